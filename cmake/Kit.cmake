@@ -1,0 +1,116 @@
+# Build helpers: warnings, sanitizers, and one function each for libraries, tests, fuzz targets and benchmarks.
+include_guard(GLOBAL)
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+set(KIT_IS_CLANG OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(KIT_IS_CLANG ON)
+endif()
+
+# Warnings for our own code only (third-party headers come in as SYSTEM includes).
+set(KIT_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
+if(KIT_WERROR)
+  list(APPEND KIT_WARNINGS -Werror)
+endif()
+
+if(KIT_SANITIZE AND KIT_TSAN)
+  message(FATAL_ERROR "KIT_SANITIZE and KIT_TSAN cannot be combined")
+endif()
+if(KIT_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  if(KIT_IS_CLANG)
+    # Coverage feedback for the libFuzzer targets across every library they call.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+endif()
+if(KIT_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Sources of a folder: every .cpp/.c directly inside it.
+function(kit_glob_sources out dir)
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  list(FILTER srcs EXCLUDE REGEX "/fuzz_[^/]*$")
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# kit_library(<target> [DEPS <targets or pkg imported targets>...])
+# One static library from the .cpp files of the calling folder. Headers are included as
+# "folder/name.h" from the repository root.
+function(kit_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  kit_glob_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${KIT_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} Threads::Threads)
+  endif()
+endfunction()
+
+# A pkg-config package as an imported target PkgConfig::<name>.
+macro(kit_pkg name)
+  if(NOT TARGET PkgConfig::${name})
+    pkg_check_modules(${name} REQUIRED IMPORTED_TARGET GLOBAL ${ARGN})
+  endif()
+endmacro()
+
+# kit_test_folder(<lib> <target>...): one GoogleTest program test_<lib> from tests/<lib>/*.cpp,
+# and one fuzz target fuzz_<lib>_<name> from each tests/<lib>/fuzz_<name>.cpp.
+function(kit_test_folder lib)
+  set(libs ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${lib}")
+  kit_glob_sources(srcs "${dir}")
+  if(srcs)
+    add_executable(test_${lib} ${srcs})
+    target_compile_options(test_${lib} PRIVATE ${KIT_WARNINGS})
+    target_link_libraries(test_${lib} PRIVATE ${libs} kit_test_support GTest::gtest_main GTest::gmock)
+    target_compile_definitions(test_${lib} PRIVATE
+      KIT_TEST_DATA_DIR="${dir}/data" KIT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(test_${lib} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
+      "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  endif()
+  file(GLOB fuzzers CONFIGURE_DEPENDS "${dir}/fuzz_*.cpp")
+  foreach(f ${fuzzers})
+    get_filename_component(stem "${f}" NAME_WE)
+    string(REGEX REPLACE "^fuzz_" "" fname "${stem}")
+    set(target fuzz_${lib}_${fname})
+    add_executable(${target} ${f})
+    target_compile_options(${target} PRIVATE ${KIT_WARNINGS})
+    target_link_libraries(${target} PRIVATE ${libs})
+    if(KIT_IS_CLANG AND KIT_SANITIZE)
+      target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    else()
+      target_link_libraries(${target} PRIVATE kit_fuzz_driver)
+    endif()
+    set(work "${CMAKE_CURRENT_BINARY_DIR}/fuzz/${fname}")
+    set(seeds "${dir}/fuzz_corpus/${fname}")
+    set(corpus_dirs "${work}/corpus")
+    if(EXISTS "${seeds}")
+      list(APPEND corpus_dirs "${seeds}")
+    endif()
+    add_test(NAME fuzz.${lib}.${fname}
+      COMMAND ${CMAKE_COMMAND}
+        -DFUZZER=$<TARGET_FILE:${target}> -DWORK=${work} -DSECONDS=${KIT_FUZZ_SECONDS}
+        "-DCORPUS=${corpus_dirs}" -P "${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake")
+  endforeach()
+endfunction()
+
+# kit_bench(<name> <target>...): a Google Benchmark program bench_<name> from bench/<name>/*.cpp.
+function(kit_bench name)
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${name}")
+  kit_glob_sources(srcs "${dir}")
+  if(srcs)
+    add_executable(bench_${name} ${srcs})
+    target_compile_options(bench_${name} PRIVATE ${KIT_WARNINGS})
+    target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark)
+  endif()
+endfunction()

@@ -1,0 +1,40 @@
+// Small helpers shared by the tests: temporary folders and scoped environment variables.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace KitTest {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at scope end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return mPath; }
+    // Writes a file (creating its folders) relative to the folder; returns its full path.
+    std::filesystem::path Write(const std::string& relative, const std::string& bytes) const;
+    std::string Read(const std::string& relative) const;
+
+private:
+    std::filesystem::path mPath;
+};
+
+// Sets (or with a null value unsets) an environment variable and restores it at scope end.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string mName;
+    std::string mOld;
+    bool mHadOld = false;
+};
+
+}  // namespace KitTest
