@@ -1,0 +1,21 @@
+// Debugger output, the debugger break, immediate process exit and the standard-output redirection.
+#pragma once
+
+#include <string>
+
+namespace Platform {
+
+// The debugger output channel (OutputDebugString's role): the text goes to standard error as it is.
+void DebugOutput(const char* text);
+// True when a debugger (a tracer) is attached to the process.
+bool IsDebuggerPresent();
+// Stops in the attached debugger (DebugBreak's role); without a debugger it only notes the request on
+// standard error and returns, so the program goes on.
+void DebugBreak();
+// Ends the process at once with the exit code, running no clean-up (TerminateProcess's role).
+[[noreturn]] void TerminateNow(int exitCode);
+// Points standard output at the file (created or emptied) and makes it unbuffered, so every line reaches the
+// file at once. False, with standard output left where it was, when the file cannot be opened.
+bool RedirectStandardOutput(const std::string& path);
+
+}  // namespace Platform

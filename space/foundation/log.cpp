@@ -1,0 +1,44 @@
+// The log: standard output redirected to the write folder, and the prefixed line writers.
+#include "space/foundation/log.h"
+
+#include "framework/app/kit_utils.h"
+#include "platform/debug_output.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void WriteLine(const char* prefix, const char* format, va_list args)
+{
+    std::string line = prefix;
+    line += Kit::VFormat(format, args);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+}  // namespace
+
+bool RedirectLog()
+{
+    const std::string path = Kit::GetAppDataFolder() + kLogFileName;
+    const bool redirected = Platform::RedirectStandardOutput(Kit::ToSystemPath(path));
+    if (Kit::IsVistaOrLater()) {
+        Kit::AllowAllAccess(path);
+    }
+    return redirected;
+}
+
+#define KIT_LOG_WRITER(name, prefix)                                                                           \
+    void name(const char* format, ...)                                                                         \
+    {                                                                                                          \
+        va_list args;                                                                                          \
+        va_start(args, format);                                                                                \
+        WriteLine(prefix, format, args);                                                                       \
+        va_end(args);                                                                                          \
+    }
+
+KIT_LOG_WRITER(LogInfo, "(INFO) ")
+KIT_LOG_WRITER(LogWarn, "(WARN) ")
+KIT_LOG_WRITER(LogError, "(ERROR) ")
+KIT_LOG_WRITER(LogTime, "(TIME) ")
+KIT_LOG_WRITER(LogLine, "")
