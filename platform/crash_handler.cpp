@@ -26,7 +26,44 @@ bool gInstalled = false;
 // Set by the first crashing thread; a second one waits for the first to end the process.
 std::atomic<bool> gHandling{false};
 
-thread_local char* tAltStack = nullptr;
+// A thread's alternate signal stack, switched off and freed when the thread ends.
+class AltStack {
+public:
+    AltStack() = default;
+    ~AltStack()
+    {
+        if (mMemory == nullptr) {
+            return;
+        }
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        delete[] mMemory;
+    }
+    AltStack(const AltStack&) = delete;
+    AltStack& operator=(const AltStack&) = delete;
+
+    void Install()
+    {
+        if (mMemory != nullptr) {
+            return;
+        }
+        mMemory = new char[kAltStackSize];
+        stack_t stack{};
+        stack.ss_sp = mMemory;
+        stack.ss_size = kAltStackSize;
+        stack.ss_flags = 0;
+        if (sigaltstack(&stack, nullptr) != 0) {
+            delete[] mMemory;
+            mMemory = nullptr;
+        }
+    }
+
+private:
+    char* mMemory = nullptr;
+};
+
+thread_local AltStack tAltStack;
 
 void OnSignal(int signal, siginfo_t* info, void*)
 {
@@ -188,22 +225,7 @@ void UninstallCrashHandler()
     gCallback.store(nullptr);
 }
 
-void PrepareThreadForCrashes()
-{
-    if (tAltStack != nullptr) {
-        return;
-    }
-    // Kept for the life of the thread: the kernel may switch to it at any moment.
-    tAltStack = new char[kAltStackSize];
-    stack_t stack{};
-    stack.ss_sp = tAltStack;
-    stack.ss_size = kAltStackSize;
-    stack.ss_flags = 0;
-    if (sigaltstack(&stack, nullptr) != 0) {
-        delete[] tAltStack;
-        tAltStack = nullptr;
-    }
-}
+void PrepareThreadForCrashes() { tAltStack.Install(); }
 
 const char* SignalName(int signal)
 {
