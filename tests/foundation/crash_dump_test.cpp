@@ -41,7 +41,8 @@ std::string ReadFile(const std::filesystem::path& path)
 [[noreturn]] void CrashBySegfault()
 {
     // A store to an unmapped low address: a real segmentation fault, not a raised signal.
-    *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16)) = 1;
+    volatile uintptr_t address = 16;
+    *reinterpret_cast<volatile int*>(address) = 1;
     std::abort();
 }
 
