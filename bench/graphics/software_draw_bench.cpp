@@ -1,0 +1,267 @@
+// Throughput of the software fills, lines and blits (Mpx/s) at sprite, 256x256 and full-screen
+// sizes, beside pixman's OVER and ADD on the same buffers; prints the ratios at the end.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/pixel_ops.h"
+#include "framework/graphics/run_length.h"
+#include "framework/graphics/software_draw.h"
+
+namespace {
+
+using Kit::Color;
+using Kit::Rect;
+namespace SoftDraw = Kit::SoftDraw;
+
+struct Size {
+    int32_t w, h;
+};
+const Size kSizes[] = {{32, 32}, {256, 256}, {800, 600}};
+
+std::string SizeName(Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+
+// A round sprite: transparent corners, an opaque middle and a translucent soft edge.
+struct Sprite {
+    int32_t w, h;
+    std::vector<uint32_t> px;
+    std::vector<uint8_t> runs;
+    explicit Sprite(Size s) : w(s.w), h(s.h), px(size_t(s.w) * s.h), runs(px.size())
+    {
+        double cx = w / 2.0, cy = h / 2.0, radius = std::min(w, h) / 2.0;
+        double edge = std::max(2.0, radius / 8);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+                double cover = std::clamp((radius - d) / edge, 0.0, 1.0);
+                uint32_t a = uint32_t(std::lround(cover * 255));
+                uint32_t rgb = (uint32_t(x * 255 / w) << 16) | (uint32_t(y * 255 / h) << 8) | 0x40;
+                px[size_t(y) * w + x] = (a << 24) | rgb;
+            }
+        std::vector<uint8_t> classes(px.size());
+        for (size_t i = 0; i < px.size(); ++i)
+            classes[i] = Kit::AlphaClass(px[i]);
+        Kit::BuildRunLengths(classes.data(), w, h, runs.data());
+    }
+    SoftDraw::Source Src(bool hasAlpha = true) const
+    {
+        SoftDraw::Source s;
+        s.mBits = px.data();
+        s.mWidth = w;
+        s.mHeight = h;
+        s.mRunLengths = runs.data();
+        s.mHasAlpha = hasAlpha;
+        return s;
+    }
+};
+
+struct Screen {
+    int32_t w, h;
+    std::vector<uint32_t> px;
+    Screen(Size s, uint32_t alphaMask) : w(s.w), h(s.h), px(size_t(s.w) * s.h)
+    {
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = (uint32_t(i * 2654435761u) & 0x00FFFFFF) | alphaMask;
+    }
+    SoftDraw::Target T() { return {px.data(), w, h}; }
+};
+
+struct SatTable {
+    uint8_t t[Kit::PixelOps::kSaturatingAddSize];
+    SatTable() { Kit::PixelOps::FillSaturatingAddTable(t); }
+};
+const SatTable gSat;
+
+void Count(benchmark::State& state, int64_t pixels)
+{
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["Mpx/s"] = benchmark::Counter(double(state.iterations() * pixels) / 1e6,
+                                                 benchmark::Counter::kIsRate);
+}
+
+// The operations, each run at every size.
+void FillOpaque(benchmark::State& state, Size s)
+{
+    Screen dst(s, 0xFF000000);
+    for (auto _ : state) {
+        SoftDraw::FillRect(dst.T(), Rect(0, 0, s.w, s.h), Color(10, 200, 30, 255));
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
+
+void FillTranslucent(benchmark::State& state, Size s)
+{
+    Screen dst(s, 0xFF000000);
+    for (auto _ : state) {
+        SoftDraw::FillRect(dst.T(), Rect(0, 0, s.w, s.h), Color(10, 200, 30, 100));
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
+
+// Sprite onto an opaque screen: run lengths, opaque copies and F3.
+void BltOpaqueDest(benchmark::State& state, Size s)
+{
+    Sprite spr(s);
+    Screen dst(s, 0xFF000000);
+    for (auto _ : state) {
+        SoftDraw::BltNormal(dst.T(), true, spr.Src(), 0, 0, Rect(0, 0, s.w, s.h), Color::White);
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
+
+// Sprite onto a destination with alpha of its own: F2 per pixel.
+void BltAlphaDest(benchmark::State& state, Size s)
+{
+    Sprite spr(s);
+    Screen dst(s, 0x80000000);
+    for (auto _ : state) {
+        SoftDraw::BltNormal(dst.T(), false, spr.Src(), 0, 0, Rect(0, 0, s.w, s.h), Color::White);
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
+
+// Colour-modulated sprite (F4).
+void BltColoured(benchmark::State& state, Size s)
+{
+    Sprite spr(s);
+    Screen dst(s, 0xFF000000);
+    for (auto _ : state) {
+        SoftDraw::BltNormal(dst.T(), true, spr.Src(), 0, 0, Rect(0, 0, s.w, s.h), Color(255, 128, 64, 200));
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
+
+// Additive particle with alpha (A2).
+void BltAdditive(benchmark::State& state, Size s)
+{
+    Sprite spr(s);
+    Screen dst(s, 0xFF000000);
+    for (auto _ : state) {
+        SoftDraw::BltAdditive(dst.T(), spr.Src(true), 0, 0, Rect(0, 0, s.w, s.h), Color::White, gSat.t);
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
+
+// Additive, coloured (A4).
+void BltAdditiveColoured(benchmark::State& state, Size s)
+{
+    Sprite spr(s);
+    Screen dst(s, 0xFF000000);
+    for (auto _ : state) {
+        SoftDraw::BltAdditive(dst.T(), spr.Src(true), 0, 0, Rect(0, 0, s.w, s.h), Color(255, 128, 64, 200), gSat.t);
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
+
+// A fan of lines over the whole box; pixels counted are the pixels the lines cover.
+template <bool kAA>
+void Lines(benchmark::State& state, Size s)
+{
+    Screen dst(s, 0xFF000000);
+    int64_t pixels = 0;
+    const int kLines = 16;
+    for (int i = 0; i < kLines; ++i)
+        pixels += std::max(s.w, s.h);
+    for (auto _ : state) {
+        for (int i = 0; i < kLines; ++i) {
+            double t = (i + 0.5) / kLines;
+            if (kAA)
+                SoftDraw::DrawLineAA(dst.T(), 0.3, 0.2, (s.w - 1) * t + 0.1, s.h - 1.2, Color(200, 220, 255, 255),
+                                     Kit::DRAWMODE_NORMAL, gSat.t);
+            else
+                SoftDraw::DrawLine(dst.T(), 0.3, 0.2, (s.w - 1) * t + 0.1, s.h - 1.2, Color(200, 220, 255, 180),
+                                   Kit::DRAWMODE_NORMAL, gSat.t);
+        }
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    Count(state, pixels);
+}
+
+// pixman's composite on the same sprite and screen buffers.
+void Pixman(benchmark::State& state, Size s, pixman_op_t op)
+{
+    Sprite spr(s);
+    Screen dst(s, 0xFF000000);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, s.w, s.h, spr.px.data(), s.w * 4);
+    pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, s.w, s.h, dst.px.data(), s.w * 4);
+    for (auto _ : state) {
+        pixman_image_composite32(op, src, nullptr, out, 0, 0, 0, 0, 0, 0, s.w, s.h);
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    pixman_image_unref(out);
+    pixman_image_unref(src);
+    Count(state, int64_t(s.w) * s.h);
+}
+
+// Keeps every run's rate so that the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> mRates;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            auto it = r.counters.find("Mpx/s");
+            if (it != r.counters.end())
+                mRates[r.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using Op = void (*)(benchmark::State&, Size);
+    const std::pair<const char*, Op> ops[] = {
+        {"FillRect/opaque", FillOpaque},
+        {"FillRect/alpha", FillTranslucent},
+        {"Blt/opaque_dest", BltOpaqueDest},
+        {"Blt/alpha_dest", BltAlphaDest},
+        {"Blt/coloured", BltColoured},
+        {"BltAdditive/white", BltAdditive},
+        {"BltAdditive/coloured", BltAdditiveColoured},
+        {"DrawLine", Lines<false>},
+        {"DrawLineAA", Lines<true>},
+    };
+    for (Size s : kSizes) {
+        for (const auto& [name, fn] : ops)
+            benchmark::RegisterBenchmark((std::string(name) + "/" + SizeName(s)).c_str(), fn, s);
+        benchmark::RegisterBenchmark(("pixman/OVER/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_OVER);
+        benchmark::RegisterBenchmark(("pixman/ADD/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_ADD);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    // Our blits against pixman's nearest operation on the same full-screen buffers.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Blt/opaque_dest", "pixman/OVER"},   {"Blt/alpha_dest", "pixman/OVER"},
+        {"Blt/coloured", "pixman/OVER"},      {"BltAdditive/white", "pixman/ADD"},
+        {"BltAdditive/coloured", "pixman/ADD"},
+    };
+    std::printf("\nRatio to pixman at 800x600 (Mpx/s ours / pixman):\n");
+    for (const auto& [ours, theirs] : pairs) {
+        auto a = reporter.mRates.find(std::string(ours) + "/800x600");
+        auto b = reporter.mRates.find(std::string(theirs) + "/800x600");
+        if (a == reporter.mRates.end() || b == reporter.mRates.end() || b->second <= 0)
+            continue;
+        std::printf("  %-22s %9.1f Mpx/s  vs %-12s %9.1f Mpx/s  ratio %.2f\n", ours, a->second, theirs,
+                    b->second, a->second / b->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,18 @@
+// Look-up tables of the "over" blend: for a destination alpha dA and a weight a, the resulting
+// alpha dA + ((255 - dA) * a) / 255 and the source weight (a * 255) / A', exactly as computed.
+#pragma once
+
+#include <cstdint>
+
+namespace Kit::PixelOps {
+
+struct BlendTables {
+    // Indexed by (dA << 8) | a; the entries of weight 0 are 0 (a weight of 0 blends nothing).
+    uint8_t mAlpha[256 * 256];
+    uint8_t mWeight[256 * 256];
+};
+
+// Built once on first use (thread-safe).
+const BlendTables& GetBlendTables();
+
+}  // namespace Kit::PixelOps

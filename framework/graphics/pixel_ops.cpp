@@ -1,0 +1,36 @@
+// The saturating-add table of the additive paths and the look-up tables of the "over" blend.
+#include "framework/graphics/pixel_ops.h"
+
+#include "framework/graphics/blend_tables.h"
+
+namespace Kit::PixelOps {
+
+void FillSaturatingAddTable(uint8_t* table)
+{
+    for (uint32_t i = 0; i < kSaturatingAddSize; ++i)
+        table[i] = static_cast<uint8_t>(i < 256 ? i : 255);
+}
+
+namespace {
+
+BlendTables BuildBlendTables()
+{
+    BlendTables t{};
+    for (uint32_t dA = 0; dA < 256; ++dA) {
+        for (uint32_t a = 1; a < 256; ++a) {
+            t.mAlpha[(dA << 8) | a] = static_cast<uint8_t>(OverAlpha(dA, a));
+            t.mWeight[(dA << 8) | a] = static_cast<uint8_t>(OverWeight(dA, a));
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+const BlendTables& GetBlendTables()
+{
+    static const BlendTables tables = BuildBlendTables();
+    return tables;
+}
+
+}  // namespace Kit::PixelOps

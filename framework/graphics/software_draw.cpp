@@ -1,0 +1,283 @@
+// Software fills and lines on 32-bit pixel buffers; the per-pixel divisions of the "over" blend are
+// replaced by look-up tables that hold exactly the results of the reference formulas.
+#include "framework/graphics/software_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+
+#include "framework/graphics/blend_tables.h"
+#include "framework/graphics/pixel_ops.h"
+
+namespace Kit::SoftDraw {
+
+using namespace Kit::PixelOps;
+
+namespace {
+
+inline uint32_t* RowOf(const Target& t, int32_t y) { return t.mBits + static_cast<size_t>(y) * t.mWidth; }
+
+inline bool Inside(const Target& t, int32_t x, int32_t y)
+{
+    return x >= 0 && y >= 0 && x < t.mWidth && y < t.mHeight;
+}
+
+// F1 of one pixel through the tables (weight a, 1..255).
+inline uint32_t BlendF1Fast(const BlendTables& bt, uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    size_t k = ((d >> 24) << 8) | a;
+    uint32_t w = bt.mWeight[k];
+    uint32_t iw = 256 - w;
+    return Pack(bt.mAlpha[k], (r * w + Red(d) * iw) >> 8, (g * w + Green(d) * iw) >> 8, (b * w + Blue(d) * iw) >> 8);
+}
+
+bool IsFinite(double a, double b, double c, double d)
+{
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+// Horizontal and vertical lines are one-pixel rectangles; returns false for any other line.
+bool DrawAxisLine(const Target& target, double x1, double y1, double x2, double y2, const Color& color)
+{
+    if (y1 == y2) {
+        int32_t a = static_cast<int32_t>(std::min(x1, x2));
+        int32_t b = static_cast<int32_t>(std::max(x1, x2));
+        FillRect(target, Rect(a, static_cast<int32_t>(y1), b - a + 1, 1), color);
+        return true;
+    }
+    if (x1 == x2) {
+        int32_t a = static_cast<int32_t>(std::min(y1, y2));
+        int32_t b = static_cast<int32_t>(std::max(y1, y2));
+        FillRect(target, Rect(static_cast<int32_t>(x1), a, 1, b - a + 1), color);
+        return true;
+    }
+    return false;
+}
+
+// The integer line walk shared by the normal and the additive line. The normal line starts its
+// error term with the fraction of the start point; the additive one does not.
+template <typename Plot>
+void WalkLine(double x1, double y1, double x2, double y2, bool fractionalStart, Plot plot)
+{
+    double minX = std::min(x1, x2), maxX = std::max(x1, x2);
+    double minY = std::min(y1, y2), maxY = std::max(y1, y2);
+    double dx = x2 - x1, dy = y2 - y1;
+    if (std::fabs(dx) > std::fabs(dy)) {
+        if (dx < 0) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            dx = -dx;
+            dy = -dy;
+        }
+        int64_t ystep = dy < 0 ? -1 : 1;
+        double ady = std::fabs(dy);
+        int64_t x = static_cast<int64_t>(x1), y = static_cast<int64_t>(y1);
+        plot(x, y);
+        int64_t e1 = static_cast<int64_t>(2 * ady);
+        int64_t e2 = static_cast<int64_t>(2 * (ady - dx));
+        int64_t base = static_cast<int64_t>(2 * ady - dx);
+        double fy = y1 - std::trunc(y1);
+        int64_t d = fractionalStart ? static_cast<int64_t>(fy * static_cast<double>(e1) + static_cast<double>(base))
+                                    : base;
+        for (x = static_cast<int64_t>(x1 + 1); static_cast<double>(x) <= x2; ++x) {
+            if (d > 0) {
+                y += ystep;
+                d += e2;
+                if (static_cast<double>(x) < minX || static_cast<double>(x) > maxX || static_cast<double>(y) < minY ||
+                    static_cast<double>(y) > maxY)
+                    return;
+            } else {
+                d += e1;
+            }
+            plot(x, y);
+        }
+    } else {
+        if (dy < 0) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            dx = -dx;
+            dy = -dy;
+        }
+        int64_t xstep = dx < 0 ? -1 : 1;
+        double adx = std::fabs(dx);
+        int64_t x = static_cast<int64_t>(x1), y = static_cast<int64_t>(y1);
+        plot(x, y);
+        int64_t e1 = static_cast<int64_t>(2 * adx);
+        int64_t e2 = static_cast<int64_t>(2 * (adx - dy));
+        int64_t base = static_cast<int64_t>(2 * adx - dy);
+        double fx = x1 - std::trunc(x1);
+        int64_t d = fractionalStart ? static_cast<int64_t>(fx * static_cast<double>(e1) + static_cast<double>(base))
+                                    : base;
+        for (y = static_cast<int64_t>(y1 + 1); static_cast<double>(y) <= y2; ++y) {
+            if (d > 0) {
+                x += xstep;
+                d += e2;
+                if (static_cast<double>(x) < minX || static_cast<double>(x) > maxX || static_cast<double>(y) < minY ||
+                    static_cast<double>(y) > maxY)
+                    return;
+            } else {
+                d += e1;
+            }
+            plot(x, y);
+        }
+    }
+}
+
+// The anti-aliased line walk: plot(x, y, coverage) for the start pixel, the pixels in between
+// with their neighbours, and the end pixel.
+template <typename Plot>
+void WalkLineAA(const Target& target, double x1, double y1, double x2, double y2, Plot plot)
+{
+    if (static_cast<int64_t>(y2) < static_cast<int64_t>(y1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    int64_t x0 = static_cast<int64_t>(x1), y0 = static_cast<int64_t>(y1);
+    int64_t xe = static_cast<int64_t>(x2), ye = static_cast<int64_t>(y2);
+    int64_t xstep = xe >= x0 ? 1 : -1;
+    int64_t xs = std::llabs(xe - x0);
+    int64_t e = static_cast<int64_t>(std::fabs(y1 - static_cast<double>(y0)) *
+                                     std::fabs(x1 - static_cast<double>(x0)) * 65536.0);
+    plot(x0, y0, 255 - static_cast<uint32_t>((e >> 8) & 255));
+    int64_t x = x0, y = y0;
+    if (xs < ye - y0) {
+        int64_t rows = ye - y0 - 1;
+        if (rows > 0) {
+            int64_t step = static_cast<int64_t>(65536.0 * std::fabs(x2 - x1) / (y2 - y1));
+            for (int64_t i = 0; i < rows; ++i) {
+                e += step;
+                uint32_t r = static_cast<uint32_t>((e >> 8) & 255);
+                if (e > 0xFFFF) {
+                    x += xstep;
+                    e &= 0xFFFF;
+                }
+                ++y;
+                plot(x, y, 255 - r);
+                if (Inside(target, static_cast<int32_t>(x + xstep), static_cast<int32_t>(y)))
+                    plot(x + xstep, y, r);
+            }
+        }
+    } else {
+        int64_t columns = xs - 1;
+        if (columns > 0) {
+            int64_t step = static_cast<int64_t>(65536.0 * (y2 - y1) / std::fabs(x2 - x1));
+            for (int64_t i = 0; i < columns; ++i) {
+                e += step;
+                uint32_t r = static_cast<uint32_t>((e >> 8) & 255);
+                if (e > 0xFFFF) {
+                    ++y;
+                    e &= 0xFFFF;
+                }
+                x += xstep;
+                plot(x, y, 255 - r);
+                if (y < target.mHeight - 1)
+                    plot(x, y + 1, r);
+            }
+        }
+    }
+    plot(xe, ye, 255 - static_cast<uint32_t>((e >> 8) & 255));
+}
+
+}  // namespace
+
+void FillRect(const Target& target, const Rect& rect, const Color& color)
+{
+    if (rect.mWidth <= 0 || rect.mHeight <= 0)
+        return;
+    Channels c = ClampColor(color);
+    if (c.a == 0)
+        return;
+    if (c.a == 255) {
+        uint32_t packed = Pack(255, c.r, c.g, c.b);
+        for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
+            uint32_t* row = RowOf(target, y) + rect.mX;
+            std::fill(row, row + rect.mWidth, packed);
+        }
+        return;
+    }
+    // The result depends only on the destination pixel; neighbouring pixels are usually equal.
+    const BlendTables& bt = GetBlendTables();
+    for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
+        uint32_t* row = RowOf(target, y) + rect.mX;
+        uint32_t lastIn = row[0], lastOut = BlendF1Fast(bt, row[0], c.r, c.g, c.b, c.a);
+        for (int32_t i = 0; i < rect.mWidth; ++i) {
+            uint32_t d = row[i];
+            if (d != lastIn) {
+                lastIn = d;
+                lastOut = BlendF1Fast(bt, d, c.r, c.g, c.b, c.a);
+            }
+            row[i] = lastOut;
+        }
+    }
+}
+
+void ClearRect(const Target& target, const Rect& rect)
+{
+    for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
+        uint32_t* row = RowOf(target, y) + rect.mX;
+        std::fill(row, row + std::max(rect.mWidth, 0), 0u);
+    }
+}
+
+void DrawLine(const Target& target, double x1, double y1, double x2, double y2, const Color& color,
+              int32_t drawMode, const uint8_t* addTable)
+{
+    if (!IsFinite(x1, y1, x2, y2) || DrawAxisLine(target, x1, y1, x2, y2, color))
+        return;
+    Channels c = ClampColor(color);
+    if (drawMode == DRAWMODE_NORMAL) {
+        WalkLine(x1, y1, x2, y2, true, [&](int64_t x, int64_t y) {
+            if (Inside(target, static_cast<int32_t>(x), static_cast<int32_t>(y))) {
+                uint32_t& p = RowOf(target, static_cast<int32_t>(y))[x];
+                p = LinePixelNormal(p, c);
+            }
+        });
+    } else if (drawMode == DRAWMODE_ADDITIVE) {
+        WalkLine(x1, y1, x2, y2, false, [&](int64_t x, int64_t y) {
+            if (Inside(target, static_cast<int32_t>(x), static_cast<int32_t>(y))) {
+                uint32_t& p = RowOf(target, static_cast<int32_t>(y))[x];
+                p = LinePixelAdditive(p, c, addTable);
+            }
+        });
+    }
+}
+
+void DrawLineAA(const Target& target, double x1, double y1, double x2, double y2, const Color& color,
+                int32_t drawMode, const uint8_t* addTable)
+{
+    (void)addTable;
+    if (!IsFinite(x1, y1, x2, y2) || DrawAxisLine(target, x1, y1, x2, y2, color))
+        return;
+    if (drawMode != DRAWMODE_NORMAL)
+        return;
+    Channels c = ClampColor(color);
+    const BlendTables& bt = GetBlendTables();
+    WalkLineAA(target, x1, y1, x2, y2, [&](int64_t x, int64_t y, uint32_t coverage) {
+        uint32_t w = LineCoverageWeight(c.a, coverage);
+        if (w == 0 || !Inside(target, static_cast<int32_t>(x), static_cast<int32_t>(y)))
+            return;
+        uint32_t& p = RowOf(target, static_cast<int32_t>(y))[x];
+        p = BlendF1Fast(bt, p, c.r, c.g, c.b, w);
+    });
+}
+
+void FillScanLinesWithCoverage(const Target& target, const Span* spans, int32_t count, const Color& color,
+                               const uint8_t* coverage, int32_t coverageX, int32_t coverageY,
+                               int32_t coverageWidth)
+{
+    Channels c = ClampColor(color);
+    const BlendTables& bt = GetBlendTables();
+    for (int32_t i = 0; i < count; ++i) {
+        const Span& s = spans[i];
+        uint32_t* row = RowOf(target, s.mY);
+        ptrdiff_t rowStart = static_cast<ptrdiff_t>(s.mY - coverageY) * coverageWidth - coverageX;
+        for (int32_t x = s.mX; x < s.mX + s.mWidth; ++x) {
+            uint32_t w = FillCoverageWeight(c.a, coverage[rowStart + x]);
+            if (w > 0)
+                row[x] = BlendF1Fast(bt, row[x], c.r, c.g, c.b, w);
+        }
+    }
+}
+
+}  // namespace Kit::SoftDraw

@@ -1,0 +1,144 @@
+// Folder search, file times and positioned reads over POSIX.
+#include "platform/file_search.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+namespace {
+
+// Seconds from 1 January 1601 to 1 January 1970.
+constexpr uint64_t kEpochDifferenceSeconds = 11644473600ull;
+
+uint64_t ToFileTime(const struct timespec& ts)
+{
+    if (ts.tv_sec < 0)
+        return 0;
+    return (static_cast<uint64_t>(ts.tv_sec) + kEpochDifferenceSeconds) * 10'000'000ull +
+           static_cast<uint64_t>(ts.tv_nsec) / 100u;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool MatchFrom(const char* mask, const char* name)
+{
+    // Iterative wildcard match with one back-track point for the last "*".
+    const char* starMask = nullptr;
+    const char* starName = nullptr;
+    while (*name) {
+        if (*mask == '*') {
+            starMask = ++mask;
+            starName = name;
+        } else if (*mask == '?' || (*mask && LowerAscii(*mask) == LowerAscii(*name))) {
+            ++mask;
+            ++name;
+        } else if (starMask) {
+            mask = starMask;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*mask == '*')
+        ++mask;
+    return *mask == 0;
+}
+
+}  // namespace
+
+bool MatchFileMask(const char* mask, const char* name)
+{
+    if (MatchFrom(mask, name))
+        return true;
+    const std::string m(mask);
+    if (m.size() >= 2 && m.compare(m.size() - 2, 2, ".*") == 0)
+        return MatchFrom(m.substr(0, m.size() - 2).c_str(), name);
+    return false;
+}
+
+bool FindFiles(const std::string& pattern, std::vector<SFindEntry>& entries)
+{
+    entries.clear();
+    std::string p = pattern;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    const size_t slash = p.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : p.substr(0, slash);
+    if (folder.empty())
+        folder = "/";
+    const std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
+
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    const int dirFd = dirfd(dir);
+    while (dirent* e = readdir(dir)) {
+        if (!MatchFileMask(mask.c_str(), e->d_name))
+            continue;
+        SFindEntry entry;
+        entry.Name = e->d_name;
+        struct stat st {};
+        if (fstatat(dirFd, e->d_name, &st, 0) == 0) {
+            entry.IsDirectory = S_ISDIR(st.st_mode);
+            entry.Size = entry.IsDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+            entry.WriteTime = ToFileTime(st.st_mtim);
+        }
+        entries.push_back(std::move(entry));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const SFindEntry& a, const SFindEntry& b) { return a.Name < b.Name; });
+    return true;
+}
+
+bool GetFileWriteTime(const char* path, uint64_t& writeTime)
+{
+    struct stat st {};
+    if (stat(path, &st) != 0)
+        return false;
+    writeTime = ToFileTime(st.st_mtim);
+    return true;
+}
+
+size_t ReadFileAt(FILE* file, uint64_t offset, void* buffer, size_t count)
+{
+    const int fd = fileno(file);
+    if (fd < 0 || offset > static_cast<uint64_t>(INT64_MAX))
+        return 0;
+    size_t done = 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (done < count) {
+        const ssize_t got = pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+bool GetOpenFileSize(FILE* file, uint64_t& size)
+{
+    struct stat st {};
+    const int fd = fileno(file);
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size < 0)
+        return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+std::string GetExecutablePath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0)
+        return std::string();
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+}  // namespace Platform

@@ -1,0 +1,45 @@
+// Disk access the file layer needs beyond the C runtime: folder search with wildcards (FindFirstFile's
+// role), file times, positioned reads on a shared FILE (pread) and the executable's path.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// One entry of a folder search.
+struct SFindEntry {
+    std::string Name;        // name without folder, case as stored on disk
+    bool IsDirectory = false;
+    uint64_t Size = 0;       // bytes
+    uint64_t WriteTime = 0;  // last write, 100 ns units since 1 January 1601 UTC
+};
+
+// Searches one folder: the pattern is a folder, "/" (or "\\") and a mask with "*" and "?" wildcards,
+// matched without regard to ASCII letter case; a mask ending in ".*" also matches names without a dot
+// ("*.*" matches everything). A pattern without a folder searches the current folder. "." and ".." are
+// reported like any other entry. The entries come sorted by their name bytes. Returns false (and no
+// entries) when the folder cannot be read.
+bool FindFiles(const std::string& pattern, std::vector<SFindEntry>& entries);
+
+// True when the mask matches the name under the rules of FindFiles.
+bool MatchFileMask(const char* mask, const char* name);
+
+// Last-write time of a file or folder in 100 ns units since 1 January 1601 UTC; false when it cannot
+// be read.
+bool GetFileWriteTime(const char* path, uint64_t& writeTime);
+
+// Reads up to count bytes at a byte offset of the file without moving (or using) the FILE's own
+// position, so that several threads may read one FILE at once. Returns the bytes read: fewer than
+// count only at the end of the file or on an error.
+size_t ReadFileAt(FILE* file, uint64_t offset, void* buffer, size_t count);
+
+// Size in bytes of an open file; false when it cannot be found out.
+bool GetOpenFileSize(FILE* file, uint64_t& size);
+
+// The running executable's full path, or an empty string when it cannot be found out.
+std::string GetExecutablePath();
+
+}  // namespace Platform

@@ -1,0 +1,28 @@
+// Start-up of SDL's video, timer, joystick and audio subsystems; only audio may be missing.
+#pragma once
+
+#include <string>
+
+namespace Platform {
+
+class MediaSubsystems {
+public:
+    MediaSubsystems() = default;
+    ~MediaSubsystems();
+    MediaSubsystems(const MediaSubsystems&) = delete;
+    MediaSubsystems& operator=(const MediaSubsystems&) = delete;
+
+    // Starts video, timer and joystick (false, with Error() set, when one fails), then tries audio.
+    bool Start();
+    bool Started() const { return mStarted; }
+    // False when no audio device could be opened: sound and music then run silent.
+    bool AudioAvailable() const { return mAudio; }
+    const std::string& Error() const { return mError; }
+
+private:
+    bool mStarted = false;
+    bool mAudio = false;
+    std::string mError;
+};
+
+}  // namespace Platform

@@ -1,0 +1,590 @@
+// Settings file reading, writing and the atomic save (temporary file, fsync, rename) under a file lock.
+#include "platform/settings_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace Platform {
+namespace {
+
+void (*gSaveInterruptHook)() = nullptr;
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t begin = s.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return {};
+    size_t end = s.find_last_not_of(" \t\r");
+    return s.substr(begin, end - begin + 1);
+}
+
+// Quotes a text with \\, \" and \xHH for control and non-ASCII bytes, so a line holds any bytes.
+std::string Quote(const std::string& text)
+{
+    std::string out = "\"";
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c >= 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = LowerAscii(c);
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Reads a quoted text starting at `pos` (which holds the opening quote); `pos` ends past the closing one.
+bool Unquote(const std::string& line, size_t& pos, std::string& out)
+{
+    if (pos >= line.size() || line[pos] != '"')
+        return false;
+    out.clear();
+    for (++pos; pos < line.size(); ++pos) {
+        char c = line[pos];
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++pos >= line.size())
+            return false;
+        char e = line[pos];
+        if (e == '\\' || e == '"') {
+            out += e;
+        } else if (e == 'x' && pos + 2 < line.size() && HexDigit(line[pos + 1]) >= 0 &&
+                   HexDigit(line[pos + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(line[pos + 1]) * 16 + HexDigit(line[pos + 2]));
+            pos += 2;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool ParseHexBytes(const std::string& text, std::vector<uint8_t>& out)
+{
+    out.clear();
+    std::string t = Trim(text);
+    if (t.empty())
+        return true;
+    size_t pos = 0;
+    for (;;) {
+        while (pos < t.size() && t[pos] == ' ')
+            ++pos;
+        if (pos + 1 >= t.size() || HexDigit(t[pos]) < 0 || HexDigit(t[pos + 1]) < 0)
+            return false;
+        out.push_back(static_cast<uint8_t>(HexDigit(t[pos]) * 16 + HexDigit(t[pos + 1])));
+        pos += 2;
+        while (pos < t.size() && t[pos] == ' ')
+            ++pos;
+        if (pos == t.size())
+            return true;
+        if (t[pos] != ',')
+            return false;
+        ++pos;
+    }
+}
+
+// Parses the part after '=' into a typed value.
+bool ParseValueData(const std::string& text, SSettingValue& value, std::string& why)
+{
+    std::string t = Trim(text);
+    if (t.rfind("dword:", 0) == 0) {
+        std::string digits = t.substr(6);
+        if (digits.empty() || digits.size() > 8) {
+            why = "bad dword";
+            return false;
+        }
+        uint32_t v = 0;
+        for (char c : digits) {
+            int d = HexDigit(c);
+            if (d < 0) {
+                why = "bad dword";
+                return false;
+            }
+            v = v * 16 + static_cast<uint32_t>(d);
+        }
+        value.mType = ERVT_Dword;
+        value.mData = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                       static_cast<uint8_t>(v >> 24)};
+        return true;
+    }
+    if (!t.empty() && t[0] == '"') {
+        size_t pos = 0;
+        std::string s;
+        if (!Unquote(t, pos, s) || pos != t.size()) {
+            why = "bad quoted text";
+            return false;
+        }
+        value.mType = ERVT_String;
+        value.mData.assign(s.begin(), s.end());
+        value.mData.push_back(0);
+        return true;
+    }
+    std::string bytes;
+    if (t.rfind("hex:", 0) == 0) {
+        value.mType = ERVT_Binary;
+        bytes = t.substr(4);
+    } else if (t.rfind("hex(", 0) == 0) {
+        size_t close = t.find("):");
+        if (close == std::string::npos || close == 4) {
+            why = "bad value type";
+            return false;
+        }
+        uint64_t type = 0;
+        for (size_t i = 4; i < close; ++i) {
+            if (t[i] < '0' || t[i] > '9' || type > 0xFFFFFFFFull / 10) {
+                why = "bad value type";
+                return false;
+            }
+            type = type * 10 + static_cast<uint64_t>(t[i] - '0');
+        }
+        if (type > 0xFFFFFFFFull) {
+            why = "bad value type";
+            return false;
+        }
+        value.mType = static_cast<uint32_t>(type);
+        bytes = t.substr(close + 2);
+    } else {
+        why = "unknown value form";
+        return false;
+    }
+    if (!ParseHexBytes(bytes, value.mData)) {
+        why = "bad hex bytes";
+        return false;
+    }
+    return true;
+}
+
+std::string FormatValueData(const SSettingValue& value)
+{
+    const std::vector<uint8_t>& d = value.mData;
+    if (value.mType == ERVT_Dword && d.size() == 4) {
+        char text[32];
+        uint32_t v = static_cast<uint32_t>(d[0]) | static_cast<uint32_t>(d[1]) << 8 |
+                     static_cast<uint32_t>(d[2]) << 16 | static_cast<uint32_t>(d[3]) << 24;
+        std::snprintf(text, sizeof text, "dword:%08x", v);
+        return text;
+    }
+    if (value.mType == ERVT_String && !d.empty() && d.back() == 0 &&
+        std::memchr(d.data(), 0, d.size() - 1) == nullptr)
+        return Quote(std::string(d.begin(), d.end() - 1));
+    std::string out;
+    if (value.mType == ERVT_Binary)
+        out = "hex:";
+    else
+        out = "hex(" + std::to_string(value.mType) + "):";
+    for (size_t i = 0; i < d.size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", d[i]);
+        if (i != 0)
+            out += ',';
+        out += hex;
+    }
+    return out;
+}
+
+SSettingValue* FindValue(SSettingKey& key, const std::string& name)
+{
+    for (SSettingValue& v : key.mValues)
+        if (SameName(v.mName, name))
+            return &v;
+    return nullptr;
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Holds an exclusive flock on "<file>.lock" so that two processes do not interleave their changes.
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path& file)
+    {
+        std::string path = file.string() + ".lock";
+        mFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (mFd >= 0) {
+            while (::flock(mFd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FileLock()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int mFd = -1;
+};
+
+}  // namespace
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::string NormaliseKeyPath(const std::string& path)
+{
+    size_t begin = path.find_first_not_of('\\');
+    if (begin == std::string::npos)
+        return {};
+    size_t end = path.find_last_not_of('\\');
+    std::string out;
+    // Repeated separators collapse into one, as empty key names do not exist.
+    for (size_t i = begin; i <= end; ++i)
+        if (path[i] != '\\' || path[i - 1] != '\\')
+            out += path[i];
+    return out;
+}
+
+SSettingKey* SSettingsData::FindKey(const std::string& path)
+{
+    std::string p = NormaliseKeyPath(path);
+    for (SSettingKey& k : mKeys)
+        if (SameName(k.mPath, p))
+            return &k;
+    return nullptr;
+}
+
+const SSettingKey* SSettingsData::FindKey(const std::string& path) const
+{
+    return const_cast<SSettingsData*>(this)->FindKey(path);
+}
+
+SSettingKey& SSettingsData::AddKey(const std::string& path)
+{
+    std::string p = NormaliseKeyPath(path);
+    size_t sep = p.rfind('\\');
+    if (sep != std::string::npos)
+        AddKey(p.substr(0, sep));
+    if (SSettingKey* existing = FindKey(p))
+        return *existing;
+    mKeys.push_back(SSettingKey{p, {}});
+    return mKeys.back();
+}
+
+SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* errors)
+{
+    SSettingsData data;
+    SSettingKey* current = nullptr;
+    size_t lineStart = 0;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& why) {
+        if (errors)
+            errors->push_back("line " + std::to_string(lineNumber) + ": " + why);
+    };
+    while (lineStart < text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        std::string line = Trim(text.substr(lineStart, lineEnd - lineStart));
+        lineStart = lineEnd + 1;
+        ++lineNumber;
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            if (line.back() != ']') {
+                fail("key line without ']'");
+                current = nullptr;
+                continue;
+            }
+            std::string path = NormaliseKeyPath(line.substr(1, line.size() - 2));
+            if (path.empty()) {
+                fail("empty key path");
+                current = nullptr;
+                continue;
+            }
+            // Keys keep the order of the file; a repeated key continues the first one.
+            current = &data.AddKey(path);
+            continue;
+        }
+        if (!current) {
+            fail("value outside a key");
+            continue;
+        }
+        SSettingValue value;
+        size_t pos = 0;
+        if (line[0] == '@') {
+            pos = 1;
+        } else if (!Unquote(line, pos, value.mName)) {
+            fail("bad value name");
+            continue;
+        }
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+            ++pos;
+        if (pos >= line.size() || line[pos] != '=') {
+            fail("missing '='");
+            continue;
+        }
+        std::string why;
+        if (!ParseValueData(line.substr(pos + 1), value, why)) {
+            fail(why);
+            continue;
+        }
+        // AddKey may have moved the vector's elements: look the key up again by path.
+        std::string keyPath = current->mPath;
+        current = data.FindKey(keyPath);
+        if (SSettingValue* existing = FindValue(*current, value.mName))
+            *existing = std::move(value);
+        else
+            current->mValues.push_back(std::move(value));
+    }
+    return data;
+}
+
+std::string FormatSettings(const SSettingsData& data)
+{
+    std::string out = "; Settings. Keys and value names ignore case. Values: dword:hex, \"text\", hex:bytes.\n";
+    for (const SSettingKey& key : data.mKeys) {
+        out += "\n[" + key.mPath + "]\n";
+        for (const SSettingValue& value : key.mValues) {
+            out += value.mName.empty() ? std::string("@") : Quote(value.mName);
+            out += "=" + FormatValueData(value) + "\n";
+        }
+    }
+    return out;
+}
+
+SettingsStore::SettingsStore(std::filesystem::path file) : mFile(std::move(file)) {}
+
+void SettingsStore::SetFile(std::filesystem::path file)
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (file != mFile)
+        mBrokenFileKept = false;
+    mFile = std::move(file);
+}
+
+void SettingsStore::SetSaveInterruptHook(void (*hook)())
+{
+    gSaveInterruptHook = hook;
+}
+
+SSettingsData SettingsStore::Load()
+{
+    mErrors.clear();
+    std::FILE* f = std::fopen(mFile.c_str(), "rb");
+    if (!f)
+        return {};
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    std::fclose(f);
+    SSettingsData data = ParseSettings(text, &mErrors);
+    if (!mErrors.empty() && !mBrokenFileKept) {
+        // Keep the unreadable original beside the store before a save can replace it.
+        std::error_code ec;
+        std::filesystem::copy_file(mFile, mFile.string() + ".broken",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        mBrokenFileKept = !ec;
+        for (std::string& e : mErrors)
+            e = mFile.string() + " " + e;
+    }
+    return data;
+}
+
+bool SettingsStore::Save(const SSettingsData& data)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(mFile.parent_path(), ec);
+    std::string temp = mFile.string() + ".tmp";
+    std::string text = FormatSettings(data);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        mErrors.push_back("cannot write " + temp + ": " + std::strerror(errno));
+        return false;
+    }
+    size_t half = text.size() / 2;
+    bool ok = WriteAll(fd, text.data(), half);
+    if (ok && gSaveInterruptHook)
+        gSaveInterruptHook();
+    ok = ok && WriteAll(fd, text.data() + half, text.size() - half);
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || std::rename(temp.c_str(), mFile.c_str()) != 0) {
+        mErrors.push_back("cannot save " + mFile.string() + ": " + std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    int dir = ::open(mFile.parent_path().empty() ? "." : mFile.parent_path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+template <typename Change>
+bool SettingsStore::Modify(Change change)
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::error_code ec;
+    std::filesystem::create_directories(mFile.parent_path(), ec);
+    FileLock fileLock(mFile);
+    SSettingsData data = Load();
+    if (!change(data))
+        return false;
+    return Save(data);
+}
+
+bool SettingsStore::KeyExists(const std::string& keyPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (NormaliseKeyPath(keyPath).empty())
+        return false;
+    return Load().FindKey(keyPath) != nullptr;
+}
+
+bool SettingsStore::CreateKey(const std::string& keyPath)
+{
+    if (NormaliseKeyPath(keyPath).empty())
+        return false;
+    return Modify([&](SSettingsData& data) {
+        data.AddKey(keyPath);
+        return true;
+    });
+}
+
+bool SettingsStore::SetValue(const std::string& keyPath, const std::string& name, uint32_t type, const void* data,
+                             uint32_t size)
+{
+    if (size > 0 && !data)
+        return false;
+    return Modify([&](SSettingsData& settings) {
+        SSettingKey* key = settings.FindKey(keyPath);
+        if (!key)
+            return false;
+        SSettingValue value{name, type, {}};
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        if (size > 0)
+            value.mData.assign(bytes, bytes + size);
+        if (SSettingValue* existing = FindValue(*key, name))
+            *existing = std::move(value);
+        else
+            key->mValues.push_back(std::move(value));
+        return true;
+    });
+}
+
+SettingsStore::EQueryResult SettingsStore::QueryValue(const std::string& keyPath, const std::string& name,
+                                                      uint32_t& type, void* data, uint32_t& size)
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    SSettingsData settings = Load();
+    SSettingKey* key = settings.FindKey(keyPath);
+    SSettingValue* value = key ? FindValue(*key, name) : nullptr;
+    if (!value)
+        return EQR_NotFound;
+    uint32_t capacity = size;
+    type = value->mType;
+    size = static_cast<uint32_t>(value->mData.size());
+    if (capacity < size || (size > 0 && !data))
+        return EQR_MoreData;
+    if (size > 0)
+        std::memcpy(data, value->mData.data(), size);
+    return EQR_Ok;
+}
+
+bool SettingsStore::DeleteValue(const std::string& keyPath, const std::string& name)
+{
+    return Modify([&](SSettingsData& settings) {
+        SSettingKey* key = settings.FindKey(keyPath);
+        if (!key)
+            return false;
+        for (auto it = key->mValues.begin(); it != key->mValues.end(); ++it) {
+            if (SameName(it->mName, name)) {
+                key->mValues.erase(it);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+std::filesystem::path DefaultSettingsFile(const std::string& registryKey)
+{
+    if (const char* file = std::getenv("KIT_SETTINGS_FILE"); file && *file)
+        return file;
+    std::filesystem::path base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        base = config;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".config";
+    else
+        base = ".config";
+    std::string key = NormaliseKeyPath(registryKey);
+    if (key.empty())
+        return base / "kitapp" / "settings.ini";
+    // Each key level is one folder; ".." and "." levels are not allowed to leave the config folder.
+    size_t start = 0;
+    while (start <= key.size()) {
+        size_t sep = key.find('\\', start);
+        if (sep == std::string::npos)
+            sep = key.size();
+        std::string part = key.substr(start, sep - start);
+        if (part != "." && part != ".." && part.find('/') == std::string::npos)
+            base /= part;
+        start = sep + 1;
+    }
+    return base / "settings.ini";
+}
+
+SettingsStore& UserSettings()
+{
+    static SettingsStore store(DefaultSettingsFile(""));
+    return store;
+}
+
+}  // namespace Platform

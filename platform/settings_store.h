@@ -1,0 +1,100 @@
+// File-backed store of named settings under key paths (the registry's role): one text file, keys and value
+// names compared without regard to case, DWORD, string and binary values, every change saved atomically.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// Value types; the numbers are the ones demo files store with each recorded registry answer.
+enum ERegValueType : uint32_t {
+    ERVT_None = 0,
+    ERVT_String = 1,  // text with its terminating zero byte
+    ERVT_Binary = 3,
+    ERVT_Dword = 4,   // 32-bit little-endian number
+};
+
+struct SSettingValue {
+    std::string mName;
+    uint32_t mType = ERVT_None;
+    std::vector<uint8_t> mData;
+};
+
+struct SSettingKey {
+    std::string mPath;  // "SOFTWARE\Company\Product", separators are backslashes
+    std::vector<SSettingValue> mValues;
+};
+
+// The whole contents of a settings file, keys in file order.
+struct SSettingsData {
+    std::vector<SSettingKey> mKeys;
+
+    SSettingKey* FindKey(const std::string& path);
+    const SSettingKey* FindKey(const std::string& path) const;
+    // Creates the key and every missing parent key; returns it.
+    SSettingKey& AddKey(const std::string& path);
+};
+
+// Parses a settings file's text. Lines that cannot be read are skipped and described in `errors`
+// ("line N: reason"); everything readable is kept.
+SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* errors);
+std::string FormatSettings(const SSettingsData& data);
+
+// Key paths are trimmed of separators at both ends and compared without regard to ASCII case.
+std::string NormaliseKeyPath(const std::string& path);
+bool SameName(const std::string& a, const std::string& b);
+
+class SettingsStore {
+public:
+    enum EQueryResult { EQR_Ok, EQR_NotFound, EQR_MoreData };
+
+    explicit SettingsStore(std::filesystem::path file);
+
+    const std::filesystem::path& File() const { return mFile; }
+    void SetFile(std::filesystem::path file);
+
+    // Opening a key succeeds only when it exists (RegOpenKeyEx's role).
+    bool KeyExists(const std::string& keyPath);
+    // Creates the key with every missing level (RegCreateKeyEx's role); false when it cannot be saved.
+    bool CreateKey(const std::string& keyPath);
+    // Sets a value of an existing key; false when the key is missing or the file cannot be written.
+    bool SetValue(const std::string& keyPath, const std::string& name, uint32_t type, const void* data,
+                  uint32_t size);
+    // Copies the value into `data` (capacity `size` bytes). `size` becomes the value's size; when the
+    // buffer is too small (or null) nothing is copied and EQR_MoreData is returned.
+    EQueryResult QueryValue(const std::string& keyPath, const std::string& name, uint32_t& type, void* data,
+                            uint32_t& size);
+    bool DeleteValue(const std::string& keyPath, const std::string& name);
+
+    // The problems met by the last load or save, one line each; empty when all went well.
+    const std::vector<std::string>& LastErrors() const { return mErrors; }
+
+    // Test hook: called after the first half of a save has been written to the temporary file, so a test
+    // can end the process in the middle of a write.
+    static void SetSaveInterruptHook(void (*hook)());
+
+private:
+    SSettingsData Load();
+    bool Save(const SSettingsData& data);
+    template <typename Change>
+    bool Modify(Change change);
+
+    std::filesystem::path mFile;
+    std::recursive_mutex mMutex;
+    std::vector<std::string> mErrors;
+    bool mBrokenFileKept = false;
+};
+
+// Where the settings of an application with the given registry key ("Company\Product") live:
+// $KIT_SETTINGS_FILE when set, else $XDG_CONFIG_HOME (default ~/.config) + "/Company/Product/settings.ini".
+std::filesystem::path DefaultSettingsFile(const std::string& registryKey);
+
+// The process's store; its file starts as DefaultSettingsFile("") and is moved by the application once
+// its registry key is known.
+SettingsStore& UserSettings();
+
+}  // namespace Platform

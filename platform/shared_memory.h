@@ -1,0 +1,81 @@
+// Named system objects shared with other processes: a named lock (the Win32 named mutex's role, a POSIX
+// named semaphore) and a read-only view of a named shared-memory block (the named file mapping's role).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace Platform {
+
+// A lock by name, created when missing, free at creation. Unlike a Win32 mutex it does not belong
+// to a thread: whoever holds it releases it.
+class NamedLock {
+public:
+    NamedLock() = default;
+    ~NamedLock();
+    NamedLock(const NamedLock&) = delete;
+    NamedLock& operator=(const NamedLock&) = delete;
+
+    // Creates or opens the lock; the name is a plain word without "/" (the layer adds the
+    // system's prefix). False when the system refuses.
+    bool Open(const std::string& name);
+    bool IsOpen() const { return mHandle != nullptr; }
+    // Waits without time limit until the lock is owned.
+    void Acquire();
+    // Takes the lock when it is free; false when someone else holds it.
+    bool TryAcquire();
+    void Release();
+    void Close();
+    // Removes the name from the system (tests and the serving tool clean up with it).
+    static void Remove(const std::string& name);
+
+private:
+    void* mHandle = nullptr;
+};
+
+// A read-only view of the first bytes of a named shared-memory block.
+class SharedMemoryView {
+public:
+    SharedMemoryView() = default;
+    ~SharedMemoryView();
+    SharedMemoryView(const SharedMemoryView&) = delete;
+    SharedMemoryView& operator=(const SharedMemoryView&) = delete;
+
+    // Opens the block for reading. False when no block of that name exists.
+    bool OpenBlock(const std::string& name);
+    bool IsBlockOpen() const { return mFd >= 0; }
+    // Maps its first size bytes for reading. False (and nothing mapped) when the block is smaller
+    // than that or the system refuses.
+    bool MapView(size_t size);
+    const unsigned char* Data() const { return mData; }
+    size_t Size() const { return mSize; }
+    void Unmap();
+    void CloseBlock();
+
+private:
+    int mFd = -1;
+    const unsigned char* mData = nullptr;
+    size_t mSize = 0;
+};
+
+// A writable named shared-memory block, as the serving tool makes it; tests use it to stand in for
+// the tool. Created fresh (an old block of the same name is replaced) with the given size in bytes,
+// zero-filled, and removed from the system by the destructor.
+class SharedMemoryBlock {
+public:
+    SharedMemoryBlock() = default;
+    ~SharedMemoryBlock();
+    SharedMemoryBlock(const SharedMemoryBlock&) = delete;
+    SharedMemoryBlock& operator=(const SharedMemoryBlock&) = delete;
+
+    bool Create(const std::string& name, size_t size);
+    unsigned char* Data() { return mData; }
+    size_t Size() const { return mSize; }
+
+private:
+    std::string mName;
+    unsigned char* mData = nullptr;
+    size_t mSize = 0;
+};
+
+}  // namespace Platform

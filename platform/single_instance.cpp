@@ -1,0 +1,137 @@
+// flock-based single-instance lock and the notify socket of the running copy.
+#include "platform/single_instance.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace Platform {
+namespace {
+
+// A notification is two little-endian 32-bit numbers: type and parameter.
+constexpr size_t kMessageSize = 8;
+
+bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    const std::string& p = path.native();
+    if (p.empty() || p.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+SingleInstance::~SingleInstance()
+{
+    Release();
+}
+
+bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::string& product)
+{
+    Release();
+    std::error_code ec;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    std::filesystem::path lockPath = folder / (product + "Mutex");
+    mSocketPath = folder / (product + "Notify");
+    mLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (mLockFd < 0)
+        return true;
+    if (::flock(mLockFd, LOCK_EX | LOCK_NB) != 0) {
+        mAlreadyRunning = (errno == EWOULDBLOCK);
+        ::close(mLockFd);
+        mLockFd = -1;
+        return !mAlreadyRunning;
+    }
+    // We hold the lock, so a socket file left behind by a copy that died is stale.
+    sockaddr_un address;
+    if (!MakeAddress(mSocketPath, address))
+        return true;
+    ::unlink(mSocketPath.c_str());
+    mListenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (mListenFd >= 0 &&
+        (::bind(mListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+         ::listen(mListenFd, 8) != 0)) {
+        ::close(mListenFd);
+        mListenFd = -1;
+    }
+    return true;
+}
+
+bool SingleInstance::NotifyRunningInstance(int type, int parameter)
+{
+    sockaddr_un address;
+    if (!MakeAddress(mSocketPath, address))
+        return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (ok) {
+        unsigned char message[kMessageSize];
+        for (int i = 0; i < 4; ++i) {
+            message[i] = static_cast<unsigned char>(static_cast<unsigned>(type) >> (8 * i));
+            message[4 + i] = static_cast<unsigned char>(static_cast<unsigned>(parameter) >> (8 * i));
+        }
+        ok = ::send(fd, message, sizeof message, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof message);
+    }
+    ::close(fd);
+    return ok;
+}
+
+std::vector<std::pair<int, int>> SingleInstance::PollNotifications()
+{
+    std::vector<std::pair<int, int>> out;
+    if (mListenFd < 0)
+        return out;
+    for (;;) {
+        int fd = ::accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            break;
+        // The sender writes its 8 bytes before closing; wait at most 100 ms for them.
+        timeval timeout{0, 100'000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        unsigned char message[kMessageSize];
+        size_t got = 0;
+        while (got < kMessageSize) {
+            ssize_t n = ::recv(fd, message + got, kMessageSize - got, 0);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        if (got != kMessageSize)
+            continue;
+        unsigned type = 0, parameter = 0;
+        for (int i = 0; i < 4; ++i) {
+            type |= static_cast<unsigned>(message[i]) << (8 * i);
+            parameter |= static_cast<unsigned>(message[4 + i]) << (8 * i);
+        }
+        out.emplace_back(static_cast<int>(type), static_cast<int>(parameter));
+    }
+    return out;
+}
+
+void SingleInstance::Release()
+{
+    if (mListenFd >= 0) {
+        ::close(mListenFd);
+        mListenFd = -1;
+        ::unlink(mSocketPath.c_str());
+    }
+    if (mLockFd >= 0) {
+        ::close(mLockFd);
+        mLockFd = -1;
+    }
+    mAlreadyRunning = false;
+}
+
+}  // namespace Platform

@@ -1,0 +1,691 @@
+// Memory surfaces, blits, flips and presentation of the primary surface through SDL.
+#include "platform/surface.h"
+
+#include "platform/clock.h"
+#include "platform/sdl_video.h"
+#include "platform/window_internal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace Platform {
+
+namespace {
+
+DisplayBackend gBackend;
+DisplayCounters gCounters;
+std::mutex gCaptureLock;
+bool gCapture = false;
+int gCaptureWidth = 0;
+int gCaptureHeight = 0;
+std::vector<uint32_t> gCaptureFrame;
+
+// What a window shows: its renderer and texture, and for a windowed primary the frame that blits
+// to the primary surface land in (client size, primary format).
+struct Presenter {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    std::vector<uint8_t> frame;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int32_t framePitch = 0;
+    PixelFormat frameFormat;
+};
+
+std::map<Window*, Presenter>& Presenters()
+{
+    static auto* map = new std::map<Window*, Presenter>;
+    return *map;
+}
+
+void DropPresenter(Window* w)
+{
+    auto& m = Presenters();
+    auto it = m.find(w);
+    if (it == m.end())
+        return;
+    if (it->second.texture)
+        SDL_DestroyTexture(it->second.texture);
+    if (it->second.renderer)
+        SDL_DestroyRenderer(it->second.renderer);
+    m.erase(it);
+}
+
+Presenter& PresenterFor(Window* w)
+{
+    static bool hooked = false;
+    if (!hooked) {
+        WindowAccess::AddDestroyHook(DropPresenter);
+        hooked = true;
+    }
+    return Presenters()[w];
+}
+
+int BytesPerPixel(const PixelFormat& f) { return (f.bitsPerPixel + 7) / 8; }
+
+uint32_t ReadPixel(const uint8_t* p, int bpp)
+{
+    switch (bpp) {
+    case 1: return p[0];
+    case 2: return static_cast<uint32_t>(p[0] | (p[1] << 8));
+    case 3: return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+    default: return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24);
+    }
+}
+
+void WritePixel(uint8_t* p, int bpp, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    if (bpp > 1)
+        p[1] = static_cast<uint8_t>(v >> 8);
+    if (bpp > 2)
+        p[2] = static_cast<uint8_t>(v >> 16);
+    if (bpp > 3)
+        p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// One channel of a pixel widened to 8 bits (top bits repeated into the low ones).
+uint32_t Channel8(uint32_t pixel, uint32_t mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    int bits = 0;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1))
+        ++bits;
+    uint32_t v = (pixel & mask) >> shift;
+    if (bits >= 8)
+        return v >> (bits - 8);
+    uint32_t out = v << (8 - bits);
+    for (int have = bits; have < 8; have += bits)
+        out |= v << (8 - bits) >> have;
+    return out & 0xFF;
+}
+
+void ToArgb(const uint8_t* px, int32_t pitch, int width, int height, const PixelFormat& f, std::vector<uint32_t>& out)
+{
+    out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    int bpp = BytesPerPixel(f);
+    bool rgb32 = f == PixelFormat::Rgb32();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = px + static_cast<ptrdiff_t>(y) * pitch;
+        uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            uint32_t v = ReadPixel(row + x * bpp, bpp);
+            if (rgb32) {
+                dst[x] = 0xFF000000u | (v & 0x00FFFFFFu);
+            } else if (f.bitsPerPixel == 8) {
+                dst[x] = 0xFF000000u | (v * 0x010101u);
+            } else {
+                dst[x] = 0xFF000000u | (Channel8(v, f.redMask) << 16) | (Channel8(v, f.greenMask) << 8) |
+                         Channel8(v, f.blueMask);
+            }
+        }
+    }
+}
+
+void PresentPixels(Window* window, const uint8_t* px, int32_t pitch, int width, int height, const PixelFormat& f)
+{
+    ++gCounters.presents;
+    if (width <= 0 || height <= 0)
+        return;
+    std::vector<uint32_t> argb;
+    ToArgb(px, pitch, width, height, f, argb);
+    {
+        std::lock_guard<std::mutex> g(gCaptureLock);
+        if (gCapture) {
+            gCaptureFrame = argb;
+            gCaptureWidth = width;
+            gCaptureHeight = height;
+        }
+    }
+    if (!window || !window->GetNativeHandle())
+        return;
+    Presenter& p = PresenterFor(window);
+    auto* native = static_cast<SDL_Window*>(window->GetNativeHandle());
+    if (!p.renderer) {
+        p.renderer = SDL_CreateRenderer(native, -1, 0);
+        if (!p.renderer)
+            return;
+    }
+    if (!p.texture || p.textureWidth != width || p.textureHeight != height) {
+        if (p.texture)
+            SDL_DestroyTexture(p.texture);
+        p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        p.textureWidth = width;
+        p.textureHeight = height;
+        if (!p.texture)
+            return;
+    }
+    SDL_UpdateTexture(p.texture, nullptr, argb.data(), width * 4);
+    // Letterbox the picture into the window, aspect kept; the renderer may have more pixels than the
+    // window has points (high-density displays).
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(native, &ww, &wh);
+    SDL_GetRendererOutputSize(p.renderer, &ow, &oh);
+    long long dw = ow;
+    long long dh = static_cast<long long>(ow) * height / width;
+    if (dh > oh) {
+        dh = oh;
+        dw = static_cast<long long>(oh) * width / height;
+    }
+    SDL_Rect dst = {static_cast<int>((ow - dw) / 2), static_cast<int>((oh - dh) / 2), static_cast<int>(dw),
+                    static_cast<int>(dh)};
+    SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(p.renderer);
+    SDL_RenderCopy(p.renderer, p.texture, nullptr, &dst);
+    SDL_RenderPresent(p.renderer);
+}
+
+PixelFormat FormatForBits(int bits)
+{
+    switch (bits) {
+    case 16: return gBackend.use555 ? PixelFormat::Rgb555() : PixelFormat::Rgb565();
+    case 24: return PixelFormat::Rgb24();
+    case 8: return PixelFormat::Indexed8();
+    default: return gBackend.bgrOrder32 ? PixelFormat::Bgr32() : PixelFormat::Rgb32();
+    }
+}
+
+bool ClipToSurface(IntRect& r, int width, int height)
+{
+    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.left < r.right && r.top < r.bottom;
+}
+
+}  // namespace
+
+// ---------------- Surface ----------------
+
+void Surface::Release()
+{
+    if (--mRefs == 0)
+        delete this;
+}
+
+Surface::~Surface()
+{
+    if (mBackBuffer) {
+        mBackBuffer->mFrontOf = nullptr;
+        mBackBuffer->Release();
+    }
+    if (mClipper)
+        mClipper->Release();
+    if (mOwner) {
+        if (mOwner->mPrimary == this)
+            mOwner->mPrimary = nullptr;
+        mOwner->Release();
+    }
+}
+
+HResult Surface::Lock(const IntRect* rect, SurfaceLock& out, uint32_t flags)
+{
+    if (mLocked)
+        return DDERR_SURFACEBUSY;
+    if (mPixels.empty())
+        return DDERR_UNSUPPORTED;  // a windowed primary surface is the desktop: not ours to lock
+    IntRect r = rect ? *rect : IntRect{0, 0, mWidth, mHeight};
+    if (!ClipToSurface(r, mWidth, mHeight))
+        return DDERR_INVALIDRECT;
+    ++gCounters.locks;
+    mLocked = true;
+    out.bits = mPixels.data() + static_cast<ptrdiff_t>(r.top) * mPitch + r.left * BytesPerPixel(mFormat);
+    out.pitch = mPitch;
+    out.width = r.Width();
+    out.height = r.Height();
+    out.format = mFormat;
+    return DD_OK;
+}
+
+HResult Surface::Unlock()
+{
+    if (!mLocked)
+        return DDERR_NOTLOCKED;
+    mLocked = false;
+    return DD_OK;
+}
+
+HResult Surface::Blt(const IntRect* dstRect, Surface* src, const IntRect* srcRect, uint32_t flags, const BltFx* fx)
+{
+    if (mLocked || (src && src->mLocked))
+        return DDERR_SURFACEBUSY;
+    ++gCounters.blts;
+
+    // Where the pixels land: our own memory, or for a windowed primary the clipper window's frame.
+    uint8_t* target = mPixels.data();
+    int32_t pitch = mPitch;
+    int width = mWidth;
+    int height = mHeight;
+    int offsetX = 0;
+    int offsetY = 0;
+    Window* presentTo = nullptr;
+    bool windowedPrimary = (mCaps & DDSCAPS_PRIMARYSURFACE) && mPixels.empty();
+    if (windowedPrimary) {
+        presentTo = mClipper ? mClipper->GetWindow() : (mOwner ? mOwner->mWindow : nullptr);
+        if (!presentTo)
+            return DD_OK;  // nowhere to show it
+        Presenter& p = PresenterFor(presentTo);
+        IntRect cr = presentTo->GetClientRect();
+        if (p.frameWidth != cr.Width() || p.frameHeight != cr.Height() || !(p.frameFormat == mFormat)) {
+            p.frameWidth = cr.Width();
+            p.frameHeight = cr.Height();
+            p.frameFormat = mFormat;
+            p.framePitch = p.frameWidth * BytesPerPixel(mFormat);
+            p.frame.assign(static_cast<size_t>(p.framePitch) * static_cast<size_t>(p.frameHeight), 0);
+        }
+        target = p.frame.data();
+        pitch = p.framePitch;
+        width = p.frameWidth;
+        height = p.frameHeight;
+        IntPoint origin = presentTo->ClientToScreen({0, 0});
+        offsetX = -origin.x;
+        offsetY = -origin.y;
+    }
+    IntRect d = dstRect ? *dstRect : (windowedPrimary ? IntRect{-offsetX, -offsetY, width - offsetX, height - offsetY}
+                                                      : IntRect{0, 0, mWidth, mHeight});
+    d.left += offsetX;
+    d.right += offsetX;
+    d.top += offsetY;
+    d.bottom += offsetY;
+    if (d.left >= d.right || d.top >= d.bottom)
+        return DDERR_INVALIDRECT;
+    // Only a clipped (windowed primary) destination may reach outside; others must lie inside.
+    if (!windowedPrimary && !ClipToSurface(d, width, height))
+        return DDERR_INVALIDRECT;
+    int bpp = BytesPerPixel(mFormat);
+
+    if (flags & DDBLT_COLORFILL) {
+        uint32_t color = fx ? fx->fillColor : 0;
+        for (int y = std::max(d.top, 0); y < std::min(d.bottom, height); ++y)
+            for (int x = std::max(d.left, 0); x < std::min(d.right, width); ++x)
+                WritePixel(target + static_cast<ptrdiff_t>(y) * pitch + x * bpp, bpp, color);
+        if (mCaps & DDSCAPS_PRIMARYSURFACE)
+            windowedPrimary ? PresentPixels(presentTo, target, pitch, width, height, mFormat) : Present();
+        return DD_OK;
+    }
+    if (!src)
+        return DDERR_INVALIDPARAMS;
+    if (src->mPixels.empty() || BytesPerPixel(src->mFormat) != bpp)
+        return DDERR_INVALIDPIXELFORMAT;
+    IntRect s = srcRect ? *srcRect : IntRect{0, 0, src->mWidth, src->mHeight};
+    if (!ClipToSurface(s, src->mWidth, src->mHeight))
+        return DDERR_INVALIDRECT;
+
+    bool useKey = (flags & (DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE)) != 0;
+    uint32_t keyLow = 0, keyHigh = 0;
+    if (flags & DDBLT_KEYSRCOVERRIDE) {
+        keyLow = fx ? fx->keySrcLow : 0;
+        keyHigh = fx ? fx->keySrcHigh : 0;
+    } else if (flags & DDBLT_KEYSRC) {
+        useKey = src->mHasColorKey;
+        keyLow = src->mColorKeyLow;
+        keyHigh = src->mColorKeyHigh;
+    }
+    bool mirrorX = fx && (flags & DDBLT_DDFX) && (fx->fxFlags & DDBLTFX_MIRRORLEFTRIGHT);
+    bool mirrorY = fx && (flags & DDBLT_DDFX) && (fx->fxFlags & DDBLTFX_MIRRORUPDOWN);
+
+    // Copy the source first when it is the destination, so that overlapping rectangles read old pixels.
+    std::vector<uint8_t> copy;
+    const uint8_t* sp = src->mPixels.data();
+    if (src == this) {
+        copy = src->mPixels;
+        sp = copy.data();
+    }
+    int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+    for (int y = 0; y < dh; ++y) {
+        int ty = d.top + y;
+        if (ty < 0 || ty >= height)
+            continue;
+        // Nearest source row and column for each destination pixel (a stretch when sizes differ).
+        int sy = s.top + static_cast<int>(static_cast<long long>(mirrorY ? dh - 1 - y : y) * sh / dh);
+        const uint8_t* srow = sp + static_cast<ptrdiff_t>(sy) * src->mPitch;
+        uint8_t* drow = target + static_cast<ptrdiff_t>(ty) * pitch;
+        if (!useKey && !mirrorX && dw == sw && d.left >= 0 && d.right <= width) {
+            std::memcpy(drow + d.left * bpp, srow + s.left * bpp, static_cast<size_t>(dw) * bpp);
+            continue;
+        }
+        for (int x = 0; x < dw; ++x) {
+            int tx = d.left + x;
+            if (tx < 0 || tx >= width)
+                continue;
+            int sx = s.left + static_cast<int>(static_cast<long long>(mirrorX ? dw - 1 - x : x) * sw / dw);
+            uint32_t v = ReadPixel(srow + sx * bpp, bpp);
+            if (useKey && v >= keyLow && v <= keyHigh)
+                continue;
+            WritePixel(drow + tx * bpp, bpp, v);
+        }
+    }
+    if (mCaps & DDSCAPS_PRIMARYSURFACE) {
+        if (windowedPrimary)
+            PresentPixels(presentTo, target, pitch, width, height, mFormat);
+        else
+            Present();
+    }
+    return DD_OK;
+}
+
+void Surface::Present()
+{
+    Window* w = mOwner ? mOwner->mWindow : nullptr;
+    if (mClipper && mClipper->GetWindow())
+        w = mClipper->GetWindow();
+    PresentPixels(w, mPixels.data(), mPitch, mWidth, mHeight, mFormat);
+}
+
+HResult Surface::Flip(uint32_t flags)
+{
+    if (!(mCaps & DDSCAPS_FLIP) || !mBackBuffer)
+        return DDERR_NOTFLIPPABLE;
+    if (mLocked || mBackBuffer->mLocked)
+        return DDERR_SURFACEBUSY;
+    ++gCounters.flips;
+    std::swap(mPixels, mBackBuffer->mPixels);
+    Present();
+    return DD_OK;
+}
+
+HResult Surface::GetAttachedSurface(Surface** out)
+{
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = mBackBuffer;
+    if (!mBackBuffer)
+        return DDERR_INVALIDOBJECT;
+    mBackBuffer->AddRef();
+    return DD_OK;
+}
+
+HResult Surface::SetColorKey(uint32_t low, uint32_t high)
+{
+    mHasColorKey = true;
+    mColorKeyLow = low;
+    mColorKeyHigh = high;
+    return DD_OK;
+}
+
+HResult Surface::GetSurfaceDesc(SurfaceDesc& out) const
+{
+    out.caps = mCaps;
+    out.width = mWidth;
+    out.height = mHeight;
+    out.backBufferCount = mBackBuffer ? 1 : 0;
+    out.hasPixelFormat = true;
+    out.format = mFormat;
+    out.pitch = mPitch;
+    return DD_OK;
+}
+
+HResult Surface::SetClipper(Clipper* clipper)
+{
+    if (clipper)
+        clipper->AddRef();
+    if (mClipper)
+        mClipper->Release();
+    mClipper = clipper;
+    return DD_OK;
+}
+
+// ---------------- Clipper ----------------
+
+void Clipper::Release()
+{
+    if (--mRefs == 0)
+        delete this;
+}
+
+HResult Clipper::SetHWnd(Window* window)
+{
+    mWindow = window;
+    return DD_OK;
+}
+
+// ---------------- DirectDraw ----------------
+
+HResult DirectDraw::Create(DirectDraw** out)
+{
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (!EnsureSdlVideo())
+        return DDERR_GENERIC;
+    *out = new DirectDraw;
+    return DD_OK;
+}
+
+void DirectDraw::Release()
+{
+    if (--mRefs == 0)
+        delete this;
+}
+
+DirectDraw::~DirectDraw() = default;
+
+HResult DirectDraw::SetCooperativeLevel(Window* window, uint32_t flags)
+{
+    if (flags & DDSCL_EXCLUSIVE) {
+        if (!window)
+            return DDERR_INVALIDPARAMS;
+        if (gBackend.refuseExclusive)
+            return DDERR_NOEXCLUSIVEMODE;
+        mWindow = window;
+        mExclusive = true;
+        if (flags & DDSCL_FULLSCREEN)
+            window->SetFullScreen(true);
+        return DD_OK;
+    }
+    if (mExclusive && mWindow && window == mWindow)
+        window->SetFullScreen(false);
+    mExclusive = false;
+    mModeWidth = mModeHeight = mModeBits = 0;
+    mWindow = window;
+    return DD_OK;
+}
+
+HResult DirectDraw::SetDisplayMode(int width, int height, int bitsPerPixel)
+{
+    if (!mExclusive)
+        return DDERR_NOEXCLUSIVEMODE;
+    if (gBackend.refuseDisplayMode || width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return DDERR_INVALIDMODE;
+    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
+        return DDERR_INVALIDMODE;
+    mModeWidth = width;
+    mModeHeight = height;
+    mModeBits = bitsPerPixel;
+    if (mWindow)
+        WindowSizeAccess::SetClientSize(mWindow, width, height);
+    return DD_OK;
+}
+
+HResult DirectDraw::RestoreDisplayMode()
+{
+    mModeWidth = mModeHeight = mModeBits = 0;
+    return DD_OK;
+}
+
+HResult DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out)
+{
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    ++gCounters.createSurface;
+    if (gBackend.failSurfaceCreation >= 0) {
+        if (gBackend.failSurfaceCreation-- == 0)
+            return DDERR_OUTOFMEMORY;
+    }
+    bool fullScreenMode = mExclusive && mModeWidth > 0;
+    auto* s = new Surface;
+    s->mCaps = desc.caps;
+    if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
+        IntPoint screen = GetScreenSize();
+        s->mWidth = fullScreenMode ? mModeWidth : screen.x;
+        s->mHeight = fullScreenMode ? mModeHeight : screen.y;
+        s->mFormat = FormatForBits(fullScreenMode ? mModeBits : gBackend.desktopBitsPerPixel);
+    } else {
+        if (desc.width <= 0 || desc.height <= 0 || desc.width > 16384 || desc.height > 16384) {
+            delete s;
+            return DDERR_INVALIDPARAMS;
+        }
+        if ((desc.caps & DDSCAPS_VIDEOMEMORY) && gBackend.refuseVideoMemory) {
+            delete s;
+            return DDERR_OUTOFVIDEOMEMORY;
+        }
+        s->mWidth = desc.width;
+        s->mHeight = desc.height;
+        s->mFormat = desc.hasPixelFormat ? desc.format
+                                         : (mPrimary ? mPrimary->mFormat
+                                                     : FormatForBits(fullScreenMode ? mModeBits
+                                                                                    : gBackend.desktopBitsPerPixel));
+    }
+    int bpp = BytesPerPixel(s->mFormat);
+    s->mPitch = ((s->mWidth * bpp + 3) & ~3) + gBackend.pitchPadding;
+    // A windowed primary surface is the desktop: blits to it go into its window's frame instead.
+    bool windowedPrimary = (desc.caps & DDSCAPS_PRIMARYSURFACE) && !fullScreenMode;
+    if (!windowedPrimary)
+        s->mPixels.assign(static_cast<size_t>(s->mPitch) * static_cast<size_t>(s->mHeight), 0);
+    s->mOwner = this;
+    AddRef();
+    if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
+        mPrimary = s;
+        if ((desc.caps & DDSCAPS_FLIP) && desc.backBufferCount > 0 && !windowedPrimary) {
+            auto* back = new Surface;
+            back->mCaps = DDSCAPS_BACKBUFFER | (desc.caps & DDSCAPS_3DDEVICE);
+            back->mWidth = s->mWidth;
+            back->mHeight = s->mHeight;
+            back->mFormat = s->mFormat;
+            back->mPitch = s->mPitch;
+            back->mPixels.assign(s->mPixels.size(), 0);
+            back->mOwner = this;
+            back->mFrontOf = s;
+            AddRef();
+            s->mBackBuffer = back;
+        }
+    }
+    *out = s;
+    return DD_OK;
+}
+
+HResult DirectDraw::CreateClipper(Clipper** out)
+{
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = new Clipper;
+    return DD_OK;
+}
+
+HResult DirectDraw::GetMonitorFrequency(uint32_t* hertz)
+{
+    if (!hertz)
+        return DDERR_INVALIDPARAMS;
+    if (gBackend.refreshRate > 0) {
+        *hertz = static_cast<uint32_t>(gBackend.refreshRate);
+        return DD_OK;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+        *hertz = static_cast<uint32_t>(mode.refresh_rate);
+        return DD_OK;
+    }
+    *hertz = 0;
+    return DDERR_UNSUPPORTED;
+}
+
+namespace {
+// The simulated beam: a refresh period of `lines` visible lines plus a blank of a twentieth of them.
+struct Beam {
+    uint64_t periodNs;
+    uint64_t phaseNs;
+    uint32_t lines;
+    uint32_t total;
+};
+}  // namespace
+
+static Beam CurrentBeam(DirectDraw& dd, int height)
+{
+    uint32_t hz = 60;
+    uint32_t got = 0;
+    if (dd.GetMonitorFrequency(&got) == DD_OK && got > 0)
+        hz = got;
+    Beam b;
+    b.periodNs = 1'000'000'000ull / hz;
+    b.phaseNs = GetClock().Nanoseconds() % b.periodNs;
+    b.lines = static_cast<uint32_t>(std::max(height, 1));
+    b.total = b.lines + std::max<uint32_t>(b.lines / 20, 1);
+    return b;
+}
+
+HResult DirectDraw::GetScanLine(uint32_t* line)
+{
+    if (!line)
+        return DDERR_INVALIDPARAMS;
+    int height = mPrimary ? mPrimary->mHeight : GetScreenSize().y;
+    Beam b = CurrentBeam(*this, height);
+    uint32_t l = static_cast<uint32_t>(b.phaseNs * b.total / b.periodNs);
+    if (l >= b.lines) {
+        *line = 0;
+        return DDERR_VERTICALBLANKINPROGRESS;
+    }
+    *line = l;
+    return DD_OK;
+}
+
+HResult DirectDraw::WaitForVerticalBlank(uint32_t)
+{
+    int height = mPrimary ? mPrimary->mHeight : GetScreenSize().y;
+    Beam b = CurrentBeam(*this, height);
+    uint64_t blankStart = (b.periodNs * b.lines + b.total - 1) / b.total;  // first instant of the blank
+    uint64_t wait = blankStart >= b.phaseNs ? blankStart - b.phaseNs : b.periodNs - b.phaseNs + blankStart;
+    GetClock().Sleep(wait);
+    return DD_OK;
+}
+
+HResult DirectDraw::FlipToGDISurface() { return DD_OK; }
+
+HResult DirectDraw::GetDisplayMode(SurfaceDesc& out)
+{
+    bool fullScreenMode = mExclusive && mModeWidth > 0;
+    IntPoint screen = GetScreenSize();
+    out.caps = 0;
+    out.width = fullScreenMode ? mModeWidth : screen.x;
+    out.height = fullScreenMode ? mModeHeight : screen.y;
+    out.hasPixelFormat = true;
+    out.format = FormatForBits(fullScreenMode ? mModeBits : gBackend.desktopBitsPerPixel);
+    out.pitch = out.width * BytesPerPixel(out.format);
+    return DD_OK;
+}
+
+// ---------------- test backend ----------------
+
+DisplayBackend& GetDisplayBackend() { return gBackend; }
+void ResetDisplayBackend() { gBackend = DisplayBackend(); }
+DisplayCounters& GetDisplayCounters() { return gCounters; }
+
+void SetFrameCapture(bool on)
+{
+    std::lock_guard<std::mutex> g(gCaptureLock);
+    gCapture = on;
+    if (!on) {
+        gCaptureFrame.clear();
+        gCaptureWidth = gCaptureHeight = 0;
+    }
+}
+
+bool GetLastPresentedFrame(int& width, int& height, std::vector<uint32_t>& pixels)
+{
+    std::lock_guard<std::mutex> g(gCaptureLock);
+    if (gCaptureFrame.empty())
+        return false;
+    width = gCaptureWidth;
+    height = gCaptureHeight;
+    pixels = gCaptureFrame;
+    return true;
+}
+
+}  // namespace Platform

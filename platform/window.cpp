@@ -1,0 +1,846 @@
+// SDL windows and events behind a window procedure and a message queue.
+#include "platform/window.h"
+
+#include "platform/clock.h"
+#include "platform/keymap.h"
+#include "platform/sdl_video.h"
+#include "platform/window_internal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+struct Timer {
+    Window* window;
+    uint32_t id;
+    uint32_t periodMs;
+    uint64_t dueNs;
+};
+
+struct State {
+    std::recursive_mutex lock;
+    std::vector<Window*> windows;
+    std::deque<Message> queue;
+    std::vector<Timer> timers;
+    std::map<std::string, uint32_t> registered;
+    uint32_t nextRegistered = WM_REGISTERED_FIRST;
+    Window* active = nullptr;
+    Window* capture = nullptr;
+    Window* clip = nullptr;
+    Window* pointerWindow = nullptr;
+    IntPoint cursor;
+    bool keys[256] = {};
+    uint32_t buttons = 0;  // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON
+    int overrideScreenW = 0;
+    int overrideScreenH = 0;
+    IntRect overrideWork;
+};
+
+State& S()
+{
+    static State* state = new State;  // lives for the whole process: windows may outlive statics
+    return *state;
+}
+
+volatile std::sig_atomic_t gEndSessionSignal = 0;
+
+void OnEndSessionSignal(int) { gEndSessionSignal = 1; }
+
+bool IsAlive(Window* w)
+{
+    auto& v = S().windows;
+    return w && std::find(v.begin(), v.end(), w) != v.end();
+}
+
+Window* FromNativeId(uint32_t id)
+{
+    for (Window* w : S().windows)
+        if (w->GetNativeId() == id)
+            return w;
+    return nullptr;
+}
+
+void Post(Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) { S().queue.push_back({w, msg, wp, lp}); }
+
+uintptr_t MouseKeyState()
+{
+    uintptr_t mk = S().buttons;
+    if (S().keys[VK_SHIFT])
+        mk |= MK_SHIFT;
+    if (S().keys[VK_CONTROL])
+        mk |= MK_CONTROL;
+    return mk;
+}
+
+// Real window pixels to the logical client coordinates (inverse of the letterboxed presentation).
+IntPoint RealToClient(const Window* w, int x, int y)
+{
+    IntRect pr = w->GetPresentationRect();
+    IntRect cr = w->GetClientRect();
+    if (pr.Width() <= 0 || pr.Height() <= 0)
+        return {x, y};
+    if (pr.Width() == cr.Width() && pr.Height() == cr.Height())
+        return {x - pr.left, y - pr.top};
+    auto map = [](int v, int origin, int real, int logical) {
+        long long d = static_cast<long long>(v - origin) * logical;
+        // floor division so that pixels left of the picture map to negative coordinates
+        return static_cast<int>(d >= 0 ? d / real : -((-d + real - 1) / real));
+    };
+    return {map(x, pr.left, pr.Width(), cr.Width()), map(y, pr.top, pr.Height(), cr.Height())};
+}
+
+void TranslateKey(const SDL_KeyboardEvent& e)
+{
+    State& s = S();
+    int vk = VirtualKeyFromSdl(e.keysym.sym, e.keysym.scancode);
+    if (vk <= 0 || vk > 255)
+        return;
+    bool down = e.type == SDL_KEYDOWN;
+    bool wasDown = s.keys[vk];
+    bool altBefore = s.keys[VK_MENU];
+    // The key state follows every event, even one for a window that is gone.
+    s.keys[vk] = down;
+    Window* w = FromNativeId(e.windowID);
+    if (!w)
+        w = s.active;
+    if (!w)
+        return;
+    bool alt = s.keys[VK_MENU];
+    bool ctrl = s.keys[VK_CONTROL];
+    // System keys: keys pressed while Alt is held (Ctrl+Alt is AltGr and stays normal), Alt itself and F10.
+    bool sys = ((vk == VK_MENU ? altBefore || down : alt) && !ctrl) || vk == VK_F10;
+    uint32_t msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    uint32_t lp = 1u | (static_cast<uint32_t>(e.keysym.scancode & 0xFF) << 16);
+    if (alt)
+        lp |= 1u << 29;
+    if (wasDown || !down)
+        lp |= 1u << 30;
+    if (!down)
+        lp |= 1u << 31;
+    Post(w, msg, static_cast<uintptr_t>(vk), static_cast<intptr_t>(static_cast<int32_t>(lp)));
+    if (down) {
+        int cc = ControlCharFromKey(vk, ctrl && !alt);
+        if (cc >= 0)
+            Post(w, (alt && !ctrl) ? WM_SYSCHAR : WM_CHAR, static_cast<uintptr_t>(cc), static_cast<intptr_t>(lp));
+    }
+}
+
+void TranslateText(const SDL_TextInputEvent& e)
+{
+    State& s = S();
+    Window* w = FromNativeId(e.windowID);
+    if (!w)
+        w = s.active;
+    if (!w)
+        return;
+    bool alt = s.keys[VK_MENU];
+    bool ctrl = s.keys[VK_CONTROL];
+    if (ctrl && !alt)
+        return;  // Ctrl+key produced its control character already
+    for (unsigned char c : Latin1FromUtf8(e.text)) {
+        if (c < 32 || c == 127)
+            continue;
+        Post(w, (alt && !ctrl) ? WM_SYSCHAR : WM_CHAR, c, 1);
+    }
+}
+
+void UpdatePointer(Window* w, int realX, int realY)
+{
+    State& s = S();
+    IntPoint c = RealToClient(w, realX, realY);
+    s.cursor = w->ClientToScreen(c);
+    s.pointerWindow = w;
+}
+
+void TranslateMouseMotion(const SDL_MouseMotionEvent& e)
+{
+    Window* w = FromNativeId(e.windowID);
+    if (!w)
+        return;
+    UpdatePointer(w, e.x, e.y);
+    Window* target = S().capture ? S().capture : w;
+    IntPoint c = {S().cursor.x - target->ClientToScreen({0, 0}).x, S().cursor.y - target->ClientToScreen({0, 0}).y};
+    Post(target, WM_MOUSEMOVE, MouseKeyState(), MakeLParam(c.x, c.y));
+}
+
+void TranslateMouseButton(const SDL_MouseButtonEvent& e)
+{
+    State& s = S();
+    Window* w = FromNativeId(e.windowID);
+    if (!w)
+        return;
+    UpdatePointer(w, e.x, e.y);
+    Window* target = s.capture ? s.capture : w;
+    IntPoint origin = target->ClientToScreen({0, 0});
+    intptr_t lp = MakeLParam(s.cursor.x - origin.x, s.cursor.y - origin.y);
+    bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    bool dbl = down && e.clicks >= 2 && (e.clicks % 2) == 0;
+    uint32_t msg;
+    uint32_t bit;
+    switch (e.button) {
+    case SDL_BUTTON_LEFT:
+        msg = down ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+        bit = MK_LBUTTON;
+        break;
+    case SDL_BUTTON_RIGHT:
+        msg = down ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+        bit = MK_RBUTTON;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        msg = down ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+        bit = MK_MBUTTON;
+        break;
+    default:
+        return;
+    }
+    if (down)
+        s.buttons |= bit;
+    else
+        s.buttons &= ~bit;
+    Post(target, msg, MouseKeyState(), lp);
+}
+
+void TranslateWheel(const SDL_MouseWheelEvent& e)
+{
+    State& s = S();
+    Window* w = FromNativeId(e.windowID);
+    if (!w)
+        w = s.active;
+    if (!w)
+        return;
+    int notches = e.y;
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED)
+        notches = -notches;
+    if (notches == 0)
+        return;
+    Post(w, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(MouseKeyState()), notches * WHEEL_DELTA),
+         MakeLParam(s.cursor.x, s.cursor.y));
+}
+
+bool PaintQueued(Window* w)
+{
+    for (const Message& m : S().queue)
+        if (m.window == w && m.message == WM_PAINT)
+            return true;
+    return false;
+}
+
+void SetActive(Window* w)
+{
+    State& s = S();
+    if (s.active == w)
+        return;
+    if (s.active)
+        Post(s.active, WM_ACTIVATEAPP, 0, 0);
+    s.active = w;
+    if (w)
+        Post(w, WM_ACTIVATEAPP, 1, 0);
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& e)
+{
+    State& s = S();
+    Window* w = FromNativeId(e.windowID);
+    if (!w)
+        return;
+    IntRect cr = w->GetClientRect();
+    switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(w); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (s.active == w)
+            SetActive(nullptr);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        WindowAccess::SetMinimized(w, true);
+        Post(w, WM_SIZE, SIZE_MINIMIZED, 0);
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        WindowAccess::SetMaximized(w, true);
+        Post(w, WM_SIZE, SIZE_MAXIMIZED, MakeLParam(cr.Width(), cr.Height()));
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        WindowAccess::SetMinimized(w, false);
+        WindowAccess::SetMaximized(w, false);
+        Post(w, WM_SIZE, SIZE_RESTORED, MakeLParam(cr.Width(), cr.Height()));
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        if (!w->IsFullScreen())
+            WindowAccess::SetPosition(w, e.data1, e.data2);
+        Post(w, WM_MOVE, 0, MakeLParam(w->ClientToScreen({0, 0}).x, w->ClientToScreen({0, 0}).y));
+        break;
+    case SDL_WINDOWEVENT_CLOSE: Post(w, WM_CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        if (!PaintQueued(w))
+            Post(w, WM_PAINT, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_ENTER: s.pointerWindow = w; break;
+    case SDL_WINDOWEVENT_LEAVE:
+        if (s.pointerWindow == w && s.capture != w)
+            s.pointerWindow = nullptr;
+        break;
+    default: break;
+    }
+}
+
+void TranslateEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: TranslateKey(e.key); break;
+    case SDL_TEXTINPUT: TranslateText(e.text); break;
+    case SDL_MOUSEMOTION: TranslateMouseMotion(e.motion); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: TranslateMouseButton(e.button); break;
+    case SDL_MOUSEWHEEL: TranslateWheel(e.wheel); break;
+    case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
+    case SDL_DISPLAYEVENT:
+        for (Window* w : S().windows)
+            if (!w->IsMessageOnly())
+                Post(w, WM_DISPLAYCHANGE, 32, MakeLParam(GetScreenSize().x, GetScreenSize().y));
+        break;
+    default: break;
+    }
+}
+
+bool SdlVideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+}  // namespace
+
+// ---- Window ----
+
+Window* Window::Create(const WindowCreateInfo& info)
+{
+    auto* w = new Window;
+    w->mClassName = info.className;
+    w->mStyle = info.style;
+    w->mExStyle = info.exStyle;
+    w->mProc = info.proc;
+    w->mClientWidth = std::max(info.width, 0);
+    w->mClientHeight = std::max(info.height, 0);
+    w->mX = info.x;
+    w->mY = info.y;
+    if (!info.messageOnly) {
+        if (!EnsureSdlVideo()) {
+            delete w;
+            return nullptr;
+        }
+        uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (info.style & WS_POPUP && !(info.style & WS_CAPTION))
+            flags |= SDL_WINDOW_BORDERLESS;
+        SDL_Window* native = SDL_CreateWindow(info.title.c_str(), info.x, info.y, std::max(info.width, 1),
+                                              std::max(info.height, 1), flags);
+        if (!native) {
+            delete w;
+            return nullptr;
+        }
+        w->mNative = native;
+        w->mNativeId = SDL_GetWindowID(native);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> g(S().lock);
+        S().windows.push_back(w);
+    }
+    if (info.style & WS_VISIBLE)
+        w->Show(true);
+    return w;
+}
+
+void Window::Destroy(Window* w)
+{
+    if (!IsAlive(w))
+        return;
+    SendMessage(w, WM_DESTROY, 0, 0);
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [w](const Message& m) { return m.window == w; }),
+                  s.queue.end());
+    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [w](const Timer& t) { return t.window == w; }),
+                   s.timers.end());
+    if (s.active == w)
+        s.active = nullptr;
+    if (s.capture == w)
+        s.capture = nullptr;
+    if (s.clip == w)
+        s.clip = nullptr;
+    if (s.pointerWindow == w)
+        s.pointerWindow = nullptr;
+    s.windows.erase(std::find(s.windows.begin(), s.windows.end(), w));
+    WindowAccess::RunDestroyHooks(w);
+    if (w->mNative)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(w->mNative));
+    delete w;
+}
+
+void Window::Show(bool activate)
+{
+    if (mNative) {
+        SDL_ShowWindow(static_cast<SDL_Window*>(mNative));
+        if (activate)
+            SDL_RaiseWindow(static_cast<SDL_Window*>(mNative));
+    }
+    mStyle |= WS_VISIBLE;
+    if (activate) {
+        std::lock_guard<std::recursive_mutex> g(S().lock);
+        SetActive(this);
+    }
+}
+
+bool Window::IsMinimized() const { return mMinimized; }
+bool Window::IsMaximized() const { return mMaximized; }
+
+IntRect Window::GetClientRect() const { return {0, 0, mClientWidth, mClientHeight}; }
+
+IntPoint Window::ClientToScreen(IntPoint p) const
+{
+    if (mFullScreen)
+        return p;
+    return {p.x + mX, p.y + mY};
+}
+
+IntRect Window::GetNormalRect() const { return {mX, mY, mX + mClientWidth, mY + mClientHeight}; }
+
+void Window::Move(int x, int y, int width, int height)
+{
+    mX = x;
+    mY = y;
+    mClientWidth = std::max(width, 0);
+    mClientHeight = std::max(height, 0);
+    if (mNative && !mFullScreen) {
+        SDL_SetWindowSize(static_cast<SDL_Window*>(mNative), std::max(width, 1), std::max(height, 1));
+        SDL_SetWindowPosition(static_cast<SDL_Window*>(mNative), x, y);
+    }
+}
+
+void Window::SetTitle(const std::string& title)
+{
+    if (mNative)
+        SDL_SetWindowTitle(static_cast<SDL_Window*>(mNative), title.c_str());
+}
+
+void Window::SetFullScreen(bool on)
+{
+    if (mFullScreen == on)
+        return;
+    mFullScreen = on;
+    if (mNative)
+        SDL_SetWindowFullscreen(static_cast<SDL_Window*>(mNative), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::SetTimer(uint32_t id, uint32_t periodMs)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    KillTimer(id);
+    uint64_t period = uint64_t{std::max<uint32_t>(periodMs, 1)} * 1'000'000ull;
+    S().timers.push_back({this, id, std::max<uint32_t>(periodMs, 1), GetClock().Nanoseconds() + period});
+}
+
+void Window::KillTimer(uint32_t id)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    auto& t = S().timers;
+    t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.window == this && x.id == id; }),
+            t.end());
+}
+
+IntRect Window::GetPresentationRect() const
+{
+    int rw = mClientWidth;
+    int rh = mClientHeight;
+    if (mNative && mFullScreen)
+        SDL_GetWindowSize(static_cast<SDL_Window*>(mNative), &rw, &rh);
+    if (mClientWidth <= 0 || mClientHeight <= 0 || rw <= 0 || rh <= 0)
+        return {0, 0, rw, rh};
+    // Largest picture of the client's aspect that fits, centred.
+    long long w = rw;
+    long long h = static_cast<long long>(rw) * mClientHeight / mClientWidth;
+    if (h > rh) {
+        h = rh;
+        w = static_cast<long long>(rh) * mClientWidth / mClientHeight;
+    }
+    int x = static_cast<int>((rw - w) / 2);
+    int y = static_cast<int>((rh - h) / 2);
+    return {x, y, x + static_cast<int>(w), y + static_cast<int>(h)};
+}
+
+// ---- internal access for the display layer and the event translation ----
+
+void WindowAccess::SetMinimized(Window* w, bool v) { w->mMinimized = v; }
+void WindowAccess::SetMaximized(Window* w, bool v) { w->mMaximized = v; }
+void WindowAccess::SetPosition(Window* w, int x, int y)
+{
+    w->mX = x;
+    w->mY = y;
+}
+
+namespace {
+std::vector<void (*)(Window*)>& DestroyHooks()
+{
+    static std::vector<void (*)(Window*)> hooks;
+    return hooks;
+}
+}  // namespace
+
+void WindowAccess::AddDestroyHook(void (*hook)(Window*))
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    auto& h = DestroyHooks();
+    if (std::find(h.begin(), h.end(), hook) == h.end())
+        h.push_back(hook);
+}
+
+void WindowAccess::RunDestroyHooks(Window* w)
+{
+    for (auto hook : DestroyHooks())
+        hook(w);
+}
+
+// ---- message queue ----
+
+bool PeekMessage(Message& out)
+{
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    if (gEndSessionSignal) {
+        gEndSessionSignal = 0;
+        for (Window* w : s.windows)
+            Post(w, WM_ENDSESSION, 1, 0);
+    }
+    if (s.queue.empty() && SdlVideoRunning()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            TranslateEvent(e);
+    }
+    if (!s.queue.empty()) {
+        out = s.queue.front();
+        s.queue.pop_front();
+        return true;
+    }
+    // Timers come last, as one message per timer however many periods passed.
+    uint64_t now = GetClock().Nanoseconds();
+    for (Timer& t : s.timers) {
+        if (now >= t.dueNs) {
+            t.dueNs = now + uint64_t{t.periodMs} * 1'000'000ull;
+            out = {t.window, WM_TIMER, t.id, 0};
+            // Rotate so that several timers due at once are served in turn.
+            std::rotate(s.timers.begin(), s.timers.begin() + (&t - s.timers.data()) + 1, s.timers.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+intptr_t DispatchMessage(const Message& m)
+{
+    if (!IsAlive(m.window))
+        return 0;
+    return SendMessage(m.window, m.message, m.wParam, m.lParam);
+}
+
+intptr_t SendMessage(Window* w, uint32_t msg, uintptr_t wp, intptr_t lp)
+{
+    if (!IsAlive(w))
+        return 0;
+    if (w->GetProc())
+        return w->GetProc()(w, msg, wp, lp);
+    return DefWindowProc(w, msg, wp, lp);
+}
+
+void PostMessage(Window* w, uint32_t msg, uintptr_t wp, intptr_t lp)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    Post(w, msg, wp, lp);
+}
+
+intptr_t DefWindowProc(Window* w, uint32_t msg, uintptr_t wp, intptr_t lp)
+{
+    switch (msg) {
+    case WM_CLOSE: Window::Destroy(w); return 0;
+    case WM_SYSKEYDOWN:
+        if (wp == VK_F4 && S().keys[VK_MENU])
+            SendMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == SC_CLOSE)
+            SendMessage(w, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_QUERYOPEN: return 1;
+    default: return 0;
+    }
+}
+
+uint32_t RegisterWindowMessage(const std::string& name)
+{
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    std::string key;
+    for (char c : name)
+        key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    auto it = s.registered.find(key);
+    if (it != s.registered.end())
+        return it->second;
+    uint32_t id = s.nextRegistered++;
+    s.registered[key] = id;
+    return id;
+}
+
+// ---- pointer and keyboard state ----
+
+Window* GetActiveWindow() { return S().active; }
+IntPoint GetCursorPos() { return S().cursor; }
+
+Window* WindowFromPoint(IntPoint p)
+{
+    Window* w = S().pointerWindow;
+    if (!w)
+        return nullptr;
+    IntPoint o = w->ClientToScreen({0, 0});
+    IntRect r = w->GetClientRect();
+    if (p.x >= o.x && p.y >= o.y && p.x < o.x + r.Width() && p.y < o.y + r.Height())
+        return w;
+    return nullptr;
+}
+
+void SetCapture(Window* w)
+{
+    S().capture = w;
+    if (SdlVideoRunning())
+        SDL_CaptureMouse(w ? SDL_TRUE : SDL_FALSE);
+}
+
+void ReleaseCapture() { SetCapture(nullptr); }
+Window* GetCapture() { return S().capture; }
+
+void ClipCursor(Window* w)
+{
+    State& s = S();
+    if (s.clip == w)
+        return;
+    if (s.clip && s.clip->GetNativeHandle())
+        SDL_SetWindowGrab(static_cast<SDL_Window*>(s.clip->GetNativeHandle()), SDL_FALSE);
+    s.clip = w;
+    if (w && w->GetNativeHandle())
+        SDL_SetWindowGrab(static_cast<SDL_Window*>(w->GetNativeHandle()), SDL_TRUE);
+}
+
+Window* GetClipCursorWindow() { return S().clip; }
+
+void ShowSystemCursor(bool show)
+{
+    if (SdlVideoRunning())
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool IsKeyDown(int vk) { return vk >= 0 && vk < 256 && S().keys[vk]; }
+
+IntPoint GetScreenSize()
+{
+    State& s = S();
+    if (s.overrideScreenW > 0)
+        return {s.overrideScreenW, s.overrideScreenH};
+    SDL_DisplayMode mode;
+    if (EnsureSdlVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        return {mode.w, mode.h};
+    return {800, 600};
+}
+
+IntRect GetWorkArea()
+{
+    State& s = S();
+    if (s.overrideScreenW > 0)
+        return s.overrideWork;
+    SDL_Rect r;
+    if (EnsureSdlVideo() && SDL_GetDisplayUsableBounds(0, &r) == 0)
+        return {r.x, r.y, r.x + r.w, r.y + r.h};
+    IntPoint size = GetScreenSize();
+    return {0, 0, size.x, size.y};
+}
+
+void InstallEndSessionSignals()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = OnEndSessionSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+// ---- test hooks ----
+
+namespace Inject {
+
+void SetScreen(int width, int height, IntRect workArea)
+{
+    S().overrideScreenW = width;
+    S().overrideScreenH = height;
+    S().overrideWork = workArea;
+}
+
+void SetCursorScreenPos(IntPoint p, Window* over)
+{
+    S().cursor = p;
+    S().pointerWindow = over;
+}
+
+namespace {
+
+struct KeyCodes {
+    SDL_Keycode sym;
+    SDL_Scancode scan;
+};
+
+KeyCodes CodesFromVirtualKey(int vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return {static_cast<SDL_Keycode>(SDLK_a + (vk - 'A')), static_cast<SDL_Scancode>(SDL_SCANCODE_A + (vk - 'A'))};
+    if (vk >= '1' && vk <= '9')
+        return {static_cast<SDL_Keycode>(SDLK_1 + (vk - '1')), static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - '1'))};
+    if (vk == '0')
+        return {SDLK_0, SDL_SCANCODE_0};
+    if (vk >= VK_F1 && vk < VK_F1 + 12)
+        return {static_cast<SDL_Keycode>(SDLK_F1 + (vk - VK_F1)), static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (vk - VK_F1))};
+    switch (vk) {
+    case VK_BACK: return {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE};
+    case VK_TAB: return {SDLK_TAB, SDL_SCANCODE_TAB};
+    case VK_RETURN: return {SDLK_RETURN, SDL_SCANCODE_RETURN};
+    case VK_SHIFT: return {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT};
+    case VK_CONTROL: return {SDLK_LCTRL, SDL_SCANCODE_LCTRL};
+    case VK_MENU: return {SDLK_LALT, SDL_SCANCODE_LALT};
+    case VK_ESCAPE: return {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE};
+    case VK_SPACE: return {SDLK_SPACE, SDL_SCANCODE_SPACE};
+    case VK_LEFT: return {SDLK_LEFT, SDL_SCANCODE_LEFT};
+    case VK_RIGHT: return {SDLK_RIGHT, SDL_SCANCODE_RIGHT};
+    case VK_UP: return {SDLK_UP, SDL_SCANCODE_UP};
+    case VK_DOWN: return {SDLK_DOWN, SDL_SCANCODE_DOWN};
+    case VK_HOME: return {SDLK_HOME, SDL_SCANCODE_HOME};
+    case VK_END: return {SDLK_END, SDL_SCANCODE_END};
+    case VK_DELETE: return {SDLK_DELETE, SDL_SCANCODE_DELETE};
+    case VK_INSERT: return {SDLK_INSERT, SDL_SCANCODE_INSERT};
+    case VK_PRIOR: return {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP};
+    case VK_NEXT: return {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN};
+    case VK_ADD: return {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS};
+    case VK_SUBTRACT: return {SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS};
+    case VK_MULTIPLY: return {SDLK_KP_MULTIPLY, SDL_SCANCODE_KP_MULTIPLY};
+    case VK_PAUSE: return {SDLK_PAUSE, SDL_SCANCODE_PAUSE};
+    default: return {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN};
+    }
+}
+
+uint32_t NativeId(Window* w) { return w ? w->GetNativeId() : 0; }
+
+}  // namespace
+
+void PushKey(Window* window, int virtualKey, bool down, bool repeat)
+{
+    EnsureSdlVideo();
+    KeyCodes k = CodesFromVirtualKey(virtualKey);
+    SDL_Event e = {};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = NativeId(window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = k.sym;
+    e.key.keysym.scancode = k.scan;
+    SDL_PushEvent(&e);
+}
+
+void PushText(Window* window, const std::string& utf8)
+{
+    EnsureSdlVideo();
+    SDL_Event e = {};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = NativeId(window);
+    SDL_strlcpy(e.text.text, utf8.c_str(), sizeof(e.text.text));
+    SDL_PushEvent(&e);
+}
+
+void PushMouseMove(Window* window, int x, int y)
+{
+    EnsureSdlVideo();
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = NativeId(window);
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void PushMouseButton(Window* window, int button, bool down, int x, int y, int clicks)
+{
+    EnsureSdlVideo();
+    SDL_Event e = {};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = NativeId(window);
+    e.button.button = static_cast<Uint8>(button);
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = static_cast<Uint8>(clicks);
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void PushWheel(Window* window, int notches)
+{
+    EnsureSdlVideo();
+    SDL_Event e = {};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = NativeId(window);
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+}
+
+void PushWindowEvent(Window* window, WindowEvent event, int x, int y)
+{
+    EnsureSdlVideo();
+    SDL_Event e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = NativeId(window);
+    e.window.data1 = x;
+    e.window.data2 = y;
+    switch (event) {
+    case WindowEvent::FocusGained: e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
+    case WindowEvent::FocusLost: e.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
+    case WindowEvent::Minimized: e.window.event = SDL_WINDOWEVENT_MINIMIZED; break;
+    case WindowEvent::Maximized: e.window.event = SDL_WINDOWEVENT_MAXIMIZED; break;
+    case WindowEvent::Restored: e.window.event = SDL_WINDOWEVENT_RESTORED; break;
+    case WindowEvent::Moved: e.window.event = SDL_WINDOWEVENT_MOVED; break;
+    case WindowEvent::Close: e.window.event = SDL_WINDOWEVENT_CLOSE; break;
+    case WindowEvent::Exposed: e.window.event = SDL_WINDOWEVENT_EXPOSED; break;
+    case WindowEvent::Enter: e.window.event = SDL_WINDOWEVENT_ENTER; break;
+    case WindowEvent::Leave: e.window.event = SDL_WINDOWEVENT_LEAVE; break;
+    }
+    SDL_PushEvent(&e);
+}
+
+void PushDisplayChange()
+{
+    EnsureSdlVideo();
+    SDL_Event e = {};
+    e.type = SDL_DISPLAYEVENT;
+    e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+    SDL_PushEvent(&e);
+}
+
+void RaiseEndSession() { gEndSessionSignal = 1; }
+
+}  // namespace Inject
+
+}  // namespace Platform
+
+namespace Platform {
+void WindowSizeAccess::SetClientSize(Window* w, int width, int height)
+{
+    w->mClientWidth = std::max(width, 0);
+    w->mClientHeight = std::max(height, 0);
+}
+}  // namespace Platform

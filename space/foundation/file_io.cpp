@@ -1,0 +1,214 @@
+// The file layer over the file server, the pak archive and the disk.
+#include "space/foundation/file_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/file_search.h"
+
+namespace IO {
+namespace {
+
+char LowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Relative data paths are lower-case on disk and in the archive; absolute paths (the write folder
+// and anything outside the data) keep their case.
+bool IsAbsolute(const char* path) { return path[0] == '/'; }
+
+std::string DataPath(const char* path)
+{
+    std::string p(path);
+    if (!IsAbsolute(path))
+        std::transform(p.begin(), p.end(), p.begin(), LowerAscii);
+    return p;
+}
+
+std::string DiskPath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+// A disk file, opened "rb"; its size is asked of the C runtime once.
+class SCRTFile : public Stream::IStream {
+public:
+    explicit SCRTFile(FILE* file) : mFile(file) {}
+
+    uint32_t Read(void* buffer, uint32_t count) override
+    {
+        return static_cast<uint32_t>(std::fread(buffer, 1, count, mFile.get()));
+    }
+    uint32_t Tell() override { return static_cast<uint32_t>(std::ftell(mFile.get())); }
+    void Seek(int32_t offset, int origin) override
+    {
+        std::fseek(mFile.get(), offset, origin);
+        if (origin == SEEK_END && offset == 0) {
+            mSize = Tell();
+            mSizeValid = true;
+        }
+    }
+    bool Eof() override { return std::feof(mFile.get()) != 0; }
+    uint32_t Size() override
+    {
+        if (!mSizeValid) {
+            const long position = std::ftell(mFile.get());
+            std::fseek(mFile.get(), 0, SEEK_END);
+            mSize = static_cast<uint32_t>(std::ftell(mFile.get()));
+            std::fseek(mFile.get(), position, SEEK_SET);
+            mSizeValid = true;
+        }
+        return mSize;
+    }
+
+private:
+    std::unique_ptr<FILE, FileCloser> mFile;
+    uint32_t mSize = 0;
+    bool mSizeValid = false;
+};
+
+class SFindIterator : public IFindIterator {
+public:
+    explicit SFindIterator(const char* pattern)
+    {
+        Platform::FindFiles(pattern, mEntries);
+        Convert();
+    }
+    const char* GetName() override { return IsEnd() ? "" : mName.c_str(); }
+    bool IsDirectory() override { return !IsEnd() && mEntries[mIndex].IsDirectory; }
+    bool IsEnd() override { return mIndex >= mEntries.size(); }
+    void Next() override
+    {
+        if (!IsEnd())
+            ++mIndex;
+        Convert();
+    }
+    uint64_t GetWriteTime() override { return IsEnd() ? 0 : mEntries[mIndex].WriteTime; }
+
+private:
+    void Convert()
+    {
+        if (IsEnd())
+            return;
+        mName = mEntries[mIndex].Name;
+        std::transform(mName.begin(), mName.end(), mName.begin(), LowerAscii);
+        std::replace(mName.begin(), mName.end(), '\\', '/');
+    }
+
+    std::vector<Platform::SFindEntry> mEntries;
+    size_t mIndex = 0;
+    std::string mName;
+};
+
+}  // namespace
+
+Stream::IStream* OpenFile(const char* path)
+{
+    if (!path || std::strlen(path) >= kMaxPath)
+        return nullptr;
+    const std::string p = DataPath(path);
+
+    FILE* f = std::fopen(DiskPath(p).c_str(), "rb");
+    if (!f)
+        return nullptr;
+    return new SCRTFile(f);
+}
+
+char* ReadWholeFile(const char* path)
+{
+    Stream::StreamPtr stream(OpenFile(path));
+    if (!stream)
+        return nullptr;
+    const uint32_t size = stream->Size();
+    char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    if (!buffer)
+        throw std::bad_alloc();
+    // A short read (a damaged archive entry, a file cut while reading) would hand out bytes that were
+    // never read, so it counts as a failure.
+    if (stream->Read(buffer, size) != size) {
+        std::free(buffer);
+        return nullptr;
+    }
+    buffer[size] = 0;
+    return buffer;
+}
+
+uint64_t GetFileWriteTime(const char* path)
+{
+    uint64_t time = 0;
+    if (!path || !Platform::GetFileWriteTime(DiskPath(DataPath(path)).c_str(), time))
+        return 0;
+    return time;
+}
+
+IFindIterator* CreateFindIterator(const char* pattern) { return new SFindIterator(DiskPath(DataPath(pattern)).c_str()); }
+
+bool SFileInfo::Less(const SFileInfo& a, const SFileInfo& b)
+{
+    if (a.Name != b.Name)
+        return a.Name < b.Name;  // std::string compares bytes as unsigned chars
+    return a.Size > b.Size;
+}
+
+void ListDiskFiles(std::vector<SFileInfo>& list, const char* pattern)
+{
+    std::vector<Platform::SFindEntry> entries;
+    Platform::FindFiles(pattern, entries);
+    for (const Platform::SFindEntry& e : entries) {
+        if (e.Name.empty() || e.Name[0] == '.')
+            continue;
+        list.push_back(SFileInfo{e.Name, e.IsDirectory, e.Size});
+    }
+}
+
+void AddFileInfo(const char* name, bool isDirectory, std::vector<SFileInfo>& list)
+{
+    list.push_back(SFileInfo{name, isDirectory, 0});
+}
+
+void ListFiles(std::vector<SFileInfo>& list, const char* folder, const char* extension)
+{
+    std::string f = DiskPath(DataPath(folder ? folder : ""));
+    // An empty folder is the data folder itself, as in the archive (not the file system's root).
+    const std::string mask = extension ? std::string("*.") + extension : std::string("*.*");
+    const std::string pattern = f.empty() ? mask : f + "/" + mask;
+    ListDiskFiles(list, pattern.c_str());
+    std::stable_sort(list.begin(), list.end(), SFileInfo::Less);
+    list.erase(std::unique(list.begin(), list.end(),
+                           [](const SFileInfo& a, const SFileInfo& b) { return a.Name == b.Name; }),
+               list.end());
+}
+
+}  // namespace IO
+
+void* KitFileOpen(const char* path, const char* mode)
+{
+    // TODO-CHECK
+    return IO::OpenFile(path);
+}
+
+int KitFileClose(void* handle)
+{
+    delete static_cast<Stream::IStream*>(handle);
+    return 0;
+}
+
+long KitFileTell(void* handle) { return static_cast<long>(static_cast<Stream::IStream*>(handle)->Tell()); }
+
+size_t KitFileRead(void* buffer, size_t size, size_t count, void* handle)
+{
+    if (size == 0 || count == 0)
+        return 0;
+    const size_t bytes = size * count;
+    if (bytes / size != count || bytes > UINT32_MAX)
+        return 0;
+    const uint32_t got = static_cast<Stream::IStream*>(handle)->Read(buffer, static_cast<uint32_t>(bytes));
+    return got / size;
+}

@@ -1,0 +1,74 @@
+// The file layer: opens data files by path from the file server, the pak archive or the disk, reads
+// whole files, lists folders, and offers the plain-function file hooks of the framework's loaders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "space/foundation/stream.h"
+
+namespace IO {
+
+// Longest path IO::OpenFile accepts, NUL included; a longer path opens nothing.
+constexpr size_t kMaxPath = 260;
+
+// Opens a file by a path relative to the data folder (or an absolute path). Relative paths are
+// lower-cased, so data names are case-insensitive. With a file server connected only served files
+// open; otherwise the archive is tried before the disk. Null when the file is found nowhere.
+Stream::IStream* OpenFile(const char* path);
+
+// Reads a whole file into a new NUL-terminated buffer, released with free (keep it in a TextBuffer).
+// Null when the file cannot be opened or not be read in full.
+char* ReadWholeFile(const char* path);
+
+// Last-write time of a disk file in 100 ns units since 1 January 1601 UTC; 0 when it cannot be read.
+uint64_t GetFileWriteTime(const char* path);
+
+// Iterates over the entries of one disk folder that match a search pattern.
+class IFindIterator {
+public:
+    virtual ~IFindIterator() = default;
+    // The current entry's name, lower-cased, with "/" for "\\".
+    virtual const char* GetName() = 0;
+    virtual bool IsDirectory() = 0;
+    // True when there is no current entry.
+    virtual bool IsEnd() = 0;
+    virtual void Next() = 0;
+    // Last-write time of the current entry (100 ns units since 1 January 1601 UTC).
+    virtual uint64_t GetWriteTime() = 0;
+};
+
+// Starts a search over a folder followed by a file mask with "*" wildcards ("levels/*.lev"). The
+// iterator stands on the first match, or at its end. "." and ".." are reported like other entries.
+IFindIterator* CreateFindIterator(const char* pattern);
+
+// One entry of a folder listing.
+struct SFileInfo {
+    std::string Name;  // name without folder
+    bool IsDirectory = false;
+    uint64_t Size = 0;  // bytes; 0 for archive entries
+
+    // Listing order: names ascending by bytes; for equal names the larger size first.
+    static bool Less(const SFileInfo& a, const SFileInfo& b);
+};
+
+// Appends the entries of a folder (from disk and archive) whose names end in "." + extension (every
+// entry for a null extension), then sorts the whole list and keeps one entry per name, the disk's
+// where both have it. Names beginning with "." are not listed.
+void ListFiles(std::vector<SFileInfo>& list, const char* folder, const char* extension);
+// Appends the disk entries that match a search pattern, except those beginning with ".".
+void ListDiskFiles(std::vector<SFileInfo>& list, const char* pattern);
+// Appends an entry with size 0.
+void AddFileInfo(const char* name, bool isDirectory, std::vector<SFileInfo>& list);
+
+}  // namespace IO
+
+// The framework's file hooks: plain functions over an opaque handle that is the stream itself. Their
+// shapes are those of the C runtime (and of the Ogg Vorbis stream callbacks).
+void* KitFileOpen(const char* path, const char* mode);
+int KitFileClose(void* handle);
+long KitFileTell(void* handle);
+// Reads size * count bytes and returns the whole elements read; 0 for element size 0.
+size_t KitFileRead(void* buffer, size_t size, size_t count, void* handle);

@@ -1,0 +1,596 @@
+// The configuration Lua state, its lock, and the LuaConfig cursor that walks the state's tables.
+#include "space/foundation/lua_config.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdarg>
+#include <cstring>
+#include <algorithm>
+#include <limits>
+
+#include <lua.hpp>
+
+#include "platform/clock.h"
+#include "space/foundation/error_report.h"
+#include "space/foundation/file_io.h"
+#include "space/foundation/log.h"
+#include "space/foundation/math_helpers.h"
+#include "space/foundation/text_buffer.h"
+
+namespace {
+
+LuaStatePtr gConfigStateOwner;
+
+// A Lua error outside any protected call cannot be recovered from: the state is unusable.
+int lua_panic(lua_State*)
+{
+    std::fputs("lua_panic called", stdout);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+// The error value on top of the stack as text: strings and numbers have one, other values none.
+std::string ErrorText(lua_State* l)
+{
+    const char* text = lua_tostring(l, -1);
+    return text ? std::string(text, lua_objlen(l, -1)) : std::string();
+}
+
+}  // namespace
+
+void LuaStateCloser::operator()(lua_State* state) const
+{
+    if (state)
+        lua_close(state);
+}
+
+std::recursive_mutex& ConfigMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+LuaStackGuard::LuaStackGuard(lua_State* state, int change)
+    : mState(state), mHeight(lua_gettop(state)), mChange(change)
+{
+}
+
+LuaStackGuard::~LuaStackGuard()
+{
+    const int np = lua_gettop(mState);
+    const int Df = mChange;
+    const int P = mHeight;
+    assert(np - Df == P);
+    (void)np;
+    (void)Df;
+    (void)P;
+}
+
+int LuaNumberToInt(double number, int fallback)
+{
+    if (std::isnan(number))
+        return fallback;
+    if (number >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (number <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(number);
+}
+
+int64_t LuaNumberToInt64(double number, int64_t fallback)
+{
+    if (std::isnan(number))
+        return fallback;
+    // 2^63 is exactly representable; every double below it converts without overflow.
+    if (number >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    if (number <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(number);
+}
+
+// ---- the state ----
+
+lua_State* LuaConfig::gState = nullptr;
+
+void LuaConfig::Init()
+{
+    ConfigLock lock;
+    if (gState) {
+        LogWarn("LuaConfig already initialized\n");
+        return;
+    }
+    gConfigStateOwner.reset(luaL_newstate());
+    gState = gConfigStateOwner.get();
+    luaL_openlibs(gState);
+    lua_atpanic(gState, lua_panic);
+}
+
+void LuaConfig::Shutdown()
+{
+    ConfigLock lock;
+    gState = nullptr;
+    gConfigStateOwner.reset();
+}
+
+bool LuaConfig::Execute(const char* code, const char* chunkName, std::string* error)
+{
+    ConfigLock lock;
+    lua_State* l = gState;
+    assert(l);
+    const char* name = chunkName ? chunkName : "";
+    // Lua 5.1 runs precompiled chunks without verifying them, and a crafted one can corrupt memory.
+    // Every data file is source text, so a chunk that starts with the binary signature is refused.
+    int status;
+    if (code[0] == LUA_SIGNATURE[0]) {
+        lua_pushstring(l, "precompiled chunks are not accepted");
+        status = LUA_ERRSYNTAX;
+    } else {
+        status = luaL_loadbuffer(l, code, std::strlen(code), name);
+    }
+    if (status != 0) {
+        const std::string text = ErrorText(l);
+        LogError("Precompiling '%s' - '%s'\n", name, text.c_str());
+        if (error)
+            *error = text;
+        lua_settop(l, 0);
+        return false;
+    }
+    if (lua_pcall(l, 0, 0, 0) != 0) {
+        const std::string text = ErrorText(l);
+        LogError("%s\n", text.c_str());
+        lua_settop(l, 0);
+        if (error)
+            *error = text;
+        return false;
+    }
+    return true;
+}
+
+// ---- the cursor ----
+
+LuaConfig::LuaConfig() : mKey(this), Last(0)
+{
+    ConfigLock lock;
+    lua_State* l = gState;
+    assert(l);
+    LuaStackGuard guard(l, 0);
+    lua_pushlightuserdata(l, const_cast<void*>(mKey));
+    lua_newtable(l);
+    lua_rawset(l, LUA_REGISTRYINDEX);
+}
+
+LuaConfig::~LuaConfig()
+{
+    ConfigLock lock;
+    lua_State* l = gState;
+    if (!l)
+        return;
+    LuaStackGuard guard(l, 0);
+    while (Last > 0)
+        Close();
+    lua_pushlightuserdata(l, const_cast<void*>(mKey));
+    lua_pushnil(l);
+    lua_rawset(l, LUA_REGISTRYINDEX);
+}
+
+void LuaConfig::PushLevelKey(int level) const
+{
+    lua_State* l = gState;
+    LuaStackGuard guard(l, 2);
+    lua_pushlightuserdata(l, const_cast<void*>(mKey));
+    lua_rawget(l, LUA_REGISTRYINDEX);
+    lua_pushinteger(l, level);
+}
+
+void LuaConfig::PushLevel(int level) const
+{
+    lua_State* l = gState;
+    LuaStackGuard guard(l, 1);
+    if (level <= 0) {
+        lua_pushnil(l);
+        return;
+    }
+    PushLevelKey(level);
+    lua_rawget(l, -2);
+    lua_remove(l, -2);
+}
+
+void LuaConfig::StoreLevel(int level)
+{
+    lua_State* l = gState;
+    LuaStackGuard guard(l, -1);
+    PushLevelKey(level);  // value, levels, n
+    lua_pushvalue(l, -3);  // value, levels, n, value
+    lua_rawset(l, -3);  // value, levels
+    lua_pop(l, 2);
+}
+
+bool LuaConfig::OpenPushedKey()
+{
+    lua_State* l = gState;
+    LuaStackGuard guard(l, -1);
+    bool ok;
+    if (Last == 0) {
+        lua_gettable(l, LUA_GLOBALSINDEX);  // globals[k], metamethods respected
+        ok = lua_istable(l, -1);
+    } else {
+        PushLevel(Last);  // k, value
+        if (!lua_istable(l, -1)) {
+            lua_pop(l, 2);
+            lua_pushnil(l);
+            ok = false;
+        } else {
+            lua_insert(l, -2);  // value, k
+            lua_gettable(l, -2);  // value, value[k]
+            lua_remove(l, -2);
+            ok = !lua_isnil(l, -1);
+        }
+    }
+    ++Last;
+    StoreLevel(Last);
+    return ok;
+}
+
+bool LuaConfig::OpenField(const char* name, size_t length)
+{
+    ConfigLock lock;
+    LuaStackGuard guard(gState, 0);
+    lua_pushlstring(gState, name, length);
+    return OpenPushedKey();
+}
+
+bool LuaConfig::Open(const char* name)
+{
+    return OpenField(name, std::strlen(name));
+}
+
+bool LuaConfig::OpenString(const std::string& name)
+{
+    return OpenField(name.data(), name.size());
+}
+
+bool LuaConfig::OpenIndex(int index)
+{
+    ConfigLock lock;
+    LuaStackGuard guard(gState, 0);
+    lua_pushinteger(gState, index);
+    return OpenPushedKey();
+}
+
+void LuaConfig::Close()
+{
+    ConfigLock lock;
+    assert(Last > 0);
+    if (Last <= 0)
+        return;
+    LuaStackGuard guard(gState, 0);
+    lua_pushnil(gState);
+    StoreLevel(Last);
+    --Last;
+}
+
+// Pushes the innermost value for a reader and pops it again when the reader is done.
+namespace {
+class ReaderScope {
+public:
+    explicit ReaderScope(lua_State* l) : mState(l) { assert(lua_gettop(l) == 0); }
+    ~ReaderScope() { lua_settop(mState, 0); }
+    ReaderScope(const ReaderScope&) = delete;
+    ReaderScope& operator=(const ReaderScope&) = delete;
+
+private:
+    lua_State* mState;
+};
+}  // namespace
+
+double LuaConfig::ToNumber(double def) const
+{
+    ConfigLock lock;
+    ReaderScope scope(gState);
+    PushLevel(Last);
+    return lua_type(gState, -1) == LUA_TNUMBER ? lua_tonumber(gState, -1) : def;
+}
+
+float LuaConfig::ToFloat(float def) const
+{
+    return static_cast<float>(ToNumber(def));
+}
+
+int LuaConfig::ToInt(int def) const
+{
+    ConfigLock lock;
+    ReaderScope scope(gState);
+    PushLevel(Last);
+    return lua_type(gState, -1) == LUA_TNUMBER ? LuaNumberToInt(lua_tonumber(gState, -1), def) : def;
+}
+
+std::string LuaConfig::ToString(const std::string& def) const
+{
+    ConfigLock lock;
+    ReaderScope scope(gState);
+    PushLevel(Last);
+    if (lua_type(gState, -1) != LUA_TSTRING)
+        return def;
+    return std::string(lua_tostring(gState, -1), lua_objlen(gState, -1));
+}
+
+const char* LuaConfig::ToText(const char* def) const
+{
+    ConfigLock lock;
+    ReaderScope scope(gState);
+    PushLevel(Last);
+    // The string is anchored in this cursor's level table, so the pointer outlives the pop.
+    return lua_type(gState, -1) == LUA_TSTRING ? lua_tostring(gState, -1) : def;
+}
+
+bool LuaConfig::ToBool(bool def) const
+{
+    ConfigLock lock;
+    ReaderScope scope(gState);
+    PushLevel(Last);
+    return lua_type(gState, -1) == LUA_TBOOLEAN ? lua_toboolean(gState, -1) != 0 : def;
+}
+
+int LuaConfig::GetLength() const
+{
+    ConfigLock lock;
+    if (Last == 0)
+        return 0;
+    ReaderScope scope(gState);
+    PushLevel(Last);
+    return static_cast<int>(lua_objlen(gState, -1));
+}
+
+bool LuaConfig::IsTable() const
+{
+    ConfigLock lock;
+    if (Last == 0)
+        return true;
+    ReaderScope scope(gState);
+    PushLevel(Last);
+    return lua_istable(gState, -1);
+}
+
+float LuaConfig::GetFloat(const char* name, float def)
+{
+    Open(name);
+    const float value = ToFloat(def);
+    Close();
+    return value;
+}
+
+float LuaConfig::GetFloatIntDefault(const char* name, int def)
+{
+    Open(name);
+    const float value = static_cast<float>(ToNumber(def));
+    Close();
+    return value;
+}
+
+int LuaConfig::GetInt(const char* name, int def)
+{
+    Open(name);
+    const int value = ToInt(def);
+    Close();
+    return value;
+}
+
+bool LuaConfig::GetBool(const char* name, bool def)
+{
+    Open(name);
+    const bool value = ToBool(def);
+    Close();
+    return value;
+}
+
+std::string LuaConfig::GetString(const char* name, const char* def)
+{
+    Open(name);
+    const char* text = ToText(def);
+    std::string value = text ? text : "";
+    Close();
+    return value;
+}
+
+int LuaConfig::GetType()
+{
+    Open("Type");
+    const int value = LuaNumberToInt(ToNumber(0), 0);
+    Close();
+    return value;
+}
+
+float LuaConfig::GetFloatAt(int index, float def)
+{
+    OpenIndex(index);
+    const float value = ToFloat(def);
+    Close();
+    return value;
+}
+
+int LuaConfig::GetIntAt(int index, int def)
+{
+    OpenIndex(index);
+    const int value = ToInt(def);
+    Close();
+    return value;
+}
+
+std::string LuaConfig::GetStringAt(int index, const std::string& def)
+{
+    OpenIndex(index);
+    std::string value = ToString(def);
+    Close();
+    return value;
+}
+
+void LuaConfig::ReadFloat(const char* name, float& variable, float def)
+{
+    variable = GetFloat(name, def);
+}
+
+void LuaConfig::ReadNumber(const char* name, float& variable, int def)
+{
+    variable = GetFloatIntDefault(name, def);
+}
+
+void LuaConfig::ReadBool(const char* name, bool& variable)
+{
+    variable = GetBool(name, false);
+}
+
+void LuaConfig::ReadMaxCount(int& variable)
+{
+    variable = GetInt("MaxCount", 100);
+}
+
+Vector2 LuaConfig::GetVector2(const char* name, float defX, float defY)
+{
+    Open(name);
+    Vector2 v;
+    v.x = GetFloatAt(1, defX);
+    v.y = GetFloatAt(2, defY);
+    Close();
+    return v;
+}
+
+Vector2 LuaConfig::GetVector2Named(const std::string& name, float defX, float defY)
+{
+    return GetVector2(name.c_str(), defX, defY);
+}
+
+Vector2 LuaConfig::GetVector2At(int index, float defX, float defY)
+{
+    OpenIndex(index);
+    Vector2 v;
+    v.x = GetFloatAt(1, defX);
+    v.y = GetFloatAt(2, defY);
+    Close();
+    return v;
+}
+
+Vector3 LuaConfig::GetVector3At(int index, float defX, float defY, float defZ)
+{
+    OpenIndex(index);
+    Vector3 v;
+    v.x = GetFloatAt(1, defX);
+    v.y = GetFloatAt(2, defY);
+    v.z = GetFloatAt(3, defZ);
+    Close();
+    return v;
+}
+
+Vector3 LuaConfig::GetSpawnPos(float defX, float defY, float defZ)
+{
+    Open("SpawnPos");
+    Vector3 v;
+    v.x = GetFloatAt(1, defX);
+    v.y = GetFloatAt(2, defY);
+    v.z = GetFloatAt(3, defZ);
+    Close();
+    return v;
+}
+
+void LuaConfig::ToMatrix34(Matrix34& matrix)
+{
+    // [1] to [3] are the first column (the x axis), ..., [10] to [12] the fourth (the translation).
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            float& element = matrix.m[row][column];
+            element = GetFloatAt(column * 3 + row + 1, element);
+        }
+    }
+}
+
+// ---- loading files ----
+
+bool LoadToLUA(const char* path, const char* contextName, bool timing)
+{
+    ConfigLock lock;
+    int64_t start = Platform::PerformanceCounter();
+    TextBuffer text(IO::ReadWholeFile(path));
+    if (!text) {
+        ReportError("Failed to open LUA file '%s'", path);
+        return false;
+    }
+    if (timing) {
+        LogTime("Loaded '%s' in %d ms\n", path, GetElapsedMs(start));
+        start = Platform::PerformanceCounter();
+    }
+    const char* context = contextName ? contextName : "";
+    std::string error;
+    bool ok;
+    if (*context) {
+        const std::string code = std::string(context) + "={" + text.Get() + "\n}";
+        ok = LuaConfig::Execute(code.c_str(), context, &error);
+    } else {
+        ok = LuaConfig::Execute(text.Get(), path, &error);
+    }
+    if (!ok) {
+        ReportError("Failed to load LUA file '%s'. ctx_name = '%s'\n%s", path, context, error.c_str());
+        return false;
+    }
+    if (timing)
+        LogTime("Executed '%s' in %d ms\n", path, GetElapsedMs(start));
+    return true;
+}
+
+// ---- call-stack report ----
+
+namespace {
+
+// Appends formatted text to a fixed buffer, cutting what does not fit; the buffer stays NUL-terminated.
+class BoundedWriter {
+public:
+    BoundedWriter(char* buffer, size_t size) : mBuffer(buffer), mSize(size), mUsed(0) { mBuffer[0] = 0; }
+
+    void Printf(const char* format, ...) KIT_PRINTF_FORMAT(2, 3)
+    {
+        if (mUsed + 1 >= mSize)
+            return;
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(mBuffer + mUsed, mSize - mUsed, format, args);
+        va_end(args);
+        if (n > 0)
+            mUsed = std::min(mSize - 1, mUsed + static_cast<size_t>(n));
+    }
+
+private:
+    char* mBuffer;
+    size_t mSize;
+    size_t mUsed;
+};
+
+}  // namespace
+
+void DumpLuaCallStack(char* buffer, lua_State* state, size_t size)
+{
+    if (!buffer || size == 0)
+        return;
+    BoundedWriter out(buffer, size);
+    out.Printf("\n---LUA CALL STACK:---\n");
+    lua_State* l = state;
+    lua_Debug ld;
+    for (int i = 0; lua_getstack(l, i, &ld); ++i) {
+        CHECK(lua_getinfo(l, "nSluf", &ld));
+        lua_pop(l, 1);  // the function that the "f" option pushed
+        out.Printf("%d:         %s %s Line:%d\n", i, ld.name ? ld.name : "<no name>", ld.source ? ld.source : "",
+                   ld.currentline);
+    }
+    out.Printf("------\n");
+}
+
+void ReportLuaError(const char* message, lua_State* state)
+{
+    char buffer[2048];
+    // The message is cut so that it and its NUL always fit; the call stack gets what room is left.
+    const size_t length = message ? strnlen(message, sizeof(buffer) - 1) : 0;
+    std::memcpy(buffer, message ? message : "", length);
+    buffer[length] = 0;
+    DumpLuaCallStack(buffer + length, state, sizeof(buffer) - length);
+    ReportError("%s", buffer);
+}

@@ -1,0 +1,63 @@
+// Shared fixtures of the foundation tests: the configuration Lua state and a recorder of error reports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "space/foundation/error_report.h"
+#include "space/foundation/lua_config.h"
+#include "support/data_folder.h"
+
+#include <lua.hpp>
+
+namespace FoundationTest {
+
+// Makes sure the configuration state exists (it lives for the whole test program).
+inline lua_State* ConfigState()
+{
+    if (!LuaConfig::gState)
+        LuaConfig::Init();
+    return LuaConfig::gState;
+}
+
+// Runs a Lua text in the configuration state and fails the test when it does not run.
+inline void RunLua(const std::string& code)
+{
+    ConfigState();
+    std::string error;
+    ASSERT_TRUE(LuaConfig::Execute(code.c_str(), "test", &error)) << error;
+}
+
+inline int StackHeight()
+{
+    return lua_gettop(ConfigState());
+}
+
+// Records the error history that every report on this thread shows, while it lives.
+class ReportRecorder {
+public:
+    ReportRecorder() : mHandler(Record) { Histories().clear(); }
+    ReportRecorder(const ReportRecorder&) = delete;
+    ReportRecorder& operator=(const ReportRecorder&) = delete;
+
+    static std::vector<std::string>& Histories()
+    {
+        thread_local std::vector<std::string> histories;
+        return histories;
+    }
+
+private:
+    static void Record(int)
+    {
+        char history[kErrorHistorySize];
+        GetErrorHistory(history);
+        Histories().emplace_back(history);
+    }
+
+    ScopedErrorReportHandler mHandler;
+};
+
+}  // namespace FoundationTest

@@ -1,0 +1,342 @@
+// Tests of the LuaConfig cursor and of running texts in the configuration state.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation_test_util.h"
+#include "space/foundation/lua_config.h"
+#include "space/foundation/math_helpers.h"
+
+using FoundationTest::RunLua;
+using FoundationTest::StackHeight;
+
+namespace {
+
+const char* const kTables = R"(
+    Num = 7
+    Str = "12"
+    T = { Flag = false, Int = 2.9, Neg = -2.9, Text = "abc", Count = 12,
+          Arr = { 10, 20, 30 }, Inner = { Deep = { Value = 5 } },
+          Huge = 1e20, Small = -1e20, NotANumber = 0/0 }
+)";
+
+struct SCursorCase {
+    const char* name;
+    std::function<void(LuaConfig&)> run;
+};
+
+// Every operation of the cursor must leave the Lua stack empty.
+template <class F>
+auto Step(F f)
+{
+    auto result = f();
+    EXPECT_EQ(StackHeight(), 0);
+    return result;
+}
+
+}  // namespace
+
+TEST(LuaConfigCursor, CaseTable)
+{
+    RunLua(kTables);
+    const SCursorCase cases[] = {
+        {"open of a global number fails but adds a level",
+         [](LuaConfig& c) {
+             EXPECT_FALSE(Step([&] { return c.Open("Num"); }));
+             EXPECT_EQ(c.Last, 1);
+             c.Close();
+             EXPECT_EQ(c.Last, 0);
+         }},
+        {"a false field opens; ToBool false; ToNumber default",
+         [](LuaConfig& c) {
+             EXPECT_TRUE(Step([&] { return c.Open("T"); }));
+             EXPECT_TRUE(Step([&] { return c.Open("Flag"); }));
+             EXPECT_FALSE(Step([&] { return c.ToBool(true); }));
+             EXPECT_EQ(Step([&] { return c.ToNumber(3.5); }), 3.5);
+             c.Close();
+             c.Close();
+         }},
+        {"a numeric string is not a number, a number is not a string",
+         [](LuaConfig& c) {
+             EXPECT_EQ(Step([&] { return c.GetInt("Str", 99); }), 99);
+             EXPECT_EQ(Step([&] { return c.GetString("Num", "dflt"); }), "dflt");
+             c.Open("T");
+             EXPECT_EQ(Step([&] { return c.GetString("Text", "dflt"); }), "abc");
+             EXPECT_EQ(Step([&] { return c.GetFloatIntDefault("Missing", 4); }), 4.0f);
+             c.Close();
+         }},
+        {"ToInt truncates toward zero and saturates",
+         [](LuaConfig& c) {
+             c.Open("T");
+             EXPECT_EQ(Step([&] { return c.GetInt("Int", 0); }), 2);
+             EXPECT_EQ(Step([&] { return c.GetInt("Neg", 0); }), -2);
+             EXPECT_EQ(Step([&] { return c.GetInt("Huge", 0); }), INT_MAX);
+             EXPECT_EQ(Step([&] { return c.GetInt("Small", 0); }), INT_MIN);
+             EXPECT_EQ(Step([&] { return c.GetInt("NotANumber", 17); }), 17);
+             EXPECT_EQ(Step([&] { return c.GetFloat("Int", 0); }), 2.9f);
+             c.Close();
+         }},
+        {"indexes, lengths and tables",
+         [](LuaConfig& c) {
+             EXPECT_TRUE(Step([&] { return c.IsTable(); }));
+             EXPECT_EQ(Step([&] { return c.GetLength(); }), 0);
+             c.Open("T");
+             EXPECT_TRUE(Step([&] { return c.Open("Arr"); }));
+             EXPECT_EQ(Step([&] { return c.GetLength(); }), 3);
+             EXPECT_EQ(Step([&] { return c.GetIntAt(2, 0); }), 20);
+             EXPECT_EQ(Step([&] { return c.GetIntAt(4, -1); }), -1);
+             EXPECT_EQ(Step([&] { return c.GetStringAt(1, "x"); }), "x");
+             EXPECT_FALSE(Step([&] { return c.OpenIndex(9); }));
+             EXPECT_FALSE(Step([&] { return c.IsTable(); }));
+             EXPECT_EQ(Step([&] { return c.GetLength(); }), 0);
+             c.Close();
+             c.Close();
+             c.Close();
+             c.Open("T");
+             c.Open("Text");
+             EXPECT_EQ(Step([&] { return c.GetLength(); }), 3);
+             c.Close();
+             c.Close();
+         }},
+        {"a failed open makes every deeper open fail",
+         [](LuaConfig& c) {
+             EXPECT_FALSE(Step([&] { return c.Open("Nowhere"); }));
+             EXPECT_FALSE(Step([&] { return c.Open("Inner"); }));
+             EXPECT_EQ(Step([&] { return c.GetInt("Deep", 8); }), 8);
+             EXPECT_EQ(c.Last, 2);
+             c.Close();
+             c.Close();
+             c.Open("T");
+             c.Open("Text");  // a string: opening inside it fails
+             EXPECT_FALSE(Step([&] { return c.Open("len"); }));
+             c.Close();
+             c.Close();
+             c.Close();
+         }},
+        {"two cursors at different depths do not disturb each other",
+         [](LuaConfig& c) {
+             c.Open("T");
+             c.Open("Inner");
+             LuaConfig other;
+             other.Open("T");
+             EXPECT_TRUE(Step([&] { return c.Open("Deep"); }));
+             EXPECT_EQ(Step([&] { return other.GetInt("Count", 0); }), 12);
+             EXPECT_EQ(Step([&] { return c.GetInt("Value", 0); }), 5);
+             other.Close();
+             EXPECT_EQ(Step([&] { return c.GetInt("Value", 0); }), 5);
+             c.Close();
+             c.Close();
+             c.Close();
+         }},
+        {"vectors read each component with its own default",
+         [](LuaConfig& c) {
+             RunLua("Vec = { Pos = { 1, 2 }, List = { { 5 }, { 6, 7, 8 }, 9 }, SpawnPos = { 1, 2, 3 }, P3 = 4 }");
+             c.Open("Vec");
+             EXPECT_EQ(Step([&] { return c.GetVector2("Pos", -1, -2); }), Vector2(1, 2));
+             EXPECT_EQ(Step([&] { return c.GetVector2Named("P" + std::to_string(3), -1, -2); }), Vector2(-1, -2));
+             c.Open("List");
+             EXPECT_EQ(Step([&] { return c.GetVector3At(1, -1, -2, -3); }), Vector3(5, -2, -3));
+             EXPECT_EQ(Step([&] { return c.GetVector2At(2, -1, -2); }), Vector2(6, 7));
+             EXPECT_EQ(Step([&] { return c.GetVector2At(3, -1, -2); }), Vector2(-1, -2));
+             c.Close();
+             EXPECT_EQ(Step([&] { return c.GetSpawnPos(0, 0, 0); }), Vector3(1, 2, 3));
+             c.Close();
+         }},
+        {"a matrix is filled column by column",
+         [](LuaConfig& c) {
+             RunLua("Mat = { Full = { 1,0,0, 0,1,0, 0,0,1, 10,20,30 }, Part = { 7, 8 } }");
+             c.Open("Mat");
+             c.Open("Full");
+             Matrix34 m;
+             m.m[0][0] = 5;
+             c.ToMatrix34(m);
+             EXPECT_EQ(StackHeight(), 0);
+             const float expected[3][4] = {{1, 0, 0, 10}, {0, 1, 0, 20}, {0, 0, 1, 30}};
+             for (int r = 0; r < 3; ++r)
+                 for (int k = 0; k < 4; ++k)
+                     EXPECT_EQ(m.m[r][k], expected[r][k]) << r << "," << k;
+             c.Close();
+             c.Open("Part");
+             Matrix34 p;
+             p.m[2][3] = 4;
+             c.ToMatrix34(p);
+             EXPECT_EQ(p.m[0][0], 7);
+             EXPECT_EQ(p.m[1][0], 8);
+             EXPECT_EQ(p.m[2][0], 0);
+             EXPECT_EQ(p.m[1][1], 1);
+             EXPECT_EQ(p.m[2][3], 4);
+             c.Close();
+             c.Close();
+         }},
+        {"particle readers store into their variables",
+         [](LuaConfig& c) {
+             RunLua("Part = { Rate = 2.5, Count = 3, On = true, MaxCount = 7.9 }");
+             c.Open("Part");
+             float rate = 0, count = 0, missing = 0;
+             bool on = false, off = true;
+             int maxCount = 0;
+             c.ReadFloat("Rate", rate, 1.0f);
+             c.ReadNumber("Count", count, 1);
+             c.ReadNumber("Nope", missing, 4);
+             c.ReadBool("On", on);
+             c.ReadBool("Nope", off);
+             c.ReadMaxCount(maxCount);
+             EXPECT_EQ(rate, 2.5f);
+             EXPECT_EQ(count, 3.0f);
+             EXPECT_EQ(missing, 4.0f);
+             EXPECT_TRUE(on);
+             EXPECT_FALSE(off);
+             EXPECT_EQ(maxCount, 7);
+             EXPECT_EQ(Step([&] { return c.GetType(); }), 0);
+             c.Close();
+             EXPECT_EQ(StackHeight(), 0);
+         }},
+        {"a value stays readable after its global is replaced",
+         [](LuaConfig& c) {
+             c.Open("T");
+             RunLua("T = nil; collectgarbage()");
+             EXPECT_EQ(Step([&] { return c.GetInt("Count", 0); }), 12);
+             c.Close();
+             RunLua(kTables);
+         }},
+    };
+    for (const SCursorCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        LuaConfig cursor;
+        test.run(cursor);
+        EXPECT_EQ(cursor.Last, 0);
+        EXPECT_EQ(StackHeight(), 0);
+    }
+}
+
+TEST(LuaConfigCursor, DestroyedCursorLeavesStackEmptyAndFreesItsSlot)
+{
+    RunLua(kTables);
+    lua_State* l = FoundationTest::ConfigState();
+    auto cursor = std::make_unique<LuaConfig>();
+    const void* key = cursor->mKey;
+    cursor->Open("T");
+    cursor->Open("Inner");
+    cursor->Open("Deep");
+
+    lua_pushlightuserdata(l, const_cast<void*>(key));
+    lua_rawget(l, LUA_REGISTRYINDEX);
+    EXPECT_TRUE(lua_istable(l, -1));
+    lua_pop(l, 1);
+
+    cursor.reset();
+    EXPECT_EQ(StackHeight(), 0);
+    lua_pushlightuserdata(l, const_cast<void*>(key));
+    lua_rawget(l, LUA_REGISTRYINDEX);
+    EXPECT_TRUE(lua_isnil(l, -1));
+    lua_pop(l, 1);
+}
+
+TEST(LuaConfigExecute, ErrorsAreReturnedAndLeaveTheStackEmpty)
+{
+    FoundationTest::ConfigState();
+    struct {
+        const char* code;
+        bool ok;
+        const char* errorPart;
+    } cases[] = {
+        {"ExecOk = 1", true, ""},
+        {"ExecBad = = 1", false, "unexpected symbol"},
+        {"error('boom')", false, "boom"},
+        {"error(42)", false, "42"},
+        {"error({})", false, ""},
+        {"\x1bLua\x51", false, "precompiled"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.code);
+        std::string error = "unset";
+        EXPECT_EQ(LuaConfig::Execute(test.code, "chunk", &error), test.ok);
+        if (!test.ok)
+            EXPECT_NE(error.find(test.errorPart), std::string::npos) << error;
+        EXPECT_EQ(StackHeight(), 0);
+    }
+    LuaConfig config;
+    EXPECT_EQ(config.GetInt("ExecOk", 0), 1);
+}
+
+TEST(LoadToLUA, ContextNameWrapsTheFileIntoATable)
+{
+    FoundationTest::ConfigState();
+    KitTest::ScopedDataFolder folder;
+    FoundationTest::ReportRecorder reports;
+    folder.Write("x.lev", "A=1");
+    ASSERT_TRUE(LoadToLUA("x.lev", "Level", false));
+    ASSERT_TRUE(LoadToLUA("x.lev", "", true));
+    LuaConfig config;
+    config.Open("Level");
+    EXPECT_EQ(config.GetInt("A", 0), 1);
+    config.Close();
+    EXPECT_EQ(config.GetInt("A", 0), 1);
+    EXPECT_TRUE(FoundationTest::ReportRecorder::Histories().empty());
+    EXPECT_EQ(StackHeight(), 0);
+}
+
+TEST(LoadToLUA, ErrorsAreFatalReportsInsideTheCallersContext)
+{
+    FoundationTest::ConfigState();
+    KitTest::ScopedDataFolder folder;
+    FoundationTest::ReportRecorder reports;
+    folder.Write("x", "A = = 1");
+    {
+        SErrorContext context("loading level '%s'", "x");
+        EXPECT_FALSE(LoadToLUA("x", "Level", false));
+        EXPECT_FALSE(LoadToLUA("missing.lua", "", false));
+    }
+    const auto& histories = FoundationTest::ReportRecorder::Histories();
+    ASSERT_EQ(histories.size(), 2u);
+    EXPECT_EQ(histories[0].rfind("Failed to load LUA file 'x'. ctx_name = 'Level'\n[string \"Level\"]:1:", 0), 0u)
+        << histories[0];
+    EXPECT_NE(histories[0].find("\n...loading level 'x'\nPress retry to debug"), std::string::npos) << histories[0];
+    EXPECT_EQ(histories[1], "Failed to open LUA file 'missing.lua'\n...loading level 'x'\nPress retry to debug");
+    EXPECT_EQ(StackHeight(), 0);
+}
+
+namespace {
+
+int ReportFromLua(lua_State* l)
+{
+    ReportLuaError(lua_tostring(l, 1), l);
+    return 0;
+}
+
+}  // namespace
+
+TEST(ReportLuaError, MessageThenCallStackCutToTheBuffer)
+{
+    FoundationTest::ReportRecorder reports;
+    LuaStatePtr owner(luaL_newstate());
+    lua_State* l = owner.get();
+    luaL_openlibs(l);
+    lua_register(l, "report", ReportFromLua);
+    const char* script = "function Outer(msg)\n  report(msg)\nend\nOuter(...)\n";
+    const std::string longMessage(3000, 'm');
+    for (const std::string& message : {std::string("script failed"), longMessage}) {
+        ASSERT_EQ(luaL_loadbuffer(l, script, std::strlen(script), "@script.lua"), 0);
+        lua_pushstring(l, message.c_str());
+        ASSERT_EQ(lua_pcall(l, 1, 0, 0), 0);
+        EXPECT_EQ(lua_gettop(l), 0);
+    }
+    const auto& histories = FoundationTest::ReportRecorder::Histories();
+    ASSERT_EQ(histories.size(), 2u);
+    const std::string& first = histories[0];
+    EXPECT_EQ(first.rfind("script failed\n---LUA CALL STACK:---\n0:         report =[C] Line:-1\n", 0), 0u) << first;
+    EXPECT_NE(first.find("1:         Outer @script.lua Line:2\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("------\n"), std::string::npos) << first;
+    // The long message is cut to 2047 chars and leaves no room for the stack.
+    EXPECT_EQ(histories[1], std::string(2047, 'm') + "\nPress retry to debug");
+
+    char small[12];
+    lua_getglobal(l, "Outer");
+    DumpLuaCallStack(small, l, sizeof(small));
+    lua_pop(l, 1);
+    EXPECT_STREQ(small, "\n---LUA CAL");
+}

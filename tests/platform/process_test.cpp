@@ -1,0 +1,48 @@
+// Command-line joining, the single-instance lock with its notify socket, and SDL start-up headless.
+#include "platform/command_line.h"
+#include "platform/media_startup.h"
+#include "platform/single_instance.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, ArgumentsWithBlanksAreQuoted)
+{
+    EXPECT_EQ(Platform::JoinCommandLine({"/opt/my game/run", "-demofile=a b.dmo", "-play", ""}),
+              "\"/opt/my game/run\" \"-demofile=a b.dmo\" -play \"\"");
+    Platform::SetCommandLineArgs({"prog", "-x"});
+    EXPECT_EQ(Platform::CommandLine(), "prog -x");
+}
+
+TEST(SingleInstance, SecondCopyFindsTheFirstAndNotifiesIt)
+{
+    KitTest::TempDir dir;
+    Platform::SingleInstance first;
+    ASSERT_TRUE(first.Acquire(dir.Path(), "Product"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "ProductMutex"));
+    EXPECT_TRUE(first.PollNotifications().empty());
+
+    Platform::SingleInstance second;
+    EXPECT_FALSE(second.Acquire(dir.Path(), "Product"));
+    EXPECT_TRUE(second.AlreadyRunning());
+    EXPECT_TRUE(second.NotifyRunningInstance(0, 0));
+    EXPECT_TRUE(second.NotifyRunningInstance(7, -1));
+    EXPECT_EQ(first.PollNotifications(), (std::vector<std::pair<int, int>>{{0, 0}, {7, -1}}));
+
+    // Another product is independent; after the first copy ends, the next copy becomes the first.
+    Platform::SingleInstance other;
+    EXPECT_TRUE(other.Acquire(dir.Path(), "Other"));
+    first.Release();
+    EXPECT_FALSE(second.NotifyRunningInstance(0, 0));
+    Platform::SingleInstance third;
+    EXPECT_TRUE(third.Acquire(dir.Path(), "Product"));
+    EXPECT_FALSE(third.AlreadyRunning());
+}
+
+TEST(MediaSubsystems, StartUnderTheDummyDrivers)
+{
+    Platform::MediaSubsystems media;
+    ASSERT_TRUE(media.Start()) << media.Error();
+    EXPECT_TRUE(media.Started());
+    EXPECT_TRUE(media.Start());
+}

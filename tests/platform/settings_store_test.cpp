@@ -1,0 +1,153 @@
+// Settings store: typed values, case-insensitive keys and names, sub-keys, atomic saves and broken files.
+#include "platform/settings_store.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    KitTest::TempDir mDir;
+    Platform::SettingsStore mStore{mDir.Path() / "cfg" / "settings.ini"};
+
+    bool SetDword(const std::string& key, const std::string& name, uint32_t v)
+    {
+        return mStore.SetValue(key, name, Platform::ERVT_Dword, &v, 4);
+    }
+    uint32_t GetDword(const std::string& key, const std::string& name)
+    {
+        uint32_t v = 0, type = 0, size = 4;
+        EXPECT_EQ(mStore.QueryValue(key, name, type, &v, size), Platform::SettingsStore::EQR_Ok) << name;
+        EXPECT_EQ(type, Platform::ERVT_Dword);
+        return v;
+    }
+};
+
+const char* const kKey = "SOFTWARE\\Maker\\Game";
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, ValuesOfEveryTypeSurviveASecondStore)
+{
+    ASSERT_TRUE(mStore.CreateKey(kKey));
+    EXPECT_TRUE(SetDword(kKey, "MusicVolume", 85));
+    const char text[] = "a \"quoted\"\\ \xe9 text\n";
+    EXPECT_TRUE(mStore.SetValue(kKey, "DemoJumpTime", Platform::ERVT_String, text, sizeof text));
+    const uint8_t blob[] = {0, 1, 0xFE, 0xFF};
+    EXPECT_TRUE(mStore.SetValue(kKey, "Blob", Platform::ERVT_Binary, blob, sizeof blob));
+    const char raw[] = {'x', 0, 'y'};  // a text without its terminator keeps its exact bytes
+    EXPECT_TRUE(mStore.SetValue(kKey, "Raw", Platform::ERVT_String, raw, sizeof raw));
+    EXPECT_TRUE(mStore.SetValue(kKey, "", 7, nullptr, 0));
+
+    Platform::SettingsStore other(mStore.File());
+    EXPECT_EQ(GetDword("software\\MAKER\\game", "musicvolume"), 85u);
+    char out[64] = {};
+    uint32_t type = 0, size = sizeof out;
+    ASSERT_EQ(other.QueryValue(kKey, "demojumptime", type, out, size), Platform::SettingsStore::EQR_Ok);
+    EXPECT_EQ(type, Platform::ERVT_String);
+    EXPECT_EQ(size, sizeof text);
+    EXPECT_EQ(std::memcmp(out, text, sizeof text), 0);
+    size = sizeof out;
+    ASSERT_EQ(other.QueryValue(kKey, "Blob", type, out, size), Platform::SettingsStore::EQR_Ok);
+    EXPECT_EQ(type, Platform::ERVT_Binary);
+    EXPECT_EQ(std::memcmp(out, blob, sizeof blob), 0);
+    size = sizeof out;
+    ASSERT_EQ(other.QueryValue(kKey, "raw", type, out, size), Platform::SettingsStore::EQR_Ok);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(std::memcmp(out, raw, 3), 0);
+    size = 0;
+    EXPECT_EQ(other.QueryValue(kKey, "", type, nullptr, size), Platform::SettingsStore::EQR_Ok);
+    EXPECT_EQ(type, 7u);
+
+    // Overwriting keeps one value; a short buffer gets nothing but the needed size.
+    EXPECT_TRUE(SetDword(kKey, "MUSICVOLUME", 40));
+    EXPECT_EQ(GetDword(kKey, "MusicVolume"), 40u);
+    char small[4] = {'k', 'k', 'k', 'k'};
+    size = sizeof small;
+    EXPECT_EQ(other.QueryValue(kKey, "DemoJumpTime", type, small, size), Platform::SettingsStore::EQR_MoreData);
+    EXPECT_EQ(size, sizeof text);
+    EXPECT_EQ(small[0], 'k');
+
+    EXPECT_TRUE(mStore.DeleteValue(kKey, "musicVOLUME"));
+    size = 4;
+    EXPECT_EQ(mStore.QueryValue(kKey, "MusicVolume", type, out, size), Platform::SettingsStore::EQR_NotFound);
+    EXPECT_FALSE(mStore.DeleteValue(kKey, "MusicVolume"));
+    EXPECT_TRUE(mStore.LastErrors().empty());
+}
+
+TEST_F(SettingsStoreTest, KeysMustExistAndSubKeysCreateEveryLevel)
+{
+    EXPECT_FALSE(mStore.KeyExists(kKey));
+    EXPECT_FALSE(SetDword(kKey, "X", 1));  // a value needs an open key
+    EXPECT_FALSE(std::filesystem::exists(mStore.File()));
+    EXPECT_FALSE(mStore.CreateKey("\\\\"));  // no empty key paths
+    ASSERT_TRUE(mStore.CreateKey(std::string(kKey) + "\\Test3D"));
+    EXPECT_TRUE(mStore.KeyExists("software\\maker"));
+    EXPECT_TRUE(mStore.KeyExists("SOFTWARE\\Maker\\Game\\test3d\\"));
+    EXPECT_TRUE(SetDword(std::string(kKey) + "\\Test3D", "RuntimeError", 1));
+    EXPECT_EQ(GetDword("Software\\Maker\\Game\\TEST3D", "runtimeerror"), 1u);
+}
+
+TEST_F(SettingsStoreTest, StoreKilledWhileSavingKeepsItsPreviousValues)
+{
+    ASSERT_TRUE(mStore.CreateKey(kKey));
+    ASSERT_TRUE(SetDword(kKey, "PreferredX", 12));
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            Platform::SettingsStore::SetSaveInterruptHook([] { std::raise(SIGKILL); });
+            SetDword(kKey, "PreferredX", 99);
+            SetDword(kKey, "PreferredY", 99);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(std::filesystem::exists(mStore.File().string() + ".tmp"));  // the half-written file
+    Platform::SettingsStore reopened(mStore.File());
+    uint32_t v = 0, type = 0, size = 4;
+    ASSERT_EQ(reopened.QueryValue(kKey, "PreferredX", type, &v, size), Platform::SettingsStore::EQR_Ok);
+    EXPECT_EQ(v, 12u);
+    size = 4;
+    EXPECT_EQ(reopened.QueryValue(kKey, "PreferredY", type, &v, size), Platform::SettingsStore::EQR_NotFound);
+    EXPECT_TRUE(reopened.LastErrors().empty());
+    // The next save goes through.
+    EXPECT_TRUE(SetDword(kKey, "PreferredY", 5));
+    EXPECT_EQ(GetDword(kKey, "PreferredY"), 5u);
+}
+
+TEST_F(SettingsStoreTest, BrokenLinesAreReportedAndTheOriginalIsKept)
+{
+    const std::string broken = "stray=1\n[SOFTWARE\\Maker\\Game]\n\"Good\"=dword:0000002a\n\"Bad\"=dword:xyz\n"
+                               "\"Open=\"1\"\n[unclosed\n\"Lost\"=\"x\"\n";
+    mDir.Write("cfg/settings.ini", broken);
+    EXPECT_EQ(GetDword(kKey, "Good"), 42u);
+    ASSERT_EQ(mStore.LastErrors().size(), 5u);
+    EXPECT_NE(mStore.LastErrors()[0].find("line 1: value outside a key"), std::string::npos);
+    EXPECT_NE(mStore.LastErrors()[2].find("line 5:"), std::string::npos);
+    EXPECT_EQ(mDir.Read("cfg/settings.ini.broken"), broken);
+    EXPECT_TRUE(SetDword(kKey, "Other", 1));
+    EXPECT_EQ(mDir.Read("cfg/settings.ini.broken"), broken);  // not overwritten by the rewritten file
+    EXPECT_EQ(GetDword(kKey, "Good"), 42u);
+    EXPECT_TRUE(mStore.LastErrors().empty());
+}
+
+TEST(SettingsLocation, EnvironmentChoosesTheFile)
+{
+    {
+        KitTest::ScopedEnv file("KIT_SETTINGS_FILE", "/tmp/x/s.ini");
+        EXPECT_EQ(Platform::DefaultSettingsFile("Maker\\Game"), "/tmp/x/s.ini");
+    }
+    KitTest::ScopedEnv file("KIT_SETTINGS_FILE", nullptr);
+    {
+        KitTest::ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+        EXPECT_EQ(Platform::DefaultSettingsFile("Maker\\Game"), "/cfg/Maker/Game/settings.ini");
+        EXPECT_EQ(Platform::DefaultSettingsFile("..\\..\\etc"), "/cfg/etc/settings.ini");
+        EXPECT_EQ(Platform::DefaultSettingsFile(""), "/cfg/kitapp/settings.ini");
+    }
+    KitTest::ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    KitTest::ScopedEnv home("HOME", "/home/u");
+    EXPECT_EQ(Platform::DefaultSettingsFile("Maker\\Game"), "/home/u/.config/Maker/Game/settings.ini");
+}

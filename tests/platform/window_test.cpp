@@ -1,0 +1,227 @@
+// Window messages from SDL input: virtual keys, characters, pointer, wheel, window events and timers.
+#include "platform/clock.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Platform;
+
+namespace {
+
+std::vector<Message> gDispatched;
+
+intptr_t RecordingProc(Window* w, uint32_t msg, uintptr_t wp, intptr_t lp)
+{
+    gDispatched.push_back({w, msg, wp, lp});
+    if (msg == WM_CLOSE || msg == WM_SYSKEYDOWN || msg == WM_SYSCOMMAND)
+        return DefWindowProc(w, msg, wp, lp);
+    return 0;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WindowCreateInfo info;
+        info.className = "TestWindow";
+        info.title = "test";
+        info.style = WS_POPUP | WS_CAPTION;
+        info.x = 100;
+        info.y = 50;
+        info.width = 320;
+        info.height = 240;
+        info.proc = RecordingProc;
+        mWindow = Window::Create(info);
+        ASSERT_NE(mWindow, nullptr);
+        mWindow->Show(true);
+        Drain();
+    }
+    void TearDown() override
+    {
+        if (mWindow)
+            Window::Destroy(mWindow);
+        Drain();
+    }
+    // Every queued message, with the housekeeping ones SDL sends by itself left out.
+    std::vector<Message> Drain()
+    {
+        std::vector<Message> out;
+        Message m;
+        while (PeekMessage(m)) {
+            if (m.message == WM_PAINT || m.message == WM_MOVE || m.message == WM_SIZE || m.message == WM_TIMER)
+                continue;
+            out.push_back(m);
+        }
+        return out;
+    }
+    Window* mWindow = nullptr;
+};
+
+struct KeyCase {
+    const char* name;
+    std::vector<std::pair<int, bool>> keys;  // virtual key, down
+    std::vector<std::pair<uint32_t, uintptr_t>> expected;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, KeysBecomeVirtualKeysAndCharacters)
+{
+    const KeyCase cases[] = {
+        {"letter", {{'A', true}, {'A', false}}, {{WM_KEYDOWN, 65}, {WM_KEYUP, 65}}},
+        {"F10 is a system key", {{VK_F10, true}, {VK_F10, false}}, {{WM_SYSKEYDOWN, 121}, {WM_SYSKEYUP, 121}}},
+        {"numpad plus", {{VK_ADD, true}}, {{WM_KEYDOWN, 107}}},
+        {"Alt+Enter",
+         {{VK_MENU, true}, {VK_RETURN, true}, {VK_RETURN, false}, {VK_MENU, false}},
+         {{WM_SYSKEYDOWN, 18}, {WM_SYSKEYDOWN, 13}, {WM_SYSCHAR, 13}, {WM_SYSKEYUP, 13}, {WM_SYSKEYUP, 18}}},
+        {"Ctrl+C",
+         {{VK_CONTROL, true}, {'C', true}, {'C', false}, {VK_CONTROL, false}},
+         {{WM_KEYDOWN, 17}, {WM_KEYDOWN, 67}, {WM_CHAR, 3}, {WM_KEYUP, 67}, {WM_KEYUP, 17}}},
+        {"Ctrl+Alt+D stays a normal key",
+         {{VK_CONTROL, true}, {VK_MENU, true}, {int('D'), true}},
+         {{WM_KEYDOWN, 17}, {WM_KEYDOWN, 18}, {WM_KEYDOWN, 68}}},
+        {"Backspace", {{VK_BACK, true}}, {{WM_KEYDOWN, 8}, {WM_CHAR, 8}}},
+    };
+    for (const KeyCase& c : cases) {
+        for (auto [vk, down] : c.keys)
+            Inject::PushKey(mWindow, vk, down);
+        std::vector<Message> got = Drain();
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].message, c.expected[i].first) << c.name << " #" << i;
+            EXPECT_EQ(got[i].wParam, c.expected[i].second) << c.name << " #" << i;
+        }
+        for (int vk : {int(VK_CONTROL), int(VK_MENU), int('D'), int(VK_ADD), int(VK_BACK)})
+            if (IsKeyDown(vk))
+                Inject::PushKey(mWindow, vk, false);
+        Drain();
+    }
+}
+
+TEST_F(WindowTest, TextInputIsLatin1)
+{
+    Inject::PushText(mWindow, "a\xC3\xA9\xE2\x82\xAC");  // 'a', e-acute, euro sign (not Latin-1)
+    std::vector<Message> got = Drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].message, WM_CHAR);
+    EXPECT_EQ(got[0].wParam, uintptr_t('a'));
+    EXPECT_EQ(got[1].wParam, 0xE9u);
+}
+
+TEST_F(WindowTest, PointerMessages)
+{
+    Inject::PushMouseMove(mWindow, 10, 20);
+    Inject::PushMouseButton(mWindow, 1, true, 10, 20, 1);
+    Inject::PushMouseButton(mWindow, 1, false, 10, 20, 1);
+    Inject::PushMouseButton(mWindow, 1, true, 10, 20, 2);
+    Inject::PushMouseButton(mWindow, 3, true, 11, 21, 1);
+    Inject::PushWheel(mWindow, -2);
+    std::vector<Message> got = Drain();
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0].message, WM_MOUSEMOVE);
+    EXPECT_EQ(SignedLowWord(got[0].lParam), 10);
+    EXPECT_EQ(SignedHighWord(got[0].lParam), 20);
+    EXPECT_EQ(got[1].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(got[2].message, WM_LBUTTONUP);
+    EXPECT_EQ(got[3].message, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(got[4].message, WM_RBUTTONDOWN);
+    EXPECT_EQ(got[4].wParam & (MK_LBUTTON | MK_RBUTTON), uintptr_t(MK_LBUTTON | MK_RBUTTON));
+    EXPECT_EQ(got[5].message, WM_MOUSEWHEEL);
+    EXPECT_EQ(static_cast<int16_t>(HighWord(got[5].wParam)), -240);
+    // The pointer is over the window's client area in screen coordinates.
+    EXPECT_EQ(GetCursorPos().x, 111);  // the last event was at (11, 21)
+    EXPECT_EQ(GetCursorPos().y, 71);
+    EXPECT_EQ(WindowFromPoint(GetCursorPos()), mWindow);
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::Leave);
+    Drain();
+    EXPECT_EQ(WindowFromPoint(GetCursorPos()), nullptr);
+    Inject::PushMouseButton(mWindow, 1, false, 10, 20, 1);
+    Inject::PushMouseButton(mWindow, 3, false, 10, 20, 1);
+    Drain();
+}
+
+TEST_F(WindowTest, WindowEvents)
+{
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::Minimized);
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusLost);
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusGained);
+    Inject::PushDisplayChange();
+    Message m;
+    std::vector<Message> got;
+    while (PeekMessage(m))
+        got.push_back(m);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].message, WM_SIZE);
+    EXPECT_EQ(got[0].wParam, uintptr_t(SIZE_MINIMIZED));
+    EXPECT_TRUE(mWindow->IsMinimized());
+    EXPECT_EQ(got[1].message, WM_ACTIVATEAPP);
+    EXPECT_EQ(got[1].wParam, 0u);
+    EXPECT_EQ(GetActiveWindow(), mWindow);
+    EXPECT_EQ(got[2].wParam, 1u);
+    EXPECT_EQ(got[3].message, WM_DISPLAYCHANGE);
+}
+
+TEST_F(WindowTest, CloseAndAltF4GoThroughDefaultProcessing)
+{
+    gDispatched.clear();
+    Inject::PushKey(mWindow, VK_MENU, true);
+    Inject::PushKey(mWindow, VK_F4, true);
+    Message m;
+    while (PeekMessage(m))
+        DispatchMessage(m);
+    // Alt+F4 became a close, and the default close destroyed the window.
+    bool sawDestroy = false;
+    for (const Message& d : gDispatched)
+        sawDestroy |= d.message == WM_DESTROY;
+    EXPECT_TRUE(sawDestroy);
+    mWindow = nullptr;
+    Inject::PushKey(nullptr, VK_F4, false);
+    Inject::PushKey(nullptr, VK_MENU, false);
+    while (PeekMessage(m)) {
+    }
+}
+
+TEST_F(WindowTest, TimersMergeTicksAndComeAfterInput)
+{
+    VirtualClock clock;
+    ScopedClock use(clock);
+    mWindow->SetTimer(100, 10);
+    Message m;
+    EXPECT_FALSE(PeekMessage(m));
+    clock.AdvanceMs(35);  // three periods passed: still one message
+    Inject::PushKey(mWindow, 'X', true);
+    ASSERT_TRUE(PeekMessage(m));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    ASSERT_TRUE(PeekMessage(m));
+    EXPECT_EQ(m.message, WM_TIMER);
+    EXPECT_EQ(m.wParam, 100u);
+    EXPECT_FALSE(PeekMessage(m));
+    clock.AdvanceMs(10);
+    ASSERT_TRUE(PeekMessage(m));
+    EXPECT_EQ(m.message, WM_TIMER);
+    mWindow->KillTimer(100);
+    clock.AdvanceMs(100);
+    EXPECT_FALSE(PeekMessage(m));
+    Inject::PushKey(mWindow, 'X', false);
+    Drain();
+}
+
+TEST_F(WindowTest, EndSessionReachesEveryWindow)
+{
+    Inject::RaiseEndSession();
+    Message m;
+    bool got = false;
+    while (PeekMessage(m))
+        got |= m.message == WM_ENDSESSION && m.window == mWindow && m.wParam == 1;
+    EXPECT_TRUE(got);
+}
+
+TEST(WindowRegistry, RegisteredMessagesAreStablePerName)
+{
+    uint32_t a = RegisterWindowMessage("ZorvandelNotify");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessage("zorvandelnotify"), a);
+    EXPECT_NE(RegisterWindowMessage("Other"), a);
+}
