@@ -265,6 +265,7 @@ TEST(LuaConfigExecute, ErrorsAreReturnedAndLeaveTheStackEmpty)
 
 TEST(LoadToLUA, ContextNameWrapsTheFileIntoATable)
 {
+    FoundationTest::ConfigState();
     KitTest::ScopedDataFolder folder;
     FoundationTest::ReportRecorder reports;
     folder.Write("x.lev", "A=1");
@@ -281,6 +282,7 @@ TEST(LoadToLUA, ContextNameWrapsTheFileIntoATable)
 
 TEST(LoadToLUA, ErrorsAreFatalReportsInsideTheCallersContext)
 {
+    FoundationTest::ConfigState();
     KitTest::ScopedDataFolder folder;
     FoundationTest::ReportRecorder reports;
     folder.Write("x", "A = = 1");
