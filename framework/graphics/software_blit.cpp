@@ -5,11 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "framework/graphics/blend_tables.h"
+#include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/run_length.h"
 #include "framework/graphics/software_draw.h"
@@ -53,20 +49,10 @@ void ForEachRow(const Target& t, const Source& s, int32_t x, int32_t y, const Re
 }
 
 #if defined(__SSE2__)
-inline __m128i LoadU(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void StoreU(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
-// Each pixel's alpha copied into all four 16-bit lanes of that pixel (two pixels per register).
-inline __m128i BroadcastAlpha16(__m128i px16)
-{
-    __m128i lo = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
-    return _mm_shufflehi_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3));
-}
-
 // F3 on two pixels held as 16-bit lanes (blue rounds its two products separately).
 inline __m128i F3Half(__m128i d16, __m128i s16)
 {
-    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i blueLanes = BlueLanes16();
     __m128i sa = BroadcastAlpha16(s16);
     __m128i ia = _mm_sub_epi16(_mm_set1_epi16(256), sa);
     __m128i dp = _mm_mullo_epi16(d16, ia);
@@ -120,23 +106,6 @@ void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect&
             i += len;
         }
     });
-}
-
-// F2 with the blend tables in place of the divisions.
-void F2Row(const BlendTables& bt, uint32_t* d, const uint32_t* s, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t sp = s[i];
-        uint32_t sA = Alpha(sp);
-        if (sA == 0)
-            continue;
-        uint32_t dp = d[i];
-        size_t k = ((dp >> 24) << 8) | sA;
-        uint32_t w = bt.mWeight[k];
-        uint32_t iw = 256 - w;
-        d[i] = Pack(bt.mAlpha[k], (Red(dp) * iw + Red(sp) * w) >> 8, (Green(sp) * w + Green(dp) * iw) >> 8,
-                    ((Blue(dp) * iw) >> 8) + ((Blue(sp) * w) >> 8));
-    }
 }
 
 // m = (cA * sA) / 255 for every source alpha.
@@ -252,9 +221,28 @@ void A3Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
         d[i] = AddA3(d[i], s[i], p, table);
 }
 
+// A4: red and green (s * p * sA) >> 16, blue (sA * ((s * p) >> 8)) >> 8, added with saturation.
 void A4Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t* s, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i)
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pv = _mm_set_epi16(0, static_cast<int16_t>(p.r), static_cast<int16_t>(p.g),
+                                     static_cast<int16_t>(p.b), 0, static_cast<int16_t>(p.r),
+                                     static_cast<int16_t>(p.g), static_cast<int16_t>(p.b));
+    auto half = [&](__m128i s16) {
+        __m128i sa = BroadcastAlpha16(s16);
+        __m128i sp = _mm_mullo_epi16(s16, pv);  // s * p <= 255 * 255 fits 16 bits
+        __m128i joint = _mm_mulhi_epu16(sp, sa);  // (s * p * sA) >> 16
+        __m128i apart = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(sp, 8), sa), 8);
+        return _mm_or_si128(_mm_and_si128(BlueLanes16(), apart), _mm_andnot_si128(BlueLanes16(), joint));
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i sv = LoadU(s + i);
+        StoreU(d + i, AddKeepAlpha(LoadU(d + i), half(_mm_unpacklo_epi8(sv, zero)), half(_mm_unpackhi_epi8(sv, zero))));
+    }
+#endif
+    for (; i < n; ++i)
         d[i] = AddA4(d[i], s[i], p, table);
 }
 
@@ -273,7 +261,7 @@ void BltNormal(const Target& target, bool destOpaque, const Source& source, int3
         }
         const BlendTables& bt = GetBlendTables();
         ForEachRow(target, source, x, y, r,
-                   [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) { F2Row(bt, d, s, n); });
+                   [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) { OverRow<true>(bt, d, s, n); });
         return;
     }
     const BlendTables& bt = GetBlendTables();

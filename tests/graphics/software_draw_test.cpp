@@ -374,4 +374,34 @@ TEST(SoftDrawFill, FastFillMatchesReference)
     }
 }
 
+TEST(SoftDrawFill, CoverageFillMatchesReference)
+{
+    std::mt19937 rng(4242);
+    for (int iter = 0; iter < 100; ++iter) {
+        int32_t w = 1 + int(rng() % 150), h = 1 + int(rng() % 4);
+        std::vector<uint32_t> px(size_t(w) * h);
+        for (uint32_t& p : px)
+            p = uint32_t(rng());
+        std::vector<uint8_t> coverage(px.size());
+        for (uint8_t& c : coverage)
+            c = uint8_t(rng() % 3 == 0 ? 0 : rng());
+        std::vector<Kit::Span> spans;
+        for (int32_t y = 0; y < h; ++y) {
+            int32_t x = int(rng() % w);
+            spans.push_back({y, x, 1 + int(rng() % (w - x))});
+        }
+        Color color = RandomColor(rng);
+        Channels c = ClampColor(color);
+        std::vector<uint32_t> want = px;
+        for (const Kit::Span& s : spans)
+            for (int32_t x = s.mX; x < s.mX + s.mWidth; ++x) {
+                uint32_t& d = want[size_t(s.mY) * w + x];
+                d = BlendF1(d, c.r, c.g, c.b, FillCoverageWeight(c.a, coverage[size_t(s.mY) * w + x]));
+            }
+        SoftDraw::FillScanLinesWithCoverage({px.data(), w, h}, spans.data(), int32_t(spans.size()), color,
+                                            coverage.data(), 0, 0, w);
+        ASSERT_EQ(px, want) << iter;
+    }
+}
+
 }  // namespace
