@@ -111,7 +111,8 @@ void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect&
 // m = (cA * sA) / 255 for every source alpha.
 struct ModulatedAlpha {
     uint8_t mM[256];
-    explicit ModulatedAlpha(uint32_t cA)
+    uint32_t mColorAlpha;
+    explicit ModulatedAlpha(uint32_t cA) : mColorAlpha(cA)
     {
         for (uint32_t a = 0; a < 256; ++a)
             mM[a] = static_cast<uint8_t>((cA * a) / 255);
@@ -132,17 +133,30 @@ inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m12
     const __m128i blueLanes = BlueLanes16();
     const __m128i greenLanes = _mm_slli_si128(blueLanes, 2);
     const __m128i redLanes = _mm_slli_si128(blueLanes, 4);
-    uint16_t w[4];
-    uint32_t na[4];
-    for (int k = 0; k < 4; ++k) {
-        size_t at = ((d[k] >> 24) << 8) | ma.mM[s[k] >> 24];
-        w[k] = bt.mWeight[at];
-        na[k] = uint32_t(bt.mAlpha[at]) << 24;
-    }
     __m128i sv = LoadU(s), dv = LoadU(d);
+    // Onto four opaque destination pixels A' = 255 and w = m = (cA * sA) / 255, computed in the
+    // lanes as (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255.
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask)) == 0xFFFF;
+    uint16_t w[4] = {0, 0, 0, 0};
+    uint32_t na[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    if (!opaque) {
+        for (int k = 0; k < 4; ++k) {
+            size_t at = ((d[k] >> 24) << 8) | ma.mM[s[k] >> 24];
+            w[k] = bt.mWeight[at];
+            na[k] = uint32_t(bt.mAlpha[at]) << 24;
+        }
+    }
+    const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
     auto half = [&](__m128i d16, __m128i s16, uint16_t w0, uint16_t w1) {
-        __m128i w16 = _mm_set_epi16(short(w1), short(w1), short(w1), short(w1), short(w0), short(w0), short(w0),
-                                    short(w0));
+        __m128i w16;
+        if (opaque) {
+            __m128i x = _mm_mullo_epi16(BroadcastAlpha16(s16), cA16);
+            w16 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+        } else {
+            w16 = _mm_set_epi16(short(w1), short(w1), short(w1), short(w1), short(w0), short(w0), short(w0),
+                                short(w0));
+        }
         __m128i p = _mm_mullo_epi16(d16, _mm_sub_epi16(c256, w16));  // d * (256 - w)
         __m128i x = _mm_mullo_epi16(s16, c16);                         // s * c
         __m128i hi = _mm_mulhi_epu16(x, w16);                           // (s * c * w) >> 16
