@@ -49,6 +49,12 @@ void ForEachRow(const Target& t, const Source& s, int32_t x, int32_t y, const Re
 }
 
 #if defined(__SSE2__)
+// The colour's red, green and blue in the matching 16-bit lanes of two pixels (alpha lanes 0).
+inline __m128i ColourLanes16(const Channels& c)
+{
+    return _mm_set_epi16(0, short(c.r), short(c.g), short(c.b), 0, short(c.r), short(c.g), short(c.b));
+}
+
 // F3 on two pixels held as 16-bit lanes (blue rounds its two products separately).
 inline __m128i F3Half(__m128i d16, __m128i s16)
 {
@@ -194,7 +200,7 @@ void F4Row(const BlendTables& bt, const ModulatedAlpha& ma, const Channels& c, u
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    const __m128i c16 = _mm_set_epi16(0, short(c.r), short(c.g), short(c.b), 0, short(c.r), short(c.g), short(c.b));
+    const __m128i c16 = ColourLanes16(c);
     for (; i + 4 <= n; i += 4)
         ModulatedQuad<false>(bt, ma, c16, d + i, s + i);
 #endif
@@ -267,9 +273,7 @@ void A3Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i pv = _mm_set_epi16(0, static_cast<int16_t>(p.r), static_cast<int16_t>(p.g),
-                                     static_cast<int16_t>(p.b), 0, static_cast<int16_t>(p.r),
-                                     static_cast<int16_t>(p.g), static_cast<int16_t>(p.b));
+    const __m128i pv = ColourLanes16(p);
     for (; i + 4 <= n; i += 4) {
         __m128i sv = LoadU(s + i);
         __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), pv), 8);
@@ -287,9 +291,7 @@ void A4Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i pv = _mm_set_epi16(0, static_cast<int16_t>(p.r), static_cast<int16_t>(p.g),
-                                     static_cast<int16_t>(p.b), 0, static_cast<int16_t>(p.r),
-                                     static_cast<int16_t>(p.g), static_cast<int16_t>(p.b));
+    const __m128i pv = ColourLanes16(p);
     auto half = [&](__m128i s16) {
         __m128i sa = BroadcastAlpha16(s16);
         __m128i sp = _mm_mullo_epi16(s16, pv);  // s * p <= 255 * 255 fits 16 bits

@@ -29,12 +29,17 @@ public:
     ~CountedImage() override { ++*mDeleted; }
 };
 
-TEST(SharedImageRef, LastReleaseSetsTheFlagAndDeletesNothing)
-{
+// A shared-map entry on a counted image, with a host that counts the clean-up requests.
+class SharedEntry : public ::testing::Test {
+protected:
     ScopedHost scoped;
     int deleted = 0;
-    CountedImage image(&deleted);
+    CountedImage image{&deleted};
     Kit::SharedImage entry{&image, 0};
+};
+
+TEST_F(SharedEntry, LastReleaseSetsTheFlagAndDeletesNothing)
+{
     {
         Kit::SharedImageRef a(&entry);
         Kit::SharedImageRef b(a);
@@ -50,12 +55,8 @@ TEST(SharedImageRef, LastReleaseSetsTheFlagAndDeletesNothing)
     EXPECT_EQ(deleted, 0);
 }
 
-TEST(SharedImageRef, SelfAssignmentReleasesFirstAndKeepsTheReference)
+TEST_F(SharedEntry, SelfAssignmentReleasesFirstAndKeepsTheReference)
 {
-    ScopedHost scoped;
-    int deleted = 0;
-    CountedImage image(&deleted);
-    Kit::SharedImage entry{&image, 0};
     Kit::SharedImageRef ref(&entry);
     ASSERT_EQ(entry.mRefCount, 1);
     Kit::SharedImageRef& same = ref;
@@ -67,12 +68,9 @@ TEST(SharedImageRef, SelfAssignmentReleasesFirstAndKeepsTheReference)
     EXPECT_EQ(deleted, 0);
 }
 
-TEST(SharedImageRef, UnsharedImagesAndOwnership)
+TEST_F(SharedEntry, UnsharedImagesAndOwnership)
 {
-    ScopedHost scoped;
-    int deleted = 0;
-    CountedImage shared(&deleted);
-    Kit::SharedImage entry{&shared, 0};
+    CountedImage& shared = image;
     Kit::SharedImageRef source(&entry);
     {
         Kit::SharedImageRef ref;
