@@ -40,23 +40,34 @@ void OverRow(const BlendTables& bt, uint32_t* d, const uint32_t* s, int32_t n)
     const __m128i zero = _mm_setzero_si128();
     const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
     const __m128i c256 = _mm_set1_epi16(256);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         __m128i sv = LoadU(s + i);
         // Four transparent source pixels change nothing.
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_andnot_si128(colourMask, sv), zero)) == 0xFFFF)
             continue;
         __m128i dv = LoadU(d + i);
-        uint16_t w[4];
-        uint32_t na[4];
-        for (int k = 0; k < 4; ++k) {
-            size_t at = ((d[i + k] >> 24) << 8) | (s[i + k] >> 24);
-            w[k] = bt.mWeight[at];
-            na[k] = uint32_t(bt.mAlpha[at]) << 24;
+        __m128i sLo = _mm_unpacklo_epi8(sv, zero), sHi = _mm_unpackhi_epi8(sv, zero);
+        __m128i wlo, whi, alpha;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_andnot_si128(colourMask, dv), alphaMask)) == 0xFFFF) {
+            // Onto four opaque pixels: A' = 255 and w = (a * 255) / 255 = a, the source alpha.
+            wlo = BroadcastAlpha16(sLo);
+            whi = BroadcastAlpha16(sHi);
+            alpha = alphaMask;
+        } else {
+            uint16_t w[4];
+            uint32_t na[4];
+            for (int k = 0; k < 4; ++k) {
+                size_t at = ((d[i + k] >> 24) << 8) | (s[i + k] >> 24);
+                w[k] = bt.mWeight[at];
+                na[k] = uint32_t(bt.mAlpha[at]) << 24;
+            }
+            wlo = _mm_set_epi16(short(w[1]), short(w[1]), short(w[1]), short(w[1]), short(w[0]), short(w[0]),
+                                short(w[0]), short(w[0]));
+            whi = _mm_set_epi16(short(w[3]), short(w[3]), short(w[3]), short(w[3]), short(w[2]), short(w[2]),
+                                short(w[2]), short(w[2]));
+            alpha = _mm_set_epi32(int(na[3]), int(na[2]), int(na[1]), int(na[0]));
         }
-        __m128i wlo = _mm_set_epi16(short(w[1]), short(w[1]), short(w[1]), short(w[1]), short(w[0]), short(w[0]),
-                                    short(w[0]), short(w[0]));
-        __m128i whi = _mm_set_epi16(short(w[3]), short(w[3]), short(w[3]), short(w[3]), short(w[2]), short(w[2]),
-                                    short(w[2]), short(w[2]));
         auto half = [&](__m128i d16, __m128i s16, __m128i w16) {
             // s * w + d * (256 - w) <= 255 * 256: the sum fits 16 bits.
             __m128i dp = _mm_mullo_epi16(d16, _mm_sub_epi16(c256, w16));
@@ -67,9 +78,8 @@ void OverRow(const BlendTables& bt, uint32_t* d, const uint32_t* s, int32_t n)
             __m128i apart = _mm_add_epi16(_mm_srli_epi16(dp, 8), _mm_srli_epi16(sp, 8));
             return _mm_or_si128(_mm_and_si128(BlueLanes16(), apart), _mm_andnot_si128(BlueLanes16(), joint));
         };
-        __m128i lo = half(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), wlo);
-        __m128i hi = half(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), whi);
-        __m128i alpha = _mm_set_epi32(int(na[3]), int(na[2]), int(na[1]), int(na[0]));
+        __m128i lo = half(_mm_unpacklo_epi8(dv, zero), sLo, wlo);
+        __m128i hi = half(_mm_unpackhi_epi8(dv, zero), sHi, whi);
         StoreU(d + i, _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), colourMask), alpha));
     }
 #endif
