@@ -20,13 +20,6 @@ Image::Image(int width, int height)
 
 Image::~Image() = default;
 
-std::unique_ptr<uint32_t[]> Image::ReleaseBits()
-{
-    mWidth = 0;
-    mHeight = 0;
-    return std::move(mBits);
-}
-
 MemoryStream::MemoryStream(const void* data, size_t size)
     : mData(static_cast<const uint8_t*>(data)), mSize(uint32_t(std::min<size_t>(size, UINT32_MAX)))
 {
