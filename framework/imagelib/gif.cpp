@@ -194,9 +194,14 @@ bool ReadSubBlocks(Stream::IStream& src, uint8_t* first, size_t keep)
 
 std::unique_ptr<Image> DecodeGIF(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
 {
+    // Signature and version (6 bytes), then the logical screen descriptor (7 bytes).
     uint8_t header[13];
-    if (!ReadBytes(src, header, 13) || (std::memcmp(header, "GIF87", 5) != 0 && std::memcmp(header, "GIF89", 5) != 0)) {
+    if (!ReadBytes(src, header, 6) || (std::memcmp(header, "GIF87", 5) != 0 && std::memcmp(header, "GIF89", 5) != 0)) {
         LogReadError("GIF", name, "not a GIF file");
+        return nullptr;
+    }
+    if (!ReadBytes(src, header + 6, 7)) {
+        LogReadError("GIF", name, "file ends in the screen descriptor");
         return nullptr;
     }
     std::vector<uint32_t> palette;
