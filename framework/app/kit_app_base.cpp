@@ -5,6 +5,7 @@
 #include "framework/app/kit_utils.h"
 #include "framework/app/random.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/media_startup.h"
 #include "platform/single_instance.h"
 #include "platform/thread_info.h"

@@ -131,3 +131,13 @@ private:
     void PushLevel(int level) const;
     void StoreLevel(int level);
 };
+
+// Reads a file through the file layer and runs it in the configuration state. With a context name the
+// file's text becomes the global table of that name (contextName={ text }), otherwise it runs unchanged.
+// A missing file or a Lua error is a fatal report; the result says whether the text ran.
+bool LoadToLUA(const char* path, const char* contextName, bool timing);
+
+// Writes the call stack of any Lua state into the buffer, cut to its size (always NUL-terminated).
+void DumpLuaCallStack(char* buffer, lua_State* state, size_t size);
+// Reports the message (cut to fit) followed by the state's call stack through ReportError.
+void ReportLuaError(const char* message, lua_State* state);

@@ -1,0 +1,218 @@
+// The picture holder, the file lookup with its separate alpha image, and helpers shared by the codecs.
+#include "framework/imagelib/image_codecs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace ImageLib {
+
+uint32_t gAlphaComposeColor = 0xFFFFFF;
+
+Image::Image(int width, int height)
+    : mWidth(width), mHeight(height), mBits(new uint32_t[size_t(width) * size_t(height)]())
+{
+}
+
+Image::~Image() = default;
+
+std::unique_ptr<uint32_t[]> Image::ReleaseBits()
+{
+    mWidth = 0;
+    mHeight = 0;
+    return std::move(mBits);
+}
+
+MemorySource::MemorySource(const void* data, size_t size)
+    : mData(static_cast<const uint8_t*>(data)), mSize(uint32_t(std::min<size_t>(size, UINT32_MAX)))
+{
+}
+
+uint32_t MemorySource::Read(void* dest, uint32_t count)
+{
+    uint32_t n = std::min(count, mSize - mPos);
+    if (n > 0)
+        std::memcpy(dest, mData + mPos, n);
+    mPos += n;
+    return n;
+}
+
+void LogReadError(const char* kind, const std::string& name, const std::string& reason)
+{
+    std::printf("(ERROR) Cannot read %s image '%s': %s\n", kind, name.c_str(), reason.c_str());
+    std::fflush(stdout);
+}
+
+bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, int64_t height,
+                      const DecodeLimits& limits)
+{
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        uint64_t(width) * uint64_t(height) > limits.maxPixels) {
+        LogReadError(kind, name,
+                     "picture size " + std::to_string(width) + " x " + std::to_string(height) + " refused");
+        return false;
+    }
+    return true;
+}
+
+OutputFile::OutputFile(const char* kind, const std::string& fileName)
+    : mKind(kind), mName(fileName), mFile(std::fopen(fileName.c_str(), "wb"))
+{
+    if (!mFile)
+        std::printf("(ERROR) Cannot write %s image '%s': cannot open the file\n", mKind, mName.c_str());
+}
+
+OutputFile::~OutputFile()
+{
+    if (mFile) {
+        std::fclose(mFile);
+        std::remove(mName.c_str());
+        std::printf("(ERROR) Cannot write %s image '%s'\n", mKind, mName.c_str());
+    }
+}
+
+bool OutputFile::Write(const void* data, size_t size)
+{
+    if (size > 0 && std::fwrite(data, 1, size, mFile) != size)
+        mFailed = true;
+    return !mFailed;
+}
+
+bool OutputFile::Commit()
+{
+    if (!mFile)
+        return false;
+    if (std::ferror(mFile))
+        mFailed = true;
+    if (mFailed)
+        return false;  // the destructor deletes the file
+    FILE* file = mFile;
+    mFile = nullptr;
+    if (std::fclose(file) != 0) {
+        std::remove(mName.c_str());
+        std::printf("(ERROR) Cannot write %s image '%s'\n", mKind, mName.c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+using Decoder = std::unique_ptr<Image> (*)(ByteSource&, const std::string&, const DecodeLimits&);
+
+std::unique_ptr<Image> ReadFile(const std::string& fileName, Decoder decode)
+{
+    std::unique_ptr<ByteSource> src = OpenImageFile(fileName);
+    if (!src)
+        return nullptr;
+    return decode(*src, fileName, DecodeLimits{});
+}
+
+struct SReader {
+    const char* mExtension;
+    std::unique_ptr<Image> (*mRead)(const std::string&);
+};
+
+// The search order of GetImage.
+const SReader kReaders[] = {
+    {".tga", GetTGAImage}, {".jpg", GetJPEGImage},     {".png", GetPNGImage},
+    {".gif", GetGIFImage}, {".j2k", GetJPEG2000Image}, {".jp2", GetJPEG2000Image},
+};
+
+}  // namespace
+
+std::unique_ptr<Image> GetTGAImage(const std::string& fileName) { return ReadFile(fileName, DecodeTGA); }
+std::unique_ptr<Image> GetJPEGImage(const std::string& fileName) { return ReadFile(fileName, DecodeJPEG); }
+std::unique_ptr<Image> GetPNGImage(const std::string& fileName) { return ReadFile(fileName, DecodePNG); }
+std::unique_ptr<Image> GetGIFImage(const std::string& fileName) { return ReadFile(fileName, DecodeGIF); }
+std::unique_ptr<Image> GetJPEG2000Image(const std::string& fileName)
+{
+    return ReadFile(fileName, DecodeJPEG2000);
+}
+
+std::unique_ptr<Image> GetImage(const std::string& fileName, bool lookForAlpha)
+{
+    // The separator is the later of "/" and "\"; a dot only starts an extension after it.
+    size_t slash = fileName.rfind('/');
+    size_t backslash = fileName.rfind('\\');
+    size_t sep = std::string::npos;
+    if (slash == std::string::npos || (backslash != std::string::npos && slash < backslash))
+        sep = backslash;
+    else
+        sep = slash;
+    size_t dot = fileName.rfind('.');
+    std::string base = fileName;
+    std::string ext;
+    if (dot != std::string::npos && (sep == std::string::npos || sep < dot)) {
+        base = fileName.substr(0, dot);
+        ext = fileName.substr(dot);
+    }
+
+    std::unique_ptr<Image> image;
+    for (const SReader& reader : kReaders) {
+        if (ext.empty() || strcasecmp(ext.c_str(), reader.mExtension) == 0) {
+            image = reader.mRead(base + reader.mExtension);
+            if (image)
+                break;
+        }
+    }
+    if (!lookForAlpha)
+        return image;
+
+    // "dir/name" -> "dir/_name", else "_dir/name".
+    size_t insertAt = sep == std::string::npos ? 0 : sep + 1;
+    std::string alphaName = fileName.substr(0, insertAt) + "_" + fileName.substr(insertAt);
+    std::unique_ptr<Image> alpha = GetImage(alphaName, false);
+    if (!alpha && insertAt != 0)
+        alpha = GetImage("_" + fileName, false);
+    if (!alpha)
+        return image;
+
+    const size_t count = size_t(alpha->mWidth) * size_t(alpha->mHeight);
+    if (image) {
+        if (image->mWidth == alpha->mWidth && image->mHeight == alpha->mHeight) {
+            uint32_t* dst = image->GetBits();
+            const uint32_t* src = alpha->GetBits();
+            for (size_t i = 0; i < count; ++i)
+                dst[i] = (dst[i] & 0x00FFFFFF) | ((src[i] & 0xFF) << 24);
+        }
+        return image;
+    }
+    uint32_t* bits = alpha->GetBits();
+    for (size_t i = 0; i < count; ++i)
+        bits[i] = ((bits[i] & 0xFF) << 24) | gAlphaComposeColor;
+    return alpha;
+}
+
+// Until the game's file layer is linked in, files are read straight from the disk.
+namespace {
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(FILE* file) : mFile(file) {}
+    ~FileSource() override { std::fclose(mFile); }
+    uint32_t Read(void* dest, uint32_t count) override { return uint32_t(std::fread(dest, 1, count, mFile)); }
+    uint32_t Size() override
+    {
+        long pos = std::ftell(mFile);
+        std::fseek(mFile, 0, SEEK_END);
+        long size = std::ftell(mFile);
+        std::fseek(mFile, pos, SEEK_SET);
+        return uint32_t(size);
+    }
+    uint32_t Tell() override { return uint32_t(std::ftell(mFile)); }
+
+private:
+    FILE* mFile;
+};
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenImageFile(const std::string& fileName)
+{
+    FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f)
+        return nullptr;
+    return std::make_unique<FileSource>(f);
+}
+
+}  // namespace ImageLib

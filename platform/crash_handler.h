@@ -1,0 +1,66 @@
+// Crash handling (the unhandled-exception filter's role): handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and
+// SIGABRT on an alternate stack, and the async-signal-safe pieces a crash report is written with.
+#pragma once
+
+#include <cstddef>
+
+namespace Platform {
+
+// What a crash handler is told. Null where a report is written without a crash (a forced report).
+struct CrashContext {
+    int signal = 0;
+    int code = 0;
+    const void* faultAddress = nullptr;
+};
+
+// Called on the alternate stack of the crashing thread. After it returns the process ends by the signal.
+using CrashCallback = void (*)(const CrashContext* context);
+
+// Installs the handlers for the five signals, an alternate stack for the calling thread, and warms up the
+// backtrace machinery so the handler does not load libraries. False when a handler cannot be installed.
+bool InstallCrashHandler(CrashCallback callback);
+// Puts the previous handlers back.
+void UninstallCrashHandler();
+// Gives the calling thread its own alternate signal stack, so a stack overflow on it is still reported.
+void PrepareThreadForCrashes();
+
+// The name of a signal ("SIGSEGV"); "signal" for others. Async-signal-safe.
+const char* SignalName(int signal);
+
+// Calendar time in UTC. Async-signal-safe.
+struct UtcTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+UtcTime UtcNow();
+
+// Creates one folder level. Async-signal-safe.
+enum ECreateFolder { ECF_Created, ECF_Exists, ECF_Failed };
+ECreateFolder CreateFolder(const char* path);
+
+// Creates (or empties) the file and writes a text report: the header text, the signal and fault address
+// when a context is given, and the calling thread's backtrace. Async-signal-safe. False when the file cannot
+// be created.
+bool WriteCrashReport(const char* path, const char* header, const CrashContext* context);
+
+// Bounded, async-signal-safe text building into a fixed buffer that always stays NUL-terminated.
+class FixedText {
+public:
+    FixedText(char* buffer, size_t size);
+    FixedText& Add(const char* text);
+    // Decimal with at least the given number of digits (zero-padded).
+    FixedText& AddInt(long long value, int minDigits = 1);
+    FixedText& AddHex(unsigned long long value);
+    const char* Text() const { return mBuffer; }
+
+private:
+    char* mBuffer;
+    size_t mSize;
+    size_t mLength = 0;
+};
+
+}  // namespace Platform
