@@ -38,11 +38,7 @@ constexpr unsigned kIconError = 0x10;
 
 std::string ExecutableFolder()
 {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return {};
-    std::string path = exe.string();
+    std::string path = Platform::ProgramPath();
     if (path.size() > 256)
         path.resize(256);
     return GetFileDir(path);
@@ -59,12 +55,8 @@ AppPartMakers& GetAppPartMakers()
 void SetupAppDataFolder(const std::string& productFolder, const std::string& versionFolder,
                         const std::string& companyFolder, bool /*force*/)
 {
-    std::string base;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        base = data;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
+    std::string base = Platform::DataHome();
+    if (base.empty())
         return;
     DebugOutput("CSIDL_COMMON_APPDATA is %s\n", base.c_str());
     std::string folder = RemoveTrailingSlash(base);
