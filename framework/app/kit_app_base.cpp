@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/media_startup.h"
+#include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/thread_info.h"
 
@@ -32,9 +33,6 @@ const std::pair<const char*, const wchar_t*> kStringTable[] = {
     {"NEW_VERSION_BODY",
      L"There is an update available for this product.  Would you like to visit the web site to download it?"},
 };
-
-// Message box icon flags (the values the framework's callers pass).
-constexpr unsigned kIconError = 0x10;
 
 std::string ExecutableFolder()
 {
@@ -123,7 +121,7 @@ void KitAppBase::Init()
         DebugOutput("SDL start-up failed: %s\n", mMedia->Error().c_str());
         MsgBox(GetString("APP_REQUIRES_DIRECTX", "This application requires DirectX to run.  You can get DirectX at "
                                                  "https://www.libsdl.org/"),
-               GetString("YOU_NEED_DIRECTX", "You need DirectX"), kIconError);
+               GetString("YOU_NEED_DIRECTX", "You need DirectX"), Platform::MB_ICONERROR);
         ExitProgram(1);
     }
 
@@ -268,16 +266,15 @@ std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
     return makers.mMusicInterface(*this);
 }
 
-int KitAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned /*flags*/)
+int KitAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    DebugOutput("%s: %s\n", caption.c_str(), text.c_str());
-    return 1;
+    return Platform::MessageBox(text, caption, flags);
 }
 
 void KitAppBase::Popup(const std::string& text)
 {
     if (!mShutdown)
-        MsgBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), kIconError);
+        MsgBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), Platform::MB_ICONERROR);
 }
 
 void KitAppBase::SetMusicVolume(double volume)

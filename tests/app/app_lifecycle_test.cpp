@@ -221,3 +221,41 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
     TestApp app;
     EXPECT_EXIT(app.Init(), ::testing::ExitedWithCode(1), "Demo file not found: .*missing.dmo");
 }
+
+TEST_F(AppTest, NoVideoShowsTheMessageBeforeAnythingElseAndFails)
+{
+    // A fresh process, so that video has not been started by an earlier test.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    KitTest::ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+    class App : public TestApp {
+    public:
+        void PreInitHook() override { std::fputs("PreInit ran\n", stderr); }
+    };
+    App app;
+    EXPECT_EXIT(app.Init(), ::testing::ExitedWithCode(1), "You need DirectX");
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+TEST_F(AppTest, DestructionWaitsForTheLoadingThread)
+{
+    // The loader still works on the application when the game deletes it; the destructor waits for it.
+    std::atomic<bool> loaderDone{false};
+    class SlowLoader : public TestApp {
+    public:
+        explicit SlowLoader(std::atomic<bool>& done) : mDone(done) {}
+        void LoadingThreadProc() override
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            mCompletedLoadingThreadTasks = mNumLoadingThreadTasks.load();
+            mDone = true;
+        }
+        std::atomic<bool>& mDone;
+    };
+    {
+        SlowLoader app(loaderDone);
+        app.mNumLoadingThreadTasks = 3;
+        app.LaunchLoadingThread();
+        app.LaunchLoadingThread();  // only one thread
+    }
+    EXPECT_TRUE(loaderDone);
+}
