@@ -236,26 +236,39 @@ TEST_F(AppTest, NoVideoShowsTheMessageBeforeAnythingElseAndFails)
     GTEST_FLAG_SET(death_test_style, "fast");
 }
 
-TEST_F(AppTest, DestructionWaitsForTheLoadingThread)
+std::atomic<bool> gLoaderStarted{false};
+std::atomic<bool> gLoaderDone{false};
+std::atomic<bool> gLoaderDoneWhenPartsWent{false};
+
+TEST_F(AppTest, DestructionWaitsForTheLoadingThreadBeforeDeletingTheParts)
 {
-    // The loader still works on the application when the game deletes it; the destructor waits for it.
-    std::atomic<bool> loaderDone{false};
+    // The loader still works when the game deletes the application; the owned parts must outlive it.
     class SlowLoader : public TestApp {
     public:
-        explicit SlowLoader(std::atomic<bool>& done) : mDone(done) {}
         void LoadingThreadProc() override
         {
+            gLoaderStarted = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            mCompletedLoadingThreadTasks = mNumLoadingThreadTasks.load();
-            mDone = true;
+            gLoaderDone = true;
         }
-        std::atomic<bool>& mDone;
+    };
+    Kit::AppPartMakers saved = Kit::GetAppPartMakers();
+    Kit::GetAppPartMakers().mWidgetManager = [](Kit::KitAppBase&) {
+        // A stand-in part that notes, when it goes, whether the loader had finished.
+        std::shared_ptr<int> token(new int(0), [](int* p) {
+            gLoaderDoneWhenPartsWent = gLoaderDone.load();
+            delete p;
+        });
+        return std::shared_ptr<Kit::WidgetManager>(token, nullptr);
     };
     {
-        SlowLoader app(loaderDone);
-        app.mNumLoadingThreadTasks = 3;
+        SlowLoader app;
         app.LaunchLoadingThread();
         app.LaunchLoadingThread();  // only one thread
+        while (!gLoaderStarted)
+            std::this_thread::yield();
     }
-    EXPECT_TRUE(loaderDone);
+    Kit::GetAppPartMakers() = saved;
+    EXPECT_TRUE(gLoaderDone);
+    EXPECT_TRUE(gLoaderDoneWhenPartsWent);
 }
