@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/thread_info.h"
+#include "platform/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,16 @@ void KitAppBase::Init()
     std::srand(Platform::TickCount());
 
     PreDisplayHook();
+
+    // A window as large as the desktop's usable area cannot be shown whole: start in full screen.
+    if (mIsWindowed) {
+        Platform::IntRect work = Platform::GetWorkArea();
+        if (mWidth >= work.Width() || mHeight >= work.Height()) {
+            mIsWindowed = false;
+            mWindowedModeFailed = true;
+        }
+    }
+
     MakeWindow();
 
     if (mPlaying) {

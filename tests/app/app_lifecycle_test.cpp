@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 #include "framework/app/random.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 
 #include <atomic>
 #include <thread>
@@ -271,4 +272,25 @@ TEST_F(AppTest, DestructionWaitsForTheLoadingThreadBeforeDeletingTheParts)
     Kit::GetAppPartMakers() = saved;
     EXPECT_TRUE(gLoaderDone);
     EXPECT_TRUE(gLoaderDoneWhenPartsWent);
+}
+
+TEST_F(AppTest, WindowAsLargeAsTheDesktopStartsFullScreen)
+{
+    struct Case {
+        int width, height;
+        bool windowed;
+    };
+    const Case cases[] = {{800, 500, false}, {700, 560, false}, {799, 559, true}};
+    for (const Case& c : cases) {
+        Platform::Inject::SetScreen(800, 600, Platform::IntRect{0, 0, 800, 560});
+        TestApp app;
+        app.mRegKey.clear();  // no stored screen mode
+        app.mWidth = c.width;
+        app.mHeight = c.height;
+        app.mIsWindowed = true;
+        app.Init();
+        EXPECT_EQ(app.mIsWindowed, c.windowed) << c.width << "x" << c.height;
+        EXPECT_EQ(app.mWindowedModeFailed, !c.windowed);
+        Platform::Inject::SetScreen(0, 0, Platform::IntRect{});
+    }
 }
