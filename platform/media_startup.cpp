@@ -1,11 +1,14 @@
 // SDL subsystem start-up and shut-down (SDL counts the starts, so other users may start them too).
 #include "platform/media_startup.h"
 
+#include "platform/sdl_video.h"
+
 #include <SDL.h>
 
 namespace Platform {
 namespace {
-constexpr Uint32 kRequired = SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_JOYSTICK;
+// Video is started (and kept) by the shared video start-up; these join it.
+constexpr Uint32 kRequired = SDL_INIT_TIMER | SDL_INIT_JOYSTICK;
 }
 
 MediaSubsystems::~MediaSubsystems()
@@ -20,6 +23,10 @@ bool MediaSubsystems::Start()
 {
     if (mStarted)
         return true;
+    if (!EnsureSdlVideo()) {
+        mError = SDL_GetError();
+        return false;
+    }
     if (SDL_InitSubSystem(kRequired) != 0) {
         mError = SDL_GetError();
         return false;

@@ -134,13 +134,4 @@ void SingleInstance::Release()
     mAlreadyRunning = false;
 }
 
-std::filesystem::path RuntimeFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    if (runtime && *runtime && std::filesystem::is_directory(runtime, ec))
-        return runtime;
-    return {};
-}
-
 }  // namespace Platform

@@ -37,7 +37,4 @@ private:
     bool mAlreadyRunning = false;
 };
 
-// $XDG_RUNTIME_DIR when set and present, else an empty path (the caller chooses its write folder).
-std::filesystem::path RuntimeFolder();
-
 }  // namespace Platform

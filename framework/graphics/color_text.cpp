@@ -29,6 +29,11 @@ int32_t CutLength(int32_t start, int64_t end, int32_t textLength)
     return static_cast<int32_t>(std::min<int64_t>(end, textLength) - start);
 }
 
+int32_t ClampInt(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 int32_t ColorCodeValue(const std::string& text, size_t pos, int32_t oldColor)
@@ -53,12 +58,9 @@ int32_t Graphics::WriteString(const std::string& text, int32_t x, int32_t y, int
         oldColor = static_cast<int32_t>(mColor.ToInt());
 
     if (draw && (justification == 0 || justification == 1)) {
-        const int32_t w =
-            WriteString(text, x, y, width, -1, false, offset, length, oldColor);
-        if (justification == 0)
-            x += (width - w) / 2;
-        else
-            x += width - w;
+        const int64_t w = WriteString(text, x, y, width, -1, false, offset, length, oldColor);
+        const int64_t shift = justification == 0 ? (width - w) / 2 : width - w;
+        x = ClampInt(x + shift);
     }
 
     const int64_t textLength = static_cast<int64_t>(text.size());
@@ -127,7 +129,7 @@ int32_t Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, in
 
     int32_t i = 0;
     int32_t lineStart = 0;
-    int32_t curWidth = 0;
+    int64_t curWidth = 0;  // 64 bits: a newline sets it one past the box width
     int32_t spacePos = -1;
     char prevChar = 0;
     char curChar = 0;
@@ -144,7 +146,7 @@ int32_t Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, in
         if (curChar == ' ') {
             spacePos = i;
         } else if (curChar == '\n') {
-            curWidth = rect.mWidth + 1;  // forces the break
+            curWidth = int64_t{rect.mWidth} + 1;  // forces the break
             spacePos = i;
             ++i;
         }

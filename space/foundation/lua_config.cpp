@@ -5,10 +5,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdarg>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 #include <lua.hpp>
+
+#include "platform/clock.h"
+#include "space/foundation/error_report.h"
+#include "space/foundation/file_io.h"
+#include "space/foundation/log.h"
+#include "space/foundation/math_helpers.h"
+#include "space/foundation/text_buffer.h"
 
 namespace {
 
@@ -90,7 +99,7 @@ void LuaConfig::Init()
 {
     ConfigLock lock;
     if (gState) {
-        std::printf("(WARN) LuaConfig already initialized\n");
+        LogWarn("LuaConfig already initialized\n");
         return;
     }
     gConfigStateOwner.reset(luaL_newstate());
@@ -123,7 +132,7 @@ bool LuaConfig::Execute(const char* code, const char* chunkName, std::string* er
     }
     if (status != 0) {
         const std::string text = ErrorText(l);
-        std::printf("(ERROR) Precompiling '%s' - '%s'\n", name, text.c_str());
+        LogError("Precompiling '%s' - '%s'\n", name, text.c_str());
         if (error)
             *error = text;
         lua_settop(l, 0);
@@ -131,7 +140,7 @@ bool LuaConfig::Execute(const char* code, const char* chunkName, std::string* er
     }
     if (lua_pcall(l, 0, 0, 0) != 0) {
         const std::string text = ErrorText(l);
-        std::printf("(ERROR) %s\n", text.c_str());
+        LogError("%s\n", text.c_str());
         lua_settop(l, 0);
         if (error)
             *error = text;
@@ -436,4 +445,153 @@ void LuaConfig::ReadBool(const char* name, bool& variable)
 void LuaConfig::ReadMaxCount(int& variable)
 {
     variable = GetInt("MaxCount", 100);
+}
+
+Vector2 LuaConfig::GetVector2(const char* name, float defX, float defY)
+{
+    Open(name);
+    Vector2 v;
+    v.x = GetFloatAt(1, defX);
+    v.y = GetFloatAt(2, defY);
+    Close();
+    return v;
+}
+
+Vector2 LuaConfig::GetVector2Named(const std::string& name, float defX, float defY)
+{
+    return GetVector2(name.c_str(), defX, defY);
+}
+
+Vector2 LuaConfig::GetVector2At(int index, float defX, float defY)
+{
+    OpenIndex(index);
+    Vector2 v;
+    v.x = GetFloatAt(1, defX);
+    v.y = GetFloatAt(2, defY);
+    Close();
+    return v;
+}
+
+Vector3 LuaConfig::GetVector3At(int index, float defX, float defY, float defZ)
+{
+    OpenIndex(index);
+    Vector3 v;
+    v.x = GetFloatAt(1, defX);
+    v.y = GetFloatAt(2, defY);
+    v.z = GetFloatAt(3, defZ);
+    Close();
+    return v;
+}
+
+Vector3 LuaConfig::GetSpawnPos(float defX, float defY, float defZ)
+{
+    Open("SpawnPos");
+    Vector3 v;
+    v.x = GetFloatAt(1, defX);
+    v.y = GetFloatAt(2, defY);
+    v.z = GetFloatAt(3, defZ);
+    Close();
+    return v;
+}
+
+void LuaConfig::ToMatrix34(Matrix34& matrix)
+{
+    // [1] to [3] are the first column (the x axis), ..., [10] to [12] the fourth (the translation).
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            float& element = matrix.m[row][column];
+            element = GetFloatAt(column * 3 + row + 1, element);
+        }
+    }
+}
+
+// ---- loading files ----
+
+bool LoadToLUA(const char* path, const char* contextName, bool timing)
+{
+    ConfigLock lock;
+    int64_t start = Platform::PerformanceCounter();
+    TextBuffer text(IO::ReadWholeFile(path));
+    if (!text) {
+        ReportError("Failed to open LUA file '%s'", path);
+        return false;
+    }
+    if (timing) {
+        LogTime("Loaded '%s' in %d ms\n", path, GetElapsedMs(start));
+        start = Platform::PerformanceCounter();
+    }
+    const char* context = contextName ? contextName : "";
+    std::string error;
+    bool ok;
+    if (*context) {
+        const std::string code = std::string(context) + "={" + text.Get() + "\n}";
+        ok = LuaConfig::Execute(code.c_str(), context, &error);
+    } else {
+        ok = LuaConfig::Execute(text.Get(), path, &error);
+    }
+    if (!ok) {
+        ReportError("Failed to load LUA file '%s'. ctx_name = '%s'\n%s", path, context, error.c_str());
+        return false;
+    }
+    if (timing)
+        LogTime("Executed '%s' in %d ms\n", path, GetElapsedMs(start));
+    return true;
+}
+
+// ---- call-stack report ----
+
+namespace {
+
+// Appends formatted text to a fixed buffer, cutting what does not fit; the buffer stays NUL-terminated.
+class BoundedWriter {
+public:
+    BoundedWriter(char* buffer, size_t size) : mBuffer(buffer), mSize(size), mUsed(0) { mBuffer[0] = 0; }
+
+    void Printf(const char* format, ...) KIT_PRINTF_FORMAT(2, 3)
+    {
+        if (mUsed + 1 >= mSize)
+            return;
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(mBuffer + mUsed, mSize - mUsed, format, args);
+        va_end(args);
+        if (n > 0)
+            mUsed = std::min(mSize - 1, mUsed + static_cast<size_t>(n));
+    }
+
+private:
+    char* mBuffer;
+    size_t mSize;
+    size_t mUsed;
+};
+
+}  // namespace
+
+void DumpLuaCallStack(char* buffer, lua_State* state, size_t size)
+{
+    if (!buffer || size == 0)
+        return;
+    BoundedWriter out(buffer, size);
+    out.Printf("\n---LUA CALL STACK:---\n");
+    lua_State* l = state;
+    lua_Debug ld;
+    for (int i = 0; lua_getstack(l, i, &ld); ++i) {
+        CHECK(lua_getinfo(l, "nSluf", &ld));
+        lua_pop(l, 1);  // the function that the "f" option pushed
+        out.Printf("%d:         %s %s Line:%d\n", i, ld.name ? ld.name : "<no name>", ld.source ? ld.source : "",
+                   ld.currentline);
+    }
+    out.Printf("------\n");
+}
+
+void ReportLuaError(const char* message, lua_State* state)
+{
+    char buffer[2048];
+    // The message is cut so that it and its NUL always fit; the call stack gets what room is left.
+    size_t length = 0;
+    for (; message && length < sizeof(buffer) - 1 && message[length]; ++length)
+        buffer[length] = message[length];
+    buffer[length] = 0;
+    DumpLuaCallStack(buffer + length, state, sizeof(buffer) - length);
+    ReportError("%s", buffer);
 }

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "space/foundation/math_helpers.h"
+
 struct lua_State;
 
 // Closes a Lua state; the deleter of every owned state.
@@ -50,10 +52,6 @@ private:
 // fallback (a plain cast of an out-of-range double is undefined).
 int LuaNumberToInt(double number, int fallback);
 int64_t LuaNumberToInt64(double number, int64_t fallback);
-
-struct Vector2;
-struct Vector3;
-struct Matrix34;
 
 // A cursor over the configuration state's tables. Its path of open values lives in the Lua registry
 // under the cursor's own address, so any number of cursors can be alive at once and every operation
@@ -131,3 +129,13 @@ private:
     void PushLevel(int level) const;
     void StoreLevel(int level);
 };
+
+// Reads a file through the file layer and runs it in the configuration state. With a context name the
+// file's text becomes the global table of that name (contextName={ text }), otherwise it runs unchanged.
+// A missing file or a Lua error is a fatal report; the result says whether the text ran.
+bool LoadToLUA(const char* path, const char* contextName, bool timing);
+
+// Writes the call stack of any Lua state into the buffer, cut to its size (always NUL-terminated).
+void DumpLuaCallStack(char* buffer, lua_State* state, size_t size);
+// Reports the message (cut to fit) followed by the state's call stack through ReportError.
+void ReportLuaError(const char* message, lua_State* state);

@@ -1,13 +1,15 @@
-// Shared fixtures of the foundation tests: the configuration Lua state and a temporary data folder.
+// Shared fixtures of the foundation tests: the configuration Lua state and a recorder of error reports.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "space/foundation/error_report.h"
 #include "space/foundation/lua_config.h"
-#include "support/test_support.h"
+#include "support/data_folder.h"
 
 #include <lua.hpp>
 
@@ -34,20 +36,28 @@ inline int StackHeight()
     return lua_gettop(ConfigState());
 }
 
-// Makes a temporary folder the working folder (the data folder that relative paths open from).
-class ScopedDataFolder {
+// Records the error history that every report on this thread shows, while it lives.
+class ReportRecorder {
 public:
-    ScopedDataFolder() : mOld(std::filesystem::current_path()) { std::filesystem::current_path(mDir.Path()); }
-    ~ScopedDataFolder() { std::filesystem::current_path(mOld); }
-    ScopedDataFolder(const ScopedDataFolder&) = delete;
-    ScopedDataFolder& operator=(const ScopedDataFolder&) = delete;
+    ReportRecorder() : mHandler(Record) { Histories().clear(); }
+    ReportRecorder(const ReportRecorder&) = delete;
+    ReportRecorder& operator=(const ReportRecorder&) = delete;
 
-    void Write(const std::string& relative, const std::string& bytes) const { mDir.Write(relative, bytes); }
-    void Remove(const std::string& relative) const { std::filesystem::remove(mDir.Path() / relative); }
+    static std::vector<std::string>& Histories()
+    {
+        thread_local std::vector<std::string> histories;
+        return histories;
+    }
 
 private:
-    KitTest::TempDir mDir;
-    std::filesystem::path mOld;
+    static void Record(int)
+    {
+        char history[kErrorHistorySize];
+        GetErrorHistory(history);
+        Histories().emplace_back(history);
+    }
+
+    ScopedErrorReportHandler mHandler;
 };
 
 }  // namespace FoundationTest

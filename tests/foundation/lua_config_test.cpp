@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "foundation_test_util.h"
 #include "space/foundation/lua_config.h"
+#include "space/foundation/math_helpers.h"
 
 using FoundationTest::RunLua;
 using FoundationTest::StackHeight;
@@ -130,6 +132,69 @@ TEST(LuaConfigCursor, CaseTable)
              c.Close();
              c.Close();
          }},
+        {"vectors read each component with its own default",
+         [](LuaConfig& c) {
+             RunLua("Vec = { Pos = { 1, 2 }, List = { { 5 }, { 6, 7, 8 }, 9 }, SpawnPos = { 1, 2, 3 }, P3 = 4 }");
+             c.Open("Vec");
+             EXPECT_EQ(Step([&] { return c.GetVector2("Pos", -1, -2); }), Vector2(1, 2));
+             EXPECT_EQ(Step([&] { return c.GetVector2Named("P" + std::to_string(3), -1, -2); }), Vector2(-1, -2));
+             c.Open("List");
+             EXPECT_EQ(Step([&] { return c.GetVector3At(1, -1, -2, -3); }), Vector3(5, -2, -3));
+             EXPECT_EQ(Step([&] { return c.GetVector2At(2, -1, -2); }), Vector2(6, 7));
+             EXPECT_EQ(Step([&] { return c.GetVector2At(3, -1, -2); }), Vector2(-1, -2));
+             c.Close();
+             EXPECT_EQ(Step([&] { return c.GetSpawnPos(0, 0, 0); }), Vector3(1, 2, 3));
+             c.Close();
+         }},
+        {"a matrix is filled column by column",
+         [](LuaConfig& c) {
+             RunLua("Mat = { Full = { 1,0,0, 0,1,0, 0,0,1, 10,20,30 }, Part = { 7, 8 } }");
+             c.Open("Mat");
+             c.Open("Full");
+             Matrix34 m;
+             m.m[0][0] = 5;
+             c.ToMatrix34(m);
+             EXPECT_EQ(StackHeight(), 0);
+             const float expected[3][4] = {{1, 0, 0, 10}, {0, 1, 0, 20}, {0, 0, 1, 30}};
+             for (int r = 0; r < 3; ++r)
+                 for (int k = 0; k < 4; ++k)
+                     EXPECT_EQ(m.m[r][k], expected[r][k]) << r << "," << k;
+             c.Close();
+             c.Open("Part");
+             Matrix34 p;
+             p.m[2][3] = 4;
+             c.ToMatrix34(p);
+             EXPECT_EQ(p.m[0][0], 7);
+             EXPECT_EQ(p.m[1][0], 8);
+             EXPECT_EQ(p.m[2][0], 0);
+             EXPECT_EQ(p.m[1][1], 1);
+             EXPECT_EQ(p.m[2][3], 4);
+             c.Close();
+             c.Close();
+         }},
+        {"particle readers store into their variables",
+         [](LuaConfig& c) {
+             RunLua("Part = { Rate = 2.5, Count = 3, On = true, MaxCount = 7.9 }");
+             c.Open("Part");
+             float rate = 0, count = 0, missing = 0;
+             bool on = false, off = true;
+             int maxCount = 0;
+             c.ReadFloat("Rate", rate, 1.0f);
+             c.ReadNumber("Count", count, 1);
+             c.ReadNumber("Nope", missing, 4);
+             c.ReadBool("On", on);
+             c.ReadBool("Nope", off);
+             c.ReadMaxCount(maxCount);
+             EXPECT_EQ(rate, 2.5f);
+             EXPECT_EQ(count, 3.0f);
+             EXPECT_EQ(missing, 4.0f);
+             EXPECT_TRUE(on);
+             EXPECT_FALSE(off);
+             EXPECT_EQ(maxCount, 7);
+             EXPECT_EQ(Step([&] { return c.GetType(); }), 0);
+             c.Close();
+             EXPECT_EQ(StackHeight(), 0);
+         }},
         {"a value stays readable after its global is replaced",
          [](LuaConfig& c) {
              c.Open("T");
@@ -196,4 +261,82 @@ TEST(LuaConfigExecute, ErrorsAreReturnedAndLeaveTheStackEmpty)
     }
     LuaConfig config;
     EXPECT_EQ(config.GetInt("ExecOk", 0), 1);
+}
+
+TEST(LoadToLUA, ContextNameWrapsTheFileIntoATable)
+{
+    FoundationTest::ConfigState();
+    KitTest::ScopedDataFolder folder;
+    FoundationTest::ReportRecorder reports;
+    folder.Write("x.lev", "A=1");
+    ASSERT_TRUE(LoadToLUA("x.lev", "Level", false));
+    ASSERT_TRUE(LoadToLUA("x.lev", "", true));
+    LuaConfig config;
+    config.Open("Level");
+    EXPECT_EQ(config.GetInt("A", 0), 1);
+    config.Close();
+    EXPECT_EQ(config.GetInt("A", 0), 1);
+    EXPECT_TRUE(FoundationTest::ReportRecorder::Histories().empty());
+    EXPECT_EQ(StackHeight(), 0);
+}
+
+TEST(LoadToLUA, ErrorsAreFatalReportsInsideTheCallersContext)
+{
+    FoundationTest::ConfigState();
+    KitTest::ScopedDataFolder folder;
+    FoundationTest::ReportRecorder reports;
+    folder.Write("x", "A = = 1");
+    {
+        SErrorContext context("loading level '%s'", "x");
+        EXPECT_FALSE(LoadToLUA("x", "Level", false));
+        EXPECT_FALSE(LoadToLUA("missing.lua", "", false));
+    }
+    const auto& histories = FoundationTest::ReportRecorder::Histories();
+    ASSERT_EQ(histories.size(), 2u);
+    EXPECT_EQ(histories[0].rfind("Failed to load LUA file 'x'. ctx_name = 'Level'\n[string \"Level\"]:1:", 0), 0u)
+        << histories[0];
+    EXPECT_NE(histories[0].find("\n...loading level 'x'\nPress retry to debug"), std::string::npos) << histories[0];
+    EXPECT_EQ(histories[1], "Failed to open LUA file 'missing.lua'\n...loading level 'x'\nPress retry to debug");
+    EXPECT_EQ(StackHeight(), 0);
+}
+
+namespace {
+
+int ReportFromLua(lua_State* l)
+{
+    ReportLuaError(lua_tostring(l, 1), l);
+    return 0;
+}
+
+}  // namespace
+
+TEST(ReportLuaError, MessageThenCallStackCutToTheBuffer)
+{
+    FoundationTest::ReportRecorder reports;
+    LuaStatePtr owner(luaL_newstate());
+    lua_State* l = owner.get();
+    luaL_openlibs(l);
+    lua_register(l, "report", ReportFromLua);
+    const char* script = "function Outer(msg)\n  report(msg)\nend\nOuter(...)\n";
+    const std::string longMessage(3000, 'm');
+    for (const std::string& message : {std::string("script failed"), longMessage}) {
+        ASSERT_EQ(luaL_loadbuffer(l, script, std::strlen(script), "@script.lua"), 0);
+        lua_pushstring(l, message.c_str());
+        ASSERT_EQ(lua_pcall(l, 1, 0, 0), 0);
+        EXPECT_EQ(lua_gettop(l), 0);
+    }
+    const auto& histories = FoundationTest::ReportRecorder::Histories();
+    ASSERT_EQ(histories.size(), 2u);
+    const std::string& first = histories[0];
+    EXPECT_EQ(first.rfind("script failed\n---LUA CALL STACK:---\n0:         report =[C] Line:-1\n", 0), 0u) << first;
+    EXPECT_NE(first.find("1:         Outer @script.lua Line:2\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("------\n"), std::string::npos) << first;
+    // The long message is cut to 2047 chars and leaves no room for the stack.
+    EXPECT_EQ(histories[1], std::string(2047, 'm') + "\nPress retry to debug");
+
+    char small[12];
+    lua_getglobal(l, "Outer");
+    DumpLuaCallStack(small, l, sizeof(small));
+    lua_pop(l, 1);
+    EXPECT_STREQ(small, "\n---LUA CAL");
 }

@@ -1,0 +1,382 @@
+// Construction, start-up, run, shut-down and destruction of the application object, its crash texts and
+// its write folder.
+#include "framework/app/kit_app_base.h"
+
+#include "framework/app/kit_utils.h"
+#include "framework/app/random.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/media_startup.h"
+#include "platform/message_box.h"
+#include "platform/single_instance.h"
+#include "platform/thread_info.h"
+#include "platform/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace Kit {
+
+KitAppBase* gKitAppBase = nullptr;
+
+namespace {
+
+// The string table entries the application starts with; every other identifier shows its default.
+const std::pair<const char*, const wchar_t*> kStringTable[] = {
+    {"DIALOG_BUTTON_OK", L"OK"},
+    {"DIALOG_BUTTON_CANCEL", L"CANCEL"},
+    {"UPDATE_CHECK_TITLE", L"Update Check"},
+    {"UPDATE_CHECK_BODY", L"Checking if there are any updates available for this product ..."},
+    {"UP_TO_DATE_TITLE", L"Up to Date"},
+    {"UP_TO_DATE_BODY", L"There are no updates available for this product at this time."},
+    {"NEW_VERSION_TITLE", L"New Version"},
+    {"NEW_VERSION_BODY",
+     L"There is an update available for this product.  Would you like to visit the web site to download it?"},
+};
+
+std::string ExecutableFolder()
+{
+    std::string path = Platform::ProgramPath();
+    if (path.size() > 256)
+        path.resize(256);
+    return GetFileDir(path);
+}
+
+}  // namespace
+
+AppPartMakers& GetAppPartMakers()
+{
+    static AppPartMakers makers;
+    return makers;
+}
+
+void SetupAppDataFolder(const std::string& productFolder, const std::string& versionFolder,
+                        const std::string& companyFolder, bool /*force*/)
+{
+    std::string base = Platform::DataHome();
+    if (base.empty())
+        return;
+    DebugOutput("CSIDL_COMMON_APPDATA is %s\n", base.c_str());
+    std::string folder = RemoveTrailingSlash(base);
+    for (const std::string* part : {&companyFolder, &productFolder, &versionFolder})
+        if (!part->empty())
+            folder += "/" + *part;
+    SetAppDataFolder(folder + "/");
+    // Every level: on a first run none of the company, product and version folders exist yet.
+    MkDir(folder);
+}
+
+KitAppBase::KitAppBase()
+{
+    gKitAppBase = this;
+    mProgramFolder = ExecutableFolder();
+    mProductVersion = kProductVersion;
+    mConstructionTick = Platform::TickCount();
+    mLastDrawTime = Platform::TimeMs();
+    mNextDrawAllowed = mLastDrawTime;
+    for (int i = 0; i < 512; ++i)
+        mAdd8BitMaxTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
+    for (const auto& [id, text] : kStringTable)
+        mStringProperties[id] = text;
+    mDemoFileName = mDemoPrefix + ".dmo";
+    mMedia = std::make_unique<Platform::MediaSubsystems>();
+    mSingleInstance = std::make_unique<Platform::SingleInstance>();
+    AppPartMakers& makers = GetAppPartMakers();
+    if (makers.mWidgetManager)
+        mWidgetManager = makers.mWidgetManager(*this);
+    if (makers.mResourceManager)
+        mResourceManager = makers.mResourceManager(*this);
+    // No tablet-PC metric exists here, so page flipping stays allowed.
+    mTabletPC = false;
+}
+
+KitAppBase::~KitAppBase()
+{
+    Shutdown();
+    // The loading thread may still be creating images and sounds: wait for it before the parts go.
+    while (mLoadingThreadStarted && !mLoadingThreadFinished)
+        Platform::SleepMs(20);
+    if (mLoadingThread.joinable())
+        mLoadingThread.join();
+    mWidgetManager.reset();
+    mResourceManager.reset();
+    mMusicInterface.reset();
+    mSoundManager.reset();
+    gKitAppBase = nullptr;
+    WriteDemoFile();
+    mSingleInstance.reset();
+    mMedia.reset();
+}
+
+void KitAppBase::Init()
+{
+    mPrimaryThreadId = std::this_thread::get_id();
+    mPrimaryThreadNumber = Platform::CurrentThreadId();
+    mPrimaryThreadKnown = true;
+    if (mShutdown)
+        return;
+
+    // The display and sound layers stand on SDL: without its video subsystem nothing can start.
+    if (!mMedia->Start()) {
+        DebugOutput("SDL start-up failed: %s\n", mMedia->Error().c_str());
+        MsgBox(GetString("APP_REQUIRES_DIRECTX", "This application requires DirectX to run.  You can get DirectX at "
+                                                 "https://www.libsdl.org/"),
+               GetString("YOU_NEED_DIRECTX", "You need DirectX"), Platform::MB_ICONERROR);
+        ExitProgram(1);
+    }
+
+    PreInitHook();
+    ReadFromRegistry();
+    if (!mCmdLineParsed)
+        DoParseCmdLine();
+
+    if (mScreenSaver)
+        mOnlyAllowOneCopy = false;
+
+    if (!ChangeDirHook(mProgramFolder) && !mProgramFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(ToSystemPath(mProgramFolder), ec);
+    }
+
+    std::filesystem::path lockFolder = Platform::RuntimeFolder();
+    if (lockFolder.empty())
+        lockFolder = std::filesystem::path(WriteFolder().empty() ? std::string(".") : ToSystemPath(WriteFolder()));
+    if (!mSingleInstance->Acquire(lockFolder, mProdName))
+        HandleGameAlreadyRunning();
+
+    mRandSeed = static_cast<int>(Platform::TickCount());
+    gRandomGenerator.Seed(static_cast<uint32_t>(mRandSeed));
+
+    if (mPlaying) {
+        std::string error;
+        if (!ReadDemoFile(error)) {
+            mPlaying = false;
+            Popup(error);
+            ExitProgram(1);
+        }
+    }
+
+    std::srand(Platform::TickCount());
+
+    PreDisplayHook();
+
+    // A window as large as the desktop's usable area cannot be shown whole: start in full screen.
+    if (mIsWindowed) {
+        Platform::IntRect work = Platform::GetWorkArea();
+        if (mWidth >= work.Width() || mHeight >= work.Height()) {
+            mIsWindowed = false;
+            mWindowedModeFailed = true;
+        }
+    }
+
+    MakeWindow();
+
+    if (mPlaying) {
+        // The first recorded event is the screen mode of the first display initialisation.
+        ReadDemoHeaderIfNeeded();
+        mDemoNeedsHeader = true;
+        mIsWindowed = mDemoBuffer.ReadBits(8, false) != 0;
+        mRefreshRate = mDemoBuffer.ReadBits(8, false);
+    }
+
+    if (!mSoundManager && mMedia->AudioAvailable() && GetAppPartMakers().mSoundManager)
+        mSoundManager = GetAppPartMakers().mSoundManager(*this);
+    SetSfxVolume(mSfxVolume);
+    mMusicInterface = CreateMusicInterface();
+    SetMusicVolume(mMusicVolume);
+
+    if (mScreenSaver) {
+        mCursorNum = 11;
+        EnforceCursor();
+    }
+
+    InitHook();
+    mInitialized = true;
+}
+
+void KitAppBase::Start()
+{
+    if (mShutdown)
+        return;
+    LaunchLoadingThread();
+
+    uint32_t t0 = Platform::TimeMs();
+    mRunning = true;
+    mLastInputTime = t0;
+    mLastTimerTick = t0;
+
+    MainLoop();
+    mRunning = false;
+
+    while (mLoadingThreadStarted && !mLoadingThreadFinished)
+        Platform::SleepMs(20);
+
+    DebugOutput("Seconds       = %g\r\n", static_cast<double>(Platform::TimeMs() - t0) / 1000.0);
+    DebugOutput("Sleep Count   = %d\r\n", mSleepCount);
+    DebugOutput("Update Count  = %d\r\n", mUpdateCount);
+    DebugOutput("Draw Count    = %d\r\n", mDrawCount);
+    DebugOutput("Draw Time     = %d\r\n", mDrawTimeTotal);
+    DebugOutput("Screen Blt    = %d\r\n", mLastPresentTime);
+    if (mDrawTimeTotal + mLastPresentTime > 0)
+        DebugOutput("Avg FPS       = %d\r\n", mDrawCount * 1000 / (mDrawTimeTotal + mLastPresentTime));
+
+    PreTerminate();
+    WriteToRegistry();
+}
+
+void KitAppBase::Shutdown()
+{
+    if (mPrimaryThreadKnown && std::this_thread::get_id() != mPrimaryThreadId) {
+        // Another thread only asks; the main loop's next pass does the work.
+        mShutdownRequested.store(true, std::memory_order_release);
+        return;
+    }
+    if (mShutdown.exchange(true))
+        return;
+    mLeaveLoop = true;
+    ShutdownHook();
+    if (mPlaying) {
+        SetMusicVolume(mDemoMusicVolume);
+        SetSfxVolume(mDemoSfxVolume);
+    }
+    while (mComThreadRunning)
+        Platform::SleepMs(10);
+    if (mReadFromRegistry)
+        WriteToRegistry();
+}
+
+void KitAppBase::MainLoop()
+{
+    // The loop until the timed update and draw loop takes over: it serves shut-down requests, notifications
+    // of later copies and the loading thread's completion, one frame time apart.
+    while (!mShutdown) {
+        if (mShutdownRequested.exchange(false, std::memory_order_acq_rel)) {
+            Shutdown();
+            break;
+        }
+        PollNotifyMessages();
+        if (mLoadingThreadFinished && !mLoadingThreadCompletedHandled) {
+            mLoadingThreadCompletedHandled = true;
+            LoadingThreadCompleted();
+        }
+        Platform::SleepMs(static_cast<uint32_t>(mFrameTime));
+        ++mSleepCount;
+    }
+}
+
+void KitAppBase::MakeWindow() {}
+
+void KitAppBase::EnforceCursor() {}
+
+std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
+{
+    AppPartMakers& makers = GetAppPartMakers();
+    if (!makers.mMusicInterface || !mMedia->AudioAvailable())
+        return nullptr;
+    return makers.mMusicInterface(*this);
+}
+
+int KitAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    return Platform::MessageBox(text, caption, flags);
+}
+
+void KitAppBase::Popup(const std::string& text)
+{
+    if (!mShutdown)
+        MsgBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), Platform::MB_ICONERROR);
+}
+
+void KitAppBase::SetMusicVolume(double volume)
+{
+    mMusicVolume = volume;
+}
+
+void KitAppBase::SetSfxVolume(double volume)
+{
+    mSfxVolume = volume;
+}
+
+void KitAppBase::ExitProgram(int exitCode)
+{
+    std::exit(exitCode);
+}
+
+void KitAppBase::HandleGameAlreadyRunning()
+{
+    if (!mOnlyAllowOneCopy)
+        return;
+    mSingleInstance->NotifyRunningInstance(0, 0);
+    ExitProgram(0);
+}
+
+void KitAppBase::HandleNotifyGameMessage(int type, int /*parameter*/)
+{
+    if (type != 0)
+        return;
+    // Restoring and raising the main window is the window's job; it asks CanRestoreWindow first.
+    DebugOutput("Another copy was started: bringing the window to the front\n");
+}
+
+void KitAppBase::PollNotifyMessages()
+{
+    for (const auto& [type, parameter] : mSingleInstance->PollNotifications())
+        HandleNotifyGameMessage(type, parameter);
+}
+
+double KitAppBase::GetLoadingThreadProgress()
+{
+    if (mLoadingThreadCompletedHandled)
+        return 1.0;
+    if (!mLoadingThreadStarted)
+        return 0.0;
+    int total = mNumLoadingThreadTasks;
+    if (total == 0)
+        return 0.0;
+    double progress = static_cast<double>(mCompletedLoadingThreadTasks) / total;
+    return progress > 1.0 ? 1.0 : progress;
+}
+
+void KitAppBase::LaunchLoadingThread()
+{
+    if (mLoadingThreadStarted)
+        return;
+    mLoadingThreadRunning = true;
+    mLoadingThreadStarted = true;
+    mLoadingThread = std::thread([this] {
+        LoadingThreadProc();
+        DebugOutput("Resource Loading Time: %d\r\n", static_cast<int>(Platform::TickCount() - mConstructionTick));
+        mLoadingThreadFinished.store(true, std::memory_order_release);
+    });
+}
+
+void KitAppBase::HandleCrash()
+{
+    SetMusicVolume(0.0);
+    mCrashed = true;
+    EnforceCursor();
+}
+
+std::string KitAppBase::GetCrashInfo()
+{
+    unsigned s = (Platform::TickCount() - mConstructionTick) / 1000;
+    return "Product: " + mProdName + "\r\n" + "Version: " + mProductVersion + "\r\n" + "Time Loaded: " +
+           StrFormat("%02d:%02d:%02d", static_cast<int>(s / 3600), static_cast<int>((s / 60) % 60),
+                     static_cast<int>(s % 60)) +
+           "\r\nFullscreen: " + (mIsWindowed ? "No" : "Yes") +
+           "\r\nPrimary ThreadId: " + StrFormat("%X", mPrimaryThreadNumber) + "\r\n";
+}
+
+std::string KitAppBase::GetString(const std::string& id, const std::string& defaultText) const
+{
+    auto it = mStringProperties.find(id);
+    return it == mStringProperties.end() ? defaultText : WideToNarrow(it->second);
+}
+
+std::string KitAppBase::WriteFolder() const
+{
+    return GetAppDataFolder();
+}
+
+}  // namespace Kit

@@ -1,0 +1,281 @@
+// The framework's application object: identity, settings, start-up (Init), the run (Start), shut-down and
+// the hooks a game overrides; also the settings store access and command-line options of the application.
+#pragma once
+
+#include "framework/app/bit_buffer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Platform {
+class MediaSubsystems;
+class SingleInstance;
+}  // namespace Platform
+
+namespace Kit {
+
+class Graphics;
+class Widget;
+class WidgetManager;
+class ResourceManager;
+class SoundManager;
+class MusicInterface;
+class KitAppBase;
+
+// The application object, set by its constructor and cleared by its destructor.
+extern KitAppBase* gKitAppBase;
+
+// How the application makes the parts it owns. Each library that provides a part installs its maker; a
+// part without a maker is absent (sound and music then take their silent forms).
+struct AppPartMakers {
+    std::function<std::shared_ptr<WidgetManager>(KitAppBase&)> mWidgetManager;
+    std::function<std::shared_ptr<ResourceManager>(KitAppBase&)> mResourceManager;
+    std::function<std::shared_ptr<SoundManager>(KitAppBase&)> mSoundManager;
+    std::function<std::shared_ptr<MusicInterface>(KitAppBase&)> mMusicInterface;
+};
+AppPartMakers& GetAppPartMakers();
+
+// Sets the write folder to the data folder ($XDG_DATA_HOME, default ~/.local/share) + company, product and
+// version folders, creating every level. `force` is kept for callers; the folder is always set up here.
+void SetupAppDataFolder(const std::string& productFolder, const std::string& versionFolder,
+                        const std::string& companyFolder, bool force);
+
+// The version text written into demo headers and crash reports.
+constexpr const char* kProductVersion = "1.0";
+
+class KitAppBase {
+public:
+    KitAppBase();
+    virtual ~KitAppBase();
+    KitAppBase(const KitAppBase&) = delete;
+    KitAppBase& operator=(const KitAppBase&) = delete;
+
+    // Virtual operations, in the order of the framework's slots.
+    virtual void MainLoop();
+    virtual void MakeWindow();
+    virtual void EnforceCursor();
+    virtual void LoadingThreadCompleted() {}
+    virtual std::shared_ptr<MusicInterface> CreateMusicInterface();
+    virtual void InitHook() {}
+    virtual void ShutdownHook() {}
+    virtual void PreTerminate() {}
+    virtual void LoadingThreadProc() {}
+    virtual void WriteToRegistry();
+    virtual void ReadFromRegistry();
+    virtual void PreDisplayHook() {}
+    virtual int MsgBox(const std::string& text, const std::string& caption, unsigned flags);
+    virtual void Popup(const std::string& text);
+    virtual void HandleCrash();
+    virtual std::string GetCrashInfo();
+    virtual void SpareHook(int /*argument*/) {}
+    virtual void Shutdown();
+    virtual void DoParseCmdLine();
+    virtual void ParseCmdLine(const std::string& text);
+    virtual void HandleCmdLineParam(const std::string& key, const std::string& value);
+    virtual void HandleNotifyGameMessage(int type, int parameter);
+    virtual void HandleGameAlreadyRunning();
+    virtual void Start();
+    virtual void Init();
+    virtual void PreDDInterfaceInitHook() {}
+    virtual void PostDDInterfaceInitHook() {}
+    virtual bool ChangeDirHook(const std::string& /*folder*/) { return false; }
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSfxVolume(double volume);
+    virtual double GetLoadingThreadProgress();
+    virtual Widget* GetFallbackWidget() { return nullptr; }
+    virtual void GotFocus() {}
+    virtual void LostFocus() {}
+    virtual void ThreeDTestHook() {}
+    virtual std::string GetSupplementText() { return {}; }
+    virtual bool SpareQuery(int /*a*/, int /*b*/) { return false; }
+    virtual void DrawOverlay(Graphics* /*g*/) {}
+    virtual void PreInitHook() {}
+    virtual bool CanRestoreWindow() { return !mWindowDisabled; }
+
+    // Ends the process with the code through the normal exit (statics destroyed, the application not).
+    [[noreturn]] void ExitProgram(int exitCode);
+    void LaunchLoadingThread();
+    // The string table's text of an identifier, or the default.
+    std::string GetString(const std::string& id, const std::string& defaultText) const;
+
+    // Settings under "SOFTWARE\<registry key>"; a name "Sub\Name" addresses the value Name of sub-key Sub.
+    bool RegistryWrite(const std::string& name, uint32_t type, const void* data, uint32_t size);
+    bool RegistryRead(const std::string& name, uint32_t& type, void* data, uint32_t& size);
+    void RegistryEraseValue(const std::string& name);
+    // Deletes the oldest numbered demo when `del` is set and at least `keep` exist; returns the largest number.
+    int PruneDemoFiles(const std::string& prefix, int keep, bool del);
+
+    // Delivers notifications of later copies (type 0: come to the front) to HandleNotifyGameMessage.
+    void PollNotifyMessages();
+
+    // Demo stream headers and files.
+    void WriteDemoTimingBlock();
+    bool ReadDemoTimingBlock();
+    bool ReadDemoFile(std::string& error);
+    void WriteDemoFile();
+
+    // Identity.
+    std::string mFullCompanyName;
+    std::string mCompanyName;
+    std::string mProdName = "Product";
+    std::string mTitle = "KitApp";
+    std::string mRegKey;
+    std::string mProgramFolder;
+    std::string mProductVersion;
+    std::string mDemoPrefix = "kitapp";
+    std::string mDemoFileName;
+
+    // Screen and display settings.
+    int mWidth = 640;
+    int mHeight = 480;
+    int mBitsPerPixel = 16;
+    int mPreferredX = -1;
+    int mPreferredY = -1;
+    bool mIsWindowed = false;
+    bool mIsPhysWindowed = true;
+    bool mWindowedModeFailed = false;
+    bool mFullScreenFailed = false;
+    int mScreenRect[4] = {0, 0, 0, 0};
+    bool mForceWindowAspect = false;
+    int mWindowAspectNum = 4;
+    int mWindowAspectDen = 3;
+    bool mStretch = false;
+    bool mAllowPageFlip = true;
+    int mRefreshRate = 100;
+    int mMinVidMemory = 6;
+    int mRecVidMemory = 14;
+    bool mAutoEnable3D = false;
+    bool mTest3D = false;
+    bool mSwitched3D = false;
+    bool mCustomCursorsEnabled = false;
+    bool mWaitForVSync = false;
+    bool mSoftVSyncWait = false;   // the loop waits itself; the display presents at once
+    bool mVSyncBroken = false;     // the display found no usable refresh rate
+    int mPresentationRect[4] = {0, 0, 0, 0};  // where the draw buffer lands in the display (x, y, w, h)
+    bool mVideoOnlyDraw = false;
+    bool mTabletPC = false;
+
+    // Timing and loop fields.
+    int mFrameTime = 10;
+    double mUpdateMultiplier = 1.0;
+    double mTimeBank = 0.0;
+    uint32_t mLastTime = 0;
+    int mLoopState = 0;
+    int mUpdateCount = 0;
+    int mDrawCount = 0;
+    int mSleepCount = 0;
+    int mUpdatesSinceDraw = 0;
+    int mUpdateDepth = 0;
+    uint32_t mLastDrawTime = 0;
+    uint32_t mNextDrawAllowed = 0;
+    int mStepMode = 0;
+    bool mPaused = false;
+    int mFastForwardTarget = 0;
+    bool mFastForward = false;
+    bool mDrawing = false;
+    bool mUpdatedSinceDraw = true;
+    int mDrawTimeTotal = 0;
+    int mLastPresentTime = 0;
+    bool mShowFPS = false;
+    int mOverlayMode = 0;
+    int mCursorNum = 0;
+
+    // State flags; those that cross threads are atomics.
+    std::atomic<bool> mShutdown{false};
+    std::atomic<bool> mShutdownRequested{false};
+    bool mLeaveLoop = false;
+    bool mCrashed = false;
+    std::atomic<bool> mRunning{false};
+    bool mInitialized = false;
+    bool mPopupShown = false;
+    bool mReadFromRegistry = false;
+    bool mScreenSaver = false;
+    bool mCmdLineParsed = false;
+    bool mURLOpening = false;
+    bool mQuitAfterURL = false;
+    bool mMouseIn = false;
+    bool mMinimized = false;
+    bool mWindowDisabled = false;
+    bool mDebugKeysEnabled = false;
+    bool mActive = true;
+    bool mHasFocus = true;
+    bool mOnlyAllowOneCopy = true;
+    bool mCtrlDown = false;
+    bool mAltDown = false;
+    std::thread::id mPrimaryThreadId;
+    uint32_t mPrimaryThreadNumber = 0;  // the system's id, as crash reports print it
+    bool mPrimaryThreadKnown = false;
+    uint32_t mConstructionTick = 0;
+    uint32_t mLastInputTime = 0;
+    uint32_t mLastTimerTick = 0;
+    int mRandSeed = 0;
+
+    // Volumes (0 to 1).
+    double mMusicVolume = 0.85;
+    double mSfxVolume = 0.85;
+    double mDemoMusicVolume = 0.0;
+    double mDemoSfxVolume = 0.0;
+    int mMuteCount = 0;
+    int mAutoMuteCount = 0;
+    bool mMuteOnFastForward = false;
+
+    // Loading thread.
+    std::atomic<bool> mLoadingThreadStarted{false};
+    std::atomic<bool> mLoadingThreadFinished{false};
+    bool mLoadingThreadCompletedHandled = false;
+    std::atomic<bool> mLoadingThreadRunning{false};
+    std::atomic<int> mNumLoadingThreadTasks{0};
+    std::atomic<int> mCompletedLoadingThreadTasks{0};
+    std::atomic<bool> mComThreadRunning{false};
+
+    // Demo.
+    bool mRecording = false;
+    bool mPlaying = false;
+    bool mClosing = false;
+    Buffer mDemoBuffer;
+    int mDemoLength = 0;
+    int mLastDemoUpdateCount = 0;
+    bool mDemoIsShort = false;
+    int mDemoType = 0;
+    bool mDemoNeedsHeader = true;
+    bool mDemoLoadingComplete = false;
+    int mDemoMouseX = 0;
+    int mDemoMouseY = 0;
+    std::list<std::pair<std::string, int>> mDemoMarkerList;
+
+    // Owned parts.
+    std::shared_ptr<WidgetManager> mWidgetManager;
+    std::shared_ptr<ResourceManager> mResourceManager;
+    std::shared_ptr<SoundManager> mSoundManager;
+    std::shared_ptr<MusicInterface> mMusicInterface;
+
+    // Additive blending: entry i is min(i, 255).
+    uint8_t mAdd8BitMaxTable[512];
+    // Identifier -> text, filled by the constructor.
+    std::map<std::string, std::wstring> mStringProperties;
+
+protected:
+    // The settings path "SOFTWARE\<key>[\<sub-key>]" and the value name of a (possibly "Sub\Name") name.
+    std::pair<std::string, std::string> RegistryPath(const std::string& name) const;
+    // The write folder (ending in a separator), or "" when there is none.
+    std::string WriteFolder() const;
+    // A demo name as given on the command line: absolute paths are kept, others go into the write folder.
+    std::string DemoPathFor(const std::string& name) const;
+
+    std::unique_ptr<Platform::MediaSubsystems> mMedia;
+    std::unique_ptr<Platform::SingleInstance> mSingleInstance;
+
+private:
+    void ReadDemoHeaderIfNeeded();
+    std::thread mLoadingThread;
+};
+
+}  // namespace Kit

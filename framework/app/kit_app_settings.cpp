@@ -1,0 +1,434 @@
+// The application's settings in the settings store, its command-line options, numbered demo files, and the
+// demo file with the event headers that settings reads and writes take part in.
+#include "framework/app/command_line.h"
+#include "framework/app/kit_app_base.h"
+#include "framework/app/kit_utils.h"
+#include "framework/app/random.h"
+#include "platform/command_line.h"
+#include "platform/settings_store.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace Kit {
+namespace {
+
+// Demo event types of settings reads and writes.
+constexpr int kDemoEventRegistryRead = 11;
+constexpr int kDemoEventRegistryWrite = 12;
+constexpr int kDemoEventFiller = 31;
+constexpr uint32_t kDemoMagic = 0x42BEEF78;
+constexpr uint32_t kDemoVersion = 2;
+
+Platform::SettingsStore& StoreFor(const std::string& registryKey)
+{
+    Platform::SettingsStore& store = Platform::UserSettings();
+    store.SetFile(Platform::DefaultSettingsFile(registryKey));
+    return store;
+}
+
+// Volumes are stored in hundredths, truncated; the small bias keeps a volume read as n / 100 at n when it
+// is written back (0.29 x 100 is 28.999... in binary floating point).
+uint32_t VolumeToHundredths(double volume)
+{
+    double v = volume * 100.0 + 1e-6;
+    return v <= 0.0 ? 0u : static_cast<uint32_t>(v);
+}
+
+bool IsAbsoluteName(const std::string& name)
+{
+    return (!name.empty() && name[0] == '/') || (name.size() > 1 && name[1] == ':') ||
+           (name.size() > 2 && name[2] == '\\');
+}
+
+bool ReadU32(std::FILE* f, uint32_t& value)
+{
+    unsigned char b[4];
+    if (std::fread(b, 1, 4, f) != 4)
+        return false;
+    value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+            static_cast<uint32_t>(b[3]) << 24;
+    return true;
+}
+
+void WriteU32(std::FILE* f, uint32_t value)
+{
+    unsigned char b[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                          static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    std::fwrite(b, 1, 4, f);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+std::pair<std::string, std::string> KitAppBase::RegistryPath(const std::string& name) const
+{
+    std::string key = "SOFTWARE\\" + mRegKey;
+    size_t slash = name.rfind('\\');
+    if (slash == std::string::npos)
+        return {key, name};
+    return {key + "\\" + name.substr(0, slash), name.substr(slash + 1)};
+}
+
+void KitAppBase::ReadDemoHeaderIfNeeded()
+{
+    if (mDemoNeedsHeader)
+        ReadDemoTimingBlock();
+}
+
+void KitAppBase::WriteDemoTimingBlock()
+{
+    while (mUpdateCount - mLastDemoUpdateCount > 15) {
+        mDemoBuffer.WriteBits(15, 4);
+        mLastDemoUpdateCount += 15;
+        mDemoBuffer.WriteBits(0, 1);
+        mDemoBuffer.WriteBits(kDemoEventFiller, 5);
+    }
+    mDemoBuffer.WriteBits(static_cast<uint32_t>(mUpdateCount - mLastDemoUpdateCount), 4);
+    mLastDemoUpdateCount = mUpdateCount;
+}
+
+bool KitAppBase::ReadDemoTimingBlock()
+{
+    mLastDemoUpdateCount += mDemoBuffer.ReadBits(4, false);
+    mDemoIsShort = mDemoBuffer.ReadBits(1, false) == 1;
+    mDemoType = mDemoBuffer.ReadBits(mDemoIsShort ? 1 : 5, false);
+    mDemoNeedsHeader = false;
+    return mUpdateCount == mLastDemoUpdateCount;
+}
+
+bool KitAppBase::RegistryWrite(const std::string& name, uint32_t type, const void* data, uint32_t size)
+{
+    if (mRegKey.empty())
+        return false;
+    if (mPlaying) {
+        if (mClosing)
+            return true;
+        ReadDemoHeaderIfNeeded();
+        mDemoNeedsHeader = true;
+        return mDemoBuffer.ReadBits(1, false) != 0;
+    }
+    auto [key, valueName] = RegistryPath(name);
+    Platform::SettingsStore& store = StoreFor(mRegKey);
+    // A value that could not be saved is a failed write, also in the recorded answer.
+    bool ok = (store.KeyExists(key) || store.CreateKey(key)) && store.SetValue(key, valueName, type, data, size);
+    if (mRecording) {
+        WriteDemoTimingBlock();
+        mDemoBuffer.WriteBits(0, 1);
+        mDemoBuffer.WriteBits(kDemoEventRegistryWrite, 5);
+        mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
+    }
+    return ok;
+}
+
+bool KitAppBase::RegistryRead(const std::string& name, uint32_t& type, void* data, uint32_t& size)
+{
+    if (mRegKey.empty())
+        return false;
+    if (mPlaying) {
+        if (mClosing)
+            return false;
+        ReadDemoHeaderIfNeeded();
+        mDemoNeedsHeader = true;
+        if (mDemoBuffer.ReadBits(1, false) == 0)
+            return false;
+        type = static_cast<uint32_t>(mDemoBuffer.ReadBits(32, false));
+        uint32_t recorded = static_cast<uint32_t>(mDemoBuffer.ReadBits(32, false));
+        // Only what fits goes into the caller's buffer; the rest of the recorded reply is skipped.
+        uint32_t copied = recorded < size ? recorded : size;
+        uint8_t* out = static_cast<uint8_t*>(data);
+        for (uint32_t i = 0; i < copied; ++i)
+            out[i] = mDemoBuffer.ReadByte();
+        uint64_t left = static_cast<uint64_t>(mDemoBuffer.Bytes().size()) * 8 -
+                        static_cast<uint64_t>(mDemoBuffer.ReadPosition());
+        uint64_t skip = recorded - copied;
+        if (skip > left / 8 + 1)
+            skip = left / 8 + 1;
+        for (uint64_t i = 0; i < skip; ++i)
+            mDemoBuffer.ReadByte();
+        size = copied;
+        return true;
+    }
+    auto [key, valueName] = RegistryPath(name);
+    bool ok = StoreFor(mRegKey).QueryValue(key, valueName, type, data, size) == Platform::SettingsStore::EQR_Ok;
+    if (mRecording) {
+        WriteDemoTimingBlock();
+        mDemoBuffer.WriteBits(0, 1);
+        mDemoBuffer.WriteBits(kDemoEventRegistryRead, 5);
+        mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
+        if (ok) {
+            mDemoBuffer.WriteBits(type, 32);
+            mDemoBuffer.WriteBits(size, 32);
+            mDemoBuffer.WriteByteBlock(static_cast<int>(size), static_cast<const uint8_t*>(data));
+        }
+    }
+    return ok;
+}
+
+void KitAppBase::RegistryEraseValue(const std::string& name)
+{
+    if (mRegKey.empty())
+        return;
+    auto [key, valueName] = RegistryPath(name);
+    StoreFor(mRegKey).DeleteValue(key, valueName);
+}
+
+void KitAppBase::WriteToRegistry()
+{
+    auto writeDword = [this](const char* name, uint32_t value) {
+        RegistryWrite(name, Platform::ERVT_Dword, &value, sizeof value);
+    };
+    writeDword("MusicVolume", VolumeToHundredths(mMusicVolume));
+    writeDword("SfxVolume", VolumeToHundredths(mSfxVolume));
+    writeDword("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
+    writeDword("ScreenMode", mIsWindowed ? 0 : 1);
+    writeDword("PreferredX", static_cast<uint32_t>(mPreferredX));
+    writeDword("PreferredY", static_cast<uint32_t>(mPreferredY));
+    writeDword("CustomCursors", mCustomCursorsEnabled ? 1 : 0);
+    writeDword("InProgress", 0);
+    writeDword("WaitForVSync", mWaitForVSync ? 1 : 0);
+}
+
+void KitAppBase::ReadFromRegistry()
+{
+    mReadFromRegistry = true;
+    mRegKey = GetString("RegistryKey", mRegKey);
+    if (mRegKey.empty())
+        return;
+    // A value counts only when it is a DWORD; anything else leaves the field at its default.
+    auto readDword = [this](const char* name, int& value) {
+        uint32_t type = 0;
+        uint32_t data = 0;
+        uint32_t size = sizeof data;
+        if (!RegistryRead(name, type, &data, size) || type != Platform::ERVT_Dword || size != sizeof data)
+            return false;
+        value = static_cast<int>(data);
+        return true;
+    };
+    int v = 0;
+    if (readDword("MusicVolume", v))
+        mMusicVolume = v / 100.0;
+    if (readDword("SfxVolume", v))
+        mSfxVolume = v / 100.0;
+    if (readDword("Muted", v))
+        mMuteCount = v;
+    if (readDword("ScreenMode", v))
+        mIsWindowed = (v == 0);
+    if (readDword("PreferredX", v))
+        mPreferredX = v;
+    if (readDword("PreferredY", v))
+        mPreferredY = v;
+    if (readDword("CustomCursors", v)) {
+        mCustomCursorsEnabled = (v != 0);
+        EnforceCursor();
+    }
+    if (readDword("WaitForVSync", v))
+        mWaitForVSync = (v != 0);
+    readDword("InProgress", v);  // read so that demos record it; the value is not used
+    if (!mScreenSaver) {
+        uint32_t one = 1;
+        RegistryWrite("InProgress", Platform::ERVT_Dword, &one, sizeof one);
+    }
+}
+
+void KitAppBase::DoParseCmdLine()
+{
+    std::optional<std::string> options = CmdLineOptions(Platform::CommandLine());
+    if (options && !options->empty())
+        ParseCmdLine(*options);
+    mCmdLineParsed = true;
+}
+
+void KitAppBase::ParseCmdLine(const std::string& text)
+{
+    SplitCmdLine(text, [this](const std::string& key, const std::string& value) { HandleCmdLineParam(key, value); });
+}
+
+std::string KitAppBase::DemoPathFor(const std::string& name) const
+{
+    return IsAbsoluteName(name) ? name : WriteFolder() + name;
+}
+
+void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& value)
+{
+    // Numbered demos are pruned, numbered, recorded and played in the write folder.
+    if (key == "-play") {
+        mPlaying = true;
+        mRecording = false;
+    } else if (key == "-recnum") {
+        int keep = 0;
+        if (!StringToInt(value, keep) || keep <= 0)
+            keep = 5;
+        int n = PruneDemoFiles(mDemoPrefix, keep, true);
+        mDemoFileName = DemoPathFor(mDemoPrefix + std::to_string(n + 1) + ".dmo");
+        mRecording = true;
+        mPlaying = false;
+    } else if (key == "-playnum") {
+        int d = 0;
+        StringToInt(value, d);
+        d = d - 1 < 0 ? 0 : d - 1;
+        int n = PruneDemoFiles(mDemoPrefix, d, false);
+        mDemoFileName = DemoPathFor(mDemoPrefix + std::to_string(n - d) + ".dmo");
+        mRecording = false;
+        mPlaying = true;
+    } else if (key == "-record") {
+        mRecording = true;
+        mPlaying = false;
+    } else if (key == "-demofile") {
+        mDemoFileName = DemoPathFor(value);
+    } else if (key == "-crash") {
+        // The crash handler takes over from here: crash report, then the end of the process.
+        std::raise(SIGSEGV);
+    } else if (key == "-screensaver") {
+        mScreenSaver = true;
+    } else if (key == "-changedir") {
+        mProgramFolder = value;
+    } else {
+        Popup(GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + key);
+        ExitProgram(1);
+    }
+}
+
+int KitAppBase::PruneDemoFiles(const std::string& prefix, int keep, bool del)
+{
+    std::string folder = WriteFolder();
+    std::set<int> numbers;
+    std::error_code ec;
+    std::filesystem::path dir(folder.empty() ? std::string(".") : ToSystemPath(folder));
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".dmo") != 0)
+            continue;
+        std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        int number = 0;
+        if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 10 &&
+            StringToInt(digits, number))
+            numbers.insert(number);
+    }
+    if (del && !numbers.empty() && static_cast<int>(numbers.size()) >= keep) {
+        std::filesystem::remove(dir / (prefix + std::to_string(*numbers.begin()) + ".dmo"), ec);
+    }
+    return numbers.empty() ? 0 : *numbers.rbegin();
+}
+
+bool KitAppBase::ReadDemoFile(std::string& error)
+{
+    FilePtr file(std::fopen(ToSystemPath(mDemoFileName).c_str(), "rb"));
+    if (!file) {
+        error = "Demo file not found: " + mDemoFileName;
+        return false;
+    }
+    std::FILE* f = file.get();
+    const std::string invalid = "Invalid demo file.";
+    uint32_t magic = 0, version = 0, seed = 0;
+    if (!ReadU32(f, magic) || magic != kDemoMagic || !ReadU32(f, version) || !ReadU32(f, seed)) {
+        error = invalid;
+        return false;
+    }
+    mRandSeed = static_cast<int>(seed);
+    gRandomGenerator.Seed(seed);
+    unsigned char lengthBytes[2];
+    if (std::fread(lengthBytes, 1, 2, f) != 2) {
+        error = invalid;
+        return false;
+    }
+    size_t length = lengthBytes[0] | static_cast<size_t>(lengthBytes[1]) << 8;
+    std::string fileVersion(length, '\0');
+    if (std::fread(fileVersion.data(), 1, length, f) != length) {
+        error = invalid;
+        return false;
+    }
+    if (fileVersion.size() > 255)
+        fileVersion.resize(255);
+    if (fileVersion != mProductVersion) {
+        error = "This demo file appears to be for '" + fileVersion + "'";
+        return false;
+    }
+    long here = std::ftell(f);
+    std::fseek(f, 0, SEEK_END);
+    long rest = std::ftell(f) - here;
+    std::fseek(f, here, SEEK_SET);
+    mDemoMarkerList.clear();
+    if (version > 1) {
+        uint32_t markerSize = 0;
+        if (!ReadU32(f, markerSize)) {
+            error = invalid;
+            return false;
+        }
+        rest -= 4;
+        if (rest < 0 || markerSize >= static_cast<uint64_t>(rest)) {
+            error = invalid;
+            return false;
+        }
+        std::vector<uint8_t> block(markerSize);
+        if (std::fread(block.data(), 1, markerSize, f) != markerSize) {
+            error = invalid;
+            return false;
+        }
+        Buffer markers;
+        markers.SetBytes(block.data(), block.size());
+        uint32_t count = static_cast<uint32_t>(markers.ReadInt32());
+        uint32_t read = 0;
+        while (read < count && markers.ReadPosition() < markers.BitSize()) {
+            std::string name = markers.ReadText();
+            int update = markers.ReadInt32();
+            mDemoMarkerList.emplace_back(name, update);
+            ++read;
+        }
+        if (read < count) {
+            error = invalid;
+            return false;
+        }
+        rest -= static_cast<long>(markerSize);
+    }
+    uint32_t total = 0;
+    if (!ReadU32(f, total) || rest < 5) {
+        error = invalid;
+        return false;
+    }
+    mDemoLength = static_cast<int>(total);
+    std::vector<uint8_t> stream(static_cast<size_t>(rest - 4));
+    if (std::fread(stream.data(), 1, stream.size(), f) != stream.size()) {
+        error = invalid;
+        return false;
+    }
+    mDemoBuffer.SetBytes(stream.data(), stream.size());
+    mDemoBuffer.SetReadPosition(0);
+    return true;
+}
+
+void KitAppBase::WriteDemoFile()
+{
+    if (!mRecording)
+        return;
+    FilePtr file(std::fopen(ToSystemPath(mDemoFileName).c_str(), "w+b"));
+    if (!file)
+        return;
+    std::FILE* f = file.get();
+    WriteU32(f, kDemoMagic);
+    WriteU32(f, kDemoVersion);
+    WriteU32(f, static_cast<uint32_t>(mRandSeed));
+    size_t length = mProductVersion.size() & 0xFFFF;
+    unsigned char lengthBytes[2] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8)};
+    std::fwrite(lengthBytes, 1, 2, f);
+    std::fwrite(mProductVersion.data(), 1, length, f);
+    Buffer markers;
+    markers.WriteInt32(static_cast<int32_t>(mDemoMarkerList.size()));
+    for (const auto& [name, update] : mDemoMarkerList) {
+        markers.WriteText(name);
+        markers.WriteInt32(update);
+    }
+    WriteU32(f, static_cast<uint32_t>(markers.DataSize()));
+    std::fwrite(markers.Bytes().data(), 1, static_cast<size_t>(markers.DataSize()), f);
+    WriteU32(f, static_cast<uint32_t>(mUpdateCount));
+    std::fwrite(mDemoBuffer.Bytes().data(), 1, static_cast<size_t>(mDemoBuffer.DataSize()), f);
+}
+
+}  // namespace Kit

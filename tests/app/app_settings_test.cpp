@@ -1,0 +1,221 @@
+// Settings of the application object in the store, its command-line options and numbered demo files.
+#include "app_fixture.h"
+#include "framework/app/command_line.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using KitTest::AppTest;
+using KitTest::TestApp;
+
+const std::string kKey = "SOFTWARE\\Maker\\Game";
+
+uint32_t Dword(TestApp& app, const std::string& name, bool& ok)
+{
+    uint32_t type = 0, value = 0, size = 4;
+    ok = app.RegistryRead(name, type, &value, size) && type == Platform::ERVT_Dword;
+    return value;
+}
+
+}  // namespace
+
+TEST_F(AppTest, SettingsConvertVolumesAndIgnoreValuesOfTheWrongType)
+{
+    Platform::SettingsStore store(mDir.Path() / "config" / "settings.ini");
+    ASSERT_TRUE(store.CreateKey(kKey));
+    uint32_t v85 = 85, v0 = 0, v12 = 12;
+    store.SetValue(kKey, "MusicVolume", Platform::ERVT_Dword, &v85, 4);
+    store.SetValue(kKey, "PreferredX", Platform::ERVT_Dword, &v12, 4);
+    store.SetValue(kKey, "Muted", Platform::ERVT_Dword, &v0, 4);
+    store.SetValue(kKey, "ScreenMode", Platform::ERVT_String, "0", 2);  // a text: ignored
+
+    TestApp app;
+    app.mIsWindowed = false;
+    app.ReadFromRegistry();
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.85);
+    EXPECT_DOUBLE_EQ(app.mSfxVolume, 0.85);  // missing: default
+    EXPECT_EQ(app.mPreferredX, 12);
+    EXPECT_EQ(app.mPreferredY, -1);
+    EXPECT_FALSE(app.mIsWindowed);
+    uint32_t inProgress = 0;
+    ASSERT_TRUE(StoredDword(kKey, "InProgress", inProgress));
+    EXPECT_EQ(inProgress, 1u);
+
+    struct Case {
+        double volume;
+        uint32_t stored;
+    };
+    for (Case c : {Case{0.857, 85}, Case{0.29, 29}, Case{0.57, 57}, Case{0.58, 58}, Case{1.0, 100}, Case{0.0, 0}}) {
+        app.mMusicVolume = c.volume;
+        app.WriteToRegistry();
+        uint32_t stored = 0;
+        ASSERT_TRUE(StoredDword(kKey, "MusicVolume", stored));
+        EXPECT_EQ(stored, c.stored) << c.volume;
+    }
+    ASSERT_TRUE(StoredDword(kKey, "InProgress", inProgress));
+    EXPECT_EQ(inProgress, 0u);
+    uint32_t screenMode = 9;
+    ASSERT_TRUE(StoredDword(kKey, "ScreenMode", screenMode));
+    EXPECT_EQ(screenMode, 1u);
+
+    // A volume read back and written again does not creep down from run to run.
+    app.mMusicVolume = 0.29;
+    for (int run = 0; run < 3; ++run) {
+        app.WriteToRegistry();
+        app.ReadFromRegistry();
+    }
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.29);
+}
+
+TEST_F(AppTest, SubKeyNamesAndAnEmptyKey)
+{
+    TestApp app;
+    uint32_t one = 1;
+    ASSERT_TRUE(app.RegistryWrite("Test3D\\RuntimeError", Platform::ERVT_Dword, &one, 4));
+    uint32_t stored = 0;
+    ASSERT_TRUE(StoredDword(kKey + "\\Test3D", "RuntimeError", stored));
+    EXPECT_EQ(stored, 1u);
+    bool ok = false;
+    EXPECT_EQ(Dword(app, "test3d\\runtimeerror", ok), 1u);
+    EXPECT_TRUE(ok);
+    app.RegistryEraseValue("Test3D\\RuntimeError");
+    Dword(app, "Test3D\\RuntimeError", ok);
+    EXPECT_FALSE(ok);
+
+    // An empty key: no access at all, nothing recorded.
+    std::filesystem::remove(mDir.Path() / "config" / "settings.ini");
+    TestApp empty;
+    empty.mRegKey.clear();
+    empty.mRecording = true;
+    EXPECT_FALSE(empty.RegistryWrite("X", Platform::ERVT_Dword, &one, 4));
+    uint32_t type = 0, size = 4;
+    EXPECT_FALSE(empty.RegistryRead("X", type, &stored, size));
+    empty.ReadFromRegistry();
+    empty.WriteToRegistry();
+    EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "config" / "settings.ini"));
+    EXPECT_EQ(empty.mDemoBuffer.BitSize(), 0);
+    empty.mRecording = false;
+}
+
+TEST_F(AppTest, RecordedSettingsAnswersReplayAndAreCutToTheBuffer)
+{
+    TestApp recorder;
+    recorder.mRecording = true;
+    const char big[] = "0123456789";
+    ASSERT_TRUE(recorder.RegistryWrite("Big", Platform::ERVT_Binary, big, 10));
+    char out[16] = {};
+    uint32_t type = 0, size = sizeof out;
+    ASSERT_TRUE(recorder.RegistryRead("Big", type, out, size));
+    size = 4;
+    EXPECT_FALSE(recorder.RegistryRead("Missing", type, out, size));
+    recorder.mUpdateCount = 7;
+    size = sizeof out;
+    ASSERT_TRUE(recorder.RegistryRead("Big", type, out, size));
+    recorder.mRecording = false;
+
+    TestApp player;
+    player.mPlaying = true;
+    player.mDemoBuffer.SetBytes(recorder.mDemoBuffer.Bytes().data(), recorder.mDemoBuffer.Bytes().size());
+    std::filesystem::remove(mDir.Path() / "config" / "settings.ini");  // playback never reads the store
+    EXPECT_TRUE(player.RegistryWrite("Big", Platform::ERVT_Binary, big, 10));
+    char small[4] = {};
+    size = sizeof small;
+    ASSERT_TRUE(player.RegistryRead("Big", type, small, size));
+    EXPECT_EQ(type, static_cast<uint32_t>(Platform::ERVT_Binary));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(std::memcmp(small, "0123", 4), 0);
+    size = 4;
+    EXPECT_FALSE(player.RegistryRead("Missing", type, small, size));
+    player.mUpdateCount = 7;
+    size = sizeof out;
+    std::memset(out, 0, sizeof out);
+    ASSERT_TRUE(player.RegistryRead("Big", type, out, size));  // still in step after the cut reply
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(std::memcmp(out, big, 10), 0);
+    EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "config" / "settings.ini"));
+    player.mClosing = true;
+    EXPECT_TRUE(player.RegistryWrite("Big", Platform::ERVT_Binary, big, 10));
+    EXPECT_FALSE(player.RegistryRead("Big", type, out, size));
+    player.mPlaying = false;
+}
+
+TEST_F(AppTest, CommandLineOptionsSplitAndApply)
+{
+    Platform::SetCommandLineArgs({"/opt/the game/game", "-demofile=a b.dmo", "-play", "-screensaver",
+                                  "-changedir=/srv/g"});
+    TestApp app;
+    app.DoParseCmdLine();
+    EXPECT_TRUE(app.mCmdLineParsed);
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(app.mParams, (Pairs{{"-demofile", "a b.dmo"}, {"-play", ""}, {"-screensaver", ""},
+                                  {"-changedir", "/srv/g"}}));
+    EXPECT_EQ(app.mDemoFileName, WritePath("a b.dmo").string());
+    EXPECT_TRUE(app.mPlaying);
+    EXPECT_FALSE(app.mRecording);
+    EXPECT_TRUE(app.mScreenSaver);
+    EXPECT_EQ(app.mProgramFolder, "/srv/g");
+
+    struct Case {
+        const char* line;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"\"C:\\no closing quote -play", {}},
+        {"game", {}},
+        {"\"prog name\" -record -demofile=/abs/x.dmo", {{"-record", ""}, {"-demofile", "/abs/x.dmo"}}},
+        {"game -recnum -playnum=2=3", {{"-recnum", ""}, {"-playnum", "23"}}},
+    };
+    for (const Case& c : cases) {
+        TestApp parsed;
+        parsed.mForwardParams = false;
+        Platform::SetCommandLineArgs({});
+        auto options = Kit::CmdLineOptions(c.line);
+        if (options)
+            parsed.ParseCmdLine(*options);
+        EXPECT_EQ(parsed.mParams, c.expected) << c.line;
+    }
+}
+
+TEST_F(AppTest, UnknownOptionShowsThePopupAndFails)
+{
+    Platform::SetCommandLineArgs({"game", "-bogus"});
+    TestApp app;
+    EXPECT_EXIT(app.DoParseCmdLine(), ::testing::ExitedWithCode(1), "Invalid command line parameter: -bogus");
+    // -crash goes down the crash path at once.
+    EXPECT_DEATH(app.HandleCmdLineParam("-crash", ""), "");
+}
+
+TEST_F(AppTest, NumberedDemosLiveInTheWriteFolder)
+{
+    for (const char* name : {"kitapp1.dmo", "kitapp2.dmo", "kitapp3.dmo", "kitappx.dmo", "kitapp-7.dmo"})
+        mDir.Write(std::string("write/") + name, "d");
+    mDir.Write("kitapp9.dmo", "elsewhere");  // the working folder does not count
+    TestApp recorder;
+    recorder.HandleCmdLineParam("-recnum", "3");
+    EXPECT_FALSE(std::filesystem::exists(WritePath("kitapp1.dmo")));
+    EXPECT_TRUE(std::filesystem::exists(WritePath("kitapp2.dmo")));
+    EXPECT_EQ(recorder.mDemoFileName, WritePath("kitapp4.dmo").string());
+    EXPECT_TRUE(recorder.mRecording);
+
+    for (const char* name : {"kitapp2.dmo", "kitapp3.dmo"})
+        std::filesystem::remove(WritePath(name));
+    mDir.Write("write/kitapp4.dmo", "d");
+    mDir.Write("write/kitapp5.dmo", "d");
+    TestApp player;
+    player.HandleCmdLineParam("-playnum", "2");
+    EXPECT_EQ(player.mDemoFileName, WritePath("kitapp4.dmo").string());
+    EXPECT_TRUE(player.mPlaying);
+    EXPECT_FALSE(player.mRecording);
+    EXPECT_TRUE(std::filesystem::exists(WritePath("kitapp4.dmo")));  // playing deletes nothing
+
+    for (const char* name : {"kitapp4.dmo", "kitapp5.dmo", "kitappx.dmo", "kitapp-7.dmo"})
+        std::filesystem::remove(WritePath(name));
+    TestApp first;
+    first.HandleCmdLineParam("-recnum", "");
+    EXPECT_EQ(first.mDemoFileName, WritePath("kitapp1.dmo").string());
+    player.mPlaying = false;
+    recorder.mRecording = false;
+    first.mRecording = false;
+}

@@ -1,0 +1,170 @@
+// Tests of the localised string table: reading language files and looking texts up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "foundation_test_util.h"
+#include "space/foundation/localize.h"
+
+using FoundationTest::ReportRecorder;
+
+namespace {
+
+class LocalizeTest : public ::testing::Test {
+protected:
+    void TearDown() override { FreeStrings(); }
+
+    KitTest::ScopedDataFolder mFolder;
+    ReportRecorder mReports;
+};
+
+}  // namespace
+
+TEST_F(LocalizeTest, LookupCases)
+{
+    mFolder.Write("language/english.txt", "LOADING Loading...\nGOOD Well done!\n\n  EMPTY \nSPACED   two  blanks\n");
+    LoadStrings("language/english.txt");
+    EXPECT_TRUE(ReportRecorder::Histories().empty());
+    EXPECT_EQ(StringTable::StringCount, 4u);
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"$$GOOD$$Good!", "Well done!"},
+        {"$$LOADING$$LOADING", "Loading..."},
+        {"$$EMPTY$$Nothing", ""},
+        {"$$SPACED$$x", "  two  blanks"},
+        {"$$MISSING$$Text", "$$MISSING$$Text"},
+        {"$$good$$case matters", "$$good$$case matters"},
+        {"Plain text", "Plain text"},
+        {"$GOOD$$single", "$GOOD$$single"},
+        {"$$NOEND", "$$NOEND"},
+        {"$$GOOD$x", "$$GOOD$x"},
+        {"", ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.text);
+        EXPECT_STREQ(Localize(test.text), test.expected);
+        EXPECT_EQ(LocalizeString(test.text), test.expected);
+    }
+    // A text that is not translated comes back as the very same pointer.
+    const char* missing = "$$MISSING$$Text";
+    EXPECT_EQ(Localize(missing), missing);
+}
+
+TEST_F(LocalizeTest, CarriageReturnsStayInTheText)
+{
+    mFolder.Write("language/english.txt", "A first\r\nB second\r\n");
+    LoadStrings("language/english.txt");
+    EXPECT_STREQ(Localize("$$A$$"), "first\r");
+    // A line that holds only a carriage return starts the next identifier ("\r\nB" up to the blank).
+    mFolder.Write("language/english.txt", "A first\r\n\r\nB second\r\n");
+    LoadStrings("language/english.txt");
+    EXPECT_STREQ(Localize("$$A$$"), "first\r");
+    EXPECT_STREQ(Localize("$$B$$"), "$$B$$");
+    EXPECT_STREQ(Localize("$$\r\nB$$"), "second\r");
+}
+
+TEST_F(LocalizeTest, FailuresAreFatalReportsAndLeaveAConsistentTable)
+{
+    const std::string context = "\n...Loading strings from 'language/english.txt'\nPress retry to debug";
+    const auto& histories = ReportRecorder::Histories();
+
+    LoadStrings("language/english.txt");
+    ASSERT_EQ(histories.size(), 1u);
+    EXPECT_NE(histories[0].find("Condition: !!file" + context), std::string::npos) << histories[0];
+    EXPECT_EQ(StringTable::StringCount, 0u);
+    EXPECT_STREQ(Localize("$$A$$x"), "$$A$$x");
+
+    mFolder.Write("language/english.txt", "");
+    LoadStrings("language/english.txt");
+    ASSERT_EQ(histories.size(), 2u);
+    EXPECT_NE(histories[1].find("Condition: sz" + context), std::string::npos) << histories[1];
+    EXPECT_EQ(StringTable::StringCount, 0u);
+
+    // An identifier at the very end without its blank: the entries before it are kept.
+    mFolder.Write("language/english.txt", "A one\nB two\nTAIL");
+    LoadStrings("language/english.txt");
+    ASSERT_EQ(histories.size(), 3u);
+    EXPECT_EQ(histories[2], "Unexpected end of file" + context);
+    EXPECT_EQ(StringTable::StringCount, 2u);
+    EXPECT_STREQ(Localize("$$B$$"), "two");
+
+    // ID_22260 and ID_26504 have the same hash; after the ignored report the first one is found.
+    mFolder.Write("language/english.txt", "ID_22260 first\nOTHER other\nID_26504 second\n");
+    LoadStrings("language/english.txt");
+    ASSERT_EQ(histories.size(), 4u);
+    EXPECT_NE(histories[3].find("Condition: hash != strings[i].Hash" + context), std::string::npos) << histories[3];
+    EXPECT_EQ(StringTable::StringCount, 3u);
+    EXPECT_STREQ(Localize("$$ID_26504$$"), "first");
+    EXPECT_STREQ(Localize("$$OTHER$$"), "other");
+}
+
+TEST_F(LocalizeTest, TableLayout)
+{
+    mFolder.Write("language/english.txt", "A xy\nB \nC z");
+    LoadStrings("language/english.txt");
+    ASSERT_EQ(StringTable::StringCount, 3u);
+    EXPECT_EQ(std::string(StringTable::Strings.begin(), StringTable::Strings.end()), std::string("xy\0\0z\0", 6));
+    for (uint32_t i = 1; i < StringTable::StringCount; ++i)
+        EXPECT_LT(StringTable::StringIndex[i - 1].Hash, StringTable::StringIndex[i].Hash);
+}
+
+// Every "$$ID$$" literal in the game's sources must be defined by the shipped english.txt, because a
+// missing identifier is shown as the raw text with its dollar signs.
+TEST(LocalizeData, EveryIdentifierInTheSourcesIsInTheEnglishFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(KIT_TEST_DATA_DIR).parent_path().parent_path().parent_path();
+    const fs::path english = root / "data" / "language" / "english.txt";
+    if (!fs::exists(english))
+        GTEST_SKIP() << "no data set yet: " << english;
+
+    std::set<std::string> defined;
+    {
+        std::ifstream in(english, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        // The same reading rule as LoadStrings: identifier, one blank, text to the line feed.
+        const std::string body = text.str();
+        size_t p = 0;
+        while (p < body.size()) {
+            while (p < body.size() && (body[p] == ' ' || body[p] == '\n'))
+                ++p;
+            const size_t blank = body.find(' ', p);
+            if (p >= body.size() || blank == std::string::npos)
+                break;
+            defined.insert(body.substr(p, blank - p));
+            const size_t end = body.find('\n', blank);
+            p = end == std::string::npos ? body.size() : end;
+        }
+    }
+
+    const std::regex literal("\"\\$\\$([A-Za-z0-9_]+)\\$\\$");
+    std::map<std::string, std::string> missing;  // identifier -> first file using it
+    for (const char* folder : {"space", "framework"}) {
+        if (!fs::exists(root / folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string source = text.str();
+            for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it) {
+                if (!defined.count((*it)[1]))
+                    missing.emplace((*it)[1], entry.path().string());
+            }
+        }
+    }
+    for (const auto& [id, file] : missing)
+        ADD_FAILURE() << "identifier " << id << " (used in " << file << ") is not in " << english;
+}

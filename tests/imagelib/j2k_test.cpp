@@ -1,0 +1,81 @@
+// JPEG-2000 reader: code streams and JP2 files, component mapping, precision and component limits.
+#include "imagelib/image_test_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace ImageTest;
+
+namespace {
+
+constexpr int kW = 9;
+constexpr int kH = 7;
+
+std::vector<std::vector<int>> Planes(int count, int precision = 8)
+{
+    std::vector<std::vector<int>> planes(static_cast<size_t>(count));
+    const int max = (1 << precision) - 1;
+    for (int c = 0; c < count; ++c)
+        for (int i = 0; i < kW * kH; ++i)
+            planes[size_t(c)].push_back((i * (13 + 17 * c) + c * 50) % (max + 1));
+    return planes;
+}
+
+}  // namespace
+
+TEST(Jpeg2000, ComponentsMapToChannels)
+{
+    for (bool jp2 : {false, true}) {
+        for (int count : {1, 2, 3, 4}) {
+            auto planes = Planes(count);
+            auto image = Decode(ImageLib::DecodeJPEG2000, MakeJpeg2000(kW, kH, 8, planes, jp2));
+            ASSERT_TRUE(image) << count << " components, jp2 " << jp2;
+            ASSERT_EQ(image->mWidth, kW);
+            ASSERT_EQ(image->mHeight, kH);
+            auto got = Pixels(image.get());
+            for (size_t i = 0; i < got.size(); ++i) {
+                uint32_t expected = 0;
+                if (count >= 3)
+                    expected = (uint32_t(planes[0][i]) << 16) | (uint32_t(planes[1][i]) << 8) | uint32_t(planes[2][i]);
+                else
+                    expected = uint32_t(planes[0][i]) * 0x010101u;
+                // Without an alpha component alpha is 255; otherwise the 4th (or the 2nd of two) gives it.
+                const uint32_t alpha = count == 4 ? uint32_t(planes[3][i]) : count == 2 ? uint32_t(planes[1][i]) : 255;
+                ASSERT_EQ(got[i], (alpha << 24) | expected) << count << " components, jp2 " << jp2 << ", pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(Jpeg2000, LowPrecisionIsScaledUp)
+{
+    auto planes = Planes(3, 4);
+    auto image = Decode(ImageLib::DecodeJPEG2000, MakeJpeg2000(kW, kH, 4, planes, false));
+    ASSERT_TRUE(image);
+    auto got = Pixels(image.get());
+    EXPECT_EQ(got[5], 0xFF000000u | (uint32_t(planes[0][5]) << 20) | (uint32_t(planes[1][5]) << 12) |
+                          (uint32_t(planes[2][5]) << 4));
+}
+
+TEST(Jpeg2000, BadFilesAreRefusedWithALogLine)
+{
+    const Bytes good = MakeJpeg2000(kW, kH, 8, Planes(3), false);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* logged;
+    } cases[] = {
+        {"16-bit component", MakeJpeg2000(kW, kH, 16, Planes(1, 16), false), "has 16 bits"},
+        {"5 components", MakeJpeg2000(kW, kH, 8, Planes(5), false), "5 components"},
+        {"empty", {}, "neither a JP2 file nor"},
+        {"not JPEG-2000", Bytes(64, 'x'), "neither a JP2 file nor"},
+        {"truncated header", Bytes(good.begin(), good.begin() + 20), "Cannot read JPEG-2000 image 'test'"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        auto image = Decode(ImageLib::DecodeJPEG2000, c.bytes);
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(image) << c.what;
+        EXPECT_NE(log.find("(ERROR) Cannot read JPEG-2000 image 'test'"), std::string::npos) << c.what << ": " << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
+    }
+}
