@@ -102,6 +102,19 @@ TEST(StretchBlt, SmoothKeepsScaleOneAndReadsNoPixelPastTheRightEdge)
     }
 }
 
+TEST(StretchBlt, SmoothHalvingAveragesPairs)
+{
+    MemoryImage src;
+    std::vector<uint32_t> bits = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    src.SetBits(bits.data(), 4, 1);
+    MemoryImage dest;
+    Make(dest, 2, 1, 0xFF000000u);
+    dest.StretchBlt(&src, Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Color::White, 0, false);
+    // Black and white average to 127, drawn at alpha 255: (255 × 127) >> 8.
+    EXPECT_EQ(At(dest, 0, 0), 0xFF7E7E7Eu);
+    EXPECT_EQ(At(dest, 1, 0), 0xFFFEFEFEu);
+}
+
 TEST(BltF, IntegerAndHalfPixelPositions)
 {
     // Columns: black, white, then grey; all opaque.
