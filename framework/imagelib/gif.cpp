@@ -14,7 +14,7 @@ constexpr int kMaxMinCodeSize = 11;
 // Reads the image data sub-blocks as a stream of variable-length LZW codes, least significant bit first.
 class GifCodeReader {
 public:
-    explicit GifCodeReader(ByteSource& src) : mSrc(src) {}
+    explicit GifCodeReader(Stream::IStream& src) : mSrc(src) {}
 
     // The next code of `bits` bits; false when the sub-blocks end or the file does.
     bool ReadCode(int bits, int& code)
@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    ByteSource& mSrc;
+    Stream::IStream& mSrc;
     uint8_t mBlock[256];
     int mBlockSize = 0;
     int mBlockPos = 0;
@@ -52,7 +52,7 @@ private:
 // The LZW decoder: hands out one colour index at a time until the data end.
 class GifLzwDecoder {
 public:
-    GifLzwDecoder(ByteSource& src, int minCodeSize)
+    GifLzwDecoder(Stream::IStream& src, int minCodeSize)
         : mReader(src), mMinSize(minCodeSize), mClear(1 << minCodeSize), mEnd(mClear + 1)
     {
         for (int i = 0; i < mClear; ++i)
@@ -155,11 +155,11 @@ private:
     int mStackSize = 0;
 };
 
-bool ReadBytes(ByteSource& src, void* dest, uint32_t count) { return src.Read(dest, count) == count; }
+bool ReadBytes(Stream::IStream& src, void* dest, uint32_t count) { return src.Read(dest, count) == count; }
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
-bool ReadColorTable(ByteSource& src, uint8_t packed, std::vector<uint32_t>& table)
+bool ReadColorTable(Stream::IStream& src, uint8_t packed, std::vector<uint32_t>& table)
 {
     const int entries = 2 << (packed & 7);
     uint8_t rgb[256 * 3];
@@ -173,7 +173,7 @@ bool ReadColorTable(ByteSource& src, uint8_t packed, std::vector<uint32_t>& tabl
 }
 
 // Reads an extension's sub-blocks; the first `keep` data bytes go to `first`. False at the end of the file.
-bool ReadSubBlocks(ByteSource& src, uint8_t* first, size_t keep)
+bool ReadSubBlocks(Stream::IStream& src, uint8_t* first, size_t keep)
 {
     size_t kept = 0;
     for (;;) {
@@ -192,11 +192,16 @@ bool ReadSubBlocks(ByteSource& src, uint8_t* first, size_t keep)
 
 }  // namespace
 
-std::unique_ptr<Image> DecodeGIF(ByteSource& src, const std::string& name, const DecodeLimits& limits)
+std::unique_ptr<Image> DecodeGIF(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
 {
+    // Signature and version (6 bytes), then the logical screen descriptor (7 bytes).
     uint8_t header[13];
-    if (!ReadBytes(src, header, 13) || (std::memcmp(header, "GIF87", 5) != 0 && std::memcmp(header, "GIF89", 5) != 0)) {
+    if (!ReadBytes(src, header, 6) || (std::memcmp(header, "GIF87", 5) != 0 && std::memcmp(header, "GIF89", 5) != 0)) {
         LogReadError("GIF", name, "not a GIF file");
+        return nullptr;
+    }
+    if (!ReadBytes(src, header + 6, 7)) {
+        LogReadError("GIF", name, "file ends in the screen descriptor");
         return nullptr;
     }
     std::vector<uint32_t> palette;

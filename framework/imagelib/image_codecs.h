@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/imagelib/image_lib.h"
+#include "space/foundation/stream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,25 +12,15 @@
 
 namespace ImageLib {
 
-// A read-only byte source a codec decodes from: a file of the file layer or a block of memory.
-class ByteSource {
+// A read-only stream over memory the caller keeps alive (for decoding buffers: tests, fuzz targets).
+class MemoryStream final : public Stream::IStream {
 public:
-    virtual ~ByteSource() = default;
-    // Reads up to count bytes; returns the number read, 0 at the end.
-    virtual uint32_t Read(void* dest, uint32_t count) = 0;
-    // Total size of the source in bytes.
-    virtual uint32_t Size() = 0;
-    // Current read position in bytes from the start.
-    virtual uint32_t Tell() = 0;
-};
-
-// A byte source over memory the caller keeps alive.
-class MemorySource final : public ByteSource {
-public:
-    MemorySource(const void* data, size_t size);
-    uint32_t Read(void* dest, uint32_t count) override;
-    uint32_t Size() override { return mSize; }
+    MemoryStream(const void* data, size_t size);
+    uint32_t Read(void* buffer, uint32_t count) override;
     uint32_t Tell() override { return mPos; }
+    void Seek(int32_t offset, int origin) override;
+    bool Eof() override { return mPos >= mSize; }
+    uint32_t Size() override { return mSize; }
 
 private:
     const uint8_t* mData;
@@ -47,16 +38,19 @@ struct DecodeLimits {
 // Writes "(ERROR) Cannot read <kind> image '<name>': <reason>" to the log.
 void LogReadError(const char* kind, const std::string& name, const std::string& reason);
 
+// Writes "(ERROR) Cannot write <kind> image '<name>': <reason>" to the log.
+void LogWriteError(const char* kind, const std::string& name, const std::string& reason);
+
 // Checks a picture size against the limits; logs and returns false when it is refused.
 bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, int64_t height,
                       const DecodeLimits& limits);
 
 // The codecs. `name` only labels log lines.
-std::unique_ptr<Image> DecodeTGA(ByteSource& src, const std::string& name, const DecodeLimits& limits = {});
-std::unique_ptr<Image> DecodePNG(ByteSource& src, const std::string& name, const DecodeLimits& limits = {});
-std::unique_ptr<Image> DecodeJPEG(ByteSource& src, const std::string& name, const DecodeLimits& limits = {});
-std::unique_ptr<Image> DecodeGIF(ByteSource& src, const std::string& name, const DecodeLimits& limits = {});
-std::unique_ptr<Image> DecodeJPEG2000(ByteSource& src, const std::string& name, const DecodeLimits& limits = {});
+std::unique_ptr<Image> DecodeTGA(Stream::IStream& src, const std::string& name, const DecodeLimits& limits = {});
+std::unique_ptr<Image> DecodePNG(Stream::IStream& src, const std::string& name, const DecodeLimits& limits = {});
+std::unique_ptr<Image> DecodeJPEG(Stream::IStream& src, const std::string& name, const DecodeLimits& limits = {});
+std::unique_ptr<Image> DecodeGIF(Stream::IStream& src, const std::string& name, const DecodeLimits& limits = {});
+std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& name, const DecodeLimits& limits = {});
 
 // A loose output file opened with mode "wb". Unless Commit succeeds, the destructor closes and deletes it, so
 // a failed writer leaves no partial file behind. Failures are logged as "(ERROR) Cannot write <kind> ...".
@@ -70,6 +64,8 @@ public:
     FILE* Get() const { return mFile; }
     explicit operator bool() const { return mFile != nullptr; }
     bool Write(const void* data, size_t size);
+    // Marks the write as failed, with the reason for the log line.
+    void Fail(const std::string& reason);
     // Closes the file; true when every write and the close succeeded. Otherwise the file is deleted.
     bool Commit();
 
@@ -78,9 +74,12 @@ private:
     std::string mName;
     FILE* mFile;
     bool mFailed = false;
+    std::string mReason = "write error";
 };
 
-// Opens a file through the file layer as a byte source; null when it exists nowhere.
-std::unique_ptr<ByteSource> OpenImageFile(const std::string& fileName);
+// How the readers open files: IO::OpenFile, or a stand-in that tests put in its place (null to restore).
+using FileOpener = Stream::IStream* (*)(const char* path);
+void SetFileOpener(FileOpener opener);
+Stream::StreamPtr OpenImageFile(const std::string& fileName);
 
 }  // namespace ImageLib

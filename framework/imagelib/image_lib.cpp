@@ -1,6 +1,9 @@
 // The picture holder, the file lookup with its separate alpha image, and helpers shared by the codecs.
 #include "framework/imagelib/image_codecs.h"
 
+#include "space/foundation/file_io.h"
+#include "space/foundation/log.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,31 +20,34 @@ Image::Image(int width, int height)
 
 Image::~Image() = default;
 
-std::unique_ptr<uint32_t[]> Image::ReleaseBits()
-{
-    mWidth = 0;
-    mHeight = 0;
-    return std::move(mBits);
-}
-
-MemorySource::MemorySource(const void* data, size_t size)
+MemoryStream::MemoryStream(const void* data, size_t size)
     : mData(static_cast<const uint8_t*>(data)), mSize(uint32_t(std::min<size_t>(size, UINT32_MAX)))
 {
 }
 
-uint32_t MemorySource::Read(void* dest, uint32_t count)
+uint32_t MemoryStream::Read(void* buffer, uint32_t count)
 {
-    uint32_t n = std::min(count, mSize - mPos);
+    uint32_t n = mPos < mSize ? std::min(count, mSize - mPos) : 0;
     if (n > 0)
-        std::memcpy(dest, mData + mPos, n);
+        std::memcpy(buffer, mData + mPos, n);
     mPos += n;
     return n;
 }
 
+void MemoryStream::Seek(int32_t offset, int origin)
+{
+    int64_t base = origin == SEEK_CUR ? int64_t(mPos) : origin == SEEK_END ? int64_t(mSize) : 0;
+    mPos = uint32_t(std::clamp<int64_t>(base + offset, 0, mSize));
+}
+
 void LogReadError(const char* kind, const std::string& name, const std::string& reason)
 {
-    std::printf("(ERROR) Cannot read %s image '%s': %s\n", kind, name.c_str(), reason.c_str());
-    std::fflush(stdout);
+    LogError("Cannot read %s image '%s': %s\n", kind, name.c_str(), reason.c_str());
+}
+
+void LogWriteError(const char* kind, const std::string& name, const std::string& reason)
+{
+    LogError("Cannot write %s image '%s': %s\n", kind, name.c_str(), reason.c_str());
 }
 
 bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, int64_t height,
@@ -60,7 +66,7 @@ OutputFile::OutputFile(const char* kind, const std::string& fileName)
     : mKind(kind), mName(fileName), mFile(std::fopen(fileName.c_str(), "wb"))
 {
     if (!mFile)
-        std::printf("(ERROR) Cannot write %s image '%s': cannot open the file\n", mKind, mName.c_str());
+        LogWriteError(mKind, mName, "cannot open the file");
 }
 
 OutputFile::~OutputFile()
@@ -68,8 +74,14 @@ OutputFile::~OutputFile()
     if (mFile) {
         std::fclose(mFile);
         std::remove(mName.c_str());
-        std::printf("(ERROR) Cannot write %s image '%s'\n", mKind, mName.c_str());
+        LogWriteError(mKind, mName, mReason);
     }
+}
+
+void OutputFile::Fail(const std::string& reason)
+{
+    mFailed = true;
+    mReason = reason;
 }
 
 bool OutputFile::Write(const void* data, size_t size)
@@ -91,7 +103,7 @@ bool OutputFile::Commit()
     mFile = nullptr;
     if (std::fclose(file) != 0) {
         std::remove(mName.c_str());
-        std::printf("(ERROR) Cannot write %s image '%s'\n", mKind, mName.c_str());
+        LogWriteError(mKind, mName, mReason);
         return false;
     }
     return true;
@@ -99,11 +111,11 @@ bool OutputFile::Commit()
 
 namespace {
 
-using Decoder = std::unique_ptr<Image> (*)(ByteSource&, const std::string&, const DecodeLimits&);
+using Decoder = std::unique_ptr<Image> (*)(Stream::IStream&, const std::string&, const DecodeLimits&);
 
 std::unique_ptr<Image> ReadFile(const std::string& fileName, Decoder decode)
 {
-    std::unique_ptr<ByteSource> src = OpenImageFile(fileName);
+    Stream::StreamPtr src = OpenImageFile(fileName);
     if (!src)
         return nullptr;
     return decode(*src, fileName, DecodeLimits{});
@@ -185,34 +197,15 @@ std::unique_ptr<Image> GetImage(const std::string& fileName, bool lookForAlpha)
     return alpha;
 }
 
-// Until the game's file layer is linked in, files are read straight from the disk.
 namespace {
-class FileSource final : public ByteSource {
-public:
-    explicit FileSource(FILE* file) : mFile(file) {}
-    ~FileSource() override { std::fclose(mFile); }
-    uint32_t Read(void* dest, uint32_t count) override { return uint32_t(std::fread(dest, 1, count, mFile)); }
-    uint32_t Size() override
-    {
-        long pos = std::ftell(mFile);
-        std::fseek(mFile, 0, SEEK_END);
-        long size = std::ftell(mFile);
-        std::fseek(mFile, pos, SEEK_SET);
-        return uint32_t(size);
-    }
-    uint32_t Tell() override { return uint32_t(std::ftell(mFile)); }
-
-private:
-    FILE* mFile;
-};
+FileOpener gFileOpener = IO::OpenFile;
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenImageFile(const std::string& fileName)
+void SetFileOpener(FileOpener opener) { gFileOpener = opener ? opener : IO::OpenFile; }
+
+Stream::StreamPtr OpenImageFile(const std::string& fileName)
 {
-    FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (!f)
-        return nullptr;
-    return std::make_unique<FileSource>(f);
+    return Stream::StreamPtr(gFileOpener(fileName.c_str()));
 }
 
 }  // namespace ImageLib

@@ -22,8 +22,6 @@ public:
     int GetHeight() const { return mHeight; }
     uint32_t* GetBits() { return mBits.get(); }
     const uint32_t* GetBits() const { return mBits.get(); }
-    // Hands the pixel array to the caller; the picture is left 0 x 0.
-    std::unique_ptr<uint32_t[]> ReleaseBits();
 
     int mWidth = 0;
     int mHeight = 0;

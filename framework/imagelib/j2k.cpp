@@ -135,7 +135,7 @@ std::string CheckComponents(const opj_image_t& img)
 
 }  // namespace
 
-std::unique_ptr<Image> DecodeJPEG2000(ByteSource& src, const std::string& name, const DecodeLimits& limits)
+std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
 {
     const uint32_t size = src.Size() - std::min(src.Size(), src.Tell());
     std::vector<uint8_t> data(size);

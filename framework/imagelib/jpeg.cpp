@@ -43,7 +43,7 @@ void InitError(SJpegError& err)
 // The data source: refills a 4096-byte buffer from the byte source.
 struct SJpegSource {
     jpeg_source_mgr mMgr;
-    ByteSource* mSource;
+    Stream::IStream* mSource;
     JOCTET* mBuffer;
     bool mStartOfFile;
 };
@@ -110,7 +110,7 @@ struct JpegCompressor {
 
 // The libjpeg calls between setjmp and the end of the decoding; only plain locals live here, since a
 // fatal libjpeg error jumps back over this frame.
-bool DecodeJpegRows(JpegDecompressor& dec, SJpegError& err, ByteSource& source, std::unique_ptr<Image>& image,
+bool DecodeJpegRows(JpegDecompressor& dec, SJpegError& err, Stream::IStream& source, std::unique_ptr<Image>& image,
                     std::vector<JSAMPLE>& row, std::string& refusal, const std::string& name,
                     const DecodeLimits& limits)
 {
@@ -206,7 +206,7 @@ bool EncodeJpegRows(JpegCompressor& enc, SJpegError& err, FILE* file, const Imag
 
 }  // namespace
 
-std::unique_ptr<Image> DecodeJPEG(ByteSource& src, const std::string& name, const DecodeLimits& limits)
+std::unique_ptr<Image> DecodeJPEG(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
 {
     SJpegError err;
     JpegDecompressor dec;
@@ -229,8 +229,9 @@ bool WriteJPEGImage(const std::string& fileName, const Image& image)
 {
     if (image.mWidth <= 0 || image.mHeight <= 0 || image.mWidth > JPEG_MAX_DIMENSION ||
         image.mHeight > JPEG_MAX_DIMENSION) {
-        std::printf("(ERROR) Cannot write JPEG image '%s': size %d x %d does not fit the format\n",
-                    fileName.c_str(), image.mWidth, image.mHeight);
+        LogWriteError("JPEG", fileName,
+                      "size " + std::to_string(image.mWidth) + " x " + std::to_string(image.mHeight) +
+                          " does not fit the format");
         return false;
     }
     OutputFile file("JPEG", fileName);
@@ -242,7 +243,7 @@ bool WriteJPEGImage(const std::string& fileName, const Image& image)
     enc.mInfo.err = &err.mMgr;
     std::vector<JSAMPLE> row;
     if (!EncodeJpegRows(enc, err, file.Get(), image, row)) {
-        std::printf("(ERROR) libjpeg: %s\n", err.mMessage);
+        file.Fail(err.mMessage);
         return false;
     }
     return file.Commit();

@@ -37,7 +37,7 @@ private:
 
 // What the libpng callbacks see. The error message is kept for the log line.
 struct SPngContext {
-    ByteSource* mSource = nullptr;
+    Stream::IStream* mSource = nullptr;
     std::string mError;
 };
 
@@ -111,7 +111,7 @@ bool WritePngRows(png_structp png, png_infop info, FILE* file, const Image& imag
 
 }  // namespace
 
-std::unique_ptr<Image> DecodePNG(ByteSource& src, const std::string& name, const DecodeLimits& limits)
+std::unique_ptr<Image> DecodePNG(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
 {
     SPngContext ctx;
     ctx.mSource = &src;
@@ -136,7 +136,7 @@ std::unique_ptr<Image> DecodePNG(ByteSource& src, const std::string& name, const
 bool WritePNGImage(const std::string& fileName, const Image& image)
 {
     if (image.mWidth <= 0 || image.mHeight <= 0) {
-        std::printf("(ERROR) Cannot write PNG image '%s': empty picture\n", fileName.c_str());
+        LogWriteError("PNG", fileName, "empty picture");
         return false;
     }
     OutputFile file("PNG", fileName);
@@ -145,10 +145,12 @@ bool WritePNGImage(const std::string& fileName, const Image& image)
     SPngContext ctx;
     PngHandle handle(false);
     handle.mPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, PngError, PngWarning);
-    if (!handle.mPng || !(handle.mInfo = png_create_info_struct(handle.mPng)))
+    if (!handle.mPng || !(handle.mInfo = png_create_info_struct(handle.mPng))) {
+        file.Fail("cannot create the encoder");
         return false;
+    }
     if (!WritePngRows(handle.mPng, handle.mInfo, file.Get(), image)) {
-        std::printf("(ERROR) libpng: %s\n", ctx.mError.c_str());
+        file.Fail(ctx.mError);
         return false;
     }
     return file.Commit();

@@ -21,7 +21,7 @@ uint32_t Le32(const uint8_t* p)
 
 }  // namespace
 
-std::unique_ptr<Image> DecodeTGA(ByteSource& src, const std::string& name, const DecodeLimits& limits)
+std::unique_ptr<Image> DecodeTGA(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
 {
     uint8_t header[kHeaderSize];
     uint32_t got = src.Read(header, kHeaderSize);
@@ -72,8 +72,9 @@ std::unique_ptr<Image> DecodeTGA(ByteSource& src, const std::string& name, const
 bool WriteTGAImage(const std::string& fileName, const Image& image)
 {
     if (image.mWidth < 0 || image.mHeight < 0 || image.mWidth > 0xFFFF || image.mHeight > 0xFFFF) {
-        std::printf("(ERROR) Cannot write TGA image '%s': size %d x %d does not fit the format\n",
-                    fileName.c_str(), image.mWidth, image.mHeight);
+        LogWriteError("TGA", fileName,
+                      "size " + std::to_string(image.mWidth) + " x " + std::to_string(image.mHeight) +
+                          " does not fit the format");
         return false;
     }
     OutputFile file("TGA", fileName);

@@ -8,7 +8,10 @@
 #include <memory>
 #include <new>
 
+#include "kezpak/pak.h"
 #include "platform/file_search.h"
+#include "space/foundation/error_report.h"
+#include "space/foundation/file_server.h"
 
 namespace IO {
 namespace {
@@ -115,6 +118,14 @@ Stream::IStream* OpenFile(const char* path)
         return nullptr;
     const std::string p = DataPath(path);
 
+    if (IsFileServerConnected()) {
+        SServedFile* served = FindServedFile(p.c_str());
+        return served ? new SMappedFile(served) : nullptr;
+    }
+    if (KezPak::gPak) {
+        if (Stream::IStream* s = KezPak::OpenStream(p.c_str()))
+            return s;
+    }
     FILE* f = std::fopen(DiskPath(p).c_str(), "rb");
     if (!f)
         return nullptr;
@@ -180,6 +191,11 @@ void ListFiles(std::vector<SFileInfo>& list, const char* folder, const char* ext
     const std::string mask = extension ? std::string("*.") + extension : std::string("*.*");
     const std::string pattern = f.empty() ? mask : f + "/" + mask;
     ListDiskFiles(list, pattern.c_str());
+    if (KezPak::gPak) {
+        std::string archiveFolder = f;
+        std::transform(archiveFolder.begin(), archiveFolder.end(), archiveFolder.begin(), LowerAscii);
+        KezPak::ListDirectory(archiveFolder.c_str(), extension, list);
+    }
     std::stable_sort(list.begin(), list.end(), SFileInfo::Less);
     list.erase(std::unique(list.begin(), list.end(),
                            [](const SFileInfo& a, const SFileInfo& b) { return a.Name == b.Name; }),
@@ -190,7 +206,10 @@ void ListFiles(std::vector<SFileInfo>& list, const char* folder, const char* ext
 
 void* KitFileOpen(const char* path, const char* mode)
 {
-    // TODO-CHECK
+    // The framework only ever reads; any other mode is a programming error, reported, after which the
+    // file is opened for reading anyway.
+    const char* acc = mode ? mode : "";
+    CHECK(acc[0] == 'r' && (acc[1] == 'b' || acc[1] == 0));
     return IO::OpenFile(path);
 }
 

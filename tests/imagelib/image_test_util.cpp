@@ -35,7 +35,7 @@ std::vector<uint32_t> Pixels(const ImageLib::Image* image)
 
 std::unique_ptr<ImageLib::Image> Decode(decltype(&ImageLib::DecodeTGA) decoder, const Bytes& bytes)
 {
-    ImageLib::MemorySource src(bytes.data(), bytes.size());
+    ImageLib::MemoryStream src(bytes.data(), bytes.size());
     return decoder(src, "test", ImageLib::DecodeLimits{});
 }
 

@@ -120,7 +120,7 @@ TEST(Png, BadFilesAreRefusedWithALogLine)
         EXPECT_NE(log.find("(ERROR) Cannot read PNG image 'test'"), std::string::npos) << c.what << ": " << log;
     }
     // A size above the limit is refused from the header, before the rows are allocated.
-    ImageLib::MemorySource src(good.data(), good.size());
+    ImageLib::MemoryStream src(good.data(), good.size());
     testing::internal::CaptureStdout();
     EXPECT_FALSE(ImageLib::DecodePNG(src, "test", ImageLib::DecodeLimits{15}));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("picture size 4 x 4 refused"), std::string::npos);
