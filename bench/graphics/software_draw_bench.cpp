@@ -180,7 +180,7 @@ void Lines(benchmark::State& state, Size s)
             double t = (i + 0.5) / kLines;
             if (kAA)
                 SoftDraw::DrawLineAA(dst.T(), 0.3, 0.2, (s.w - 1) * t + 0.1, s.h - 1.2, Color(200, 220, 255, 255),
-                                     Kit::DRAWMODE_NORMAL, gSat.t);
+                                     Kit::DRAWMODE_NORMAL);
             else
                 SoftDraw::DrawLine(dst.T(), 0.3, 0.2, (s.w - 1) * t + 0.1, s.h - 1.2, Color(200, 220, 255, 180),
                                    Kit::DRAWMODE_NORMAL, gSat.t);
