@@ -247,6 +247,11 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
+    // Every rate once more in plain Mpx/s (the table above scales the column with SI prefixes).
+    std::printf("\nThroughput (Mpx/s):\n");
+    for (const auto& [name, rate] : reporter.mRates)
+        std::printf("  %-32s %9.1f\n", name.c_str(), rate);
+
     // Our blits against pixman's nearest operation on the same full-screen buffers.
     const std::pair<const char*, const char*> pairs[] = {
         {"Blt/opaque_dest", "pixman/OVER"},   {"Blt/alpha_dest", "pixman/OVER"},
