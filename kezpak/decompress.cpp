@@ -128,7 +128,7 @@ private:
         uint8_t length[4];
         bool ok = Platform::ReadFileAt(mFile, mDataOffset, length, 4) == 4;
         if (ok) {
-            mDecomp->Block.resize(ReadU32(length));
+            mDecomp->Block.resize(ReadLittleU32(length));
             ok = Platform::ReadFileAt(mFile, static_cast<uint64_t>(mDataOffset) + 4, mDecomp->Block.data(),
                                       mDecomp->Block.size()) == mDecomp->Block.size() &&
                  CreateDecoder(*mDecomp, mSize);

@@ -30,7 +30,7 @@ struct SEntry {
 SEntry ReadEntry(const SPak& pak, uint32_t offset)
 {
     const uint8_t* p = pak.Index.data() + offset;
-    return {p[0], ReadU32(p + 1), ReadU32(p + 5), ReadU32(p + 9)};
+    return {p[0], ReadLittleU32(p + 1), ReadLittleU32(p + 5), ReadLittleU32(p + 9)};
 }
 
 const char* EntryName(const SPak& pak, const SEntry& e)
@@ -102,7 +102,7 @@ public:
         if (!CheckTree())
             return false;
         for (uint32_t i = 0; i < mPak.SlotCount; ++i) {
-            const uint32_t entry = ReadU32(mPak.Index.data() + mPak.HashTable + static_cast<size_t>(i) * kSlotSize + 4);
+            const uint32_t entry = ReadLittleU32(mPak.Index.data() + mPak.HashTable + static_cast<size_t>(i) * kSlotSize + 4);
             if (entry != 0 && !CheckEntry(entry))
                 return false;
         }
@@ -138,7 +138,7 @@ private:
         uint8_t length[4];
         if (data + 4 > mPak.FileSize || Platform::ReadFileAt(mPak.File.get(), data, length, 4) != 4)
             return Fail("PAK file data outside the archive\n");
-        const uint32_t packed = ReadU32(length);
+        const uint32_t packed = ReadLittleU32(length);
         if (packed < kLzmaPropertiesSize || data + 4 + packed > mPak.FileSize)
             return Fail("PAK packed data outside the archive\n");
         return true;
@@ -195,10 +195,10 @@ SPak* OpenPak(FILE* file)
         LogError("Invalid PAK version\n");
         return nullptr;
     }
-    pak->SlotCount = ReadU32(header + 5);
-    pak->RootEntry = ReadU32(header + 9);
-    pak->HashTable = ReadU32(header + 13);
-    const uint32_t indexSize = ReadU32(header + 17);
+    pak->SlotCount = ReadLittleU32(header + 5);
+    pak->RootEntry = ReadLittleU32(header + 9);
+    pak->HashTable = ReadLittleU32(header + 13);
+    const uint32_t indexSize = ReadLittleU32(header + 17);
     if (!Platform::GetOpenFileSize(file, pak->FileSize)) {
         LogError("Cannot read PAK index\n");
         return nullptr;
@@ -233,10 +233,10 @@ Stream::IStream* OpenStream(const char* path)
     const uint32_t hash = JenkinsHash(path, std::strlen(path));
     for (uint32_t i = 0; i < pak.SlotCount; ++i) {
         const uint8_t* slot = pak.Index.data() + pak.HashTable + static_cast<size_t>(i) * kSlotSize;
-        if (ReadU32(slot) != hash)
+        if (ReadLittleU32(slot) != hash)
             continue;
         // The first equal hash decides; names are not compared.
-        const uint32_t offset = ReadU32(slot + 4);
+        const uint32_t offset = ReadLittleU32(slot + 4);
         if (offset == 0)
             return nullptr;
         const SEntry e = ReadEntry(pak, offset);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "space/foundation/byte_order.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/stream.h"
 
@@ -50,13 +51,6 @@ Stream::IStream* OpenStream(const char* path);
 // Appends the children of a gPak folder (lower-case "/"-path, "" for the root) whose names end in
 // "." + extension (all for a null extension), each with size 0.
 void ListDirectory(const char* path, const char* extension, std::vector<IO::SFileInfo>& list);
-
-// Little-endian fields of the index.
-inline uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 // A compressed file: decoded on demand, forward only (see decompress.cpp).
 Stream::IStream* CreateCompStream(FILE* file, uint32_t dataOffset, uint32_t unpackedSize);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "framework/app/kit_utils.h"
 #include "kezpak/pak.h"
 #include "space/foundation/math_helpers.h"
 
@@ -35,13 +36,6 @@ void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
         out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return s;
-}
-
 bool ReadSource(const fs::path& path, std::vector<uint8_t>& bytes)
 {
     std::ifstream in(path, std::ios::binary);
@@ -60,7 +54,7 @@ bool Collect(SNode& node, std::string& error)
         if (original.empty() || original[0] == '.')
             continue;
         auto child = std::make_unique<SNode>();
-        child->Name = Lower(original);
+        child->Name = Kit::Lower(original);
         child->Path = node.Path.empty() ? child->Name : node.Path + "/" + child->Name;
         child->Source = e.path();
         child->IsDirectory = e.is_directory();

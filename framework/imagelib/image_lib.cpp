@@ -5,9 +5,9 @@
 #include "space/foundation/log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace ImageLib {
 
@@ -51,10 +51,10 @@ void LogWriteError(const char* kind, const std::string& name, const std::string&
 }
 
 bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, int64_t height,
-                      const DecodeLimits& limits)
+                      const SDecodeLimits& limits)
 {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        uint64_t(width) * uint64_t(height) > limits.maxPixels) {
+        uint64_t(width) * uint64_t(height) > limits.mMaxPixels) {
         LogReadError(kind, name,
                      "picture size " + std::to_string(width) + " x " + std::to_string(height) + " refused");
         return false;
@@ -111,14 +111,25 @@ bool OutputFile::Commit()
 
 namespace {
 
-using Decoder = std::unique_ptr<Image> (*)(Stream::IStream&, const std::string&, const DecodeLimits&);
+bool EqualsIgnoringCase(const std::string& a, const char* b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+using Decoder = std::unique_ptr<Image> (*)(Stream::IStream&, const std::string&, const SDecodeLimits&);
 
 std::unique_ptr<Image> ReadFile(const std::string& fileName, Decoder decode)
 {
     Stream::StreamPtr src = OpenImageFile(fileName);
     if (!src)
         return nullptr;
-    return decode(*src, fileName, DecodeLimits{});
+    return decode(*src, fileName, SDecodeLimits{});
 }
 
 struct SReader {
@@ -163,7 +174,7 @@ std::unique_ptr<Image> GetImage(const std::string& fileName, bool lookForAlpha)
 
     std::unique_ptr<Image> image;
     for (const SReader& reader : kReaders) {
-        if (ext.empty() || strcasecmp(ext.c_str(), reader.mExtension) == 0) {
+        if (ext.empty() || EqualsIgnoringCase(ext, reader.mExtension)) {
             image = reader.mRead(base + reader.mExtension);
             if (image)
                 break;

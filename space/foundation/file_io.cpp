@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/app/kit_utils.h"
 #include "kezpak/pak.h"
 #include "platform/file_search.h"
 #include "space/foundation/error_report.h"
@@ -16,18 +17,13 @@
 namespace IO {
 namespace {
 
-char LowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
 // Relative data paths are lower-case on disk and in the archive; absolute paths (the write folder
 // and anything outside the data) keep their case.
 bool IsAbsolute(const char* path) { return path[0] == '/'; }
 
 std::string DataPath(const char* path)
 {
-    std::string p(path);
-    if (!IsAbsolute(path))
-        std::transform(p.begin(), p.end(), p.begin(), LowerAscii);
-    return p;
+    return IsAbsolute(path) ? std::string(path) : Kit::Lower(path);
 }
 
 std::string DiskPath(std::string path)
@@ -100,8 +96,7 @@ private:
     {
         if (IsEnd())
             return;
-        mName = mEntries[mIndex].Name;
-        std::transform(mName.begin(), mName.end(), mName.begin(), LowerAscii);
+        mName = Kit::Lower(mEntries[mIndex].Name);
         std::replace(mName.begin(), mName.end(), '\\', '/');
     }
 
@@ -192,9 +187,7 @@ void ListFiles(std::vector<SFileInfo>& list, const char* folder, const char* ext
     const std::string pattern = f.empty() ? mask : f + "/" + mask;
     ListDiskFiles(list, pattern.c_str());
     if (KezPak::gPak) {
-        std::string archiveFolder = f;
-        std::transform(archiveFolder.begin(), archiveFolder.end(), archiveFolder.begin(), LowerAscii);
-        KezPak::ListDirectory(archiveFolder.c_str(), extension, list);
+        KezPak::ListDirectory(Kit::Lower(f).c_str(), extension, list);
     }
     std::stable_sort(list.begin(), list.end(), SFileInfo::Less);
     list.erase(std::unique(list.begin(), list.end(),

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/kit_utils.h"
 #include "platform/folders.h"
 #include "platform/shared_memory.h"
+#include "space/foundation/byte_order.h"
 #include "space/foundation/math_helpers.h"
 
 namespace IO {
@@ -31,14 +33,6 @@ SFileServerState& State()
     return state;
 }
 
-uint32_t ReadU32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 // Fields of a file-table entry.
 struct SEntryFields {
     uint32_t Hash, NameOffset, NameLength, InfoLength, DataSize;
@@ -46,7 +40,7 @@ struct SEntryFields {
 
 SEntryFields Fields(const unsigned char* entry)
 {
-    return {ReadU32(entry), ReadU32(entry + 8), ReadU32(entry + 12), ReadU32(entry + 16), ReadU32(entry + 20)};
+    return {ReadLittleU32(entry), ReadLittleU32(entry + 8), ReadLittleU32(entry + 12), ReadLittleU32(entry + 16), ReadLittleU32(entry + 20)};
 }
 
 uint64_t DataStart(const SEntryFields& f)
@@ -64,7 +58,7 @@ std::u16string WideText(uint64_t offset, uint64_t limit)
         return text;
     const uint64_t end = std::min<uint64_t>(offset + limit, viewSize);
     for (uint64_t p = offset; p + 2 <= end; p += 2) {
-        const uint16_t c = ReadU16(State().View.Data() + p);
+        const uint16_t c = ReadLittleU16(State().View.Data() + p);
         if (c == 0)
             break;
         text.push_back(static_cast<char16_t>(c));
@@ -108,9 +102,7 @@ bool OpenFileServer(const char* lockName, const char* blockName)
     CloseFileServer();
     SFileServerState& s = State();
     s.Open.clear();
-    std::string exe = Platform::ProgramPath();
-    std::transform(exe.begin(), exe.end(), exe.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    const std::string exe = Kit::Lower(Platform::ProgramPath());
     const size_t sep = exe.find_last_of("\\/");
     s.ExeFolder = sep == std::string::npos ? std::string() : exe.substr(0, sep + 1);
 
@@ -146,12 +138,8 @@ SServedFile* FindServedFile(const char* path)
     SFileServerState& s = State();
     if (!s.Connected || !path)
         return nullptr;
-    std::string full = s.ExeFolder + path;
-    for (char& c : full) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (c == '/')
-            c = '\\';
-    }
+    std::string full = Kit::Lower(s.ExeFolder + path);
+    std::replace(full.begin(), full.end(), '/', '\\');
 
     if (s.Open.empty())
         s.Lock.Acquire();

@@ -36,13 +36,6 @@ inline std::map<std::string, std::string> SampleTree()
     };
 }
 
-inline std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // A data folder (the current folder, empty) and the sample tree, packed into an archive elsewhere.
 class PakFixture {
 public:

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "framework/app/kit_utils.h"
 #include "kezpak/pak.h"
 #include "kezpak/pak_writer.h"
 #include "pak_fixture.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-using KitTest::Lower;
 using KitTest::PakFixture;
 
 std::string ReadAll(Stream::IStream& s, uint32_t chunk = 1000)
@@ -27,13 +27,6 @@ std::string ReadAll(Stream::IStream& s, uint32_t chunk = 1000)
     while (uint32_t n = s.Read(buffer.data(), chunk))
         out.append(buffer.data(), n);
     return out;
-}
-
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 size_t OpenDescriptors()
@@ -46,7 +39,7 @@ size_t OpenDescriptors()
 
 uint32_t GetU32(const std::string& b, size_t at)
 {
-    return KezPak::ReadU32(reinterpret_cast<const uint8_t*>(b.data() + at));
+    return ReadLittleU32(reinterpret_cast<const uint8_t*>(b.data() + at));
 }
 
 void PutU32(std::string& b, size_t at, uint32_t v)
@@ -73,7 +66,7 @@ TEST_P(PakRoundTrip, EveryFileReadsBackThroughOpenFile)
     ASSERT_TRUE(pak.Built()) << pak.Error();
     ASSERT_TRUE(pak.Open());
     for (const auto& [path, bytes] : pak.Files()) {
-        for (const std::string& request : {path, Upper(path), Lower(path)}) {
+        for (const std::string& request : {path, Kit::Upper(path), Kit::Lower(path)}) {
             SCOPED_TRACE(request);
             Stream::StreamPtr s(IO::OpenFile(request.c_str()));
             ASSERT_TRUE(s);
