@@ -26,24 +26,44 @@ bool gInstalled = false;
 // Set by the first crashing thread; a second one waits for the first to end the process.
 std::atomic<bool> gHandling{false};
 
-thread_local char* tAltStack = nullptr;
-
-void WriteAll(int fd, const char* text, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = write(fd, text, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
+// A thread's alternate signal stack, switched off and freed when the thread ends.
+class AltStack {
+public:
+    AltStack() = default;
+    ~AltStack()
+    {
+        if (mMemory == nullptr) {
             return;
         }
-        text += written;
-        length -= static_cast<size_t>(written);
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        delete[] mMemory;
     }
-}
+    AltStack(const AltStack&) = delete;
+    AltStack& operator=(const AltStack&) = delete;
 
-void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
+    void Install()
+    {
+        if (mMemory != nullptr) {
+            return;
+        }
+        mMemory = new char[kAltStackSize];
+        stack_t stack{};
+        stack.ss_sp = mMemory;
+        stack.ss_size = kAltStackSize;
+        stack.ss_flags = 0;
+        if (sigaltstack(&stack, nullptr) != 0) {
+            delete[] mMemory;
+            mMemory = nullptr;
+        }
+    }
+
+private:
+    char* mMemory = nullptr;
+};
+
+thread_local AltStack tAltStack;
 
 void OnSignal(int signal, siginfo_t* info, void*)
 {
@@ -90,6 +110,22 @@ void CivilFromDays(long long days, int& year, int& month, int& day)
 }
 
 }  // namespace
+
+void WriteToFd(int fd, const char* text)
+{
+    size_t length = std::strlen(text);
+    while (length > 0) {
+        const ssize_t written = write(fd, text, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
 
 FixedText::FixedText(char* buffer, size_t size) : mBuffer(buffer), mSize(size)
 {
@@ -189,22 +225,7 @@ void UninstallCrashHandler()
     gCallback.store(nullptr);
 }
 
-void PrepareThreadForCrashes()
-{
-    if (tAltStack != nullptr) {
-        return;
-    }
-    // Kept for the life of the thread: the kernel may switch to it at any moment.
-    tAltStack = new char[kAltStackSize];
-    stack_t stack{};
-    stack.ss_sp = tAltStack;
-    stack.ss_size = kAltStackSize;
-    stack.ss_flags = 0;
-    if (sigaltstack(&stack, nullptr) != 0) {
-        delete[] tAltStack;
-        tAltStack = nullptr;
-    }
-}
+void PrepareThreadForCrashes() { tAltStack.Install(); }
 
 const char* SignalName(int signal)
 {
@@ -264,26 +285,26 @@ bool WriteCrashReport(const char* path, const char* header, const CrashContext* 
         return false;
     }
     char line[256];
-    WriteText(fd, header);
-    WriteText(fd, "\n");
+    WriteToFd(fd, header);
+    WriteToFd(fd, "\n");
     const UtcTime now = UtcNow();
     FixedText time(line, sizeof(line));
     time.Add("Time (UTC): ").AddInt(now.year, 4).Add("-").AddInt(now.month, 2).Add("-").AddInt(now.day, 2);
     time.Add(" ").AddInt(now.hour, 2).Add(":").AddInt(now.minute, 2).Add(":").AddInt(now.second, 2).Add("\n");
-    WriteText(fd, line);
+    WriteToFd(fd, line);
     FixedText process(line, sizeof(line));
     process.Add("Process: ").AddInt(getpid()).Add("\n");
-    WriteText(fd, line);
+    WriteToFd(fd, line);
     if (context != nullptr) {
         FixedText signal(line, sizeof(line));
         signal.Add("Signal: ").AddInt(context->signal).Add(" (").Add(SignalName(context->signal)).Add("), code ");
         signal.AddInt(context->code).Add(", address ");
         signal.AddHex(reinterpret_cast<unsigned long long>(context->faultAddress)).Add("\n");
-        WriteText(fd, line);
+        WriteToFd(fd, line);
     } else {
-        WriteText(fd, "Signal: none (report written on request)\n");
+        WriteToFd(fd, "Signal: none (report written on request)\n");
     }
-    WriteText(fd, "Backtrace:\n");
+    WriteToFd(fd, "Backtrace:\n");
     void* frames[128];
     const int count = backtrace(frames, 128);
     backtrace_symbols_fd(frames, count, fd);

@@ -42,6 +42,9 @@ UtcTime UtcNow();
 enum ECreateFolder { ECF_Created, ECF_Exists, ECF_Failed };
 ECreateFolder CreateFolder(const char* path);
 
+// Writes the whole NUL-terminated text to a file descriptor, retrying short writes. Async-signal-safe.
+void WriteToFd(int fd, const char* text);
+
 // Creates (or empties) the file and writes a text report: the header text, the signal and fault address
 // when a context is given, and the calling thread's backtrace. Async-signal-safe. False when the file cannot
 // be created.

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,15 +129,6 @@ bool GetOpenFileSize(FILE* file, uint64_t& size)
         return false;
     size = static_cast<uint64_t>(st.st_size);
     return true;
-}
-
-std::string GetExecutablePath()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0)
-        return std::string();
-    return std::string(buffer, static_cast<size_t>(n));
 }
 
 }  // namespace Platform

@@ -1,5 +1,5 @@
 // Disk access the file layer needs beyond the C runtime: folder search with wildcards (FindFirstFile's
-// role), file times, positioned reads on a shared FILE (pread) and the executable's path.
+// role), file times, and positioned reads on a shared FILE (pread).
 #pragma once
 
 #include <cstdint>
@@ -38,8 +38,5 @@ size_t ReadFileAt(FILE* file, uint64_t offset, void* buffer, size_t count);
 
 // Size in bytes of an open file; false when it cannot be found out.
 bool GetOpenFileSize(FILE* file, uint64_t& size);
-
-// The running executable's full path, or an empty string when it cannot be found out.
-std::string GetExecutablePath();
 
 }  // namespace Platform

@@ -1,6 +1,8 @@
 // Message boxes through SDL, with the headless policy and the test answerer.
 #include "platform/message_box.h"
 
+#include "platform/crash_handler.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -65,20 +67,6 @@ volatile sig_atomic_t gHasAnswerer = 0;
 // One box at a time, whichever thread asks.
 std::mutex gShowLock;
 
-void WriteAll(int fd, const char* text, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = write(fd, text, length);
-        if (written <= 0) {
-            return;
-        }
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
-void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
-
 // True when standard output goes to a regular file (the log) rather than to the terminal.
 bool StdoutIsLogFile()
 {
@@ -94,15 +82,15 @@ void PrintHeadless(const char* text, const char* caption, const char* answer)
         if (fd < 0) {
             continue;
         }
-        WriteText(fd, "[message box] ");
-        WriteText(fd, caption);
-        WriteText(fd, ": ");
-        WriteText(fd, text);
+        WriteToFd(fd, "[message box] ");
+        WriteToFd(fd, caption);
+        WriteToFd(fd, ": ");
+        WriteToFd(fd, text);
         if (answer != nullptr) {
-            WriteText(fd, "\n[answer] ");
-            WriteText(fd, answer);
+            WriteToFd(fd, "\n[answer] ");
+            WriteToFd(fd, answer);
         }
-        WriteText(fd, "\n");
+        WriteToFd(fd, "\n");
     }
 }
 

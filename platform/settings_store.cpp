@@ -1,6 +1,8 @@
 // Settings file reading, writing and the atomic save (temporary file, fsync, rename) under a file lock.
 #include "platform/settings_store.h"
 
+#include "platform/folders.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -557,12 +559,8 @@ std::filesystem::path DefaultSettingsFile(const std::string& registryKey)
 {
     if (const char* file = std::getenv("KIT_SETTINGS_FILE"); file && *file)
         return file;
-    std::filesystem::path base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-        base = config;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".config";
-    else
+    std::filesystem::path base = ConfigHome();
+    if (base.empty())
         base = ".config";
     std::string key = NormaliseKeyPath(registryKey);
     if (key.empty())

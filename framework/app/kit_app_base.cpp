@@ -7,8 +7,10 @@
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/media_startup.h"
+#include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/thread_info.h"
+#include "platform/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,16 +35,9 @@ const std::pair<const char*, const wchar_t*> kStringTable[] = {
      L"There is an update available for this product.  Would you like to visit the web site to download it?"},
 };
 
-// Message box icon flags (the values the framework's callers pass).
-constexpr unsigned kIconError = 0x10;
-
 std::string ExecutableFolder()
 {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return {};
-    std::string path = exe.string();
+    std::string path = Platform::ProgramPath();
     if (path.size() > 256)
         path.resize(256);
     return GetFileDir(path);
@@ -59,12 +54,8 @@ AppPartMakers& GetAppPartMakers()
 void SetupAppDataFolder(const std::string& productFolder, const std::string& versionFolder,
                         const std::string& companyFolder, bool /*force*/)
 {
-    std::string base;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        base = data;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
+    std::string base = Platform::DataHome();
+    if (base.empty())
         return;
     DebugOutput("CSIDL_COMMON_APPDATA is %s\n", base.c_str());
     std::string folder = RemoveTrailingSlash(base);
@@ -131,7 +122,7 @@ void KitAppBase::Init()
         DebugOutput("SDL start-up failed: %s\n", mMedia->Error().c_str());
         MsgBox(GetString("APP_REQUIRES_DIRECTX", "This application requires DirectX to run.  You can get DirectX at "
                                                  "https://www.libsdl.org/"),
-               GetString("YOU_NEED_DIRECTX", "You need DirectX"), kIconError);
+               GetString("YOU_NEED_DIRECTX", "You need DirectX"), Platform::MB_ICONERROR);
         ExitProgram(1);
     }
 
@@ -169,6 +160,16 @@ void KitAppBase::Init()
     std::srand(Platform::TickCount());
 
     PreDisplayHook();
+
+    // A window as large as the desktop's usable area cannot be shown whole: start in full screen.
+    if (mIsWindowed) {
+        Platform::IntRect work = Platform::GetWorkArea();
+        if (mWidth >= work.Width() || mHeight >= work.Height()) {
+            mIsWindowed = false;
+            mWindowedModeFailed = true;
+        }
+    }
+
     MakeWindow();
 
     if (mPlaying) {
@@ -276,16 +277,15 @@ std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
     return makers.mMusicInterface(*this);
 }
 
-int KitAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned /*flags*/)
+int KitAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    DebugOutput("%s: %s\n", caption.c_str(), text.c_str());
-    return 1;
+    return Platform::MessageBox(text, caption, flags);
 }
 
 void KitAppBase::Popup(const std::string& text)
 {
     if (!mShutdown)
-        MsgBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), kIconError);
+        MsgBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), Platform::MB_ICONERROR);
 }
 
 void KitAppBase::SetMusicVolume(double volume)

@@ -157,6 +157,9 @@ public:
     bool mSwitched3D = false;
     bool mCustomCursorsEnabled = false;
     bool mWaitForVSync = false;
+    bool mSoftVSyncWait = false;   // the loop waits itself; the display presents at once
+    bool mVSyncBroken = false;     // the display found no usable refresh rate
+    int mPresentationRect[4] = {0, 0, 0, 0};  // where the draw buffer lands in the display (x, y, w, h)
     bool mVideoOnlyDraw = false;
     bool mTabletPC = false;
 

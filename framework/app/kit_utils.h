@@ -7,20 +7,21 @@
 #include <mutex>
 #include <string>
 
+// Lets the compiler check printf-style arguments (format's argument index, first value's index).
 #if defined(__GNUC__) || defined(__clang__)
-#define KIT_UTILS_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#define KIT_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
-#define KIT_UTILS_PRINTF(fmt, args)
+#define KIT_PRINTF_FORMAT(fmt, args)
 #endif
 
 namespace Kit {
 
 // Texts and numbers.
-std::string StrFormat(const char* format, ...) KIT_UTILS_PRINTF(1, 2);
+std::string StrFormat(const char* format, ...) KIT_PRINTF_FORMAT(1, 2);
 // Formats into a 160-byte buffer first, then into doubling heap buffers until the text fits.
 std::string VFormat(const char* format, va_list args);
 // Sends the formatted text to the debugger output (standard error).
-void DebugOutput(const char* format, ...) KIT_UTILS_PRINTF(1, 2);
+void DebugOutput(const char* format, ...) KIT_PRINTF_FORMAT(1, 2);
 std::string Upper(const std::string& text);
 std::string Lower(const std::string& text);
 // Without leading and trailing white space.

@@ -4,9 +4,6 @@
 #include "platform/clock.h"
 #include "platform/cycle_counter.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
 
 namespace Kit {
 
@@ -22,7 +19,7 @@ struct ProfilerState {
     uint64_t mOverhead = 0;
     double mTotalMs = 0.0;
     std::vector<KitPerf::Sample> mSamples;
-    std::map<std::string, KitPerf::Section, KitPerf::NoCaseLess> mSections;
+    std::map<std::string, KitPerf::Section, StringLessNoCaseCompare> mSections;
 };
 
 ProfilerState& Profiler()
@@ -85,13 +82,6 @@ int64_t PerfTimer::CycleRate()
 void PerfTimer::ResetCycleRate()
 {
     gCycleRate = 0;
-}
-
-bool KitPerf::NoCaseLess::operator()(const std::string& a, const std::string& b) const
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 void KitPerf::StartProfile()
@@ -157,16 +147,13 @@ void KitPerf::FinishProfile()
 std::string KitPerf::ProfileReport()
 {
     const ProfilerState& p = Profiler();
-    char line[512];
-    std::snprintf(line, sizeof line, "Total Time: %.2f\n", p.mTotalMs);
-    std::string report = line;
+    std::string report = StrFormat("Total Time: %.2f\n", p.mTotalMs);
     for (const auto& [name, section] : p.mSections) {
         // A zero total (no time measured) gives a share of 0 rather than a division by zero.
         double share = p.mTotalMs > 0.0 ? section.mTotalMs * 100.0 / p.mTotalMs : 0.0;
         double average = section.mCalls > 0 ? section.mTotalMs / section.mCalls : 0.0;
-        std::snprintf(line, sizeof line, "%s (%d calls, %%%.2f time): %.2f (%.2f avg, %.2f longest)\n",
-                      name.c_str(), section.mCalls, share, section.mTotalMs, average, section.mLongest);
-        report += line;
+        report += StrFormat("%s (%d calls, %%%.2f time): %.2f (%.2f avg, %.2f longest)\n", name.c_str(),
+                            section.mCalls, share, section.mTotalMs, average, section.mLongest);
     }
     return report;
 }
@@ -181,7 +168,7 @@ double KitPerf::TotalTimeMs()
     return Profiler().mTotalMs;
 }
 
-const std::map<std::string, KitPerf::Section, KitPerf::NoCaseLess>& KitPerf::Sections()
+const std::map<std::string, KitPerf::Section, StringLessNoCaseCompare>& KitPerf::Sections()
 {
     return Profiler().mSections;
 }

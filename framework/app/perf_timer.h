@@ -1,6 +1,8 @@
 // Millisecond stopwatch over the performance counter, the processor's cycle rate, and the section profiler.
 #pragma once
 
+#include "framework/app/kit_utils.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -50,10 +52,6 @@ public:
         int mCalls = 0;
     };
 
-    struct NoCaseLess {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
-
     static void StartProfile();
     static void FinishProfile();
     static std::string ProfileReport();
@@ -63,7 +61,7 @@ public:
 
     static bool IsProfiling();
     static double TotalTimeMs();
-    static const std::map<std::string, Section, NoCaseLess>& Sections();
+    static const std::map<std::string, Section, StringLessNoCaseCompare>& Sections();
 };
 
 }  // namespace Kit

@@ -7,7 +7,8 @@
 namespace Kit::PixelOps {
 
 struct BlendTables {
-    // Indexed by (dA << 8) | a; the entries of weight 0 are 0 (a weight of 0 blends nothing).
+    // Indexed by (dA << 8) | a. The entries of weight 0 hold alpha dA and weight 0, so that the
+    // blend formulas leave the pixel unchanged there, as a weight of 0 must.
     uint8_t mAlpha[256 * 256];
     uint8_t mWeight[256 * 256];
 };

@@ -72,6 +72,19 @@ public:
                                    int32_t coverHeight) override;
     void Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode) override;
 
+    // Resampling blits (stretched, float position, rotated, matrix, textured triangles).
+    void StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect, const Rect& clipRect, const Color& color,
+                    int32_t drawMode, bool fastStretch) override;
+    void BltF(Image* image, float x, float y, const Rect& srcRect, const Rect& clipRect, const Color& color,
+              int32_t drawMode) override;
+    void BltRotated(Image* image, float x, float y, const Rect& srcRect, const Rect& clipRect, const Color& color,
+                    int32_t drawMode, double rot, float rotCenterX, float rotCenterY) override;
+    void BltMatrix(Image* image, float x, float y, const Matrix3& matrix, const Rect& clipRect, const Color& color,
+                   int32_t drawMode, const Rect& srcRect, bool blend) override;
+    void BltTrianglesTex(Image* texture, const TriangleVertex (*vertices)[3], int32_t numTriangles,
+                         const Rect& clipRect, const Color& color, int32_t drawMode, float tx, float ty,
+                         bool blend) override;
+
     // Derived data, built on first use.
     virtual uint32_t* GetNativeAlphaData(const PixelFormat& format);
     virtual uint8_t* GetRLAlphaData();

@@ -17,6 +17,7 @@ BlendTables BuildBlendTables()
 {
     BlendTables t{};
     for (uint32_t dA = 0; dA < 256; ++dA) {
+        t.mAlpha[dA << 8] = static_cast<uint8_t>(dA);
         for (uint32_t a = 1; a < 256; ++a) {
             t.mAlpha[(dA << 8) | a] = static_cast<uint8_t>(OverAlpha(dA, a));
             t.mWeight[(dA << 8) | a] = static_cast<uint8_t>(OverWeight(dA, a));

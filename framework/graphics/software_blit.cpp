@@ -5,11 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "framework/graphics/blend_tables.h"
+#include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/run_length.h"
 #include "framework/graphics/software_draw.h"
@@ -53,20 +49,16 @@ void ForEachRow(const Target& t, const Source& s, int32_t x, int32_t y, const Re
 }
 
 #if defined(__SSE2__)
-inline __m128i LoadU(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void StoreU(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
-// Each pixel's alpha copied into all four 16-bit lanes of that pixel (two pixels per register).
-inline __m128i BroadcastAlpha16(__m128i px16)
+// The colour's red, green and blue in the matching 16-bit lanes of two pixels (alpha lanes 0).
+inline __m128i ColourLanes16(const Channels& c)
 {
-    __m128i lo = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
-    return _mm_shufflehi_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_set_epi16(0, short(c.r), short(c.g), short(c.b), 0, short(c.r), short(c.g), short(c.b));
 }
 
 // F3 on two pixels held as 16-bit lanes (blue rounds its two products separately).
 inline __m128i F3Half(__m128i d16, __m128i s16)
 {
-    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i blueLanes = BlueLanes16();
     __m128i sa = BroadcastAlpha16(s16);
     __m128i ia = _mm_sub_epi16(_mm_set1_epi16(256), sa);
     __m128i dp = _mm_mullo_epi16(d16, ia);
@@ -109,7 +101,7 @@ void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect&
                 len = 1;  // a zero byte never occurs in a built map; never loop forever on one
             switch (AlphaClass(src[i])) {
             case RLCLASS_OPAQUE:
-                std::memcpy(d + i, src + i, static_cast<size_t>(len) * sizeof(uint32_t));
+                std::memmove(d + i, src + i, static_cast<size_t>(len) * sizeof(uint32_t));  // may overlap in a self-blit
                 break;
             case RLCLASS_TRANSLUCENT:
                 F3Run(d + i, src + i, len);
@@ -122,68 +114,111 @@ void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect&
     });
 }
 
-// F2 with the blend tables in place of the divisions.
-void F2Row(const BlendTables& bt, uint32_t* d, const uint32_t* s, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t sp = s[i];
-        uint32_t sA = Alpha(sp);
-        if (sA == 0)
-            continue;
-        uint32_t dp = d[i];
-        size_t k = ((dp >> 24) << 8) | sA;
-        uint32_t w = bt.mWeight[k];
-        uint32_t iw = 256 - w;
-        d[i] = Pack(bt.mAlpha[k], (Red(dp) * iw + Red(sp) * w) >> 8, (Green(sp) * w + Green(dp) * iw) >> 8,
-                    ((Blue(dp) * iw) >> 8) + ((Blue(sp) * w) >> 8));
-    }
-}
-
 // m = (cA * sA) / 255 for every source alpha.
 struct ModulatedAlpha {
     uint8_t mM[256];
-    explicit ModulatedAlpha(uint32_t cA)
+    uint32_t mColorAlpha;
+    explicit ModulatedAlpha(uint32_t cA) : mColorAlpha(cA)
     {
         for (uint32_t a = 0; a < 256; ++a)
             mM[a] = static_cast<uint8_t>((cA * a) / 255);
     }
 };
 
+#if defined(__SSE2__)
+// The modulated blend (F4, or F5 when kGrey) of four pixels: m, A' and w per pixel from the tables,
+// then the channel arithmetic in 16-bit lanes. Every intermediate is bounded by 255 * 256 (the
+// products of three channel values are split into their high and low 16 bits), so the lanes
+// never overflow. A weight of 0 (m = 0) leaves the pixel unchanged through the tables.
+template <bool kGrey>
+inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16, uint32_t* d,
+                          const uint32_t* s)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c256 = _mm_set1_epi16(256);
+    const __m128i blueLanes = BlueLanes16();
+    const __m128i greenLanes = _mm_slli_si128(blueLanes, 2);
+    const __m128i redLanes = _mm_slli_si128(blueLanes, 4);
+    __m128i sv = LoadU(s), dv = LoadU(d);
+    // Onto four opaque destination pixels A' = 255 and w = m = (cA * sA) / 255, computed in the
+    // lanes as (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255.
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask)) == 0xFFFF;
+    uint16_t w[4] = {0, 0, 0, 0};
+    uint32_t na[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    if (!opaque) {
+        for (int k = 0; k < 4; ++k) {
+            size_t at = ((d[k] >> 24) << 8) | ma.mM[s[k] >> 24];
+            w[k] = bt.mWeight[at];
+            na[k] = uint32_t(bt.mAlpha[at]) << 24;
+        }
+    }
+    const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
+    auto half = [&](__m128i d16, __m128i s16, uint16_t w0, uint16_t w1) {
+        __m128i w16;
+        if (opaque) {
+            __m128i x = _mm_mullo_epi16(BroadcastAlpha16(s16), cA16);
+            w16 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+        } else {
+            w16 = _mm_set_epi16(short(w1), short(w1), short(w1), short(w1), short(w0), short(w0), short(w0),
+                                short(w0));
+        }
+        __m128i p = _mm_mullo_epi16(d16, _mm_sub_epi16(c256, w16));  // d * (256 - w)
+        __m128i x = _mm_mullo_epi16(s16, c16);                         // s * c
+        __m128i hi = _mm_mulhi_epu16(x, w16);                           // (s * c * w) >> 16
+        __m128i lo = _mm_mullo_epi16(x, w16);                           // (s * c * w) & 0xFFFF
+        // (s * c * w) >> 8, at most 254 * w.
+        __m128i mid = _mm_add_epi16(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8));
+        __m128i green = _mm_srli_epi16(_mm_add_epi16(mid, p), 8);
+        __m128i red, blue;
+        if (kGrey) {
+            __m128i sc = _mm_srli_epi16(x, 8);  // (s * g) >> 8
+            __m128i scw = _mm_mullo_epi16(sc, w16);
+            red = _mm_srli_epi16(_mm_add_epi16(scw, p), 8);
+            blue = _mm_add_epi16(_mm_srli_epi16(scw, 8), _mm_srli_epi16(p, 8));
+        } else {
+            // (s * c * w + d * (256 - w) * 256) >> 16 = hi + (p >> 8) + the carry of the low halves.
+            __m128i q = _mm_slli_epi16(p, 8);
+            __m128i sum = _mm_add_epi16(lo, q);
+            const __m128i bias = _mm_set1_epi16(short(0x8000));
+            __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, bias), _mm_xor_si128(sum, bias));  // -1 on carry
+            red = _mm_sub_epi16(_mm_add_epi16(hi, _mm_srli_epi16(p, 8)), carry);
+            blue = _mm_add_epi16(hi, _mm_srli_epi16(p, 8));
+        }
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(blueLanes, blue), _mm_and_si128(greenLanes, green)),
+                            _mm_and_si128(redLanes, red));
+    };
+    __m128i lo = half(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), w[0], w[1]);
+    __m128i hi = half(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), w[2], w[3]);
+    __m128i alpha = _mm_set_epi32(int(na[3]), int(na[2]), int(na[1]), int(na[0]));
+    StoreU(d, _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF)), alpha));
+}
+#endif
+
 void F4Row(const BlendTables& bt, const ModulatedAlpha& ma, const Channels& c, uint32_t* d, const uint32_t* s,
            int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t sp = s[i];
-        uint32_t m = ma.mM[Alpha(sp)];
-        if (m == 0)
-            continue;
-        uint32_t dp = d[i];
-        size_t k = ((dp >> 24) << 8) | m;
-        uint32_t w = bt.mWeight[k];
-        uint32_t iw = 256 - w;
-        uint32_t red = ((Red(sp) * w * c.r + Red(dp) * iw * 256) >> 16) & 255;
-        uint32_t green = ((((Green(sp) * w * c.g) >> 8) + Green(dp) * iw) >> 8) & 255;
-        uint32_t blue = (((Blue(sp) * w * c.b) >> 16) + ((Blue(dp) * iw) >> 8)) & 255;
-        d[i] = Pack(bt.mAlpha[k], red, green, blue);
-    }
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i c16 = ColourLanes16(c);
+    for (; i + 4 <= n; i += 4)
+        ModulatedQuad<false>(bt, ma, c16, d + i, s + i);
+#endif
+    for (; i < n; ++i)
+        d[i] = BlendF4(d[i], s[i], c);
 }
 
-void F5Row(const BlendTables& bt, const ModulatedAlpha& ma, uint32_t grey, uint32_t* d, const uint32_t* s, int32_t n)
+void F5Row(const BlendTables& bt, const ModulatedAlpha& ma, uint32_t grey, uint32_t cA, uint32_t* d,
+           const uint32_t* s, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t sp = s[i];
-        uint32_t m = ma.mM[Alpha(sp)];
-        if (m == 0)
-            continue;
-        uint32_t dp = d[i];
-        size_t k = ((dp >> 24) << 8) | m;
-        uint32_t w = bt.mWeight[k];
-        uint32_t iw = 256 - w;
-        uint32_t r = (Red(sp) * grey) >> 8;
-        uint32_t b = (Blue(sp) * grey) >> 8;
-        d[i] = Pack(bt.mAlpha[k], (r * w + Red(dp) * iw) >> 8, (((Green(sp) * w * grey) >> 8) + Green(dp) * iw) >> 8,
-                    ((b * w) >> 8) + ((Blue(dp) * iw) >> 8));
-    }
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i g16 = _mm_set1_epi16(short(grey));
+    for (; i + 4 <= n; i += 4)
+        ModulatedQuad<true>(bt, ma, g16, d + i, s + i);
+#endif
+    for (; i < n; ++i)
+        d[i] = BlendF5(d[i], s[i], grey, cA);
 }
 
 // A1: per-channel saturating addition; the destination alpha stays. The SSE2 path saturates with
@@ -238,9 +273,7 @@ void A3Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i pv = _mm_set_epi16(0, static_cast<int16_t>(p.r), static_cast<int16_t>(p.g),
-                                     static_cast<int16_t>(p.b), 0, static_cast<int16_t>(p.r),
-                                     static_cast<int16_t>(p.g), static_cast<int16_t>(p.b));
+    const __m128i pv = ColourLanes16(p);
     for (; i + 4 <= n; i += 4) {
         __m128i sv = LoadU(s + i);
         __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), pv), 8);
@@ -252,9 +285,26 @@ void A3Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
         d[i] = AddA3(d[i], s[i], p, table);
 }
 
+// A4: red and green (s * p * sA) >> 16, blue (sA * ((s * p) >> 8)) >> 8, added with saturation.
 void A4Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t* s, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i)
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pv = ColourLanes16(p);
+    auto half = [&](__m128i s16) {
+        __m128i sa = BroadcastAlpha16(s16);
+        __m128i sp = _mm_mullo_epi16(s16, pv);  // s * p <= 255 * 255 fits 16 bits
+        __m128i joint = _mm_mulhi_epu16(sp, sa);  // (s * p * sA) >> 16
+        __m128i apart = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(sp, 8), sa), 8);
+        return _mm_or_si128(_mm_and_si128(BlueLanes16(), apart), _mm_andnot_si128(BlueLanes16(), joint));
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i sv = LoadU(s + i);
+        StoreU(d + i, AddKeepAlpha(LoadU(d + i), half(_mm_unpacklo_epi8(sv, zero)), half(_mm_unpackhi_epi8(sv, zero))));
+    }
+#endif
+    for (; i < n; ++i)
         d[i] = AddA4(d[i], s[i], p, table);
 }
 
@@ -273,14 +323,14 @@ void BltNormal(const Target& target, bool destOpaque, const Source& source, int3
         }
         const BlendTables& bt = GetBlendTables();
         ForEachRow(target, source, x, y, r,
-                   [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) { F2Row(bt, d, s, n); });
+                   [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) { OverRow<true>(bt, d, s, n); });
         return;
     }
     const BlendTables& bt = GetBlendTables();
     ModulatedAlpha ma(c.a);
     if (c.r == c.g && c.g == c.b) {
         ForEachRow(target, source, x, y, r,
-                   [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) { F5Row(bt, ma, c.r, d, s, n); });
+                   [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) { F5Row(bt, ma, c.r, c.a, d, s, n); });
     } else {
         ForEachRow(target, source, x, y, r,
                    [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) { F4Row(bt, ma, c, d, s, n); });

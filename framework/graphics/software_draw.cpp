@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "framework/graphics/blend_tables.h"
+#include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
 
 namespace Kit::SoftDraw {
@@ -15,6 +15,9 @@ namespace Kit::SoftDraw {
 using namespace Kit::PixelOps;
 
 namespace {
+
+// Pixels of a fill processed at a time by the row kernel.
+constexpr int32_t kFillChunk = 64;
 
 inline uint32_t* RowOf(const Target& t, int32_t y) { return t.mBits + static_cast<size_t>(y) * t.mWidth; }
 
@@ -196,19 +199,13 @@ void FillRect(const Target& target, const Rect& rect, const Color& color)
         }
         return;
     }
-    // The result depends only on the destination pixel; neighbouring pixels are usually equal.
     const BlendTables& bt = GetBlendTables();
+    uint32_t colour[kFillChunk];
+    std::fill(colour, colour + kFillChunk, Pack(c.a, c.r, c.g, c.b));
     for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
         uint32_t* row = RowOf(target, y) + rect.mX;
-        uint32_t lastIn = row[0], lastOut = BlendF1Fast(bt, row[0], c.r, c.g, c.b, c.a);
-        for (int32_t i = 0; i < rect.mWidth; ++i) {
-            uint32_t d = row[i];
-            if (d != lastIn) {
-                lastIn = d;
-                lastOut = BlendF1Fast(bt, d, c.r, c.g, c.b, c.a);
-            }
-            row[i] = lastOut;
-        }
+        for (int32_t i = 0; i < rect.mWidth; i += kFillChunk)
+            OverRow<false>(bt, row + i, colour, std::min(kFillChunk, rect.mWidth - i));
     }
 }
 
@@ -268,14 +265,17 @@ void FillScanLinesWithCoverage(const Target& target, const Span* spans, int32_t 
 {
     Channels c = ClampColor(color);
     const BlendTables& bt = GetBlendTables();
+    // Each pixel's weight becomes the alpha of a source pixel of the fill colour.
+    uint32_t source[kFillChunk];
     for (int32_t i = 0; i < count; ++i) {
         const Span& s = spans[i];
         uint32_t* row = RowOf(target, s.mY);
         ptrdiff_t rowStart = static_cast<ptrdiff_t>(s.mY - coverageY) * coverageWidth - coverageX;
-        for (int32_t x = s.mX; x < s.mX + s.mWidth; ++x) {
-            uint32_t w = FillCoverageWeight(c.a, coverage[rowStart + x]);
-            if (w > 0)
-                row[x] = BlendF1Fast(bt, row[x], c.r, c.g, c.b, w);
+        for (int32_t x = s.mX; x < s.mX + s.mWidth; x += kFillChunk) {
+            int32_t n = std::min(kFillChunk, s.mX + s.mWidth - x);
+            for (int32_t j = 0; j < n; ++j)
+                source[j] = Pack(FillCoverageWeight(c.a, coverage[rowStart + x + j]), c.r, c.g, c.b);
+            OverRow<false>(bt, row + x, source, n);
         }
     }
 }

@@ -94,4 +94,11 @@ void RasterizeTriangleStripSource(const Rect& clip, const Color& color, const Tr
                                   int32_t count, const RasterSource* texture, void* bits, int32_t pitch,
                                   int32_t formatCode, bool filter, bool vertexColors);
 
+// The same with a memory image as the texture (or null for vertex colours only): the image's
+// transparency flags are brought up to date first (CommitBits); its alpha or transparency makes the
+// fillers honour the texel alpha.
+void RasterizeTriangleStrip(const Rect& clip, const Color& color, const TriangleVertex* vertices, int32_t count,
+                            MemoryImage* texture, void* bits, int32_t pitch, int32_t formatCode, bool filter,
+                            bool vertexColors);
+
 }  // namespace Kit

@@ -1,14 +1,10 @@
 // Error reports: the per-thread stack of context lines, ReportError, the CHECK macro and the one report hook.
 #pragma once
 
+#include "framework/app/kit_utils.h"
+
 #include <cstdarg>
 #include <cstddef>
-
-#if defined(__GNUC__) || defined(__clang__)
-#define KIT_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
-#else
-#define KIT_PRINTF_FORMAT(fmt, args)
-#endif
 
 // The hook that ReportError calls with the hook argument; null means none.
 using ErrorReportHandler = void (*)(int);

@@ -8,12 +8,14 @@
 #include <memory>
 #include <new>
 
+#include "framework/app/kit_utils.h"
+#include "kezpak/pak.h"
 #include "platform/file_search.h"
+#include "space/foundation/error_report.h"
+#include "space/foundation/file_server.h"
 
 namespace IO {
 namespace {
-
-char LowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // Relative data paths are lower-case on disk and in the archive; absolute paths (the write folder
 // and anything outside the data) keep their case.
@@ -21,10 +23,7 @@ bool IsAbsolute(const char* path) { return path[0] == '/'; }
 
 std::string DataPath(const char* path)
 {
-    std::string p(path);
-    if (!IsAbsolute(path))
-        std::transform(p.begin(), p.end(), p.begin(), LowerAscii);
-    return p;
+    return IsAbsolute(path) ? std::string(path) : Kit::Lower(path);
 }
 
 std::string DiskPath(std::string path)
@@ -97,8 +96,7 @@ private:
     {
         if (IsEnd())
             return;
-        mName = mEntries[mIndex].Name;
-        std::transform(mName.begin(), mName.end(), mName.begin(), LowerAscii);
+        mName = Kit::Lower(mEntries[mIndex].Name);
         std::replace(mName.begin(), mName.end(), '\\', '/');
     }
 
@@ -115,6 +113,14 @@ Stream::IStream* OpenFile(const char* path)
         return nullptr;
     const std::string p = DataPath(path);
 
+    if (IsFileServerConnected()) {
+        SServedFile* served = FindServedFile(p.c_str());
+        return served ? new SMappedFile(served) : nullptr;
+    }
+    if (KezPak::gPak) {
+        if (Stream::IStream* s = KezPak::OpenStream(p.c_str()))
+            return s;
+    }
     FILE* f = std::fopen(DiskPath(p).c_str(), "rb");
     if (!f)
         return nullptr;
@@ -180,6 +186,9 @@ void ListFiles(std::vector<SFileInfo>& list, const char* folder, const char* ext
     const std::string mask = extension ? std::string("*.") + extension : std::string("*.*");
     const std::string pattern = f.empty() ? mask : f + "/" + mask;
     ListDiskFiles(list, pattern.c_str());
+    if (KezPak::gPak) {
+        KezPak::ListDirectory(Kit::Lower(f).c_str(), extension, list);
+    }
     std::stable_sort(list.begin(), list.end(), SFileInfo::Less);
     list.erase(std::unique(list.begin(), list.end(),
                            [](const SFileInfo& a, const SFileInfo& b) { return a.Name == b.Name; }),
@@ -190,7 +199,10 @@ void ListFiles(std::vector<SFileInfo>& list, const char* folder, const char* ext
 
 void* KitFileOpen(const char* path, const char* mode)
 {
-    // TODO-CHECK
+    // The framework only ever reads; any other mode is a programming error, reported, after which the
+    // file is opened for reading anyway.
+    const char* acc = mode ? mode : "";
+    CHECK(acc[0] == 'r' && (acc[1] == 'b' || acc[1] == 0));
     return IO::OpenFile(path);
 }
 

@@ -588,8 +588,9 @@ void ReportLuaError(const char* message, lua_State* state)
 {
     char buffer[2048];
     // The message is cut so that it and its NUL always fit; the call stack gets what room is left.
-    const size_t length = message ? strnlen(message, sizeof(buffer) - 1) : 0;
-    std::memcpy(buffer, message ? message : "", length);
+    size_t length = 0;
+    for (; message && length < sizeof(buffer) - 1 && message[length]; ++length)
+        buffer[length] = message[length];
     buffer[length] = 0;
     DumpLuaCallStack(buffer + length, state, sizeof(buffer) - length);
     ReportError("%s", buffer);

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "space/foundation/math_helpers.h"
+
 struct lua_State;
 
 // Closes a Lua state; the deleter of every owned state.
@@ -50,10 +52,6 @@ private:
 // fallback (a plain cast of an out-of-range double is undefined).
 int LuaNumberToInt(double number, int fallback);
 int64_t LuaNumberToInt64(double number, int64_t fallback);
-
-struct Vector2;
-struct Vector3;
-struct Matrix34;
 
 // A cursor over the configuration state's tables. Its path of open values lives in the Lua registry
 // under the cursor's own address, so any number of cursors can be alive at once and every operation

@@ -1,6 +1,7 @@
 // Hash, vector, box, colour, angle and formatting helpers of the game.
 #include "space/foundation/math_helpers.h"
 
+#include "framework/app/kit_utils.h"
 #include "platform/clock.h"
 #include "space/foundation/error_report.h"
 
@@ -261,15 +262,10 @@ void DampedWaveScale(float& out, float v, float a, float b, float t)
 
 std::string FormatThousands(int n)
 {
-    const std::string digits = std::to_string(n < 0 ? 0 : n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            out.push_back(' ');
-        }
-        out.push_back(digits[i]);
-    }
-    return out;
+    // The framework groups with commas; scores are grouped with blanks.
+    std::string text = Kit::FormatThousands(n < 0 ? 0 : n);
+    std::replace(text.begin(), text.end(), ',', ' ');
+    return text;
 }
 
 void CropOpaqueArea(const uint32_t* pixels, int width, int height, int& x, int& y, int& cropWidth,

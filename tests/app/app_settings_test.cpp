@@ -183,6 +183,8 @@ TEST_F(AppTest, UnknownOptionShowsThePopupAndFails)
     Platform::SetCommandLineArgs({"game", "-bogus"});
     TestApp app;
     EXPECT_EXIT(app.DoParseCmdLine(), ::testing::ExitedWithCode(1), "Invalid command line parameter: -bogus");
+    // -crash goes down the crash path at once.
+    EXPECT_DEATH(app.HandleCmdLineParam("-crash", ""), "");
 }
 
 TEST_F(AppTest, NumberedDemosLiveInTheWriteFolder)

@@ -19,6 +19,9 @@ TEST(KitUtils, StrFormatKeepsLongTextsWhole)
         EXPECT_EQ(Kit::StrFormat("%s", text.c_str()), text) << length;
     }
     EXPECT_EQ(Kit::StrFormat("%s", ""), "");
+    // Beyond 1,310,720 bytes the text is cut, not lost.
+    const std::string huge(2'000'000, 'h');
+    EXPECT_EQ(Kit::StrFormat("%s", huge.c_str()), huge.substr(0, 1'310'719));
 }
 
 TEST(KitUtils, StringToInt)
@@ -71,6 +74,7 @@ TEST(KitUtils, TextHelpers)
     EXPECT_EQ(Kit::StrFindNoCase("Hello World", "WORLD"), 6);
     EXPECT_EQ(Kit::StrFindNoCase("Hello", "xyz"), -1);
     EXPECT_EQ(Kit::StrFindNoCase("Hello", ""), 0);
+    EXPECT_EQ(Kit::StrFindNoCase("", ""), -1);
     EXPECT_EQ(Kit::StrFindNoCase("Hi", "Hello"), -1);
     struct Case {
         int value;

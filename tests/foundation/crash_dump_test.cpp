@@ -41,8 +41,20 @@ std::string ReadFile(const std::filesystem::path& path)
 [[noreturn]] void CrashBySegfault()
 {
     // A store to an unmapped low address: a real segmentation fault, not a raised signal.
-    *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16)) = 1;
+    volatile uintptr_t address = 16;
+    *reinterpret_cast<volatile int*>(address) = 1;
     std::abort();
+}
+
+// Recurses until the stack runs out; the frame's array keeps the recursion from becoming a loop.
+int Recurse(int depth, volatile bool* stop)
+{
+    volatile char frame[512];
+    frame[depth % 512] = static_cast<char>(depth);
+    if (*stop) {
+        return 0;
+    }
+    return Recurse(depth + 1, stop) + frame[(depth + 1) % 512];
 }
 
 class CrashDump : public ::testing::Test {
@@ -90,6 +102,20 @@ TEST_F(CrashDump, CrashingChildLeavesReportWithBacktrace)
     // Several frames, each naming the binary it comes from.
     EXPECT_GE(std::count(text.begin() + static_cast<long>(trace), text.end(), '\n'), 4);
     EXPECT_THAT(text.substr(trace), HasSubstr("test_foundation"));
+}
+
+TEST_F(CrashDump, StackOverflowIsReportedFromTheAlternateStack)
+{
+    const std::filesystem::path folder = mDir.Path() / "crashdumps";
+    EXPECT_EXIT(
+        {
+            SetCrashDumpFolders(folder.string(), "");
+            InstallCrashDumpHandler();
+            volatile bool stop = false;
+            std::exit(Recurse(0, &stop));
+        },
+        ::testing::KilledBySignal(SIGSEGV), HasSubstr("Crash dump saved to"));
+    ASSERT_EQ(Reports(folder).size(), 1u);
 }
 
 TEST_F(CrashDump, AbortIsReportedToo)

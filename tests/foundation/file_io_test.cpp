@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "space/foundation/error_report.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/text_buffer.h"
 #include "support/data_folder.h"
@@ -180,6 +181,38 @@ TEST_F(FileIoTest, WriteTimeIsInHundredNanosecondsSince1601)
     std::filesystem::last_write_time(path, file_clock::from_sys(when));
     EXPECT_EQ(IO::GetFileWriteTime("T.txt"), (1234567890ull + 11644473600ull) * 10'000'000ull);
     EXPECT_EQ(IO::GetFileWriteTime("absent.txt"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string gReported;
+void RecordReport(int)
+{
+    char history[kErrorHistorySize];
+    GetErrorHistory(history);
+    gReported = history;
+}
+
+TEST_F(FileIoTest, KitFileOpenReportsAWriteModeAndOpensForReadingAnyway)
+{
+    mData.Write("f.txt", "abc");
+    ScopedErrorReportHandler handler(RecordReport);
+    struct Case {
+        const char* mode;
+        bool reported;
+    };
+    for (const Case& c : {Case{"r", false}, Case{"rb", false}, Case{"w", true}, Case{"rt", true}, Case{"r+", true}}) {
+        SCOPED_TRACE(c.mode);
+        gReported.clear();
+        void* h = KitFileOpen("f.txt", c.mode);
+        EXPECT_NE(h, nullptr);
+        KitFileClose(h);
+        EXPECT_EQ(gReported.find("Condition: acc[0] == 'r' && (acc[1] == 'b' || acc[1] == 0)") != std::string::npos,
+                  c.reported)
+            << gReported;
+    }
 }
 
 }  // namespace

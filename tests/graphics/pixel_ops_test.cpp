@@ -92,6 +92,9 @@ TEST(PixelOps, BlendTablesHoldTheFormulaForEveryPair)
 {
     const BlendTables& bt = GetBlendTables();
     for (uint32_t dA = 0; dA < 256; ++dA) {
+        // Weight 0: the identity blend (alpha unchanged, source weight 0).
+        ASSERT_EQ(bt.mAlpha[dA << 8], dA);
+        ASSERT_EQ(bt.mWeight[dA << 8], 0);
         for (uint32_t a = 1; a < 256; ++a) {
             ASSERT_EQ(bt.mAlpha[(dA << 8) | a], OverAlpha(dA, a)) << dA << " " << a;
             ASSERT_EQ(bt.mWeight[(dA << 8) | a], OverWeight(dA, a)) << dA << " " << a;

@@ -314,8 +314,12 @@ TEST(SoftDrawBlit, FastPathsMatchReference)
         int32_t dw = 1 + int(rng() % 320), dh = 1 + int(rng() % 8);
         bool destOpaque = coin(rng);
         std::vector<uint32_t> dst(size_t(dw) * dh);
-        for (uint32_t& d : dst)
-            d = destOpaque ? (uint32_t(rng()) | 0xFF000000) : uint32_t(rng());
+        // Destinations with alpha get stretches of opaque pixels as well (the kernels treat four
+        // opaque pixels in a row specially).
+        for (size_t i = 0; i < dst.size(); ++i) {
+            bool opaqueStretch = destOpaque || (i / 8) % 2 == 0;
+            dst[i] = opaqueStretch ? (uint32_t(rng()) | 0xFF000000) : uint32_t(rng());
+        }
 
         // A clipped source rectangle and a destination position where it fits.
         int32_t rw = 1 + int(rng() % std::min(src.w, dw)), rh = 1 + int(rng() % std::min(src.h, dh));
@@ -370,6 +374,36 @@ TEST(SoftDrawFill, FastFillMatchesReference)
                 d = c.a == 255 ? Pack(255, c.r, c.g, c.b) : BlendF1(d, c.r, c.g, c.b, c.a);
             }
         SoftDraw::FillRect({px.data(), w, h}, r, color);
+        ASSERT_EQ(px, want) << iter;
+    }
+}
+
+TEST(SoftDrawFill, CoverageFillMatchesReference)
+{
+    std::mt19937 rng(4242);
+    for (int iter = 0; iter < 100; ++iter) {
+        int32_t w = 1 + int(rng() % 150), h = 1 + int(rng() % 4);
+        std::vector<uint32_t> px(size_t(w) * h);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = (i / 8) % 2 == 0 ? (uint32_t(rng()) | 0xFF000000) : uint32_t(rng());
+        std::vector<uint8_t> coverage(px.size());
+        for (uint8_t& c : coverage)
+            c = uint8_t(rng() % 3 == 0 ? 0 : rng());
+        std::vector<Kit::Span> spans;
+        for (int32_t y = 0; y < h; ++y) {
+            int32_t x = int(rng() % w);
+            spans.push_back({y, x, 1 + int(rng() % (w - x))});
+        }
+        Color color = RandomColor(rng);
+        Channels c = ClampColor(color);
+        std::vector<uint32_t> want = px;
+        for (const Kit::Span& s : spans)
+            for (int32_t x = s.mX; x < s.mX + s.mWidth; ++x) {
+                uint32_t& d = want[size_t(s.mY) * w + x];
+                d = BlendF1(d, c.r, c.g, c.b, FillCoverageWeight(c.a, coverage[size_t(s.mY) * w + x]));
+            }
+        SoftDraw::FillScanLinesWithCoverage({px.data(), w, h}, spans.data(), int32_t(spans.size()), color,
+                                            coverage.data(), 0, 0, w);
         ASSERT_EQ(px, want) << iter;
     }
 }

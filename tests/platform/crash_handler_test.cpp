@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <thread>
 
 TEST(CrashHandler, UtcNowMatchesTheCalendar)
 {
@@ -44,4 +45,12 @@ TEST(CrashHandler, FixedTextStaysBoundedAndTerminated)
     Platform::FixedText(hex, sizeof(hex)).AddHex(0).Add(" ").AddHex(0xDEADBEEFull);
     EXPECT_STREQ(hex, "0x0 0xdeadbeef");
     EXPECT_STREQ(Platform::SignalName(11), "SIGSEGV");
+}
+
+TEST(CrashHandler, ThreadsGetAndReleaseTheirOwnAlternateStack)
+{
+    // Run under the leak checker: the stack of an ended thread is freed.
+    std::thread worker([] { Platform::PrepareThreadForCrashes(); });
+    worker.join();
+    SUCCEED();
 }

@@ -2,8 +2,10 @@
 // recording stand-in for the filler table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "framework/rasteriser/rasteriser.h"
@@ -124,12 +126,37 @@ struct FillerCall {
 
 class RecordingTable {
 public:
-    RecordingTable();
-    ~RecordingTable();
+    RecordingTable()
+    {
+        Calls().clear();
+        Kit::gTriangleRasterizers = Recorders(std::make_index_sequence<128>{});
+    }
+    ~RecordingTable()
+    {
+        Kit::InitTriangleRasterizerTable();
+        Calls().clear();
+    }
     RecordingTable(const RecordingTable&) = delete;
     RecordingTable& operator=(const RecordingTable&) = delete;
 
-    static std::vector<FillerCall>& Calls();
+    static std::vector<FillerCall>& Calls()
+    {
+        static std::vector<FillerCall> calls;
+        return calls;
+    }
+
+private:
+    template <int I>
+    static void Record(const Kit::RasterVertex* v, void*, int32_t, const Kit::RasterTexture*, const Kit::RasterColor*,
+                       const Kit::Rect*)
+    {
+        Calls().push_back(FillerCall{I, {v[0], v[1], v[2]}});
+    }
+    template <std::size_t... I>
+    static std::array<Kit::TriangleRasterizer, 128> Recorders(std::index_sequence<I...>)
+    {
+        return {&Record<static_cast<int>(I)>...};
+    }
 };
 
 }  // namespace RasterTest

@@ -1,0 +1,142 @@
+// The one display of the application: the display object, primary, secondary and draw surfaces, the
+// clipper, the screen image, the pixel format with the blitters' lookup tables, the display geometry
+// (draw buffer, mode, aspect, presentation rectangle) and the presenting of finished frames.
+#pragma once
+
+#include "framework/app/kit_utils.h"
+#include "framework/graphics/pixel_format.h"
+#include "framework/graphics/value_types.h"
+#include "platform/surface.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Kit {
+
+class DDImage;
+class Image;
+class KitAppBase;
+
+// True when the primary surface's blue mask is below its green mask and green below red; set each
+// time the display creates a surface. The fixed 5-6-5, 5-5-5 and 8-8-8 blitter paths depend on it.
+extern bool gDisplayRGBOrdered;
+
+// The display's pixel format only (all zero until a display is set up).
+class NativeDisplay {
+public:
+    NativeDisplay();
+    virtual ~NativeDisplay();
+    PixelFormat mPixelFormat;
+};
+
+class DDInterface : public NativeDisplay {
+public:
+    enum : int {
+        RESULT_OK = 0,
+        RESULT_FAIL = 1,
+        RESULT_DD_CREATE_FAIL = 2,
+        RESULT_SURFACE_FAIL = 3,
+        RESULT_EXCLUSIVE_FAIL = 4,
+        RESULT_DISPCHANGE_FAIL = 5,
+        RESULT_INVALID_COLORDEPTH = 6,
+        RESULT_3D_FAIL = 7,  // no text of its own: "RESULT_UNKNOWN"
+    };
+
+    explicit DDInterface(KitAppBase* app);
+    ~DDInterface() override;
+    DDInterface(const DDInterface&) = delete;
+    DDInterface& operator=(const DDInterface&) = delete;
+
+    // Sets the display up for the window, windowed or full screen; may be called again to switch.
+    int Init(Platform::Window* window, bool windowed);
+    static std::string ResultToString(int result);
+    // Chooses the surface the screen image draws into: the video-memory secondary surface or the
+    // system-memory draw surface.
+    void SetVideoOnlyDraw(bool videoOnly);
+    // Presents the draw buffer (or one rectangle of it); true on success.
+    bool Redraw(const Rect* rect = nullptr);
+    Platform::HResult CreateSurface(const Platform::SurfaceDesc& desc, Platform::Surface** out);
+    // False for success; for a failure keeps "call: result name" in the error text and returns true.
+    bool CheckDXError(Platform::HResult result, const char* callName);
+    void AddDDImage(DDImage* image);
+    void RemoveDDImage(DDImage* image);
+    void Cleanup();
+    // Runs the 3D capability test once; this platform has no 3D device yet, so it never enables 3D.
+    bool Do3DTest(Platform::Window* window);
+
+    // The application's display (null before the application made one).
+    static DDInterface* GetAppDisplay();
+    static void SetAppDisplay(DDInterface* display);
+
+    // Pure helpers of the geometry and the tables.
+    struct Ratio {
+        int mNum = 1;
+        int mDen = 1;
+    };
+    static Ratio ReducedRatio(int width, int height);
+    // True when a is wider than b.
+    static bool IsWider(const Ratio& a, const Ratio& b);
+    static void MaskShiftAndBits(uint32_t mask, int32_t& shift, int32_t& bits);
+
+    KitAppBase* mApp = nullptr;
+    bool mIs3D = false;
+    CritSect mCritSect;
+    Platform::DirectDraw* mDD = nullptr;
+    Platform::Surface* mPrimarySurface = nullptr;
+    Platform::Surface* mSecondarySurface = nullptr;
+    Platform::Surface* mDrawSurface = nullptr;
+    int mWidth = 0;
+    int mHeight = 0;
+    Ratio mAspect;
+    int mDesktopWidth = 0;
+    int mDesktopHeight = 0;
+    Ratio mDesktopAspect;
+    bool mIsWidescreen = false;  // aspect corrected: the display is wider than the draw buffer
+    int mDisplayWidth = 0;
+    int mDisplayHeight = 0;
+    Ratio mDisplayAspect;
+    Rect mPresentationRect;
+    int mRequestedBitsPerPixel = 32;
+    int mRefreshRate = 60;
+    int mMillisecondsPerFrame = 16;
+    int mScanLineFailCount = 0;
+    // Additive clamp tables (2 x max + 1 entries, entry i = min(i, max)) and alpha-scaled masks.
+    std::vector<int32_t> mRedAddTable;
+    std::vector<int32_t> mGreenAddTable;
+    std::vector<int32_t> mBlueAddTable;
+    uint32_t mRedConvTable[256] = {};
+    uint32_t mGreenConvTable[256] = {};
+    uint32_t mBlueConvTable[256] = {};
+    bool mInitialized = false;
+    Platform::Window* mWindow = nullptr;
+    bool mIsWindowed = true;
+    DDImage* mScreenImage = nullptr;
+    std::set<DDImage*> mDDImageSet;
+    bool mVideoOnlyDraw = false;
+    int mCursorWidth = 64;
+    int mCursorHeight = 64;
+    int mCursorX = 0;
+    int mCursorY = 0;
+    int mCursorOldX = 0;
+    int mCursorOldY = 0;
+    Image* mCursorImage = nullptr;
+    bool mHasOldCursorArea = false;
+    Platform::Surface* mOldCursorArea = nullptr;
+    Platform::Surface* mNewCursorArea = nullptr;
+    DDImage* mOldCursorAreaImage = nullptr;
+    DDImage* mNewCursorAreaImage = nullptr;
+    bool mTested3D = false;  // the 3D test ran for this display
+    std::string mErrorString;
+
+private:
+    void RebuildTables();
+    // The overlay cursor: nothing sets a cursor image, so drawing only clears the saved flag.
+    void DrawCursorTo(Platform::Surface* surface);
+    void RestoreCursorArea();
+    Platform::HResult PresentWindowed(const Platform::IntRect& dest, const Platform::IntRect& src, bool vsync);
+};
+
+}  // namespace Kit

@@ -1,0 +1,296 @@
+// The application object's life: a normal run, a second copy, shut-down from another thread, crash texts,
+// loading progress and the demo file.
+#include "app_fixture.h"
+#include "framework/app/random.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using KitTest::AppTest;
+using KitTest::TestApp;
+
+// Requests shut-down from the loading thread, as a game whose loader ends the program would.
+class RunOnceApp : public TestApp {
+public:
+    uint32_t mInProgressDuringRun = 99;
+    std::vector<std::string> mOrder;
+    void PreInitHook() override { mOrder.push_back("PreInit"); }
+    void InitHook() override
+    {
+        mOrder.push_back("Init");
+        uint32_t type = 0, size = 4;
+        RegistryRead("InProgress", type, &mInProgressDuringRun, size);
+    }
+    void LoadingThreadProc() override { Shutdown(); }
+    void LoadingThreadCompleted() override { mOrder.push_back("Completed"); }
+    void ShutdownHook() override { mOrder.push_back("Shutdown"); }
+    void PreTerminate() override { mOrder.push_back("PreTerminate"); }
+};
+
+}  // namespace
+
+TEST_F(AppTest, NormalRunPrintsStatisticsAndClearsInProgress)
+{
+    std::string data = (mDir.Path() / "data").string();
+    Kit::SetupAppDataFolder("Game", "1.0", "Maker", false);
+    EXPECT_EQ(Kit::GetAppDataFolder(), data + "/Maker/Game/1.0/");
+    EXPECT_TRUE(std::filesystem::is_directory(data + "/Maker/Game/1.0"));
+
+    {
+        RunOnceApp app;
+        app.Init();
+        EXPECT_TRUE(app.mInitialized);
+        EXPECT_EQ(app.mWindowsMade, 1);
+        EXPECT_EQ(app.mInProgressDuringRun, 1u);
+        ::testing::internal::CaptureStderr();
+        app.Start();
+        std::string out = ::testing::internal::GetCapturedStderr();
+        for (const char* line : {"Seconds       = ", "Sleep Count   = ", "Update Count  = 0\r\n",
+                                 "Draw Count    = 0\r\n", "Draw Time     = 0\r\n", "Screen Blt    = 0\r\n",
+                                 "Resource Loading Time: "})
+            EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+        EXPECT_EQ(out.find("Avg FPS"), std::string::npos);  // nothing drawn
+        EXPECT_TRUE(app.mShutdown);
+        EXPECT_FALSE(app.mRunning);
+        EXPECT_EQ(app.mOrder, (std::vector<std::string>{"PreInit", "Init", "Shutdown", "PreTerminate"}));
+    }
+    uint32_t inProgress = 99;
+    ASSERT_TRUE(StoredDword("SOFTWARE\\Maker\\Game", "InProgress", inProgress));
+    EXPECT_EQ(inProgress, 0u);
+    EXPECT_EQ(Kit::gKitAppBase, nullptr);
+}
+
+TEST_F(AppTest, SecondCopyExitsBeforeItsWindowAndRaisesTheFirst)
+{
+    TestApp first;
+    first.Init();
+    EXPECT_TRUE(std::filesystem::exists(mDir.Path() / "run" / "GameMutex"));
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            TestApp second;
+            second.Init();
+            // Reached only when the second copy was not stopped; a distinct code shows it.
+            std::_Exit(second.mWindowsMade > 0 ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    first.PollNotifyMessages();
+    EXPECT_EQ(first.mNotifications, (std::vector<std::pair<int, int>>{{0, 0}}));
+
+    // In screensaver mode both copies run.
+    EXPECT_EXIT(
+        {
+            Platform::SetCommandLineArgs({"game", "-screensaver"});
+            TestApp saver;
+            saver.Init();
+            std::_Exit(saver.mWindowsMade == 1 && saver.mInitialized ? 5 : 6);
+        },
+        ::testing::ExitedWithCode(5), "");
+    first.Shutdown();
+}
+
+TEST_F(AppTest, ShutdownFromAnotherThreadOnlyAsks)
+{
+    TestApp app;
+    app.Init();
+    std::thread worker([&] { app.Shutdown(); });
+    worker.join();
+    EXPECT_FALSE(app.mShutdown);
+    EXPECT_TRUE(app.mShutdownRequested);
+    app.Start();  // the loop serves the request
+    EXPECT_TRUE(app.mShutdown);
+    app.Shutdown();  // a second call changes nothing
+    app.Start();     // and a shut-down application does not run again
+    EXPECT_FALSE(app.mRunning);
+}
+
+TEST_F(AppTest, CrashInfoAndLoadingProgress)
+{
+    Platform::VirtualClock clock;
+    Platform::ScopedClock use(clock);
+    TestApp app;
+    app.mPrimaryThreadNumber = 0x1a2b;
+    app.mIsWindowed = true;
+    clock.AdvanceMs(3723'999);
+    EXPECT_EQ(app.GetCrashInfo(), "Product: Game\r\nVersion: 1.0\r\nTime Loaded: 01:02:03\r\nFullscreen: No\r\n"
+                                  "Primary ThreadId: 1A2B\r\n");
+    app.mIsWindowed = false;
+    EXPECT_NE(app.GetCrashInfo().find("Fullscreen: Yes"), std::string::npos);
+    app.HandleCrash();
+    EXPECT_TRUE(app.mCrashed);
+    EXPECT_EQ(app.mMusicVolume, 0.0);
+
+    EXPECT_EQ(app.GetLoadingThreadProgress(), 0.0);
+    app.mLoadingThreadStarted = true;
+    EXPECT_EQ(app.GetLoadingThreadProgress(), 0.0);  // no tasks reported
+    app.mNumLoadingThreadTasks = 4;
+    app.mCompletedLoadingThreadTasks = 1;
+    EXPECT_EQ(app.GetLoadingThreadProgress(), 0.25);
+    app.mCompletedLoadingThreadTasks = 9;
+    EXPECT_EQ(app.GetLoadingThreadProgress(), 1.0);
+    app.mLoadingThreadStarted = false;
+    app.mLoadingThreadCompletedHandled = true;
+    EXPECT_EQ(app.GetLoadingThreadProgress(), 1.0);
+}
+
+TEST_F(AppTest, ConstructionDefaults)
+{
+    TestApp app;
+    EXPECT_EQ(Kit::gKitAppBase, &app);
+    EXPECT_EQ(app.mDemoFileName, "kitapp.dmo");
+    EXPECT_EQ(app.mProductVersion, "1.0");
+    EXPECT_EQ(app.mAdd8BitMaxTable[255], 255);
+    EXPECT_EQ(app.mAdd8BitMaxTable[256], 255);
+    EXPECT_EQ(app.mAdd8BitMaxTable[100], 100);
+    EXPECT_EQ(app.GetString("DIALOG_BUTTON_CANCEL", "x"), "CANCEL");
+    EXPECT_EQ(app.GetString("NO_SUCH_TEXT", "default"), "default");
+    EXPECT_FALSE(app.mProgramFolder.empty());
+    EXPECT_EQ(app.mWidth, 640);
+    EXPECT_EQ(app.mBitsPerPixel, 16);
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.85);
+}
+
+TEST_F(AppTest, RecordedDemoFilePlaysBack)
+{
+    {
+        TestApp recorder;
+        recorder.HandleCmdLineParam("-recnum", "");
+        recorder.mRandSeed = 1234;
+        recorder.mDemoMarkerList.emplace_back("boss", 500);
+        // The screen-mode event that the first display initialisation records.
+        recorder.WriteDemoTimingBlock();
+        recorder.mDemoBuffer.WriteBits(0, 1);
+        recorder.mDemoBuffer.WriteBits(23, 5);
+        recorder.mDemoBuffer.WriteBits(1, 8);
+        recorder.mDemoBuffer.WriteBits(60, 8);
+        recorder.mUpdateCount = 777;
+    }
+    ASSERT_TRUE(std::filesystem::exists(WritePath("kitapp1.dmo")));
+    Platform::SetCommandLineArgs({"game", "-playnum=1"});
+    TestApp player;
+    player.mRegKey.clear();
+    player.Init();
+    EXPECT_TRUE(player.mPlaying);
+    EXPECT_EQ(player.mRandSeed, 1234);
+    EXPECT_EQ(player.mDemoLength, 777);
+    EXPECT_EQ(player.mDemoMarkerList.size(), 1u);
+    EXPECT_EQ(player.mDemoMarkerList.front(), (std::pair<std::string, int>{"boss", 500}));
+    EXPECT_TRUE(player.mIsWindowed);
+    EXPECT_EQ(player.mRefreshRate, 60);
+    Kit::MersenneTwister seeded;
+    seeded.Seed(1234);
+    EXPECT_EQ(Kit::gRandomGenerator.State(), seeded.State());
+    player.mPlaying = false;
+}
+
+TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
+{
+    const std::string header = std::string("\x78\xEF\xBE\x42\x02\0\0\0\x05\0\0\0", 12);
+    struct Case {
+        std::string bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", "Invalid demo file."},
+        {std::string("\x78\xEF\xBE\x43\x02\0\0\0", 8), "Invalid demo file."},
+        {header + std::string("\x03\0", 2) + "2.0", "This demo file appears to be for '2.0'"},
+        {header + std::string("\x03\0", 2) + "1.0", "Invalid demo file."},  // no marker size
+        // A marker block as large as the rest of the file.
+        {header + std::string("\x03\0", 2) + "1.0" + std::string("\x08\0\0\0", 4) + std::string(8, '\0'),
+         "Invalid demo file."},
+        // Three markers announced, none there.
+        {header + std::string("\x03\0", 2) + "1.0" + std::string("\x04\0\0\0\x03\0\0\0", 8) +
+             std::string(9, '\0'),
+         "Invalid demo file."},
+        // No event byte after the total.
+        {header + std::string("\x03\0", 2) + "1.0" + std::string("\x04\0\0\0\0\0\0\0", 8) + std::string(4, '\0'),
+         "Invalid demo file."},
+    };
+    for (const Case& c : cases) {
+        mDir.Write("write/bad.dmo", c.bytes);
+        TestApp app;
+        app.mDemoFileName = WritePath("bad.dmo").string();
+        std::string error;
+        EXPECT_FALSE(app.ReadDemoFile(error));
+        EXPECT_EQ(error, c.error);
+    }
+    Platform::SetCommandLineArgs({"game", "-play", "-demofile=missing.dmo"});
+    TestApp app;
+    EXPECT_EXIT(app.Init(), ::testing::ExitedWithCode(1), "Demo file not found: .*missing.dmo");
+}
+
+TEST_F(AppTest, NoVideoShowsTheMessageBeforeAnythingElseAndFails)
+{
+    // A fresh process, so that video has not been started by an earlier test.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    KitTest::ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+    class App : public TestApp {
+    public:
+        void PreInitHook() override { std::fputs("PreInit ran\n", stderr); }
+    };
+    App app;
+    EXPECT_EXIT(app.Init(), ::testing::ExitedWithCode(1), "You need DirectX");
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+std::atomic<bool> gLoaderStarted{false};
+std::atomic<bool> gLoaderDone{false};
+std::atomic<bool> gLoaderDoneWhenPartsWent{false};
+
+TEST_F(AppTest, DestructionWaitsForTheLoadingThreadBeforeDeletingTheParts)
+{
+    // The loader still works when the game deletes the application; the owned parts must outlive it.
+    class SlowLoader : public TestApp {
+    public:
+        void LoadingThreadProc() override
+        {
+            gLoaderStarted = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            gLoaderDone = true;
+        }
+    };
+    Kit::AppPartMakers saved = Kit::GetAppPartMakers();
+    Kit::GetAppPartMakers().mWidgetManager = [](Kit::KitAppBase&) {
+        // A stand-in part that notes, when it goes, whether the loader had finished.
+        std::shared_ptr<int> token(new int(0), [](int* p) {
+            gLoaderDoneWhenPartsWent = gLoaderDone.load();
+            delete p;
+        });
+        return std::shared_ptr<Kit::WidgetManager>(token, nullptr);
+    };
+    {
+        SlowLoader app;
+        app.LaunchLoadingThread();
+        app.LaunchLoadingThread();  // only one thread
+        while (!gLoaderStarted)
+            std::this_thread::yield();
+    }
+    Kit::GetAppPartMakers() = saved;
+    EXPECT_TRUE(gLoaderDone);
+    EXPECT_TRUE(gLoaderDoneWhenPartsWent);
+}
+
+TEST_F(AppTest, WindowAsLargeAsTheDesktopStartsFullScreen)
+{
+    struct Case {
+        int width, height;
+        bool windowed;
+    };
+    const Case cases[] = {{800, 500, false}, {700, 560, false}, {799, 559, true}};
+    for (const Case& c : cases) {
+        Platform::Inject::SetScreen(800, 600, Platform::IntRect{0, 0, 800, 560});
+        TestApp app;
+        app.mRegKey.clear();  // no stored screen mode
+        app.mWidth = c.width;
+        app.mHeight = c.height;
+        app.mIsWindowed = true;
+        app.Init();
+        EXPECT_EQ(app.mIsWindowed, c.windowed) << c.width << "x" << c.height;
+        EXPECT_EQ(app.mWindowedModeFailed, !c.windowed);
+        Platform::Inject::SetScreen(0, 0, Platform::IntRect{});
+    }
+}

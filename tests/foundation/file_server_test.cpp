@@ -1,0 +1,264 @@
+// The shared-memory file server client against a stand-in for the serving tool: served files only,
+// the tool's lock held while files are open, and a table walk that stays inside the block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include "platform/folders.h"
+#include "platform/shared_memory.h"
+#include "space/foundation/file_io.h"
+#include "space/foundation/file_server.h"
+#include "space/foundation/math_helpers.h"
+#include "support/data_folder.h"
+
+namespace {
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// The serving tool's side: a block with the file table, the served root and the files' data, under
+// names of this test process.
+class FakeServer {
+public:
+    FakeServer()
+        : mLockName("kittest-fs-lock-" + std::to_string(getpid())),
+          mBlockName("kittest-fs-block-" + std::to_string(getpid()))
+    {
+        if (!mBlock.Create(mBlockName, IO::kFileServerViewSize))
+            throw std::runtime_error("cannot create the shared block");
+        // The root is the executable's folder, lower-case, with "\" separators.
+        std::string root = Platform::ProgramFolder();
+        std::transform(root.begin(), root.end(), root.begin(),
+                       [](char c) { return c == '/' ? '\\' : static_cast<char>(std::tolower(c)); });
+        mRootBytes = PutWide(IO::kFileServerRootOffset, Wide(root));
+    }
+    ~FakeServer() { Platform::NamedLock::Remove(mLockName); }
+
+    // Writes a table entry and its name, description and data; returns the data's offset.
+    uint32_t Add(uint32_t index, const std::string& name, const std::string& info, const std::string& data)
+    {
+        const uint32_t nameOffset = mNext;
+        const uint32_t nameLength = PutWide(nameOffset, Wide(name));
+        const uint32_t infoLength = PutWide(nameOffset + nameLength, Wide(info)) - 2;  // no NUL counted
+        const uint32_t dataOffset = nameOffset + nameLength + infoLength;
+        std::copy(data.begin(), data.end(), mBlock.Data() + dataOffset);
+        mNext = dataOffset + static_cast<uint32_t>(data.size()) + 16;
+        std::u16string wide = Wide(name);
+        std::string bytes;
+        for (char16_t c : wide) {
+            bytes.push_back(static_cast<char>(c & 0xFF));
+            bytes.push_back(static_cast<char>(c >> 8));
+        }
+        SetEntry(index, {JenkinsHash(bytes.data(), bytes.size()), 0, nameOffset, nameLength, infoLength,
+                         static_cast<uint32_t>(data.size())});
+        return dataOffset;
+    }
+    void SetEntry(uint32_t index, std::array<uint32_t, 6> fields)
+    {
+        for (int f = 0; f < 6; ++f)
+            PutU32(index * IO::kFileServerEntrySize + 4 * f, fields[f]);
+    }
+    uint32_t RootBytes() const { return mRootBytes; }
+    void Fill(size_t from, size_t to, unsigned char value) { std::fill(mBlock.Data() + from, mBlock.Data() + to, value); }
+    bool Connect() { return IO::OpenFileServer(mLockName.c_str(), mBlockName.c_str()); }
+    const std::string& LockName() const { return mLockName; }
+
+private:
+    void PutU32(size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            mBlock.Data()[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    }
+    // Writes a NUL-terminated UTF-16LE text; returns its length in bytes with the NUL.
+    uint32_t PutWide(size_t at, const std::u16string& text)
+    {
+        size_t p = at;
+        for (char16_t c : text) {
+            mBlock.Data()[p++] = static_cast<unsigned char>(c & 0xFF);
+            mBlock.Data()[p++] = static_cast<unsigned char>(c >> 8);
+        }
+        mBlock.Data()[p++] = 0;
+        mBlock.Data()[p++] = 0;
+        return static_cast<uint32_t>(p - at);
+    }
+
+    std::string mLockName, mBlockName;
+    Platform::SharedMemoryBlock mBlock;
+    uint32_t mRootBytes = 0;
+    uint32_t mNext = 0x20000;
+};
+
+std::string ReadAll(Stream::IStream& s)
+{
+    std::string out;
+    char chunk[9];
+    while (uint32_t n = s.Read(chunk, sizeof(chunk)))
+        out.append(chunk, n);
+    return out;
+}
+
+class FileServerTest : public ::testing::Test {
+protected:
+    ~FileServerTest() override
+    {
+        // Back to the state of every other test: the fixed names, where no server runs.
+        IO::CloseFileServer();
+        IO::OpenFileServer();
+    }
+    // True when the tool could take the lock now (it is then given back).
+    bool LockIsFree()
+    {
+        Platform::NamedLock lock;
+        lock.Open(mServer.LockName());
+        if (!lock.TryAcquire())
+            return false;
+        lock.Release();
+        return true;
+    }
+
+    KitTest::ScopedDataFolder mData;
+    FakeServer mServer;
+    const std::string mHundred = std::string(50, 'a') + std::string(50, 'z');
+};
+
+TEST_F(FileServerTest, ServesTheTableFilesAndNothingElse)
+{
+    mServer.Add(0, "data.txt", "served from the tool", mHundred);
+    mServer.Add(1, "levels\\one.lua", "", "Level = 1");
+    mData.Write("disk_only.txt", "on disk");
+    mData.Write("data.txt", "disk copy");
+    ASSERT_TRUE(mServer.Connect());
+    EXPECT_TRUE(IO::IsFileServerConnected());
+
+    for (const char* path : {"data.txt", "Data.TXT"}) {
+        Stream::StreamPtr s(IO::OpenFile(path));
+        ASSERT_TRUE(s) << path;
+        EXPECT_EQ(ReadAll(*s), mHundred);
+    }
+    Stream::StreamPtr lua(IO::OpenFile("Levels/One.lua"));
+    ASSERT_TRUE(lua);
+    EXPECT_EQ(ReadAll(*lua), "Level = 1");
+    EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile("disk_only.txt")));
+    EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile("levels")));
+}
+
+TEST_F(FileServerTest, LockIsHeldFromTheFirstOpenToTheLastClose)
+{
+    mServer.Add(0, "a.txt", "", "A");
+    mServer.Add(1, "b.txt", "", "B");
+    ASSERT_TRUE(mServer.Connect());
+    ASSERT_TRUE(LockIsFree());
+
+    Stream::StreamPtr a(IO::OpenFile("a.txt"));
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(LockIsFree());
+    Stream::StreamPtr b(IO::OpenFile("b.txt"));
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(IO::OpenFile("missing.txt"));  // a failed lookup leaves the others' lock alone
+    a.reset();
+    EXPECT_FALSE(LockIsFree());
+    b.reset();
+    EXPECT_TRUE(LockIsFree());
+
+    EXPECT_FALSE(IO::OpenFile("missing.txt"));  // a failed lookup alone gives the lock back at once
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(FileServerTest, ServedStreamSeeksFromItsEnd)
+{
+    mServer.Add(0, "data.txt", "", mHundred);
+    ASSERT_TRUE(mServer.Connect());
+    Stream::StreamPtr s(IO::OpenFile("data.txt"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Size(), 100u);
+    s->Seek(-4, SEEK_END);
+    EXPECT_EQ(s->Tell(), 96u);
+    char b[10];
+    EXPECT_EQ(s->Read(b, 10), 4u);
+    EXPECT_EQ(std::string(b, 4), "zzzz");
+    EXPECT_TRUE(s->Eof());
+    s->Seek(-10, SEEK_CUR);
+    s->Seek(3, SEEK_CUR);
+    EXPECT_EQ(s->Tell(), 93u);
+}
+
+TEST_F(FileServerTest, TableWalkStopsAtItsEndAndAtTheRoot)
+{
+    // Entry slot by slot: a match in the last slot of the table is served, one behind the root's text
+    // (where an unbounded walk would go on) is not, nor one behind an end marker.
+    const uint32_t behindRoot =
+        (IO::kFileServerRootOffset + mServer.RootBytes() + IO::kFileServerEntrySize - 1) / IO::kFileServerEntrySize;
+    for (uint32_t i = 0; i < IO::kFileServerMaxEntries; ++i)
+        mServer.SetEntry(i, {0x12345678, 0, 0x20000, 2, 0, 0});  // nonzero name length, no match
+    mServer.Add(IO::kFileServerMaxEntries - 1, "last.txt", "", "last");
+    // Bytes after the root's NUL are free; nonzero there, an unbounded walk would read on into them.
+    mServer.Fill(IO::kFileServerRootOffset + mServer.RootBytes(), behindRoot * IO::kFileServerEntrySize, 1);
+    mServer.Add(behindRoot, "beyond.txt", "", "beyond");
+    ASSERT_TRUE(mServer.Connect());
+    EXPECT_TRUE(Stream::StreamPtr(IO::OpenFile("last.txt")));
+    EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile("beyond.txt")));
+
+    mServer.SetEntry(10, {0, 0, 0, 0, 0, 0});  // end of the table
+    EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile("last.txt")));
+}
+
+TEST_F(FileServerTest, EntriesReachingOutsideTheBlockAreNotServed)
+{
+    mServer.Add(2, "ok.txt", "", "fine");
+    ASSERT_TRUE(mServer.Connect());
+    // Two entries for big.txt: one claims more data than the block holds, the other's name starts at
+    // the block's last char and would run past it.
+    std::u16string name = Wide("big.txt");
+    std::string bytes;
+    for (char16_t c : name) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    const uint32_t bigHash = JenkinsHash(bytes.data(), bytes.size());
+    mServer.SetEntry(0, {bigHash, 0, 0x20000, 16, 0, IO::kFileServerViewSize});
+    mServer.SetEntry(1, {bigHash, 0, IO::kFileServerViewSize - 2, 16, 0, 0});
+    EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile("big.txt")));
+    EXPECT_TRUE(Stream::StreamPtr(IO::OpenFile("ok.txt")));
+}
+
+TEST_F(FileServerTest, FirstEntryEndingTheTableServesNothing)
+{
+    mData.Write("a.txt", "disk");
+    ASSERT_TRUE(mServer.Connect());
+    EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile("a.txt")));
+}
+
+TEST_F(FileServerTest, DumpListsOpenFilesWithTheirDescriptions)
+{
+    mServer.Add(0, "a.txt", "first", "A");
+    mServer.Add(1, "sub\\b.txt", "second", "B");
+    ASSERT_TRUE(mServer.Connect());
+    Stream::StreamPtr b(IO::OpenFile("sub/b.txt"));
+    Stream::StreamPtr a(IO::OpenFile("a.txt"));
+    testing::internal::CaptureStdout();
+    IO::DumpServedFiles();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "-- sub\\b.txt (second)\n-- a.txt (first)\n");
+}
+
+TEST(FileServerAbsent, FilesComeFromTheDiskWhenNoBlockExists)
+{
+    KitTest::ScopedDataFolder data;
+    data.Write("a.txt", "disk");
+    const std::string lock = "kittest-fs-nolock-" + std::to_string(getpid());
+    EXPECT_FALSE(IO::OpenFileServer(lock.c_str(), "kittest-fs-no-such-block"));
+    EXPECT_FALSE(IO::IsFileServerConnected());
+    EXPECT_TRUE(Stream::StreamPtr(IO::OpenFile("a.txt")));
+    // The lock exists all the same.
+    Platform::NamedLock probe;
+    EXPECT_TRUE(probe.Open(lock));
+    EXPECT_TRUE(probe.TryAcquire());
+    probe.Release();
+    IO::CloseFileServer();
+    Platform::NamedLock::Remove(lock);
+    IO::OpenFileServer();
+}
+
+}  // namespace

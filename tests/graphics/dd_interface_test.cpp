@@ -1,0 +1,208 @@
+// The display: set-up results, pixel formats and tables, geometry, error texts and presenting.
+#include "framework/app/kit_app_base.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::ResetDisplayBackend();
+        Platform::SetFrameCapture(true);
+        mApp = std::make_unique<Kit::KitAppBase>();
+        mApp->mWidth = 800;
+        mApp->mHeight = 600;
+        mApp->mBitsPerPixel = 32;
+        Platform::WindowCreateInfo info;
+        info.className = "MainWindow";
+        info.style = Platform::WS_POPUP;
+        info.width = 800;
+        info.height = 600;
+        mWindow = Platform::Window::Create(info);
+        ASSERT_NE(mWindow, nullptr);
+        mDisplay = std::make_unique<Kit::DDInterface>(mApp.get());
+    }
+    void TearDown() override
+    {
+        mDisplay.reset();
+        Platform::Window::Destroy(mWindow);
+        mApp.reset();
+        Platform::SetFrameCapture(false);
+        Platform::Inject::SetScreen(0, 0, {});
+        Platform::ResetDisplayBackend();
+        Platform::Message m;
+        while (Platform::PeekMessage(m)) {
+        }
+    }
+    std::unique_ptr<Kit::KitAppBase> mApp;
+    Platform::Window* mWindow = nullptr;
+    std::unique_ptr<Kit::DDInterface> mDisplay;
+};
+
+}  // namespace
+
+TEST_F(DisplayTest, WindowedInitLogsTheRequestAndSetsUpA32BitDisplay)
+{
+    EXPECT_FALSE(mDisplay->Redraw());  // nothing to present before Init
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Application requests  800 x  600 [ 4: 3]"), std::string::npos) << log;
+    EXPECT_EQ(mDisplay->mPixelFormat.mBitsPerPixel, 32);
+    EXPECT_EQ(mDisplay->mPixelFormat.mRedShift, 16);
+    EXPECT_TRUE(Kit::gDisplayRGBOrdered);
+    ASSERT_NE(mDisplay->mScreenImage, nullptr);
+    EXPECT_EQ(mDisplay->mScreenImage->mWidth, 800);
+    EXPECT_EQ(mDisplay->mOldCursorAreaImage->mWidth, 64);
+}
+
+TEST_F(DisplayTest, A565PrimaryGivesItsShiftsAndTables)
+{
+    Platform::GetDisplayBackend().desktopBitsPerPixel = 16;
+    ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
+    const Kit::PixelFormat& f = mDisplay->mPixelFormat;
+    EXPECT_EQ(f.mRedShift, 11);
+    EXPECT_EQ(f.mGreenShift, 5);
+    EXPECT_EQ(f.mBlueShift, 0);
+    EXPECT_EQ(f.mRedBits, 5);
+    EXPECT_EQ(f.mGreenBits, 6);
+    EXPECT_EQ(f.mBlueBits, 5);
+    EXPECT_EQ(mDisplay->mRedAddTable.size(), 63u);
+    EXPECT_EQ(mDisplay->mGreenAddTable.size(), 127u);
+    EXPECT_EQ(mDisplay->mBlueAddTable.size(), 63u);
+    EXPECT_EQ(mDisplay->mRedAddTable[62], 31);
+    EXPECT_EQ(mDisplay->mRedConvTable[128], (128u * 0xF800u / 255u) & 0xF800u);
+}
+
+TEST_F(DisplayTest, ResultCodesAndErrorTexts)
+{
+    struct Case {
+        const char* name;
+        int desktopBits;
+        bool windowed;
+        bool refuseMode;
+        bool refuseExclusive;
+        int expected;
+        const char* error;
+    } cases[] = {
+        {"24-bit desktop", 24, true, false, false, Kit::DDInterface::RESULT_INVALID_COLORDEPTH, ""},
+        {"8-bit desktop", 8, true, false, false, Kit::DDInterface::RESULT_INVALID_COLORDEPTH, ""},
+        {"mode refused", 32, false, true, false, Kit::DDInterface::RESULT_DISPCHANGE_FAIL,
+         "SetDisplayMode FullScreen: DDERR_INVALIDMODE"},
+        {"exclusive refused", 32, false, false, true, Kit::DDInterface::RESULT_EXCLUSIVE_FAIL,
+         "SetCooperativeLevel FullScreen: DDERR_NOEXCLUSIVEMODE"},
+        {"full screen", 32, false, false, false, Kit::DDInterface::RESULT_OK, ""},
+    };
+    for (const Case& c : cases) {
+        Platform::ResetDisplayBackend();
+        Platform::GetDisplayBackend().desktopBitsPerPixel = c.desktopBits;
+        Platform::GetDisplayBackend().refuseDisplayMode = c.refuseMode;
+        Platform::GetDisplayBackend().refuseExclusive = c.refuseExclusive;
+        EXPECT_EQ(mDisplay->Init(mWindow, c.windowed), c.expected) << c.name;
+        if (*c.error)
+            EXPECT_EQ(mDisplay->mErrorString, c.error) << c.name;
+        EXPECT_EQ(mDisplay->mInitialized, c.expected == 0) << c.name;
+    }
+    EXPECT_EQ(Kit::DDInterface::ResultToString(6), "RESULT_INVALID_COLORDEPTH");
+    EXPECT_EQ(Kit::DDInterface::ResultToString(7), "RESULT_UNKNOWN");
+}
+
+TEST_F(DisplayTest, WideDesktopPresentationRectanglesIn3DMode)
+{
+    Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
+    mDisplay->mIs3D = true;  // no 3D device here: Init computes the geometry, then fails with 7
+    EXPECT_EQ(mDisplay->Init(mWindow, false), 7);
+    EXPECT_EQ(mDisplay->mDisplayWidth, 1920);
+    EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(240, 0, 1440, 1080));
+    mApp->mStretch = true;
+    mDisplay->mIs3D = true;
+    EXPECT_EQ(mDisplay->Init(mWindow, false), 7);
+    EXPECT_EQ(mDisplay->mWidth, 1066);
+    EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 1920, 1080));
+    EXPECT_EQ(mApp->mPresentationRect[2], 1920);
+    // Without 3D the 800 x 600 mode stays.
+    mDisplay->mIs3D = false;
+    mApp->mStretch = false;
+    EXPECT_EQ(mDisplay->Init(mWindow, false), 0);
+    EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 800, 600));
+}
+
+TEST_F(DisplayTest, RatiosAndTheAspectTest)
+{
+    EXPECT_EQ(Kit::DDInterface::ReducedRatio(800, 600).mNum, 4);
+    EXPECT_EQ(Kit::DDInterface::ReducedRatio(1920, 1080).mDen, 9);
+    EXPECT_EQ(Kit::DDInterface::ReducedRatio(5, 0).mDen, 0);
+    EXPECT_TRUE(Kit::DDInterface::IsWider({16, 9}, {4, 3}));
+    EXPECT_FALSE(Kit::DDInterface::IsWider({4, 3}, {16, 9}));
+    EXPECT_FALSE(Kit::DDInterface::IsWider({4, 3}, {4, 3}));
+    EXPECT_FALSE(Kit::DDInterface::IsWider({1, 0}, {4, 3}));  // a zero height is never wider
+    EXPECT_FALSE(Kit::DDInterface::IsWider({4, 3}, {1, 0}));
+}
+
+TEST_F(DisplayTest, ARedScreenIsPresentedRed)
+{
+    ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
+    Kit::DDImage* screen = mDisplay->mScreenImage;
+    ASSERT_TRUE(screen->LockSurface());
+    const Platform::SurfaceLock& l = screen->mLockedSurfaceDesc;
+    for (int y = 0; y < l.height; ++y)
+        for (int x = 0; x < l.width; ++x)
+            reinterpret_cast<uint32_t*>(l.bits + y * l.pitch)[x] = 0x00FF0000u;
+    ASSERT_TRUE(screen->UnlockSurface());
+    ASSERT_TRUE(mDisplay->Redraw());
+    int w = 0, h = 0;
+    std::vector<uint32_t> frame;
+    ASSERT_TRUE(Platform::GetLastPresentedFrame(w, h, frame));
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(frame[0], 0xFFFF0000u);
+    EXPECT_EQ(frame[800 * 600 - 1], 0xFFFF0000u);
+}
+
+TEST_F(DisplayTest, SurfaceImagesConvertAndKeyTheirPixels)
+{
+    Platform::GetDisplayBackend().desktopBitsPerPixel = 16;
+    ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
+    {
+        // 5-6-5 white reads back with zero low bits.
+        Kit::DDImage image(mDisplay.get());
+        uint32_t px[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+        image.SetBits(px, 2, 1);
+        ASSERT_NE(image.GetSurface(), nullptr);
+        image.DeleteAllNonSurfaceData();
+        EXPECT_EQ(image.GetBits()[0], 0xFFF8FCF8u);
+    }
+    {
+        // The first transparent pixel converts like an opaque one: the key is the lowest free value.
+        Kit::DDImage image(mDisplay.get());
+        uint32_t px[3] = {0xFF000000u, 0x00000000u, 0xFF000008u};
+        image.SetBits(px, 3, 1);
+        ASSERT_TRUE(image.GenerateDDSurface());
+        ASSERT_TRUE(image.LockSurface());
+        ASSERT_TRUE(image.LockSurface());  // nested: one platform lock
+        const uint16_t* row = reinterpret_cast<const uint16_t*>(image.mLockedSurfaceDesc.bits);
+        EXPECT_EQ(row[0], 0u);
+        EXPECT_EQ(row[1], 2u);  // 0 and 1 (0x08 blue) are taken by visible pixels
+        EXPECT_EQ(row[2], 1u);
+        image.UnlockSurface();
+        EXPECT_TRUE(image.mSurface->IsLocked());
+        image.UnlockSurface();
+        EXPECT_FALSE(image.mSurface->IsLocked());
+    }
+    {
+        // An image with alpha never gets a surface.
+        Kit::DDImage image(mDisplay.get());
+        uint32_t px[1] = {0x80FFFFFFu};
+        image.SetBits(px, 1, 1);
+        EXPECT_FALSE(image.GenerateDDSurface());
+        EXPECT_EQ(image.mSurface, nullptr);
+    }
+}

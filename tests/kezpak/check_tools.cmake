@@ -1,0 +1,36 @@
+# End-to-end check of the pak tools: pakbuild packs a folder tree, pakcat lists it and prints files
+# byte for byte. cmake -DPAKBUILD=exe -DPAKCAT=exe -DWORK=dir -P check_tools.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/empty")
+string(REPEAT "Stars = { orbit = true },\n" 400 text)
+file(WRITE "${WORK}/src/Levels/One.LUA" "${text}")
+file(WRITE "${WORK}/src/Levels/Sub/two.lev" "Level = 2\n")
+file(WRITE "${WORK}/src/readme.txt" "r")
+
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${WORK}/empty" RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${rc}): ${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# Paths are stored lower-case and found whatever the case of the request.
+run("${PAKBUILD}" "${WORK}/src" "${WORK}/data.pak")
+run("${PAKCAT}" "${WORK}/data.pak")
+set(expected "     10400 levels/one.lua\n        10 levels/sub/two.lev\n         1 readme.txt\n")
+if(NOT out STREQUAL expected)
+  message(FATAL_ERROR "listing differs:\n${out}\nexpected:\n${expected}")
+endif()
+foreach(pair "LEVELS/One.lua|Levels/One.LUA" "levels/SUB/two.lev|Levels/Sub/two.lev")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 request)
+  list(GET pair 1 source)
+  execute_process(COMMAND "${PAKCAT}" "${WORK}/data.pak" "${request}" WORKING_DIRECTORY "${WORK}/empty"
+                  OUTPUT_FILE "${WORK}/out" RESULT_VARIABLE rc)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/out" "${WORK}/src/${source}" RESULT_VARIABLE diff)
+  if(NOT rc EQUAL 0 OR NOT diff EQUAL 0)
+    message(FATAL_ERROR "pakcat of ${request} differs from ${source}")
+  endif()
+endforeach()
