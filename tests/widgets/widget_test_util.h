@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/app/kit_app_base.h"
+#include "framework/app/kit_utils.h"
 #include "framework/graphics/graphics.h"
 #include "framework/widgets/widget.h"
 #include "framework/widgets/widget_manager.h"
@@ -47,6 +48,8 @@ public:
     bool mLogUpdates = false;   // Update lines
     std::function<void()> mOnUpdate;     // run by Update after logging
     std::function<void()> mOnMouseDown;  // run by MouseDown after logging
+    std::function<void(Kit::Graphics*)> mOnDraw;  // run by Draw after filling
+    bool mLogDrawPlace = false;  // Draw and DrawAfterChildren lines give the translation and clip
     std::function<bool(int, int)> mPointVisible;
 
     void Log(const std::string& line)
@@ -64,13 +67,24 @@ public:
         if (mOnUpdate)
             mOnUpdate();
     }
+    static std::string Place(Kit::Graphics* g)
+    {
+        return " at " + Kit::StrFormat("%g,%g", static_cast<double>(g->mTransX), static_cast<double>(g->mTransY)) + " clip " + Str(g->mClipRect);
+    }
     void Draw(Kit::Graphics* g) override
     {
-        Log("Draw");
+        Log(mLogDrawPlace ? "Draw" + Place(g) : "Draw");
         if (mFill.mAlpha > 0) {
             g->mColor = mFill;
             g->FillRect(0, 0, mWidth, mHeight);
         }
+        if (mOnDraw)
+            mOnDraw(g);
+    }
+    void DrawAfterChildren(Kit::Graphics* g) override
+    {
+        if (mLogDrawPlace)
+            Log("After" + Place(g));
     }
     void DrawOverlay(Kit::Graphics* g, int priority) override
     {
