@@ -71,7 +71,7 @@ void RunDecode(benchmark::State& state, decltype(&ImageLib::DecodeTGA) decoder, 
 {
     for (auto _ : state) {
         ImageLib::MemoryStream src(file.data(), file.size());
-        auto image = decoder(src, "bench", ImageLib::DecodeLimits{});
+        auto image = decoder(src, "bench", ImageLib::SDecodeLimits{});
         benchmark::DoNotOptimize(image.get());
         if (!image)
             state.SkipWithError("decoding failed");

@@ -143,7 +143,8 @@ int StrFindNoCase(const char* text, const char* pattern)
 {
     const size_t textLength = std::strlen(text);
     const size_t patternLength = std::strlen(pattern);
-    if (patternLength > textLength) {
+    // An empty text holds nothing, not even the empty pattern.
+    if (textLength == 0 || patternLength > textLength) {
         return -1;
     }
     for (size_t i = 0; i + patternLength <= textLength; ++i) {

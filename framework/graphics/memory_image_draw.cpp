@@ -35,7 +35,7 @@ void MemoryImage::DrawLine(double startX, double startY, double endX, double end
 void MemoryImage::DrawLineAA(double startX, double startY, double endX, double endY, const Color& color,
                              int32_t drawMode)
 {
-    SoftDraw::DrawLineAA(TargetOf(*this), startX, startY, endX, endY, color, drawMode, AddTable());
+    SoftDraw::DrawLineAA(TargetOf(*this), startX, startY, endX, endY, color, drawMode);
     BitsChanged();
 }
 
@@ -55,6 +55,9 @@ void MemoryImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, c
         return;
     if (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE)
         return;
+    // The destination's bits first: a palettised image blitted onto itself stops being palettised
+    // here, before the source's pointers are taken.
+    SoftDraw::Target target = TargetOf(*this);
     SoftDraw::Source source;
     source.mWidth = src->mWidth;
     source.mHeight = src->mHeight;
@@ -71,7 +74,6 @@ void MemoryImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, c
     } else {
         source.mBits = src->GetBits();
     }
-    SoftDraw::Target target = TargetOf(*this);
     if (drawMode == DRAWMODE_NORMAL)
         SoftDraw::BltNormal(target, destOpaque, source, x, y, srcRect, color);
     else

@@ -101,7 +101,7 @@ void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect&
                 len = 1;  // a zero byte never occurs in a built map; never loop forever on one
             switch (AlphaClass(src[i])) {
             case RLCLASS_OPAQUE:
-                std::memcpy(d + i, src + i, static_cast<size_t>(len) * sizeof(uint32_t));
+                std::memmove(d + i, src + i, static_cast<size_t>(len) * sizeof(uint32_t));  // may overlap in a self-blit
                 break;
             case RLCLASS_TRANSLUCENT:
                 F3Run(d + i, src + i, len);

@@ -192,7 +192,7 @@ bool ReadSubBlocks(Stream::IStream& src, uint8_t* first, size_t keep)
 
 }  // namespace
 
-std::unique_ptr<Image> DecodeGIF(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
+std::unique_ptr<Image> DecodeGIF(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits)
 {
     // Signature and version (6 bytes), then the logical screen descriptor (7 bytes).
     uint8_t header[13];

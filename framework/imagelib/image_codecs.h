@@ -28,11 +28,11 @@ private:
     uint32_t mPos = 0;
 };
 
-// Largest picture any reader accepts: a side of at most kMaxSide pixels and at most maxPixels pixels
+// Largest picture any reader accepts: a side of at most kMaxSide pixels and at most mMaxPixels pixels
 // (the fuzz targets pass a smaller pixel count to keep each run short).
 constexpr int kMaxSide = 16384;
-struct DecodeLimits {
-    uint64_t maxPixels = uint64_t(kMaxSide) * kMaxSide;
+struct SDecodeLimits {
+    uint64_t mMaxPixels = uint64_t(kMaxSide) * kMaxSide;
 };
 
 // Writes "(ERROR) Cannot read <kind> image '<name>': <reason>" to the log.
@@ -43,16 +43,16 @@ void LogWriteError(const char* kind, const std::string& name, const std::string&
 
 // Checks a picture size against the limits; logs and returns false when it is refused.
 bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, int64_t height,
-                      const DecodeLimits& limits);
+                      const SDecodeLimits& limits);
 
 // The codecs. `name` only labels log lines.
-std::unique_ptr<Image> DecodeTGA(Stream::IStream& src, const std::string& name, const DecodeLimits& limits = {});
-std::unique_ptr<Image> DecodePNG(Stream::IStream& src, const std::string& name, const DecodeLimits& limits = {});
-std::unique_ptr<Image> DecodeJPEG(Stream::IStream& src, const std::string& name, const DecodeLimits& limits = {});
-std::unique_ptr<Image> DecodeGIF(Stream::IStream& src, const std::string& name, const DecodeLimits& limits = {});
-std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& name, const DecodeLimits& limits = {});
+std::unique_ptr<Image> DecodeTGA(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits = {});
+std::unique_ptr<Image> DecodePNG(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits = {});
+std::unique_ptr<Image> DecodeJPEG(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits = {});
+std::unique_ptr<Image> DecodeGIF(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits = {});
+std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits = {});
 
-// A loose output file opened with mode "wb". Unless Commit succeeds, the destructor closes and deletes it, so
+// A loose output file opened with mode "wb" ("\" in the name taken as "/"). Unless Commit succeeds, the destructor closes and deletes it, so
 // a failed writer leaves no partial file behind. Failures are logged as "(ERROR) Cannot write <kind> ...".
 class OutputFile {
 public:
@@ -71,7 +71,8 @@ public:
 
 private:
     const char* mKind;
-    std::string mName;
+    std::string mName;  // as given, for the log
+    std::string mPath;  // as the file system takes it
     FILE* mFile;
     bool mFailed = false;
     std::string mReason = "write error";

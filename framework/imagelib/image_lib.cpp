@@ -1,13 +1,14 @@
 // The picture holder, the file lookup with its separate alpha image, and helpers shared by the codecs.
 #include "framework/imagelib/image_codecs.h"
 
+#include "framework/app/kit_utils.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace ImageLib {
 
@@ -51,10 +52,10 @@ void LogWriteError(const char* kind, const std::string& name, const std::string&
 }
 
 bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, int64_t height,
-                      const DecodeLimits& limits)
+                      const SDecodeLimits& limits)
 {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        uint64_t(width) * uint64_t(height) > limits.maxPixels) {
+        uint64_t(width) * uint64_t(height) > limits.mMaxPixels) {
         LogReadError(kind, name,
                      "picture size " + std::to_string(width) + " x " + std::to_string(height) + " refused");
         return false;
@@ -63,7 +64,7 @@ bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, 
 }
 
 OutputFile::OutputFile(const char* kind, const std::string& fileName)
-    : mKind(kind), mName(fileName), mFile(std::fopen(fileName.c_str(), "wb"))
+    : mKind(kind), mName(fileName), mPath(Kit::ToSystemPath(fileName)), mFile(std::fopen(mPath.c_str(), "wb"))
 {
     if (!mFile)
         LogWriteError(mKind, mName, "cannot open the file");
@@ -73,7 +74,7 @@ OutputFile::~OutputFile()
 {
     if (mFile) {
         std::fclose(mFile);
-        std::remove(mName.c_str());
+        std::remove(mPath.c_str());
         LogWriteError(mKind, mName, mReason);
     }
 }
@@ -102,7 +103,7 @@ bool OutputFile::Commit()
     FILE* file = mFile;
     mFile = nullptr;
     if (std::fclose(file) != 0) {
-        std::remove(mName.c_str());
+        std::remove(mPath.c_str());
         LogWriteError(mKind, mName, mReason);
         return false;
     }
@@ -111,14 +112,25 @@ bool OutputFile::Commit()
 
 namespace {
 
-using Decoder = std::unique_ptr<Image> (*)(Stream::IStream&, const std::string&, const DecodeLimits&);
+bool EqualsIgnoringCase(const std::string& a, const char* b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+using Decoder = std::unique_ptr<Image> (*)(Stream::IStream&, const std::string&, const SDecodeLimits&);
 
 std::unique_ptr<Image> ReadFile(const std::string& fileName, Decoder decode)
 {
     Stream::StreamPtr src = OpenImageFile(fileName);
     if (!src)
         return nullptr;
-    return decode(*src, fileName, DecodeLimits{});
+    return decode(*src, fileName, SDecodeLimits{});
 }
 
 struct SReader {
@@ -163,7 +175,7 @@ std::unique_ptr<Image> GetImage(const std::string& fileName, bool lookForAlpha)
 
     std::unique_ptr<Image> image;
     for (const SReader& reader : kReaders) {
-        if (ext.empty() || strcasecmp(ext.c_str(), reader.mExtension) == 0) {
+        if (ext.empty() || EqualsIgnoringCase(ext, reader.mExtension)) {
             image = reader.mRead(base + reader.mExtension);
             if (image)
                 break;

@@ -37,9 +37,10 @@ OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* user)
         s->mPos -= back;
         return -OPJ_OFF_T(back);
     }
-    size_t n = std::min(size_t(count), s->mSize - s->mPos);
-    s->mPos += n;
-    return OPJ_OFF_T(n);
+    if (size_t(count) > s->mSize - s->mPos)
+        return -1;  // past the end: OpenJPEG's failure value
+    s->mPos += size_t(count);
+    return count;
 }
 
 OPJ_BOOL StreamSeek(OPJ_OFF_T pos, void* user)
@@ -105,7 +106,7 @@ std::vector<EChannel> ChannelsOf(const opj_image_t& img)
 }
 
 // The picture spans every component's grid: origin plus step times size, in reference-grid pixels.
-bool PictureSize(const opj_image_t& img, int64_t& width, int64_t& height)
+void PictureSize(const opj_image_t& img, int64_t& width, int64_t& height)
 {
     width = 0;
     height = 0;
@@ -114,7 +115,6 @@ bool PictureSize(const opj_image_t& img, int64_t& width, int64_t& height)
         width = std::max(width, int64_t(comp.x0) * comp.dx + int64_t(comp.dx) * comp.w);
         height = std::max(height, int64_t(comp.y0) * comp.dy + int64_t(comp.dy) * comp.h);
     }
-    return true;
 }
 
 // Checks the component count and precisions and the picture size; "" when the picture can be read.
@@ -135,7 +135,7 @@ std::string CheckComponents(const opj_image_t& img)
 
 }  // namespace
 
-std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
+std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits)
 {
     const uint32_t size = src.Size() - std::min(src.Size(), src.Tell());
     std::vector<uint8_t> data(size);
@@ -188,7 +188,8 @@ std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& n
         LogReadError("JPEG-2000", name, refusal);
         return nullptr;
     }
-    if (!PictureSize(*img, width, height) || !CheckPictureSize("JPEG-2000", name, width, height, limits))
+    PictureSize(*img, width, height);
+    if (!CheckPictureSize("JPEG-2000", name, width, height, limits))
         return nullptr;
     if (!opj_decode(codec.get(), stream.get(), img.get()) || !opj_end_decompress(codec.get(), stream.get())) {
         LogReadError("JPEG-2000", name, error.empty() ? "cannot decode the picture" : error);

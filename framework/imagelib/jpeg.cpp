@@ -112,7 +112,7 @@ struct JpegCompressor {
 // fatal libjpeg error jumps back over this frame.
 bool DecodeJpegRows(JpegDecompressor& dec, SJpegError& err, Stream::IStream& source, std::unique_ptr<Image>& image,
                     std::vector<JSAMPLE>& row, std::string& refusal, const std::string& name,
-                    const DecodeLimits& limits)
+                    const SDecodeLimits& limits)
 {
     jpeg_decompress_struct* cinfo = &dec.mInfo;
     if (setjmp(err.mJump))
@@ -206,7 +206,7 @@ bool EncodeJpegRows(JpegCompressor& enc, SJpegError& err, FILE* file, const Imag
 
 }  // namespace
 
-std::unique_ptr<Image> DecodeJPEG(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
+std::unique_ptr<Image> DecodeJPEG(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits)
 {
     SJpegError err;
     JpegDecompressor dec;

@@ -60,7 +60,7 @@ void PngRead(png_structp png, png_bytep data, size_t length)
 // The libpng calls between setjmp and the end of the read. Only plain locals live here, since a libpng
 // error jumps back over this frame. Returns false after an error or a refused picture.
 bool ReadPngRows(png_structp png, png_infop info, std::unique_ptr<Image>& image, std::vector<png_bytep>& rows,
-                 const std::string& name, const DecodeLimits& limits)
+                 const std::string& name, const SDecodeLimits& limits)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -111,7 +111,7 @@ bool WritePngRows(png_structp png, png_infop info, FILE* file, const Image& imag
 
 }  // namespace
 
-std::unique_ptr<Image> DecodePNG(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
+std::unique_ptr<Image> DecodePNG(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits)
 {
     SPngContext ctx;
     ctx.mSource = &src;

@@ -21,7 +21,7 @@ uint32_t Le32(const uint8_t* p)
 
 }  // namespace
 
-std::unique_ptr<Image> DecodeTGA(Stream::IStream& src, const std::string& name, const DecodeLimits& limits)
+std::unique_ptr<Image> DecodeTGA(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits)
 {
     uint8_t header[kHeaderSize];
     uint32_t got = src.Read(header, kHeaderSize);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "framework/rasteriser/rasteriser.h"
@@ -41,10 +42,21 @@ inline uint32_t BilinearSample(const RasterTexture& tex, uint32_t u, uint32_t v)
 
     uint32_t width = static_cast<uint32_t>(tex.width);
     uint32_t i = static_cast<uint32_t>(y0) * width + static_cast<uint32_t>(x0);
-    uint32_t t00 = FetchIndex(tex, i);
-    uint32_t t10 = FetchIndex(tex, i + 1);
-    uint32_t t01 = FetchIndex(tex, i + width);
-    uint32_t t11 = FetchIndex(tex, i + width + 1);
+    uint32_t t00, t10, t01, t11;
+    const uint32_t count = static_cast<uint32_t>(tex.texelCount);
+    if (i < count && i + width + 1 < count) {
+        // All four inside the texture (the common case): one test instead of four.
+        const uint32_t* p = tex.bits + i;
+        t00 = p[0];
+        t10 = p[1];
+        t01 = p[width];
+        t11 = p[width + 1];
+    } else {
+        t00 = FetchIndex(tex, i);
+        t10 = FetchIndex(tex, i + 1);
+        t01 = FetchIndex(tex, i + width);
+        t11 = FetchIndex(tex, i + width + 1);
+    }
 
     uint32_t w00 = ((0x10000u - fu) * (0x10000u - fv)) >> 16;
     uint32_t w10 = ((0x10000u - fv) * fu) >> 16;
@@ -57,15 +69,12 @@ inline uint32_t BilinearSample(const RasterTexture& tex, uint32_t u, uint32_t v)
     uint32_t a11 = (w11 * (t11 >> 24)) >> 16;
     uint32_t fa = a00 + a10 + a01 + a11;
 
-    // Each channel summed in its own bit position; the sums stay below 255 × 255 per channel unit,
-    // so none carries into the next byte.
-    uint32_t red = (t00 & 0xFF0000u) * a00 + (t10 & 0xFF0000u) * a10 + (t01 & 0xFF0000u) * a01 +
-                   (t11 & 0xFF0000u) * a11;
-    uint32_t green = (t00 & 0xFF00u) * a00 + (t10 & 0xFF00u) * a10 + (t01 & 0xFF00u) * a01 +
-                     (t11 & 0xFF00u) * a11;
-    uint32_t blue =
-        (t00 & 0xFFu) * a00 + (t10 & 0xFFu) * a10 + (t01 & 0xFFu) * a01 + (t11 & 0xFFu) * a11;
-    return (fa << 24) | ((red >> 8) & 0xFF0000u) | ((green >> 8) & 0xFF00u) | ((blue >> 8) & 0xFFu);
+    // Red and blue summed in one word under the mask 0x00FF00FF, green in another: a channel sum
+    // is at most 255 × fa < 2^16, so blue never carries into red and red stays below 2^32.
+    uint32_t redBlue = (t00 & 0x00FF00FFu) * a00 + (t10 & 0x00FF00FFu) * a10 + (t01 & 0x00FF00FFu) * a01 +
+                       (t11 & 0x00FF00FFu) * a11;
+    uint32_t green = (t00 & 0xFF00u) * a00 + (t10 & 0xFF00u) * a10 + (t01 & 0xFF00u) * a01 + (t11 & 0xFF00u) * a11;
+    return (fa << 24) | ((redBlue >> 8) & 0x00FF00FFu) | ((green >> 8) & 0xFF00u);
 }
 
 // (c × a) >> 8 for each channel of a 0x00RRGGBB colour, two channels per multiplication.
@@ -100,6 +109,20 @@ inline uint32_t GouraudArgbTerms(uint32_t r, uint32_t g, uint32_t b, uint32_t s)
 template <int Group>
 struct Dest;
 
+// ceil(2^32 / a) for a = 1 .. 256: (x × kReciprocal[a]) >> 32 equals x / a for every x below 2^17
+// (the error stays below x × a / 2^32 < 1 / a), which covers every blend dividend below.
+inline constexpr auto kReciprocal = [] {
+    std::array<uint64_t, 257> table{};
+    for (uint64_t a = 1; a <= 256; ++a)
+        table[a] = ((uint64_t{1} << 32) + a - 1) / a;
+    return table;
+}();
+
+inline uint32_t DivideSmall(uint32_t x, uint32_t a)
+{
+    return static_cast<uint32_t>((x * kReciprocal[a]) >> 32);
+}
+
 // 32-bit ARGB: composites over the destination's own alpha and stores the combined alpha.
 template <>
 struct Dest<0> {
@@ -116,9 +139,10 @@ struct Dest<0> {
         uint32_t er = (((d >> 16) & 0xFFu) * da) >> 8;
         uint32_t eg = (((d >> 8) & 0xFFu) * da) >> 8;
         uint32_t eb = ((d & 0xFFu) * da) >> 8;
-        uint32_t r = ((er * inv + 256 * ((term >> 16) & 0xFFu)) / a) & 0xFFu;
-        uint32_t g = ((eg * inv + 256 * ((term >> 8) & 0xFFu)) / a) & 0xFFu;
-        uint32_t b = ((eb * inv + 256 * (term & 0xFFu)) / a) & 0xFFu;
+        // Dividends stay below 254 × 256 + 256 × 255 < 2^17.
+        uint32_t r = DivideSmall(er * inv + 256 * ((term >> 16) & 0xFFu), a) & 0xFFu;
+        uint32_t g = DivideSmall(eg * inv + 256 * ((term >> 8) & 0xFFu), a) & 0xFFu;
+        uint32_t b = DivideSmall(eb * inv + 256 * (term & 0xFFu), a) & 0xFFu;
         *p = ((a - 1) << 24) | (r << 16) | (g << 8) | b;
     }
 };

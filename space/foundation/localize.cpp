@@ -41,25 +41,24 @@ bool IsSeparator(char c)
 // Lays the entries out as the table: one block of texts and the index sorted by hash.
 void BuildTable(const std::vector<SLocalizedString>& strings, size_t total_size)
 {
-    using namespace StringTable;
     std::vector<char> block(total_size);
-    std::vector<SIndexEntry> index;
+    std::vector<StringTable::SIndexEntry> index;
     index.reserve(strings.size());
-    char* const start = block.data();
-    char* ptr = start;
+    char* const Strings = block.data();
+    char* ptr = Strings;
     for (const SLocalizedString& entry : strings) {
-        index.push_back({entry.Hash, static_cast<uint32_t>(ptr - start)});
+        index.push_back({entry.Hash, static_cast<uint32_t>(ptr - Strings)});
         std::memcpy(ptr, entry.Text.c_str(), entry.Text.size() + 1);
         ptr += entry.Text.size() + 1;
     }
-    char* const Strings = start;
     CHECK(ptr == Strings+total_size);
     // Stable, so that after an ignored duplicate-hash report the earlier entry is the one found.
-    std::stable_sort(index.begin(), index.end(),
-                     [](const SIndexEntry& a, const SIndexEntry& b) { return a.Hash < b.Hash; });
+    std::stable_sort(index.begin(), index.end(), [](const StringTable::SIndexEntry& a, const StringTable::SIndexEntry& b) {
+        return a.Hash < b.Hash;
+    });
     StringTable::Strings = std::move(block);
-    StringIndex = std::move(index);
-    StringCount = static_cast<uint32_t>(StringIndex.size());
+    StringTable::StringIndex = std::move(index);
+    StringTable::StringCount = static_cast<uint32_t>(StringTable::StringIndex.size());
 }
 
 }  // namespace

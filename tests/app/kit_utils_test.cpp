@@ -74,6 +74,7 @@ TEST(KitUtils, TextHelpers)
     EXPECT_EQ(Kit::StrFindNoCase("Hello World", "WORLD"), 6);
     EXPECT_EQ(Kit::StrFindNoCase("Hello", "xyz"), -1);
     EXPECT_EQ(Kit::StrFindNoCase("Hello", ""), 0);
+    EXPECT_EQ(Kit::StrFindNoCase("", ""), -1);
     EXPECT_EQ(Kit::StrFindNoCase("Hi", "Hello"), -1);
     struct Case {
         int value;

@@ -396,4 +396,16 @@ TEST(MemoryImageDraw, BlitFromAnotherImageClassOrModeDrawsNothing)
     EXPECT_EQ(BitsOf(dst.image), std::vector<uint32_t>(4, 0xFF000000));
 }
 
+TEST(MemoryImageDraw, PalettisedImageOntoItself)
+{
+    TestHost host;
+    MemoryImage image(&host);
+    const uint32_t px[4] = {0xFF0000FF, 0xFF00FF00, 0xFF00FF00, 0xFF0000FF};
+    image.SetBits(px, 4, 1, true);
+    ASSERT_TRUE(image.Palletize());
+    image.Blt(&image, 2, 0, Rect(0, 0, 2, 1), Color::White, Kit::DRAWMODE_NORMAL);
+    EXPECT_FALSE(image.IsPalettised());
+    EXPECT_EQ(BitsOf(image), (std::vector<uint32_t>{0xFF0000FF, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00}));
+}
+
 }  // namespace

@@ -12,7 +12,7 @@ inline int FuzzDecode(decltype(&ImageLib::DecodeTGA) decoder, const uint8_t* dat
 {
     ImageLib::MemoryStream src(data, size);
     // At most 4 Mpixels, so that one run stays short.
-    auto image = decoder(src, "fuzz", ImageLib::DecodeLimits{uint64_t(1) << 22});
+    auto image = decoder(src, "fuzz", ImageLib::SDecodeLimits{uint64_t(1) << 22});
     if (image && image->mWidth > 0 && image->mHeight > 0) {
         // Touch the first and the last pixel, so that a short pixel array shows under ASan.
         const size_t last = size_t(image->mWidth) * size_t(image->mHeight) - 1;

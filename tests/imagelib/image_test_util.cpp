@@ -36,7 +36,7 @@ std::vector<uint32_t> Pixels(const ImageLib::Image* image)
 std::unique_ptr<ImageLib::Image> Decode(decltype(&ImageLib::DecodeTGA) decoder, const Bytes& bytes)
 {
     ImageLib::MemoryStream src(bytes.data(), bytes.size());
-    return decoder(src, "test", ImageLib::DecodeLimits{});
+    return decoder(src, "test", ImageLib::SDecodeLimits{});
 }
 
 Bytes MakeTga(int width, int height, int depth, int descriptor, const Bytes& pixels)

@@ -122,6 +122,6 @@ TEST(Png, BadFilesAreRefusedWithALogLine)
     // A size above the limit is refused from the header, before the rows are allocated.
     ImageLib::MemoryStream src(good.data(), good.size());
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(ImageLib::DecodePNG(src, "test", ImageLib::DecodeLimits{15}));
+    EXPECT_FALSE(ImageLib::DecodePNG(src, "test", ImageLib::SDecodeLimits{15}));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("picture size 4 x 4 refused"), std::string::npos);
 }

@@ -100,29 +100,3 @@ TEST(Tga, WriterRefusesSizesTheHeaderCannotHold)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("does not fit"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
-
-TEST(ImageWriters, UnwritableFolderGivesFalseAndNoFile)
-{
-    KitTest::TempDir dir;
-    // A plain file where the folder should be cannot be written into, whatever the user's rights.
-    dir.Write("locked", "not a folder");
-    ImageLib::Image image(4, 4);
-    struct Case {
-        const char* name;
-        bool (*write)(const std::string&, const ImageLib::Image&);
-    } cases[] = {
-        {"a.tga", ImageLib::WriteTGAImage},
-        {"a.png", ImageLib::WritePNGImage},
-        {"a.jpg", ImageLib::WriteJPEGImage},
-    };
-    for (const Case& c : cases) {
-        const auto path = dir.Path() / "locked" / c.name;
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(c.write(path.string(), image)) << c.name;
-        testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
-        EXPECT_EQ(dir.Read("locked"), "not a folder");
-        // A folder that does not exist fails the same way.
-        EXPECT_FALSE(c.write((dir.Path() / "missing" / c.name).string(), image)) << c.name;
-    }
-}

@@ -181,3 +181,47 @@ TEST(TexelFetch, IndexWrapsIntoTheNextRowAndNotPastTheEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PixelWriters, ArgbBlendMatchesTheDivisionForEveryInput)
+{
+    // Every destination alpha and channel, every coverage and source term, against the plain
+    // formula with its three divisions; channel values sampled in steps to keep the test short.
+    for (uint32_t da = 0; da < 256; ++da) {
+        for (uint32_t s = 0; s < 256; ++s) {
+            for (uint32_t c : {0u, 1u, 77u, 128u, 254u, 255u}) {
+                uint32_t a = 256 - (((256 - da) * (256 - s)) >> 8);
+                uint32_t d = (da << 24) | (c << 16) | ((255 - c) << 8) | (c / 2);
+                uint32_t term = ((255 - c) << 16) | (c << 8) | 255;
+                uint32_t p = d;
+                Dest<0>::Blend(&p, term, s);
+                if (a == 0) {
+                    ASSERT_EQ(p, d);
+                    continue;
+                }
+                auto channel = [&](uint32_t shift) {
+                    uint32_t e = (((d >> shift) & 0xFF) * da) >> 8;
+                    return ((e * (256 - s) + 256 * ((term >> shift) & 0xFF)) / a) & 0xFF;
+                };
+                ASSERT_EQ(p, ((a - 1) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0)) << da << " " << s << " " << c;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PixelWriters, ReciprocalDivisionIsExactBelowTwoToTheSeventeen)
+{
+    for (uint32_t a = 1; a <= 256; ++a) {
+        uint32_t wrong = 0;
+        for (uint32_t x = 0; x < (1u << 17); ++x)
+            wrong += Kit::RasterPixel::DivideSmall(x, a) != x / a;
+        ASSERT_EQ(wrong, 0u) << a;
+    }
+}
+
+}  // namespace

@@ -2,10 +2,10 @@
 // extension searched like the game does) and writes it as TGA, PNG or JPEG, chosen by the output's extension.
 #include "framework/imagelib/image_lib.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 namespace {
 
@@ -22,7 +22,12 @@ int Usage()
 bool EndsWith(const std::string& text, const char* suffix)
 {
     const size_t n = std::strlen(suffix);
-    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, suffix) == 0;
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != suffix[i])
+            return false;
+    return true;
 }
 
 }  // namespace
