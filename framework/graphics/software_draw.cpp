@@ -120,9 +120,8 @@ void DrawLine(const Target& target, double x1, double y1, double x2, double y2, 
 }
 
 void DrawLineAA(const Target& target, double x1, double y1, double x2, double y2, const Color& color,
-                int32_t drawMode, const uint8_t* addTable)
+                int32_t drawMode)
 {
-    (void)addTable;
     if (!IsFinite(x1, y1, x2, y2) || DrawAxisLine(target, x1, y1, x2, y2, color))
         return;
     if (drawMode != DRAWMODE_NORMAL)
