@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -429,6 +430,45 @@ TEST(SurfaceBlt, PlacementsOutsideTheTargetAreCut)
             // A source rectangle outside the source draws nothing.
             SD::BltCopy(b.T(), src.Native(), SD::Placement{0, 0, Rect(2, 2, 4, 4), mirrored}, false);
             EXPECT_TRUE(b.GuardsIntact()) << nf.name;
+        }
+    }
+}
+
+// The whole-run byte adds of 32-bit additive drawing against the per-channel table formula
+// T[((d & m) >> s) + term] << s, over random pixels, sizes and both byte orders.
+TEST(SurfaceAdditive, ByteAddPathsMatchTheTableFormula)
+{
+    std::mt19937 rng(7);
+    for (const PixelFormat& f : {PixelFormat::Argb8888(), kBgr32}) {
+        for (int round = 0; round < 20; ++round) {
+            const int32_t w = 1 + int32_t(rng() % 13), h = 1 + int32_t(rng() % 4);
+            std::vector<uint32_t> px(size_t(w) * h);
+            for (uint32_t& p : px)
+                p = rng() % 4 == 0 ? 0xFF000000u : (rng() | 0xFF000000u);
+            NativeSource src(px, w, h, f, true);
+            Buffer b(f, w, h, 4), expected(f, w, h, 4);
+            const Color c(int(rng() % 256), int(rng() % 256), int(rng() % 256), int(rng() % 256));
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint32_t d = rng();
+                    b.Set(x, y, d);
+                    const uint32_t p = src.native[size_t(y) * w + x];
+                    auto ch = [&](uint32_t m, int s) { return std::min<uint32_t>(((d & m) + (p & m)) >> s, 255) << s; };
+                    const uint32_t blitted =
+                        (p & 0xFFFFFF) == 0 ? d : ch(f.mRedMask, f.mRedShift) | ch(f.mGreenMask, f.mGreenShift) |
+                                                      ch(f.mBlueMask, f.mBlueShift);
+                    auto fill = [&](uint32_t m, int s, int cc) {
+                        return std::min<uint32_t>(((blitted & m) >> s) + uint32_t(c.mAlpha * cc / 255), 255) << s;
+                    };
+                    expected.Set(x, y, fill(f.mRedMask, f.mRedShift, c.mRed) | fill(f.mGreenMask, f.mGreenShift, c.mGreen) |
+                                           fill(f.mBlueMask, f.mBlueShift, c.mBlue));
+                }
+            SD::BltAdditive(b.T(), src.Native(), SD::Placement{0, 0, Rect(0, 0, w, h), false}, Color::White);
+            SD::FillAdditive(b.T(), Rect(0, 0, w, h), c);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    ASSERT_EQ(b.Get(x, y), expected.Get(x, y)) << x << "," << y << " round " << round;
+            EXPECT_TRUE(b.GuardsIntact());
         }
     }
 }
