@@ -34,6 +34,9 @@ SurfaceDraw::Source NativeSource(MemoryImage& src, const PixelFormat& format, bo
     s.mHeight = src.mHeight;
     if (src.mColorTable && !src.mColorIndices)
         return s;
+    // A source whose pixels cannot be had (a no-lock surface image, a failed lock) is skipped.
+    if (!src.mNativeAlphaData && !src.mBits && !src.IsPalettised() && !src.GetBits())
+        return s;
     const bool palettised = src.IsPalettised();
     s.mValues = src.GetNativeAlphaData(format);
     s.mRunLengths = additiveRuns ? src.GetRLAdditiveData(format) : src.GetRLAlphaData();

@@ -375,6 +375,15 @@ TEST_F(DDImageDrawTest, UnsupportedMasksAndMissingTexelsDrawNothing)
     image->BltTrianglesTex(noLock.get(), tri, 1, Rect(0, 0, 8, 8), Color::White, Kit::DRAWMODE_NORMAL, 0, 0, false);
     EXPECT_EQ(SurfacePixel(*image, 1, 1), 0u);
 
+    // So is a blit or a stretch source without pixels.
+    image->Blt(noLock.get(), 0, 0, Rect(0, 0, 4, 4), Color(255, 255, 255, 128), Kit::DRAWMODE_NORMAL);
+    image->Blt(noLock.get(), 0, 0, Rect(0, 0, 4, 4), Color::White, Kit::DRAWMODE_ADDITIVE);
+    image->StretchBltMirror(noLock.get(), Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White,
+                            Kit::DRAWMODE_NORMAL, true);
+    image->BltRotated(noLock.get(), 0, 0, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, Kit::DRAWMODE_NORMAL,
+                      0.5, 0, 0);
+    EXPECT_EQ(SurfacePixel(*image, 1, 1), 0u);
+
     // Non-finite positions draw nothing.
     image->BltRotated(texture.get(), NAN, 0, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, Kit::DRAWMODE_NORMAL,
                       0.5, 0, 0);
