@@ -20,7 +20,7 @@ bool IsWhite(const Color& c) { return PixelOps::IsWhite(PixelOps::ClampColor(c))
 bool UsableLine(double x1, double y1, double x2, double y2)
 {
     for (double v : {x1, y1, x2, y2})
-        if (!std::isfinite(v) || std::fabs(v) > 1.0e9)
+        if (!std::isfinite(v) || std::fabs(v) > 1.0e8)
             return false;
     return true;
 }
