@@ -70,6 +70,8 @@ void SetupAppDataFolder(const std::string& productFolder, const std::string& ver
 KitAppBase::KitAppBase()
 {
     gKitAppBase = this;
+    // Memory images made from now on enter this application's image set.
+    SetImageHost(this);
     mProgramFolder = ExecutableFolder();
     mProductVersion = kProductVersion;
     mConstructionTick = Platform::TickCount();
@@ -103,6 +105,7 @@ KitAppBase::~KitAppBase()
     mResourceManager.reset();
     mMusicInterface.reset();
     mSoundManager.reset();
+    ReleaseImageServices();
     gKitAppBase = nullptr;
     WriteDemoFile();
     mSingleInstance.reset();
@@ -286,16 +289,6 @@ void KitAppBase::Popup(const std::string& text)
 {
     if (!mShutdown)
         MsgBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), Platform::MB_ICONERROR);
-}
-
-void KitAppBase::SetMusicVolume(double volume)
-{
-    mMusicVolume = volume;
-}
-
-void KitAppBase::SetSfxVolume(double volume)
-{
-    mSfxVolume = volume;
 }
 
 void KitAppBase::ExitProgram(int exitCode)
