@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/app/bit_buffer.h"
+#include "framework/widgets/listeners.h"
 
 #include <atomic>
 #include <cstdint>
@@ -51,10 +52,11 @@ void SetupAppDataFolder(const std::string& productFolder, const std::string& ver
 // The version text written into demo headers and crash reports.
 constexpr const char* kProductVersion = "1.0";
 
-class KitAppBase {
+// A button listener first, so that the application can listen to buttons, and the dialogs' listener.
+class KitAppBase : public ButtonListener, public DialogListener {
 public:
     KitAppBase();
-    virtual ~KitAppBase();
+    ~KitAppBase() override;
     KitAppBase(const KitAppBase&) = delete;
     KitAppBase& operator=(const KitAppBase&) = delete;
 
