@@ -64,8 +64,10 @@ Dialog::Dialog(int id, bool isModal, const std::string& header, const std::strin
 
 Dialog::~Dialog()
 {
-    // A dialog deleted while its buttons are still shown takes them out, so that no tree keeps a
-    // pointer to a deleted button.
+    // A dialog deleted while still shown leaves the tree first, with its buttons, so that no tree
+    // keeps a pointer to a deleted widget.
+    if (mParent)
+        mParent->RemoveWidget(this);
     for (DialogButton* button : {mYesButton.get(), mNoButton.get()})
         if (button && button->mParent)
             button->mParent->RemoveWidget(button);
