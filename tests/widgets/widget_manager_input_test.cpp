@@ -434,6 +434,17 @@ TEST_F(ManagerInputTest, CorruptKeyCodesAndClickCountsRunClean)
                                        "field Up 50,50 b0 n7", "field Down 50,50 b1 n2147483647",
                                        "field Up 50,50 b1 n2147483647"));
     EXPECT_EQ(mMgr.mDownButtons, 0);
+
+    // Pointer positions at the ends of the int range reach nobody and overflow nothing.
+    Make("inside", 10, 10, 50, 50, field);
+    TakeLog();
+    for (auto [v, w] : {std::pair{INT_MIN, INT_MAX}, std::pair{INT_MAX, INT_MIN}}) {
+        mMgr.MouseMove(v, w);
+        mMgr.MouseDown(v, v, 1);
+        mMgr.MouseMove(w, v);
+        mMgr.MouseUp(v, w, 1);
+    }
+    EXPECT_THAT(TakeLog(), ElementsAre("field Leave"));
 }
 
 }  // namespace
