@@ -335,6 +335,20 @@ public:
     void DemoSyncString(std::string& text);
     static void DemoSyncBool(bool& flag);
 
+    // Message boxes, popups and the string table (kit_app_dialogs.cpp).
+    void SetString(const std::string& id, const std::wstring& text);
+    // Wide forms of the message boxes: the texts are converted to narrow ones.
+    int MsgBox(const std::wstring& text, const std::wstring& caption, unsigned flags);
+    void Popup(const std::wstring& text);
+    // Around a system message box: leaves nothing of a full-screen picture in its way, then makes the loop
+    // forget the time the box was up and the keys and buttons held when it came.
+    void BeginPopup();
+    void EndPopup();
+    // Screensaver mode shows no boxes: their texts go to "ScrError.txt" with the time and tick count.
+    void LogScreenSaverError(const std::string& text);
+    // The next screensaver message starts the file afresh, as the first one of a run does (for tests).
+    static void RestartScreenSaverErrorLog();
+
     // Screensaver mode, idle blanking and web pages (kit_app_screensaver.cpp).
     // The filter the window procedure runs first in screensaver mode; true: handled, return `result`.
     bool ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window, uint32_t message,
