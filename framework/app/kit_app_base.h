@@ -7,6 +7,7 @@
 #include "framework/graphics/image_host.h"
 #include "framework/graphics/shared_image.h"
 #include "framework/graphics/value_types.h"
+#include "platform/window.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +31,8 @@ class SingleInstance;
 namespace Kit {
 
 class DDImage;
+class AppWidgetPort;
+class DDInterface;
 class Graphics;
 class Image;
 class MemoryImage;
@@ -58,6 +61,9 @@ AppPartMakers& GetAppPartMakers();
 void SetupAppDataFolder(const std::string& productFolder, const std::string& versionFolder,
                         const std::string& companyFolder, bool force);
 
+// The id of the main window's frame timer.
+constexpr uint32_t kFrameTimerId = 100;
+
 // The version text written into demo headers and crash reports.
 constexpr const char* kProductVersion = "1.0";
 
@@ -69,9 +75,14 @@ public:
     KitAppBase& operator=(const KitAppBase&) = delete;
 
     // Virtual operations, in the order of the framework's slots.
-    virtual void MainLoop();
+    virtual bool Process(bool allowSleep);
+    virtual void UpdateFrames();
+    virtual bool DoUpdateFrames();
+    virtual void UpdateFramesF(float /*fraction*/) {}
     virtual void MakeWindow();
     virtual void EnforceCursor();
+    virtual void ReInitImages();
+    virtual void DeleteNativeImageData();
     virtual void LoadingThreadCompleted() {}
     virtual std::shared_ptr<MusicInterface> CreateMusicInterface();
     virtual void InitHook() {}
@@ -83,6 +94,8 @@ public:
     virtual void PreDisplayHook() {}
     virtual int MsgBox(const std::string& text, const std::string& caption, unsigned flags);
     virtual void Popup(const std::string& text);
+    virtual void SafeDeleteWidget(Widget* widget);
+    virtual void URLOpenSucceeded() {}
     virtual void HandleCrash();
     virtual std::string GetCrashInfo();
     virtual void SpareHook(int /*argument*/) {}
@@ -99,16 +112,57 @@ public:
     virtual bool ChangeDirHook(const std::string& /*folder*/) { return false; }
     virtual void SetMusicVolume(double volume);
     virtual void SetSfxVolume(double volume);
+    // Automatic mutes (focus lost, minimised, fast-forward) are counted apart from the user's.
+    virtual void Mute(bool autoMute);
+    virtual void Unmute(bool autoMute);
     virtual double GetLoadingThreadProgress();
+    virtual void SwitchScreenMode(bool wantWindowed, bool want3D, bool force);
+    virtual void SwitchScreenMode(bool wantWindowed);
+    virtual void SwitchScreenMode();
+    virtual void SetVideoOnlyDraw(bool videoOnly);
     virtual Widget* GetFallbackWidget() { return nullptr; }
     virtual void GotFocus() {}
     virtual void LostFocus() {}
+    virtual bool IsAltKeyHandled(int ch);
+    virtual bool DebugKeyDown(int /*key*/) { return false; }
+    virtual bool DebugKeyDownImmediate(int /*key*/, bool /*ctrl*/, bool /*alt*/) { return false; }
+    virtual void CloseRequestImmediate() {}
     virtual void ThreeDTestHook() {}
     virtual std::string GetSupplementText() { return {}; }
     virtual bool SpareQuery(int /*a*/, int /*b*/) { return false; }
+    virtual bool DrawDirtyStuff();
     virtual void DrawOverlay(Graphics* /*g*/) {}
+    virtual void Redraw(const Rect* rect);
     virtual void PreInitHook() {}
+    virtual void MainLoop();
+    virtual bool UpdateAppStep(bool* updated);
+    virtual bool UpdateApp();
     virtual bool CanRestoreWindow() { return !mWindowDisabled; }
+
+    // Loop helpers.
+    void UpdateFTimeAcc();
+    void ClearUpdateBacklog();
+    void ProcessSafeDeleteList();
+
+    // Window procedure of the main and the invisible window, and the input queue.
+    intptr_t WindowProc(Platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    bool ProcessDeferredMessages();
+    void UpdateFocusState();
+    void ClearKeyStates();
+    void ClipCursorToWindow(Platform::Window* window);
+
+    // Where a window of the outer size goes in the work area: the preferred position pulled inside a
+    // 4-pixel margin, or (preferred -1) centred horizontally at 38.2 % of the free height.
+    static Platform::IntPoint WindowPlacement(const Platform::IntRect& work, int outerWidth, int outerHeight,
+                                              int preferredX, int preferredY);
+    void CreateInvisibleWindow();
+    void DestroyInvisibleWindow();
+    void DestroyMainWindow();
+
+    // Display set-up for the current window and mode; returns the display's result code.
+    int InitDisplay();
+    void RecordScreenMode();
+    void Set3DMode(bool want3D, bool reinit);
 
     // Ends the process with the code through the normal exit (statics destroyed, the application not).
     [[noreturn]] void ExitProgram(int exitCode);
@@ -261,6 +315,29 @@ public:
     int mDemoMouseY = 0;
     std::list<std::pair<std::string, int>> mDemoMarkerList;
 
+    // Windows, display and the input queue.
+    Platform::Window* mHWnd = nullptr;
+    Platform::Window* mInvisHWnd = nullptr;
+    uint32_t mNotifyGameMessage = 0;
+    std::unique_ptr<DDInterface> mDDInterface;
+    std::list<Platform::Message> mDeferredMessages;
+    bool mMinimizedByProc = false;  // set by the window procedure before the queued WM_SIZE is handled
+    bool mClipCursor = false;       // confine the pointer to the window while active
+    uint32_t mMonitorPowerTick = 0;
+
+    // Loop state beyond the timing fields.
+    bool mFastForwardRedraw = false;
+    bool mIdleBlanked = false;  // the user is idle past the system screensaver timeout
+    bool mRedrawFailing = false;
+    uint32_t mLastRedrawAttempt = 0;
+    uint32_t mLastIdlePoll = 0;
+    uint32_t mLastFastForwardDraw = 0;
+    bool mFastForwardDrawTimeSet = false;
+    std::list<std::pair<int, Widget*>> mSafeDeleteList;
+
+    // What the shell asks of the widget manager (null: no widgets).
+    std::unique_ptr<AppWidgetPort> mWidgetPort;
+
     // Owned parts.
     std::shared_ptr<WidgetManager> mWidgetManager;
     std::shared_ptr<ResourceManager> mResourceManager;
@@ -294,8 +371,6 @@ public:
     bool IsDisplay3D() const override;
     // Rebuild surfaces after a display change / drop surfaces and textures before one / drop the
     // display-format data; each walks a snapshot of the set taken under the display's lock.
-    virtual void ReInitImages();
-    virtual void DeleteNativeImageData();
     void DeleteExtraImageData();
     // A copy of the image set, taken under the display's lock.
     std::vector<MemoryImage*> GetMemoryImages();
@@ -323,8 +398,6 @@ public:
     double GetMasterVolume() const;
     void SetMasterVolume(double volume);
     bool IsMuted() const { return mMuteCount > 0; }
-    virtual void Mute(bool autoMute);
-    virtual void Unmute(bool autoMute);
 
     std::string GetProductVersion(const std::string& path);
     void CopyToClipboard(const std::string& text);
@@ -393,6 +466,8 @@ protected:
     std::atomic<bool> mCleanSharedImages{false};
     mutable CritSect mImageCritSect;
     double mMasterVolume = 1.0;
+    // Demo events written by the loop and the window code: the header of a long event of the type.
+    void WriteDemoEventHeader(int type);
 
     // Screensaver filter: first message seen, ending (every message passes from then on), the
     // reference pointer position and the number of pointer moves.
@@ -404,6 +479,11 @@ protected:
 
 private:
     void ReadDemoHeaderIfNeeded();
+    // Creates the main window for the current mode and the display on first use.
+    void CreateMainWindow();
+    // Mouse messages of the input queue.
+    void HandleMouseMessage(const Platform::Message& m);
+    void CheckPointerInWindow();
     std::thread mLoadingThread;
 };
 
