@@ -25,6 +25,7 @@
 
 namespace Platform {
 class MediaSubsystems;
+class Window;
 class SingleInstance;
 }  // namespace Platform
 
@@ -410,6 +411,45 @@ public:
     void DemoSyncString(std::string& text);
     static void DemoSyncBool(bool& flag);
 
+    // Message boxes, popups and the string table (kit_app_dialogs.cpp).
+    void SetString(const std::string& id, const std::wstring& text);
+    // Wide forms of the message boxes: the texts are converted to narrow ones.
+    int MsgBox(const std::wstring& text, const std::wstring& caption, unsigned flags);
+    void Popup(const std::wstring& text);
+    // Around a system message box: leaves nothing of a full-screen picture in its way, then makes the loop
+    // forget the time the box was up and the keys and buttons held when it came.
+    void BeginPopup();
+    void EndPopup();
+    // Screensaver mode shows no boxes: their texts go to "ScrError.txt" with the time and tick count.
+    void LogScreenSaverError(const std::string& text);
+    // The next screensaver message starts the file afresh, as the first one of a run does (for tests).
+    static void RestartScreenSaverErrorLog();
+
+    // Screensaver mode, idle blanking and web pages (kit_app_screensaver.cpp).
+    // The filter the window procedure runs first in screensaver mode; true: handled, return `result`.
+    bool ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window, uint32_t message,
+                               uintptr_t wParam);
+    // Polled by the draw step at most once a second: blanks while the user is idle (windowed only).
+    void CheckIdleBlank(uint32_t now);
+    // Hands the address to the desktop's browser; the outcome is decided later by focus and timer.
+    bool OpenURL(const std::string& address, bool shutdownAfter = false);
+    virtual void URLOpenSucceeded(const std::string& address);
+    virtual void URLOpenFailed(const std::string& address);
+    // The window procedure's part of the outcome: on WM_TIMER, and on WM_ACTIVATEAPP.
+    void URLCheckTimer(uint32_t tick);
+    void URLCheckActivateApp(bool active);
+
+    Platform::Window* mHWnd = nullptr;  // the main window
+    uint32_t mMonitorPowerTick = 0;     // tick of the last monitor power-off request
+    bool mIdleBlanked = false;          // the user is idle past the system screensaver timeout
+    bool mScreenSaverActive = false;    // the system's screensaver setting, read every 10 s
+    uint32_t mIdleLimit = 0;            // ms
+    uint32_t mLastIdleSettingsRead = 0;
+    bool mIdleSettingsRead = false;
+    std::string mURL;
+    uint32_t mURLOpenTick = 0;
+    uint32_t mTimerResumeTick = 0;
+
 protected:
     // Where the applied volumes go: the music interface and the sound manager when they exist.
     virtual void ApplyMusicVolume(double volume);
@@ -431,6 +471,14 @@ protected:
     double mMasterVolume = 1.0;
     // Demo events written by the loop and the window code: the header of a long event of the type.
     void WriteDemoEventHeader(int type);
+
+    // Screensaver filter: first message seen, ending (every message passes from then on), the
+    // reference pointer position and the number of pointer moves.
+    bool mScrCreated = false;
+    bool mScrEnding = false;
+    int mScrRefX = 0;
+    int mScrRefY = 0;
+    int mScrMoveCount = 0;
 
 private:
     void ReadDemoHeaderIfNeeded();
