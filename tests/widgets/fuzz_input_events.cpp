@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 18:
             if (in.Byte() & 1)
-                mgr.AddBaseModal(&w);
+                mgr.AddBaseModal(&w, mgr.mDefaultBelowModalFlagsMod);
             else
                 mgr.RemoveBaseModal(&w);
             break;

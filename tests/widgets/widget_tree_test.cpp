@@ -279,6 +279,13 @@ TEST_F(DirtyTest, NestedMarksReachTheTopLevelWidgetAndTheRootStaysDirty)
     EXPECT_EQ(DirtyNames(mMgr), "abcd");
 }
 
+TEST_F(DirtyTest, AddingAChildAgainChangesNothing)
+{
+    mMgr.AddWidget(mB);
+    EXPECT_EQ(DirtyNames(mMgr), "");
+    EXPECT_EQ(Order(mMgr), "abcd");
+}
+
 TEST_F(DirtyTest, ResizeMarksOldAndNewArea)
 {
     mC->Resize(600, 400, 50, 50);
