@@ -180,7 +180,7 @@ void Lines(benchmark::State& state, Size s)
             double t = (i + 0.5) / kLines;
             if (kAA)
                 SoftDraw::DrawLineAA(dst.T(), 0.3, 0.2, (s.w - 1) * t + 0.1, s.h - 1.2, Color(200, 220, 255, 255),
-                                     Kit::DRAWMODE_NORMAL, gSat.t);
+                                     Kit::DRAWMODE_NORMAL);
             else
                 SoftDraw::DrawLine(dst.T(), 0.3, 0.2, (s.w - 1) * t + 0.1, s.h - 1.2, Color(200, 220, 255, 180),
                                    Kit::DRAWMODE_NORMAL, gSat.t);
@@ -246,6 +246,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    // Every rate once more in plain Mpx/s (the table above scales the column with SI prefixes).
+    std::printf("\nThroughput (Mpx/s):\n");
+    for (const auto& [name, rate] : reporter.mRates)
+        std::printf("  %-32s %9.1f\n", name.c_str(), rate);
 
     // Our blits against pixman's nearest operation on the same full-screen buffers.
     const std::pair<const char*, const char*> pairs[] = {

@@ -73,6 +73,8 @@ void SetupAppDataFolder(const std::string& productFolder, const std::string& ver
 KitAppBase::KitAppBase()
 {
     gKitAppBase = this;
+    // Memory images made from now on enter this application's image set.
+    SetImageHost(this);
     mProgramFolder = ExecutableFolder();
     mProductVersion = kProductVersion;
     mConstructionTick = Platform::TickCount();
@@ -88,6 +90,8 @@ KitAppBase::KitAppBase()
     AppPartMakers& makers = GetAppPartMakers();
     if (makers.mWidgetManager)
         mWidgetManager = makers.mWidgetManager(*this);
+    if (mWidgetManager)
+        mWidgetPort = MakeWidgetManagerPort(*mWidgetManager);
     if (makers.mResourceManager)
         mResourceManager = makers.mResourceManager(*this);
     // No tablet-PC metric exists here, so page flipping stays allowed.
@@ -106,6 +110,7 @@ KitAppBase::~KitAppBase()
     mWidgetPort.reset();
     mWidgetManager.reset();
     mResourceManager.reset();
+    ReleaseImageServices();
     if (mDDInterface) {
         mDDInterface.reset();
         if (!DDInterface::GetAppDisplay())
@@ -287,16 +292,6 @@ void KitAppBase::Popup(const std::string& text)
 {
     if (!mShutdown)
         MsgBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), Platform::MB_ICONERROR);
-}
-
-void KitAppBase::SetMusicVolume(double volume)
-{
-    mMusicVolume = volume;
-}
-
-void KitAppBase::SetSfxVolume(double volume)
-{
-    mSfxVolume = volume;
 }
 
 void KitAppBase::ExitProgram(int exitCode)

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "framework/app/bit_buffer.h"
+#include "framework/app/kit_utils.h"
+#include "framework/graphics/image_host.h"
+#include "framework/graphics/shared_image.h"
 #include "framework/graphics/value_types.h"
 #include "platform/window.h"
 
@@ -12,6 +15,8 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,8 +30,11 @@ class SingleInstance;
 namespace Kit {
 
 class AppWidgetPort;
+class DDImage;
 class DDInterface;
 class Graphics;
+class Image;
+class MemoryImage;
 class Widget;
 class WidgetManager;
 class ResourceManager;
@@ -58,7 +66,7 @@ constexpr uint32_t kFrameTimerId = 100;
 // The version text written into demo headers and crash reports.
 constexpr const char* kProductVersion = "1.0";
 
-class KitAppBase {
+class KitAppBase : public ImageHost {
 public:
     KitAppBase();
     virtual ~KitAppBase();
@@ -72,8 +80,6 @@ public:
     virtual void UpdateFramesF(float /*fraction*/) {}
     virtual void MakeWindow();
     virtual void EnforceCursor();
-    virtual void ReInitImages();
-    virtual void DeleteNativeImageData();
     virtual void LoadingThreadCompleted() {}
     virtual std::shared_ptr<MusicInterface> CreateMusicInterface();
     virtual void InitHook() {}
@@ -103,9 +109,6 @@ public:
     virtual bool ChangeDirHook(const std::string& /*folder*/) { return false; }
     virtual void SetMusicVolume(double volume);
     virtual void SetSfxVolume(double volume);
-    // Automatic mutes (focus lost, minimised, fast-forward) are counted apart from the user's.
-    virtual void Mute(bool autoMute);
-    virtual void Unmute(bool autoMute);
     virtual double GetLoadingThreadProgress();
     virtual void SwitchScreenMode(bool wantWindowed, bool want3D, bool force);
     virtual void SwitchScreenMode(bool wantWindowed);
@@ -353,6 +356,78 @@ protected:
 
     // Demo events written by the loop and the window code: the header of a long event of the type.
     void WriteDemoEventHeader(int type);
+
+public:
+    // Images, sounds, volumes, clipboard and demo synchronisation (kit_app_services.cpp).
+    // The image set: every live memory image, for display changes. Changed under the display's lock.
+    void AddMemoryImage(MemoryImage* image) override;
+    void RemoveMemoryImage(MemoryImage* image) override;
+    const uint8_t* GetSaturatingAddTable() const override { return mAdd8BitMaxTable; }
+    void SetCleanSharedImages() override { mCleanSharedImages.store(true, std::memory_order_release); }
+    const PixelFormat* GetDisplayFormat() const override;
+    bool IsDisplay3D() const override;
+    // Rebuild surfaces after a display change / drop surfaces and textures before one / drop the
+    // display-format data; each walks a snapshot of the set taken under the display's lock.
+    virtual void ReInitImages();
+    virtual void DeleteNativeImageData();
+    void DeleteExtraImageData();
+    // A copy of the image set, taken under the display's lock.
+    std::vector<MemoryImage*> GetMemoryImages();
+    size_t GetMemoryImageCount();
+
+    // A new display image with the file's pixels, or null when the file cannot be read.
+    virtual DDImage* GetImage(const std::string& fileName, bool commitBits = true);
+    // A reference on the shared image of (file, variant), both ignoring case; loaded once per entry.
+    // A name beginning with '!' gives an empty image for the caller to fill.
+    SharedImageRef GetSharedImage(const std::string& fileName, const std::string& variant = "",
+                                  bool* isNew = nullptr);
+    // Deletes shared images without references (called after every update).
+    void CleanSharedImages();
+    // The number of shared-image entries and the reference count of one (-1 when absent); for tests.
+    size_t GetSharedImageCount();
+    int GetSharedImageRefCount(const std::string& fileName, const std::string& variant = "");
+    DDImage* CopyImage(Image* image, const Rect& rect);
+    DDImage* CopyImage(Image* image);
+
+    // Sounds and volumes (0 to 1). While muted, the music interface and the sound manager get 0.
+    void PlaySample(int soundId);
+    void PlaySample(int soundId, int pan);
+    double GetMusicVolume() const { return mMusicVolume; }
+    double GetSfxVolume() const { return mSfxVolume; }
+    double GetMasterVolume() const;
+    void SetMasterVolume(double volume);
+    bool IsMuted() const { return mMuteCount > 0; }
+    virtual void Mute(bool autoMute);
+    virtual void Unmute(bool autoMute);
+
+    std::string GetProductVersion(const std::string& path);
+    void CopyToClipboard(const std::string& text);
+    std::string GetClipboard();
+
+    // Keep a value identical between a recorded run and its playback.
+    void DemoSyncBuffer(Buffer& buffer);
+    void DemoSyncString(std::string& text);
+    static void DemoSyncBool(bool& flag);
+
+protected:
+    // Where the applied volumes go: the music interface and the sound manager when they exist.
+    virtual void ApplyMusicVolume(double volume);
+    virtual void ApplySfxVolume(double volume);
+    // Deletes the shared images and stops being the image host (the destructor's part).
+    void ReleaseImageServices();
+    // The display's recursive lock, or the application's own before there is a display.
+    CritSect& DisplayCritSect() const;
+
+    struct SharedImageEntry {
+        SharedImage mShared;
+        std::once_flag mLoaded;  // the image is made by the first lookup; others wait for it
+    };
+    using SharedImageKey = std::pair<std::string, std::string>;
+    std::set<MemoryImage*> mMemoryImageSet;
+    std::map<SharedImageKey, std::unique_ptr<SharedImageEntry>> mSharedImageMap;
+    std::atomic<bool> mCleanSharedImages{false};
+    mutable CritSect mImageCritSect;
+    double mMasterVolume = 1.0;
 
 private:
     void ReadDemoHeaderIfNeeded();

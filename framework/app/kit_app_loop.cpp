@@ -239,7 +239,7 @@ void KitAppBase::UpdateFrames()
     ++mUpdateCount;
     if (!mMinimized && mWidgetPort)
         mWidgetPort->UpdateFrame();
-    // The music interface and the shared-image cache advance here once they exist.
+    CleanSharedImages();
 }
 
 bool KitAppBase::DrawDirtyStuff()

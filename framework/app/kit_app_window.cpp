@@ -414,24 +414,6 @@ bool KitAppBase::IsAltKeyHandled(int ch)
     return ch == '\r' || std::tolower(ch & 0xFF) == 'r';
 }
 
-void KitAppBase::Mute(bool autoMute)
-{
-    ++mMuteCount;
-    if (autoMute)
-        ++mAutoMuteCount;
-}
-
-void KitAppBase::Unmute(bool autoMute)
-{
-    if (autoMute) {
-        if (mAutoMuteCount <= 0)
-            return;
-        --mAutoMuteCount;
-    }
-    if (mMuteCount > 0)
-        --mMuteCount;
-}
-
 // ---- main window and display modes ----
 
 IntPoint KitAppBase::WindowPlacement(const IntRect& work, int outerWidth, int outerHeight, int preferredX,
@@ -691,35 +673,6 @@ void KitAppBase::SetVideoOnlyDraw(bool videoOnly)
         mWidgetPort->SetScreenImage(mDDInterface->mScreenImage);
         mWidgetPort->MarkAllDirty();
     }
-}
-
-namespace {
-
-// The display's images at this moment, taken under its lock: a loading thread may add images meanwhile.
-std::vector<DDImage*> DisplayImages(DDInterface& display)
-{
-    AutoCrit lock(display.mCritSect);
-    return {display.mDDImageSet.begin(), display.mDDImageSet.end()};
-}
-
-}  // namespace
-
-void KitAppBase::ReInitImages()
-{
-    if (!mDDInterface)
-        return;
-    AutoCrit lock(mDDInterface->mCritSect);
-    for (DDImage* image : DisplayImages(*mDDInterface))
-        image->ReInit();
-}
-
-void KitAppBase::DeleteNativeImageData()
-{
-    if (!mDDInterface)
-        return;
-    AutoCrit lock(mDDInterface->mCritSect);
-    for (DDImage* image : DisplayImages(*mDDInterface))
-        image->DeleteNativeData();
 }
 
 }  // namespace Kit

@@ -35,7 +35,7 @@ void MemoryImage::DrawLine(double startX, double startY, double endX, double end
 void MemoryImage::DrawLineAA(double startX, double startY, double endX, double endY, const Color& color,
                              int32_t drawMode)
 {
-    SoftDraw::DrawLineAA(TargetOf(*this), startX, startY, endX, endY, color, drawMode, AddTable());
+    SoftDraw::DrawLineAA(TargetOf(*this), startX, startY, endX, endY, color, drawMode);
     BitsChanged();
 }
 

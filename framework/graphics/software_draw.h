@@ -41,7 +41,7 @@ void DrawLine(const Target& target, double x1, double y1, double x2, double y2, 
               int32_t drawMode, const uint8_t* addTable);
 // The anti-aliased line: horizontal and vertical lines as in DrawLine; others only in draw mode 0.
 void DrawLineAA(const Target& target, double x1, double y1, double x2, double y2, const Color& color,
-                int32_t drawMode, const uint8_t* addTable);
+                int32_t drawMode);
 
 // Spans weighted by a coverage map of coverageWidth bytes a row whose first byte lies at
 // (coverageX, coverageY).

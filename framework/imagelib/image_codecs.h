@@ -52,7 +52,7 @@ std::unique_ptr<Image> DecodeJPEG(Stream::IStream& src, const std::string& name,
 std::unique_ptr<Image> DecodeGIF(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits = {});
 std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits = {});
 
-// A loose output file opened with mode "wb". Unless Commit succeeds, the destructor closes and deletes it, so
+// A loose output file opened with mode "wb" ("\" in the name taken as "/"). Unless Commit succeeds, the destructor closes and deletes it, so
 // a failed writer leaves no partial file behind. Failures are logged as "(ERROR) Cannot write <kind> ...".
 class OutputFile {
 public:
@@ -71,7 +71,8 @@ public:
 
 private:
     const char* mKind;
-    std::string mName;
+    std::string mName;  // as given, for the log
+    std::string mPath;  // as the file system takes it
     FILE* mFile;
     bool mFailed = false;
     std::string mReason = "write error";

@@ -1,6 +1,7 @@
 // The picture holder, the file lookup with its separate alpha image, and helpers shared by the codecs.
 #include "framework/imagelib/image_codecs.h"
 
+#include "framework/app/kit_utils.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/log.h"
 
@@ -63,7 +64,7 @@ bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, 
 }
 
 OutputFile::OutputFile(const char* kind, const std::string& fileName)
-    : mKind(kind), mName(fileName), mFile(std::fopen(fileName.c_str(), "wb"))
+    : mKind(kind), mName(fileName), mPath(Kit::ToSystemPath(fileName)), mFile(std::fopen(mPath.c_str(), "wb"))
 {
     if (!mFile)
         LogWriteError(mKind, mName, "cannot open the file");
@@ -73,7 +74,7 @@ OutputFile::~OutputFile()
 {
     if (mFile) {
         std::fclose(mFile);
-        std::remove(mName.c_str());
+        std::remove(mPath.c_str());
         LogWriteError(mKind, mName, mReason);
     }
 }
@@ -102,7 +103,7 @@ bool OutputFile::Commit()
     FILE* file = mFile;
     mFile = nullptr;
     if (std::fclose(file) != 0) {
-        std::remove(mName.c_str());
+        std::remove(mPath.c_str());
         LogWriteError(mKind, mName, mReason);
         return false;
     }

@@ -37,9 +37,10 @@ OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* user)
         s->mPos -= back;
         return -OPJ_OFF_T(back);
     }
-    size_t n = std::min(size_t(count), s->mSize - s->mPos);
-    s->mPos += n;
-    return OPJ_OFF_T(n);
+    if (size_t(count) > s->mSize - s->mPos)
+        return -1;  // past the end: OpenJPEG's failure value
+    s->mPos += size_t(count);
+    return count;
 }
 
 OPJ_BOOL StreamSeek(OPJ_OFF_T pos, void* user)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "framework/graphics/memory_image.h"
@@ -101,6 +102,19 @@ TEST(StretchBlt, SmoothKeepsScaleOneAndReadsNoPixelPastTheRightEdge)
     }
 }
 
+TEST(StretchBlt, SmoothHalvingAveragesPairs)
+{
+    MemoryImage src;
+    std::vector<uint32_t> bits = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    src.SetBits(bits.data(), 4, 1);
+    MemoryImage dest;
+    Make(dest, 2, 1, 0xFF000000u);
+    dest.StretchBlt(&src, Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Color::White, 0, false);
+    // Black and white average to 127, drawn at alpha 255: (255 × 127) >> 8.
+    EXPECT_EQ(At(dest, 0, 0), 0xFF7E7E7Eu);
+    EXPECT_EQ(At(dest, 1, 0), 0xFFFEFEFEu);
+}
+
 TEST(BltF, IntegerAndHalfPixelPositions)
 {
     // Columns: black, white, then grey; all opaque.
@@ -160,6 +174,34 @@ TEST(BltRotated, QuarterTurnAboutTheCentreStaysInItsBox)
             EXPECT_GE(y, 5);
             EXPECT_LT(y, 9);
         }
+    }
+}
+
+TEST(BltRotated, BlendsBelowTotal251)
+{
+    struct Case {
+        const char* name;
+        uint32_t source;
+        Color color;
+        uint32_t dest;
+        uint32_t expected;
+    } cases[] = {
+        // Alpha weight (65534 × 128) >> 16 = 127 over opaque black: V = (127 × 255) >> 8.
+        {"half-transparent white", 0x80FFFFFFu, Color::White, 0xFF000000u, 0xFF7E7E7Eu},
+        // The colour's alpha scales the weight to 63; V = (63 × 255 × 256) >> 16.
+        {"coloured, alpha 128", 0x80FFFFFFu, Color(255, 255, 255, 128), 0xFF000000u, 0xFF3E3E3Eu},
+        // Over a transparent destination the stored alpha is the total less one, channels (126 × 256) / 127.
+        {"over transparent", 0x80FFFFFFu, Color::White, 0x00000000u, 0x7EFDFDFDu},
+        // Opaque source: total 254 is written opaque.
+        {"opaque", 0xFF102030u, Color::White, 0x00000000u, 0xFF0F1F2Fu},
+    };
+    for (const auto& c : cases) {
+        MemoryImage src;
+        Make(src, 4, 4, c.source);
+        MemoryImage dest;
+        Make(dest, 10, 10, c.dest);
+        dest.BltRotated(&src, 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 10, 10), c.color, Kit::DRAWMODE_NORMAL, 0, 0, 0);
+        EXPECT_EQ(At(dest, 3, 2), c.expected) << c.name << std::hex << " got " << At(dest, 3, 2);
     }
 }
 
@@ -249,6 +291,76 @@ TEST(BltTrianglesTex, VertexColoursAndTextureChoice)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].index, 0);
     EXPECT_EQ(calls[1].index, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Random resampling blits with the clip inside the destination: no pixel outside the clip and not
+// the guard word after the last row changes, and no read leaves the source (the sanitizer build
+// checks that).
+TEST(ResamplingBlits, RandomCallsWriteOnlyInsideTheClip)
+{
+    std::mt19937 rng(4242);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    MemoryImage src;
+    std::vector<uint32_t> texels(7 * 5);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint32_t>(i * 0x2468ACE1u) | (i % 3 == 0 ? 0xFF000000u : 0u);
+    src.SetBits(texels.data(), 7, 5);
+    MemoryImage palettised;
+    palettised.SetBits(texels.data(), 7, 5);
+    ASSERT_TRUE(palettised.Palletize());
+
+    int callsThatDrew = 0;
+    for (int i = 0; i < 400; ++i) {
+        MemoryImage dest;
+        Make(dest, 24, 18, 0x5A5A5A5Au);
+        const Rect clip(pick(0, 8), pick(0, 6), pick(i % 9 == 0 ? 0 : 4, 16), pick(i % 9 == 0 ? 0 : 4, 12));
+        const int32_t sx = pick(0, 4), sy = pick(0, 2);
+        const Rect srcRect(sx, sy, pick(i % 7 == 0 ? 0 : 2, 7 - sx), pick(i % 7 == 0 ? 0 : 2, 5 - sy));
+        MemoryImage& source = (i & 1) ? src : palettised;
+        const Color color = (i & 2) ? Color::White : Color(pick(0, 255), pick(0, 255), pick(0, 255), pick(0, 255));
+        switch (i % 4) {
+        case 0:
+            dest.StretchBlt(&source, Rect(pick(-10, 14), pick(-10, 12), pick(0, 40), pick(0, 30)), srcRect, clip, color, 0,
+                            (i & 4) != 0);
+            break;
+        case 1:
+            dest.BltRotated(&source, static_cast<float>(uniform(-4, 20)), static_cast<float>(uniform(-4, 16)), srcRect,
+                            clip, color, pick(0, 1), uniform(-100, 100), static_cast<float>(uniform(-5, 10)),
+                            static_cast<float>(uniform(-5, 10)));
+            break;
+        case 2: {
+            Kit::Matrix3 m(static_cast<float>(uniform(-3, 3)), static_cast<float>(uniform(-3, 3)), 0,
+                           static_cast<float>(uniform(-3, 3)), static_cast<float>(uniform(-3, 3)), 0, 0, 0, 1);
+            dest.BltMatrix(&source, static_cast<float>(uniform(-10, 30)), static_cast<float>(uniform(-10, 25)), m, clip,
+                           color, 0, srcRect, (i & 4) != 0);
+            break;
+        }
+        default: {
+            Kit::TriangleVertex tri[1][3];
+            for (auto& v : tri[0])
+                v = {static_cast<float>(uniform(-20, 40)), static_cast<float>(uniform(-20, 35)),
+                     static_cast<float>(uniform(-1, 2)), static_cast<float>(uniform(-1, 2)), static_cast<uint32_t>(rng())};
+            dest.BltTrianglesTex(&source, tri, 1, clip, color, 0, 0.5f, -0.5f, (i & 4) != 0);
+            break;
+        }
+        }
+        const uint32_t* bits = dest.GetBits();
+        bool drew = false;
+        for (int32_t y = 0; y < 18; ++y)
+            for (int32_t x = 0; x < 24; ++x) {
+                if (!clip.Contains(x, y))
+                    ASSERT_EQ(bits[y * 24 + x], 0x5A5A5A5Au) << "call " << i << " at " << x << "," << y;
+                drew = drew || bits[y * 24 + x] != 0x5A5A5A5Au;
+            }
+        ASSERT_EQ(bits[24 * 18], Kit::kMemoryImageGuard) << "call " << i;
+        callsThatDrew += drew;
+    }
+    EXPECT_GT(callsThatDrew, 50);
 }
 
 }  // namespace

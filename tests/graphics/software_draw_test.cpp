@@ -131,7 +131,7 @@ TEST(SoftDrawLine, AntiAliased)
 {
     // White on opaque black: F1 at weight k over black gives (255 * k) >> 8.
     Canvas cv(5, 3, 0xFF000000);
-    SoftDraw::DrawLineAA(cv.T(), 0, 0, 4, 2, Color::White, Kit::DRAWMODE_NORMAL, gSat.t);
+    SoftDraw::DrawLineAA(cv.T(), 0, 0, 4, 2, Color::White, Kit::DRAWMODE_NORMAL);
     const uint32_t want[3][5] = {
         {0xFFFEFEFE, 0xFF7E7E7E, 0xFF000000, 0xFF000000, 0xFF000000},
         {0xFF000000, 0xFF7F7F7F, 0xFFFEFEFE, 0xFF7E7E7E, 0xFF000000},
@@ -143,12 +143,12 @@ TEST(SoftDrawLine, AntiAliased)
 
     // The additive draw mode draws no anti-aliased diagonal.
     Canvas add(5, 3, 0xFF000000);
-    SoftDraw::DrawLineAA(add.T(), 0, 0, 4, 2, Color::White, Kit::DRAWMODE_ADDITIVE, gSat.t);
+    SoftDraw::DrawLineAA(add.T(), 0, 0, 4, 2, Color::White, Kit::DRAWMODE_ADDITIVE);
     EXPECT_TRUE(Changed(add, 0xFF000000).empty());
 
     // A y-major line touches each row once plus its neighbour, never outside the buffer.
     Canvas tall(2, 6, 0xFF000000);
-    SoftDraw::DrawLineAA(tall.T(), 1.5, 0, 0.2, 5.9, Color(0, 255, 0, 200), Kit::DRAWMODE_NORMAL, gSat.t);
+    SoftDraw::DrawLineAA(tall.T(), 1.5, 0, 0.2, 5.9, Color(0, 255, 0, 200), Kit::DRAWMODE_NORMAL);
     EXPECT_NE(tall.At(1, 0), 0xFF000000u);
     EXPECT_NE(tall.At(0, 5), 0xFF000000u);
 }
@@ -308,8 +308,9 @@ TEST(SoftDrawBlit, FastPathsMatchReference)
         // Palettised form of the same pixels.
         std::vector<uint8_t> indices(src.px.size());
         uint32_t table[256];
-        if (palettised)
+        if (palettised) {
             ASSERT_TRUE(Kit::BuildPalette(src.px.data(), indices.data(), src.w, src.h, table));
+        }
 
         int32_t dw = 1 + int(rng() % 320), dh = 1 + int(rng() % 8);
         bool destOpaque = coin(rng);

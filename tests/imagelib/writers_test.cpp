@@ -70,3 +70,12 @@ TEST(ImageWriters, FailedWriteRemovesThePartialFile)
     EXPECT_FALSE(std::filesystem::exists(png));
     EXPECT_NE(log.find("(ERROR) Cannot write PNG image"), std::string::npos) << log;
 }
+
+TEST(ImageWriters, BackslashesInTheNameAreFolderSeparators)
+{
+    KitTest::TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "shots");
+    ImageLib::Image image(2, 2);
+    EXPECT_TRUE(ImageLib::WritePNGImage(dir.Path().string() + "\\shots\\a.png", image));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "shots" / "a.png"));
+}

@@ -138,3 +138,20 @@ TEST(ScanConversion, SharedEdgesAreFilledExactlyOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScanConversion, OddSixteenBitPitchActsAsTheEvenOneBelow)
+{
+    // Rows 17 bytes apart address 8 pixels per row, as 16 bytes do.
+    std::vector<uint8_t> odd(17 * 8 + 32, 0);
+    std::vector<uint8_t> even(17 * 8 + 32, 0);
+    const Kit::Rect clip(0, 0, 8, 8);
+    const std::vector<TriangleVertex> quad = Quad(0.5f, 0.5f, 6.5f, 6.5f, 0xFFFFFFFFu);
+    Kit::RasterizeTriangleStripSource(clip, Kit::Color::White, quad.data(), 4, nullptr, odd.data(), 17, 0x565, false, true);
+    Kit::RasterizeTriangleStripSource(clip, Kit::Color::White, quad.data(), 4, nullptr, even.data(), 16, 0x565, false, true);
+    EXPECT_EQ(odd, even);
+    EXPECT_EQ(even[16 * 1 + 2], 0xFF);  // row 1, pixel 1
+}
+
+}  // namespace
