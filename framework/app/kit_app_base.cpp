@@ -283,17 +283,6 @@ std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
     return makers.mMusicInterface(*this);
 }
 
-int KitAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned flags)
-{
-    return Platform::MessageBox(text, caption, flags);
-}
-
-void KitAppBase::Popup(const std::string& text)
-{
-    if (!mShutdown)
-        MsgBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), Platform::MB_ICONERROR);
-}
-
 void KitAppBase::ExitProgram(int exitCode)
 {
     std::exit(exitCode);

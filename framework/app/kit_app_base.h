@@ -7,6 +7,7 @@
 #include "framework/graphics/image_host.h"
 #include "framework/graphics/shared_image.h"
 #include "framework/graphics/value_types.h"
+#include "framework/widgets/listeners.h"
 #include "platform/window.h"
 
 #include <atomic>
@@ -24,13 +25,14 @@
 
 namespace Platform {
 class MediaSubsystems;
+class Window;
 class SingleInstance;
 }  // namespace Platform
 
 namespace Kit {
 
-class AppWidgetPort;
 class DDImage;
+class AppWidgetPort;
 class DDInterface;
 class Graphics;
 class Image;
@@ -66,10 +68,12 @@ constexpr uint32_t kFrameTimerId = 100;
 // The version text written into demo headers and crash reports.
 constexpr const char* kProductVersion = "1.0";
 
-class KitAppBase : public ImageHost {
+// A button listener first, so that the application can listen to buttons, and the dialogs' listener;
+// then the image host of the memory images.
+class KitAppBase : public ButtonListener, public DialogListener, public ImageHost {
 public:
     KitAppBase();
-    virtual ~KitAppBase();
+    ~KitAppBase() override;
     KitAppBase(const KitAppBase&) = delete;
     KitAppBase& operator=(const KitAppBase&) = delete;
 
@@ -80,6 +84,8 @@ public:
     virtual void UpdateFramesF(float /*fraction*/) {}
     virtual void MakeWindow();
     virtual void EnforceCursor();
+    virtual void ReInitImages();
+    virtual void DeleteNativeImageData();
     virtual void LoadingThreadCompleted() {}
     virtual std::shared_ptr<MusicInterface> CreateMusicInterface();
     virtual void InitHook() {}
@@ -109,6 +115,9 @@ public:
     virtual bool ChangeDirHook(const std::string& /*folder*/) { return false; }
     virtual void SetMusicVolume(double volume);
     virtual void SetSfxVolume(double volume);
+    // Automatic mutes (focus lost, minimised, fast-forward) are counted apart from the user's.
+    virtual void Mute(bool autoMute);
+    virtual void Unmute(bool autoMute);
     virtual double GetLoadingThreadProgress();
     virtual void SwitchScreenMode(bool wantWindowed, bool want3D, bool force);
     virtual void SwitchScreenMode(bool wantWindowed);
@@ -354,9 +363,6 @@ protected:
     std::unique_ptr<Platform::MediaSubsystems> mMedia;
     std::unique_ptr<Platform::SingleInstance> mSingleInstance;
 
-    // Demo events written by the loop and the window code: the header of a long event of the type.
-    void WriteDemoEventHeader(int type);
-
 public:
     // Images, sounds, volumes, clipboard and demo synchronisation (kit_app_services.cpp).
     // The image set: every live memory image, for display changes. Changed under the display's lock.
@@ -368,8 +374,6 @@ public:
     bool IsDisplay3D() const override;
     // Rebuild surfaces after a display change / drop surfaces and textures before one / drop the
     // display-format data; each walks a snapshot of the set taken under the display's lock.
-    virtual void ReInitImages();
-    virtual void DeleteNativeImageData();
     void DeleteExtraImageData();
     // A copy of the image set, taken under the display's lock.
     std::vector<MemoryImage*> GetMemoryImages();
@@ -397,8 +401,6 @@ public:
     double GetMasterVolume() const;
     void SetMasterVolume(double volume);
     bool IsMuted() const { return mMuteCount > 0; }
-    virtual void Mute(bool autoMute);
-    virtual void Unmute(bool autoMute);
 
     std::string GetProductVersion(const std::string& path);
     void CopyToClipboard(const std::string& text);
@@ -408,6 +410,42 @@ public:
     void DemoSyncBuffer(Buffer& buffer);
     void DemoSyncString(std::string& text);
     static void DemoSyncBool(bool& flag);
+
+    // Message boxes, popups and the string table (kit_app_dialogs.cpp).
+    void SetString(const std::string& id, const std::wstring& text);
+    // Wide forms of the message boxes: the texts are converted to narrow ones.
+    int MsgBox(const std::wstring& text, const std::wstring& caption, unsigned flags);
+    void Popup(const std::wstring& text);
+    // Around a system message box: leaves nothing of a full-screen picture in its way, then makes the loop
+    // forget the time the box was up and the keys and buttons held when it came.
+    void BeginPopup();
+    void EndPopup();
+    // Screensaver mode shows no boxes: their texts go to "ScrError.txt" with the time and tick count.
+    void LogScreenSaverError(const std::string& text);
+    // The next screensaver message starts the file afresh, as the first one of a run does (for tests).
+    static void RestartScreenSaverErrorLog();
+
+    // Screensaver mode, idle blanking and web pages (kit_app_screensaver.cpp).
+    // The filter the window procedure runs first in screensaver mode; true: handled, return `result`.
+    bool ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window, uint32_t message,
+                               uintptr_t wParam);
+    // Polled by the draw step at most once a second: blanks while the user is idle (windowed only).
+    void CheckIdleBlank(uint32_t now);
+    // Hands the address to the desktop's browser; the outcome is decided later by focus and timer.
+    bool OpenURL(const std::string& address, bool shutdownAfter = false);
+    virtual void URLOpenSucceeded(const std::string& address);
+    virtual void URLOpenFailed(const std::string& address);
+    // The window procedure's part of the outcome: on WM_TIMER, and on WM_ACTIVATEAPP.
+    void URLCheckTimer(uint32_t tick);
+    void URLCheckActivateApp(bool active);
+
+    bool mScreenSaverActive = false;    // the system's screensaver setting, read every 10 s
+    uint32_t mIdleLimit = 0;            // ms
+    uint32_t mLastIdleSettingsRead = 0;
+    bool mIdleSettingsRead = false;
+    std::string mURL;
+    uint32_t mURLOpenTick = 0;
+    uint32_t mTimerResumeTick = 0;
 
 protected:
     // Where the applied volumes go: the music interface and the sound manager when they exist.
@@ -428,6 +466,16 @@ protected:
     std::atomic<bool> mCleanSharedImages{false};
     mutable CritSect mImageCritSect;
     double mMasterVolume = 1.0;
+    // Demo events written by the loop and the window code: the header of a long event of the type.
+    void WriteDemoEventHeader(int type);
+
+    // Screensaver filter: first message seen, ending (every message passes from then on), the
+    // reference pointer position and the number of pointer moves.
+    bool mScrCreated = false;
+    bool mScrEnding = false;
+    int mScrRefX = 0;
+    int mScrRefY = 0;
+    int mScrMoveCount = 0;
 
 private:
     void ReadDemoHeaderIfNeeded();

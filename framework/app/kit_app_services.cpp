@@ -173,7 +173,7 @@ int KitAppBase::GetSharedImageRefCount(const std::string& fileName, const std::s
 {
     AutoCrit lock(DisplayCritSect());
     auto it = mSharedImageMap.find(SharedImageKey(Upper(fileName), Upper(variant)));
-    return it == mSharedImageMap.end() ? -1 : it->second->mShared.mRefCount;
+    return it == mSharedImageMap.end() ? -1 : it->second->mShared.mRefCount.load();
 }
 
 DDImage* KitAppBase::CopyImage(Image* image, const Rect& rect)

@@ -123,6 +123,8 @@ public:
     static uint32_t SurfaceToArgb(uint32_t pixel, const PixelFormat& display);
 
 private:
+    // After a surface drawing routine: frees the memory copies when a surface holds the picture.
+    void KeepSurfaceOnly();
     // Locks the surface and describes it for the surface routines; false when that fails.
     bool LockTarget(SurfaceDraw::Target& target);
     // True when the operation draws on the bits: this image has alpha or transparency (after

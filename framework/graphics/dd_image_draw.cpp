@@ -73,6 +73,13 @@ bool DDImage::UsesMemoryPath()
     return mHasAlpha || mHasTrans || Is3DMode();
 }
 
+void DDImage::KeepSurfaceOnly()
+{
+    // Without a surface (never made, or its creation failed) the bits are the only picture left.
+    if (mSurface)
+        DeleteAllNonSurfaceData();
+}
+
 bool DDImage::LockTarget(SurfaceDraw::Target& target)
 {
     if (!LockSurface())
@@ -120,7 +127,7 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int32_t drawMode)
         NormalFillRect(rect, color);
     else if (drawMode == DRAWMODE_ADDITIVE)
         AdditiveFillRect(rect, color);
-    DeleteAllNonSurfaceData();
+    KeepSurfaceOnly();
 }
 
 void DDImage::RouteLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode, bool smooth)
@@ -143,7 +150,7 @@ void DDImage::RouteLine(double x1, double y1, double x2, double y2, const Color&
             smooth ? NormalDrawLineAA(x1, y1, x2, y2, color) : NormalDrawLine(x1, y1, x2, y2, color);
         else if (drawMode == DRAWMODE_ADDITIVE)
             smooth ? AdditiveDrawLineAA(x1, y1, x2, y2, color) : AdditiveDrawLine(x1, y1, x2, y2, color);
-        DeleteAllNonSurfaceData();
+        KeepSurfaceOnly();
     } else {
         const int32_t y = static_cast<int32_t>(std::min(y1, y2));
         FillRect(Rect(static_cast<int32_t>(x1), y, 1, static_cast<int32_t>(std::max(y1, y2)) - y + 1), color,
@@ -174,7 +181,7 @@ void DDImage::FillScanLinesWithCoverage(const Span* spans, int32_t count, const 
         SurfaceDraw::FillCoverage(t, spans, count, color, coverage, coverX, coverY, coverWidth, coverHeight);
         UnlockSurface();
     }
-    DeleteAllNonSurfaceData();
+    KeepSurfaceOnly();
 }
 
 void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)
@@ -194,7 +201,7 @@ void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const
         AdditiveBlt(image, x, y, srcRect, color);
     else
         image->mDrawn = true;
-    DeleteAllNonSurfaceData();
+    KeepSurfaceOnly();
 }
 
 void DDImage::BltMirror(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)
@@ -208,7 +215,7 @@ void DDImage::BltMirror(Image* image, int32_t x, int32_t y, const Rect& srcRect,
         AdditiveBltMirror(image, x, y, srcRect, color);
     else
         image->mDrawn = true;
-    DeleteAllNonSurfaceData();
+    KeepSurfaceOnly();
 }
 
 // ---- surface routines ----
@@ -374,7 +381,7 @@ void DDImage::BltRotated(Image* image, float x, float y, const Rect& srcRect, co
         return;
     MemoryImage* src = dynamic_cast<MemoryImage*>(image);
     if (!src) {
-        DeleteAllNonSurfaceData();
+        KeepSurfaceOnly();
         return;
     }
     src->CommitBits();
@@ -394,7 +401,7 @@ void DDImage::BltRotated(Image* image, float x, float y, const Rect& srcRect, co
     SurfaceDraw::Rotation r{x, y, srcRect, rot, rotCenterX, rotCenterY, area};
     SurfaceDraw::BltRotated(t, texels, r, color, drawMode);
     UnlockSurface();
-    DeleteAllNonSurfaceData();
+    KeepSurfaceOnly();
 }
 
 void DDImage::StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
@@ -435,7 +442,7 @@ void DDImage::StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect
                                          static_cast<int>(s.mX + s.mWidth), static_cast<int>(s.mY + s.mHeight)};
             const Platform::IntRect to{d.mX, d.mY, d.mX + d.mWidth, d.mY + d.mHeight};
             if (SurfaceBlt(dd->mSurface, from, to, dd->mHasTrans) == Platform::DD_OK)
-                DeleteAllNonSurfaceData();
+                KeepSurfaceOnly();
             return;
         }
     }
@@ -473,7 +480,7 @@ void DDImage::StretchNearestOnSurface(Image* image, const Rect& destRect, const 
             UnlockSurface();
         }
     }
-    DeleteAllNonSurfaceData();
+    KeepSurfaceOnly();
 }
 
 void DDImage::RasterOnSurface(const Rect& clipRect, const std::function<void(const RasterTarget&)>& draw)
@@ -495,7 +502,7 @@ void DDImage::RasterOnSurface(const Rect& clipRect, const std::function<void(con
         draw(RasterTarget{l.bits, l.pitch, format, clipRect.Intersection(inside)});
     }
     UnlockSurface();
-    DeleteAllNonSurfaceData();
+    KeepSurfaceOnly();
 }
 
 void DDImage::BltMatrix(Image* image, float x, float y, const Matrix3& matrix, const Rect& clipRect,

@@ -220,12 +220,22 @@ void BltAdditive(const Target& t, const Source& s, const Placement& at, const Co
 {
     const Channels c = ClampColor(color);
     const AdditivePixel add{t, PixelOps::IsWhite(c), Factors(c)};
+    // White onto byte channels is a saturating byte add of whole runs.
+    const bool byteAdd = add.white && HasByteChannels(t) && !s.mIndices && !at.mMirrored;
+    const uint32_t colourMask = t.mRedMask | t.mGreenMask | t.mBlueMask;
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
         ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) {
             ForRuns(s, dst, step, base, w, [&](uint32_t first, P* d, int st, size_t b, int32_t n) {
-                if ((first & 0xFFFFFFu) != 0)
-                    ForRun(s, d, st, b, n, add);
+                if ((first & 0xFFFFFFu) == 0)
+                    return;
+                if constexpr (sizeof(P) == 4) {
+                    if (byteAdd) {
+                        AddSaturateBytes(d, s.mValues + b, 0, colourMask, n);
+                        return;
+                    }
+                }
+                ForRun(s, d, st, b, n, add);
             });
         });
     });

@@ -168,6 +168,14 @@ void FillNormal(const Target& t, const Rect& rect, const Color& color)
 void FillAdditive(const Target& t, const Rect& rect, const Color& color)
 {
     const AdditiveTerms terms(t, ClampColor(color));
+    if (HasByteChannels(t)) {
+        const uint32_t constant = terms.r << t.mRedShift | terms.g << t.mGreenShift | terms.b << t.mBlueShift;
+        const Rect r = InsideTarget(t, rect);
+        for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
+            AddSaturateBytes(RowOf<uint32_t>(t, y) + r.mX, nullptr, constant,
+                             t.mRedMask | t.mGreenMask | t.mBlueMask, r.mWidth);
+        return;
+    }
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
         ForRect<P>(t, rect, [&](uint32_t d) { return terms.Apply(t, d); });

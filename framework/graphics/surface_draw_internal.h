@@ -8,6 +8,10 @@
 
 #include "framework/graphics/surface_draw.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Kit::SurfaceDraw::Detail {
 
 template <typename P>
@@ -50,5 +54,39 @@ constexpr uint32_t Color555(uint32_t c) { return ((c >> 3) & 0x1Fu) | ((c >> 9) 
 // A native 16-bit value in spread form.
 constexpr uint32_t Native565(uint32_t p) { return ((p & 0x7E0u) << 16) | (p & 0xF81Fu); }
 constexpr uint32_t Native555(uint32_t p) { return ((p & 0x3E0u) << 16) | (p & 0x7C1Fu); }
+
+// True for 32-bit pixels whose three channels are whole bytes: the saturation tables then amount to
+// a saturating byte add.
+inline bool HasByteChannels(const Target& t)
+{
+    return t.Is32() && t.mRedBits == 8 && t.mGreenBits == 8 && t.mBlueBits == 8 && (t.mRedShift & 7) == 0 &&
+           (t.mGreenShift & 7) == 0 && (t.mBlueShift & 7) == 0 &&
+           (t.mRedMask | t.mGreenMask | t.mBlueMask) == (0xFFu << t.mRedShift | 0xFFu << t.mGreenShift | 0xFFu << t.mBlueShift);
+}
+
+// d[i] = the three channel bytes (colourMask) of d[i] plus add[i] (or plus the constant when add is
+// null), each saturated at 255; the other byte becomes 0. The same as T[ch(d) + ch(add)] << s per
+// channel for 8-bit channels.
+inline void AddSaturateBytes(uint32_t* d, const uint32_t* add, uint32_t constant, uint32_t colourMask, int32_t n)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(colourMask));
+    const __m128i c = _mm_and_si128(_mm_set1_epi32(static_cast<int>(constant)), keep);
+    for (; i + 4 <= n; i += 4) {
+        __m128i dv = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), keep);
+        __m128i av = add ? _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i)), keep) : c;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(dv, av));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t a = (add ? add[i] : constant) & colourMask;
+        const uint32_t v = d[i] & colourMask;
+        uint32_t out = 0;
+        for (int s = 0; s < 32; s += 8)
+            out |= std::min<uint32_t>(((v >> s) & 0xFF) + ((a >> s) & 0xFF), 255u) << s;
+        d[i] = out;
+    }
+}
 
 }  // namespace Kit::SurfaceDraw::Detail

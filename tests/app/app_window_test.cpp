@@ -78,6 +78,8 @@ TEST_F(LoopTest, AltEnterAndMaximiseSwitchTheMode)
         InitAndShow();
         mApp->mFullScreenFailed = c.fullScreenFailed;
         Platform::Window* before = mApp->mHWnd;
+        // Window objects may reuse a freed address: the SDL window id tells windows apart.
+        const uint32_t beforeId = before->GetNativeId();
         if (c.maximise) {
             Platform::Inject::PushWindowEvent(before, WindowEvent::Maximized);
         } else {
@@ -90,12 +92,12 @@ TEST_F(LoopTest, AltEnterAndMaximiseSwitchTheMode)
         EXPECT_EQ(mApp->mIsWindowed, !c.expectFullScreen);
         EXPECT_EQ(mApp->mIsPhysWindowed, !c.expectFullScreen);
         if (c.expectFullScreen) {
-            EXPECT_NE(mApp->mHWnd, before);  // a new window for the new mode
+            EXPECT_NE(mApp->mHWnd->GetNativeId(), beforeId);  // a new window for the new mode
             EXPECT_TRUE(mApp->mHWnd->IsFullScreen());
             EXPECT_TRUE(mApp->mDDInterface->mInitialized);
             EXPECT_EQ(mPort->Count("KeyDown 13"), 0);
         } else {
-            EXPECT_EQ(mApp->mHWnd, before);
+            EXPECT_EQ(mApp->mHWnd->GetNativeId(), beforeId);
             EXPECT_EQ(mPort->Count("KeyDown 13"), 1);  // an ordinary key
         }
         EndApp();
