@@ -90,6 +90,8 @@ KitAppBase::KitAppBase()
     AppPartMakers& makers = GetAppPartMakers();
     if (makers.mWidgetManager)
         mWidgetManager = makers.mWidgetManager(*this);
+    if (mWidgetManager)
+        mWidgetPort = MakeWidgetManagerPort(*mWidgetManager);
     if (makers.mResourceManager)
         mResourceManager = makers.mResourceManager(*this);
     // No tablet-PC metric exists here, so page flipping stays allowed.
@@ -108,6 +110,7 @@ KitAppBase::~KitAppBase()
     mWidgetPort.reset();
     mWidgetManager.reset();
     mResourceManager.reset();
+    ReleaseImageServices();
     if (mDDInterface) {
         mDDInterface.reset();
         if (!DDInterface::GetAppDisplay())
@@ -115,7 +118,6 @@ KitAppBase::~KitAppBase()
     }
     mMusicInterface.reset();
     mSoundManager.reset();
-    ReleaseImageServices();
     DestroyMainWindow();
     gKitAppBase = nullptr;
     WriteDemoFile();

@@ -98,7 +98,6 @@ public:
     virtual int MsgBox(const std::string& text, const std::string& caption, unsigned flags);
     virtual void Popup(const std::string& text);
     virtual void SafeDeleteWidget(Widget* widget);
-    virtual void URLOpenSucceeded() {}
     virtual void HandleCrash();
     virtual std::string GetCrashInfo();
     virtual void SpareHook(int /*argument*/) {}

@@ -3,6 +3,7 @@
 #include "framework/app/app_widget_port.h"
 #include "framework/app/kit_app_base.h"
 #include "framework/app/kit_utils.h"
+#include "framework/app/stereo_output.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/clock.h"
@@ -239,7 +240,7 @@ void KitAppBase::UpdateFrames()
     ++mUpdateCount;
     if (!mMinimized && mWidgetPort)
         mWidgetPort->UpdateFrame();
-    // The music interface and the shared-image cache advance here once they exist.
+    CleanSharedImages();
 }
 
 bool KitAppBase::DrawDirtyStuff()
@@ -251,12 +252,19 @@ bool KitAppBase::DrawDirtyStuff()
     }
 
     uint32_t start = Platform::TimeMs();
-    if (start - mLastIdlePoll > 1000)
+    if (start - mLastIdlePoll > 1000) {
         mLastIdlePoll = start;
+        CheckIdleBlank(start);
+    }
     if (mIdleBlanked) {
         mUpdatedSinceDraw = false;
         return false;
     }
+
+    // Stereo output needs the head-mounted display's driver, which this system does not have: every
+    // frame is for eye 0 and any request is dropped.
+    gStereoEye = 0;
+    gStereoRequested = 0;
 
     bool drawn = false;
     if (mWidgetPort) {
