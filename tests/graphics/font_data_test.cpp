@@ -25,6 +25,16 @@ public:
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// A font from a descriptor that must read without any error.
+std::unique_ptr<Kit::ImageFont> CleanFont(const FontTest::FontFolder& folder, const std::string& descriptor)
+{
+    ErrorCollector errors;
+    auto font = folder.Font(descriptor, "clean.txt");
+    EXPECT_TRUE(errors.mTexts.empty()) << errors.mTexts.front();
+    EXPECT_TRUE(font->mFontData->mInitialized);
+    return font;
+}
+
 }  // namespace
 
 TEST(FontData, BadDescriptorsReportFileLineAndCommandAndLeaveTheFontEmpty)
@@ -94,20 +104,19 @@ TEST(FontData, BadDescriptorsReportFileLineAndCommandAndLeaveTheFontEmpty)
     }
 }
 
-TEST(FontData, UndefinedLayerIsFollowedByTheParameterMessage)
+TEST(FontData, LayerNameErrors)
 {
-    ErrorCollector errors;
     FontTest::FontFolder folder;
-    auto font = folder.Font("LayerSetAscent Nope 3;");
-    ASSERT_EQ(errors.mTexts.size(), 2u);
-    EXPECT_TRUE(Contains(errors.mTexts[0], "Undefined Layer"));
-    EXPECT_TRUE(Contains(errors.mTexts[1], "Invalid Paramater Type"));
-}
-
-TEST(FontData, TakenLayerNameIsReportedAndReadingGoesOn)
-{
+    {
+        // An undefined layer is followed by the parameter message.
+        ErrorCollector errors;
+        auto font = folder.Font("LayerSetAscent Nope 3;");
+        ASSERT_EQ(errors.mTexts.size(), 2u);
+        EXPECT_TRUE(Contains(errors.mTexts[0], "Undefined Layer"));
+        EXPECT_TRUE(Contains(errors.mTexts[1], "Invalid Paramater Type"));
+    }
+    // A taken layer name is reported and reading goes on; the new layer has no name.
     ErrorCollector errors;
-    FontTest::FontFolder folder;
     auto font = folder.Font("CreateLayer A;\ncreatelayer a;\nLayerSetAscent A 4;");
     ASSERT_EQ(errors.mTexts.size(), 1u);
     EXPECT_TRUE(Contains(errors.mTexts[0], "Layer Already Exists"));
@@ -127,7 +136,7 @@ TEST(FontData, CommandsAndColours)
     EXPECT_FALSE(font->mFontData->mInitialized);
     errors.mTexts.clear();
 
-    auto good = folder.Font(
+    auto good = CleanFont(folder,
         "Define W (3 4);\n"
         "Define Alias W;\n"
         "CreateHorzSpanRectList R (2 1 99 7) (3 4 5);\n"
@@ -144,9 +153,7 @@ TEST(FontData, CommandsAndColours)
         "LayerSetDrawMode L 1;\n"
         "CreateLayer M;\n"
         "LayerSetColorMult M (1.5 0.5 -0.25 1);\n");
-    EXPECT_TRUE(errors.mTexts.empty()) << errors.mTexts.front();
     Kit::FontData& data = *good->mFontData;
-    ASSERT_TRUE(data.mInitialized);
     EXPECT_EQ(good->GetDefine("Alias"), "(3, 4)");
     EXPECT_EQ(good->GetDefine("r"), "((2, 1, 3, 7), (5, 1, 4, 7), (9, 1, 5, 7))");
     EXPECT_EQ(good->GetDefine("none"), "");
@@ -207,14 +214,12 @@ TEST(FontData, PairedListsApplyGoodEntriesAndFail)
 
 TEST(FontData, ImageMapSetsRectanglesAndDefaultHeight)
 {
-    ErrorCollector errors;
     FontTest::FontFolder folder;
-    auto font = folder.Font(
+    auto font = CleanFont(folder,
         "CreateLayer L;\nLayerSetImage L 'sheet.png';\n"
         "LayerSetCharOffsets L ('b') ((0 3));\n"
         "LayerSetImageMap L ('a' 'b') ((0 0 5 7) (5 2 5 5));\n"
         "CreateLayerFrom C L;\n");
-    ASSERT_TRUE(errors.mTexts.empty()) << errors.mTexts.front();
     Kit::FontData& data = *font->mFontData;
     Kit::FontLayer& l = *data.mFontLayerMap["L"];
     EXPECT_EQ(l.mGlyphs[uint8_t('b')].mImageRect, Kit::Rect(5, 2, 5, 5));
