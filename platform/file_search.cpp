@@ -103,6 +103,19 @@ bool GetFileWriteTime(const char* path, uint64_t& writeTime)
     return true;
 }
 
+FILE* OpenFileForReading(const char* path)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
 size_t ReadFileAt(FILE* file, uint64_t offset, void* buffer, size_t count)
 {
     const int fd = fileno(file);

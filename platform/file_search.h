@@ -31,6 +31,10 @@ bool MatchFileMask(const char* mask, const char* name);
 // be read.
 bool GetFileWriteTime(const char* path, uint64_t& writeTime);
 
+// Opens a file for reading in binary mode (fopen "rb"); a folder is not a file and gives null, as it
+// does on Windows.
+FILE* OpenFileForReading(const char* path);
+
 // Reads up to count bytes at a byte offset of the file without moving (or using) the FILE's own
 // position, so that several threads may read one FILE at once. Returns the bytes read: fewer than
 // count only at the end of the file or on an error.

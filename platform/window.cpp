@@ -395,6 +395,20 @@ void Window::Show(bool activate)
     }
 }
 
+void Window::Hide()
+{
+    if (mNative)
+        SDL_HideWindow(static_cast<SDL_Window*>(mNative));
+    mStyle &= ~WS_VISIBLE;
+}
+
+void Window::Restore()
+{
+    if (mNative)
+        SDL_RestoreWindow(static_cast<SDL_Window*>(mNative));
+    mMinimized = false;
+}
+
 bool Window::IsMinimized() const { return mMinimized; }
 bool Window::IsMaximized() const { return mMaximized; }
 

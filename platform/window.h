@@ -78,6 +78,9 @@ public:
 
     // Shows the window; activate also gives it the keyboard focus (WM_ACTIVATEAPP follows).
     void Show(bool activate);
+    void Hide();
+    // Brings a minimised window back to its normal size.
+    void Restore();
     bool IsMinimized() const;
     bool IsMaximized() const;
 

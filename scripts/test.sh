@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Sets up, builds every target with AddressSanitizer and UndefinedBehaviorSanitizer (clang, libFuzzer
-# targets included) and runs every test through ctest.
+# targets included) and runs every test through ctest. The tests that run code on several threads also
+# run in a second build under ThreadSanitizer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
-build="${KIT_TEST_BUILD_DIR:-$here/build-asan}"
 jobs=$(nproc)
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+# ThreadSanitizer: the libraries whose tests use threads, and those tests.
+tsan="${KIT_TSAN_BUILD_DIR:-$here/build-tsan}"
+cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKIT_TSAN=ON -DKIT_WERROR=ON -DKIT_BUILD_BENCH=OFF
+cmake --build "$tsan" -j "$jobs" --target test_platform test_foundation test_kezpak test_app test_graphics
+(cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --output-on-failure -j "$jobs" --timeout 600 -R 'Thread|Concurren')
+
+# AddressSanitizer and UndefinedBehaviorSanitizer: everything.
+build="${KIT_TEST_BUILD_DIR:-$here/build-asan}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKIT_SANITIZE=ON -DKIT_WERROR=ON
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600

@@ -223,6 +223,9 @@ public:
 
 }  // namespace
 
+// The surface benchmarks' ratios (surface_draw_bench.cpp).
+void PrintSurfaceRatios(const std::map<std::string, double>& rates);
+
 int main(int argc, char** argv)
 {
     using Op = void (*)(benchmark::State&, Size);
@@ -267,6 +270,7 @@ int main(int argc, char** argv)
         std::printf("  %-22s %9.1f Mpx/s  vs %-12s %9.1f Mpx/s  ratio %.2f\n", ours, a->second, theirs,
                     b->second, a->second / b->second);
     }
+    PrintSurfaceRatios(reporter.mRates);
     benchmark::Shutdown();
     return 0;
 }

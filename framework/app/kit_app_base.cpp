@@ -2,8 +2,10 @@
 // its write folder.
 #include "framework/app/kit_app_base.h"
 
+#include "framework/app/app_widget_port.h"
 #include "framework/app/kit_utils.h"
 #include "framework/app/random.h"
+#include "framework/graphics/dd_interface.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/media_startup.h"
@@ -11,6 +13,7 @@
 #include "platform/single_instance.h"
 #include "platform/thread_info.h"
 #include "platform/window.h"
+#include "space/foundation/tweak_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +73,8 @@ void SetupAppDataFolder(const std::string& productFolder, const std::string& ver
 KitAppBase::KitAppBase()
 {
     gKitAppBase = this;
+    // Memory images made from now on enter this application's image set.
+    SetImageHost(this);
     mProgramFolder = ExecutableFolder();
     mProductVersion = kProductVersion;
     mConstructionTick = Platform::TickCount();
@@ -99,10 +104,19 @@ KitAppBase::~KitAppBase()
         Platform::SleepMs(20);
     if (mLoadingThread.joinable())
         mLoadingThread.join();
+    DestroyInvisibleWindow();
+    mWidgetPort.reset();
     mWidgetManager.reset();
     mResourceManager.reset();
+    if (mDDInterface) {
+        mDDInterface.reset();
+        if (!DDInterface::GetAppDisplay())
+            Tweak::gDisplayIs3D = nullptr;
+    }
     mMusicInterface.reset();
     mSoundManager.reset();
+    ReleaseImageServices();
+    DestroyMainWindow();
     gKitAppBase = nullptr;
     WriteDemoFile();
     mSingleInstance.reset();
@@ -142,6 +156,7 @@ void KitAppBase::Init()
     std::filesystem::path lockFolder = Platform::RuntimeFolder();
     if (lockFolder.empty())
         lockFolder = std::filesystem::path(WriteFolder().empty() ? std::string(".") : ToSystemPath(WriteFolder()));
+    mNotifyGameMessage = Platform::RegisterWindowMessage(mProdName + "Notify");
     if (!mSingleInstance->Acquire(lockFolder, mProdName))
         HandleGameAlreadyRunning();
 
@@ -159,7 +174,12 @@ void KitAppBase::Init()
 
     std::srand(Platform::TickCount());
 
+    CreateInvisibleWindow();
+    Platform::InstallEndSessionSignals();
+
     PreDisplayHook();
+    if (mWidgetPort)
+        mWidgetPort->SetMouseMapping(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
 
     // A window as large as the desktop's usable area cannot be shown whole: start in full screen.
     if (mIsWindowed) {
@@ -200,6 +220,9 @@ void KitAppBase::Start()
     if (mShutdown)
         return;
     LaunchLoadingThread();
+
+    if (mHWnd)
+        mHWnd->Show(true);
 
     uint32_t t0 = Platform::TimeMs();
     mRunning = true;
@@ -242,32 +265,13 @@ void KitAppBase::Shutdown()
     }
     while (mComThreadRunning)
         Platform::SleepMs(10);
+    if (!mIsPhysWindowed && mDDInterface && mDDInterface->mDD)
+        mDDInterface->mDD->RestoreDisplayMode();
+    if (mHWnd)
+        mHWnd->Hide();
     if (mReadFromRegistry)
         WriteToRegistry();
 }
-
-void KitAppBase::MainLoop()
-{
-    // The loop until the timed update and draw loop takes over: it serves shut-down requests, notifications
-    // of later copies and the loading thread's completion, one frame time apart.
-    while (!mShutdown) {
-        if (mShutdownRequested.exchange(false, std::memory_order_acq_rel)) {
-            Shutdown();
-            break;
-        }
-        PollNotifyMessages();
-        if (mLoadingThreadFinished && !mLoadingThreadCompletedHandled) {
-            mLoadingThreadCompletedHandled = true;
-            LoadingThreadCompleted();
-        }
-        Platform::SleepMs(static_cast<uint32_t>(mFrameTime));
-        ++mSleepCount;
-    }
-}
-
-void KitAppBase::MakeWindow() {}
-
-void KitAppBase::EnforceCursor() {}
 
 std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
 {
@@ -275,27 +279,6 @@ std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
     if (!makers.mMusicInterface || !mMedia->AudioAvailable())
         return nullptr;
     return makers.mMusicInterface(*this);
-}
-
-int KitAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned flags)
-{
-    return Platform::MessageBox(text, caption, flags);
-}
-
-void KitAppBase::Popup(const std::string& text)
-{
-    if (!mShutdown)
-        MsgBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), Platform::MB_ICONERROR);
-}
-
-void KitAppBase::SetMusicVolume(double volume)
-{
-    mMusicVolume = volume;
-}
-
-void KitAppBase::SetSfxVolume(double volume)
-{
-    mSfxVolume = volume;
 }
 
 void KitAppBase::ExitProgram(int exitCode)
@@ -313,16 +296,22 @@ void KitAppBase::HandleGameAlreadyRunning()
 
 void KitAppBase::HandleNotifyGameMessage(int type, int /*parameter*/)
 {
-    if (type != 0)
+    if (type != 0 || !mHWnd)
         return;
-    // Restoring and raising the main window is the window's job; it asks CanRestoreWindow first.
-    DebugOutput("Another copy was started: bringing the window to the front\n");
+    if (mHWnd->IsMinimized() && CanRestoreWindow())
+        mHWnd->Restore();
+    mHWnd->Show(true);
 }
 
 void KitAppBase::PollNotifyMessages()
 {
-    for (const auto& [type, parameter] : mSingleInstance->PollNotifications())
-        HandleNotifyGameMessage(type, parameter);
+    // A later copy's request arrives as the registered notify message to the main window.
+    for (const auto& [type, parameter] : mSingleInstance->PollNotifications()) {
+        if (mHWnd && mNotifyGameMessage != 0)
+            Platform::PostMessage(mHWnd, mNotifyGameMessage, static_cast<uintptr_t>(type), parameter);
+        else
+            HandleNotifyGameMessage(type, parameter);
+    }
 }
 
 double KitAppBase::GetLoadingThreadProgress()
@@ -354,6 +343,8 @@ void KitAppBase::LaunchLoadingThread()
 void KitAppBase::HandleCrash()
 {
     SetMusicVolume(0.0);
+    if (mHWnd)
+        mHWnd->Hide();
     mCrashed = true;
     EnforceCursor();
 }

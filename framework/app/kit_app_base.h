@@ -3,7 +3,12 @@
 #pragma once
 
 #include "framework/app/bit_buffer.h"
+#include "framework/app/kit_utils.h"
+#include "framework/graphics/image_host.h"
+#include "framework/graphics/shared_image.h"
+#include "framework/graphics/value_types.h"
 #include "framework/widgets/listeners.h"
+#include "platform/window.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,6 +16,8 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,12 +25,18 @@
 
 namespace Platform {
 class MediaSubsystems;
+class Window;
 class SingleInstance;
 }  // namespace Platform
 
 namespace Kit {
 
+class DDImage;
+class AppWidgetPort;
+class DDInterface;
 class Graphics;
+class Image;
+class MemoryImage;
 class Widget;
 class WidgetManager;
 class ResourceManager;
@@ -49,11 +62,15 @@ AppPartMakers& GetAppPartMakers();
 void SetupAppDataFolder(const std::string& productFolder, const std::string& versionFolder,
                         const std::string& companyFolder, bool force);
 
+// The id of the main window's frame timer.
+constexpr uint32_t kFrameTimerId = 100;
+
 // The version text written into demo headers and crash reports.
 constexpr const char* kProductVersion = "1.0";
 
-// A button listener first, so that the application can listen to buttons, and the dialogs' listener.
-class KitAppBase : public ButtonListener, public DialogListener {
+// A button listener first, so that the application can listen to buttons, and the dialogs' listener;
+// then the image host of the memory images.
+class KitAppBase : public ButtonListener, public DialogListener, public ImageHost {
 public:
     KitAppBase();
     ~KitAppBase() override;
@@ -61,9 +78,14 @@ public:
     KitAppBase& operator=(const KitAppBase&) = delete;
 
     // Virtual operations, in the order of the framework's slots.
-    virtual void MainLoop();
+    virtual bool Process(bool allowSleep);
+    virtual void UpdateFrames();
+    virtual bool DoUpdateFrames();
+    virtual void UpdateFramesF(float /*fraction*/) {}
     virtual void MakeWindow();
     virtual void EnforceCursor();
+    virtual void ReInitImages();
+    virtual void DeleteNativeImageData();
     virtual void LoadingThreadCompleted() {}
     virtual std::shared_ptr<MusicInterface> CreateMusicInterface();
     virtual void InitHook() {}
@@ -75,6 +97,8 @@ public:
     virtual void PreDisplayHook() {}
     virtual int MsgBox(const std::string& text, const std::string& caption, unsigned flags);
     virtual void Popup(const std::string& text);
+    virtual void SafeDeleteWidget(Widget* widget);
+    virtual void URLOpenSucceeded() {}
     virtual void HandleCrash();
     virtual std::string GetCrashInfo();
     virtual void SpareHook(int /*argument*/) {}
@@ -91,16 +115,57 @@ public:
     virtual bool ChangeDirHook(const std::string& /*folder*/) { return false; }
     virtual void SetMusicVolume(double volume);
     virtual void SetSfxVolume(double volume);
+    // Automatic mutes (focus lost, minimised, fast-forward) are counted apart from the user's.
+    virtual void Mute(bool autoMute);
+    virtual void Unmute(bool autoMute);
     virtual double GetLoadingThreadProgress();
+    virtual void SwitchScreenMode(bool wantWindowed, bool want3D, bool force);
+    virtual void SwitchScreenMode(bool wantWindowed);
+    virtual void SwitchScreenMode();
+    virtual void SetVideoOnlyDraw(bool videoOnly);
     virtual Widget* GetFallbackWidget() { return nullptr; }
     virtual void GotFocus() {}
     virtual void LostFocus() {}
+    virtual bool IsAltKeyHandled(int ch);
+    virtual bool DebugKeyDown(int /*key*/) { return false; }
+    virtual bool DebugKeyDownImmediate(int /*key*/, bool /*ctrl*/, bool /*alt*/) { return false; }
+    virtual void CloseRequestImmediate() {}
     virtual void ThreeDTestHook() {}
     virtual std::string GetSupplementText() { return {}; }
     virtual bool SpareQuery(int /*a*/, int /*b*/) { return false; }
+    virtual bool DrawDirtyStuff();
     virtual void DrawOverlay(Graphics* /*g*/) {}
+    virtual void Redraw(const Rect* rect);
     virtual void PreInitHook() {}
+    virtual void MainLoop();
+    virtual bool UpdateAppStep(bool* updated);
+    virtual bool UpdateApp();
     virtual bool CanRestoreWindow() { return !mWindowDisabled; }
+
+    // Loop helpers.
+    void UpdateFTimeAcc();
+    void ClearUpdateBacklog();
+    void ProcessSafeDeleteList();
+
+    // Window procedure of the main and the invisible window, and the input queue.
+    intptr_t WindowProc(Platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    bool ProcessDeferredMessages();
+    void UpdateFocusState();
+    void ClearKeyStates();
+    void ClipCursorToWindow(Platform::Window* window);
+
+    // Where a window of the outer size goes in the work area: the preferred position pulled inside a
+    // 4-pixel margin, or (preferred -1) centred horizontally at 38.2 % of the free height.
+    static Platform::IntPoint WindowPlacement(const Platform::IntRect& work, int outerWidth, int outerHeight,
+                                              int preferredX, int preferredY);
+    void CreateInvisibleWindow();
+    void DestroyInvisibleWindow();
+    void DestroyMainWindow();
+
+    // Display set-up for the current window and mode; returns the display's result code.
+    int InitDisplay();
+    void RecordScreenMode();
+    void Set3DMode(bool want3D, bool reinit);
 
     // Ends the process with the code through the normal exit (statics destroyed, the application not).
     [[noreturn]] void ExitProgram(int exitCode);
@@ -253,6 +318,29 @@ public:
     int mDemoMouseY = 0;
     std::list<std::pair<std::string, int>> mDemoMarkerList;
 
+    // Windows, display and the input queue.
+    Platform::Window* mHWnd = nullptr;
+    Platform::Window* mInvisHWnd = nullptr;
+    uint32_t mNotifyGameMessage = 0;
+    std::unique_ptr<DDInterface> mDDInterface;
+    std::list<Platform::Message> mDeferredMessages;
+    bool mMinimizedByProc = false;  // set by the window procedure before the queued WM_SIZE is handled
+    bool mClipCursor = false;       // confine the pointer to the window while active
+    uint32_t mMonitorPowerTick = 0;
+
+    // Loop state beyond the timing fields.
+    bool mFastForwardRedraw = false;
+    bool mIdleBlanked = false;  // the user is idle past the system screensaver timeout
+    bool mRedrawFailing = false;
+    uint32_t mLastRedrawAttempt = 0;
+    uint32_t mLastIdlePoll = 0;
+    uint32_t mLastFastForwardDraw = 0;
+    bool mFastForwardDrawTimeSet = false;
+    std::list<std::pair<int, Widget*>> mSafeDeleteList;
+
+    // What the shell asks of the widget manager (null: no widgets).
+    std::unique_ptr<AppWidgetPort> mWidgetPort;
+
     // Owned parts.
     std::shared_ptr<WidgetManager> mWidgetManager;
     std::shared_ptr<ResourceManager> mResourceManager;
@@ -275,8 +363,130 @@ protected:
     std::unique_ptr<Platform::MediaSubsystems> mMedia;
     std::unique_ptr<Platform::SingleInstance> mSingleInstance;
 
+public:
+    // Images, sounds, volumes, clipboard and demo synchronisation (kit_app_services.cpp).
+    // The image set: every live memory image, for display changes. Changed under the display's lock.
+    void AddMemoryImage(MemoryImage* image) override;
+    void RemoveMemoryImage(MemoryImage* image) override;
+    const uint8_t* GetSaturatingAddTable() const override { return mAdd8BitMaxTable; }
+    void SetCleanSharedImages() override { mCleanSharedImages.store(true, std::memory_order_release); }
+    const PixelFormat* GetDisplayFormat() const override;
+    bool IsDisplay3D() const override;
+    // Rebuild surfaces after a display change / drop surfaces and textures before one / drop the
+    // display-format data; each walks a snapshot of the set taken under the display's lock.
+    void DeleteExtraImageData();
+    // A copy of the image set, taken under the display's lock.
+    std::vector<MemoryImage*> GetMemoryImages();
+    size_t GetMemoryImageCount();
+
+    // A new display image with the file's pixels, or null when the file cannot be read.
+    virtual DDImage* GetImage(const std::string& fileName, bool commitBits = true);
+    // A reference on the shared image of (file, variant), both ignoring case; loaded once per entry.
+    // A name beginning with '!' gives an empty image for the caller to fill.
+    SharedImageRef GetSharedImage(const std::string& fileName, const std::string& variant = "",
+                                  bool* isNew = nullptr);
+    // Deletes shared images without references (called after every update).
+    void CleanSharedImages();
+    // The number of shared-image entries and the reference count of one (-1 when absent); for tests.
+    size_t GetSharedImageCount();
+    int GetSharedImageRefCount(const std::string& fileName, const std::string& variant = "");
+    DDImage* CopyImage(Image* image, const Rect& rect);
+    DDImage* CopyImage(Image* image);
+
+    // Sounds and volumes (0 to 1). While muted, the music interface and the sound manager get 0.
+    void PlaySample(int soundId);
+    void PlaySample(int soundId, int pan);
+    double GetMusicVolume() const { return mMusicVolume; }
+    double GetSfxVolume() const { return mSfxVolume; }
+    double GetMasterVolume() const;
+    void SetMasterVolume(double volume);
+    bool IsMuted() const { return mMuteCount > 0; }
+
+    std::string GetProductVersion(const std::string& path);
+    void CopyToClipboard(const std::string& text);
+    std::string GetClipboard();
+
+    // Keep a value identical between a recorded run and its playback.
+    void DemoSyncBuffer(Buffer& buffer);
+    void DemoSyncString(std::string& text);
+    static void DemoSyncBool(bool& flag);
+
+    // Message boxes, popups and the string table (kit_app_dialogs.cpp).
+    void SetString(const std::string& id, const std::wstring& text);
+    // Wide forms of the message boxes: the texts are converted to narrow ones.
+    int MsgBox(const std::wstring& text, const std::wstring& caption, unsigned flags);
+    void Popup(const std::wstring& text);
+    // Around a system message box: leaves nothing of a full-screen picture in its way, then makes the loop
+    // forget the time the box was up and the keys and buttons held when it came.
+    void BeginPopup();
+    void EndPopup();
+    // Screensaver mode shows no boxes: their texts go to "ScrError.txt" with the time and tick count.
+    void LogScreenSaverError(const std::string& text);
+    // The next screensaver message starts the file afresh, as the first one of a run does (for tests).
+    static void RestartScreenSaverErrorLog();
+
+    // Screensaver mode, idle blanking and web pages (kit_app_screensaver.cpp).
+    // The filter the window procedure runs first in screensaver mode; true: handled, return `result`.
+    bool ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window, uint32_t message,
+                               uintptr_t wParam);
+    // Polled by the draw step at most once a second: blanks while the user is idle (windowed only).
+    void CheckIdleBlank(uint32_t now);
+    // Hands the address to the desktop's browser; the outcome is decided later by focus and timer.
+    bool OpenURL(const std::string& address, bool shutdownAfter = false);
+    virtual void URLOpenSucceeded(const std::string& address);
+    virtual void URLOpenFailed(const std::string& address);
+    // The window procedure's part of the outcome: on WM_TIMER, and on WM_ACTIVATEAPP.
+    void URLCheckTimer(uint32_t tick);
+    void URLCheckActivateApp(bool active);
+
+    Platform::Window* mHWnd = nullptr;  // the main window
+    uint32_t mMonitorPowerTick = 0;     // tick of the last monitor power-off request
+    bool mIdleBlanked = false;          // the user is idle past the system screensaver timeout
+    bool mScreenSaverActive = false;    // the system's screensaver setting, read every 10 s
+    uint32_t mIdleLimit = 0;            // ms
+    uint32_t mLastIdleSettingsRead = 0;
+    bool mIdleSettingsRead = false;
+    std::string mURL;
+    uint32_t mURLOpenTick = 0;
+    uint32_t mTimerResumeTick = 0;
+
+protected:
+    // Where the applied volumes go: the music interface and the sound manager when they exist.
+    virtual void ApplyMusicVolume(double volume);
+    virtual void ApplySfxVolume(double volume);
+    // Deletes the shared images and stops being the image host (the destructor's part).
+    void ReleaseImageServices();
+    // The display's recursive lock, or the application's own before there is a display.
+    CritSect& DisplayCritSect() const;
+
+    struct SharedImageEntry {
+        SharedImage mShared;
+        std::once_flag mLoaded;  // the image is made by the first lookup; others wait for it
+    };
+    using SharedImageKey = std::pair<std::string, std::string>;
+    std::set<MemoryImage*> mMemoryImageSet;
+    std::map<SharedImageKey, std::unique_ptr<SharedImageEntry>> mSharedImageMap;
+    std::atomic<bool> mCleanSharedImages{false};
+    mutable CritSect mImageCritSect;
+    double mMasterVolume = 1.0;
+    // Demo events written by the loop and the window code: the header of a long event of the type.
+    void WriteDemoEventHeader(int type);
+
+    // Screensaver filter: first message seen, ending (every message passes from then on), the
+    // reference pointer position and the number of pointer moves.
+    bool mScrCreated = false;
+    bool mScrEnding = false;
+    int mScrRefX = 0;
+    int mScrRefY = 0;
+    int mScrMoveCount = 0;
+
 private:
     void ReadDemoHeaderIfNeeded();
+    // Creates the main window for the current mode and the display on first use.
+    void CreateMainWindow();
+    // Mouse messages of the input queue.
+    void HandleMouseMessage(const Platform::Message& m);
+    void CheckPointerInWindow();
     std::thread mLoadingThread;
 };
 

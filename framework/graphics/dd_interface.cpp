@@ -23,6 +23,9 @@ using Platform::DD_OK;
 using Platform::HResult;
 using Platform::IntRect;
 
+// Between two scan-line queries: 0.1 ms, short against a refresh line, and a step of virtual time in tests.
+void PollPause() { Platform::GetClock().Sleep(100'000); }
+
 }  // namespace
 
 NativeDisplay::NativeDisplay()
@@ -195,8 +198,9 @@ bool DDInterface::Do3DTest(Platform::Window*)
         return false;
     // No 3D device is available on this platform yet: the test fails and the display stays 2D.
     mTested3D = true;
+    m3DTestFailed = true;
     mIs3D = false;
-    return false;
+    return true;
 }
 
 int DDInterface::Init(Platform::Window* window, bool windowed)
@@ -470,7 +474,7 @@ HResult DDInterface::PresentWindowed(const IntRect& dest, const IntRect& src, bo
                     if (r2 == Platform::DDERR_VERTICALBLANKINPROGRESS || l2 < firstLine ||
                         static_cast<int>(l2) >= dest.top + (dest.bottom - dest.top))
                         break;
-                    Platform::SleepMs(0);
+                    PollPause();
                 }
                 IntRect d2 = {dest.left, split, dest.right, dest.bottom};
                 IntRect s2 = {src.left, src.top + halfHeight, src.right, src.bottom};
@@ -480,7 +484,7 @@ HResult DDInterface::PresentWindowed(const IntRect& dest, const IntRect& src, bo
                 done = true;
                 break;
             }
-            Platform::SleepMs(0);
+            PollPause();
         }
         if (!done)
             ++mScanLineFailCount;

@@ -64,7 +64,8 @@ public:
     void AddDDImage(DDImage* image);
     void RemoveDDImage(DDImage* image);
     void Cleanup();
-    // Runs the 3D capability test once; this platform has no 3D device yet, so it never enables 3D.
+    // Runs the 3D capability test once when the application asks for 3D; true when it ran. No 3D device
+    // exists on this platform yet, so the test fails and the display stays 2D.
     bool Do3DTest(Platform::Window* window);
 
     // The application's display (null before the application made one).
@@ -128,7 +129,8 @@ public:
     Platform::Surface* mNewCursorArea = nullptr;
     DDImage* mOldCursorAreaImage = nullptr;
     DDImage* mNewCursorAreaImage = nullptr;
-    bool mTested3D = false;  // the 3D test ran for this display
+    bool mTested3D = false;      // the 3D test ran for this display
+    bool m3DTestFailed = false;  // it reported a failure (always, while no 3D device exists)
     std::string mErrorString;
 
 private:

@@ -115,7 +115,9 @@ void StretchNearest(MemoryImage& dest, MemoryImage& src, const Rect& d, const Do
 
 // Smooth stretch: two separable passes of box (reduction) or linear (enlargement) filtering into
 // integer buffers, then an "over" with the summed alpha. Colour and draw mode are not used.
-void StretchSmooth(MemoryImage& dest, MemoryImage& src, const Rect& d, const DoubleRect& s)
+}  // namespace
+
+void StretchSmoothInto(MemoryImage& dest, MemoryImage& src, const Rect& d, const DoubleRect& s)
 {
     const int32_t D = d.mWidth;
     const int32_t E = d.mHeight;
@@ -248,6 +250,8 @@ void StretchSmooth(MemoryImage& dest, MemoryImage& src, const Rect& d, const Dou
     }
 }
 
+namespace {
+
 // Source rectangle geometry of the rotated blit.
 struct RotatedSpan {
     int64_t t = 0;
@@ -291,6 +295,37 @@ int64_t ToFixed(double value)
 
 }  // namespace
 
+DoubleRect RotatedArea(float x, float y, const Rect& srcRect, const Rect& clip, double rot, float cX, float cY)
+{
+    const int64_t W = srcRect.mWidth;
+    const int64_t H = srcRect.mHeight;
+    // Bounds of the rotated source rectangle, in single precision.
+    const float angle = static_cast<float>(rot);
+    const float cosF = std::cos(angle);
+    const float sinF = std::sin(angle);
+    const float corners[4][2] = {{-cX, -cY},
+                                 {static_cast<float>(W) - cX, -cY},
+                                 {static_cast<float>(W) - cX, static_cast<float>(H) - cY},
+                                 {-cX, static_cast<float>(H) - cY}};
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        const float dx = corners[i][0];
+        const float dy = corners[i][1];
+        const float px = cX + cosF * dx + sinF * dy + x;
+        const float py = cY + cosF * dy - sinF * dx + y;
+        if (i == 0 || px < minX)
+            minX = px;
+        if (i == 0 || px > maxX)
+            maxX = px;
+        if (i == 0 || py < minY)
+            minY = py;
+        if (i == 0 || py > maxY)
+            maxY = py;
+    }
+    return DoubleRect(minX, minY, static_cast<double>(maxX) - minX, static_cast<double>(maxY) - minY)
+                               .Intersection(DoubleRect(clip.mX, clip.mY, clip.mWidth, clip.mHeight));
+}
+
 void MemoryImage::StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
                              const Color& color, int32_t drawMode, bool fastStretch)
 {
@@ -305,7 +340,7 @@ void MemoryImage::StretchBlt(Image* image, const Rect& destRect, const Rect& src
             if (IsWhite(ClampColor(color)))
                 StretchNearest(*this, *src, d, s);
         } else {
-            StretchSmooth(*this, *src, d, s);
+            StretchSmoothInto(*this, *src, d, s);
         }
     }
     BitsChanged();
@@ -333,32 +368,8 @@ void MemoryImage::BltRotated(Image* image, float x, float y, const Rect& srcRect
     const float cX = rotCenterX;
     const float cY = rotCenterY;
 
-    // Bounds of the rotated source rectangle, in single precision.
-    const float angle = static_cast<float>(rot);
-    const float cosF = std::cos(angle);
-    const float sinF = std::sin(angle);
-    const float corners[4][2] = {{-cX, -cY},
-                                 {static_cast<float>(W) - cX, -cY},
-                                 {static_cast<float>(W) - cX, static_cast<float>(H) - cY},
-                                 {-cX, static_cast<float>(H) - cY}};
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (int i = 0; i < 4; ++i) {
-        const float dx = corners[i][0];
-        const float dy = corners[i][1];
-        const float px = cX + cosF * dx + sinF * dy + x;
-        const float py = cY + cosF * dy - sinF * dx + y;
-        if (i == 0 || px < minX)
-            minX = px;
-        if (i == 0 || px > maxX)
-            maxX = px;
-        if (i == 0 || py < minY)
-            minY = py;
-        if (i == 0 || py > maxY)
-            maxY = py;
-    }
     const Rect clip = ClipInside(clipRect, *this);
-    const DoubleRect box = DoubleRect(minX, minY, static_cast<double>(maxX) - minX, static_cast<double>(maxY) - minY)
-                               .Intersection(DoubleRect(clip.mX, clip.mY, clip.mWidth, clip.mHeight));
+    const DoubleRect box = RotatedArea(x, y, srcRect, clip, rot, cX, cY);
     if (box.mWidth <= 0 || box.mHeight <= 0) {
         BitsChanged();
         return;
@@ -472,11 +483,9 @@ int32_t RasterFormatOf(const MemoryImage& image)
 
 }  // namespace
 
-void MemoryImage::BltMatrix(Image* image, float x, float y, const Matrix3& matrix, const Rect& clipRect,
-                            const Color& color, int32_t drawMode, const Rect& srcRect, bool blend)
+void RasterMatrixBlt(const RasterTarget& target, MemoryImage* src, float x, float y, const Matrix3& matrix,
+                     const Color& color, const Rect& srcRect, bool blend)
 {
-    image->mDrawn = true;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
     if (!src || !matrix.IsFinite() || !std::isfinite(x) || !std::isfinite(y) || src->mWidth <= 0 || src->mHeight <= 0)
         return;
     const float hw = static_cast<float>(srcRect.mWidth) * 0.5f;
@@ -499,21 +508,15 @@ void MemoryImage::BltMatrix(Image* image, float x, float y, const Matrix3& matri
         vertices[i].v = uv[i][1];
         vertices[i].color = 0xFFFFFFFFu;
     }
-    RasterizeTriangleStrip(ClipInside(clipRect, *this), color, vertices, 4, src, GetBits(), mWidth * 4,
-                           RasterFormatOf(*this), blend, false);
-    BitsChanged();
+    RasterizeTriangleStrip(target.mClip, color, vertices, 4, src, target.mBits, target.mPitch, target.mFormat, blend,
+                           false);
 }
 
-void MemoryImage::BltTrianglesTex(Image* texture, const TriangleVertex (*vertices)[3], int32_t numTriangles,
-                                  const Rect& clipRect, const Color& color, int32_t drawMode, float tx, float ty,
-                                  bool blend)
+void RasterTrianglesBlt(const RasterTarget& target, MemoryImage* texture, const TriangleVertex (*vertices)[3],
+                        int32_t numTriangles, const Color& color, float tx, float ty, bool blend)
 {
-    if (texture)
-        texture->mDrawn = true;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(texture);
-    const Rect clip = ClipInside(clipRect, *this);
-    const int32_t format = RasterFormatOf(*this);
-    uint32_t* bits = GetBits();
+    if (vertices == nullptr)
+        return;
     for (int32_t i = 0; i < numTriangles; ++i) {
         TriangleVertex triangle[3];
         bool vertexColors = false;
@@ -523,8 +526,30 @@ void MemoryImage::BltTrianglesTex(Image* texture, const TriangleVertex (*vertice
             triangle[j].y += ty;
             vertexColors = vertexColors || triangle[j].color != 0;
         }
-        RasterizeTriangleStrip(clip, color, triangle, 3, src, bits, mWidth * 4, format, blend, vertexColors);
+        RasterizeTriangleStrip(target.mClip, color, triangle, 3, texture, target.mBits, target.mPitch, target.mFormat,
+                               blend, vertexColors);
     }
+}
+
+void MemoryImage::BltMatrix(Image* image, float x, float y, const Matrix3& matrix, const Rect& clipRect,
+                            const Color& color, int32_t drawMode, const Rect& srcRect, bool blend)
+{
+    (void)drawMode;
+    image->mDrawn = true;
+    RasterTarget target{GetBits(), mWidth * 4, RasterFormatOf(*this), ClipInside(clipRect, *this)};
+    RasterMatrixBlt(target, dynamic_cast<MemoryImage*>(image), x, y, matrix, color, srcRect, blend);
+    BitsChanged();
+}
+
+void MemoryImage::BltTrianglesTex(Image* texture, const TriangleVertex (*vertices)[3], int32_t numTriangles,
+                                  const Rect& clipRect, const Color& color, int32_t drawMode, float tx, float ty,
+                                  bool blend)
+{
+    (void)drawMode;
+    if (texture)
+        texture->mDrawn = true;
+    RasterTarget target{GetBits(), mWidth * 4, RasterFormatOf(*this), ClipInside(clipRect, *this)};
+    RasterTrianglesBlt(target, dynamic_cast<MemoryImage*>(texture), vertices, numTriangles, color, tx, ty, blend);
     BitsChanged();
 }
 

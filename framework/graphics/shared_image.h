@@ -2,6 +2,7 @@
 // image of the holder's own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Kit {
@@ -10,10 +11,11 @@ class Image;
 class MemoryImage;
 
 // One entry of the application's shared-image map: the image (owned by the map) and the number of
-// references held on it.
+// references held on it. References are taken and dropped on any thread (the level loader's too), so
+// the count is atomic.
 struct SharedImage {
     Image* mImage = nullptr;
-    int32_t mRefCount = 0;
+    std::atomic<int32_t> mRefCount{0};
 };
 
 class SharedImageRef {

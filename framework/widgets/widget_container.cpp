@@ -298,63 +298,76 @@ void WidgetContainer::Update()
     ++mUpdateCnt;
 }
 
-void WidgetContainer::UpdateAll(ModalFlags& flags)
+namespace {
+
+// Applies a container's flags mod to a pass's over and under flags for a scope. The is-over state
+// is not restored: once a pass has reached the base-modal widget, everything after it is "over".
+class ScopedFlagsMod {
+public:
+    ScopedFlagsMod(ModalFlags& flags, const FlagsMod& mod)
+        : mFlags(flags), mOverFlags(flags.mOverFlags), mUnderFlags(flags.mUnderFlags)
+    {
+        flags.ApplyMod(mod);
+    }
+    ~ScopedFlagsMod()
+    {
+        mFlags.mOverFlags = mOverFlags;
+        mFlags.mUnderFlags = mUnderFlags;
+    }
+    ScopedFlagsMod(const ScopedFlagsMod&) = delete;
+    ScopedFlagsMod& operator=(const ScopedFlagsMod&) = delete;
+
+private:
+    ModalFlags& mFlags;
+    int mOverFlags;
+    int mUnderFlags;
+};
+
+}  // namespace
+
+template <typename Visit> void WidgetContainer::UpdateChildren(ModalFlags& flags, Visit visit)
 {
-    const ModalFlags saved = flags;
-    flags.ApplyMod(mWidgetFlagsMod);
-    if (flags.GetFlags() & WF_MarkDirty)
-        MarkDirty();
-    if (!mWidgetManager) {
-        flags.mOverFlags = saved.mOverFlags;
-        flags.mUnderFlags = saved.mUnderFlags;
-        return;
-    }
-    if ((flags.GetFlags() & WF_Update) && mLastWMUpdateCount != mWidgetManager->mUpdateCnt) {
-        mLastWMUpdateCount = mWidgetManager->mUpdateCnt;
-        Update();
-    }
+    // The update iterator survives removals and moves made by the visited children: a removal
+    // steps it on and sets mUpdateIteratorModified, so it is not advanced a second time.
     mUpdateIterator = mWidgets.begin();
     while (mUpdateIterator != mWidgets.end()) {
         mUpdateIteratorModified = false;
         Widget* child = *mUpdateIterator;
+        // A child may take this container out of the manager (a dialog closed by its button).
         if (mWidgetManager && child == mWidgetManager->mBaseModalWidget)
             flags.mIsOver = true;
-        child->UpdateAll(flags);
+        visit(child);
         if (!mUpdateIteratorModified)
             ++mUpdateIterator;
     }
     mUpdateIteratorModified = true;
-    // The over state stays: everything after the base-modal widget in this pass is "over".
-    flags.mOverFlags = saved.mOverFlags;
-    flags.mUnderFlags = saved.mUnderFlags;
+}
+
+void WidgetContainer::UpdateAll(ModalFlags& flags)
+{
+    ScopedFlagsMod scope(flags, mWidgetFlagsMod);
+    if (flags.GetFlags() & WF_MarkDirty)
+        MarkDirty();
+    if (!mWidgetManager)
+        return;
+    // Update runs at most once per pass of the manager.
+    if ((flags.GetFlags() & WF_Update) && mLastWMUpdateCount != mWidgetManager->mUpdateCnt) {
+        mLastWMUpdateCount = mWidgetManager->mUpdateCnt;
+        Update();
+    }
+    UpdateChildren(flags, [&flags](Widget* child) { child->UpdateAll(flags); });
 }
 
 void WidgetContainer::UpdateF(float /*fraction*/) {}
 
 void WidgetContainer::UpdateAllF(ModalFlags& flags, float fraction)
 {
-    const ModalFlags saved = flags;
-    flags.ApplyMod(mWidgetFlagsMod);
-    if (!mWidgetManager) {
-        flags.mOverFlags = saved.mOverFlags;
-        flags.mUnderFlags = saved.mUnderFlags;
+    ScopedFlagsMod scope(flags, mWidgetFlagsMod);
+    if (!mWidgetManager)
         return;
-    }
     if (flags.GetFlags() & WF_Update)
         UpdateF(fraction);
-    mUpdateIterator = mWidgets.begin();
-    while (mUpdateIterator != mWidgets.end()) {
-        mUpdateIteratorModified = false;
-        Widget* child = *mUpdateIterator;
-        if (mWidgetManager && child == mWidgetManager->mBaseModalWidget)
-            flags.mIsOver = true;
-        child->UpdateAllF(flags, fraction);
-        if (!mUpdateIteratorModified)
-            ++mUpdateIterator;
-    }
-    mUpdateIteratorModified = true;
-    flags.mOverFlags = saved.mOverFlags;
-    flags.mUnderFlags = saved.mUnderFlags;
+    UpdateChildren(flags, [&flags, fraction](Widget* child) { child->UpdateAllF(flags, fraction); });
 }
 
 void WidgetContainer::Draw(Graphics* /*g*/) {}
@@ -375,8 +388,7 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics* g)
     if (mWidgetManager && mWidgetManager->mMinDeferredOverlayPriority < mPriority)
         mWidgetManager->DrawOverlaysByPriority(mPriority);
 
-    const ModalFlags saved = flags;
-    flags.ApplyMod(mWidgetFlagsMod);
+    ScopedFlagsMod scope(flags, mWidgetFlagsMod);
     if (mClip && (flags.GetFlags() & WF_Clip))
         g->ClipRect(0, 0, mWidth, mHeight);
 
@@ -384,8 +396,6 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics* g)
         if (flags.GetFlags() & WF_Draw)
             Draw(g);
         g->mTransX -= eyeOffset;
-        flags.mOverFlags = saved.mOverFlags;
-        flags.mUnderFlags = saved.mUnderFlags;
         return;
     }
 
@@ -411,8 +421,6 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics* g)
     g->PushState();
     DrawAfterChildren(g);
     g->PopState();
-    flags.mOverFlags = saved.mOverFlags;
-    flags.mUnderFlags = saved.mUnderFlags;
 }
 
 void WidgetContainer::SysColorChangedAll()

@@ -132,6 +132,8 @@ protected:
     // Unlinks, reinserts from the position that place gives, tells the widget it moved.
     template <typename Place> void Reorder(Widget* widget, Place place);
     WidgetList::iterator FindNode(WidgetContainer* widget);
+    // Walks the children for an update pass with the update iterator, calling visit on each.
+    template <typename Visit> void UpdateChildren(ModalFlags& flags, Visit visit);
 };
 
 }  // namespace Kit

@@ -28,6 +28,15 @@ int ButtonBit(int clickCount)
     return clickCount == 3 ? 4 : 1;
 }
 
+// Pointer coordinates beyond this many pixels from the origin (only a corrupt demo sends them) are
+// pulled in, so that the widget-coordinate arithmetic cannot overflow.
+constexpr int kMaxPointerCoord = 1 << 24;
+
+int ClampCoord(int v)
+{
+    return std::clamp(v, -kMaxPointerCoord, kMaxPointerCoord);
+}
+
 // The application's parts are made by the libraries that provide them: this one makes the manager.
 const bool kMakerInstalled = [] {
     GetAppPartMakers().mWidgetManager = [](KitAppBase& app) { return std::make_shared<WidgetManager>(&app); };
@@ -170,6 +179,8 @@ void WidgetManager::UpdateHeldHover(int x, int y)
 
 bool WidgetManager::MouseMove(int x, int y)
 {
+    x = ClampCoord(x);
+    y = ClampCoord(y);
     mLastInputUpdateCnt = mUpdateCnt;
     mMouseIn = true;
     if (!mDownButtons) {
@@ -191,6 +202,8 @@ bool WidgetManager::MouseMove(int x, int y)
 
 bool WidgetManager::MouseDown(int x, int y, int clickCount)
 {
+    x = ClampCoord(x);
+    y = ClampCoord(y);
     mLastInputUpdateCnt = mUpdateCnt;
     const int bit = ButtonBit(clickCount);
     mActualDownButtons |= bit;
@@ -229,6 +242,8 @@ bool WidgetManager::MouseDown(int x, int y, int clickCount)
 
 bool WidgetManager::MouseUp(int x, int y, int clickCount)
 {
+    x = ClampCoord(x);
+    y = ClampCoord(y);
     mLastInputUpdateCnt = mUpdateCnt;
     const int bit = ButtonBit(clickCount);
     mActualDownButtons &= ~bit;

@@ -96,7 +96,6 @@ public:
     void RehupMouse(int x, int y);
     void RehupMouse();
     void AddBaseModal(Widget* widget, const FlagsMod& belowFlagsMod);
-    void AddBaseModal(Widget* widget) { AddBaseModal(widget, mDefaultBelowModalFlagsMod); }
     void RemoveBaseModal(Widget* widget);
     // One update pass; returns the root's dirty flag.
     bool UpdateFrame();

@@ -121,7 +121,7 @@ Stream::IStream* OpenFile(const char* path)
         if (Stream::IStream* s = KezPak::OpenStream(p.c_str()))
             return s;
     }
-    FILE* f = std::fopen(DiskPath(p).c_str(), "rb");
+    FILE* f = Platform::OpenFileForReading(DiskPath(p).c_str());
     if (!f)
         return nullptr;
     return new SCRTFile(f);

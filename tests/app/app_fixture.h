@@ -30,9 +30,15 @@ public:
     std::vector<std::pair<int, int>> mNotifications;
     int mWindowsMade = 0;
     bool mForwardParams = true;
+    bool mRealWindow = false;  // make the real window and display instead of only counting
 
     bool ChangeDirHook(const std::string&) override { return true; }  // keep the tests' working folder
-    void MakeWindow() override { ++mWindowsMade; }
+    void MakeWindow() override
+    {
+        ++mWindowsMade;
+        if (mRealWindow)
+            KitAppBase::MakeWindow();
+    }
     void HandleCmdLineParam(const std::string& key, const std::string& value) override
     {
         mParams.emplace_back(key, value);

@@ -38,6 +38,8 @@ TEST_F(FileIoTest, OpensDataPathsWhateverTheirCaseOrSeparator)
         EXPECT_EQ(ReadAll(*s), "Level = {}");
     }
     EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile("levels/missing.lua")));
+    EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile("levels")));  // a folder is not a file
+    EXPECT_EQ(IO::ReadWholeFile("levels"), nullptr);
 }
 
 TEST_F(FileIoTest, AbsolutePathsKeepTheirCase)

@@ -255,8 +255,9 @@ TEST(LuaConfigExecute, ErrorsAreReturnedAndLeaveTheStackEmpty)
         SCOPED_TRACE(test.code);
         std::string error = "unset";
         EXPECT_EQ(LuaConfig::Execute(test.code, "chunk", &error), test.ok);
-        if (!test.ok)
+        if (!test.ok) {
             EXPECT_NE(error.find(test.errorPart), std::string::npos) << error;
+        }
         EXPECT_EQ(StackHeight(), 0);
     }
     LuaConfig config;

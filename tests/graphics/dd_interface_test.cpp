@@ -107,8 +107,9 @@ TEST_F(DisplayTest, ResultCodesAndErrorTexts)
         Platform::GetDisplayBackend().refuseDisplayMode = c.refuseMode;
         Platform::GetDisplayBackend().refuseExclusive = c.refuseExclusive;
         EXPECT_EQ(mDisplay->Init(mWindow, c.windowed), c.expected) << c.name;
-        if (*c.error)
+        if (*c.error) {
             EXPECT_EQ(mDisplay->mErrorString, c.error) << c.name;
+        }
         EXPECT_EQ(mDisplay->mInitialized, c.expected == 0) << c.name;
     }
     EXPECT_EQ(Kit::DDInterface::ResultToString(6), "RESULT_INVALID_COLORDEPTH");

@@ -102,6 +102,19 @@ TEST(StretchBlt, SmoothKeepsScaleOneAndReadsNoPixelPastTheRightEdge)
     }
 }
 
+TEST(StretchBlt, SmoothHalvingAveragesPairs)
+{
+    MemoryImage src;
+    std::vector<uint32_t> bits = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    src.SetBits(bits.data(), 4, 1);
+    MemoryImage dest;
+    Make(dest, 2, 1, 0xFF000000u);
+    dest.StretchBlt(&src, Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Color::White, 0, false);
+    // Black and white average to 127, drawn at alpha 255: (255 × 127) >> 8.
+    EXPECT_EQ(At(dest, 0, 0), 0xFF7E7E7Eu);
+    EXPECT_EQ(At(dest, 1, 0), 0xFFFEFEFEu);
+}
+
 TEST(BltF, IntegerAndHalfPixelPositions)
 {
     // Columns: black, white, then grey; all opaque.
@@ -161,6 +174,34 @@ TEST(BltRotated, QuarterTurnAboutTheCentreStaysInItsBox)
             EXPECT_GE(y, 5);
             EXPECT_LT(y, 9);
         }
+    }
+}
+
+TEST(BltRotated, BlendsBelowTotal251)
+{
+    struct Case {
+        const char* name;
+        uint32_t source;
+        Color color;
+        uint32_t dest;
+        uint32_t expected;
+    } cases[] = {
+        // Alpha weight (65534 × 128) >> 16 = 127 over opaque black: V = (127 × 255) >> 8.
+        {"half-transparent white", 0x80FFFFFFu, Color::White, 0xFF000000u, 0xFF7E7E7Eu},
+        // The colour's alpha scales the weight to 63; V = (63 × 255 × 256) >> 16.
+        {"coloured, alpha 128", 0x80FFFFFFu, Color(255, 255, 255, 128), 0xFF000000u, 0xFF3E3E3Eu},
+        // Over a transparent destination the stored alpha is the total less one, channels (126 × 256) / 127.
+        {"over transparent", 0x80FFFFFFu, Color::White, 0x00000000u, 0x7EFDFDFDu},
+        // Opaque source: total 254 is written opaque.
+        {"opaque", 0xFF102030u, Color::White, 0x00000000u, 0xFF0F1F2Fu},
+    };
+    for (const auto& c : cases) {
+        MemoryImage src;
+        Make(src, 4, 4, c.source);
+        MemoryImage dest;
+        Make(dest, 10, 10, c.dest);
+        dest.BltRotated(&src, 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 10, 10), c.color, Kit::DRAWMODE_NORMAL, 0, 0, 0);
+        EXPECT_EQ(At(dest, 3, 2), c.expected) << c.name << std::hex << " got " << At(dest, 3, 2);
     }
 }
 

@@ -308,8 +308,9 @@ TEST(SoftDrawBlit, FastPathsMatchReference)
         // Palettised form of the same pixels.
         std::vector<uint8_t> indices(src.px.size());
         uint32_t table[256];
-        if (palettised)
+        if (palettised) {
             ASSERT_TRUE(Kit::BuildPalette(src.px.data(), indices.data(), src.w, src.h, table));
+        }
 
         int32_t dw = 1 + int(rng() % 320), dh = 1 + int(rng() % 8);
         bool destOpaque = coin(rng);

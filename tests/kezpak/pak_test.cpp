@@ -364,8 +364,9 @@ TEST(PakListing, ListFilesMergesDiskAndArchive)
     EXPECT_EQ(Names(list),
               (std::vector<std::string>{"Upper.ogg", "disk.ogg", "menu.ogg", "space.OGG", "space.ogg"}));
     for (const IO::SFileInfo& i : list)
-        if (i.Name == "menu.ogg")
+        if (i.Name == "menu.ogg") {
             EXPECT_EQ(i.Size, 9u);
+        }
 }
 
 }  // namespace

@@ -330,7 +330,7 @@ protected:
 TEST_F(ModalTest, PressBeneathReachesNothingAndClosingRestoresFocus)
 {
     mApp.mFallback = mBoard;  // not consulted under a modal widget
-    mMgr.AddBaseModal(mDialog);
+    mMgr.AddBaseModal(mDialog, mMgr.mDefaultBelowModalFlagsMod);
     EXPECT_THAT(TakeLog(), ElementsAre("board Leave", "board LostFocus", "dlg GotFocus"));
 
     mMgr.MouseMove(60, 60);
@@ -356,7 +356,7 @@ TEST_F(ModalTest, PressBeneathReachesNothingAndClosingRestoresFocus)
 
 TEST_F(ModalTest, FocusTakenMeanwhileIsKept)
 {
-    mMgr.AddBaseModal(mDialog);
+    mMgr.AddBaseModal(mDialog, mMgr.mDefaultBelowModalFlagsMod);
     RecordingWidget* field = Make("field", 250, 200, 50, 20);  // above the dialog
     mMgr.SetFocus(field);
     mMgr.RemoveWidget(mDialog);
@@ -369,7 +369,7 @@ TEST_F(ModalTest, PressHeldBeneathIsReleasedWhenTheModalOpens)
 {
     mMgr.MouseDown(50, 50, 1);
     TakeLog();
-    mMgr.AddBaseModal(mDialog);
+    mMgr.AddBaseModal(mDialog, mMgr.mDefaultBelowModalFlagsMod);
     EXPECT_THAT(TakeLog(), ElementsAre("board Leave", "board Up 50,50 b0 n1", "board LostFocus", "dlg GotFocus"));
     EXPECT_EQ(mMgr.mLastDownWidget, nullptr);
 }
@@ -377,8 +377,8 @@ TEST_F(ModalTest, PressHeldBeneathIsReleasedWhenTheModalOpens)
 TEST_F(ModalTest, ChainWhoseModalWidgetHasGoneUnwindsTogether)
 {
     RecordingWidget* second = Make("second", 300, 200, 100, 100);
-    mMgr.AddBaseModal(mDialog);
-    mMgr.AddBaseModal(second);
+    mMgr.AddBaseModal(mDialog, mMgr.mDefaultBelowModalFlagsMod);
+    mMgr.AddBaseModal(second, mMgr.mDefaultBelowModalFlagsMod);
     mMgr.RemoveWidget(mDialog);  // the first modal goes while the second is open
     mMgr.RemoveBaseModal(mDialog);  // not the newest entry: nothing
     EXPECT_EQ(mMgr.mPreModalInfoList.size(), 2u);
@@ -434,6 +434,17 @@ TEST_F(ManagerInputTest, CorruptKeyCodesAndClickCountsRunClean)
                                        "field Up 50,50 b0 n7", "field Down 50,50 b1 n2147483647",
                                        "field Up 50,50 b1 n2147483647"));
     EXPECT_EQ(mMgr.mDownButtons, 0);
+
+    // Pointer positions at the ends of the int range reach nobody and overflow nothing.
+    Make("inside", 10, 10, 50, 50, field);
+    TakeLog();
+    for (auto [v, w] : {std::pair{INT_MIN, INT_MAX}, std::pair{INT_MAX, INT_MIN}}) {
+        mMgr.MouseMove(v, w);
+        mMgr.MouseDown(v, v, 1);
+        mMgr.MouseMove(w, v);
+        mMgr.MouseUp(v, w, 1);
+    }
+    EXPECT_THAT(TakeLog(), ElementsAre("field Leave"));
 }
 
 }  // namespace

@@ -128,6 +128,21 @@ TEST_F(TreeTest, RemovingSiblingsDuringUpdateNeitherSkipsNorRepeats)
     EXPECT_EQ(Order(*parent), "da");
 }
 
+TEST_F(TreeTest, ChildClosingItsParentDuringUpdateEndsCleanly)
+{
+    RecordingWidget* dialog = Make("dlg", 0, 0, 100, 100);
+    RecordingWidget* button = Make("btn", 0, 0, 10, 10, dialog);
+    RecordingWidget* label = Make("lbl", 0, 0, 10, 10, dialog);
+    RecordingWidget* after = Make("after", 0, 0, 10, 10);
+    for (RecordingWidget* w : {dialog, button, label, after})
+        w->mLogUpdates = true;
+    button->mOnUpdate = [&] { mMgr.RemoveWidget(dialog); };
+    TakeLog();
+    mMgr.UpdateFrame();
+    EXPECT_THAT(TakeLog(), ElementsAre("dlg Update", "btn Update", "btn Removed", "lbl Removed", "dlg Removed",
+                                       "after Update"));
+}
+
 TEST_F(TreeTest, JoiningAndLeavingTheManagerNotifiesEachWidgetOnce)
 {
     RecordingWidget dialog(&mLog, "dlg", 100, 100, 200, 200);
@@ -262,6 +277,13 @@ TEST_F(DirtyTest, NestedMarksReachTheTopLevelWidgetAndTheRootStaysDirty)
     mMgr.mWidgetFlags |= Kit::WF_MarkDirty;
     mMgr.UpdateFrame();
     EXPECT_EQ(DirtyNames(mMgr), "abcd");
+}
+
+TEST_F(DirtyTest, AddingAChildAgainChangesNothing)
+{
+    mMgr.AddWidget(mB);
+    EXPECT_EQ(DirtyNames(mMgr), "");
+    EXPECT_EQ(Order(mMgr), "abcd");
 }
 
 TEST_F(DirtyTest, ResizeMarksOldAndNewArea)

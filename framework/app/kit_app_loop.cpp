@@ -1,0 +1,382 @@
+// The main loop of the application object: message pump, fixed-step updates on a time bank, drawing
+// when something changed (or once a second), presenting, sleeping, and the deferred widget deletions.
+#include "framework/app/app_widget_port.h"
+#include "framework/app/kit_app_base.h"
+#include "framework/app/kit_utils.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "platform/clock.h"
+
+#include <cmath>
+
+namespace Kit {
+
+namespace {
+
+// Demo event written when the loading thread's completion was handled.
+constexpr int kDemoEventLoadingDone = 9;
+// At most this much real time (ms) is banked: after a stall the loop catches up 20 updates at 10 ms.
+constexpr double kMaxTimeBank = 200.0;
+// While the loading thread runs, each pass leaves it up to this many milliseconds.
+constexpr int kMaxLoaderYield = 250;
+
+}  // namespace
+
+void KitAppBase::MainLoop()
+{
+    while (!mShutdown) {
+        mLeaveLoop = false;
+        UpdateApp();
+    }
+}
+
+bool KitAppBase::UpdateApp()
+{
+    for (;;) {
+        bool updated = false;
+        if (!UpdateAppStep(&updated))
+            return false;
+        if (updated)
+            return true;
+    }
+}
+
+bool KitAppBase::UpdateAppStep(bool* updated)
+{
+    if (updated)
+        *updated = false;
+    if (mLeaveLoop)
+        return false;
+    if (mLoopState == 3)
+        mLoopState = 0;
+    ++mUpdateDepth;
+
+    if (mLoopState == 0) {
+        PollNotifyMessages();
+        Platform::Message msg;
+        while (!mShutdown && Platform::PeekMessage(msg)) {
+            Platform::TranslateMessage(msg);
+            Platform::DispatchMessage(msg);
+        }
+        if (!ProcessDeferredMessages())
+            mLoopState = 1;
+        --mUpdateDepth;
+        return true;
+    }
+
+    bool result = true;
+    if (mStepMode == 0) {
+        int before = mUpdateCount;
+        result = Process(true);
+        if (updated)
+            *updated = mUpdateCount != before;
+    } else if (mStepMode == 1) {
+        mStepMode = 2;
+        DoUpdateFrames();
+        DrawDirtyStuff();
+    } else {
+        Platform::SleepMs(static_cast<uint32_t>(mFrameTime));
+        mLoopState = 3;
+    }
+    --mUpdateDepth;
+    return result;
+}
+
+bool KitAppBase::Process(bool allowSleep)
+{
+    if (mShutdownRequested.exchange(false, std::memory_order_acq_rel))
+        Shutdown();
+
+    double step = mUpdateMultiplier > 0.0 ? mFrameTime / mUpdateMultiplier : 0.0;
+
+    if (mPlaying && (mUpdateCount < mFastForwardTarget || mFastForward)) {
+        if (!mMuteOnFastForward && !mFastForwardRedraw) {
+            Mute(true);
+            mMuteOnFastForward = true;
+        }
+        while (mUpdateCount < mFastForwardTarget || mFastForward) {
+            mTimeBank = 0.0;
+            mLastTime = Platform::TimeMs();
+            int before = mUpdateCount;
+            if (DoUpdateFrames())
+                ProcessSafeDeleteList();
+            if (mUpdateCount == before)
+                return true;
+            uint32_t tick = Platform::TickCount();
+            if (!mFastForwardDrawTimeSet) {
+                mLastFastForwardDraw = tick;
+                mFastForwardDrawTimeSet = true;
+            }
+            if (tick - mLastFastForwardDraw >= 1000 || mFastForwardRedraw) {
+                mFastForwardRedraw = false;
+                mLastFastForwardDraw = tick;
+                DrawDirtyStuff();
+                return true;
+            }
+        }
+    }
+    if (mMuteOnFastForward) {
+        mMuteOnFastForward = false;
+        Unmute(true);
+    }
+
+    if (mPaused || mUpdateMultiplier <= 0.0) {
+        ProcessSafeDeleteList();
+        // Back to the message pump on the next step, so that input and a close still arrive; the
+        // frame-time sleep keeps a stopped program from spinning.
+        mLoopState = 3;
+        if (allowSleep)
+            Platform::SleepMs(static_cast<uint32_t>(mFrameTime));
+        return true;
+    }
+
+    uint32_t now = Platform::TimeMs();
+    int slept = 0;
+    UpdateFTimeAcc();
+
+    bool drawOrSleep = false;
+    if (mLoopState == 1) {
+        // After ceil(10 x multiplier) updates in a row a draw is forced, so that a saturated loop still
+        // shows frames.
+        int forceAfter = static_cast<int>(std::ceil(10.0 * mUpdateMultiplier));
+        bool forceDraw = mUpdatesSinceDraw >= forceAfter && mLoadingThreadCompletedHandled;
+        ++mUpdatesSinceDraw;
+        if (forceDraw) {
+            drawOrSleep = true;
+        } else if (mTimeBank < step) {
+            drawOrSleep = true;
+        } else {
+            if (DoUpdateFrames())
+                mLoopState = 2;
+            mUpdatedSinceDraw = true;
+        }
+    } else if (mLoopState == 2) {
+        mLoopState = 3;
+        ProcessSafeDeleteList();
+        mTimeBank -= step;
+    } else {
+        drawOrSleep = true;
+    }
+
+    if (drawOrSleep) {
+        mLoopState = 3;
+        mUpdatesSinceDraw = 0;
+        if (mUpdatedSinceDraw) {
+            DrawDirtyStuff();
+        } else {
+            int wait = static_cast<int>(step - mTimeBank);
+            if (wait > 0) {
+                if (!allowSleep)
+                    return false;
+                ++mSleepCount;
+                Platform::SleepMs(static_cast<uint32_t>(wait));
+                slept = wait;
+            }
+        }
+    }
+
+    if (mLoadingThreadRunning) {
+        int worked = static_cast<int>(Platform::TimeMs() - static_cast<uint32_t>(slept) - now);
+        int yield = worked * 2 - slept;
+        if (yield > kMaxLoaderYield)
+            yield = kMaxLoaderYield;
+        if (yield >= 0) {
+            if (!allowSleep)
+                return false;
+            Platform::SleepMs(static_cast<uint32_t>(yield));
+        }
+    }
+
+    ProcessSafeDeleteList();
+    return true;
+}
+
+void KitAppBase::UpdateFTimeAcc()
+{
+    uint32_t now = Platform::TimeMs();
+    if (mLastTime == 0) {
+        mLastTime = now;
+        return;
+    }
+    uint32_t elapsed = now - mLastTime;
+    mTimeBank = std::min(mTimeBank + static_cast<double>(elapsed), kMaxTimeBank);
+    mLastTime = now;
+}
+
+void KitAppBase::ClearUpdateBacklog()
+{
+    mTimeBank = 0.0;
+    mLastTime = Platform::TimeMs();
+}
+
+bool KitAppBase::DoUpdateFrames()
+{
+    if (mIdleBlanked)
+        return false;
+    auto handleCompletion = [this] {
+        mLoadingThreadCompletedHandled = true;
+        mLoadingThreadRunning = false;
+        LoadingThreadCompleted();
+    };
+    if (mPlaying) {
+        if (mLoadingThreadFinished && !mLoadingThreadCompletedHandled && mDemoLoadingComplete)
+            handleCompletion();
+        // The update waits for the recorded completion and for the next recorded event.
+        bool eventDueNow = !mDemoNeedsHeader && mUpdateCount == mLastDemoUpdateCount;
+        if (mLoadingThreadCompletedHandled != mDemoLoadingComplete || eventDueNow)
+            return false;
+    } else if (mLoadingThreadFinished && !mLoadingThreadCompletedHandled) {
+        handleCompletion();
+        if (mRecording)
+            WriteDemoEventHeader(kDemoEventLoadingDone);
+    }
+    UpdateFrames();
+    return true;
+}
+
+void KitAppBase::UpdateFrames()
+{
+    ++mUpdateCount;
+    if (!mMinimized && mWidgetPort)
+        mWidgetPort->UpdateFrame();
+    // The music interface and the shared-image cache advance here once they exist.
+}
+
+bool KitAppBase::DrawDirtyStuff()
+{
+    if (mRedrawFailing) {
+        Redraw(nullptr);
+        mUpdatedSinceDraw = false;
+        return false;
+    }
+
+    uint32_t start = Platform::TimeMs();
+    if (start - mLastIdlePoll > 1000)
+        mLastIdlePoll = start;
+    if (mIdleBlanked) {
+        mUpdatedSinceDraw = false;
+        return false;
+    }
+
+    bool drawn = false;
+    if (mWidgetPort) {
+        mDrawing = true;
+        drawn = mWidgetPort->DrawScreen();
+        mDrawing = false;
+    }
+
+    if (!((drawn || start - mLastDrawTime >= 1000) && static_cast<int32_t>(start - mNextDrawAllowed) >= 0)) {
+        mUpdatedSinceDraw = false;
+        return false;
+    }
+
+    ++mDrawCount;
+    mDrawTimeTotal += static_cast<int>(Platform::TimeMs() - start);
+
+    if (mWaitForVSync && mIsPhysWindowed && mDDInterface) {
+        uint32_t since = Platform::TimeMs() - mLastDrawTime;
+        uint32_t period = static_cast<uint32_t>(mDDInterface->mMillisecondsPerFrame);
+        if (since < period)
+            Platform::SleepMs(period - since);
+    }
+
+    mLastDrawTime = Platform::TimeMs();
+    Redraw(nullptr);
+    UpdateFTimeAcc();
+    mLastPresentTime = static_cast<int>(Platform::TimeMs() - mLastDrawTime);
+
+    uint32_t timer = Platform::TimeMs();
+    if (mLoadingThreadStarted && !mLoadingThreadFinished) {
+        // While loading, frames are at least about 50 ms apart.
+        mNextDrawAllowed += std::max<uint32_t>(timer - start, 15) + 35;
+        if (static_cast<int32_t>(timer - mNextDrawAllowed) >= 0)
+            mNextDrawAllowed = timer;
+    } else {
+        mNextDrawAllowed = timer;
+    }
+    mUpdatedSinceDraw = false;
+    return true;
+}
+
+void KitAppBase::Redraw(const Rect* rect)
+{
+    if (mDrawing || mShutdown || mIdleBlanked || !mDDInterface)
+        return;
+    if (mDDInterface->Redraw(rect)) {
+        if (mRedrawFailing) {
+            mRedrawFailing = false;
+            mLastRedrawAttempt = 0;
+        }
+        return;
+    }
+
+    DebugOutput("Redraw failed\n");
+    mRedrawFailing = true;
+    bool minimized = mMinimized || (mHWnd && mHWnd->IsMinimized());
+    if (minimized)
+        return;
+    uint32_t now = Platform::TickCount();
+    if (!(mActive || (mIsPhysWindowed && now - mLastRedrawAttempt > 1000)))
+        return;
+    mLastRedrawAttempt = now;
+    if (mWidgetPort)
+        mWidgetPort->SetScreenImage(nullptr);
+
+    Platform::IntRect work = Platform::GetWorkArea();
+    if (mIsWindowed && (mWidth >= work.Width() || mHeight >= work.Height())) {
+        if (!mFullScreenFailed) {
+            mWindowedModeFailed = true;
+            DebugOutput("Switching to FS mode\n");
+            SwitchScreenMode(false);
+        } else {
+            Popup(GetString("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            Shutdown();
+        }
+        return;
+    }
+
+    int result = InitDisplay();
+    if (result == DDInterface::RESULT_OK) {
+        ReInitImages();
+        if (mWidgetPort) {
+            mWidgetPort->SetScreenImage(mDDInterface->mScreenImage);
+            mWidgetPort->MarkAllDirty();
+        }
+    } else if (result == DDInterface::RESULT_INVALID_COLORDEPTH && mIsWindowed) {
+        if (mActive) {
+            mWindowedModeFailed = true;
+            SwitchScreenMode(false);
+        }
+    } else if (result == DDInterface::RESULT_3D_FAIL) {
+        Set3DMode(false, true);
+    }
+    // Any other failure: tried again later.
+}
+
+void KitAppBase::SafeDeleteWidget(Widget* widget)
+{
+    mSafeDeleteList.emplace_back(mUpdateDepth, widget);
+}
+
+void KitAppBase::ProcessSafeDeleteList()
+{
+    for (auto it = mSafeDeleteList.begin(); it != mSafeDeleteList.end();) {
+        if (it->first >= mUpdateDepth) {
+            Widget* widget = it->second;
+            it = mSafeDeleteList.erase(it);
+            if (mWidgetPort)
+                mWidgetPort->DeleteWidget(widget);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void KitAppBase::WriteDemoEventHeader(int type)
+{
+    WriteDemoTimingBlock();
+    mDemoBuffer.WriteBits(0, 1);
+    mDemoBuffer.WriteBits(static_cast<uint32_t>(type), 5);
+}
+
+}  // namespace Kit

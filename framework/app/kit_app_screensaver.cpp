@@ -1,0 +1,196 @@
+// Screensaver mode's message filter, idle blanking after the system screensaver's timeout, and opening
+// web pages with the decision whether the browser came up.
+#include "framework/app/kit_app_base.h"
+
+#include "framework/widgets/widget_manager.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+
+#include <algorithm>
+
+namespace Kit {
+
+namespace {
+
+// Messages and system commands only the filter looks at.
+constexpr uint32_t kWmCreate = 0x0001;
+constexpr uint32_t kWmNcActivate = 0x0086;
+constexpr uint32_t kScNextWindow = 0xF040;
+constexpr uint32_t kScPrevWindow = 0xF050;
+
+// Pointer moves up to this count are jitter; the next one ends the saver.
+constexpr int kScrMaxJitterMoves = 3;
+// Messages caused by switching the monitor off do not end the saver for this long (ms).
+constexpr uint32_t kMonitorPowerGraceMs = 1000;
+
+constexpr uint32_t kIdleSettingsPollMs = 10000;
+
+// The URL outcome: the window timer must have flowed without a stall for this long before it decides.
+constexpr uint32_t kTimerStallMs = 500;
+constexpr uint32_t kTimerFlowMs = 5000;
+constexpr uint32_t kURLSucceededAfterMs = 8000;  // inactive: the browser took the focus
+constexpr uint32_t kURLFailedAfterMs = 12000;    // still active: no browser came up
+
+}  // namespace
+
+bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window,
+                                       uint32_t message, uintptr_t wParam)
+{
+    if (mScrEnding)
+        return false;
+
+    // The pointer's reference is taken when the window is made. The layer sends no creation message,
+    // so the first message the filter sees stands for it.
+    if (!mScrCreated) {
+        mScrCreated = true;
+        Platform::IntPoint p = Platform::GetCursorPos();
+        mScrRefX = p.x;
+        mScrRefY = p.y;
+        // There is no screensaver password check on this system (no old-Windows password library).
+        if (message == kWmCreate)
+            return false;
+    }
+
+    bool end = false;
+    switch (message) {
+    case Platform::WM_ACTIVATE:
+    case Platform::WM_ACTIVATEAPP:
+    case kWmNcActivate:
+        if (wParam != 0)
+            return false;
+        end = true;
+        break;
+    case Platform::WM_CLOSE:
+    case Platform::WM_KEYDOWN:
+    case Platform::WM_SYSKEYDOWN:
+    case Platform::WM_LBUTTONDOWN:
+    case Platform::WM_RBUTTONDOWN:
+    case Platform::WM_MBUTTONDOWN:
+        end = true;
+        break;
+    case Platform::WM_SYSCOMMAND: {
+        uint32_t command = static_cast<uint32_t>(wParam) & 0xFFF0u;
+        if (command == Platform::SC_SCREENSAVE || command == Platform::SC_CLOSE || command == kScNextWindow ||
+            command == kScPrevWindow) {
+            result = 0;
+            return true;
+        }
+        return false;
+    }
+    case Platform::WM_MOUSEMOVE: {
+        Platform::IntPoint p{static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
+        if (window)
+            p = window->ClientToScreen(p);
+        if (p.x != mScrRefX || p.y != mScrRefY) {
+            ++mScrMoveCount;
+            mScrRefX = p.x;
+            mScrRefY = p.y;
+        }
+        if (mScrMoveCount <= kScrMaxJitterMoves) {
+            result = 0;
+            return true;
+        }
+        end = true;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (!end)
+        return false;
+
+    // Ending the saver.
+    if (window != mHWnd)
+        return false;
+    bool graced = message == Platform::WM_ACTIVATE || message == Platform::WM_ACTIVATEAPP ||
+                  message == kWmNcActivate || message == Platform::WM_CLOSE || message == Platform::WM_MOUSEMOVE;
+    if (graced && mMonitorPowerTick != 0 && Platform::TickCount() - mMonitorPowerTick < kMonitorPowerGraceMs)
+        return false;
+    mScrEnding = true;
+    Platform::PostMessage(window, Platform::WM_CLOSE, 0, 0);
+    return false;
+}
+
+void KitAppBase::CheckIdleBlank(uint32_t now)
+{
+    if (mScreenSaver || !mIsPhysWindowed)
+        return;
+    Platform::IdleProvider& provider = Platform::GetIdleProvider();
+    if (!mIdleSettingsRead || now - mLastIdleSettingsRead > kIdleSettingsPollMs) {
+        mIdleSettingsRead = true;
+        mLastIdleSettingsRead = now;
+        int seconds = 0;
+        bool active = false;
+        provider.GetScreenSaverTimeout(seconds, active);
+        mScreenSaverActive = active;
+        mIdleLimit = static_cast<uint32_t>(std::max(seconds - 2, 1)) * 1000u;
+        if (!active)
+            mIdleBlanked = false;
+    }
+    uint32_t lastInput = 0;
+    if (provider.GetLastInputTick(lastInput))
+        mLastInputTime = static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput;
+    if (!mScreenSaverActive)
+        return;
+    uint32_t idle = now - mLastInputTime;
+    if (mIdleBlanked) {
+        if (provider.IsScreenSaverRunning() || idle >= mIdleLimit)
+            return;
+        mIdleBlanked = false;
+        if (mWidgetManager)
+            mWidgetManager->MarkAllDirty();
+    } else if (idle > mIdleLimit) {
+        mIdleBlanked = true;
+    }
+}
+
+bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)
+{
+    if (mURLOpening && address == mURL)
+        return true;
+    mQuitAfterURL = shutdownAfter;
+    mURLOpening = true;
+    mURL = address;
+    mURLOpenTick = Platform::TickCount();
+    if (!Platform::OpenWebPage(address)) {
+        URLOpenFailed(address);
+        return false;
+    }
+    return true;
+}
+
+void KitAppBase::URLOpenFailed(const std::string& /*address*/)
+{
+    mURLOpening = false;
+}
+
+void KitAppBase::URLOpenSucceeded(const std::string& /*address*/)
+{
+    mURLOpening = false;
+    if (mQuitAfterURL)
+        Shutdown();
+}
+
+void KitAppBase::URLCheckActivateApp(bool active)
+{
+    if (mURLOpening && !active)
+        URLOpenSucceeded(mURL);
+}
+
+void KitAppBase::URLCheckTimer(uint32_t tick)
+{
+    if (tick - mLastTimerTick > kTimerStallMs)
+        mTimerResumeTick = tick;
+    mLastTimerTick = tick;
+    if (!mURLOpening || tick - mTimerResumeTick <= kTimerFlowMs)
+        return;
+    uint32_t waited = tick - mURLOpenTick;
+    if (waited > kURLSucceededAfterMs && !mActive)
+        URLOpenSucceeded(mURL);
+    else if (waited > kURLFailedAfterMs && mActive)
+        URLOpenFailed(mURL);
+}
+
+}  // namespace Kit

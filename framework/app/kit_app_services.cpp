@@ -1,0 +1,311 @@
+// The application's services: the memory-image set and shared images, image loading and copying, sounds,
+// volumes and mutes, the clipboard and the demo synchronisation of values that differ between runs.
+#include "framework/app/kit_app_base.h"
+
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/graphics/graphics.h"
+#include "framework/imagelib/image_lib.h"
+#include "platform/clipboard.h"
+
+namespace Kit {
+
+namespace {
+
+// Demo event of a synchronised buffer: a 32-bit byte count, then the bytes.
+constexpr int kDemoEventSyncBuffer = 18;
+
+}  // namespace
+
+CritSect& KitAppBase::DisplayCritSect() const
+{
+    // Surface work and the image set share one recursive lock, so that an image being created on the
+    // loader thread (which locks the display for its surface) and a display change on the main thread
+    // (which walks the set) take the locks in one order.
+    if (DDInterface* display = DDInterface::GetAppDisplay())
+        return display->mCritSect;
+    return mImageCritSect;
+}
+
+void KitAppBase::ReleaseImageServices()
+{
+    {
+        AutoCrit lock(DisplayCritSect());
+        for (auto& [key, entry] : mSharedImageMap) {
+            delete entry->mShared.mImage;
+            entry->mShared.mImage = nullptr;
+            // A reference that outlives the application still counts down on its entry: keep the
+            // entry's memory for it.
+            if (entry->mShared.mRefCount > 0)
+                static_cast<void>(entry.release());
+        }
+        mSharedImageMap.clear();
+    }
+    if (GetImageHost() == this)
+        SetImageHost(nullptr);
+}
+
+void KitAppBase::AddMemoryImage(MemoryImage* image)
+{
+    AutoCrit lock(DisplayCritSect());
+    mMemoryImageSet.insert(image);
+}
+
+void KitAppBase::RemoveMemoryImage(MemoryImage* image)
+{
+    AutoCrit lock(DisplayCritSect());
+    mMemoryImageSet.erase(image);
+}
+
+const PixelFormat* KitAppBase::GetDisplayFormat() const
+{
+    DDInterface* display = DDInterface::GetAppDisplay();
+    return display ? &display->mPixelFormat : nullptr;
+}
+
+bool KitAppBase::IsDisplay3D() const
+{
+    DDInterface* display = DDInterface::GetAppDisplay();
+    return display && display->mIs3D;
+}
+
+std::vector<MemoryImage*> KitAppBase::GetMemoryImages()
+{
+    AutoCrit lock(DisplayCritSect());
+    return {mMemoryImageSet.begin(), mMemoryImageSet.end()};
+}
+
+size_t KitAppBase::GetMemoryImageCount()
+{
+    AutoCrit lock(DisplayCritSect());
+    return mMemoryImageSet.size();
+}
+
+// The loader thread may add images while a display change walks the set: every walk holds the lock for
+// its whole run (it is recursive, so the images' own surface work inside takes it again).
+void KitAppBase::ReInitImages()
+{
+    AutoCrit lock(DisplayCritSect());
+    for (MemoryImage* image : mMemoryImageSet)
+        image->ReInit();
+}
+
+void KitAppBase::DeleteNativeImageData()
+{
+    AutoCrit lock(DisplayCritSect());
+    for (MemoryImage* image : mMemoryImageSet)
+        image->DeleteExtraBuffers();
+}
+
+void KitAppBase::DeleteExtraImageData()
+{
+    AutoCrit lock(DisplayCritSect());
+    for (MemoryImage* image : mMemoryImageSet)
+        image->DeleteNativeData();
+}
+
+DDImage* KitAppBase::GetImage(const std::string& fileName, bool commitBits)
+{
+    std::unique_ptr<ImageLib::Image> decoded = ImageLib::GetImage(fileName, true);
+    if (!decoded)
+        return nullptr;
+    auto* image = new DDImage(DDInterface::GetAppDisplay());
+    image->mFilePath = fileName;
+    image->SetBits(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), commitBits);
+    return image;
+}
+
+SharedImageRef KitAppBase::GetSharedImage(const std::string& fileName, const std::string& variant, bool* isNew)
+{
+    SharedImageKey key(Upper(fileName), Upper(variant));
+    SharedImageRef ref;
+    SharedImageEntry* entry = nullptr;
+    bool inserted = false;
+    {
+        AutoCrit lock(DisplayCritSect());
+        auto [it, added] = mSharedImageMap.try_emplace(key);
+        if (added)
+            it->second = std::make_unique<SharedImageEntry>();
+        entry = it->second.get();
+        inserted = added;
+        // Taken under the lock: the clean-up never deletes an entry that has a reference.
+        ref = SharedImageRef(&entry->mShared);
+    }
+    if (isNew)
+        *isNew = inserted;
+    // The first lookup makes the image outside the lock (loading takes long and creates images, which
+    // lock the display); a second lookup of the same key waits here until the image is stored.
+    std::call_once(entry->mLoaded, [&] {
+        Image* image = nullptr;
+        if (!fileName.empty() && fileName[0] == '!')
+            image = new DDImage(DDInterface::GetAppDisplay());
+        else
+            image = GetImage(fileName, false);
+        AutoCrit lock(DisplayCritSect());
+        entry->mShared.mImage = image;
+    });
+    return ref;
+}
+
+void KitAppBase::CleanSharedImages()
+{
+    AutoCrit lock(DisplayCritSect());
+    if (!mCleanSharedImages.load(std::memory_order_acquire))
+        return;
+    for (auto it = mSharedImageMap.begin(); it != mSharedImageMap.end();) {
+        if (it->second->mShared.mRefCount == 0) {
+            delete it->second->mShared.mImage;
+            it = mSharedImageMap.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    mCleanSharedImages.store(false, std::memory_order_release);
+}
+
+size_t KitAppBase::GetSharedImageCount()
+{
+    AutoCrit lock(DisplayCritSect());
+    return mSharedImageMap.size();
+}
+
+int KitAppBase::GetSharedImageRefCount(const std::string& fileName, const std::string& variant)
+{
+    AutoCrit lock(DisplayCritSect());
+    auto it = mSharedImageMap.find(SharedImageKey(Upper(fileName), Upper(variant)));
+    return it == mSharedImageMap.end() ? -1 : it->second->mShared.mRefCount.load();
+}
+
+DDImage* KitAppBase::CopyImage(Image* image, const Rect& rect)
+{
+    auto* copy = new DDImage(DDInterface::GetAppDisplay());
+    copy->Create(rect.mWidth, rect.mHeight);
+    {
+        Graphics g(copy);
+        g.DrawImage(image, -rect.mX, -rect.mY);
+    }
+    copy->CopyAttributes(image);
+    return copy;
+}
+
+DDImage* KitAppBase::CopyImage(Image* image)
+{
+    return CopyImage(image, Rect(0, 0, image->GetWidth(), image->GetHeight()));
+}
+
+// Without a sound manager (none exists in this build, or no audio device) samples play silently.
+void KitAppBase::PlaySample(int /*soundId*/) {}
+
+void KitAppBase::PlaySample(int soundId, int /*pan*/) { PlaySample(soundId); }
+
+double KitAppBase::GetMasterVolume() const { return mMasterVolume; }
+
+void KitAppBase::SetMasterVolume(double volume) { mMasterVolume = volume; }
+
+void KitAppBase::SetMusicVolume(double volume)
+{
+    mMusicVolume = volume;
+    ApplyMusicVolume(IsMuted() ? 0.0 : volume);
+}
+
+void KitAppBase::SetSfxVolume(double volume)
+{
+    mSfxVolume = volume;
+    ApplySfxVolume(IsMuted() ? 0.0 : volume);
+}
+
+// Each goes to its part when that exists; the music interface and the sound manager take their silent
+// forms in this build, so there is nothing to set.
+void KitAppBase::ApplyMusicVolume(double /*volume*/) {}
+
+void KitAppBase::ApplySfxVolume(double /*volume*/) {}
+
+void KitAppBase::Mute(bool autoMute)
+{
+    ++mMuteCount;
+    if (autoMute)
+        ++mAutoMuteCount;
+    SetMusicVolume(mMusicVolume);
+    SetSfxVolume(mSfxVolume);
+}
+
+void KitAppBase::Unmute(bool autoMute)
+{
+    if (mMuteCount <= 0)
+        return;
+    --mMuteCount;
+    if (autoMute)
+        --mAutoMuteCount;
+    SetMusicVolume(mMusicVolume);
+    SetSfxVolume(mSfxVolume);
+}
+
+// Programs here carry no version resource: the program's own version is the compiled-in one.
+std::string KitAppBase::GetProductVersion(const std::string& /*path*/)
+{
+    return mProductVersion;
+}
+
+void KitAppBase::CopyToClipboard(const std::string& text)
+{
+    if (mPlaying)
+        return;
+    Platform::SetClipboardText(text);
+}
+
+std::string KitAppBase::GetClipboard()
+{
+    std::string text;
+    if (!mPlaying)
+        Platform::GetClipboardText(text);
+    DemoSyncString(text);
+    return text;
+}
+
+void KitAppBase::DemoSyncBuffer(Buffer& buffer)
+{
+    if (mPlaying) {
+        if (mClosing)
+            return;
+        ReadDemoHeaderIfNeeded();
+        mDemoNeedsHeader = true;
+        uint32_t count = static_cast<uint32_t>(mDemoBuffer.ReadBits(32, false));
+        // A count beyond the stream's end takes only what is there.
+        uint64_t left = (static_cast<uint64_t>(mDemoBuffer.Bytes().size()) * 8 -
+                         static_cast<uint64_t>(mDemoBuffer.ReadPosition())) / 8;
+        if (count > left)
+            count = static_cast<uint32_t>(left);
+        buffer.Clear();
+        for (uint32_t i = 0; i < count; ++i)
+            buffer.WriteByte(mDemoBuffer.ReadByte());
+    } else if (mRecording) {
+        WriteDemoTimingBlock();
+        mDemoBuffer.WriteBits(0, 1);
+        mDemoBuffer.WriteBits(kDemoEventSyncBuffer, 5);
+        int count = buffer.DataSize();
+        mDemoBuffer.WriteBits(static_cast<uint32_t>(count), 32);
+        mDemoBuffer.WriteByteBlock(count, buffer.Bytes().data());
+    }
+}
+
+void KitAppBase::DemoSyncString(std::string& text)
+{
+    Buffer buffer;
+    buffer.WriteText(text);
+    DemoSyncBuffer(buffer);
+    buffer.SetReadPosition(0);
+    text = buffer.ReadText();
+}
+
+void KitAppBase::DemoSyncBool(bool& flag)
+{
+    if (!gKitAppBase)
+        return;
+    Buffer buffer;
+    buffer.WriteByte(flag ? 1 : 0);
+    gKitAppBase->DemoSyncBuffer(buffer);
+    buffer.SetReadPosition(0);
+    flag = buffer.ReadByte() != 0;
+}
+
+}  // namespace Kit

@@ -1,0 +1,678 @@
+// The application's windows: the window procedure shared by the main and the invisible window, the
+// deferred input queue, focus and pointer bookkeeping, the main window's creation and placement, and
+// the display modes (windowed or full screen, 3D on or off) with their fallbacks.
+#include "framework/app/app_widget_port.h"
+#include "framework/app/kit_app_base.h"
+#include "framework/app/kit_utils.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "platform/clock.h"
+#include "platform/settings_store.h"
+#include "space/foundation/tweak_files.h"
+
+#include <cctype>
+#include <vector>
+
+namespace Kit {
+
+using namespace Platform;
+
+namespace {
+
+// Demo events of the pointer entering and leaving the client area, and of each display set-up.
+constexpr int kDemoEventMouseEnter = 7;
+constexpr int kDemoEventMouseLeave = 8;
+constexpr int kDemoEventScreenMode = 23;
+
+intptr_t AppWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    auto* app = static_cast<KitAppBase*>(window->GetUserData());
+    if (!app)
+        return DefWindowProc(window, message, wParam, lParam);
+    return app->WindowProc(window, message, wParam, lParam);
+}
+
+bool IsQueuedMessage(uint32_t message)
+{
+    switch (message) {
+    case WM_ACTIVATEAPP:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_CLOSE:
+    case WM_SYSCOLORCHANGE:
+    case WM_WINDOWPOSCHANGED:
+    case WM_DISPLAYCHANGE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_TIMER:
+    case WM_MOUSEWHEEL: return true;
+    default: return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
+    }
+}
+
+bool IsLiveInput(uint32_t message)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_MOUSEWHEEL:
+    case WM_ACTIVATEAPP:
+    case WM_SIZE: return true;
+    default: return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
+    }
+}
+
+}  // namespace
+
+// ---- window procedure ----
+
+intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case WM_DESTROY:
+        DebugOutput("DESTROYED HWND: %d\r\n", static_cast<int>(window->GetNativeId()));
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_ENABLE:
+        mWindowDisabled = wParam == 0;
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_PAINT:
+        if (mInitialized && !mCrashed) {
+            if (mRunning)
+                Redraw(nullptr);
+            return 0;
+        }
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_QUERYOPEN: return CanRestoreWindow() ? DefWindowProc(window, message, wParam, lParam) : 0;
+    case WM_ENDSESSION:
+        Shutdown();
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_SETCURSOR:
+        if (!mCrashed)
+            EnforceCursor();
+        return 1;
+    case WM_ERASEBKGND: return 1;
+    case WM_NCLBUTTONDOWN: {
+        // Dragging the frame may block for a while: drop the time banked meanwhile.
+        intptr_t result = DefWindowProc(window, message, wParam, lParam);
+        ClearUpdateBacklog();
+        return result;
+    }
+    case WM_SYSCHAR:
+        if (IsAltKeyHandled(static_cast<int>(wParam)))
+            return 0;
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_SYSCOMMAND: {
+        uint32_t command = static_cast<uint32_t>(wParam) & 0xFFF0u;
+        if (command == SC_MONITORPOWER) {
+            mMonitorPowerTick = TickCount();
+            if (!mLoadingThreadCompletedHandled)
+                return 0;
+        } else if (command == SC_SCREENSAVE) {
+            if (!mLoadingThreadCompletedHandled || !mIsWindowed)
+                return 0;
+        }
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+    default: break;
+    }
+    if (mNotifyGameMessage != 0 && message == mNotifyGameMessage && window == mHWnd) {
+        HandleNotifyGameMessage(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
+    if (!IsQueuedMessage(message))
+        return DefWindowProc(window, message, wParam, lParam);
+
+    if (message == WM_ACTIVATEAPP && window == mHWnd && !mPlaying) {
+        mActive = wParam != 0;
+        if (!mActive)
+            ClipCursor(nullptr);
+    }
+    if (mPopupShown)
+        return DefWindowProc(window, message, wParam, lParam);
+
+    bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    bool keyUp = message == WM_KEYUP || message == WM_SYSKEYUP;
+    if (keyDown || keyUp) {
+        if (wParam == VK_CONTROL)
+            mCtrlDown = keyDown;
+        if (wParam == VK_MENU)
+            mAltDown = keyDown;
+        if (keyDown && DebugKeyDownImmediate(static_cast<int>(wParam), mCtrlDown, mAltDown))
+            return 0;
+    }
+    if (mPlaying && message == WM_KEYDOWN)
+        DebugKeyDown(static_cast<int>(wParam));
+
+    // Queueing rules: one timer at the end of the queue, nothing after a close, one colour or display change.
+    bool queue = true;
+    if (!mDeferredMessages.empty()) {
+        uint32_t last = mDeferredMessages.back().message;
+        if (message == WM_TIMER && last == WM_TIMER)
+            return DefWindowProc(window, message, wParam, lParam);
+        if (last == WM_CLOSE)
+            queue = false;
+        if (message == WM_SYSCOLORCHANGE || message == WM_DISPLAYCHANGE) {
+            for (const Message& m : mDeferredMessages)
+                if (m.message == WM_SYSCOLORCHANGE || m.message == WM_DISPLAYCHANGE)
+                    queue = false;
+        }
+    }
+    if (!queue)
+        return 0;
+    mDeferredMessages.push_back({window, message, wParam, lParam});
+
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (mActive && mClipCursor)
+            ClipCursorToWindow(window);
+        else
+            ClipCursor(nullptr);
+        break;
+    case WM_SIZE: mMinimizedByProc = wParam == SIZE_MINIMIZED; break;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 still reaches the default processing, which closes the window.
+        if (wParam == static_cast<uintptr_t>(VK_F4))
+            return DefWindowProc(window, message, wParam, lParam);
+        return 0;
+    case WM_CLOSE: CloseRequestImmediate(); return 0;
+    default: break;
+    }
+    return 0;
+}
+
+// ---- input queue ----
+
+bool KitAppBase::ProcessDeferredMessages()
+{
+    if (mDeferredMessages.empty())
+        return false;
+    Message m = mDeferredMessages.front();
+    mDeferredMessages.pop_front();
+
+    // A demo being played ignores live input; the recorded events stand in for it.
+    if (mPlaying && IsLiveInput(m.message))
+        return !mDeferredMessages.empty();
+
+    AppWidgetPort* port = mWidgetPort.get();
+    int key = static_cast<int>(m.wParam);
+    switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        mLastInputTime = mLastTimerTick;
+        if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !mWindowedModeFailed && !mFullScreenFailed) {
+            SwitchScreenMode(!mIsWindowed);
+            ClearKeyStates();
+            break;
+        }
+        bool ctrlAlt = port ? port->IsKeyDown(VK_CONTROL) && port->IsKeyDown(VK_MENU) : mCtrlDown && mAltDown;
+        if (key == 'D' && ctrlAlt) {
+            // The confirmation sound of the original system does not exist here: nothing is played.
+            mDebugKeysEnabled = !mDebugKeysEnabled;
+        }
+        if (!(mDebugKeysEnabled && DebugKeyDown(key)) && port)
+            port->KeyDown(key);
+        break;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        mLastInputTime = mLastTimerTick;
+        if (port)
+            port->KeyUp(key);
+        break;
+    case WM_CHAR:
+        mLastInputTime = mLastTimerTick;
+        if (port)
+            port->KeyChar(static_cast<char>(m.wParam & 0xFF));
+        break;
+    case WM_MOVE:
+        if (m.window == mHWnd && mHWnd && mIsWindowed && !mHWnd->IsMinimized() && !mHWnd->IsMaximized()) {
+            IntRect normal = mHWnd->GetNormalRect();
+            mPreferredX = normal.left;
+            mPreferredY = normal.top;
+        }
+        break;
+    case WM_SIZE:
+        if (m.window == mHWnd && !mShutdown) {
+            bool minimized = m.wParam == SIZE_MINIMIZED;
+            if (minimized != mMinimized) {
+                mMinimized = minimized;
+                if (minimized) {
+                    Mute(true);
+                } else {
+                    Unmute(true);
+                    if (port)
+                        port->MarkAllDirty();
+                }
+            }
+            UpdateFocusState();
+            if (m.wParam == SIZE_MAXIMIZED)
+                SwitchScreenMode(false);
+        }
+        break;
+    case WM_SYSCOLORCHANGE:
+    case WM_DISPLAYCHANGE:
+        if (port) {
+            port->SysColorChangedAll();
+            port->MarkAllDirty();
+        }
+        break;
+    case WM_ACTIVATEAPP:
+        if (m.window == mHWnd && !mCrashed && !mShutdown) {
+            UpdateFocusState();
+            if (mActive && !mIsWindowed && port)
+                port->MarkAllDirty();
+            if (mURLOpening && !mActive)
+                URLOpenSucceeded();
+        }
+        break;
+    case WM_TIMER:
+        if (!mCrashed && mRunning) {
+            mLastTimerTick = TickCount();
+            CheckPointerInWindow();
+        }
+        break;
+    case WM_MOUSEWHEEL:
+        if (port) {
+            port->NoteInput();
+            port->MouseWheel(static_cast<int8_t>(SignedHighWord(static_cast<intptr_t>(m.wParam)) / WHEEL_DELTA));
+        }
+        break;
+    case WM_CLOSE:
+        if (m.window == mHWnd || m.window == mInvisHWnd) {
+            mClosing = true;
+            Shutdown();
+        }
+        break;
+    default:
+        if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP && !mCrashed)
+            HandleMouseMessage(m);
+        break;
+    }
+    return !mDeferredMessages.empty();
+}
+
+void KitAppBase::HandleMouseMessage(const Message& m)
+{
+    AppWidgetPort* port = mWidgetPort.get();
+    int x = SignedLowWord(m.lParam);
+    int y = SignedHighWord(m.lParam);
+    if (port)
+        port->RemapMouse(x, y);
+    mLastInputTime = mLastTimerTick;
+    if (mActive && port)
+        port->MouseMove(x, y);
+    if (!mMouseIn) {
+        if (mRecording)
+            WriteDemoEventHeader(kDemoEventMouseEnter);
+        mMouseIn = true;
+        EnforceCursor();
+    }
+    auto down = [&](int clicks) {
+        SetCapture(mHWnd);
+        if (port)
+            port->MouseDown(x, y, clicks);
+    };
+    auto up = [&](int bit, int clicks) {
+        // The capture goes only when no other button is still held.
+        if (!port || (port->ActualDownButtons() & ~bit) == 0)
+            ReleaseCapture();
+        if (port)
+            port->MouseUp(x, y, clicks);
+    };
+    switch (m.message) {
+    case WM_LBUTTONDOWN: down(1); break;
+    case WM_LBUTTONDBLCLK: down(2); break;
+    case WM_RBUTTONDOWN: down(-1); break;
+    case WM_RBUTTONDBLCLK: down(-2); break;
+    case WM_MBUTTONDOWN: down(3); break;
+    case WM_LBUTTONUP: up(1, 1); break;
+    case WM_RBUTTONUP: up(2, -1); break;
+    case WM_MBUTTONUP: up(4, 3); break;
+    default: break;
+    }
+}
+
+void KitAppBase::CheckPointerInWindow()
+{
+    IntPoint p = GetCursorPos();
+    bool inside = false;
+    IntPoint origin;
+    if (mHWnd && WindowFromPoint(p) == mHWnd) {
+        int w = mDDInterface ? mDDInterface->mDisplayWidth : mWidth;
+        int h = mDDInterface ? mDDInterface->mDisplayHeight : mHeight;
+        origin = mHWnd->ClientToScreen({0, 0});
+        IntPoint corner = mHWnd->ClientToScreen({w, h});
+        inside = p.x >= origin.x && p.y >= origin.y && p.x < corner.x && p.y < corner.y;
+    }
+    if (inside == mMouseIn)
+        return;
+    if (mRecording && !mShutdown)
+        WriteDemoEventHeader(inside ? kDemoEventMouseEnter : kDemoEventMouseLeave);
+    if (!inside && mWidgetPort) {
+        origin = mHWnd ? mHWnd->ClientToScreen({0, 0}) : IntPoint{};
+        int x = p.x - origin.x;
+        int y = p.y - origin.y;
+        mWidgetPort->RemapMouse(x, y);
+        mWidgetPort->NoteInput();
+        mWidgetPort->ClearMouseIn();
+        if (mWidgetPort->HasWidgetAt(x, y))
+            mWidgetPort->MouseExit();
+    }
+    mMouseIn = inside;
+    EnforceCursor();
+}
+
+void KitAppBase::UpdateFocusState()
+{
+    bool hasFocus = mActive && !mMinimized;
+    if (hasFocus == mHasFocus)
+        return;
+    mHasFocus = hasFocus;
+    if (hasFocus) {
+        Unmute(true);
+        if (mWidgetPort)
+            mWidgetPort->GotFocus();
+        GotFocus();
+    } else {
+        Mute(true);
+        if (mWidgetPort)
+            mWidgetPort->ReleaseAllKeys();
+        LostFocus();
+        ReleaseCapture();
+        if (mWidgetPort)
+            mWidgetPort->ReleaseAllButtons();
+    }
+}
+
+void KitAppBase::ClearKeyStates()
+{
+    if (mWidgetPort)
+        mWidgetPort->ClearKeyTable();
+    mCtrlDown = false;
+    mAltDown = false;
+}
+
+void KitAppBase::EnforceCursor()
+{
+    // The game draws its own pointer: no system cursor over the active window.
+    ShowSystemCursor(!(mCustomCursorsEnabled && mActive));
+}
+
+void KitAppBase::ClipCursorToWindow(Window* window)
+{
+    ClipCursor(window);
+}
+
+bool KitAppBase::IsAltKeyHandled(int ch)
+{
+    return ch == '\r' || std::tolower(ch & 0xFF) == 'r';
+}
+
+// ---- main window and display modes ----
+
+IntPoint KitAppBase::WindowPlacement(const IntRect& work, int outerWidth, int outerHeight, int preferredX,
+                                     int preferredY)
+{
+    if (preferredX == -1 || preferredY == -1) {
+        // Centred horizontally, at 38.2 % of the free height from the top.
+        return {work.left + (work.Width() - outerWidth) / 2,
+                work.top + static_cast<int>(0.382 * (work.Height() - outerHeight))};
+    }
+    int x = std::max(preferredX, work.left + 4);
+    int y = std::max(preferredY, work.top + 4);
+    if (x + outerWidth >= work.right - 4)
+        x = work.right - 4 - outerWidth;
+    if (y + outerHeight >= work.bottom - 4)
+        y = work.bottom - 4 - outerHeight;
+    return {x, y};
+}
+
+void KitAppBase::CreateMainWindow()
+{
+    WindowCreateInfo info;
+    info.className = "MainWindow";
+    info.title = mTitle;
+    info.proc = AppWindowProc;
+    info.width = mWidth;
+    info.height = mHeight;
+    if (!mPlaying && !mIsWindowed) {
+        info.style = WS_POPUP | WS_VISIBLE;
+        info.exStyle = WS_EX_TOPMOST;
+        mIsPhysWindowed = false;
+    } else {
+        info.style = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        // The window manager adds the frame: the outer size is the client size.
+        IntPoint at = WindowPlacement(GetWorkArea(), mWidth, mHeight, mPreferredX, mPreferredY);
+        info.x = at.x;
+        info.y = at.y;
+        mIsPhysWindowed = true;
+    }
+    mHWnd = Window::Create(info);
+    if (mHWnd)
+        mHWnd->SetUserData(this);
+}
+
+void KitAppBase::CreateInvisibleWindow()
+{
+    // A target for close requests that exists whatever happens to the main window.
+    WindowCreateInfo info;
+    info.className = "InvisWindow";
+    info.title = mTitle;
+    info.messageOnly = true;
+    info.proc = AppWindowProc;
+    mInvisHWnd = Window::Create(info);
+    if (mInvisHWnd)
+        mInvisHWnd->SetUserData(this);
+}
+
+void KitAppBase::DestroyInvisibleWindow()
+{
+    if (!mInvisHWnd)
+        return;
+    mInvisHWnd->SetUserData(nullptr);
+    Window::Destroy(mInvisHWnd);
+    mInvisHWnd = nullptr;
+}
+
+void KitAppBase::DestroyMainWindow()
+{
+    if (!mHWnd)
+        return;
+    mHWnd->KillTimer(kFrameTimerId);
+    mHWnd->SetUserData(nullptr);
+    if (GetClipCursorWindow() == mHWnd)
+        ClipCursor(nullptr);
+    Window::Destroy(mHWnd);
+    mHWnd = nullptr;
+}
+
+void KitAppBase::MakeWindow()
+{
+    if (mHWnd) {
+        if (mWidgetPort)
+            mWidgetPort->SetScreenImage(nullptr);
+        // The display lets go of the window before it goes.
+        if (mDDInterface)
+            mDDInterface->Cleanup();
+        DestroyMainWindow();
+    }
+    CreateMainWindow();
+    if (!mHWnd) {
+        Popup(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") + "no window");
+        ExitProgram(1);
+    }
+
+    if (!mDDInterface) {
+        mDDInterface = std::make_unique<DDInterface>(this);
+        DDInterface::SetAppDisplay(mDDInterface.get());
+        Tweak::gDisplayIs3D = [] {
+            DDInterface* display = DDInterface::GetAppDisplay();
+            return display != nullptr && display->mIs3D;
+        };
+        uint32_t type = 0;
+        uint32_t value = 0;
+        uint32_t size = sizeof(value);
+        if (RegistryRead("Is3D", type, &value, size) && type == ERVT_Dword) {
+            if (mAutoEnable3D) {
+                mAutoEnable3D = false;
+                mTest3D = true;
+            }
+            if (value != 0)
+                mTest3D = true;
+            mDDInterface->mIs3D = value != 0;
+        }
+    }
+
+    int result = InitDisplay();
+    if (mDDInterface->m3DTestFailed)
+        RegistryEraseValue("Is3D");
+
+    if (mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
+        if (mFullScreenFailed) {
+            Popup(GetString("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            ExitProgram(1);
+        }
+        mWindowedModeFailed = true;
+        SwitchScreenMode(false);
+        return;
+    }
+    if (!mIsWindowed &&
+        (result == DDInterface::RESULT_EXCLUSIVE_FAIL || result == DDInterface::RESULT_DISPCHANGE_FAIL)) {
+        mFullScreenFailed = true;
+        SwitchScreenMode(true);
+    } else if (result == DDInterface::RESULT_3D_FAIL || (result != 0 && mDDInterface->mIs3D)) {
+        Set3DMode(false, true);
+        return;
+    } else if (result != 0) {
+        Popup(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+              DDInterface::ResultToString(result) + " " + mDDInterface->mErrorString);
+        ExitProgram(1);
+    }
+
+    bool wasActive = mActive;
+    mActive = mHWnd != nullptr && GetActiveWindow() == mHWnd;
+    mMinimizedByProc = false;
+    if (mMinimized) {
+        Unmute(true);
+        mMinimized = false;
+        UpdateFocusState();
+    }
+    if (mActive != wasActive)
+        UpdateFocusState();
+    ReInitImages();
+    if (mWidgetPort && mDDInterface) {
+        mWidgetPort->SetScreenImage(mDDInterface->mScreenImage);
+        mWidgetPort->MarkAllDirty();
+    }
+    if (mHWnd)
+        mHWnd->SetTimer(kFrameTimerId, static_cast<uint32_t>(mFrameTime));
+}
+
+int KitAppBase::InitDisplay()
+{
+    PreDDInterfaceInitHook();
+    DeleteNativeImageData();
+    int result = mDDInterface->Init(mHWnd, mIsPhysWindowed);
+    RecordScreenMode();
+    if (result != 0)
+        return result;
+    int dw = mDDInterface->mDisplayWidth;
+    int dh = mDDInterface->mDisplayHeight;
+    mScreenRect[0] = (mWidth - dw) / 2;
+    mScreenRect[1] = (mHeight - dh) / 2;
+    mScreenRect[2] = dw;
+    mScreenRect[3] = dh;
+    if (mWidgetPort)
+        mWidgetPort->SetMouseMapping(mDDInterface->mPresentationRect,
+                                     Rect(mScreenRect[0], mScreenRect[1], mScreenRect[2], mScreenRect[3]));
+    PostDDInterfaceInitHook();
+    return 0;
+}
+
+void KitAppBase::RecordScreenMode()
+{
+    mRefreshRate = mDDInterface->mRefreshRate;
+    if (mRecording) {
+        WriteDemoEventHeader(kDemoEventScreenMode);
+        mDemoBuffer.WriteBits(mIsWindowed ? 1 : 0, 8);
+        mDemoBuffer.WriteBits(static_cast<uint32_t>(mRefreshRate) & 0xFF, 8);
+    }
+}
+
+void KitAppBase::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
+{
+    if (mWindowedModeFailed)
+        wantWindowed = false;
+    if (wantWindowed == mIsWindowed && !force) {
+        Set3DMode(want3D, true);
+        return;
+    }
+    if (mDDInterface && want3D != mDDInterface->mIs3D) {
+        mSwitched3D = true;
+        mDDInterface->mIs3D = want3D;
+    }
+    mIsWindowed = wantWindowed;
+    MakeWindow();
+    if (mHWnd)
+        mHWnd->Show(!mURLOpening);
+    ClearUpdateBacklog();
+}
+
+void KitAppBase::SwitchScreenMode(bool wantWindowed)
+{
+    SwitchScreenMode(wantWindowed, mDDInterface && mDDInterface->mIs3D, false);
+}
+
+void KitAppBase::SwitchScreenMode()
+{
+    SwitchScreenMode(mIsWindowed, mDDInterface && mDDInterface->mIs3D, true);
+}
+
+void KitAppBase::Set3DMode(bool want3D, bool reinit)
+{
+    if (!mDDInterface || mDDInterface->mIs3D == want3D)
+        return;
+    mSwitched3D = true;
+    mDDInterface->mIs3D = want3D;
+    if (!reinit)
+        return;
+    int result = InitDisplay();
+    if (result != 0) {
+        if (want3D) {
+            Set3DMode(false, reinit);
+            return;
+        }
+        Popup(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+              DDInterface::ResultToString(result) + " " + mDDInterface->mErrorString);
+        ExitProgram(1);
+    }
+    ReInitImages();
+    if (mWidgetPort) {
+        mWidgetPort->SetScreenImage(mDDInterface->mScreenImage);
+        mWidgetPort->MarkAllDirty();
+    }
+}
+
+void KitAppBase::SetVideoOnlyDraw(bool videoOnly)
+{
+    if (videoOnly == mVideoOnlyDraw)
+        return;
+    mVideoOnlyDraw = videoOnly;
+    if (!mDDInterface)
+        return;
+    if (mWidgetPort)
+        mWidgetPort->SetScreenImage(nullptr);
+    mDDInterface->SetVideoOnlyDraw(videoOnly);
+    if (mWidgetPort) {
+        mWidgetPort->SetScreenImage(mDDInterface->mScreenImage);
+        mWidgetPort->MarkAllDirty();
+    }
+}
+
+}  // namespace Kit

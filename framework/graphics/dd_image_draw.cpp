@@ -1,0 +1,532 @@
+// Routing of the display images' drawing operations: the platform surface blit for plain copies of
+// surface-backed images, the surface routines on the locked pixels, or the memory image's path on
+// the bits for images with alpha or transparency of their own. This platform has no 3D back-end, so
+// the operations on the 3D draw surface draw nothing.
+#include <algorithm>
+#include <cmath>
+
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/graphics/pixel_ops.h"
+#include "framework/rasteriser/rasteriser.h"
+
+namespace Kit {
+
+namespace {
+
+bool IsWhite(const Color& c) { return PixelOps::IsWhite(PixelOps::ClampColor(c)); }
+
+// Line end points the surface path can take: finite and far inside the int range.
+bool UsableLine(double x1, double y1, double x2, double y2)
+{
+    for (double v : {x1, y1, x2, y2})
+        if (!std::isfinite(v) || std::fabs(v) > 1.0e9)
+            return false;
+    return true;
+}
+
+// A source's native (premultiplied, display format) values with its run lengths, through the
+// colour table when palettised. Values null when the source has no pixels to give.
+SurfaceDraw::Source NativeSource(MemoryImage& src, const PixelFormat& format, bool additiveRuns)
+{
+    SurfaceDraw::Source s;
+    s.mWidth = src.mWidth;
+    s.mHeight = src.mHeight;
+    if (src.mColorTable && !src.mColorIndices)
+        return s;
+    const bool palettised = src.IsPalettised();
+    s.mValues = src.GetNativeAlphaData(format);
+    s.mRunLengths = additiveRuns ? src.GetRLAdditiveData(format) : src.GetRLAlphaData();
+    if (palettised)
+        s.mIndices = src.mColorIndices.get();
+    return s;
+}
+
+// A source's 0xAARRGGBB pixels: the bits, or the colour table with the indices.
+SurfaceDraw::Source ArgbSource(MemoryImage& src)
+{
+    SurfaceDraw::Source s;
+    s.mWidth = src.mWidth;
+    s.mHeight = src.mHeight;
+    if (src.IsPalettised() && !src.mBits) {
+        s.mValues = src.mColorTable.get();
+        s.mIndices = src.mColorIndices.get();
+    } else {
+        s.mValues = src.GetBits();
+    }
+    return s;
+}
+
+}  // namespace
+
+bool DDImage::Is3DMode() const { return mDDInterface && mDDInterface->mIs3D; }
+
+const PixelFormat& DDImage::DisplayFormat() const
+{
+    static const PixelFormat kArgb = PixelFormat::Argb8888();
+    return mDDInterface ? mDDInterface->mPixelFormat : kArgb;
+}
+
+bool DDImage::UsesMemoryPath()
+{
+    CommitBits();
+    return mHasAlpha || mHasTrans || Is3DMode();
+}
+
+void DDImage::KeepSurfaceOnly()
+{
+    // Without a surface (never made, or its creation failed) the bits are the only picture left.
+    if (mSurface)
+        DeleteAllNonSurfaceData();
+}
+
+bool DDImage::LockTarget(SurfaceDraw::Target& target)
+{
+    if (!LockSurface())
+        return false;
+    target = SurfaceDraw::Target::FromLock(mLockedSurfaceDesc, DisplayFormat(), gDisplayRGBOrdered);
+    // The image's own size bounds every write, whatever the lock reports.
+    target.mWidth = std::min(target.mWidth, mWidth);
+    target.mHeight = std::min(target.mHeight, mHeight);
+    return true;
+}
+
+Platform::HResult DDImage::SurfaceBlt(Platform::Surface* source, const Platform::IntRect& from,
+                                      const Platform::IntRect& to, bool keyed)
+{
+    if (!mSurface || !source)
+        return Platform::DDERR_INVALIDOBJECT;
+    if (mLockCount > 0)
+        mSurface->Unlock();
+    Platform::BltFx fx;
+    Platform::HResult result = mSurface->Blt(&to, source, &from,
+                                             Platform::DDBLT_WAIT | (keyed ? Platform::DDBLT_KEYSRC : 0u), &fx);
+    if (mLockCount > 0)
+        return mSurface->Lock(nullptr, mLockedSurfaceDesc, Platform::DDLOCK_WAIT);
+    return result;
+}
+
+// ---- routing ----
+
+bool DDImage::PolyFill3D(const Point*, int32_t, const Rect*, const Color&, int32_t, int32_t, int32_t, bool)
+{
+    // Only the 3D back-end fills polygons.
+    return false;
+}
+
+void DDImage::FillRect(const Rect& rect, const Color& color, int32_t drawMode)
+{
+    if (IsDrawSurface3D())
+        return;
+    if (UsesMemoryPath()) {
+        MemoryImage::FillRect(rect, color, drawMode);
+        return;
+    }
+    CommitBits();
+    if (drawMode == DRAWMODE_NORMAL)
+        NormalFillRect(rect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        AdditiveFillRect(rect, color);
+    KeepSurfaceOnly();
+}
+
+void DDImage::RouteLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode, bool smooth)
+{
+    if (!UsableLine(x1, y1, x2, y2) || IsDrawSurface3D())
+        return;
+    if (UsesMemoryPath()) {
+        // The memory path draws the plain line for both.
+        MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    if (y1 == y2) {
+        const int32_t x = static_cast<int32_t>(std::min(x1, x2));
+        FillRect(Rect(x, static_cast<int32_t>(y1), static_cast<int32_t>(std::max(x1, x2)) - x + 1,
+                      static_cast<int32_t>(y2 - y1 + 1)),
+                 color, drawMode);
+    } else if (x1 != x2) {
+        CommitBits();
+        if (drawMode == DRAWMODE_NORMAL)
+            smooth ? NormalDrawLineAA(x1, y1, x2, y2, color) : NormalDrawLine(x1, y1, x2, y2, color);
+        else if (drawMode == DRAWMODE_ADDITIVE)
+            smooth ? AdditiveDrawLineAA(x1, y1, x2, y2, color) : AdditiveDrawLine(x1, y1, x2, y2, color);
+        KeepSurfaceOnly();
+    } else {
+        const int32_t y = static_cast<int32_t>(std::min(y1, y2));
+        FillRect(Rect(static_cast<int32_t>(x1), y, 1, static_cast<int32_t>(std::max(y1, y2)) - y + 1), color,
+                 drawMode);
+    }
+}
+
+void DDImage::DrawLine(double startX, double startY, double endX, double endY, const Color& color, int32_t drawMode)
+{
+    RouteLine(startX, startY, endX, endY, color, drawMode, false);
+}
+
+void DDImage::DrawLineAA(double startX, double startY, double endX, double endY, const Color& color,
+                         int32_t drawMode)
+{
+    RouteLine(startX, startY, endX, endY, color, drawMode, true);
+}
+
+void DDImage::FillScanLinesWithCoverage(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
+                                        const uint8_t* coverage, int32_t coverX, int32_t coverY, int32_t coverWidth,
+                                        int32_t coverHeight)
+{
+    (void)drawMode;
+    if (count <= 0 || IsDrawSurface3D())
+        return;
+    SurfaceDraw::Target t;
+    if (LockTarget(t)) {
+        SurfaceDraw::FillCoverage(t, spans, count, color, coverage, coverX, coverY, coverWidth, coverHeight);
+        UnlockSurface();
+    }
+    KeepSurfaceOnly();
+}
+
+void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)
+{
+    if (!image || IsDrawSurface3D())
+        return;
+    CommitBits();
+    const bool cursorArea =
+        mDDInterface && (this == mDDInterface->mOldCursorAreaImage || this == mDDInterface->mNewCursorAreaImage);
+    if (mHasAlpha || mHasTrans || (Is3DMode() && !cursorArea)) {
+        MemoryImage::Blt(image, x, y, srcRect, color, drawMode);
+        return;
+    }
+    if (drawMode == DRAWMODE_NORMAL)
+        NormalBlt(image, x, y, srcRect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        AdditiveBlt(image, x, y, srcRect, color);
+    else
+        image->mDrawn = true;
+    KeepSurfaceOnly();
+}
+
+void DDImage::BltMirror(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)
+{
+    if (!image || IsDrawSurface3D())
+        return;
+    CommitBits();
+    if (drawMode == DRAWMODE_NORMAL)
+        NormalBltMirror(image, x, y, srcRect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        AdditiveBltMirror(image, x, y, srcRect, color);
+    else
+        image->mDrawn = true;
+    KeepSurfaceOnly();
+}
+
+// ---- surface routines ----
+
+void DDImage::NormalFillRect(const Rect& rect, const Color& color)
+{
+    SurfaceDraw::Target t;
+    if (mNoLock || !LockTarget(t))
+        return;
+    SurfaceDraw::FillNormal(t, rect, color);
+    UnlockSurface();
+}
+
+void DDImage::AdditiveFillRect(const Rect& rect, const Color& color)
+{
+    SurfaceDraw::Target t;
+    if (mNoLock || !LockTarget(t))
+        return;
+    SurfaceDraw::FillAdditive(t, rect, color);
+    UnlockSurface();
+}
+
+void DDImage::NormalDrawLine(double startX, double startY, double endX, double endY, const Color& color)
+{
+    SurfaceDraw::Target t;
+    if (mNoLock || !LockTarget(t))
+        return;
+    SurfaceDraw::LineNormal(t, startX, startY, endX, endY, color);
+    UnlockSurface();
+}
+
+void DDImage::AdditiveDrawLine(double startX, double startY, double endX, double endY, const Color& color)
+{
+    SurfaceDraw::Target t;
+    if (mNoLock || !LockTarget(t))
+        return;
+    SurfaceDraw::LineAdditive(t, startX, startY, endX, endY, color);
+    UnlockSurface();
+}
+
+void DDImage::NormalDrawLineAA(double startX, double startY, double endX, double endY, const Color& color)
+{
+    SurfaceDraw::Target t;
+    if (!LockTarget(t))
+        return;
+    SurfaceDraw::LineAA(t, startX, startY, endX, endY, color);
+    UnlockSurface();
+}
+
+void DDImage::AdditiveDrawLineAA(double, double, double, double, const Color&) {}
+
+void DDImage::SurfaceBlit(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
+                          int32_t drawMode, bool mirrored)
+{
+    image->mDrawn = true;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    if (!src || mNoLock)
+        return;
+    // The source's data are fetched before this surface is locked: a source without bits reads
+    // them back from its own surface.
+    SurfaceDraw::Source s = NativeSource(*src, DisplayFormat(), drawMode == DRAWMODE_ADDITIVE);
+    SurfaceDraw::Target t;
+    if (!s.mValues || !LockTarget(t))
+        return;
+    const SurfaceDraw::Placement at{x, y, srcRect, mirrored};
+    if (drawMode == DRAWMODE_ADDITIVE)
+        SurfaceDraw::BltAdditive(t, s, at, color);
+    else
+        SurfaceDraw::BltPremultiplied(t, s, at, color);
+    UnlockSurface();
+}
+
+void DDImage::NormalBlt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color)
+{
+    image->mDrawn = true;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    if (!src)
+        return;
+    DDImage* dd = dynamic_cast<DDImage*>(image);
+    const bool white = IsWhite(color);
+    src->CommitBits();
+    if (src->mIsVolatile && !(dd && dd->mSurface) && !mNoLock && white) {
+        // A volatile source changes every frame: its pixels are read as they are, with no derived data.
+        SurfaceDraw::Source s = ArgbSource(*src);
+        SurfaceDraw::Target t;
+        if (!s.mValues || !LockTarget(t))
+            return;
+        SurfaceDraw::BltVolatile(t, s, SurfaceDraw::Placement{x, y, srcRect, false});
+        UnlockSurface();
+        return;
+    }
+    if (src->mHasAlpha || !white) {
+        SurfaceBlit(image, x, y, srcRect, color, DRAWMODE_NORMAL, false);
+        return;
+    }
+    if (dd && dd->mSurface && !(!mVideoMemory && dd->mVideoMemory)) {
+        if (!GetSurface())
+            return;
+        const Platform::IntRect from{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth, srcRect.mY + srcRect.mHeight};
+        const Platform::IntRect to{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
+        SurfaceBlt(dd->mSurface, from, to, dd->mHasTrans);
+        return;
+    }
+    if (mNoLock)
+        return;
+    SurfaceDraw::Source s = NativeSource(*src, DisplayFormat(), false);
+    SurfaceDraw::Target t;
+    if (!s.mValues || !LockTarget(t))
+        return;
+    SurfaceDraw::BltCopy(t, s, SurfaceDraw::Placement{x, y, srcRect, false}, src->mHasTrans);
+    UnlockSurface();
+}
+
+void DDImage::AdditiveBlt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color)
+{
+    SurfaceBlit(image, x, y, srcRect, color, DRAWMODE_ADDITIVE, false);
+}
+
+void DDImage::NormalBltMirror(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color)
+{
+    SurfaceBlit(image, x, y, srcRect, color, DRAWMODE_NORMAL, true);
+}
+
+void DDImage::AdditiveBltMirror(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color)
+{
+    SurfaceBlit(image, x, y, srcRect, color, DRAWMODE_ADDITIVE, true);
+}
+
+// ---- transformed blits ----
+
+void DDImage::BltF(Image* image, float x, float y, const Rect& srcRect, const Rect& clipRect, const Color& color,
+                   int32_t drawMode)
+{
+    if (!image)
+        return;
+    image->mDrawn = true;
+    if (IsDrawSurface3D())
+        return;
+    BltRotated(image, x, y, srcRect, clipRect, color, drawMode, 0.0, 0.0f, 0.0f);
+}
+
+void DDImage::BltRotated(Image* image, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                         const Color& color, int32_t drawMode, double rot, float rotCenterX, float rotCenterY)
+{
+    if (!image)
+        return;
+    image->mDrawn = true;
+    if (mNoLock)
+        return;
+    CommitBits();
+    if (IsDrawSurface3D())
+        return;
+    if (mHasAlpha || mHasTrans || Is3DMode()) {
+        MemoryImage::BltRotated(image, x, y, srcRect, clipRect, color, drawMode, rot, rotCenterX, rotCenterY);
+        return;
+    }
+    for (double v : {double(x), double(y), rot, double(rotCenterX), double(rotCenterY)})
+        if (!std::isfinite(v))
+            return;
+    const Rect clip = clipRect.Intersection(Rect(0, 0, mWidth, mHeight));
+    const DoubleRect area = RotatedArea(x, y, srcRect, clip, rot, rotCenterX, rotCenterY);
+    if (area.mWidth <= 0 || area.mHeight <= 0)
+        return;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    if (!src) {
+        KeepSurfaceOnly();
+        return;
+    }
+    src->CommitBits();
+    SurfaceDraw::Source texels = ArgbSource(*src);
+    if (!texels.mValues || srcRect.mX < 0 || srcRect.mY < 0 || srcRect.mX + srcRect.mWidth > src->mWidth ||
+        srcRect.mY + srcRect.mHeight > src->mHeight)
+        return;
+    // Texels are addressed from the source rectangle's top-left pixel.
+    const size_t offset = static_cast<size_t>(srcRect.mY) * static_cast<size_t>(src->mWidth) + srcRect.mX;
+    if (texels.mIndices)
+        texels.mIndices += offset;
+    else
+        texels.mValues += offset;
+    SurfaceDraw::Target t;
+    if (!LockTarget(t))
+        return;
+    SurfaceDraw::Rotation r{x, y, srcRect, rot, rotCenterX, rotCenterY, area};
+    SurfaceDraw::BltRotated(t, texels, r, color, drawMode);
+    UnlockSurface();
+    KeepSurfaceOnly();
+}
+
+void DDImage::StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
+                         const Color& color, int32_t drawMode, bool fastStretch)
+{
+    if (!image)
+        return;
+    image->mDrawn = true;
+    CommitBits();
+    if (IsDrawSurface3D())
+        return;
+    if (!fastStretch && (mHasAlpha || mHasTrans || Is3DMode())) {
+        MemoryImage::StretchBlt(image, destRect, srcRect, clipRect, color, drawMode, false);
+        return;
+    }
+    Rect d;
+    DoubleRect s;
+    if (!ClipStretch(destRect, srcRect, clipRect.Intersection(Rect(0, 0, mWidth, mHeight)), false, d, s))
+        return;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    if (!fastStretch) {
+        if (!src)
+            return;
+        // Smoothed once into a temporary image, then drawn with the ordinary blitter.
+        MemoryImage temp(mApp);
+        temp.Create(d.mWidth, d.mHeight);
+        std::fill_n(temp.GetBits(), static_cast<size_t>(d.mWidth) * static_cast<size_t>(d.mHeight), 0u);
+        StretchSmoothInto(temp, *src, Rect(0, 0, d.mWidth, d.mHeight), s);
+        temp.BitsChanged();
+        Blt(&temp, d.mX, d.mY, Rect(0, 0, d.mWidth, d.mHeight), color, drawMode);
+        return;
+    }
+    DDImage* dd = dynamic_cast<DDImage*>(image);
+    if (dd && IsWhite(color) && drawMode == DRAWMODE_NORMAL) {
+        dd->CommitBits();
+        if (!dd->mHasAlpha && dd->GetSurface() && GetSurface()) {
+            const Platform::IntRect from{static_cast<int>(s.mX), static_cast<int>(s.mY),
+                                         static_cast<int>(s.mX + s.mWidth), static_cast<int>(s.mY + s.mHeight)};
+            const Platform::IntRect to{d.mX, d.mY, d.mX + d.mWidth, d.mY + d.mHeight};
+            if (SurfaceBlt(dd->mSurface, from, to, dd->mHasTrans) == Platform::DD_OK)
+                KeepSurfaceOnly();
+            return;
+        }
+    }
+    StretchNearestOnSurface(image, destRect, srcRect, clipRect, color, drawMode, false);
+}
+
+void DDImage::StretchBltMirror(Image* image, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
+                               const Color& color, int32_t drawMode, bool fastStretch)
+{
+    // Always the nearest-pixel stretch, whatever the fast flag.
+    (void)fastStretch;
+    if (!image)
+        return;
+    image->mDrawn = true;
+    CommitBits();
+    if (IsDrawSurface3D())
+        return;
+    StretchNearestOnSurface(image, destRect, srcRect, clipRect, color, drawMode, true);
+}
+
+void DDImage::StretchNearestOnSurface(Image* image, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
+                                      const Color& color, int32_t drawMode, bool mirrored)
+{
+    Rect d;
+    DoubleRect s;
+    if (!ClipStretch(destRect, srcRect, clipRect.Intersection(Rect(0, 0, mWidth, mHeight)), mirrored, d, s))
+        return;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    if (src) {
+        src->CommitBits();
+        SurfaceDraw::Source native = NativeSource(*src, DisplayFormat(), false);
+        SurfaceDraw::Target t;
+        if (native.mValues && LockTarget(t)) {
+            SurfaceDraw::StretchNearest(t, native, d, s, color, drawMode, mirrored);
+            UnlockSurface();
+        }
+    }
+    KeepSurfaceOnly();
+}
+
+void DDImage::RasterOnSurface(const Rect& clipRect, const std::function<void(const RasterTarget&)>& draw)
+{
+    if (IsDrawSurface3D() || !LockSurface())
+        return;
+    const Platform::SurfaceLock& l = mLockedSurfaceDesc;
+    const Platform::PixelFormat& f = l.format;
+    int32_t format = 0;
+    if (f.bitsPerPixel == 32)
+        format = RASTER_FORMAT_RGB888;
+    else if (f == Platform::PixelFormat::Rgb565())
+        format = RASTER_FORMAT_RGB565;
+    else if (f == Platform::PixelFormat::Rgb555())
+        format = RASTER_FORMAT_RGB555;
+    // Other 16-bit layouts have no rasteriser format: nothing is drawn into them.
+    if (format != 0) {
+        const Rect inside(0, 0, std::min(mWidth, l.width), std::min(mHeight, l.height));
+        draw(RasterTarget{l.bits, l.pitch, format, clipRect.Intersection(inside)});
+    }
+    UnlockSurface();
+    KeepSurfaceOnly();
+}
+
+void DDImage::BltMatrix(Image* image, float x, float y, const Matrix3& matrix, const Rect& clipRect,
+                        const Color& color, int32_t drawMode, const Rect& srcRect, bool blend)
+{
+    (void)drawMode;
+    if (!image)
+        return;
+    image->mDrawn = true;
+    RasterOnSurface(clipRect, [&](const RasterTarget& target) {
+        RasterMatrixBlt(target, dynamic_cast<MemoryImage*>(image), x, y, matrix, color, srcRect, blend);
+    });
+}
+
+void DDImage::BltTrianglesTex(Image* texture, const TriangleVertex (*vertices)[3], int32_t numTriangles,
+                              const Rect& clipRect, const Color& color, int32_t drawMode, float tx, float ty,
+                              bool blend)
+{
+    (void)drawMode;
+    if (texture)
+        texture->mDrawn = true;
+    RasterOnSurface(clipRect, [&](const RasterTarget& target) {
+        RasterTrianglesBlt(target, dynamic_cast<MemoryImage*>(texture), vertices, numTriangles, color, tx, ty, blend);
+    });
+}
+
+}  // namespace Kit

@@ -1,0 +1,604 @@
+// Font descriptor data: the font commands, colours, layer images, errors and the legacy text format.
+#include "framework/graphics/font_data.h"
+
+#include "framework/app/kit_app_base.h"
+#include "framework/app/kit_utils.h"
+#include "framework/graphics/memory_image.h"
+#include "framework/imagelib/image_lib.h"
+#include "space/foundation/file_io.h"
+#include "space/foundation/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+namespace Kit {
+
+namespace {
+
+std::mutex& HookMutex()
+{
+    static std::mutex sMutex;
+    return sMutex;
+}
+
+FontImageLoader& ImageLoader()
+{
+    static FontImageLoader sLoader;
+    return sLoader;
+}
+
+FontErrorHook& ErrorHook()
+{
+    static FontErrorHook sHook;
+    return sHook;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// A colour channel from a fraction of full intensity, truncated toward zero and kept in 0..255.
+int ChannelFromReal(double value)
+{
+    if (!(value == value))  // NaN
+        return 0;
+    return static_cast<int>(std::clamp(std::trunc(value * 255.0), 0.0, 255.0));
+}
+
+// Parameter kinds of the commands.
+enum ParamKind {
+    P_NAME,   // single value, upper-cased
+    P_LAYER,  // a layer name
+    P_INT,    // a single number as written
+    P_TEXT,
+    P_TEXTS,
+    P_INTS,
+    P_LIST,
+    P_COLOR,
+    P_VALUE,  // taken as it is
+};
+
+}  // namespace
+
+void SetFontImageLoader(FontImageLoader loader)
+{
+    std::lock_guard<std::mutex> lock(HookMutex());
+    ImageLoader() = std::move(loader);
+}
+
+void SetFontErrorHook(FontErrorHook hook)
+{
+    std::lock_guard<std::mutex> lock(HookMutex());
+    ErrorHook() = std::move(hook);
+}
+
+FontLayer::FontLayer(FontData* fontData) : mFontData(fontData) {}
+
+FontLayer::FontLayer(const FontLayer& other)
+    : mFontData(other.mFontData),
+      mRequiredTags(other.mRequiredTags),
+      mExcludedTags(other.mExcludedTags),
+      mColorMult(other.mColorMult),
+      mColorAdd(other.mColorAdd),
+      mImage(other.mImage),
+      mDrawMode(other.mDrawMode),
+      mOffsetX(other.mOffsetX),
+      mOffsetY(other.mOffsetY),
+      mSpacing(other.mSpacing),
+      mMinPointSize(other.mMinPointSize),
+      mMaxPointSize(other.mMaxPointSize),
+      mPointSize(other.mPointSize),
+      mAscent(other.mAscent),
+      mAscentPadding(other.mAscentPadding),
+      mHeight(other.mHeight),
+      mDefaultHeight(other.mDefaultHeight),
+      mLineSpacingOffset(other.mLineSpacingOffset),
+      mBaseOrder(other.mBaseOrder)
+{
+    std::copy(std::begin(other.mGlyphs), std::end(other.mGlyphs), std::begin(mGlyphs));
+    // An unshared image is used by the copy but stays the source's.
+    mImage.mUnsharedImage = other.mImage.mUnsharedImage;
+    mImage.mOwnsUnshared = false;
+}
+
+FontData::FontData()
+{
+    for (int i = 0; i < 256; ++i)
+        mCharMap[i] = static_cast<uint8_t>(i);
+}
+
+FontData::~FontData()
+{
+    // The layers hold references on the images this font keeps itself: release them first.
+    mFontLayerMap.clear();
+    mFontLayerList.clear();
+    mOwnedImages.clear();
+}
+
+bool FontData::ReadDescriptor(KitAppBase* app, const std::string& fileName)
+{
+    if (mInitialized)
+        return false;
+    mApp = app;
+    mCurrentLine.clear();
+    mFontErrorHeader = "Font Descriptor Error in " + fileName + "\r\n";
+    mSourceFile = fileName;
+    mInitialized = ReadDescriptorFile(fileName);
+    return true;
+}
+
+bool FontData::ReadDescriptor(KitAppBase* app, const std::string& fileName, Stream::IStream& stream)
+{
+    if (mInitialized)
+        return false;
+    mApp = app;
+    mCurrentLine.clear();
+    mFontErrorHeader = "Font Descriptor Error in " + fileName + "\r\n";
+    mSourceFile = fileName;
+    mInitialized = ReadDescriptorStream(stream);
+    return true;
+}
+
+bool FontData::OnError(const std::string& message)
+{
+    std::string text = mFontErrorHeader + message;
+    if (mCurrentLineNum > 0)
+        text += " on Line " + StrFormat("%d:\r\n\r\n", mCurrentLineNum) + mCurrentLine;
+    LogError("%s\n", text.c_str());
+    FontErrorHook hook;
+    {
+        std::lock_guard<std::mutex> lock(HookMutex());
+        hook = ErrorHook();
+    }
+    if (hook)
+        hook(text);
+    else if (mApp)
+        mApp->Popup(text);
+    return false;
+}
+
+bool FontData::LookUpLayer(DataElement* value, FontLayer*& layer)
+{
+    layer = nullptr;
+    if (value->mIsList)
+        return false;
+    auto it = mFontLayerMap.find(Upper(static_cast<SingleDataElement*>(value)->mString));
+    if (it == mFontLayerMap.end())
+        return OnError("Undefined Layer");
+    layer = it->second;
+    return true;
+}
+
+bool FontData::ValueToColor(DataElement* value, Color& color)
+{
+    if (value->mIsList) {
+        std::vector<double> reals;
+        if (!ValueToRealArray(value, reals) || reals.size() != 4)
+            return false;
+        color = Color(ChannelFromReal(reals[0]), ChannelFromReal(reals[1]), ChannelFromReal(reals[2]),
+                      ChannelFromReal(reals[3]));
+        return true;
+    }
+    int packed = 0;
+    if (!StringToInt(static_cast<SingleDataElement*>(value)->mString, packed))
+        return false;
+    color = Color(static_cast<uint32_t>(packed));
+    return true;
+}
+
+bool FontData::LoadLayerImage(const std::string& path, SharedImageRef& image, bool& isNew)
+{
+    isNew = false;
+    FontImageLoader loader;
+    {
+        std::lock_guard<std::mutex> lock(HookMutex());
+        loader = ImageLoader();
+    }
+    if (loader)
+        return loader(mApp, path, "", image, isNew);
+
+    // No shared-image service: the font keeps one copy of each image it loads.
+    auto it = mOwnedImages.find(path);
+    if (it == mOwnedImages.end()) {
+        std::unique_ptr<ImageLib::Image> picture = ImageLib::GetImage(path);
+        if (!picture)
+            return false;
+        auto owned = std::make_unique<OwnedImage>();
+        auto memory = std::make_unique<MemoryImage>();
+        memory->SetBits(picture->GetBits(), picture->GetWidth(), picture->GetHeight());
+        memory->mFilePath = path;
+        owned->mImage = std::move(memory);
+        owned->mEntry.mImage = owned->mImage.get();
+        it = mOwnedImages.emplace(path, std::move(owned)).first;
+        isNew = true;
+    }
+    image = SharedImageRef(&it->second->mEntry);
+    return true;
+}
+
+FontLayer* FontData::CreateLayer(const std::string& upperName, const FontLayer* source)
+{
+    if (source)
+        mFontLayerList.emplace_back(*source);
+    else
+        mFontLayerList.emplace_back(this);
+    FontLayer* layer = &mFontLayerList.back();
+    if (mFontLayerMap.count(upperName) != 0)
+        OnError("Layer Already Exists");
+    else
+        mFontLayerMap[upperName] = layer;
+    return layer;
+}
+
+bool FontData::ExecuteCommand(ListDataElement* command)
+{
+    struct CommandSpec {
+        const char* mName;
+        std::vector<ParamKind> mParams;
+    };
+    static const std::vector<CommandSpec> kCommands = {
+        {"Define", {P_VALUE, P_VALUE}},
+        {"CreateHorzSpanRectList", {P_NAME, P_INTS, P_INTS}},
+        {"SetDefaultPointSize", {P_INT}},
+        {"SetCharMap", {P_TEXTS, P_TEXTS}},
+        {"CreateLayer", {P_NAME}},
+        {"CreateLayerFrom", {P_NAME, P_LAYER}},
+        {"LayerRequireTags", {P_LAYER, P_TEXTS}},
+        {"LayerExcludeTags", {P_LAYER, P_TEXTS}},
+        {"LayerPointRange", {P_LAYER, P_INT, P_INT}},
+        {"LayerSetPointSize", {P_LAYER, P_INT}},
+        {"LayerSetHeight", {P_LAYER, P_INT}},
+        {"LayerSetImage", {P_LAYER, P_TEXT}},
+        {"LayerSetDrawMode", {P_LAYER, P_INT}},
+        {"LayerSetColorMult", {P_LAYER, P_COLOR}},
+        {"LayerSetColorAdd", {P_LAYER, P_COLOR}},
+        {"LayerSetAscent", {P_LAYER, P_INT}},
+        {"LayerSetAscentPadding", {P_LAYER, P_INT}},
+        {"LayerSetLineSpacingOffset", {P_LAYER, P_INT}},
+        {"LayerSetOffset", {P_LAYER, P_INTS}},
+        {"LayerSetCharWidths", {P_LAYER, P_TEXTS, P_INTS}},
+        {"LayerSetSpacing", {P_LAYER, P_INT}},
+        {"LayerSetImageMap", {P_LAYER, P_TEXTS, P_LIST}},
+        {"LayerSetCharOffsets", {P_LAYER, P_TEXTS, P_LIST}},
+        {"LayerSetKerningPairs", {P_LAYER, P_TEXTS, P_INTS}},
+        {"LayerSetBaseOrder", {P_LAYER, P_INT}},
+        {"LayerSetCharOrders", {P_LAYER, P_TEXTS, P_INTS}},
+    };
+
+    const std::vector<DataElement*>& elements = command->mElementVector;
+    const std::string& name = static_cast<SingleDataElement*>(elements[0])->mString;
+    const CommandSpec* spec = nullptr;
+    for (const CommandSpec& c : kCommands)
+        if (Upper(c.mName) == Upper(name)) {
+            spec = &c;
+            break;
+        }
+    if (!spec)
+        return OnError("Unknown Command");
+    const size_t numParams = elements.size() - 1;
+    if (numParams != spec->mParams.size())
+        return OnError("Invalid Number of Parameters");
+
+    // Converted parameters, by position.
+    struct Param {
+        DataElement* mValue = nullptr;
+        std::string mName;
+        FontLayer* mLayer = nullptr;
+        int mInt = 0;
+        std::string mText;
+        std::vector<std::string> mTexts;
+        std::vector<int> mInts;
+        ListDataElement mList;
+        Color mColor;
+    };
+    std::vector<Param> p(numParams);
+    const auto invalid = [this] { return OnError("Invalid Paramater Type"); };
+    for (size_t i = 0; i < numParams; ++i) {
+        DataElement* v = elements[i + 1];
+        Param& q = p[i];
+        q.mValue = v;
+        bool ok = true;
+        switch (spec->mParams[i]) {
+        case P_NAME:
+            ok = !v->mIsList;
+            if (ok)
+                q.mName = Upper(static_cast<SingleDataElement*>(v)->mString);
+            break;
+        case P_LAYER:
+            ok = LookUpLayer(v, q.mLayer);
+            break;
+        case P_INT:
+            ok = !v->mIsList && StringToInt(static_cast<SingleDataElement*>(v)->mString, q.mInt);
+            break;
+        case P_TEXT:
+            ok = ValueToText(v, q.mText);
+            break;
+        case P_TEXTS:
+            ok = ValueToTextArray(v, q.mTexts);
+            break;
+        case P_INTS:
+            ok = ValueToIntArray(v, q.mInts);
+            break;
+        case P_LIST:
+            ok = ValueToList(v, &q.mList);
+            break;
+        case P_COLOR:
+            ok = ValueToColor(v, q.mColor);
+            break;
+        case P_VALUE:
+            break;
+        }
+        if (!ok)
+            return invalid();
+    }
+
+    const std::string cmd = Upper(spec->mName);
+    FontLayer* layer = numParams > 0 ? p[0].mLayer : nullptr;
+    // A one-character text gives its character code.
+    const auto charOf = [](const std::string& text, uint8_t& c) {
+        if (text.size() != 1)
+            return false;
+        c = static_cast<uint8_t>(text[0]);
+        return true;
+    };
+    // Walks two paired lists, applying every good entry; false for a size mismatch (nothing
+    // applied) or a bad entry (the others applied), each after its message.
+    const auto walkPairs = [&](size_t count, size_t otherCount, const std::function<bool(size_t)>& apply) {
+        if (count != otherCount)
+            return OnError("List Size Mismatch");
+        bool allGood = true;
+        for (size_t i = 0; i < count; ++i)
+            allGood = apply(i) && allGood;
+        return allGood ? true : invalid();
+    };
+
+    if (cmd == "DEFINE") {
+        if (elements[1]->mIsList)
+            return invalid();
+        const std::string& defName = static_cast<SingleDataElement*>(elements[1])->mString;
+        if (IsLiteral(defName))
+            return invalid();
+        const std::string key = Upper(defName);
+        auto old = mDefineMap.find(key);
+        if (old != mDefineMap.end()) {
+            delete old->second;
+            mDefineMap.erase(old);
+        }
+        DataElement* value = elements[2];
+        if (value->mIsList) {
+            auto list = std::make_unique<ListDataElement>();
+            if (!ResolveList(static_cast<ListDataElement*>(value), list.get()))
+                return false;
+            mDefineMap[key] = list.release();
+        } else if (DataElement* existing = FindDefine(static_cast<SingleDataElement*>(value)->mString)) {
+            if (!ChargeCopy(existing, 0))
+                return false;
+            mDefineMap[key] = existing->Duplicate();
+        } else {
+            mDefineMap[key] = value->Duplicate();
+        }
+        return true;
+    }
+    if (cmd == "CREATEHORZSPANRECTLIST") {
+        const std::vector<int>& rect = p[1].mInts;
+        if (rect.size() != 4)
+            return invalid();
+        auto list = std::make_unique<ListDataElement>();
+        // Positions wrap like the 32-bit sums they are.
+        uint32_t x = static_cast<uint32_t>(rect[0]);
+        for (int w : p[2].mInts) {
+            auto* entry = new ListDataElement;
+            list->mElementVector.push_back(entry);
+            for (int v : {static_cast<int>(x), rect[1], w, rect[3]})
+                entry->mElementVector.push_back(new SingleDataElement(StrFormat("%d", v)));
+            x += static_cast<uint32_t>(w);
+        }
+        auto old = mDefineMap.find(p[0].mName);
+        if (old != mDefineMap.end()) {
+            delete old->second;
+            mDefineMap.erase(old);
+        }
+        mDefineMap[p[0].mName] = list.release();
+        return true;
+    }
+    if (cmd == "SETDEFAULTPOINTSIZE") {
+        mDefaultPointSize = p[0].mInt;
+        return true;
+    }
+    if (cmd == "SETCHARMAP") {
+        return walkPairs(p[0].mTexts.size(), p[1].mTexts.size(), [&](size_t i) {
+            uint8_t from = 0, to = 0;
+            if (!charOf(p[0].mTexts[i], from) || !charOf(p[1].mTexts[i], to))
+                return false;
+            mCharMap[from] = to;
+            return true;
+        });
+    }
+    if (cmd == "CREATELAYER") {
+        CreateLayer(p[0].mName, nullptr);
+        return true;
+    }
+    if (cmd == "CREATELAYERFROM") {
+        CreateLayer(p[0].mName, p[1].mLayer);
+        return true;
+    }
+    if (cmd == "LAYERREQUIRETAGS" || cmd == "LAYEREXCLUDETAGS") {
+        std::vector<std::string>& tags = cmd == "LAYERREQUIRETAGS" ? layer->mRequiredTags : layer->mExcludedTags;
+        for (const std::string& t : p[1].mTexts)
+            tags.push_back(Upper(t));
+        return true;
+    }
+    if (cmd == "LAYERPOINTRANGE") {
+        layer->mMinPointSize = p[1].mInt;
+        layer->mMaxPointSize = p[2].mInt;
+        return true;
+    }
+    if (cmd == "LAYERSETIMAGE") {
+        const std::string path = GetPathFrom(p[1].mText, GetFileDir(mSourceFile));
+        SharedImageRef image;
+        bool isNew = false;
+        if (!LoadLayerImage(path, image, isNew) || !image)
+            return OnError("Failed to Load Image");
+        if (isNew)
+            if (MemoryImage* memory = image.GetMemoryImage())
+                memory->Palletize();
+        layer->mImage = image;
+        return true;
+    }
+    if (cmd == "LAYERSETDRAWMODE") {
+        if (p[1].mInt != DRAWMODE_NORMAL && p[1].mInt != DRAWMODE_ADDITIVE)
+            return invalid();
+        layer->mDrawMode = p[1].mInt;
+        return true;
+    }
+    if (cmd == "LAYERSETCOLORMULT") {
+        layer->mColorMult = p[1].mColor;
+        return true;
+    }
+    if (cmd == "LAYERSETCOLORADD") {
+        layer->mColorAdd = p[1].mColor;
+        return true;
+    }
+    if (cmd == "LAYERSETOFFSET") {
+        if (p[1].mInts.size() != 2)
+            return invalid();
+        layer->mOffsetX = p[1].mInts[0];
+        layer->mOffsetY = p[1].mInts[1];
+        return true;
+    }
+    if (cmd == "LAYERSETCHARWIDTHS" || cmd == "LAYERSETCHARORDERS") {
+        const bool widths = cmd == "LAYERSETCHARWIDTHS";
+        return walkPairs(p[1].mTexts.size(), p[2].mInts.size(), [&](size_t i) {
+            uint8_t c = 0;
+            if (!charOf(p[1].mTexts[i], c))
+                return false;
+            (widths ? layer->mGlyphs[c].mWidth : layer->mGlyphs[c].mOrder) = p[2].mInts[i];
+            return true;
+        });
+    }
+    if (cmd == "LAYERSETIMAGEMAP") {
+        Image* image = layer->mImage.GetImage();
+        if (!image)
+            return OnError("Layer image not set");
+        const auto& rects = p[2].mList.mElementVector;
+        if (p[1].mTexts.size() != rects.size())
+            return OnError("List Size Mismatch");
+        bool allGood = true;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            uint8_t c = 0;
+            std::vector<int> r;
+            if (!charOf(p[1].mTexts[i], c) || !ValueToIntArray(rects[i], r) || r.size() != 4) {
+                allGood = false;
+                continue;
+            }
+            // Inside the image, with no negative size.
+            const int64_t right = int64_t{r[0]} + r[2];
+            const int64_t bottom = int64_t{r[1]} + r[3];
+            if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || right > image->mWidth || bottom > image->mHeight)
+                return OnError("Image rectangle out of bounds");
+            layer->mGlyphs[c].mImageRect = Rect(r[0], r[1], r[2], r[3]);
+        }
+        int64_t tallest = 0;
+        for (const FontGlyph& g : layer->mGlyphs)
+            tallest = std::max(tallest, int64_t{g.mImageRect.mHeight} + g.mOffsetY);
+        layer->mDefaultHeight = static_cast<int>(std::min<int64_t>(tallest, INT32_MAX));
+        return allGood ? true : invalid();
+    }
+    if (cmd == "LAYERSETCHAROFFSETS") {
+        const auto& offsets = p[2].mList.mElementVector;
+        return walkPairs(p[1].mTexts.size(), offsets.size(), [&](size_t i) {
+            uint8_t c = 0;
+            std::vector<int> o;
+            if (!charOf(p[1].mTexts[i], c) || !ValueToIntArray(offsets[i], o) || o.size() != 2)
+                return false;
+            layer->mGlyphs[c].mOffsetX = o[0];
+            layer->mGlyphs[c].mOffsetY = o[1];
+            return true;
+        });
+    }
+    if (cmd == "LAYERSETKERNINGPAIRS") {
+        return walkPairs(p[1].mTexts.size(), p[2].mInts.size(), [&](size_t i) {
+            const std::string& pair = p[1].mTexts[i];
+            if (pair.size() != 2)
+                return false;
+            // Kept in 8 bits: the low byte, read back as -128..127.
+            layer->mGlyphs[static_cast<uint8_t>(pair[0])].mKerningOffsets[static_cast<uint8_t>(pair[1])] =
+                static_cast<int8_t>(static_cast<uint8_t>(p[2].mInts[i] & 0xFF));
+            return true;
+        });
+    }
+    // The remaining commands set one number of the layer.
+    int* field = nullptr;
+    if (cmd == "LAYERSETPOINTSIZE")
+        field = &layer->mPointSize;
+    else if (cmd == "LAYERSETHEIGHT")
+        field = &layer->mHeight;
+    else if (cmd == "LAYERSETASCENT")
+        field = &layer->mAscent;
+    else if (cmd == "LAYERSETASCENTPADDING")
+        field = &layer->mAscentPadding;
+    else if (cmd == "LAYERSETLINESPACINGOFFSET")
+        field = &layer->mLineSpacingOffset;
+    else if (cmd == "LAYERSETSPACING")
+        field = &layer->mSpacing;
+    else if (cmd == "LAYERSETBASEORDER")
+        field = &layer->mBaseOrder;
+    if (!field)
+        return OnError("Unknown Command");
+    *field = p[1].mInt;
+    return true;
+}
+
+bool FontData::ReadLegacyText(Image* image, const std::string& fileName)
+{
+    if (mInitialized || !image)
+        return false;
+    FontLayer* layer = CreateLayer("", nullptr);
+    layer->mImage = image;
+    layer->mImage.mOwnsUnshared = false;
+    layer->mDefaultHeight = image->mHeight;
+    layer->mAscent = image->mHeight;
+
+    FilePtr file(std::fopen(ToSystemPath(fileName).c_str(), "r"));
+    if (!file)
+        return false;
+    mSourceFile = fileName;
+    int spaceWidth = 0;
+    int ascent = 0;
+    // A header that does not hold two numbers is not a font text.
+    if (std::fscanf(file.get(), "%d%d", &spaceWidth, &ascent) != 2)
+        return false;
+    layer->mGlyphs[static_cast<uint8_t>(' ')].mWidth = spaceWidth;
+    layer->mAscent = ascent;
+
+    uint32_t x = 0;  // wraps like the 32-bit sum it is
+    for (;;) {
+        char character[2] = {};
+        int width = 0;
+        if (std::fscanf(file.get(), "%1s%d", character, &width) != 2)
+            break;
+        FontGlyph& glyph = layer->mGlyphs[static_cast<uint8_t>(character[0])];
+        glyph.mImageRect = Rect(static_cast<int>(x), 0, width, image->mHeight);
+        glyph.mWidth = width;
+        x += static_cast<uint32_t>(width);
+    }
+
+    // Letters that exist in one case only serve for the other.
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        const int lower = c - 'A' + 'a';
+        if (layer->mGlyphs[c].mWidth == 0 && layer->mGlyphs[lower].mWidth != 0)
+            mCharMap[c] = static_cast<uint8_t>(lower);
+    }
+    for (int c = 'a'; c <= 'z'; ++c) {
+        const int upper = c - 'a' + 'A';
+        if (layer->mGlyphs[c].mWidth == 0 && layer->mGlyphs[upper].mWidth != 0)
+            mCharMap[c] = static_cast<uint8_t>(upper);
+    }
+    mInitialized = true;
+    return true;
+}
+
+}  // namespace Kit

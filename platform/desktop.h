@@ -1,0 +1,35 @@
+// The desktop around the program: the system screensaver's settings and the user's idle time (for idle
+// blanking), and handing a web address to the desktop's browser.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Platform {
+
+// What the system says about its screensaver and the user's input. Linux gives no screensaver timeout
+// to programs, so the default provider reports "not active" and idle blanking never starts; tests
+// install their own.
+class IdleProvider {
+public:
+    virtual ~IdleProvider();
+    // The screensaver's timeout in seconds and whether it is active; false when it cannot be read.
+    virtual bool GetScreenSaverTimeout(int& seconds, bool& active);
+    // The tick count (ms) of the user's last input; false when the system cannot tell.
+    virtual bool GetLastInputTick(uint32_t& tick);
+    // True while the system screensaver is running.
+    virtual bool IsScreenSaverRunning();
+};
+
+IdleProvider& GetIdleProvider();
+// Installs a provider (null puts the default back); returns the previous one.
+std::unique_ptr<IdleProvider> SetIdleProvider(std::unique_ptr<IdleProvider> provider);
+
+// Starts the desktop's opener ("xdg-open") with the address as its one argument, never through a
+// shell, and does not wait for it. False when the address is empty or the program cannot be started.
+bool OpenWebPage(const std::string& address);
+// Test hook: the program started instead of "xdg-open" (looked up in PATH; empty puts it back).
+void SetWebPageOpener(const std::string& program);
+
+}  // namespace Platform

@@ -1,0 +1,134 @@
+// The main loop on virtual time: catching up after a stall, step length and the multiplier, forced draws,
+// the once-a-second present, a stopped loop that still takes input, and a whole run ended by a close.
+#include "loop_fixture.h"
+
+namespace {
+
+using KitTest::LoopApp;
+using KitTest::LoopTest;
+
+TEST_F(LoopTest, AStallRunsTwentyUpdatesThenSleeps)
+{
+    MakeApp();
+    InitAndShow();
+    int updates = mApp->mUpdateCount;
+    int sleeps = mApp->mSleepCount;
+    mClock.AdvanceMs(300);
+    for (int i = 0; i < 500 && mApp->mSleepCount == sleeps; ++i)
+        mApp->UpdateAppStep(nullptr);
+    EXPECT_EQ(mApp->mUpdateCount - updates, 20);  // 200 ms banked at most
+    EXPECT_EQ(mApp->mSleepCount, sleeps + 1);
+    EXPECT_LT(mApp->mTimeBank, 10.0);
+}
+
+TEST_F(LoopTest, TheMultiplierSetsTheStepAndTheForcedDraws)
+{
+    struct Case {
+        double multiplier;
+        uint32_t stepMs;
+        int forcedAfter;  // ceil(10 x multiplier) updates in a row
+    } cases[] = {{1.0, 10, 10}, {0.25, 40, 3}, {2.0, 5, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.multiplier);
+        MakeApp();
+        InitAndShow();
+        mApp->mUpdateMultiplier = c.multiplier;
+        // A stall: the catch-up updates run back to back, a draw forced after every `forcedAfter`.
+        mApp->mDrawAtUpdate.clear();
+        int first = mApp->mUpdateCount;
+        mClock.AdvanceMs(200);
+        int sleeps = mApp->mSleepCount;
+        for (int i = 0; i < 1000 && mApp->mSleepCount == sleeps; ++i)
+            mApp->UpdateAppStep(nullptr);
+        ASSERT_FALSE(mApp->mDrawAtUpdate.empty());
+        EXPECT_EQ(mApp->mDrawAtUpdate.front() - first, c.forcedAfter);
+        // In steady state the updates are one step apart.
+        mApp->mUpdateTimes.clear();
+        for (int i = 0; i < 400; ++i)
+            mApp->UpdateAppStep(nullptr);
+        ASSERT_GE(mApp->mUpdateTimes.size(), 5u);
+        for (size_t i = 1; i < mApp->mUpdateTimes.size(); ++i)
+            EXPECT_EQ(mApp->mUpdateTimes[i] - mApp->mUpdateTimes[i - 1], c.stepMs) << i;
+        EndApp();
+    }
+}
+
+TEST_F(LoopTest, MultiplierZeroRunsNoUpdatesButTakesInput)
+{
+    MakeApp();
+    InitAndShow();
+    mApp->mUpdateMultiplier = 0.0;
+    int updates = mApp->mUpdateCount;
+    int draws = mApp->mDrawCount;
+    uint32_t start = Platform::TimeMs();
+    Steps(300);
+    EXPECT_GT(Platform::TimeMs() - start, 500u);  // time went on
+    Platform::Inject::PushKey(mApp->mHWnd, 'A', true);
+    Settle();
+    EXPECT_EQ(mPort->Count("KeyDown 65"), 1);
+    EXPECT_EQ(mApp->mUpdateCount, updates);
+    EXPECT_EQ(mApp->mDrawCount, draws);
+}
+
+TEST_F(LoopTest, APresentHappensAtLeastOnceASecond)
+{
+    MakeApp();
+    InitAndShow();
+    // Nothing is ever dirty: only the once-a-second present shows a frame.
+    mApp->mLastDrawTime = Platform::TimeMs();
+    int presents = Platform::GetDisplayCounters().presents;
+    uint32_t start = Platform::TimeMs();
+    while (Platform::TimeMs() - start < 3500)
+        mApp->UpdateAppStep(nullptr);
+    EXPECT_EQ(mApp->mDrawCount, 3);
+    EXPECT_EQ(Platform::GetDisplayCounters().presents - presents, 3);
+}
+
+TEST_F(LoopTest, ARedScreenIsPresentedRed)
+{
+    MakeApp();
+    InitAndShow();
+    mPort->mDrawSomething = true;
+    mClock.AdvanceMs(10);
+    int draws = mApp->mDrawCount;
+    for (int i = 0; i < 50 && mApp->mDrawCount == draws; ++i)
+        mApp->UpdateAppStep(nullptr);
+    int w = 0, h = 0;
+    std::vector<uint32_t> frame;
+    ASSERT_TRUE(Platform::GetLastPresentedFrame(w, h, frame));
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    EXPECT_EQ(frame[0], 0xFFFF0000u);
+    EXPECT_EQ(frame[static_cast<size_t>(w) * h - 1], 0xFFFF0000u);
+}
+
+TEST_F(LoopTest, AWholeRunEndsWithTheClose)
+{
+    LoopApp& app = MakeApp();
+    app.mCloseAtUpdate = 30;
+    app.Init();
+    ::testing::internal::CaptureStderr();
+    app.Start();
+    std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(app.mShutdown);
+    EXPECT_TRUE(app.mClosing);
+    EXPECT_GE(app.mUpdateCount, 30);
+    EXPECT_LT(app.mUpdateCount, 40);
+    EXPECT_NE(out.find("Update Count  = " + std::to_string(app.mUpdateCount)), std::string::npos) << out;
+}
+
+TEST_F(LoopTest, SafeDeletesWaitUntilTheirDepthUnwinds)
+{
+    MakeApp();
+    mApp->mUpdateDepth = 2;
+    mApp->SafeDeleteWidget(nullptr);
+    mApp->mUpdateDepth = 3;
+    mApp->ProcessSafeDeleteList();
+    EXPECT_EQ(mPort->Count("DeleteWidget"), 0);
+    mApp->mUpdateDepth = 2;
+    mApp->ProcessSafeDeleteList();
+    EXPECT_EQ(mPort->Count("DeleteWidget"), 1);
+    EXPECT_TRUE(mApp->mSafeDeleteList.empty());
+}
+
+}  // namespace

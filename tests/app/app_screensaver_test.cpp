@@ -1,0 +1,334 @@
+// Screensaver mode's filter (jitter, keys, refused commands, the monitor power grace), idle blanking with
+// a fake idle provider, and web pages: the opener's one argument, spawn failure and the focus/timer
+// watchdog on virtual time.
+#include "app/app_fixture.h"
+
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/window.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace Platform;
+
+intptr_t NullProc(Window*, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+intptr_t MousePos(int x, int y) { return static_cast<intptr_t>((y & 0xFFFF) << 16 | (x & 0xFFFF)); }
+
+class ScreenSaverTest : public KitTest::AppTest {
+protected:
+    ScreenSaverTest()
+    {
+        WindowCreateInfo info;
+        info.className = "SaverWindow";
+        info.messageOnly = true;
+        info.proc = NullProc;
+        mWindow = Window::Create(info);
+        mApp.mScreenSaver = true;
+        mApp.mHWnd = mWindow;
+    }
+    ~ScreenSaverTest() override
+    {
+        Drain();
+        Window::Destroy(mWindow);
+    }
+    // Sends one message through the filter; returns handled, with the result in mResult.
+    bool Filter(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0)
+    {
+        mResult = -1;
+        return mApp.ScreenSaverWindowProc(lParam, mResult, mWindow, message, wParam);
+    }
+    int ClosesQueued()
+    {
+        int n = 0;
+        for (const Message& m : Drain())
+            n += m.message == WM_CLOSE;
+        return n;
+    }
+    std::vector<Message> Drain()
+    {
+        std::vector<Message> out;
+        Message m;
+        while (PeekMessage(m))
+            if (m.window == mWindow)
+                out.push_back(m);
+        return out;
+    }
+
+    KitTest::TestApp mApp;
+    Window* mWindow = nullptr;
+    intptr_t mResult = -1;
+};
+
+TEST_F(ScreenSaverTest, ThreeJittersAreSwallowedAndTheFourthEndsTheSaver)
+{
+    IntPoint origin = mWindow->ClientToScreen({0, 0});
+    IntPoint cursor = GetCursorPos();
+    int x0 = cursor.x - origin.x, y0 = cursor.y - origin.y;
+    EXPECT_FALSE(Filter(0x0001));  // creation: the reference is taken, nothing handled
+    // The same position as the reference is no move at all.
+    EXPECT_TRUE(Filter(WM_MOUSEMOVE, 0, MousePos(x0, y0)));
+    EXPECT_EQ(mResult, 0);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(Filter(WM_MOUSEMOVE, 0, MousePos(x0 + i, y0))) << i;
+        EXPECT_EQ(mResult, 0);
+    }
+    EXPECT_EQ(ClosesQueued(), 0);
+    EXPECT_FALSE(Filter(WM_MOUSEMOVE, 0, MousePos(x0 + 4, y0)));
+    EXPECT_EQ(ClosesQueued(), 1);
+    // From now on every message passes unfiltered.
+    EXPECT_FALSE(Filter(WM_SYSCOMMAND, SC_SCREENSAVE));
+    EXPECT_FALSE(Filter(WM_KEYDOWN, 'A'));
+    EXPECT_EQ(ClosesQueued(), 0);
+}
+
+TEST_F(ScreenSaverTest, KeysButtonsAndDeactivationEndTheSaverAndSystemCommandsAreRefused)
+{
+    struct Case {
+        uint32_t message;
+        uintptr_t wParam;
+        bool ends;
+    } cases[] = {
+        {WM_KEYDOWN, 'A', true},       {WM_SYSKEYDOWN, VK_F4, true}, {WM_LBUTTONDOWN, 0, true},
+        {WM_RBUTTONDOWN, 0, true},     {WM_MBUTTONDOWN, 0, true},    {WM_CLOSE, 0, true},
+        {WM_ACTIVATEAPP, 0, true},     {WM_ACTIVATE, 0, true},       {0x0086, 0, true},
+        {WM_ACTIVATEAPP, 1, false},    {WM_KEYUP, 'A', false},       {WM_TIMER, 100, false},
+    };
+    for (const Case& c : cases) {
+        KitTest::TestApp app;
+        app.mScreenSaver = true;
+        app.mHWnd = mWindow;
+        intptr_t result = -1;
+        EXPECT_FALSE(app.ScreenSaverWindowProc(0, result, mWindow, c.message, c.wParam)) << c.message;
+        EXPECT_EQ(ClosesQueued(), c.ends ? 1 : 0) << c.message;
+    }
+    for (uintptr_t command : {uintptr_t{SC_SCREENSAVE}, uintptr_t{SC_CLOSE}, uintptr_t{0xF040}, uintptr_t{0xF050}}) {
+        EXPECT_TRUE(Filter(WM_SYSCOMMAND, command | 2));
+        EXPECT_EQ(mResult, 0);
+    }
+    EXPECT_FALSE(Filter(WM_SYSCOMMAND, SC_MONITORPOWER));
+    EXPECT_EQ(ClosesQueued(), 0);
+}
+
+TEST_F(ScreenSaverTest, MonitorPowerOffGraceAndOtherWindows)
+{
+    VirtualClock clock;
+    ScopedClock scoped(clock);
+    mApp.mMonitorPowerTick = TickCount();
+    clock.AdvanceMs(500);
+    EXPECT_FALSE(Filter(WM_ACTIVATEAPP, 0));
+    EXPECT_FALSE(Filter(WM_CLOSE));
+    EXPECT_EQ(ClosesQueued(), 0);
+    // A key is no side effect of the monitor going off.
+    KitTest::TestApp other;
+    other.mScreenSaver = true;
+    intptr_t result = 0;
+    // Not the main window: ends nothing.
+    EXPECT_FALSE(other.ScreenSaverWindowProc(0, result, mWindow, WM_KEYDOWN, 'A'));
+    EXPECT_EQ(ClosesQueued(), 0);
+    EXPECT_FALSE(Filter(WM_KEYDOWN, 'A'));
+    EXPECT_EQ(ClosesQueued(), 1);
+}
+
+// Answers as the test sets it.
+struct FakeIdle : IdleProvider {
+    int mTimeout = 2;
+    bool mActive = true;
+    uint32_t mLastInput = 0;
+    bool mRunning = false;
+    bool GetScreenSaverTimeout(int& seconds, bool& active) override
+    {
+        seconds = mTimeout;
+        active = mActive;
+        return true;
+    }
+    bool GetLastInputTick(uint32_t& tick) override
+    {
+        tick = mLastInput;
+        return true;
+    }
+    bool IsScreenSaverRunning() override { return mRunning; }
+};
+
+class IdleTest : public KitTest::AppTest {
+protected:
+    IdleTest()
+    {
+        auto fake = std::make_unique<FakeIdle>();
+        mIdle = fake.get();
+        SetIdleProvider(std::move(fake));
+        mApp.mIsPhysWindowed = true;
+    }
+    ~IdleTest() override { SetIdleProvider(nullptr); }
+    FakeIdle* mIdle = nullptr;
+    KitTest::TestApp mApp;
+};
+
+TEST_F(IdleTest, ShortTimeoutGivesOneSecondLimitAndBlanksAfterIt)
+{
+    mIdle->mLastInput = 50000;
+    mApp.CheckIdleBlank(50000);
+    EXPECT_EQ(mApp.mIdleLimit, 1000u);
+    mApp.CheckIdleBlank(51000);
+    EXPECT_FALSE(mApp.mIdleBlanked);  // idle must exceed the limit
+    mApp.CheckIdleBlank(51001);
+    EXPECT_TRUE(mApp.mIdleBlanked);
+    // The system's screensaver running keeps the blanking whatever the input says.
+    mIdle->mLastInput = 51500;
+    mIdle->mRunning = true;
+    mApp.CheckIdleBlank(51600);
+    EXPECT_TRUE(mApp.mIdleBlanked);
+    mIdle->mRunning = false;
+    mApp.CheckIdleBlank(51700);
+    EXPECT_FALSE(mApp.mIdleBlanked);
+    // A last-input tick in the future is taken as now.
+    mIdle->mLastInput = 60000;
+    mApp.CheckIdleBlank(52000);
+    EXPECT_EQ(mApp.mLastInputTime, 52000u);
+
+    // A longer timeout: limit = timeout - 2 s, read again only after 10 s.
+    mIdle->mTimeout = 60;
+    mApp.CheckIdleBlank(60000);
+    EXPECT_EQ(mApp.mIdleLimit, 1000u);
+    mApp.CheckIdleBlank(60001);
+    EXPECT_EQ(mApp.mIdleLimit, 58000u);
+}
+
+TEST_F(IdleTest, NoBlankingInFullScreenInScreensaverModeOrWithoutAScreensaver)
+{
+    mIdle->mLastInput = 0;
+    mApp.mIsPhysWindowed = false;
+    mApp.CheckIdleBlank(100000);
+    EXPECT_FALSE(mApp.mIdleBlanked);
+    mApp.mIsPhysWindowed = true;
+    mApp.mScreenSaver = true;
+    mApp.CheckIdleBlank(100000);
+    EXPECT_FALSE(mApp.mIdleBlanked);
+    mApp.mScreenSaver = false;
+    mIdle->mActive = false;
+    mApp.CheckIdleBlank(100000);
+    EXPECT_FALSE(mApp.mIdleBlanked);
+    // The system default: no screensaver timeout on this platform.
+    SetIdleProvider(nullptr);
+    KitTest::TestApp plain;
+    plain.mIsPhysWindowed = true;
+    plain.mLastInputTime = 0;
+    plain.CheckIdleBlank(1000000);
+    EXPECT_FALSE(plain.mIdleBlanked);
+}
+
+class UrlTest : public KitTest::AppTest {
+protected:
+    ~UrlTest() override { SetWebPageOpener(""); }
+    // A stand-in for the opener that writes its argument count and arguments into a file.
+    std::string MakeRecorder()
+    {
+        mOut = mDir.Path() / "args.txt";
+        auto script = mDir.Write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + mOut.string() +
+                                                  ".tmp\"\nmv \"" + mOut.string() + ".tmp\" \"" + mOut.string() +
+                                                  "\"\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        return script.string();
+    }
+    std::string WaitForRecord()
+    {
+        for (int i = 0; i < 500 && !std::filesystem::exists(mOut); ++i)
+            SleepMs(10);
+        std::ifstream in(mOut);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::filesystem::path mOut;
+};
+
+TEST_F(UrlTest, TheAddressReachesTheOpenerAsOneArgumentAndRunsNothingElse)
+{
+    SetWebPageOpener(MakeRecorder());
+    KitTest::TestApp app;
+    std::string address = "http://example.invalid/a b;touch '" + (mDir.Path() / "pwned").string() +
+                          "'&x=$(touch " + (mDir.Path() / "pwned2").string() + ")|`id`";
+    EXPECT_TRUE(app.OpenURL(address));
+    EXPECT_TRUE(app.mURLOpening);
+    EXPECT_EQ(WaitForRecord(), "1\n" + address + "\n");
+    EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "pwned2"));
+    // The same address again while pending: true, nothing started.
+    std::filesystem::remove(mOut);
+    EXPECT_TRUE(app.OpenURL(address));
+    SleepMs(100);
+    EXPECT_FALSE(std::filesystem::exists(mOut));
+}
+
+TEST_F(UrlTest, SpawnFailureAndEmptyAddressFailAtOnce)
+{
+    SetWebPageOpener((mDir.Path() / "no-such-opener").string());
+    KitTest::TestApp app;
+    EXPECT_FALSE(app.OpenURL("http://example.invalid/"));
+    EXPECT_FALSE(app.mURLOpening);
+    SetWebPageOpener("");
+    EXPECT_FALSE(app.OpenURL(""));
+    EXPECT_FALSE(app.mURLOpening);
+}
+
+// Records the outcome hooks.
+class UrlApp : public KitTest::TestApp {
+public:
+    std::vector<std::string> mOutcomes;
+    void URLOpenSucceeded(const std::string& a) override
+    {
+        mOutcomes.push_back("ok " + a);
+        TestApp::URLOpenSucceeded(a);
+    }
+    void URLOpenFailed(const std::string& a) override
+    {
+        mOutcomes.push_back("fail " + a);
+        TestApp::URLOpenFailed(a);
+    }
+};
+
+TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
+{
+    SetWebPageOpener("true");
+    VirtualClock clock;
+    ScopedClock scoped(clock);
+    struct Case {
+        bool active;
+        uint32_t decidedAfterMs;  // first timer tick (100 ms apart) at which the outcome comes
+        const char* outcome;
+    } cases[] = {{false, 8100, "ok u"}, {true, 12100, "fail u"}};
+    for (const Case& c : cases) {
+        UrlApp app;
+        app.mActive = c.active;
+        uint32_t t0 = TickCount();
+        app.mLastTimerTick = t0;
+        app.mTimerResumeTick = t0;
+        ASSERT_TRUE(app.OpenURL("u"));
+        uint32_t decided = 0;
+        for (uint32_t t = 100; t <= 20000 && !decided; t += 100) {
+            clock.AdvanceMs(100);
+            app.URLCheckTimer(TickCount());
+            if (!app.mOutcomes.empty())
+                decided = t;
+        }
+        EXPECT_EQ(decided, c.decidedAfterMs) << c.outcome;
+        EXPECT_EQ(app.mOutcomes, std::vector<std::string>{c.outcome});
+    }
+    // A stalled timer restarts the 5 s of flow; focus loss decides at once; success may shut down.
+    UrlApp app;
+    app.mLastTimerTick = TickCount();
+    ASSERT_TRUE(app.OpenURL("v", true));
+    clock.AdvanceMs(9000);
+    app.URLCheckTimer(TickCount());  // a stall: no decision yet
+    EXPECT_TRUE(app.mOutcomes.empty());
+    app.URLCheckActivateApp(true);
+    EXPECT_TRUE(app.mOutcomes.empty());
+    app.URLCheckActivateApp(false);
+    EXPECT_EQ(app.mOutcomes, std::vector<std::string>{"ok v"});
+    EXPECT_TRUE(app.mShutdown);
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The window procedure and the input queue with injected SDL events, the main window's placement, and
+// the display results that decide between going on, falling back to the other mode, and stopping.
+#include "loop_fixture.h"
+
+namespace {
+
+using KitTest::LoopApp;
+using KitTest::LoopTest;
+using Platform::Inject::WindowEvent;
+
+TEST_F(LoopTest, KeysWheelAndCharactersReachTheWidgets)
+{
+    MakeApp();
+    InitAndShow();
+    Platform::Window* w = mApp->mHWnd;
+    for (int vk : {int('A'), int(Platform::VK_F10), int(Platform::VK_ADD)}) {
+        Platform::Inject::PushKey(w, vk, true);
+        Platform::Inject::PushKey(w, vk, false);
+    }
+    Platform::Inject::PushText(w, "a");
+    Platform::Inject::PushWheel(w, -2);
+    Platform::Inject::PushWheel(w, 1);
+    Settle();
+    std::vector<std::string> expected = {"KeyDown 65", "KeyUp 65",       "KeyDown 121",    "KeyUp 121",
+                                         "KeyDown 107", "KeyUp 107",     "KeyChar 97",     "MouseWheel -2",
+                                         "MouseWheel 1"};
+    std::vector<std::string> got;
+    for (const std::string& s : mPort->mLog)
+        if (s.rfind("Key", 0) == 0 || s.rfind("MouseWheel", 0) == 0)
+            got.push_back(s);
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(LoopTest, QueueingRules)
+{
+    MakeApp();
+    InitAndShow();
+    Platform::Window* w = mApp->mHWnd;
+    // Two timers in a row while the loop is busy: one is queued.
+    Platform::SendMessage(w, Platform::WM_TIMER, Kit::kFrameTimerId, 0);
+    Platform::SendMessage(w, Platform::WM_TIMER, Kit::kFrameTimerId, 0);
+    EXPECT_EQ(mApp->mDeferredMessages.size(), 1u);
+    Platform::SendMessage(w, Platform::WM_KEYDOWN, 'B', 0);
+    Platform::SendMessage(w, Platform::WM_TIMER, Kit::kFrameTimerId, 0);
+    EXPECT_EQ(mApp->mDeferredMessages.size(), 3u);
+    // One colour or display change at a time.
+    Platform::SendMessage(w, Platform::WM_DISPLAYCHANGE, 32, 0);
+    Platform::SendMessage(w, Platform::WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(mApp->mDeferredMessages.size(), 4u);
+    Settle();
+    EXPECT_EQ(mPort->Count("SysColorChanged"), 1);
+
+    // After a close nothing more is queued, and the close shuts the program down.
+    Platform::Inject::PushWindowEvent(w, WindowEvent::Close);
+    Platform::Inject::PushKey(w, 'C', true);
+    Steps(3);
+    EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_TRUE(mApp->mClosing);
+    EXPECT_EQ(mPort->Count("KeyDown 67"), 0);
+    EXPECT_FALSE(mApp->UpdateAppStep(nullptr));
+}
+
+TEST_F(LoopTest, AltEnterAndMaximiseSwitchTheMode)
+{
+    struct Case {
+        const char* name;
+        bool maximise;           // a maximise event instead of Alt+Enter
+        bool fullScreenFailed;   // set before
+        bool expectFullScreen;
+    } cases[] = {
+        {"Alt+Enter", false, false, true},
+        {"Alt+Enter after full screen failed", false, true, false},
+        {"maximise", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeApp();
+        InitAndShow();
+        mApp->mFullScreenFailed = c.fullScreenFailed;
+        Platform::Window* before = mApp->mHWnd;
+        // Window objects may reuse a freed address: the SDL window id tells windows apart.
+        const uint32_t beforeId = before->GetNativeId();
+        if (c.maximise) {
+            Platform::Inject::PushWindowEvent(before, WindowEvent::Maximized);
+        } else {
+            Platform::Inject::PushKey(before, Platform::VK_MENU, true);
+            Platform::Inject::PushKey(before, Platform::VK_RETURN, true);
+            Platform::Inject::PushKey(before, Platform::VK_RETURN, false);
+            Platform::Inject::PushKey(before, Platform::VK_MENU, false);
+        }
+        Settle();
+        EXPECT_EQ(mApp->mIsWindowed, !c.expectFullScreen);
+        EXPECT_EQ(mApp->mIsPhysWindowed, !c.expectFullScreen);
+        if (c.expectFullScreen) {
+            EXPECT_NE(mApp->mHWnd->GetNativeId(), beforeId);  // a new window for the new mode
+            EXPECT_TRUE(mApp->mHWnd->IsFullScreen());
+            EXPECT_TRUE(mApp->mDDInterface->mInitialized);
+            EXPECT_EQ(mPort->Count("KeyDown 13"), 0);
+        } else {
+            EXPECT_EQ(mApp->mHWnd->GetNativeId(), beforeId);
+            EXPECT_EQ(mPort->Count("KeyDown 13"), 1);  // an ordinary key
+        }
+        EndApp();
+    }
+}
+
+TEST_F(LoopTest, WindowPlacement)
+{
+    const Platform::IntRect work = {0, 30, 1920, 1040};
+    struct Case {
+        int x, y;          // preferred position
+        int w, h;          // outer size
+        int wantX, wantY;
+    } cases[] = {
+        {-1, -1, 800, 600, 560, 30 + static_cast<int>(0.382 * (1010 - 600))},  // centred, 38.2 % down
+        {100, 200, 800, 600, 100, 200},                                          // kept
+        {-50, 0, 800, 600, 4, 34},                                               // inside the margin
+        {1500, 900, 800, 600, 1920 - 4 - 800, 1040 - 4 - 600},                   // pulled back
+        {10, 10, 1920, 1010, -4, 30 - 4},                                        // larger than the area
+    };
+    for (const Case& c : cases) {
+        Platform::IntPoint p = Kit::KitAppBase::WindowPlacement(work, c.w, c.h, c.x, c.y);
+        EXPECT_EQ(p.x, c.wantX) << c.x << "," << c.y;
+        EXPECT_EQ(p.y, c.wantY) << c.x << "," << c.y;
+    }
+    // The real window goes there too, and moving it moves the preferred position.
+    LoopApp& app = MakeApp();
+    app.mPreferredX = 1500;
+    app.mPreferredY = 900;
+    InitAndShow();
+    Platform::IntRect r = app.mHWnd->GetNormalRect();
+    EXPECT_EQ(r.left, 1920 - 4 - 800);
+    EXPECT_EQ(r.top, 1040 - 4 - 600);
+    Platform::Inject::PushWindowEvent(app.mHWnd, WindowEvent::Moved, 300, 200);
+    Settle();
+    EXPECT_EQ(app.mPreferredX, 300);
+    EXPECT_EQ(app.mPreferredY, 200);
+}
+
+TEST_F(LoopTest, PointerLeavingWithoutAMouseMessageIsSeenAtTheNextTick)
+{
+    MakeApp();
+    InitAndShow();
+    Platform::Window* w = mApp->mHWnd;
+    Platform::IntPoint origin = w->ClientToScreen({0, 0});
+    Platform::Inject::SetCursorScreenPos({origin.x + 10, origin.y + 10}, w);
+    Platform::Inject::PushMouseMove(w, 10, 10);
+    Settle();
+    EXPECT_TRUE(mApp->mMouseIn);
+    EXPECT_EQ(mPort->Count("MouseMove 10,10"), 1);
+    // The pointer goes away through another window: no mouse event, only the next timer tick sees it.
+    Platform::Inject::SetCursorScreenPos({origin.x - 50, origin.y + 10}, nullptr);
+    mClock.AdvanceMs(static_cast<uint64_t>(mApp->mFrameTime));
+    Settle();
+    Settle();
+    EXPECT_FALSE(mApp->mMouseIn);
+    EXPECT_EQ(mPort->Count("ClearMouseIn"), 1);
+    EXPECT_EQ(mPort->Count("MouseExit"), 1);
+}
+
+TEST_F(LoopTest, ButtonsCaptureThePointerUntilTheLastIsReleased)
+{
+    MakeApp();
+    InitAndShow();
+    Platform::Window* w = mApp->mHWnd;
+    Platform::Inject::PushMouseButton(w, 1, true, 5, 5);
+    Platform::Inject::PushMouseButton(w, 3, true, 5, 5);
+    Platform::Inject::PushMouseButton(w, 1, false, 5, 5);
+    Settle();
+    EXPECT_EQ(Platform::GetCapture(), w);  // the right button is still held
+    Platform::Inject::PushMouseButton(w, 3, false, 5, 5);
+    Platform::Inject::PushMouseButton(w, 1, true, 5, 5, 2);
+    Platform::Inject::PushMouseButton(w, 1, false, 5, 5, 2);
+    Settle();
+    EXPECT_EQ(Platform::GetCapture(), nullptr);
+    EXPECT_EQ(mPort->Count("MouseDown 1"), 1);
+    EXPECT_EQ(mPort->Count("MouseDown -1"), 1);
+    EXPECT_EQ(mPort->Count("MouseUp -1"), 1);
+    EXPECT_EQ(mPort->Count("MouseDown 2"), 1);
+    EXPECT_EQ(mPort->Count("MouseUp 1"), 2);
+}
+
+TEST_F(LoopTest, FocusLossMutesAndReleasesEverything)
+{
+    MakeApp();
+    InitAndShow();
+    EXPECT_TRUE(mApp->mHasFocus);
+    int autoMutes = mApp->mAutoMuteCount;
+    Platform::Inject::PushWindowEvent(mApp->mHWnd, WindowEvent::FocusLost);
+    Settle();
+    EXPECT_FALSE(mApp->mActive);
+    EXPECT_FALSE(mApp->mHasFocus);
+    EXPECT_EQ(mApp->mAutoMuteCount, autoMutes + 1);
+    EXPECT_EQ(mPort->Count("ReleaseAllKeys"), 1);
+    EXPECT_EQ(mPort->Count("ReleaseAllButtons"), 1);
+    Platform::Inject::PushWindowEvent(mApp->mHWnd, WindowEvent::FocusGained);
+    Settle();
+    EXPECT_TRUE(mApp->mHasFocus);
+    EXPECT_EQ(mApp->mAutoMuteCount, autoMutes);
+    EXPECT_EQ(mPort->Count("GotFocus"), 1);
+}
+
+TEST_F(LoopTest, EndOfSessionShutsDown)
+{
+    MakeApp();
+    InitAndShow();
+    Platform::Inject::RaiseEndSession();
+    Steps(3);
+    EXPECT_TRUE(mApp->mShutdown);
+}
+
+// ---- display results ----
+
+TEST_F(LoopTest, DisplayResultsFallBackToTheOtherMode)
+{
+    struct Case {
+        const char* name;
+        bool windowed;
+        int desktopBits;
+        bool refuseExclusive;
+        bool refuseMode;
+        bool expectWindowed;
+        bool windowedFailed;
+        bool fullScreenFailed;
+    } cases[] = {
+        {"windowed", true, 32, false, false, true, false, false},
+        {"desktop depth refused in a window", true, 24, false, false, false, true, false},
+        {"exclusive level refused", false, 32, true, false, true, false, true},
+        {"display mode refused", false, 32, false, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::ResetDisplayBackend();
+        Platform::GetDisplayBackend().desktopBitsPerPixel = c.desktopBits;
+        Platform::GetDisplayBackend().refuseExclusive = c.refuseExclusive;
+        Platform::GetDisplayBackend().refuseDisplayMode = c.refuseMode;
+        LoopApp& app = MakeApp();
+        app.mIsWindowed = c.windowed;
+        app.Init();
+        EXPECT_EQ(app.mIsWindowed, c.expectWindowed);
+        EXPECT_EQ(app.mWindowedModeFailed, c.windowedFailed);
+        EXPECT_EQ(app.mFullScreenFailed, c.fullScreenFailed);
+        EXPECT_TRUE(app.mDDInterface->mInitialized);
+        EXPECT_EQ(mPort->mScreen, app.mDDInterface->mScreenImage);
+        EndApp();
+    }
+}
+
+TEST_F(LoopTest, AStored3DChoiceFallsBackTo2DAndIsErased)
+{
+    {
+        MakeApp();
+        uint32_t one = 1;
+        mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &one, sizeof one);
+        mApp->Init();
+        EXPECT_FALSE(mApp->mDDInterface->mIs3D);
+        EXPECT_TRUE(mApp->mDDInterface->mInitialized);
+        mApp.reset();
+    }
+    uint32_t value = 0;
+    EXPECT_FALSE(StoredDword("SOFTWARE\\Maker\\Game", "Is3D", value));
+    // Asking for 3D later finds no device either: the display comes back in 2D.
+    MakeApp();
+    InitAndShow();
+    mApp->SwitchScreenMode(true, true, false);
+    EXPECT_FALSE(mApp->mDDInterface->mIs3D);
+    EXPECT_TRUE(mApp->mSwitched3D);
+    EXPECT_TRUE(mApp->mDDInterface->mInitialized);
+}
+
+TEST_F(LoopTest, FatalDisplayResultsShowTheirMessageAndExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        int desktopBits;
+        bool refuseMode;
+        int failSurface;
+        const char* message;
+    } cases[] = {
+        {"no mode works", 24, true, -1, "Please set your desktop color depth to 16 bit\\."},
+        {"surface refused", 32, false, 0,
+         "Failed to initialize DirectDraw: RESULT_SURFACE_FAIL CreateSurface Windowed Primary: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                Platform::GetDisplayBackend().desktopBitsPerPixel = c.desktopBits;
+                Platform::GetDisplayBackend().refuseDisplayMode = c.refuseMode;
+                Platform::GetDisplayBackend().failSurfaceCreation = c.failSurface;
+                LoopApp& app = MakeApp();
+                app.mIsWindowed = c.refuseMode ? false : true;
+                app.Init();
+                std::_Exit(5);
+            },
+            ::testing::ExitedWithCode(1), c.message);
+    }
+}
+
+}  // namespace
