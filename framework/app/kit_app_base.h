@@ -439,9 +439,6 @@ public:
     void URLCheckTimer(uint32_t tick);
     void URLCheckActivateApp(bool active);
 
-    Platform::Window* mHWnd = nullptr;  // the main window
-    uint32_t mMonitorPowerTick = 0;     // tick of the last monitor power-off request
-    bool mIdleBlanked = false;          // the user is idle past the system screensaver timeout
     bool mScreenSaverActive = false;    // the system's screensaver setting, read every 10 s
     uint32_t mIdleLimit = 0;            // ms
     uint32_t mLastIdleSettingsRead = 0;
