@@ -93,7 +93,7 @@ public:
     using EditTest::Key;
     using EditTest::ShiftKey;
     using EditTest::Type;
-    std::string& Clipboard() { return mClipboard; }
+    void SetClipboard(const std::string& text) { mApp.CopyToClipboard(text); }
 };
 
 TEST_F(EditScriptTest, KeyScripts)
@@ -182,7 +182,7 @@ TEST_F(EditScriptTest, KeyScripts)
          "hello", 1, -1, {}, ""},
         {"paste keeps the first line",
          script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             t.Clipboard() = "abc\r\ndef";
+             t.SetClipboard("abc\r\ndef");
              e.SetText("xyz");
              t.Key(kEnd);
              t.CtrlKey('V', 22);
@@ -190,7 +190,7 @@ TEST_F(EditScriptTest, KeyScripts)
          "xyzabc", 6, -1, {}, "abc\r\ndef"},
         {"paste replaces the selection, skipping refused characters",
          script([](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
-             t.Clipboard() = "a1b2\nc";
+             t.SetClipboard("a1b2\nc");
              l.mAllowChar = [](char c) { return c < '0' || c > '9'; };
              e.SetText("xyz");
              t.CtrlKey('V', 22);
@@ -265,13 +265,13 @@ TEST_F(EditScriptTest, KeyScripts)
         mMgr.AddWidget(&edit);
         mMgr.SetFocus(&edit);
         mListener = EditLog();
-        mClipboard.clear();
+        mApp.CopyToClipboard("");
         c.mRun(*this, edit, mListener);
         EXPECT_EQ(edit.mString, c.mText);
         EXPECT_EQ(edit.mCursorPos, c.mCursor);
         EXPECT_EQ(edit.mHilitePos, c.mHilite);
         EXPECT_THAT(mListener.mLog, ElementsAreArray(c.mCalls));
-        EXPECT_EQ(mClipboard, c.mClipboard);
+        EXPECT_EQ(mApp.GetClipboard(), c.mClipboard);
         mMgr.RemoveWidget(&edit);
     }
 }
