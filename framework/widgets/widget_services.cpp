@@ -3,6 +3,7 @@
 
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/font.h"
+#include "framework/graphics/sys_font.h"
 #include "framework/widgets/widget.h"
 #include "framework/widgets/widget_manager.h"
 
@@ -18,7 +19,7 @@ std::unique_ptr<Font> MakeWidgetFont(int pointSize, int charSet)
 {
     const WidgetServices& services = GetWidgetServices();
     if (!services.mMakeSystemFont)
-        return nullptr;
+        return std::make_unique<SysFont>(gKitAppBase, kWidgetFontFace, pointSize, charSet);
     SystemFontRequest request;
     request.mFace = kWidgetFontFace;
     request.mPointSize = pointSize;
@@ -26,9 +27,14 @@ std::unique_ptr<Font> MakeWidgetFont(int pointSize, int charSet)
     return std::unique_ptr<Font>(services.mMakeSystemFont(request));
 }
 
+KitAppBase* AppOf(const Widget& widget)
+{
+    return widget.mWidgetManager && widget.mWidgetManager->mApp ? widget.mWidgetManager->mApp : gKitAppBase;
+}
+
 void SetAppCursor(Widget& widget, int cursorNum)
 {
-    KitAppBase* app = widget.mWidgetManager ? widget.mWidgetManager->mApp : gKitAppBase;
+    KitAppBase* app = AppOf(widget);
     if (!app)
         return;
     app->mCursorNum = cursorNum;

@@ -2,6 +2,7 @@
 // framed and image looks, and the dialog button's nine-part box.
 #include "control_test_util.h"
 
+#include "framework/graphics/sys_font.h"
 #include "framework/widgets/button_widget.h"
 
 namespace KitTest {
@@ -356,6 +357,19 @@ TEST_F(ButtonTest, DialogButtonDrawsANinePartBoxShiftedWhilePressed)
     EXPECT_EQ(pressed.mTransX, 0.0f);  // translated back
     EXPECT_EQ(screen.mCalls.back(), "Text 'YES' 35," + std::to_string(baseline) + " rgba(255,255,255,255) clip=(0,0,200,100)");
     mMgr.AddWidget(&mButton);
+}
+
+}  // namespace
+}  // namespace KitTest
+
+namespace KitTest {
+namespace {
+
+TEST(WidgetFontTest, DefaultFontsAreSystemFontsOfTheControlsFace)
+{
+    Kit::GetWidgetServices() = Kit::WidgetServices();
+    std::unique_ptr<Kit::Font> font = Kit::MakeWidgetFont(12, Kit::kAnsiCharSet);
+    EXPECT_NE(dynamic_cast<Kit::SysFont*>(font.get()), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Fixture of the standard-control tests: the widget test screen with the controls' application
-// services replaced by test doubles (fixed-width system fonts, scripted loop steps, a clipboard).
+// Fixture of the standard-control tests: the widget test screen with fixed-width fonts in place of
+// the controls' system fonts, and an empty clipboard.
 #pragma once
 
 #include "framework/graphics/memory_image.h"
@@ -22,15 +22,13 @@ protected:
                                     std::to_string(request.mCharSet));
             return mNoSystemFont ? nullptr : new FixedFont(mSystemFontCharWidth);
         };
-        services.mCopyToClipboard = [this](const std::string& text) { mClipboard = text; };
-        services.mGetClipboard = [this] { return mClipboard; };
+        mApp.CopyToClipboard("");
     }
     ~ControlTest() override { Kit::GetWidgetServices() = Kit::WidgetServices(); }
 
     std::vector<std::string> mFontRequests;
     bool mNoSystemFont = false;
     int mSystemFontCharWidth = 10;
-    std::string mClipboard;
 };
 
 // A memory image of the given size whose pixels are read as letters through a palette.

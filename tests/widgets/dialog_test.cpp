@@ -212,7 +212,7 @@ TEST_F(DialogTest, WaitForResultRunsTheLoopUntilAButtonIsReleased)
         [&] { mMgr.MouseUp(x, y, 1); },
     };
     size_t steps = 0;
-    Kit::GetWidgetServices().mUpdateAppStep = [&] {
+    mApp.mUpdateStep = [&] {
         if (steps < script.size())
             script[steps]();
         ++steps;
@@ -234,12 +234,16 @@ TEST_F(DialogTest, WaitForResultRunsTheLoopUntilAButtonIsReleased)
     EXPECT_EQ(other.WaitForResult(false), INT_MAX);
     EXPECT_EQ(steps, 1u);
 
-    // A loop that ends stops the wait; without a loop the wait checks once.
+    // A loop that ends stops the wait.
     mMgr.AddWidget(&other);
-    Kit::GetWidgetServices().mUpdateAppStep = [] { return false; };
+    steps = 0;
+    mApp.mUpdateStep = [&] {
+        ++steps;
+        return false;
+    };
     EXPECT_EQ(other.WaitForResult(false), INT_MAX);
-    Kit::GetWidgetServices().mUpdateAppStep = nullptr;
-    EXPECT_EQ(other.WaitForResult(false), INT_MAX);
+    EXPECT_EQ(steps, 1u);
+    mApp.mUpdateStep = nullptr;
     EXPECT_THAT(killed, ElementsAre(9));
     mMgr.RemoveWidget(&other);
     mMgr.RemoveWidget(&dialog);

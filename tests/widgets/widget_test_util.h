@@ -151,10 +151,16 @@ public:
     Kit::Widget* mFallback = nullptr;
     int mEnforceCount = 0;
     int mOverlayCount = 0;
+    // Replaces the main loop's step when set.
+    std::function<bool()> mUpdateStep;
 
     Kit::Widget* GetFallbackWidget() override { return mFallback; }
     void EnforceCursor() override { ++mEnforceCount; }
     void DrawOverlay(Kit::Graphics*) override { ++mOverlayCount; }
+    bool UpdateAppStep(bool* updated) override
+    {
+        return mUpdateStep ? mUpdateStep() : Kit::KitAppBase::UpdateAppStep(updated);
+    }
 };
 
 // The application's widget manager on an 800x600 logical screen, with the pointer inside.
