@@ -31,6 +31,7 @@ class SingleInstance;
 namespace Kit {
 
 class DDImage;
+class Font;
 class AppWidgetPort;
 class DDInterface;
 class Graphics;
@@ -95,7 +96,6 @@ public:
     virtual int MsgBox(const std::string& text, const std::string& caption, unsigned flags);
     virtual void Popup(const std::string& text);
     virtual void SafeDeleteWidget(Widget* widget);
-    virtual void URLOpenSucceeded() {}
     virtual void HandleCrash();
     virtual std::string GetCrashInfo();
     virtual void SpareHook(int /*argument*/) {}
@@ -124,7 +124,6 @@ public:
     virtual void GotFocus() {}
     virtual void LostFocus() {}
     virtual bool IsAltKeyHandled(int ch);
-    virtual bool DebugKeyDown(int /*key*/) { return false; }
     virtual bool DebugKeyDownImmediate(int /*key*/, bool /*ctrl*/, bool /*alt*/) { return false; }
     virtual void CloseRequestImmediate() {}
     virtual void ThreeDTestHook() {}
@@ -422,6 +421,28 @@ public:
     // The next screensaver message starts the file afresh, as the first one of a run does (for tests).
     static void RestartScreenSaverErrorLog();
 
+    // Debug keys, overlays, screenshots and the image dump (kit_app_debug.cpp).
+    // The function keys of the debug set; true when the key was used up.
+    virtual bool DebugKeyDown(int key);
+    // The screen into the next free "_screenshots/image<n>.png" of the write folder.
+    void TakeScreenshot();
+    // Every image of the set into "_dump" with thumbnails and the index "imagelist.html".
+    void DumpImages();
+    void ShowVideoStats();
+    // The text ShowVideoStats shows.
+    std::string GetVideoStatsText();
+    // The frame-rate measurement of the FPS overlay: counts one draw attempt and returns the value
+    // shown (0 right after a restart, then frames per measured second).
+    int CountFPSFrame();
+    void RestartFPSMeasurement();
+    // The overlay texts: "FPS: %d", the pointer position, the time left in a played demo.
+    std::string GetFPSText();
+    std::string GetDemoTimeText() const;
+    // The draw step's overlays: render the FPS (or pointer) and demo-time images, then copy them onto
+    // the screen image in its bottom right corner.
+    void RenderOverlays();
+    void DrawOverlayImages(Image* screen);
+
     // Screensaver mode, idle blanking and web pages (kit_app_screensaver.cpp).
     // The filter the window procedure runs first in screensaver mode; true: handled, return `result`.
     bool ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window, uint32_t message,
@@ -436,9 +457,6 @@ public:
     void URLCheckTimer(uint32_t tick);
     void URLCheckActivateApp(bool active);
 
-    Platform::Window* mHWnd = nullptr;  // the main window
-    uint32_t mMonitorPowerTick = 0;     // tick of the last monitor power-off request
-    bool mIdleBlanked = false;          // the user is idle past the system screensaver timeout
     bool mScreenSaverActive = false;    // the system's screensaver setting, read every 10 s
     uint32_t mIdleLimit = 0;            // ms
     uint32_t mLastIdleSettingsRead = 0;
@@ -468,6 +486,21 @@ protected:
     double mMasterVolume = 1.0;
     // Demo events written by the loop and the window code: the header of a long event of the type.
     void WriteDemoEventHeader(int type);
+
+    // The FPS overlay's measurement: frames since the start, the value shown, running and reset flags,
+    // and the start (performance counter, ns).
+    int mFPSFrameCount = 0;
+    int mFPSValue = 0;
+    bool mFPSMeasuring = false;
+    bool mFPSReset = false;
+    int64_t mFPSStart = 0;
+    // The overlay images and their fonts, made on first use; the time of the last demo-time redraw.
+    std::unique_ptr<DDImage> mFPSImage;
+    std::unique_ptr<DDImage> mDemoTimeImage;
+    std::unique_ptr<Font> mFPSFont;
+    std::unique_ptr<Font> mDemoTimeFont;
+    uint32_t mLastDemoTimeDraw = 0;
+    bool mDemoTimeDrawn = false;
 
     // Screensaver filter: first message seen, ending (every message passes from then on), the
     // reference pointer position and the number of pointer moves.
