@@ -54,6 +54,9 @@ void KitAppBase::EndPopup()
 {
     if (!mIsWindowed)
         mPopupShown = false;
+    // The time the box was up is not caught up on, and keys released meanwhile are not held.
+    ClearUpdateBacklog();
+    ClearKeyStates();
     if (mWidgetManager && mWidgetManager->mDownButtons != 0) {
         mWidgetManager->ReleaseAllButtons();
         Platform::ReleaseCapture();
