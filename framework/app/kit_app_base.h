@@ -7,6 +7,7 @@
 #include "framework/graphics/image_host.h"
 #include "framework/graphics/shared_image.h"
 #include "framework/graphics/value_types.h"
+#include "framework/widgets/listeners.h"
 #include "platform/window.h"
 
 #include <atomic>
@@ -68,10 +69,12 @@ constexpr uint32_t kFrameTimerId = 100;
 // The version text written into demo headers and crash reports.
 constexpr const char* kProductVersion = "1.0";
 
-class KitAppBase : public ImageHost {
+// A button listener first, so that the application can listen to buttons, and the dialogs' listener;
+// then the image host of the memory images.
+class KitAppBase : public ButtonListener, public DialogListener, public ImageHost {
 public:
     KitAppBase();
-    virtual ~KitAppBase();
+    ~KitAppBase() override;
     KitAppBase(const KitAppBase&) = delete;
     KitAppBase& operator=(const KitAppBase&) = delete;
 

@@ -1,0 +1,48 @@
+// The controls' application services and their shared cursor and font helpers.
+#include "framework/widgets/widget_services.h"
+
+#include "framework/app/kit_app_base.h"
+#include "framework/graphics/font.h"
+#include "framework/widgets/widget.h"
+#include "framework/widgets/widget_manager.h"
+
+namespace Kit {
+
+WidgetServices& GetWidgetServices()
+{
+    static WidgetServices sServices;
+    return sServices;
+}
+
+std::unique_ptr<Font> MakeWidgetFont(int pointSize, int charSet)
+{
+    const WidgetServices& services = GetWidgetServices();
+    if (!services.mMakeSystemFont)
+        return nullptr;
+    SystemFontRequest request;
+    request.mFace = kWidgetFontFace;
+    request.mPointSize = pointSize;
+    request.mCharSet = charSet;
+    return std::unique_ptr<Font>(services.mMakeSystemFont(request));
+}
+
+void SetAppCursor(Widget& widget, int cursorNum)
+{
+    KitAppBase* app = widget.mWidgetManager ? widget.mWidgetManager->mApp : gKitAppBase;
+    if (!app)
+        return;
+    app->mCursorNum = cursorNum;
+    app->EnforceCursor();
+}
+
+bool AppHasInputFocus(const Widget& widget)
+{
+    return !widget.mWidgetManager || widget.mWidgetManager->mHasFocus;
+}
+
+std::unique_ptr<Font> DuplicateFont(Font* font)
+{
+    return std::unique_ptr<Font>(font ? font->Duplicate() : nullptr);
+}
+
+}  // namespace Kit
