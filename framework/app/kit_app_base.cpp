@@ -77,6 +77,7 @@ KitAppBase::KitAppBase()
     gKitAppBase = this;
     // Memory images made from now on enter this application's image set.
     SetImageHost(this);
+    InstallWidgetServices();
     mProgramFolder = ExecutableFolder();
     mProductVersion = kProductVersion;
     mConstructionTick = Platform::TickCount();
@@ -107,6 +108,8 @@ KitAppBase::~KitAppBase()
     if (mLoadingThread.joinable())
         mLoadingThread.join();
     DestroyInvisibleWindow();
+    ReleaseDialogs();
+    RemoveWidgetServices();
     mWidgetPort.reset();
     mWidgetManager.reset();
     mResourceManager.reset();

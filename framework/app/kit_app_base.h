@@ -32,6 +32,7 @@ class SingleInstance;
 namespace Kit {
 
 class DDImage;
+class Dialog;
 class Font;
 class AppWidgetPort;
 class DDInterface;
@@ -410,7 +411,26 @@ public:
     void DemoSyncString(std::string& text);
     static void DemoSyncBool(bool& flag);
 
-    // Message boxes, popups and the string table (kit_app_dialogs.cpp).
+    // Dialogs, message boxes, popups and the string table (kit_app_dialogs.cpp).
+    // At most one dialog per id; a new one replaces the old, which is deleted once the update unwinds.
+    virtual Dialog* NewDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                              const std::string& footer, int buttonMode);
+    Dialog* DoDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                     const std::string& footer, int buttonMode);
+    // A dialog without a size gets half the screen's width, centred, a fifth of the screen down.
+    void AddDialog(int id, Dialog* dialog);
+    void AddDialog(Dialog* dialog);
+    Dialog* GetDialog(int id);
+    bool KillDialog(int id, bool removeWidget, bool deleteWidget);
+    bool KillDialog(int id);
+    bool KillDialog(Dialog* dialog);
+    int GetDialogCount();
+    // Called after a modal dialog was added and before one is taken off the base-modal stack.
+    virtual void ModalOpen() {}
+    virtual void ModalClose() {}
+    // The dialogs' buttons: yes/OK (1000) becomes button id + 2000, no/cancel (1001) id + 3000.
+    void DialogButtonPress(int dialogId, int buttonId) override;
+    void DialogButtonDepress(int dialogId, int buttonId) override;
     void SetString(const std::string& id, const std::wstring& text);
     // Wide forms of the message boxes: the texts are converted to narrow ones.
     int MsgBox(const std::wstring& text, const std::wstring& caption, unsigned flags);
@@ -472,6 +492,12 @@ protected:
     // Where the applied volumes go: the music interface and the sound manager when they exist.
     virtual void ApplyMusicVolume(double volume);
     virtual void ApplySfxVolume(double volume);
+    // Installs the application's services for the standard controls (fonts, loop step, dialog closing,
+    // clipboard), and takes them back; the constructor's and the destructor's parts.
+    void InstallWidgetServices();
+    void RemoveWidgetServices();
+    // Deletes every dialog still open (the destructor's part).
+    void ReleaseDialogs();
     // Deletes the shared images and stops being the image host (the destructor's part).
     void ReleaseImageServices();
     // The display's recursive lock, or the application's own before there is a display.
@@ -487,6 +513,10 @@ protected:
     std::atomic<bool> mCleanSharedImages{false};
     mutable CritSect mImageCritSect;
     double mMasterVolume = 1.0;
+
+    // Open dialogs by id, and in order of addition.
+    std::map<int, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList;
     // Demo events written by the loop and the window code: the header of a long event of the type.
     void WriteDemoEventHeader(int type);
 
