@@ -465,6 +465,20 @@ public:
     // the screen image in its bottom right corner.
     void RenderOverlays();
     void DrawOverlayImages(Image* screen);
+    // The FPS overlay's measurement: frames since the start, the value shown, running and reset flags,
+    // and the start (performance counter, ns).
+    int mFPSFrameCount = 0;
+    int mFPSValue = 0;
+    bool mFPSMeasuring = false;
+    bool mFPSReset = false;
+    int64_t mFPSStart = 0;
+    // The overlay images and their fonts, made on first use; the time of the last demo-time redraw.
+    std::unique_ptr<DDImage> mFPSImage;
+    std::unique_ptr<DDImage> mDemoTimeImage;
+    std::unique_ptr<Font> mFPSFont;
+    std::unique_ptr<Font> mDemoTimeFont;
+    uint32_t mLastDemoTimeDraw = 0;
+    bool mDemoTimeDrawn = false;
 
     // Screensaver mode, idle blanking and web pages (kit_app_screensaver.cpp).
     // The filter the window procedure runs first in screensaver mode; true: handled, return `result`.
@@ -520,20 +534,6 @@ protected:
     // Demo events written by the loop and the window code: the header of a long event of the type.
     void WriteDemoEventHeader(int type);
 
-    // The FPS overlay's measurement: frames since the start, the value shown, running and reset flags,
-    // and the start (performance counter, ns).
-    int mFPSFrameCount = 0;
-    int mFPSValue = 0;
-    bool mFPSMeasuring = false;
-    bool mFPSReset = false;
-    int64_t mFPSStart = 0;
-    // The overlay images and their fonts, made on first use; the time of the last demo-time redraw.
-    std::unique_ptr<DDImage> mFPSImage;
-    std::unique_ptr<DDImage> mDemoTimeImage;
-    std::unique_ptr<Font> mFPSFont;
-    std::unique_ptr<Font> mDemoTimeFont;
-    uint32_t mLastDemoTimeDraw = 0;
-    bool mDemoTimeDrawn = false;
 
     // Screensaver filter: first message seen, ending (every message passes from then on), the
     // reference pointer position and the number of pointer moves.

@@ -5,6 +5,7 @@
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/font.h"
 #include "framework/imagelib/image_lib.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
@@ -114,47 +115,96 @@ TEST_F(AppDebugTest, DemoTimeTextShowsTheTimeLeft)
     EXPECT_EQ(mApp.GetDemoTimeText(), "01:01:01");
 }
 
+// A display of the given size for the application, made the display of the program for the test.
+class DisplayScope {
+public:
+    DisplayScope(Kit::KitAppBase& app, int width, int height)
+    {
+        Platform::ResetDisplayBackend();
+        app.mWidth = width;
+        app.mHeight = height;
+        app.mBitsPerPixel = 32;
+        Platform::WindowCreateInfo info;
+        info.className = "MainWindow";
+        info.style = Platform::WS_POPUP;
+        info.width = width;
+        info.height = height;
+        mWindow = Platform::Window::Create(info);
+        mDisplay = std::make_unique<Kit::DDInterface>(&app);
+        mResult = mWindow ? mDisplay->Init(mWindow, true) : -1;
+        Kit::DDInterface::SetAppDisplay(mDisplay.get());
+    }
+    ~DisplayScope()
+    {
+        Kit::DDInterface::SetAppDisplay(nullptr);
+        mDisplay.reset();
+        if (mWindow)
+            Platform::Window::Destroy(mWindow);
+        Platform::Message m;
+        while (Platform::PeekMessage(m)) {
+        }
+    }
+    Platform::Window* mWindow = nullptr;
+    std::unique_ptr<Kit::DDInterface> mDisplay;
+    int mResult = -1;
+};
+
 TEST_F(AppDebugTest, ScreenshotTakesTheNextNumberAndTheDrawSurfacesPixels)
 {
-    Platform::ResetDisplayBackend();
-    mApp.mWidth = 64;
-    mApp.mHeight = 48;
-    mApp.mBitsPerPixel = 32;
-    Platform::WindowCreateInfo info;
-    info.className = "MainWindow";
-    info.style = Platform::WS_POPUP;
-    info.width = 64;
-    info.height = 48;
-    Platform::Window* window = Platform::Window::Create(info);
-    ASSERT_NE(window, nullptr);
-    {
-        Kit::DDInterface display(&mApp);
-        ASSERT_EQ(display.Init(window, true), Kit::DDInterface::RESULT_OK);
-        Kit::DDInterface::SetAppDisplay(&display);
-        ASSERT_NE(display.mDrawSurface, nullptr);
-        display.mScreenImage->FillRect(Kit::Rect(0, 0, 64, 48), Kit::Color(0x3060A0u), Kit::DRAWMODE_NORMAL);
-        display.mScreenImage->FillRect(Kit::Rect(10, 5, 4, 4), Kit::Color(0xFF0000u), Kit::DRAWMODE_NORMAL);
+    DisplayScope scope(mApp, 64, 48);
+    ASSERT_EQ(scope.mResult, Kit::DDInterface::RESULT_OK);
+    Kit::DDInterface& display = *scope.mDisplay;
+    ASSERT_NE(display.mDrawSurface, nullptr);
+    display.mScreenImage->FillRect(Kit::Rect(0, 0, 64, 48), Kit::Color(0x3060A0u), Kit::DRAWMODE_NORMAL);
+    display.mScreenImage->FillRect(Kit::Rect(10, 5, 4, 4), Kit::Color(0xFF0000u), Kit::DRAWMODE_NORMAL);
 
-        std::filesystem::path folder = WritePath("_screenshots");
-        std::filesystem::create_directories(folder);
-        for (const char* name : {"image1.png", "image7.png", "image12.txt", "other9.png"})
-            std::ofstream(folder / name) << "x";
-        std::vector<uint32_t> screen(display.mScreenImage->GetBits(), display.mScreenImage->GetBits() + 64 * 48);
-        EXPECT_TRUE(Press(VK_F11));
-        auto shot = ImageLib::GetPNGImage((folder / "image8.png").string());
-        ASSERT_TRUE(shot);
-        EXPECT_EQ(shot->GetWidth(), 64);
-        EXPECT_EQ(shot->GetHeight(), 48);
-        for (int i = 0; i < 64 * 48; ++i)
-            ASSERT_EQ(shot->GetBits()[i], screen[static_cast<size_t>(i)] | 0xFF000000u) << i;
-        EXPECT_NE(screen[6 * 64 + 11] & 0xFFFFFF, screen[0] & 0xFFFFFF);
-        EXPECT_EQ(display.mDrawSurface != nullptr, true);  // given back to the display
-        Kit::DDInterface::SetAppDisplay(nullptr);
-    }
-    Platform::Window::Destroy(window);
-    Platform::Message m;
-    while (Platform::PeekMessage(m)) {
-    }
+    std::filesystem::path folder = WritePath("_screenshots");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"image1.png", "image7.png", "image12.txt", "other9.png"})
+        std::ofstream(folder / name) << "x";
+    std::vector<uint32_t> screen(display.mScreenImage->GetBits(), display.mScreenImage->GetBits() + 64 * 48);
+    EXPECT_TRUE(Press(VK_F11));
+    auto shot = ImageLib::GetPNGImage((folder / "image8.png").string());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->GetWidth(), 64);
+    EXPECT_EQ(shot->GetHeight(), 48);
+    for (int i = 0; i < 64 * 48; ++i)
+        ASSERT_EQ(shot->GetBits()[i], screen[static_cast<size_t>(i)] | 0xFF000000u) << i;
+    EXPECT_NE(screen[6 * 64 + 11] & 0xFFFFFF, screen[0] & 0xFFFFFF);
+    EXPECT_NE(display.mDrawSurface, nullptr);  // given back to the display
+}
+
+TEST_F(AppDebugTest, FrameRateOverlayIsRenderedAndPlacedBottomRight)
+{
+    DisplayScope scope(mApp, 200, 100);
+    ASSERT_EQ(scope.mResult, Kit::DDInterface::RESULT_OK);
+    Kit::DDImage* screen = scope.mDisplay->mScreenImage;
+    screen->FillRect(Kit::Rect(0, 0, 200, 100), Kit::Color(0x0000FFu), Kit::DRAWMODE_NORMAL);
+    mApp.RenderOverlays();
+    EXPECT_EQ(mApp.mFPSImage, nullptr);  // nothing while the overlay is off
+    Press(kF3);
+    mApp.RenderOverlays();
+    ASSERT_NE(mApp.mFPSImage, nullptr);
+    int w = mApp.mFPSImage->GetWidth();
+    int h = mApp.mFPSImage->GetHeight();
+    EXPECT_EQ(w, 50);
+    EXPECT_EQ(h, mApp.mFPSFont->GetHeight() + 4);
+    EXPECT_GT(h, 4);
+    mApp.DrawOverlayImages(screen);
+    const uint32_t* bits = screen->GetBits();
+    auto at = [&](int x, int y) { return bits[y * 200 + x] & 0xFFFFFF; };
+    int left = 200 - w - 10;
+    int top = 100 - h - 10;
+    EXPECT_EQ(at(left, top), 0u);  // black background
+    uint32_t background = at(0, 0);
+    EXPECT_NE(background, 0u);
+    EXPECT_EQ(at(left - 1, top), background);  // outside: untouched
+    EXPECT_EQ(at(left + w, top + h), background);
+    int bright = 0;
+    for (int y = top; y < top + h; ++y)
+        for (int x = left; x < left + w; ++x)
+            bright += (at(x, y) & 0xFF) > 128 ? 1 : 0;
+    EXPECT_GT(bright, 5);  // the text "FPS: 0"
 }
 
 TEST_F(AppDebugTest, ScreenshotWithoutDisplayWritesNothing)
