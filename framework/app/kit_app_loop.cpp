@@ -3,7 +3,6 @@
 #include "framework/app/app_widget_port.h"
 #include "framework/app/kit_app_base.h"
 #include "framework/app/kit_utils.h"
-#include "framework/app/stereo_output.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/clock.h"
@@ -240,6 +239,7 @@ void KitAppBase::UpdateFrames()
     ++mUpdateCount;
     if (!mMinimized && mWidgetPort)
         mWidgetPort->UpdateFrame();
+    // Shared images whose last reference went during this update are freed now.
     CleanSharedImages();
 }
 
@@ -251,6 +251,8 @@ bool KitAppBase::DrawDirtyStuff()
         return false;
     }
 
+    RenderOverlays();
+
     uint32_t start = Platform::TimeMs();
     if (start - mLastIdlePoll > 1000) {
         mLastIdlePoll = start;
@@ -260,11 +262,6 @@ bool KitAppBase::DrawDirtyStuff()
         mUpdatedSinceDraw = false;
         return false;
     }
-
-    // Stereo output needs the head-mounted display's driver, which this system does not have: every
-    // frame is for eye 0 and any request is dropped.
-    gStereoEye = 0;
-    gStereoRequested = 0;
 
     bool drawn = false;
     if (mWidgetPort) {
@@ -280,6 +277,8 @@ bool KitAppBase::DrawDirtyStuff()
 
     ++mDrawCount;
     mDrawTimeTotal += static_cast<int>(Platform::TimeMs() - start);
+    if (mDDInterface)
+        DrawOverlayImages(mDDInterface->mScreenImage);
 
     if (mWaitForVSync && mIsPhysWindowed && mDDInterface) {
         uint32_t since = Platform::TimeMs() - mLastDrawTime;

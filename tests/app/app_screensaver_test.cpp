@@ -32,8 +32,8 @@ protected:
     }
     ~ScreenSaverTest() override
     {
+        mApp.mHWnd = nullptr;  // the window is the test's, not the application's
         Drain();
-        mApp.mHWnd = nullptr;  // the window is the test's: the application must not reach it afterwards
         Window::Destroy(mWindow);
     }
     // Sends one message through the filter; returns handled, with the result in mResult.
@@ -105,7 +105,7 @@ TEST_F(ScreenSaverTest, KeysButtonsAndDeactivationEndTheSaverAndSystemCommandsAr
         intptr_t result = -1;
         EXPECT_FALSE(app.ScreenSaverWindowProc(0, result, mWindow, c.message, c.wParam)) << c.message;
         EXPECT_EQ(ClosesQueued(), c.ends ? 1 : 0) << c.message;
-        app.mHWnd = nullptr;  // the fixture's window outlives this application
+        app.mHWnd = nullptr;
     }
     for (uintptr_t command : {uintptr_t{SC_SCREENSAVE}, uintptr_t{SC_CLOSE}, uintptr_t{0xF040}, uintptr_t{0xF050}}) {
         EXPECT_TRUE(Filter(WM_SYSCOMMAND, command | 2));
