@@ -341,3 +341,35 @@ TEST_F(LoopTest, ExitConfirmsASwitchedOnHardwareAcceleration)
         EndApp();
     }
 }
+
+TEST_F(LoopTest, AFailedPresentRecoversOnceTheWindowIsNotMinimised)
+{
+    MakeApp();
+    InitAndShow();
+    mApp->mDDInterface->Cleanup();  // the display lost its surfaces
+    mApp->mMinimized = true;
+    mApp->Redraw(nullptr);
+    EXPECT_TRUE(mApp->mRedrawFailing);
+    EXPECT_FALSE(mApp->mDDInterface->mInitialized);  // no attempt while minimised
+    mApp->mMinimized = false;
+    mApp->Redraw(nullptr);
+    EXPECT_TRUE(mApp->mDDInterface->mInitialized);
+    EXPECT_EQ(mPort->mScreen, mApp->mDDInterface->mScreenImage);
+    mApp->Redraw(nullptr);
+    EXPECT_FALSE(mApp->mRedrawFailing);
+}
+
+TEST_F(LoopTest, ALaterCopyBringsTheMinimisedWindowBack)
+{
+    MakeApp();
+    InitAndShow();
+    Platform::Inject::PushWindowEvent(mApp->mHWnd, WindowEvent::Minimized);
+    Settle();
+    EXPECT_TRUE(mApp->mHWnd->IsMinimized());
+    EXPECT_TRUE(mApp->mMinimized);
+    ASSERT_NE(mApp->mNotifyGameMessage, 0u);
+    Platform::PostMessage(mApp->mHWnd, mApp->mNotifyGameMessage, 0, 0);
+    Settle();
+    EXPECT_FALSE(mApp->mHWnd->IsMinimized());
+    EXPECT_EQ(Platform::GetActiveWindow(), mApp->mHWnd);
+}
