@@ -625,6 +625,12 @@ HResult DirectDraw::GetScanLine(uint32_t* line)
 {
     if (!line)
         return DDERR_INVALIDPARAMS;
+    if (!gBackend.scanLines.empty()) {
+        size_t i = std::min(gBackend.scanLineCalls++, gBackend.scanLines.size() - 1);
+        int scripted = gBackend.scanLines[i];
+        *line = scripted < 0 ? 0 : static_cast<uint32_t>(scripted);
+        return scripted < 0 ? DDERR_VERTICALBLANKINPROGRESS : DD_OK;
+    }
     int height = mPrimary ? mPrimary->mHeight : GetScreenSize().y;
     Beam b = CurrentBeam(*this, height);
     uint32_t l = static_cast<uint32_t>(b.phaseNs * b.total / b.periodNs);

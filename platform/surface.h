@@ -195,6 +195,10 @@ struct DisplayBackend {
     int failSurfaceCreation = -1;     // the n-th CreateSurface from now on fails (0 = the next)
     int pitchPadding = 0;             // extra bytes at the end of every surface row
     int refreshRate = 0;              // monitor frequency in Hz; 0 asks the system (60 when unknown)
+    // Scripted GetScanLine answers, one per call, the last repeating (-1: in the vertical blank);
+    // empty follows the simulated beam.
+    std::vector<int> scanLines;
+    size_t scanLineCalls = 0;
 };
 DisplayBackend& GetDisplayBackend();
 void ResetDisplayBackend();

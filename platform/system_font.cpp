@@ -233,10 +233,10 @@ std::unique_ptr<SystemFont> SystemFont::Create(const SystemFontDesc& desc)
 int SystemFont::MeasureLine(const char* text, size_t length)
 {
     std::lock_guard<std::mutex> lock(mImpl->mutex);
-    int width = 0;
+    int64_t width = 0;
     for (size_t i = 0; i < length; ++i)
         width += mImpl->Get(static_cast<uint8_t>(text[i])).advance;
-    return width;
+    return static_cast<int>(std::min<int64_t>(width, INT32_MAX));
 }
 
 void SystemFont::RenderLine(const char* text, size_t length, int x, int top, uint8_t* coverage,

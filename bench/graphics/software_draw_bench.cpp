@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/graphics/bench_common.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/run_length.h"
 #include "framework/graphics/software_draw.h"
@@ -20,12 +21,10 @@ using Kit::Color;
 using Kit::Rect;
 namespace SoftDraw = Kit::SoftDraw;
 
-struct Size {
-    int32_t w, h;
-};
-const Size kSizes[] = {{32, 32}, {256, 256}, {800, 600}};
-
-std::string SizeName(Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+using KitBench::Count;
+using KitBench::kSizes;
+using KitBench::Size;
+using KitBench::SizeName;
 
 // A round sprite: transparent corners, an opaque middle and a translucent soft edge.
 struct Sprite {
@@ -34,16 +33,9 @@ struct Sprite {
     std::vector<uint8_t> runs;
     explicit Sprite(Size s) : w(s.w), h(s.h), px(size_t(s.w) * s.h), runs(px.size())
     {
-        double cx = w / 2.0, cy = h / 2.0, radius = std::min(w, h) / 2.0;
-        double edge = std::max(2.0, radius / 8);
         for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-                double cover = std::clamp((radius - d) / edge, 0.0, 1.0);
-                uint32_t a = uint32_t(std::lround(cover * 255));
-                uint32_t rgb = (uint32_t(x * 255 / w) << 16) | (uint32_t(y * 255 / h) << 8) | 0x40;
-                px[size_t(y) * w + x] = (a << 24) | rgb;
-            }
+            for (int32_t x = 0; x < w; ++x)
+                px[size_t(y) * w + x] = KitBench::RoundSpritePixel(x, y, w, h);
         std::vector<uint8_t> classes(px.size());
         for (size_t i = 0; i < px.size(); ++i)
             classes[i] = Kit::AlphaClass(px[i]);
@@ -77,13 +69,6 @@ struct SatTable {
     SatTable() { Kit::PixelOps::FillSaturatingAddTable(t); }
 };
 const SatTable gSat;
-
-void Count(benchmark::State& state, int64_t pixels)
-{
-    state.SetItemsProcessed(state.iterations() * pixels);
-    state.counters["Mpx/s"] = benchmark::Counter(double(state.iterations() * pixels) / 1e6,
-                                                 benchmark::Counter::kIsRate);
-}
 
 // The operations, each run at every size.
 void FillOpaque(benchmark::State& state, Size s)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/graphics/bench_common.h"
 #include "framework/graphics/pixel_format.h"
 #include "framework/graphics/run_length.h"
 #include "framework/graphics/surface_draw.h"
@@ -23,10 +24,9 @@ using Kit::PixelFormat;
 using Kit::Rect;
 namespace SD = Kit::SurfaceDraw;
 
-struct Size {
-    int32_t w, h;
-};
-const Size kSizes[] = {{32, 32}, {256, 256}, {800, 600}};
+using KitBench::Count;
+using KitBench::kSizes;
+using KitBench::Size;
 
 struct Format {
     const char* name;
@@ -48,14 +48,10 @@ struct Sprite {
     Sprite(Size s, const PixelFormat& f) : w(s.w), h(s.h), native(size_t(s.w) * s.h), alphaRuns(native.size()),
                                            addRuns(native.size())
     {
-        const double cx = w / 2.0, cy = h / 2.0, radius = std::min(w, h) / 2.0;
-        const double edge = std::max(2.0, radius / 8);
         std::vector<uint8_t> alphaClass(native.size()), addClass(native.size());
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
-                const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-                const uint32_t a = uint32_t(std::lround(std::clamp((radius - d) / edge, 0.0, 1.0) * 255));
-                const uint32_t argb = (a << 24) | (uint32_t(x * 255 / w) << 16) | (uint32_t(y * 255 / h) << 8) | 0x40;
+                const uint32_t argb = KitBench::RoundSpritePixel(x, y, w, h);
                 const size_t i = size_t(y) * w + x;
                 native[i] = Kit::PixelOps::ToNative(argb, f);
                 alphaClass[i] = Kit::AlphaClass(argb);
@@ -83,13 +79,6 @@ struct Surface {
     }
     SD::Target T() { return SD::Target::FromBuffer(store.data(), pitch, w, h, format); }
 };
-
-void Count(benchmark::State& state, int64_t pixels)
-{
-    state.SetItemsProcessed(state.iterations() * pixels);
-    state.counters["Mpx/s"] =
-        benchmark::Counter(double(state.iterations() * pixels) / 1e6, benchmark::Counter::kIsRate);
-}
 
 const Color kModulate(255, 128, 64, 200);
 
@@ -181,7 +170,7 @@ const std::pair<const char*, Op> kOps[] = {
 
 std::string Name(const char* who, const char* op, const Format& f, Size s)
 {
-    return std::string(who) + "/" + op + "/" + f.name + "/" + std::to_string(s.w) + "x" + std::to_string(s.h);
+    return std::string(who) + "/" + op + "/" + f.name + "/" + KitBench::SizeName(s);
 }
 
 // Registered before main runs the benchmarks.

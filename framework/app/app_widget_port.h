@@ -5,10 +5,13 @@
 
 #include "framework/graphics/value_types.h"
 
+#include <memory>
+
 namespace Kit {
 
 class Image;
 class Widget;
+class WidgetManager;
 
 class AppWidgetPort {
 public:
@@ -57,5 +60,8 @@ public:
     virtual void ClearMouseIn() = 0;
     virtual bool HasWidgetAt(int x, int y) = 0;
 };
+
+// The port over the application's widget manager.
+std::unique_ptr<AppWidgetPort> MakeWidgetManagerPort(WidgetManager& manager);
 
 }  // namespace Kit

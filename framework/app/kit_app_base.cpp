@@ -5,7 +5,9 @@
 #include "framework/app/app_widget_port.h"
 #include "framework/app/kit_utils.h"
 #include "framework/app/random.h"
+#include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/font.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/media_startup.h"
@@ -75,6 +77,7 @@ KitAppBase::KitAppBase()
     gKitAppBase = this;
     // Memory images made from now on enter this application's image set.
     SetImageHost(this);
+    InstallWidgetServices();
     mProgramFolder = ExecutableFolder();
     mProductVersion = kProductVersion;
     mConstructionTick = Platform::TickCount();
@@ -90,6 +93,8 @@ KitAppBase::KitAppBase()
     AppPartMakers& makers = GetAppPartMakers();
     if (makers.mWidgetManager)
         mWidgetManager = makers.mWidgetManager(*this);
+    if (mWidgetManager)
+        mWidgetPort = MakeWidgetManagerPort(*mWidgetManager);
     if (makers.mResourceManager)
         mResourceManager = makers.mResourceManager(*this);
     // No tablet-PC metric exists here, so page flipping stays allowed.
@@ -105,9 +110,12 @@ KitAppBase::~KitAppBase()
     if (mLoadingThread.joinable())
         mLoadingThread.join();
     DestroyInvisibleWindow();
+    ReleaseDialogs();
+    RemoveWidgetServices();
     mWidgetPort.reset();
     mWidgetManager.reset();
     mResourceManager.reset();
+    ReleaseImageServices();
     if (mDDInterface) {
         mDDInterface.reset();
         if (!DDInterface::GetAppDisplay())
@@ -115,7 +123,6 @@ KitAppBase::~KitAppBase()
     }
     mMusicInterface.reset();
     mSoundManager.reset();
-    ReleaseImageServices();
     DestroyMainWindow();
     gKitAppBase = nullptr;
     WriteDemoFile();

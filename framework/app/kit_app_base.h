@@ -32,6 +32,8 @@ class SingleInstance;
 namespace Kit {
 
 class DDImage;
+class Dialog;
+class Font;
 class AppWidgetPort;
 class DDInterface;
 class Graphics;
@@ -98,7 +100,6 @@ public:
     virtual int MsgBox(const std::string& text, const std::string& caption, unsigned flags);
     virtual void Popup(const std::string& text);
     virtual void SafeDeleteWidget(Widget* widget);
-    virtual void URLOpenSucceeded() {}
     virtual void HandleCrash();
     virtual std::string GetCrashInfo();
     virtual void SpareHook(int /*argument*/) {}
@@ -127,7 +128,6 @@ public:
     virtual void GotFocus() {}
     virtual void LostFocus() {}
     virtual bool IsAltKeyHandled(int ch);
-    virtual bool DebugKeyDown(int /*key*/) { return false; }
     virtual bool DebugKeyDownImmediate(int /*key*/, bool /*ctrl*/, bool /*alt*/) { return false; }
     virtual void CloseRequestImmediate() {}
     virtual void ThreeDTestHook() {}
@@ -411,7 +411,26 @@ public:
     void DemoSyncString(std::string& text);
     static void DemoSyncBool(bool& flag);
 
-    // Message boxes, popups and the string table (kit_app_dialogs.cpp).
+    // Dialogs, message boxes, popups and the string table (kit_app_dialogs.cpp).
+    // At most one dialog per id; a new one replaces the old, which is deleted once the update unwinds.
+    virtual Dialog* NewDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                              const std::string& footer, int buttonMode);
+    Dialog* DoDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                     const std::string& footer, int buttonMode);
+    // A dialog without a size gets half the screen's width, centred, a fifth of the screen down.
+    void AddDialog(int id, Dialog* dialog);
+    void AddDialog(Dialog* dialog);
+    Dialog* GetDialog(int id);
+    bool KillDialog(int id, bool removeWidget, bool deleteWidget);
+    bool KillDialog(int id);
+    bool KillDialog(Dialog* dialog);
+    int GetDialogCount();
+    // Called after a modal dialog was added and before one is taken off the base-modal stack.
+    virtual void ModalOpen() {}
+    virtual void ModalClose() {}
+    // The dialogs' buttons: yes/OK (1000) becomes button id + 2000, no/cancel (1001) id + 3000.
+    void DialogButtonPress(int dialogId, int buttonId) override;
+    void DialogButtonDepress(int dialogId, int buttonId) override;
     void SetString(const std::string& id, const std::wstring& text);
     // Wide forms of the message boxes: the texts are converted to narrow ones.
     int MsgBox(const std::wstring& text, const std::wstring& caption, unsigned flags);
@@ -424,6 +443,42 @@ public:
     void LogScreenSaverError(const std::string& text);
     // The next screensaver message starts the file afresh, as the first one of a run does (for tests).
     static void RestartScreenSaverErrorLog();
+
+    // Debug keys, overlays, screenshots and the image dump (kit_app_debug.cpp).
+    // The function keys of the debug set; true when the key was used up.
+    virtual bool DebugKeyDown(int key);
+    // The screen into the next free "_screenshots/image<n>.png" of the write folder.
+    void TakeScreenshot();
+    // Every image of the set into "_dump" with thumbnails and the index "imagelist.html".
+    void DumpImages();
+    void ShowVideoStats();
+    // The text ShowVideoStats shows.
+    std::string GetVideoStatsText();
+    // The frame-rate measurement of the FPS overlay: counts one draw attempt and returns the value
+    // shown (0 right after a restart, then frames per measured second).
+    int CountFPSFrame();
+    void RestartFPSMeasurement();
+    // The overlay texts: "FPS: %d", the pointer position, the time left in a played demo.
+    std::string GetFPSText();
+    std::string GetDemoTimeText() const;
+    // The draw step's overlays: render the FPS (or pointer) and demo-time images, then copy them onto
+    // the screen image in its bottom right corner.
+    void RenderOverlays();
+    void DrawOverlayImages(Image* screen);
+    // The FPS overlay's measurement: frames since the start, the value shown, running and reset flags,
+    // and the start (performance counter, ns).
+    int mFPSFrameCount = 0;
+    int mFPSValue = 0;
+    bool mFPSMeasuring = false;
+    bool mFPSReset = false;
+    int64_t mFPSStart = 0;
+    // The overlay images and their fonts, made on first use; the time of the last demo-time redraw.
+    std::unique_ptr<DDImage> mFPSImage;
+    std::unique_ptr<DDImage> mDemoTimeImage;
+    std::unique_ptr<Font> mFPSFont;
+    std::unique_ptr<Font> mDemoTimeFont;
+    uint32_t mLastDemoTimeDraw = 0;
+    bool mDemoTimeDrawn = false;
 
     // Screensaver mode, idle blanking and web pages (kit_app_screensaver.cpp).
     // The filter the window procedure runs first in screensaver mode; true: handled, return `result`.
@@ -451,6 +506,12 @@ protected:
     // Where the applied volumes go: the music interface and the sound manager when they exist.
     virtual void ApplyMusicVolume(double volume);
     virtual void ApplySfxVolume(double volume);
+    // Installs the application's services for the standard controls (fonts, loop step, dialog closing,
+    // clipboard), and takes them back; the constructor's and the destructor's parts.
+    void InstallWidgetServices();
+    void RemoveWidgetServices();
+    // Deletes every dialog still open (the destructor's part).
+    void ReleaseDialogs();
     // Deletes the shared images and stops being the image host (the destructor's part).
     void ReleaseImageServices();
     // The display's recursive lock, or the application's own before there is a display.
@@ -466,8 +527,13 @@ protected:
     std::atomic<bool> mCleanSharedImages{false};
     mutable CritSect mImageCritSect;
     double mMasterVolume = 1.0;
+
+    // Open dialogs by id, and in order of addition.
+    std::map<int, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList;
     // Demo events written by the loop and the window code: the header of a long event of the type.
     void WriteDemoEventHeader(int type);
+
 
     // Screensaver filter: first message seen, ending (every message passes from then on), the
     // reference pointer position and the number of pointer moves.

@@ -2,11 +2,15 @@
 // file in screensaver mode) and its string table entries.
 #include "framework/app/kit_app_base.h"
 
+#include "framework/graphics/sys_font.h"
+#include "framework/widgets/dialog.h"
 #include "framework/widgets/widget_manager.h"
+#include "framework/widgets/widget_services.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -54,6 +58,9 @@ void KitAppBase::EndPopup()
 {
     if (!mIsWindowed)
         mPopupShown = false;
+    // The time the box was up is not caught up on, and keys released meanwhile are not held.
+    ClearUpdateBacklog();
+    ClearKeyStates();
     if (mWidgetManager && mWidgetManager->mDownButtons != 0) {
         mWidgetManager->ReleaseAllButtons();
         Platform::ReleaseCapture();
@@ -92,6 +99,144 @@ void KitAppBase::Popup(const std::string& text)
 void KitAppBase::Popup(const std::wstring& text)
 {
     Popup(WideToNarrow(text));
+}
+
+Dialog* KitAppBase::NewDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                              const std::string& footer, int buttonMode)
+{
+    auto* dialog = new Dialog(id, modal, header, lines, footer, buttonMode);
+    dialog->mDialogListener = this;
+    return dialog;
+}
+
+Dialog* KitAppBase::DoDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                             const std::string& footer, int buttonMode)
+{
+    KillDialog(id);
+    Dialog* dialog = NewDialog(id, modal, header, lines, footer, buttonMode);
+    AddDialog(id, dialog);
+    return dialog;
+}
+
+void KitAppBase::AddDialog(int id, Dialog* dialog)
+{
+    KillDialog(id);
+    if (dialog->mWidth == 0) {
+        // Half the screen wide, centred, a fifth of the screen down, as tall as its content needs.
+        int width = mWidth / 2;
+        dialog->Resize((mWidth - width) / 2, mHeight / 5, width, dialog->GetPreferredHeight(width));
+    }
+    mDialogMap[id] = dialog;
+    mDialogList.push_back(dialog);
+    if (mWidgetManager) {
+        mWidgetManager->AddWidget(dialog);
+        if (dialog->IsModal()) {
+            mWidgetManager->AddBaseModal(dialog, mWidgetManager->mDefaultBelowModalFlagsMod);
+            ModalOpen();
+        }
+    }
+}
+
+void KitAppBase::AddDialog(Dialog* dialog)
+{
+    AddDialog(dialog->mId, dialog);
+}
+
+Dialog* KitAppBase::GetDialog(int id)
+{
+    auto it = mDialogMap.find(id);
+    return it == mDialogMap.end() ? nullptr : it->second;
+}
+
+bool KitAppBase::KillDialog(int id, bool removeWidget, bool deleteWidget)
+{
+    auto it = mDialogMap.find(id);
+    if (it == mDialogMap.end())
+        return false;
+    Dialog* dialog = it->second;
+    if (dialog->mResult == -1)
+        dialog->mResult = 0;
+    auto listed = std::find(mDialogList.begin(), mDialogList.end(), dialog);
+    if (listed != mDialogList.end())
+        mDialogList.erase(listed);
+    mDialogMap.erase(it);
+    if (removeWidget && mWidgetManager)
+        mWidgetManager->RemoveWidget(dialog);
+    if (dialog->IsModal()) {
+        ModalClose();
+        if (mWidgetManager)
+            mWidgetManager->RemoveBaseModal(dialog);
+    }
+    if (deleteWidget)
+        SafeDeleteWidget(dialog);
+    return true;
+}
+
+bool KitAppBase::KillDialog(int id)
+{
+    return KillDialog(id, true, true);
+}
+
+bool KitAppBase::KillDialog(Dialog* dialog)
+{
+    return KillDialog(dialog->mId);
+}
+
+int KitAppBase::GetDialogCount()
+{
+    return static_cast<int>(mDialogMap.size());
+}
+
+void KitAppBase::DialogButtonPress(int dialogId, int buttonId)
+{
+    if (buttonId == Dialog::ID_YES)
+        ButtonPress(dialogId + 2000);
+    else if (buttonId == Dialog::ID_NO)
+        ButtonPress(dialogId + 3000);
+}
+
+void KitAppBase::DialogButtonDepress(int dialogId, int buttonId)
+{
+    if (buttonId == Dialog::ID_YES)
+        ButtonDepress(dialogId + 2000);
+    else if (buttonId == Dialog::ID_NO)
+        ButtonDepress(dialogId + 3000);
+}
+
+void KitAppBase::ReleaseDialogs()
+{
+    for (auto& [id, dialog] : mDialogMap) {
+        if (mWidgetManager)
+            mWidgetManager->RemoveWidget(dialog);
+        delete dialog;
+    }
+    mDialogMap.clear();
+    mDialogList.clear();
+}
+
+void KitAppBase::InstallWidgetServices()
+{
+    WidgetServices& services = GetWidgetServices();
+    services.mMakeSystemFont = [this](const SystemFontRequest& r) -> Font* {
+        auto* font = new SysFont(this, r.mFace, r.mPointSize, r.mCharSet);
+        if (r.mBold || r.mItalic || r.mUnderline)
+            font->Init(this, r.mFace, r.mPointSize, r.mCharSet, r.mBold, r.mItalic, r.mUnderline);
+        return font;
+    };
+    services.mUpdateAppStep = [this] { return UpdateAppStep(nullptr); };
+    services.mKillDialog = [this](int id) { KillDialog(id); };
+    services.mCopyToClipboard = [this](const std::string& text) { CopyToClipboard(text); };
+    services.mGetClipboard = [this] { return GetClipboard(); };
+}
+
+void KitAppBase::RemoveWidgetServices()
+{
+    WidgetServices& services = GetWidgetServices();
+    services.mMakeSystemFont = nullptr;
+    services.mUpdateAppStep = nullptr;
+    services.mKillDialog = nullptr;
+    services.mCopyToClipboard = nullptr;
+    services.mGetClipboard = nullptr;
 }
 
 }  // namespace Kit

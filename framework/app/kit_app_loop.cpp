@@ -239,7 +239,8 @@ void KitAppBase::UpdateFrames()
     ++mUpdateCount;
     if (!mMinimized && mWidgetPort)
         mWidgetPort->UpdateFrame();
-    // The music interface and the shared-image cache advance here once they exist.
+    // Shared images whose last reference went during this update are freed now.
+    CleanSharedImages();
 }
 
 bool KitAppBase::DrawDirtyStuff()
@@ -250,9 +251,13 @@ bool KitAppBase::DrawDirtyStuff()
         return false;
     }
 
+    RenderOverlays();
+
     uint32_t start = Platform::TimeMs();
-    if (start - mLastIdlePoll > 1000)
+    if (start - mLastIdlePoll > 1000) {
         mLastIdlePoll = start;
+        CheckIdleBlank(start);
+    }
     if (mIdleBlanked) {
         mUpdatedSinceDraw = false;
         return false;
@@ -272,6 +277,8 @@ bool KitAppBase::DrawDirtyStuff()
 
     ++mDrawCount;
     mDrawTimeTotal += static_cast<int>(Platform::TimeMs() - start);
+    if (mDDInterface)
+        DrawOverlayImages(mDDInterface->mScreenImage);
 
     if (mWaitForVSync && mIsPhysWindowed && mDDInterface) {
         uint32_t since = Platform::TimeMs() - mLastDrawTime;

@@ -4,6 +4,7 @@
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/font.h"
 #include "framework/graphics/graphics.h"
 #include "framework/imagelib/image_lib.h"
 #include "platform/clipboard.h"
@@ -29,6 +30,10 @@ CritSect& KitAppBase::DisplayCritSect() const
 
 void KitAppBase::ReleaseImageServices()
 {
+    mFPSImage.reset();
+    mDemoTimeImage.reset();
+    mFPSFont.reset();
+    mDemoTimeFont.reset();
     {
         AutoCrit lock(DisplayCritSect());
         for (auto& [key, entry] : mSharedImageMap) {

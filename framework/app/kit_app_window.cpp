@@ -74,6 +74,11 @@ bool IsLiveInput(uint32_t message)
 
 intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
+    if (mScreenSaver) {
+        intptr_t result = 0;
+        if (ScreenSaverWindowProc(lParam, result, window, message, wParam))
+            return result;
+    }
     switch (message) {
     case WM_DESTROY:
         DebugOutput("DESTROYED HWND: %d\r\n", static_cast<int>(window->GetNativeId()));
@@ -267,13 +272,12 @@ bool KitAppBase::ProcessDeferredMessages()
             UpdateFocusState();
             if (mActive && !mIsWindowed && port)
                 port->MarkAllDirty();
-            if (mURLOpening && !mActive)
-                URLOpenSucceeded();
+            URLCheckActivateApp(mActive);
         }
         break;
     case WM_TIMER:
         if (!mCrashed && mRunning) {
-            mLastTimerTick = TickCount();
+            URLCheckTimer(TickCount());
             CheckPointerInWindow();
         }
         break;

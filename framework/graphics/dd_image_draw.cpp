@@ -20,7 +20,7 @@ bool IsWhite(const Color& c) { return PixelOps::IsWhite(PixelOps::ClampColor(c))
 bool UsableLine(double x1, double y1, double x2, double y2)
 {
     for (double v : {x1, y1, x2, y2})
-        if (!std::isfinite(v) || std::fabs(v) > 1.0e9)
+        if (!std::isfinite(v) || std::fabs(v) > 1.0e8)
             return false;
     return true;
 }
@@ -33,6 +33,9 @@ SurfaceDraw::Source NativeSource(MemoryImage& src, const PixelFormat& format, bo
     s.mWidth = src.mWidth;
     s.mHeight = src.mHeight;
     if (src.mColorTable && !src.mColorIndices)
+        return s;
+    // A source whose pixels cannot be had (a no-lock surface image, a failed lock) is skipped.
+    if (!src.mNativeAlphaData && !src.mBits && !src.IsPalettised() && !src.GetBits())
         return s;
     const bool palettised = src.IsPalettised();
     s.mValues = src.GetNativeAlphaData(format);

@@ -16,8 +16,9 @@ namespace Kit {
 
 namespace {
 
-// Largest side of a scaled layer image, in pixels; a layer that would need more draws nothing.
+// Largest scaled layer image: sides and pixel count; a layer that would need more draws nothing.
 constexpr int64_t kMaxScaledSide = 16384;
+constexpr int64_t kMaxScaledPixels = int64_t{1} << 24;
 
 // Held by every draw for its whole run (the draw records below are shared by every image font)
 // and by every rebuild of a font's layers (which may read shared layer images).
@@ -198,7 +199,8 @@ void ImageFont::GenerateActiveFontLayers()
                 totalWidth += w;
                 maxHeight = std::max<int64_t>(maxHeight, h);
             }
-            if (totalWidth > 0 && maxHeight > 0 && totalWidth <= kMaxScaledSide && maxHeight <= kMaxScaledSide) {
+            if (totalWidth > 0 && maxHeight > 0 && totalWidth <= kMaxScaledSide && maxHeight <= kMaxScaledSide &&
+                totalWidth * maxHeight <= kMaxScaledPixels) {
                 auto* scaled = new MemoryImage();
                 scaled->Create(static_cast<int>(totalWidth), static_cast<int>(maxHeight));
                 scaled->GetBits();

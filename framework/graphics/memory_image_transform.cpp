@@ -151,8 +151,10 @@ void StretchSmoothInto(MemoryImage& dest, MemoryImage& src, const Rect& d, const
             const int32_t a = static_cast<int32_t>(o);
             const int32_t b = static_cast<int32_t>(o + m);
             const uint32_t whole = static_cast<uint32_t>(m * 257);
-            const uint32_t first = static_cast<uint32_t>((b - o) * 257);
-            const uint32_t second = static_cast<uint32_t>((o + m - b) * 257);
+            // The split weights exist only for a pixel that straddles two cells (b > o then);
+            // for a == b, b - o is negative and has no unsigned weight.
+            const uint32_t first = a == b ? 0 : static_cast<uint32_t>((b - o) * 257);
+            const uint32_t second = a == b ? 0 : static_cast<uint32_t>((o + m - b) * 257);
             for (int32_t r = 0; r < k; ++r) {
                 uint32_t p = pixels.Get(e + i, f + r);
                 Cell* row = &across[static_cast<size_t>(r) * static_cast<size_t>(cells)];

@@ -362,8 +362,8 @@ void BltRotated(const Target& t, const Source& texels, const Rotation& r, const 
         for (int64_t count = 0; count < area.mHeight; ++count, ++yr) {
             if (yr < 0 || yr >= t.mHeight)
                 continue;
-            const float X = static_cast<float>(static_cast<double>(x0) - r.mCenterX - r.mX);
-            const float Y = static_cast<float>(static_cast<double>(yr) - r.mCenterY - r.mY);
+            const float X = static_cast<float>(x0) - r.mCenterX - r.mX;
+            const float Y = static_cast<float>(yr) - r.mCenterY - r.mY;
             const double uf = 65536.0 * (X * cosA - Y * sinA + r.mCenterX);
             const double vf = 65536.0 * (X * sinA + Y * cosA + r.mCenterY);
             if (!(std::fabs(uf) < 4.0e15) || !(std::fabs(vf) < 4.0e15))

@@ -107,6 +107,32 @@ struct LineValue {
     }
 };
 
+// d = colour + ((d & m) * ia) >> 8 for each byte channel m of colourMask (the other byte becomes 0).
+void FadeRowBytes(uint32_t* d, int32_t n, uint32_t colour, uint32_t ia, uint32_t colourMask)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(colourMask));
+    const __m128i col = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+    const __m128i ia16 = _mm_set1_epi16(static_cast<short>(ia));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dv = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), keep);
+        const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), ia16), 8), col);
+        const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), ia16), 8), col);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t out = colour;
+        for (int s = 0; s < 32; s += 8) {
+            const uint32_t m = colourMask & (0xFFu << s);
+            out += (((d[i] & m) * ia) >> 8) & m;
+        }
+        d[i] = out;
+    }
+}
+
 bool Finite(double a, double b, double c, double d)
 {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
@@ -150,7 +176,13 @@ void FillNormal(const Target& t, const Rect& rect, const Color& color)
         const uint32_t roundK = wide ? 127 : 128;
         auto k = [&](uint32_t ch) { return ((c.a * ch + roundK) >> 8) + 1; };
         const uint32_t colour = term(k(c.g), gm) + term(k(c.b), bm) + term(k(c.r), rm);
-        if (wide) {
+        if (wide && HasByteChannels(t)) {
+            // Per byte channel: colour + (d * ia) >> 8, which never exceeds 255, so 16-bit lanes give
+            // the same result as the masked 32-bit sums.
+            const Rect r = InsideTarget(t, rect);
+            for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
+                FadeRowBytes(RowOf<uint32_t>(t, y) + r.mX, r.mWidth, colour, ia, rm | gm | bm);
+        } else if (wide) {
             ForRect<P>(t, rect, [=](uint32_t d) {
                 return colour + ((((d & gm) * ia) >> 8) & gm) + ((((d & bm) * ia) >> 8) & bm) +
                        ((((d & rm) * ia) >> 8) & rm);

@@ -9,6 +9,7 @@
 #include "space/foundation/log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -58,6 +59,12 @@ std::vector<Pass> MakePasses(const Color& color, bool shadow, bool doubleDraw)
     if (doubleDraw)
         passes.push_back({rgb, 1, 0});
     return passes;
+}
+
+// A position in pixels truncated toward zero into the int range.
+int ToPixel(double v)
+{
+    return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
 
 // The text colour laid over a 0x00RRGGBB pixel with coverage 0..255.
@@ -198,8 +205,8 @@ void SysFont::DrawOnSurface(Graphics* g, int x, int y, const std::string& text, 
     const Rect area = clipRect.Intersection(Rect(0, 0, lock.width, lock.height));
     if ((bpp == 16 || bpp == 32) && lock.bits && area.mWidth > 0 && area.mHeight > 0) {
         const PixelFormat& display = dd->mDDInterface->mPixelFormat;
-        const int px = static_cast<int>(static_cast<double>(x) + g->mTransX);
-        const int py = static_cast<int>(static_cast<double>(y - mAscent + 1) + g->mTransY);
+        const int px = ToPixel(static_cast<double>(x) + g->mTransX);
+        const int py = ToPixel(static_cast<double>(y) - mAscent + 1 + g->mTransY);
         std::vector<uint8_t> mask(static_cast<size_t>(area.mWidth) * static_cast<size_t>(area.mHeight));
         for (const Pass& pass : MakePasses(color, mDrawShadow, mDoubleDraw)) {
             std::fill(mask.begin(), mask.end(), uint8_t{0});
@@ -260,7 +267,7 @@ void SysFont::DrawSoftware(Graphics* g, int x, int y, const std::string& text, c
         bits[i] = CoveragePixel(overWhite[i], overBlack[i]);
     MemoryImage image;
     image.SetBits(bits.data(), w, h);
-    g->DrawImage(&image, x, y - mAscent);
+    g->DrawImage(&image, x, ToPixel(static_cast<double>(y) - mAscent));
 }
 
 }  // namespace Kit

@@ -1,6 +1,12 @@
-// Message boxes and popups of the application: screensaver mode writes "ScrError.txt" instead of showing
-// anything, the popup's caption comes from the string table, and full screen marks the popup as shown.
+// Dialogs, message boxes and popups of the application: one dialog per id with deferred deletion, the
+// default placement, the dialog buttons as application buttons; screensaver mode writes "ScrError.txt"
+// instead of showing anything, the popup's caption comes from the string table, and full screen marks
+// the popup as shown.
 #include "app/app_fixture.h"
+#include "app/loop_fixture.h"
+
+#include "framework/widgets/dialog.h"
+#include "framework/widgets/widget_manager.h"
 
 #include "platform/message_box.h"
 
@@ -79,6 +85,110 @@ TEST_F(AppDialogsTest, MessageBoxesAndPopupsOutsideScreensaverMode)
     app.Shutdown();
     app.Popup("late");
     EXPECT_EQ(shown.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A port that deletes the widgets the loop hands it, and notes which.
+class DeletingPort : public KitTest::RecordingPort {
+public:
+    std::vector<Kit::Widget*> mDeleted;
+    void DeleteWidget(Kit::Widget* widget) override
+    {
+        mDeleted.push_back(widget);
+        delete widget;
+    }
+};
+
+class ButtonApp : public KitTest::TestApp {
+public:
+    std::vector<std::string> mButtons;
+    int mModalOpens = 0;
+    int mModalCloses = 0;
+    void ButtonPress(int id) override { mButtons.push_back("press " + std::to_string(id)); }
+    void ButtonDepress(int id) override { mButtons.push_back("depress " + std::to_string(id)); }
+    void ModalOpen() override { ++mModalOpens; }
+    void ModalClose() override { ++mModalCloses; }
+};
+
+class AppDialogTest : public KitTest::AppTest {
+protected:
+    AppDialogTest()
+    {
+        mApp.mWidth = 800;
+        mApp.mHeight = 600;
+        mApp.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp);
+        mPort = new DeletingPort;
+        mApp.mWidgetPort.reset(mPort);
+    }
+    bool InManager(Kit::Widget* w)
+    {
+        const auto& list = mApp.mWidgetManager->mWidgets;
+        return std::find(list.begin(), list.end(), w) != list.end();
+    }
+    ButtonApp mApp;
+    DeletingPort* mPort = nullptr;
+};
+
+TEST_F(AppDialogTest, ASecondDialogWithTheIdReplacesTheFirstWhichIsDeletedOnceTheUpdateUnwinds)
+{
+    Kit::Dialog* first = mApp.DoDialog(5, true, "Header", "Some lines", "Footer", Kit::Dialog::BUTTONS_YES_NO);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mX, 200);
+    EXPECT_EQ(first->mY, 120);
+    EXPECT_EQ(first->mWidth, 400);
+    EXPECT_EQ(first->mHeight, first->GetPreferredHeight(400));
+    EXPECT_GT(first->mHeight, 0);
+    EXPECT_TRUE(InManager(first));
+    EXPECT_EQ(mApp.mWidgetManager->mBaseModalWidget, first);
+    EXPECT_EQ(mApp.mModalOpens, 1);
+
+    // Replaced from inside an update that runs a nested loop step (a modal wait).
+    mApp.mUpdateDepth = 1;
+    Kit::Dialog* second = mApp.DoDialog(5, false, "Other", "", "", Kit::Dialog::BUTTONS_NONE);
+    EXPECT_EQ(mApp.GetDialog(5), second);
+    EXPECT_EQ(mApp.GetDialogCount(), 1);
+    EXPECT_FALSE(InManager(first));
+    EXPECT_TRUE(InManager(second));
+    EXPECT_EQ(mApp.mModalCloses, 1);
+    EXPECT_NE(mApp.mWidgetManager->mBaseModalWidget, first);
+    mApp.mUpdateDepth = 2;
+    mApp.ProcessSafeDeleteList();
+    EXPECT_TRUE(mPort->mDeleted.empty());
+    mApp.mUpdateDepth = 1;
+    mApp.ProcessSafeDeleteList();
+    EXPECT_EQ(mPort->mDeleted, std::vector<Kit::Widget*>{first});
+    mApp.mUpdateDepth = 0;
+
+    // Unknown ids change nothing.
+    EXPECT_FALSE(mApp.KillDialog(99));
+    EXPECT_EQ(mApp.GetDialogCount(), 1);
+    EXPECT_EQ(mApp.GetDialog(99), nullptr);
+    // A dialog with a size of its own keeps it; the id comes from the dialog.
+    auto* sized = new Kit::Dialog(7, false, "S", "", "", Kit::Dialog::BUTTONS_OK_CANCEL);
+    sized->Resize(10, 20, 300, 100);
+    mApp.AddDialog(sized);
+    EXPECT_EQ(mApp.GetDialog(7), sized);
+    EXPECT_EQ(sized->mX, 10);
+    EXPECT_EQ(sized->mHeight, 100);
+    // Killing without deleting leaves the dialog to the caller.
+    EXPECT_TRUE(mApp.KillDialog(7, true, false));
+    EXPECT_FALSE(InManager(sized));
+    delete sized;
+    // The second dialog is deleted by the application's destructor.
+}
+
+TEST_F(AppDialogTest, DialogButtonsBecomeApplicationButtons)
+{
+    mApp.DialogButtonPress(4, Kit::Dialog::ID_YES);
+    mApp.DialogButtonDepress(4, Kit::Dialog::ID_YES);
+    mApp.DialogButtonPress(4, Kit::Dialog::ID_NO);
+    mApp.DialogButtonDepress(4, Kit::Dialog::ID_NO);
+    mApp.DialogButtonDepress(4, 17);
+    EXPECT_EQ(mApp.mButtons,
+              (std::vector<std::string>{"press 2004", "depress 2004", "press 3004", "depress 3004"}));
 }
 
 }  // namespace

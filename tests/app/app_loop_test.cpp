@@ -1,5 +1,8 @@
 // The main loop on virtual time: catching up after a stall, step length and the multiplier, forced draws,
 // the once-a-second present, a stopped loop that still takes input, and a whole run ended by a close.
+#include "framework/graphics/graphics.h"
+#include "framework/widgets/widget.h"
+#include "framework/widgets/widget_manager.h"
 #include "loop_fixture.h"
 
 namespace {
@@ -132,3 +135,51 @@ TEST_F(LoopTest, SafeDeletesWaitUntilTheirDepthUnwinds)
 }
 
 }  // namespace
+
+namespace {
+
+// A widget that fills itself and logs the keys and wheel turns it gets.
+class KeyWidget : public Kit::Widget {
+public:
+    std::vector<std::string> mLog;
+    void KeyDown(int key) override { mLog.push_back("KeyDown " + std::to_string(key)); }
+    void KeyChar(char ch) override { mLog.push_back("KeyChar " + std::to_string(static_cast<unsigned char>(ch))); }
+    void MouseWheel(int delta) override { mLog.push_back("MouseWheel " + std::to_string(delta)); }
+    void Draw(Kit::Graphics* g) override
+    {
+        g->mColor = Kit::Color(0, 0, 255);
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
+};
+
+}  // namespace
+
+TEST_F(LoopTest, TheWidgetManagerGetsInputAndDrawsTheScreen)
+{
+    LoopApp& app = MakeApp();
+    ASSERT_NE(app.mWidgetManager, nullptr);
+    app.mWidgetPort = Kit::MakeWidgetManagerPort(*app.mWidgetManager);
+    mPort = nullptr;
+    InitAndShow();
+    KeyWidget widget;
+    widget.Resize(0, 0, 800, 600);
+    app.mWidgetManager->AddWidget(&widget);
+    app.mWidgetManager->SetFocus(&widget);
+    Platform::Inject::PushKey(app.mHWnd, 'Q', true);
+    Platform::Inject::PushText(app.mHWnd, "q");
+    Platform::Inject::PushWheel(app.mHWnd, 1);
+    Settle();
+    EXPECT_EQ(widget.mLog, (std::vector<std::string>{"KeyDown 81", "KeyChar 113", "MouseWheel 1"}));
+    // The dirty widget is drawn into the display's screen image and presented.
+    mClock.AdvanceMs(10);
+    int draws = app.mDrawCount;
+    for (int i = 0; i < 50 && app.mDrawCount == draws; ++i)
+        app.UpdateAppStep(nullptr);
+    int w = 0, h = 0;
+    std::vector<uint32_t> frame;
+    ASSERT_TRUE(Platform::GetLastPresentedFrame(w, h, frame));
+    uint32_t centre = frame[static_cast<size_t>(w) * h / 2 + 400];
+    EXPECT_EQ(centre & 0xFFFFFF00u, 0xFF000000u);  // blue (the surface fill may round the last step)
+    EXPECT_GE(centre & 0xFFu, 0xF0u);
+    app.mWidgetManager->RemoveWidget(&widget);
+}

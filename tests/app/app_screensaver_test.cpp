@@ -32,6 +32,7 @@ protected:
     }
     ~ScreenSaverTest() override
     {
+        mApp.mHWnd = nullptr;  // the window is the test's, not the application's
         Drain();
         Window::Destroy(mWindow);
     }
@@ -104,6 +105,7 @@ TEST_F(ScreenSaverTest, KeysButtonsAndDeactivationEndTheSaverAndSystemCommandsAr
         intptr_t result = -1;
         EXPECT_FALSE(app.ScreenSaverWindowProc(0, result, mWindow, c.message, c.wParam)) << c.message;
         EXPECT_EQ(ClosesQueued(), c.ends ? 1 : 0) << c.message;
+        app.mHWnd = nullptr;
     }
     for (uintptr_t command : {uintptr_t{SC_SCREENSAVE}, uintptr_t{SC_CLOSE}, uintptr_t{0xF040}, uintptr_t{0xF050}}) {
         EXPECT_TRUE(Filter(WM_SYSCOMMAND, command | 2));

@@ -170,7 +170,8 @@ protected:
         mApp->mLoadingThreadCompletedHandled = true;
         Settle();
         mApp->ClearUpdateBacklog();
-        mPort->mLog.clear();
+        if (mPort)
+            mPort->mLog.clear();
     }
     // Runs loop steps (message pump, one queued message, updates, draws, sleeps).
     void Steps(int n)

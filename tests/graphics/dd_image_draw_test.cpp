@@ -236,6 +236,45 @@ TEST_F(DDImageDrawTest, MirroredBlitOnTheSurface)
     EXPECT_EQ(SurfacePixel(*dst, 0, 0) & 0xFFFFFF, 0u);
 }
 
+TEST_F(DDImageDrawTest, PalettisedSourcesDrawLikeTheirBits)
+{
+    InitDisplay(16);
+    std::vector<uint32_t> px(6 * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = i % 3 == 0 ? 0x00000000u : i % 3 == 1 ? 0x80FF8040u : 0xFF20C0E0u;
+    struct Draw {
+        Color color;
+        int32_t mode;
+        bool isVolatile;
+        bool mirrored;
+    };
+    const Draw draws[] = {{Color::White, Kit::DRAWMODE_NORMAL, false, false},
+                          {Color(200, 100, 50, 180), Kit::DRAWMODE_NORMAL, false, true},
+                          {Color(90, 90, 90), Kit::DRAWMODE_ADDITIVE, false, false},
+                          {Color::White, Kit::DRAWMODE_NORMAL, true, false}};
+    for (const Draw& d : draws) {
+        Kit::MemoryImage plain, palette;
+        plain.SetBits(px.data(), 6, 4);
+        palette.SetBits(px.data(), 6, 4);
+        ASSERT_TRUE(palette.Palletize());
+        ASSERT_TRUE(palette.IsPalettised());
+        plain.SetVolatile(d.isVolatile);
+        palette.SetVolatile(d.isVolatile);
+        auto a = MakeImage(8, 6, 0xFF406080);
+        auto b = MakeImage(8, 6, 0xFF406080);
+        for (auto [dst, src] : {std::pair{a.get(), &plain}, std::pair{b.get(), &palette}}) {
+            if (d.mirrored)
+                dst->BltMirror(src, 1, 1, Rect(0, 0, 6, 4), d.color, d.mode);
+            else
+                dst->Blt(src, 1, 1, Rect(0, 0, 6, 4), d.color, d.mode);
+        }
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(SurfacePixel(*a, x, y), SurfacePixel(*b, x, y)) << x << "," << y;
+        EXPECT_NE(SurfacePixel(*a, 2, 1), SurfacePixel(*a, 0, 0));
+    }
+}
+
 // The same scene drawn onto an opaque memory image and onto a 32-bit surface image. (With a
 // negative sine the surface's rotated rows end one pixel later than the memory image's: the scene
 // keeps to angles whose rows end alike.)
@@ -373,6 +412,15 @@ TEST_F(DDImageDrawTest, UnsupportedMasksAndMissingTexelsDrawNothing)
     const Kit::TriangleVertex tri[1][3] = {
         {{0.0f, 0.0f, 0.0f, 0.0f, 0}, {8.0f, 0.0f, 1.0f, 0.0f, 0}, {0.0f, 8.0f, 0.0f, 1.0f, 0}}};
     image->BltTrianglesTex(noLock.get(), tri, 1, Rect(0, 0, 8, 8), Color::White, Kit::DRAWMODE_NORMAL, 0, 0, false);
+    EXPECT_EQ(SurfacePixel(*image, 1, 1), 0u);
+
+    // So is a blit or a stretch source without pixels.
+    image->Blt(noLock.get(), 0, 0, Rect(0, 0, 4, 4), Color(255, 255, 255, 128), Kit::DRAWMODE_NORMAL);
+    image->Blt(noLock.get(), 0, 0, Rect(0, 0, 4, 4), Color::White, Kit::DRAWMODE_ADDITIVE);
+    image->StretchBltMirror(noLock.get(), Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White,
+                            Kit::DRAWMODE_NORMAL, true);
+    image->BltRotated(noLock.get(), 0, 0, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, Kit::DRAWMODE_NORMAL,
+                      0.5, 0, 0);
     EXPECT_EQ(SurfacePixel(*image, 1, 1), 0u);
 
     // Non-finite positions draw nothing.

@@ -2,6 +2,7 @@
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "platform/clock.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 
@@ -206,4 +207,37 @@ TEST_F(DisplayTest, SurfaceImagesConvertAndKeyTheirPixels)
         EXPECT_FALSE(image.GenerateDDSurface());
         EXPECT_EQ(image.mSurface, nullptr);
     }
+}
+
+TEST_F(DisplayTest, TheSplitPresentIsBoundedAndGivesUpAfterThreeMisses)
+{
+    Platform::VirtualClock clock;
+    Platform::ScopedClock scope(clock);
+    ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
+    mApp->mWaitForVSync = true;
+    Platform::DisplayBackend& backend = Platform::GetDisplayBackend();
+
+    // The beam passes the split line once, then seems to stand still below it: the second wait ends
+    // by its time bound and the lower half is still copied.
+    backend.scanLines = {100, 400};
+    backend.scanLineCalls = 0;
+    int blts = Platform::GetDisplayCounters().blts;
+    uint32_t start = Platform::TickCount();
+    EXPECT_TRUE(mDisplay->Redraw());
+    EXPECT_GE(Platform::TickCount() - start, 200u);
+    EXPECT_LT(Platform::TickCount() - start, 1000u);
+    EXPECT_EQ(Platform::GetDisplayCounters().blts - blts, 2);
+    EXPECT_EQ(mDisplay->mScanLineFailCount, 0);
+
+    // Never above the split line: each frame misses; after three misses the present only waits for
+    // the vertical blank and no longer polls.
+    backend.scanLines = {400};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(mDisplay->Redraw());
+    EXPECT_EQ(mDisplay->mScanLineFailCount, 3);
+    size_t calls = backend.scanLineCalls;
+    blts = Platform::GetDisplayCounters().blts;
+    EXPECT_TRUE(mDisplay->Redraw());
+    EXPECT_EQ(backend.scanLineCalls, calls);
+    EXPECT_EQ(Platform::GetDisplayCounters().blts - blts, 1);
 }

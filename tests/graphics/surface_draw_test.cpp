@@ -190,6 +190,35 @@ TEST(SurfaceFill, RectanglesReachingPastTheImageStopAtItsEdge)
     }
 }
 
+// The translucent 32-bit fill over random pixels and widths against the formula: the colour terms
+// ((k * m) >> 8) & m plus ((d & m) * (256 - a)) >> 8 & m per mask, k = ((a * c + 127) >> 8) + 1.
+TEST(SurfaceFill, TranslucentByteChannelFillMatchesTheFormula)
+{
+    std::mt19937 rng(11);
+    for (const PixelFormat& f : {PixelFormat::Argb8888(), kBgr32}) {
+        for (int round = 0; round < 40; ++round) {
+            const int32_t w = 1 + int32_t(rng() % 11);
+            const Color c(int(rng() % 256), int(rng() % 256), int(rng() % 256), int(rng() % 255));
+            Buffer b(f, w, 1, 4);
+            std::vector<uint32_t> expected(static_cast<size_t>(w));
+            const uint32_t a = uint32_t(c.mAlpha), ia = 256 - a;
+            auto k = [&](int ch) { return ((a * uint32_t(ch) + 127) >> 8) + 1; };
+            auto term = [](uint32_t kk, uint32_t m) { return ((kk * m) >> 8) & m; };
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t d = rng();
+                b.Set(x, 0, d);
+                uint32_t v = term(k(c.mRed), f.mRedMask) + term(k(c.mGreen), f.mGreenMask) + term(k(c.mBlue), f.mBlueMask);
+                for (uint32_t m : {f.mRedMask, f.mGreenMask, f.mBlueMask})
+                    v += (((d & m) * ia) >> 8) & m;
+                expected[size_t(x)] = v;
+            }
+            SD::FillNormal(b.T(), Rect(0, 0, w, 1), c);
+            for (int32_t x = 0; x < w; ++x)
+                ASSERT_EQ(b.Get(x, 0), expected[size_t(x)]) << x << " round " << round;
+        }
+    }
+}
+
 // ---- lines ----
 
 TEST(SurfaceLine, BresenhamLineIsExact)

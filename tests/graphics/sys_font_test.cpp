@@ -7,6 +7,7 @@
 #include "framework/graphics/memory_image.h"
 #include "framework/graphics/sys_font.h"
 #include "platform/surface.h"
+#include "platform/system_font.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,19 @@ TEST(SysFont, MeasuresTheWidestLineWithAmpersandsShown)
     EXPECT_EQ(font.StringWidth("a longer line\r\nshort"), longer);
     // Measuring goes through the base chain for single characters.
     EXPECT_EQ(font.CharWidth('W'), font.StringWidth("W"));
+}
+
+TEST(SysFont, NarrowTextIsWindows1252)
+{
+    EXPECT_EQ(Platform::Windows1252ToUnicode(0x80), 0x20ACu);  // euro sign
+    EXPECT_EQ(Platform::Windows1252ToUnicode(0x9F), 0x0178u);
+    EXPECT_EQ(Platform::Windows1252ToUnicode(0x81), 0x81u);  // undefined: unchanged
+    EXPECT_EQ(Platform::Windows1252ToUnicode(0xE9), 0xE9u);  // Latin-1 above 0x9F
+    Kit::SysFont font(nullptr, "DejaVu Sans", 12);
+    EXPECT_GT(font.StringWidth("\x80"), 0);
+    EXPECT_GT(font.StringWidth("caf\xE9"), font.StringWidth("caf"));
+    // Control characters take no room.
+    EXPECT_EQ(font.StringWidth("a\tb"), font.StringWidth("ab"));
 }
 
 TEST(SysFont, CoveragePixelRules)

@@ -1,0 +1,401 @@
+// The developer's debug keys: frame-rate and pointer overlays, video statistics, the profiler, the
+// update multiplier and single steps, screenshots and the dump of every image with an HTML index.
+#include "framework/app/kit_app_base.h"
+
+#include "framework/app/perf_timer.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/sys_font.h"
+#include "framework/imagelib/image_lib.h"
+#include "framework/widgets/widget_manager.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+namespace Kit {
+
+namespace {
+
+constexpr int kThumbSize = 64;  // pixels, both ways
+constexpr int64_t kFPSIntervalNs = 1'000'000'000;
+constexpr int kOverlayWidth = 50;   // pixels
+constexpr int kOverlayMargin = 10;  // pixels from the screen's right and bottom edges
+
+// Renders one overlay text: white on opaque black at x = 2 on the font's baseline. The image and its
+// font are made on first use; the image lives in its surface (no alpha, no transparency, volatile).
+void RenderOverlayText(KitAppBase* app, std::unique_ptr<DDImage>& image, std::unique_ptr<Font>& font,
+                       const std::string& text)
+{
+    if (!font)
+        font = std::make_unique<SysFont>(app, "Tahoma", 8, 0);
+    if (!image) {
+        image = std::make_unique<DDImage>(DDInterface::GetAppDisplay());
+        image->Create(kOverlayWidth, font->GetHeight() + 4);
+        image->SetImageMode(false, false);
+        image->SetVolatile(true);
+        image->PurgeBits();
+    }
+    Graphics g(image.get());
+    g.mColor = Color(0, 0, 0, 255);
+    g.FillRect(0, 0, image->GetWidth(), image->GetHeight());
+    font->DrawString(&g, 2, font->GetAscent(), text, Color(255, 255, 255, 255),
+                     Rect(0, 0, image->GetWidth(), image->GetHeight()));
+}
+
+// The memory an image holds, by kind, in bytes.
+struct ImageMemory {
+    MemoryImage* mImage = nullptr;
+    int64_t mTotal = 0;
+    int64_t mBits = 0;
+    int64_t mPalette = 0;
+    int64_t mSurface = 0;
+    int64_t mTexture = 0;
+    int64_t mNativeAlpha = 0;
+    int64_t mRLAlpha = 0;
+    int64_t mRLAdditive = 0;
+};
+
+ImageMemory MeasureImage(MemoryImage* image)
+{
+    ImageMemory m;
+    m.mImage = image;
+    int64_t n = static_cast<int64_t>(image->GetWidth()) * image->GetHeight();
+    bool palettised = image->mColorTable && image->mColorIndices;
+    if (image->mBits)
+        m.mBits = 4 * n;
+    if (auto* dd = dynamic_cast<DDImage*>(image); dd && dd->mSurface)
+        m.mSurface = 4 * n;
+    if (palettised)
+        m.mPalette = n + 1024;
+    if (image->mNativeAlphaData)
+        m.mNativeAlpha = palettised ? 1024 : 4 * n;
+    if (image->mRLAlphaData)
+        m.mRLAlpha = n;
+    if (image->mRLAdditiveData)
+        m.mRLAdditive = n;
+    // Images have no textures while the display has no 3D back-end.
+    m.mTotal = m.mBits + m.mSurface + m.mPalette + m.mNativeAlpha + m.mRLAlpha + m.mRLAdditive + m.mTexture;
+    return m;
+}
+
+std::string Thousands(int64_t value)
+{
+    return FormatThousands(static_cast<int>(std::min<int64_t>(value, INT32_MAX)));
+}
+
+// One table cell: the text, or a blank cell when the value is 0, false or empty.
+std::string Cell(bool present, const std::string& text)
+{
+    return "<TD>" + (present ? text : std::string("&nbsp;")) + "</TD>\n";
+}
+
+}  // namespace
+
+bool KitAppBase::DebugKeyDown(int key)
+{
+    bool shift = mWidgetManager && mWidgetManager->IsKeyDown(Platform::VK_SHIFT);
+    bool ctrl = mWidgetManager && mWidgetManager->IsKeyDown(Platform::VK_CONTROL);
+    bool alt = mWidgetManager && mWidgetManager->IsKeyDown(Platform::VK_MENU);
+
+    if (key == 'R' && alt) {
+        // No live-tweakable constants are marked for re-reading in this build: the re-read fails.
+        if (mWidgetManager)
+            std::fill(std::begin(mWidgetManager->mKeyDown), std::end(mWidgetManager->mKeyDown), false);
+        return false;
+    }
+    switch (key) {
+    case Platform::VK_F1 + 1:  // F2
+        if (KitPerf::IsProfiling()) {
+            KitPerf::FinishProfile();
+            MsgBox(KitPerf::ProfileReport(), "Perf Results", 0);
+            ClearUpdateBacklog();
+        } else {
+            ClearUpdateBacklog();
+            KitPerf::StartProfile();
+        }
+        return false;
+    case Platform::VK_F1 + 2:  // F3
+        if (shift) {
+            mShowFPS = true;
+            mOverlayMode = mOverlayMode >= 1 ? 0 : mOverlayMode + 1;
+        } else {
+            mShowFPS = !mShowFPS;
+        }
+        if (mWidgetManager)
+            mWidgetManager->MarkAllDirty();
+        if (mShowFPS)
+            RestartFPSMeasurement();
+        return false;
+    case Platform::VK_F1 + 7:  // F8
+        if (shift) {
+            DDInterface* display = DDInterface::GetAppDisplay();
+            bool want3D = !(display && display->mIs3D);
+            Set3DMode(want3D, true);
+            display = DDInterface::GetAppDisplay();
+            MsgBox(StrFormat("3D-Mode: %s", display && display->mIs3D ? "ON" : "OFF"), "Mode Switch", 0);
+        } else {
+            ShowVideoStats();
+        }
+        return true;
+    case Platform::VK_F10:
+        if (ctrl) {
+            mUpdateMultiplier = mUpdateMultiplier == 0.25 ? 1.0 : 0.25;
+        } else if (shift) {
+            mStepMode = 0;
+            ClearUpdateBacklog();
+        } else {
+            mStepMode = 1;
+        }
+        return true;
+    case Platform::VK_F11:
+        if (shift)
+            DumpImages();
+        else
+            TakeScreenshot();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void KitAppBase::RestartFPSMeasurement()
+{
+    mFPSMeasuring = true;
+    mFPSFrameCount = 0;
+    mFPSValue = 0;
+    mFPSReset = true;
+    mFPSStart = Platform::PerformanceCounter();
+}
+
+int KitAppBase::CountFPSFrame()
+{
+    ++mFPSFrameCount;
+    int64_t now = Platform::PerformanceCounter();
+    int64_t elapsed = mFPSMeasuring ? now - mFPSStart : 0;
+    if (elapsed >= kFPSIntervalNs || mFPSReset) {
+        if (mFPSReset) {
+            mFPSValue = 0;
+            mFPSReset = false;
+        } else {
+            double ms = static_cast<double>(elapsed) / 1e6;
+            mFPSValue = static_cast<int>(mFPSFrameCount * 1000.0 / ms + 0.5);
+        }
+        mFPSMeasuring = true;
+        mFPSStart = now;
+        mFPSFrameCount = 0;
+    }
+    return mFPSValue;
+}
+
+std::string KitAppBase::GetFPSText()
+{
+    if (mOverlayMode == 1) {
+        int x = mWidgetManager ? mWidgetManager->mLastMouseX : 0;
+        int y = mWidgetManager ? mWidgetManager->mLastMouseY : 0;
+        return StrFormat("%d,%d", x, y);
+    }
+    return StrFormat("FPS: %d", CountFPSFrame());
+}
+
+std::string KitAppBase::GetDemoTimeText() const
+{
+    int t = (mDemoLength - mUpdateCount) * mFrameTime;
+    return StrFormat("%02d:%02d:%02d", t / 3600000, (t / 60000) % 60, t / 1000 - (t / 60000) * 60);
+}
+
+void KitAppBase::RenderOverlays()
+{
+    if (!mShowFPS)
+        return;
+    if (mOverlayMode == 0 || mOverlayMode == 1)
+        RenderOverlayText(this, mFPSImage, mFPSFont, GetFPSText());
+    if (mPlaying) {
+        // About once a second of game time.
+        uint32_t now = Platform::TickCount();
+        double interval = mUpdateMultiplier > 0.0 ? 1000.0 / mUpdateMultiplier : 1000.0;
+        if (!mDemoTimeDrawn || now - mLastDemoTimeDraw >= interval) {
+            mDemoTimeDrawn = true;
+            mLastDemoTimeDraw = now;
+            RenderOverlayText(this, mDemoTimeImage, mDemoTimeFont, GetDemoTimeText());
+        }
+    }
+}
+
+void KitAppBase::DrawOverlayImages(Image* screen)
+{
+    if (!mShowFPS || !screen || !mFPSImage)
+        return;
+    Graphics g(screen);
+    int fpsHeight = mFPSImage->GetHeight();
+    g.DrawImage(mFPSImage.get(), mWidth - mFPSImage->GetWidth() - kOverlayMargin, mHeight - fpsHeight - kOverlayMargin);
+    if (mPlaying && mDemoTimeImage)
+        g.DrawImage(mDemoTimeImage.get(), mWidth - mDemoTimeImage->GetWidth() - kOverlayMargin,
+                    mHeight - mDemoTimeImage->GetHeight() - fpsHeight - 15);
+}
+
+void KitAppBase::TakeScreenshot()
+{
+    DDInterface* display = DDInterface::GetAppDisplay();
+    if (!display || !display->mDrawSurface)
+        return;
+    std::string folder = GetAppDataFolder() + "_screenshots";
+    MkDir(folder);
+    folder += "/";
+
+    int largest = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ToSystemPath(folder), ec)) {
+        std::string name = entry.path().filename().string();
+        int n = 0;
+        char tail = 0;
+        if (name.size() > 4 && Lower(name.substr(name.size() - 4)) == ".png" &&
+            std::sscanf(name.c_str(), "image%d.pn%c", &n, &tail) == 2 && tail == 'g')
+            largest = std::max(largest, n);
+    }
+    std::string file = folder + "image" + std::to_string(largest + 1) + ".png";
+
+    // The draw surface is taken from the display while a temporary image reads it, so that the image
+    // reads the surface even where the display would refuse to lock its own draw surface.
+    Platform::Surface* surface = display->mDrawSurface;
+    std::unique_ptr<ImageLib::Image> picture;
+    {
+        AutoCrit lock(display->mCritSect);
+        display->mDrawSurface = nullptr;
+        DDImage temp(display);
+        temp.SetSurface(surface);
+        if (uint32_t* bits = temp.GetBits()) {
+            picture = std::make_unique<ImageLib::Image>(temp.GetWidth(), temp.GetHeight());
+            std::copy(bits, bits + static_cast<size_t>(temp.GetWidth()) * temp.GetHeight(), picture->GetBits());
+        }
+        temp.SetSurface(nullptr);
+        display->mDrawSurface = surface;
+    }
+    if (picture) {
+        ImageLib::WritePNGImage(file, *picture);
+        ClearUpdateBacklog();
+    }
+}
+
+void KitAppBase::DumpImages()
+{
+    std::string base = GetAppDataFolder();
+    std::string folder = base + "_dump";
+    RemoveFolderTree(folder);
+    // Created again until the creation fails, which is normally the second try (the folder exists).
+    std::error_code ec;
+    while (std::filesystem::create_directory(ToSystemPath(folder), ec))
+        Platform::SleepMs(100);
+
+    FILE* html = std::fopen(ToSystemPath(base + "_dump\\imagelist.html").c_str(), "w");
+    if (!html)
+        return;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char when[64] = "";
+    if (localtime_r(&now, &local))
+        asctime_r(&local, when);
+    std::fprintf(html, "<HTML><BODY BGCOLOR=EEEEFF><CENTER><FONT SIZE=+2><B>%s</B></FONT><BR>", when);
+
+    std::vector<ImageMemory> images;
+    for (MemoryImage* image : GetMemoryImages())
+        images.push_back(MeasureImage(image));
+    std::stable_sort(images.begin(), images.end(),
+                     [](const ImageMemory& a, const ImageMemory& b) { return a.mTotal > b.mTotal; });
+    ImageMemory sum;
+    for (const ImageMemory& m : images) {
+        sum.mTotal += m.mTotal;
+        sum.mBits += m.mBits;
+        sum.mPalette += m.mPalette;
+        sum.mSurface += m.mSurface;
+        sum.mTexture += m.mTexture;
+        sum.mNativeAlpha += m.mNativeAlpha;
+        sum.mRLAlpha += m.mRLAlpha;
+        sum.mRLAdditive += m.mRLAdditive;
+    }
+    std::fprintf(html, "Total Image Allocation: %s bytes<BR>", Thousands(sum.mTotal).c_str());
+    std::fprintf(html, "<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=4>");
+
+    int index = 0;
+    for (const ImageMemory& m : images) {
+        MemoryImage* image = m.mImage;
+        std::string img = StrFormat("img%04d.png", index);
+        std::string thumb = StrFormat("thumb%04d.jpg", index);
+        ++index;
+        std::string row = "<TR>\n";
+        row += "<TD><A HREF=" + img + "><IMG SRC=" + thumb + " WIDTH=" + std::to_string(kThumbSize) +
+               " HEIGHT=" + std::to_string(kThumbSize) + "></A></TD>\n";
+        row += "<TD ALIGN=RIGHT>" +
+               StrFormat("%d x %d<BR>%s bytes", image->GetWidth(), image->GetHeight(), Thousands(m.mTotal).c_str()) +
+               "</TD>\n";
+        row += Cell(m.mBits != 0, "mBits<BR>" + Thousands(m.mBits));
+        row += Cell(m.mPalette != 0, "Palletized<BR>" + Thousands(m.mPalette));
+        row += Cell(m.mSurface != 0, "DDSurface<BR>" + Thousands(m.mSurface));
+        row += Cell(m.mTexture != 0, "Texture<BR>" + Thousands(m.mTexture) + "<BR>");
+        row += Cell(image->mIsVolatile, "Volatile");
+        row += Cell(image->mForcedMode, "Forced");
+        row += Cell(image->mHasAlpha, "HasAlpha");
+        row += Cell(image->mHasTrans, "HasTrans");
+        row += Cell(m.mNativeAlpha != 0, "NativeAlpha<BR>" + Thousands(m.mNativeAlpha));
+        row += Cell(m.mRLAlpha != 0, "RLAlpha<BR>" + Thousands(m.mRLAlpha));
+        row += Cell(m.mRLAdditive != 0, "RLAdditive<BR>" + Thousands(m.mRLAdditive));
+        row += Cell(!image->mFilePath.empty(), image->mFilePath);
+        row += "</TR>\n";
+        std::fputs(row.c_str(), html);
+
+        int w = image->GetWidth();
+        int h = image->GetHeight();
+        const uint32_t* bits = w > 0 && h > 0 ? image->GetBits() : nullptr;
+        if (!bits)
+            continue;
+        ImageLib::Image copy(w, h);
+        std::copy(bits, bits + static_cast<size_t>(w) * h, copy.GetBits());
+        ImageLib::WritePNGImage(base + "_dump\\" + img, copy);
+        ImageLib::Image small(kThumbSize, kThumbSize);
+        for (int y = 0; y < kThumbSize; ++y)
+            for (int x = 0; x < kThumbSize; ++x)
+                small.GetBits()[y * kThumbSize + x] = bits[(y * h / kThumbSize) * w + x * w / kThumbSize];
+        ImageLib::WriteJPEGImage(base + "_dump\\" + thumb, small);
+    }
+
+    std::string totals = "<TR>\n<TD>Totals</TD>\n";
+    for (int64_t v : {sum.mTotal, sum.mBits, sum.mPalette, sum.mSurface, sum.mTexture})
+        totals += "<TD>" + Thousands(v) + "</TD>\n";
+    for (int i = 0; i < 4; ++i)
+        totals += "<TD>&nbsp;</TD>\n";
+    for (int64_t v : {sum.mNativeAlpha, sum.mRLAlpha, sum.mRLAdditive})
+        totals += "<TD>" + Thousands(v) + "</TD>\n";
+    totals += "<TD>&nbsp;</TD>\n</TR>\n";
+    std::fputs(totals.c_str(), html);
+    std::fputs("</TABLE></CENTER></BODY></HTML>", html);
+    std::fclose(html);
+}
+
+std::string KitAppBase::GetVideoStatsText()
+{
+    DDInterface* display = DDInterface::GetAppDisplay();
+    // The 3D capability test never passes on this platform (no 3D device): "Unsupported".
+    std::string text = StrFormat("3D-Mode is %s (3D is %s on this system)\r\n\r\n",
+                                 display && display->mIs3D ? "On" : "Off", "Unsupported");
+    text += StrFormat("Num Images: %d\r\n", static_cast<int>(GetMemoryImageCount()));
+    // No sound manager exists in this build.
+    text += StrFormat("Num Sounds: %d\r\n", 0);
+    // The platform cannot tell the video memory: both figures are 0.
+    text += StrFormat("Video Memory: %s/%s KB\r\n", Thousands(0).c_str(), Thousands(0).c_str());
+    text += StrFormat("Texture Memory: %s KB\r\n", Thousands(0).c_str());
+    for (const char* format : {"A8R8G8B8", "A4R4G4B4", "R5G6B5", "Palette8"})
+        text += StrFormat("%s: %d - %s KB\r\n", format, 0, Thousands(0).c_str());
+    return text;
+}
+
+void KitAppBase::ShowVideoStats()
+{
+    MsgBox(GetVideoStatsText(), "Video Stats", 0);
+}
+
+}  // namespace Kit
