@@ -94,8 +94,7 @@ KitAppBase::KitAppBase()
     AppPartMakers& makers = GetAppPartMakers();
     if (makers.mWidgetManager)
         mWidgetManager = makers.mWidgetManager(*this);
-    if (mWidgetManager)
-        mWidgetPort = MakeWidgetManagerPort(*mWidgetManager);
+    mWidgetPort = MakeWidgetManagerPort(*this);
     if (makers.mResourceManager)
         mResourceManager = makers.mResourceManager(*this);
     // No tablet-PC metric exists here, so page flipping stays allowed.
