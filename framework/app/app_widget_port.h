@@ -11,7 +11,7 @@ namespace Kit {
 
 class Image;
 class Widget;
-class KitAppBase;
+class WidgetManager;
 
 class AppWidgetPort {
 public:
@@ -61,7 +61,7 @@ public:
     virtual bool HasWidgetAt(int x, int y) = 0;
 };
 
-// The port over the application's widget manager (whichever the application holds at each call).
-std::unique_ptr<AppWidgetPort> MakeWidgetManagerPort(KitAppBase& app);
+// The port over the application's widget manager.
+std::unique_ptr<AppWidgetPort> MakeWidgetManagerPort(std::shared_ptr<WidgetManager>& slot);
 
 }  // namespace Kit

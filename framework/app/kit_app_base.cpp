@@ -94,7 +94,8 @@ KitAppBase::KitAppBase()
     AppPartMakers& makers = GetAppPartMakers();
     if (makers.mWidgetManager)
         mWidgetManager = makers.mWidgetManager(*this);
-    mWidgetPort = MakeWidgetManagerPort(*this);
+    if (mWidgetManager)
+        mWidgetPort = MakeWidgetManagerPort(mWidgetManager);
     if (makers.mResourceManager)
         mResourceManager = makers.mResourceManager(*this);
     // No tablet-PC metric exists here, so page flipping stays allowed.
