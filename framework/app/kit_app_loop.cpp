@@ -3,6 +3,7 @@
 #include "framework/app/app_widget_port.h"
 #include "framework/app/kit_app_base.h"
 #include "framework/app/kit_utils.h"
+#include "framework/app/stereo_output.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/clock.h"
@@ -262,6 +263,11 @@ bool KitAppBase::DrawDirtyStuff()
         mUpdatedSinceDraw = false;
         return false;
     }
+
+    // Stereo output needs the head-mounted display's driver, which this system does not have: every
+    // frame is for eye 0 and any request is dropped.
+    gStereoEye = 0;
+    gStereoRequested = 0;
 
     bool drawn = false;
     if (mWidgetPort) {
