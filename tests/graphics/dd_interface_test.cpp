@@ -130,6 +130,16 @@ TEST_F(DisplayTest, WideDesktopPresentationRectanglesIn3DMode)
     EXPECT_EQ(mDisplay->mWidth, 1066);
     EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 1920, 1080));
     EXPECT_EQ(mApp->mPresentationRect[2], 1920);
+    // A 4:3 desktop needs no correction, even in 3D mode.
+    Platform::Inject::SetScreen(1600, 1200, {0, 0, 1600, 1160});
+    mApp->mStretch = false;
+    mDisplay->mIsWidescreen = false;
+    mDisplay->mIs3D = true;
+    EXPECT_EQ(mDisplay->Init(mWindow, false), 7);
+    EXPECT_EQ(mDisplay->mDisplayWidth, 800);
+    EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 800, 600));
+    EXPECT_FALSE(mDisplay->mIsWidescreen);
+    Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
     // Without 3D the 800 x 600 mode stays.
     mDisplay->mIs3D = false;
     mApp->mStretch = false;
