@@ -3,6 +3,7 @@
 // the video statistics text.
 #include "app/app_fixture.h"
 
+#include "framework/app/app_widget_port.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/font.h"
@@ -27,7 +28,14 @@ constexpr int kF8 = Platform::VK_F1 + 7;
 
 class AppDebugTest : public KitTest::AppTest {
 protected:
-    AppDebugTest() { mApp.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp); }
+    AppDebugTest()
+    {
+        // The shell reaches the manager through its port: both must be the same manager.
+        if (!mApp.mWidgetManager) {
+            mApp.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp);
+            mApp.mWidgetPort = Kit::MakeWidgetManagerPort(*mApp.mWidgetManager);
+        }
+    }
     // Presses the key with the modifiers held in the widget manager's key table.
     bool Press(int key, std::initializer_list<int> modifiers = {})
     {
