@@ -75,16 +75,6 @@ protected:
     Kit::EditWidget mEdit;
 };
 
-struct KeyScript {
-    const char* mName;
-    std::function<void(EditTest&, Kit::EditWidget&, EditLog&)> mRun;
-    std::string mText;
-    int mCursor;
-    int mHilite;
-    std::vector<std::string> mCalls;
-    std::string mClipboard;
-};
-
 class EditScriptTest : public EditTest {
 public:
     using EditTest::Backspace;
@@ -96,153 +86,140 @@ public:
     void SetClipboard(const std::string& text) { mApp.CopyToClipboard(text); }
 };
 
+using Script = std::function<void(EditScriptTest&, Kit::EditWidget&, EditLog&)>;
+
+struct KeyScript {
+    const char* mName;
+    Script mRun;
+    std::string mText;
+    int mCursor;
+    int mHilite;
+    std::vector<std::string> mCalls;
+    std::string mClipboard;
+};
+
+// The text set and the cursor moved to one end, so that nothing is selected.
+Script SetAt(const std::string& text, int endKey)
+{
+    return [text, endKey](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
+        e.SetText(text);
+        t.Key(endKey);
+    };
+}
+
+// Runs the scripts one after another.
+Script Then(Script first, std::function<void(EditScriptTest&)> next)
+{
+    return [first, next](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
+        first(t, e, l);
+        next(t);
+    };
+}
+
 TEST_F(EditScriptTest, KeyScripts)
 {
-    using T = EditTest;
-    const auto script = [](std::function<void(EditScriptTest&, Kit::EditWidget&, EditLog&)> run) {
-        return [run](T& t, Kit::EditWidget& e, EditLog& l) { run(static_cast<EditScriptTest&>(t), e, l); };
+    const Script shiftLeftTwice = Then(SetAt("hello", kEnd), [](EditScriptTest& t) {
+        t.ShiftKey(kLeft);
+        t.ShiftKey(kLeft);
+    });
+    const Script backspaceRunUndone = Then(SetAt("hello", kEnd), [](EditScriptTest& t) {
+        for (int i = 0; i < 3; ++i)
+            t.Backspace();
+        t.CtrlZ();
+    });
+    const auto password = [](Script next) {
+        return [next](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
+            e.mPasswordChar = '*';
+            e.SetText("secret");
+            next(t, e, l);
+        };
     };
     const std::vector<KeyScript> cases = {
         {"SetText selects all, typing replaces it",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
+         [](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
              e.SetText("hello");
              t.Type("xy");
-         }),
+         },
          "xy", 2, -1, {}, ""},
-        {"Shift+Left twice",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             e.SetText("hello");
-             t.Key(kEnd);
-             t.ShiftKey(kLeft);
-             t.ShiftKey(kLeft);
-         }),
-         "hello", 3, 5, {}, ""},
-        {"then Left goes to the selection's start",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             e.SetText("hello");
-             t.Key(kEnd);
-             t.ShiftKey(kLeft);
-             t.ShiftKey(kLeft);
-             t.Key(kLeft);
-         }),
+        {"Shift+Left twice", shiftLeftTwice, "hello", 3, 5, {}, ""},
+        {"then Left goes to the selection's start", Then(shiftLeftTwice, [](EditScriptTest& t) { t.Key(kLeft); }),
          "hello", 3, -1, {}, ""},
         {"Ctrl+Left to the last word's start",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             e.SetText("hello world");
-             t.Key(kEnd);
-             t.CtrlKey(kLeft);
-         }),
-         "hello world", 6, -1, {}, ""},
-        {"Ctrl+Right to the next word's start",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             e.SetText("ab cd");
-             t.Key(kHome);
-             t.CtrlKey(kRight);
-         }),
+         Then(SetAt("hello world", kEnd), [](EditScriptTest& t) { t.CtrlKey(kLeft); }), "hello world", 6, -1, {}, ""},
+        {"Ctrl+Right to the next word's start", Then(SetAt("ab cd", kHome), [](EditScriptTest& t) { t.CtrlKey(kRight); }),
          "ab cd", 3, -1, {}, ""},
-        {"a Backspace run is one undo step",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             e.SetText("hello");
-             t.Key(kEnd);
-             t.Backspace();
-             t.Backspace();
-             t.Backspace();
-             t.CtrlZ();
-         }),
-         "hello", 5, -1, {}, ""},
-        {"a second Ctrl+Z redoes",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             e.SetText("hello");
-             t.Key(kEnd);
-             t.Backspace();
-             t.Backspace();
-             t.Backspace();
-             t.CtrlZ();
-             t.CtrlZ();
-         }),
-         "he", 2, -1, {}, ""},
+        {"a Backspace run is one undo step", backspaceRunUndone, "hello", 5, -1, {}, ""},
+        {"a second Ctrl+Z redoes", Then(backspaceRunUndone, [](EditScriptTest& t) { t.CtrlZ(); }), "he", 2, -1, {}, ""},
         {"a typed run is one undo step",
-         script([](EditScriptTest& t, Kit::EditWidget&, EditLog&) {
+         [](EditScriptTest& t, Kit::EditWidget&, EditLog&) {
              t.Type("abc");
              t.Key(kHome);
              t.Type("x");
              t.CtrlZ();
-         }),
+         },
          "abc", 0, -1, {}, ""},
         {"a Delete run is one undo step",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             e.SetText("hello");
-             t.Key(kHome);
-             t.Key(kRight);
-             t.Key(kDelete);
-             t.Key(kDelete);
-             t.Key(kDelete);
-             t.CtrlZ();
-         }),
+         Then(SetAt("hello", kHome),
+              [](EditScriptTest& t) {
+                  t.Key(kRight);
+                  for (int i = 0; i < 3; ++i)
+                      t.Key(kDelete);
+                  t.CtrlZ();
+              }),
          "hello", 1, -1, {}, ""},
         {"paste keeps the first line",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             t.SetClipboard("abc\r\ndef");
-             e.SetText("xyz");
-             t.Key(kEnd);
-             t.CtrlKey('V', 22);
-         }),
+         Then(SetAt("xyz", kEnd),
+              [](EditScriptTest& t) {
+                  t.SetClipboard("abc\r\ndef");
+                  t.CtrlKey('V', 22);
+              }),
          "xyzabc", 6, -1, {}, "abc\r\ndef"},
         {"paste replaces the selection, skipping refused characters",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
+         [](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
              t.SetClipboard("a1b2\nc");
              l.mAllowChar = [](char c) { return c < '0' || c > '9'; };
              e.SetText("xyz");
              t.CtrlKey('V', 22);
-         }),
+         },
          "ab", 2, -1, {}, "a1b2\nc"},
         {"max chars 5 cuts the sixth character without rejecting it",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
+         [](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
              e.mMaxChars = 5;
-             e.SetText("abcde");
-             t.Key(kEnd);
+             SetAt("abcde", kEnd)(t, e, l);
              t.Type("f");
-         }),
+         },
          "abcde", 5, -1, {}, ""},
         {"max pixels cut from the end",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
+         [](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
              e.mMaxPixels = 35;
              t.Type("abcdef");
-         }),
+         },
          "abc", 3, -1, {}, ""},
         {"AllowText refusal restores text, cursor and selection",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
-             l.mAllowText = [](const std::string& s) { return s.find('x') == std::string::npos; };
+         [](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
+             l.mAllowText = [](const std::string& text) { return text.find('x') == std::string::npos; };
              e.SetText("ab");
              t.Type("x");
-         }),
+         },
          "ab", 2, 0, {}, ""},
         {"AllowChar refusal tells CharRejected",
-         script([](EditScriptTest& t, Kit::EditWidget&, EditLog& l) {
+         [](EditScriptTest& t, Kit::EditWidget&, EditLog& l) {
              l.mAllowChar = [](char c) { return c != '1'; };
              t.Type("a1b");
-         }),
+         },
          "ab", 2, -1, {"Rejected 3"}, ""},
         {"a refused key does nothing",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
+         [](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
              l.mRefusedKey = kLeft;
-             e.SetText("ab");
-             t.Key(kEnd);
+             SetAt("ab", kEnd)(t, e, l);
              t.Key(kLeft);
-         }),
+         },
          "ab", 2, -1, {}, ""},
         {"password copy gives password characters and keeps the selection",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             e.mPasswordChar = '*';
-             e.SetText("secret");
-             t.CtrlKey('C', 3);
-         }),
-         "secret", 6, 0, {}, "******"},
+         password([](EditScriptTest& t, Kit::EditWidget&, EditLog&) { t.CtrlKey('C', 3); }), "secret", 6, 0, {},
+         "******"},
         {"password cut removes the real text",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
-             e.mPasswordChar = '*';
-             e.SetText("secret");
-             t.ShiftKey(kLeft);
+         password([](EditScriptTest& t, Kit::EditWidget&, EditLog&) {
              t.Key(kHome);
              t.ShiftKey(kRight);
              t.ShiftKey(kRight);
@@ -250,13 +227,13 @@ TEST_F(EditScriptTest, KeyScripts)
          }),
          "cret", 0, -1, {}, "**"},
         {"Enter tells the text; the Enter character is rejected",
-         script([](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
+         [](EditScriptTest& t, Kit::EditWidget& e, EditLog&) {
              e.SetText("go");
              t.Key(kEnter, 13);
-         }),
+         },
          "go", 2, -1, {"Enter 3 'go'", "Rejected 3"}, ""},
         {"Backspace on an empty text and Backspace characters reject nothing",
-         script([](EditScriptTest& t, Kit::EditWidget&, EditLog&) { t.Backspace(); }), "", 0, -1, {}, ""},
+         [](EditScriptTest& t, Kit::EditWidget&, EditLog&) { t.Backspace(); }, "", 0, -1, {}, ""},
     };
     for (const KeyScript& c : cases) {
         SCOPED_TRACE(c.mName);
