@@ -508,8 +508,8 @@ protected:
     // Where the applied volumes go: the music interface and the sound manager when they exist.
     virtual void ApplyMusicVolume(double volume);
     virtual void ApplySfxVolume(double volume);
-    // Lets the standard controls close the application's dialogs, and takes that back; the
-    // constructor's and the destructor's parts.
+    // Installs the application's services for the standard controls (fonts, loop step, dialog closing,
+    // clipboard), and takes them back; the constructor's and the destructor's parts.
     void InstallWidgetServices();
     void RemoveWidgetServices();
     // Deletes every dialog still open (the destructor's part).

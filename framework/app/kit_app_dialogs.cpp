@@ -2,6 +2,7 @@
 // file in screensaver mode) and its string table entries.
 #include "framework/app/kit_app_base.h"
 
+#include "framework/graphics/sys_font.h"
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/widget_manager.h"
 #include "framework/widgets/widget_services.h"
@@ -215,12 +216,27 @@ void KitAppBase::ReleaseDialogs()
 
 void KitAppBase::InstallWidgetServices()
 {
-    GetWidgetServices().mKillDialog = [this](int id) { KillDialog(id); };
+    WidgetServices& services = GetWidgetServices();
+    services.mMakeSystemFont = [this](const SystemFontRequest& r) -> Font* {
+        auto* font = new SysFont(this, r.mFace, r.mPointSize, r.mCharSet);
+        if (r.mBold || r.mItalic || r.mUnderline)
+            font->Init(this, r.mFace, r.mPointSize, r.mCharSet, r.mBold, r.mItalic, r.mUnderline);
+        return font;
+    };
+    services.mUpdateAppStep = [this] { return UpdateAppStep(nullptr); };
+    services.mKillDialog = [this](int id) { KillDialog(id); };
+    services.mCopyToClipboard = [this](const std::string& text) { CopyToClipboard(text); };
+    services.mGetClipboard = [this] { return GetClipboard(); };
 }
 
 void KitAppBase::RemoveWidgetServices()
 {
-    GetWidgetServices().mKillDialog = nullptr;
+    WidgetServices& services = GetWidgetServices();
+    services.mMakeSystemFont = nullptr;
+    services.mUpdateAppStep = nullptr;
+    services.mKillDialog = nullptr;
+    services.mCopyToClipboard = nullptr;
+    services.mGetClipboard = nullptr;
 }
 
 }  // namespace Kit

@@ -30,11 +30,10 @@ class AppDebugTest : public KitTest::AppTest {
 protected:
     AppDebugTest()
     {
-        // The shell reaches the manager through its port: both must be the same manager.
-        if (!mApp.mWidgetManager) {
+        if (!mApp.mWidgetManager)
             mApp.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp);
-            mApp.mWidgetPort = Kit::MakeWidgetManagerPort(*mApp.mWidgetManager);
-        }
+        if (!mApp.mWidgetPort)
+            mApp.mWidgetPort = Kit::MakeWidgetManagerPort(mApp.mWidgetManager);
     }
     // Presses the key with the modifiers held in the widget manager's key table.
     bool Press(int key, std::initializer_list<int> modifiers = {})

@@ -73,7 +73,7 @@ public:
         if (!mWidgetManager)
             mWidgetManager = std::make_shared<Kit::WidgetManager>(this);
         if (!mWidgetPort)
-            mWidgetPort = Kit::MakeWidgetManagerPort(*mWidgetManager);
+            mWidgetPort = Kit::MakeWidgetManagerPort(mWidgetManager);
     }
     ~E2EApp() override
     {
