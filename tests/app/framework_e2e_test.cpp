@@ -55,6 +55,7 @@ class E2EApp : public Kit::KitAppBase,
 public:
     std::vector<std::string> mCalls;
     std::vector<bool> mWindowedAtStep;
+    std::vector<size_t> mSharedImagesAfterRelease;
     std::vector<uint32_t> mScreenAtShot;
     int mShotWidth = 0;
     int mShotHeight = 0;
@@ -215,8 +216,14 @@ private:
     {
         switch (step) {
         case 0: OpenDialog(); break;
-        case 1: Click(mButton, 60, 15); break;
+        case 1:
+            Click(mButton, 60, 15);
+            // A shared image whose only reference goes at once lives until the next update.
+            GetSharedImage("!scratch").Release();
+            mSharedImagesAfterRelease.push_back(GetSharedImageCount());
+            break;
         case 2: {
+            mSharedImagesAfterRelease.push_back(GetSharedImageCount());
             // Drag the thumb from the left end to the middle of the track.
             int x = mDialogX + mSlider->mX + 10;
             int y = mDialogY + mSlider->mY + 10;
@@ -324,6 +331,7 @@ TEST_F(FrameworkEndToEndTest, ADialogDrivenByInjectedInputReachesEveryListenerAn
     EXPECT_TRUE(app->mCheckbox->mChecked);
     EXPECT_EQ(app->mWindowedAtStep, (std::vector<bool>{false, true}));
     EXPECT_EQ(app->GetDialogCount(), 0);
+    EXPECT_EQ(app->mSharedImagesAfterRelease, (std::vector<size_t>{1, 0}));
 
     auto shot = ImageLib::GetPNGImage(WritePath("_screenshots/image1.png").string());
     ASSERT_TRUE(shot);
