@@ -3,6 +3,7 @@
 // (click, drag, type, Enter, Alt+Enter, the debug keys, F11, close). The listeners' calls, the screenshot
 // file and the exit are checked afterwards.
 #include "app/app_fixture.h"
+#include "app/loop_fixture.h"
 
 #include "framework/app/app_widget_port.h"
 #include "framework/graphics/dd_image.h"
@@ -277,26 +278,8 @@ private:
     std::unique_ptr<Kit::SysFont> mListFont;
 };
 
-class FrameworkEndToEndTest : public KitTest::AppTest {
-protected:
-    FrameworkEndToEndTest() : mClockScope(mClock)
-    {
-        Platform::ResetDisplayBackend();
-        Platform::SetFrameCapture(true);
-        Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
-    }
-    ~FrameworkEndToEndTest() override
-    {
-        Platform::SetFrameCapture(false);
-        Platform::Inject::SetScreen(0, 0, {});
-        Platform::ResetDisplayBackend();
-        Platform::Message m;
-        while (Platform::PeekMessage(m)) {
-        }
-    }
-    Platform::VirtualClock mClock;
-    Platform::ScopedClock mClockScope;
-};
+// Virtual time, a 1920 x 1080 desktop and a fresh display backend, as for the loop's own tests.
+class FrameworkEndToEndTest : public KitTest::LoopTest {};
 
 TEST_F(FrameworkEndToEndTest, ADialogDrivenByInjectedInputReachesEveryListenerAndTheProgramEnds)
 {
