@@ -1,5 +1,6 @@
 // Clipboard over SDL (UTF-8) or an in-process store, with the Windows-1252 conversions of its texts.
 #include "platform/clipboard.h"
+#include "platform/utf8.h"
 
 #include <SDL.h>
 
@@ -32,20 +33,6 @@ bool UseSdlClipboard()
     return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 char Windows1252FromCodePoint(uint32_t cp)
 {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
@@ -70,39 +57,7 @@ std::string Utf8FromWindows1252(const std::string& text)
 std::string Windows1252FromUtf8(const std::string& utf8)
 {
     std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
-    while (p < end) {
-        uint32_t cp;
-        int extra;
-        if (*p < 0x80) {
-            cp = *p;
-            extra = 0;
-        } else if ((*p & 0xE0) == 0xC0) {
-            cp = *p & 0x1F;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            cp = *p & 0x0F;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            cp = *p & 0x07;
-            extra = 3;
-        } else {
-            ++p;  // a stray continuation byte: no character
-            continue;
-        }
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i) {
-            if (p >= end || (*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (*p & 0x3F);
-            ++p;
-        }
-        out.push_back(ok ? Windows1252FromCodePoint(cp) : '?');
-    }
+    ForEachUtf8CodePoint(utf8, [&](uint32_t cp, bool ok) { out.push_back(ok ? Windows1252FromCodePoint(cp) : '?'); });
     return out;
 }
 

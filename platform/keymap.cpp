@@ -2,6 +2,7 @@
 #include "platform/keymap.h"
 
 #include "platform/messages.h"
+#include "platform/utf8.h"
 
 #include <SDL.h>
 
@@ -108,39 +109,10 @@ int ControlCharFromKey(int virtualKey, bool ctrl)
 std::string Latin1FromUtf8(const char* utf8)
 {
     std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        uint32_t cp;
-        int extra;
-        if (*p < 0x80) {
-            cp = *p;
-            extra = 0;
-        } else if ((*p & 0xE0) == 0xC0) {
-            cp = *p & 0x1F;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            cp = *p & 0x0F;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            cp = *p & 0x07;
-            extra = 3;
-        } else {
-            ++p;  // stray continuation byte
-            continue;
-        }
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (*p & 0x3F);
-            ++p;
-        }
+    ForEachUtf8CodePoint(utf8, [&](uint32_t cp, bool ok) {
         if (ok && cp <= 0xFF)
             out.push_back(static_cast<char>(cp));
-    }
+    });
     return out;
 }
 
@@ -148,14 +120,8 @@ std::string Utf8FromLatin1(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
+    for (unsigned char c : text)
+        AppendUtf8(out, c);
     return out;
 }
 

@@ -3,6 +3,8 @@
 // the video statistics text.
 #include "app/app_fixture.h"
 
+#include "framework/app/app_widget_port.h"
+#include "framework/app/perf_timer.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/font.h"
@@ -27,7 +29,13 @@ constexpr int kF8 = Platform::VK_F1 + 7;
 
 class AppDebugTest : public KitTest::AppTest {
 protected:
-    AppDebugTest() { mApp.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp); }
+    AppDebugTest()
+    {
+        if (!mApp.mWidgetManager)
+            mApp.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp);
+        if (!mApp.mWidgetPort)
+            mApp.mWidgetPort = Kit::MakeWidgetManagerPort(mApp.mWidgetManager);
+    }
     // Presses the key with the modifiers held in the widget manager's key table.
     bool Press(int key, std::initializer_list<int> modifiers = {})
     {
@@ -205,6 +213,23 @@ TEST_F(AppDebugTest, FrameRateOverlayIsRenderedAndPlacedBottomRight)
         for (int x = left; x < left + w; ++x)
             bright += (at(x, y) & 0xFF) > 128 ? 1 : 0;
     EXPECT_GT(bright, 5);  // the text "FPS: 0"
+}
+
+TEST_F(AppDebugTest, F2StartsTheProfilerAndShowsItsResultsTheSecondTime)
+{
+    std::vector<Platform::MessageBoxRequest> shown;
+    Platform::ScopedMessageBoxAnswerer answerer([&](const Platform::MessageBoxRequest& r) {
+        shown.push_back(r);
+        return Platform::IDOK;
+    });
+    EXPECT_FALSE(Press(Platform::VK_F1 + 1));
+    EXPECT_TRUE(Kit::KitPerf::IsProfiling());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(Press(Platform::VK_F1 + 1));
+    EXPECT_FALSE(Kit::KitPerf::IsProfiling());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Perf Results");
+    EXPECT_EQ(shown[0].text, Kit::KitPerf::ProfileReport());
 }
 
 TEST_F(AppDebugTest, ScreenshotWithoutDisplayWritesNothing)

@@ -2,6 +2,7 @@
 // a fake idle provider, and web pages: the opener's one argument, spawn failure and the focus/timer
 // watchdog on virtual time.
 #include "app/app_fixture.h"
+#include "app/loop_fixture.h"
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -331,6 +332,49 @@ TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
     app.URLCheckActivateApp(false);
     EXPECT_EQ(app.mOutcomes, std::vector<std::string>{"ok v"});
     EXPECT_TRUE(app.mShutdown);
+}
+
+}  // namespace
+
+namespace {
+
+// The filter inside the real window procedure: pointer jitter is swallowed before the input queue, the
+// fourth move closes the program, and so does a key.
+class ScreenSaverLoopTest : public KitTest::LoopTest {
+protected:
+    void StartSaver()
+    {
+        MakeApp().mScreenSaver = true;
+        InitAndShow();
+        ASSERT_FALSE(mApp->mShutdown);
+    }
+};
+
+TEST_F(ScreenSaverLoopTest, TheFourthPointerMoveEndsTheProgram)
+{
+    StartSaver();
+    Platform::Window* w = mApp->mHWnd;
+    Platform::IntPoint origin = w->ClientToScreen({0, 0});
+    Platform::Inject::SetCursorScreenPos({origin.x + 100, origin.y + 100}, w);
+    for (int i = 1; i <= 3; ++i) {
+        Platform::Inject::PushMouseMove(w, 100 + i, 100);
+        Settle();
+        EXPECT_FALSE(mApp->mShutdown) << i;
+    }
+    EXPECT_EQ(mPort->Count("MouseMove"), 0);  // swallowed before the queue
+    Platform::Inject::PushMouseMove(w, 104, 100);
+    Settle();
+    Settle();
+    EXPECT_TRUE(mApp->mShutdown);
+}
+
+TEST_F(ScreenSaverLoopTest, AKeyEndsTheProgram)
+{
+    StartSaver();
+    Platform::Inject::PushKey(mApp->mHWnd, 'A', true);
+    Settle();
+    Settle();
+    EXPECT_TRUE(mApp->mShutdown);
 }
 
 }  // namespace
