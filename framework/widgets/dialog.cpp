@@ -303,11 +303,12 @@ void Dialog::ButtonDepress(int id)
 
 int Dialog::WaitForResult(bool killWhenDone)
 {
-    const WidgetServices& services = GetWidgetServices();
+    KitAppBase* app = AppOf(*this);
     // Closing a dialog during the loop only queues its deletion, so the dialog outlives the loop.
-    while (services.mUpdateAppStep && services.mUpdateAppStep() && mWidgetManager && mResult == kNoResult) {
+    while (app && app->UpdateAppStep(nullptr) && mWidgetManager && mResult == kNoResult) {
     }
     const int result = mResult;
+    const WidgetServices& services = GetWidgetServices();
     if (killWhenDone && services.mKillDialog)
         services.mKillDialog(mId);
     return result;
