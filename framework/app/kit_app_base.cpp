@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/media_startup.h"
 #include "platform/message_box.h"
+#include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/thread_info.h"
 #include "platform/window.h"
@@ -104,6 +105,7 @@ KitAppBase::KitAppBase()
 KitAppBase::~KitAppBase()
 {
     Shutdown();
+    ConfirmHardwareAcceleration();
     // The loading thread may still be creating images and sounds: wait for it before the parts go.
     while (mLoadingThreadStarted && !mLoadingThreadFinished)
         Platform::SleepMs(20);
@@ -128,6 +130,36 @@ KitAppBase::~KitAppBase()
     WriteDemoFile();
     mSingleInstance.reset();
     mMedia.reset();
+}
+
+void KitAppBase::ConfirmHardwareAcceleration()
+{
+    // Only a run that switched 3D has something to confirm; the 3D back-end reports no drawing
+    // failures of its own here, so the question about a failing back-end never comes up.
+    if (!mSwitched3D || !mDDInterface)
+        return;
+    uint32_t type = 0;
+    uint32_t stored = 0;
+    uint32_t size = sizeof(stored);
+    bool hasChoice = RegistryRead("Is3D", type, &stored, size) && type == Platform::ERVT_Dword;
+    bool testFailedOrNone = !mDDInterface->mTested3D || mDDInterface->m3DTestFailed;
+    if (!hasChoice && testFailedOrNone) {
+        if (!mDDInterface->mIs3D)
+            return;
+        std::string caption =
+            mFullCompanyName + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
+        int answer = Platform::MessageBox(
+            GetString("HARDWARE_ACCEL_SWITCHED_ON",
+                      "Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
+                      "performance, it should be switched off.\r\nWould you like to keep Hardware Acceleration "
+                      "switched on?"),
+            caption, Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+        mDDInterface->mIs3D = answer == Platform::IDYES;
+        if (answer != Platform::IDYES)
+            return;
+    }
+    uint32_t value = mDDInterface->mIs3D ? 1 : 0;
+    RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value);
 }
 
 void KitAppBase::Init()

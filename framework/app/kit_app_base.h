@@ -158,6 +158,8 @@ public:
     // 4-pixel margin, or (preferred -1) centred horizontally at 38.2 % of the free height.
     static Platform::IntPoint WindowPlacement(const Platform::IntRect& work, int outerWidth, int outerHeight,
                                               int preferredX, int preferredY);
+    // The question about hardware acceleration at exit, and the stored "Is3D" choice it leads to.
+    void ConfirmHardwareAcceleration();
     void CreateInvisibleWindow();
     void DestroyInvisibleWindow();
     void DestroyMainWindow();

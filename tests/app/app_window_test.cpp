@@ -1,6 +1,7 @@
 // The window procedure and the input queue with injected SDL events, the main window's placement, and
 // the display results that decide between going on, falling back to the other mode, and stopping.
 #include "loop_fixture.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -299,3 +300,76 @@ TEST_F(LoopTest, FatalDisplayResultsShowTheirMessageAndExit)
 }
 
 }  // namespace
+
+TEST_F(LoopTest, ExitConfirmsASwitchedOnHardwareAcceleration)
+{
+    struct Case {
+        const char* name;
+        bool storedChoice;   // "Is3D" = 0 stored before the run
+        int answer;          // to the question, when it is asked
+        bool expectAsked;
+        int expectStored;    // -1: no value
+    } cases[] = {
+        {"stored choice: the state is written without a question", true, Platform::IDNO, false, 1},
+        {"no choice, kept on", false, Platform::IDYES, true, 1},
+        {"no choice, switched off", false, Platform::IDNO, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        Platform::ScopedMessageBoxAnswerer answerer(
+            [&](const Platform::MessageBoxRequest& box) {
+                ++asked;
+                EXPECT_NE(box.text.find("Hardware Acceleration was switched on"), std::string::npos);
+                EXPECT_NE(box.caption.find("Hardware Acceleration Confirmation"), std::string::npos);
+                return c.answer;
+            });
+        MakeApp();
+        if (c.storedChoice) {
+            uint32_t zero = 0;
+            mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &zero, sizeof zero);
+        }
+        InitAndShow();
+        // As if 3D had come on during the run.
+        mApp->mSwitched3D = true;
+        mApp->mDDInterface->mIs3D = true;
+        mApp.reset();
+        EXPECT_EQ(asked, c.expectAsked ? 1 : 0);
+        uint32_t value = 99;
+        bool stored = StoredDword("SOFTWARE\\Maker\\Game", "Is3D", value);
+        EXPECT_EQ(stored ? static_cast<int>(value) : -1, c.expectStored);
+        EndApp();
+    }
+}
+
+TEST_F(LoopTest, AFailedPresentRecoversOnceTheWindowIsNotMinimised)
+{
+    MakeApp();
+    InitAndShow();
+    mApp->mDDInterface->Cleanup();  // the display lost its surfaces
+    mApp->mMinimized = true;
+    mApp->Redraw(nullptr);
+    EXPECT_TRUE(mApp->mRedrawFailing);
+    EXPECT_FALSE(mApp->mDDInterface->mInitialized);  // no attempt while minimised
+    mApp->mMinimized = false;
+    mApp->Redraw(nullptr);
+    EXPECT_TRUE(mApp->mDDInterface->mInitialized);
+    EXPECT_EQ(mPort->mScreen, mApp->mDDInterface->mScreenImage);
+    mApp->Redraw(nullptr);
+    EXPECT_FALSE(mApp->mRedrawFailing);
+}
+
+TEST_F(LoopTest, ALaterCopyBringsTheMinimisedWindowBack)
+{
+    MakeApp();
+    InitAndShow();
+    Platform::Inject::PushWindowEvent(mApp->mHWnd, WindowEvent::Minimized);
+    Settle();
+    EXPECT_TRUE(mApp->mHWnd->IsMinimized());
+    EXPECT_TRUE(mApp->mMinimized);
+    ASSERT_NE(mApp->mNotifyGameMessage, 0u);
+    Platform::PostMessage(mApp->mHWnd, mApp->mNotifyGameMessage, 0, 0);
+    Settle();
+    EXPECT_FALSE(mApp->mHWnd->IsMinimized());
+    EXPECT_EQ(Platform::GetActiveWindow(), mApp->mHWnd);
+}
