@@ -223,14 +223,20 @@ void KitAppBase::InstallWidgetServices()
             font->Init(this, r.mFace, r.mPointSize, r.mCharSet, r.mBold, r.mItalic, r.mUnderline);
         return font;
     };
+    services.mUpdateAppStep = [this] { return UpdateAppStep(nullptr); };
     services.mKillDialog = [this](int id) { KillDialog(id); };
+    services.mCopyToClipboard = [this](const std::string& text) { CopyToClipboard(text); };
+    services.mGetClipboard = [this] { return GetClipboard(); };
 }
 
 void KitAppBase::RemoveWidgetServices()
 {
     WidgetServices& services = GetWidgetServices();
     services.mMakeSystemFont = nullptr;
+    services.mUpdateAppStep = nullptr;
     services.mKillDialog = nullptr;
+    services.mCopyToClipboard = nullptr;
+    services.mGetClipboard = nullptr;
 }
 
 }  // namespace Kit
