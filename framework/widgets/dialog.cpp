@@ -303,12 +303,11 @@ void Dialog::ButtonDepress(int id)
 
 int Dialog::WaitForResult(bool killWhenDone)
 {
-    KitAppBase* app = AppOf(*this);
+    const WidgetServices& services = GetWidgetServices();
     // Closing a dialog during the loop only queues its deletion, so the dialog outlives the loop.
-    while (app && app->UpdateAppStep(nullptr) && mWidgetManager && mResult == kNoResult) {
+    while (services.mUpdateAppStep && services.mUpdateAppStep() && mWidgetManager && mResult == kNoResult) {
     }
     const int result = mResult;
-    const WidgetServices& services = GetWidgetServices();
     if (killWhenDone && services.mKillDialog)
         services.mKillDialog(mId);
     return result;

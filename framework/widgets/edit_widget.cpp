@@ -2,7 +2,6 @@
 // mouse selection, the caret blink and drawing.
 #include "framework/widgets/edit_widget.h"
 
-#include "framework/app/kit_app_base.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/graphics.h"
 #include "framework/widgets/widget_manager.h"
@@ -261,8 +260,8 @@ void EditWidget::ProcessKey(int keyCode, char ch)
     if ((uch == kCharCopy || uch == kCharCut) && HasSelection()) {
         const int start = std::min(mCursorPos, mHilitePos);
         const int end = std::max(mCursorPos, mHilitePos);
-        if (KitAppBase* app = AppOf(*this))
-            app->CopyToClipboard(GetDisplayString().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+        if (services.mCopyToClipboard)
+            services.mCopyToClipboard(GetDisplayString().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
         if (uch == kCharCopy) {
             clearSelection = false;
         } else {
@@ -271,8 +270,7 @@ void EditWidget::ProcessKey(int keyCode, char ch)
         }
     } else if (uch == kCharPaste) {
         // Only through the application, which keeps the pasted text in recorded demos.
-        KitAppBase* app = AppOf(*this);
-        std::string clip = app ? app->GetClipboard() : std::string();
+        std::string clip = services.mGetClipboard ? services.mGetClipboard() : std::string();
         clip = clip.substr(0, clip.find_first_of("\r\n"));
         Font* font = GetFont();
         std::string paste;

@@ -27,14 +27,9 @@ std::unique_ptr<Font> MakeWidgetFont(int pointSize, int charSet)
     return std::unique_ptr<Font>(services.mMakeSystemFont(request));
 }
 
-KitAppBase* AppOf(const Widget& widget)
-{
-    return widget.mWidgetManager && widget.mWidgetManager->mApp ? widget.mWidgetManager->mApp : gKitAppBase;
-}
-
 void SetAppCursor(Widget& widget, int cursorNum)
 {
-    KitAppBase* app = AppOf(widget);
+    KitAppBase* app = widget.mWidgetManager && widget.mWidgetManager->mApp ? widget.mWidgetManager->mApp : gKitAppBase;
     if (!app)
         return;
     app->mCursorNum = cursorNum;

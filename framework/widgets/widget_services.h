@@ -1,6 +1,6 @@
-// What the standard controls take from the rest of the application beyond its object: a replacement
-// maker of their default fonts, closing a dialog and the character range of typed text; plus the
-// application, cursor and font helpers the controls share.
+// What the standard controls need from the rest of the application: the maker of their default
+// system fonts, one step of the main loop for modal waits, closing a dialog, the clipboard and the
+// character range of typed text; plus the application, cursor and font helpers the controls share.
 #pragma once
 
 #include <functional>
@@ -10,7 +10,6 @@
 namespace Kit {
 
 class Font;
-class KitAppBase;
 class Widget;
 
 // Character sets of a system font.
@@ -35,16 +34,22 @@ struct SystemFontRequest {
     bool mUnderline = false;
 };
 
-// Each service is installed by the part of the application that provides it. A missing service
-// takes the form given beside it.
+// Each service is installed by the application (tests install their own). A missing service takes
+// the form given beside it.
 struct WidgetServices {
-    // Makes the controls' default fonts instead of the system font (a new font, owned by the
-    // caller); a null result leaves the control without a font, drawing no text. Missing: system
-    // fonts.
+    // A new font of the request, owned by the caller; a null result leaves the control without a
+    // font, drawing no text. Missing: a system font.
     std::function<Font*(const SystemFontRequest&)> mMakeSystemFont;
+    // One step of the application's main loop; false when the loop is to end. Missing: a modal wait
+    // returns after checking once.
+    std::function<bool()> mUpdateAppStep;
     // Removes the dialog of that id from the widget manager and deletes it. Missing: the dialog
     // stays.
     std::function<void(int dialogId)> mKillDialog;
+    // Missing: copying does nothing.
+    std::function<void(const std::string& text)> mCopyToClipboard;
+    // The clipboard's text (as recorded in demos). Missing: empty.
+    std::function<std::string()> mGetClipboard;
     // Typed characters 128 to 255 are accepted.
     bool mAllowCharsAbove127 = false;
 };
@@ -54,10 +59,8 @@ WidgetServices& GetWidgetServices();
 // A system font of the controls' face, or what the installed maker gives.
 std::unique_ptr<Font> MakeWidgetFont(int pointSize, int charSet);
 
-// The widget's manager's application, else the global one; null without an application.
-KitAppBase* AppOf(const Widget& widget);
-
-// Sets the application's cursor number and enforces it; nothing without an application.
+// Sets the application's cursor number and enforces it: the widget's manager's application, else
+// the global one; nothing without an application.
 void SetAppCursor(Widget& widget, int cursorNum);
 
 // True unless the widget's manager knows that the application lacks the input focus.

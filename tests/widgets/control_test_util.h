@@ -15,8 +15,8 @@ class ControlTest : public WidgetTest {
 protected:
     ControlTest()
     {
+        // The application installed its services; only the fonts are replaced.
         Kit::WidgetServices& services = Kit::GetWidgetServices();
-        services = Kit::WidgetServices();
         services.mMakeSystemFont = [this](const Kit::SystemFontRequest& request) -> Kit::Font* {
             mFontRequests.push_back(request.mFace + " " + std::to_string(request.mPointSize) + " cs" +
                                     std::to_string(request.mCharSet));
