@@ -62,6 +62,6 @@ public:
 };
 
 // The port over the application's widget manager.
-std::unique_ptr<AppWidgetPort> MakeWidgetManagerPort(WidgetManager& manager);
+std::unique_ptr<AppWidgetPort> MakeWidgetManagerPort(std::shared_ptr<WidgetManager>& slot);
 
 }  // namespace Kit

@@ -95,7 +95,7 @@ KitAppBase::KitAppBase()
     if (makers.mWidgetManager)
         mWidgetManager = makers.mWidgetManager(*this);
     if (mWidgetManager)
-        mWidgetPort = MakeWidgetManagerPort(*mWidgetManager);
+        mWidgetPort = MakeWidgetManagerPort(mWidgetManager);
     if (makers.mResourceManager)
         mResourceManager = makers.mResourceManager(*this);
     // No tablet-PC metric exists here, so page flipping stays allowed.

@@ -10,45 +10,52 @@ namespace Kit {
 
 namespace {
 
+// Every operation goes to the application's current widget manager (tests may replace it) and does
+// nothing while there is none.
 class WidgetManagerPort : public AppWidgetPort {
 public:
-    explicit WidgetManagerPort(WidgetManager& manager) : mManager(manager) {}
+    explicit WidgetManagerPort(std::shared_ptr<WidgetManager>& slot) : mSlot(slot) {}
 
-    bool UpdateFrame() override { return mManager.UpdateFrame(); }
-    bool DrawScreen() override { return mManager.mImage != nullptr && mManager.DrawScreen(); }
-    void MarkAllDirty() override { mManager.MarkAllDirty(); }
-    void SysColorChangedAll() override { mManager.SysColorChangedAll(); }
-    void SetScreenImage(Image* image) override { mManager.mImage = image; }
+    bool UpdateFrame() override { return M() && M()->UpdateFrame(); }
+    bool DrawScreen() override { return M() && M()->mImage != nullptr && M()->DrawScreen(); }
+    void MarkAllDirty() override { if (M()) M()->MarkAllDirty(); }
+    void SysColorChangedAll() override { if (M()) M()->SysColorChangedAll(); }
+    void SetScreenImage(Image* image) override { if (M()) M()->mImage = image; }
     void DeleteWidget(Widget* widget) override { delete widget; }
-    void SetMouseMapping(const Rect& source, const Rect& dest) override { mManager.SetMouseMapping(source, dest); }
-    void RemapMouse(int& x, int& y) override { mManager.RemapMouse(x, y); }
-    void MouseMove(int x, int y) override { mManager.MouseMove(x, y); }
-    void MouseDown(int x, int y, int clickCount) override { mManager.MouseDown(x, y, clickCount); }
-    void MouseUp(int x, int y, int clickCount) override { mManager.MouseUp(x, y, clickCount); }
-    void MouseExit() override { mManager.MouseExit(); }
-    void MouseWheel(int delta) override { mManager.MouseWheel(delta); }
-    void KeyDown(int keyCode) override { mManager.KeyDown(keyCode); }
-    void KeyUp(int keyCode) override { mManager.KeyUp(keyCode); }
-    void KeyChar(char ch) override { mManager.KeyChar(ch); }
-    bool IsKeyDown(int keyCode) const override { return mManager.IsKeyDown(keyCode); }
-    void ClearKeyTable() override { std::fill(std::begin(mManager.mKeyDown), std::end(mManager.mKeyDown), false); }
-    void GotFocus() override { mManager.GotFocus(); }
-    void ReleaseAllKeys() override { mManager.ReleaseAllKeys(); }
-    void ReleaseAllButtons() override { mManager.ReleaseAllButtons(); }
-    int ActualDownButtons() const override { return mManager.mActualDownButtons; }
-    void NoteInput() override { mManager.mLastInputUpdateCnt = mManager.mUpdateCnt; }
-    void ClearMouseIn() override { mManager.mMouseIn = false; }
-    bool HasWidgetAt(int x, int y) override { return mManager.GetWidgetAt(x, y, nullptr, nullptr) != nullptr; }
+    void SetMouseMapping(const Rect& source, const Rect& dest) override { if (M()) M()->SetMouseMapping(source, dest); }
+    void RemapMouse(int& x, int& y) override { if (M()) M()->RemapMouse(x, y); }
+    void MouseMove(int x, int y) override { if (M()) M()->MouseMove(x, y); }
+    void MouseDown(int x, int y, int clickCount) override { if (M()) M()->MouseDown(x, y, clickCount); }
+    void MouseUp(int x, int y, int clickCount) override { if (M()) M()->MouseUp(x, y, clickCount); }
+    void MouseExit() override { if (M()) M()->MouseExit(); }
+    void MouseWheel(int delta) override { if (M()) M()->MouseWheel(delta); }
+    void KeyDown(int keyCode) override { if (M()) M()->KeyDown(keyCode); }
+    void KeyUp(int keyCode) override { if (M()) M()->KeyUp(keyCode); }
+    void KeyChar(char ch) override { if (M()) M()->KeyChar(ch); }
+    bool IsKeyDown(int keyCode) const override { return M() && M()->IsKeyDown(keyCode); }
+    void ClearKeyTable() override
+    {
+        if (M())
+            std::fill(std::begin(M()->mKeyDown), std::end(M()->mKeyDown), false);
+    }
+    void GotFocus() override { if (M()) M()->GotFocus(); }
+    void ReleaseAllKeys() override { if (M()) M()->ReleaseAllKeys(); }
+    void ReleaseAllButtons() override { if (M()) M()->ReleaseAllButtons(); }
+    int ActualDownButtons() const override { return M() ? M()->mActualDownButtons : 0; }
+    void NoteInput() override { if (M()) M()->mLastInputUpdateCnt = M()->mUpdateCnt; }
+    void ClearMouseIn() override { if (M()) M()->mMouseIn = false; }
+    bool HasWidgetAt(int x, int y) override { return M() && M()->GetWidgetAt(x, y, nullptr, nullptr) != nullptr; }
 
 private:
-    WidgetManager& mManager;
+    WidgetManager* M() const { return mSlot.get(); }
+    std::shared_ptr<WidgetManager>& mSlot;
 };
 
 }  // namespace
 
-std::unique_ptr<AppWidgetPort> MakeWidgetManagerPort(WidgetManager& manager)
+std::unique_ptr<AppWidgetPort> MakeWidgetManagerPort(std::shared_ptr<WidgetManager>& slot)
 {
-    return std::make_unique<WidgetManagerPort>(manager);
+    return std::make_unique<WidgetManagerPort>(slot);
 }
 
 }  // namespace Kit

@@ -158,7 +158,7 @@ TEST_F(LoopTest, TheWidgetManagerGetsInputAndDrawsTheScreen)
 {
     LoopApp& app = MakeApp();
     ASSERT_NE(app.mWidgetManager, nullptr);
-    app.mWidgetPort = Kit::MakeWidgetManagerPort(*app.mWidgetManager);
+    app.mWidgetPort = Kit::MakeWidgetManagerPort(app.mWidgetManager);
     mPort = nullptr;
     InitAndShow();
     KeyWidget widget;
