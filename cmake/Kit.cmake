@@ -11,6 +11,11 @@ endif()
 
 # Warnings for our own code only (third-party headers come in as SYSTEM includes).
 set(KIT_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports impossible std::string copies of 2^63 bytes at -O2 (a known false positive of its
+  # restrict analysis of basic_string); the clang build keeps the check.
+  list(APPEND KIT_WARNINGS -Wno-restrict)
+endif()
 if(KIT_WERROR)
   list(APPEND KIT_WARNINGS -Werror)
 endif()

@@ -269,7 +269,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
         mDD->SetCooperativeLevel(window, Platform::DDSCL_NORMAL);
 
         Platform::SurfaceDesc primary;
-        primary.caps = Platform::DDSCAPS_PRIMARYSURFACE | (mIs3D ? Platform::DDSCAPS_3DDEVICE : 0);
+        primary.caps = Platform::DDSCAPS_PRIMARYSURFACE | (mIs3D ? uint32_t{Platform::DDSCAPS_3DDEVICE} : 0u);
         HResult r = CreateSurface(primary, &mPrimarySurface);
         if (r == Platform::DDERR_INVALIDPIXELFORMAT)
             return RESULT_INVALID_COLORDEPTH;
@@ -316,7 +316,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
             return RESULT_DISPCHANGE_FAIL;
         Platform::SurfaceDesc primary;
         primary.caps = Platform::DDSCAPS_PRIMARYSURFACE | Platform::DDSCAPS_FLIP | Platform::DDSCAPS_COMPLEX |
-                       (mIs3D ? Platform::DDSCAPS_3DDEVICE : 0);
+                       (mIs3D ? uint32_t{Platform::DDSCAPS_3DDEVICE} : 0u);
         primary.backBufferCount = 1;
         if (CheckDXError(CreateSurface(primary, &mPrimarySurface), "CreateSurface FullScreen Primary"))
             return RESULT_SURFACE_FAIL;

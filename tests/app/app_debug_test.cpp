@@ -99,8 +99,9 @@ TEST_F(AppDebugTest, FrameRateIsZeroFirstThenMeasuredPerSecond)
     for (int i = 0; i < 50; ++i) {
         clock.AdvanceMs(20);
         text = mApp.GetFPSText();
-        if (i < 49)
+        if (i < 49) {
             EXPECT_EQ(text, "FPS: 0") << i;
+        }
     }
     EXPECT_EQ(text, "FPS: 50");
     for (int i = 0; i < 30; ++i) {

@@ -104,6 +104,7 @@ public:
 
 class ButtonApp : public KitTest::TestApp {
 public:
+    using KitTest::TestApp::ButtonPress;  // the two-argument form stays as the application has it
     std::vector<std::string> mButtons;
     int mModalOpens = 0;
     int mModalCloses = 0;

@@ -92,6 +92,7 @@ public:
 
     bool ChangeDirHook(const std::string&) override { return true; }
 
+    using Kit::KitAppBase::ButtonPress;  // the two-argument form stays as the application has it
     void ButtonPress(int id) override { mCalls.push_back("ButtonPress " + std::to_string(id)); }
     void ButtonDepress(int id) override
     {

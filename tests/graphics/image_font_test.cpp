@@ -132,8 +132,9 @@ TEST(ImageFont, LayerSelection)
         SCOPED_TRACE(c.pointSize);
         Kit::ImageFont copy(*font);
         copy.SetPointSize(c.pointSize);
-        if (c.addTag)
+        if (c.addTag) {
             EXPECT_TRUE(copy.AddTag(c.addTag));
+        }
         EXPECT_EQ(ActiveNames(copy), c.expected);
     }
     // A tag is held once; one removal takes it away.

@@ -217,8 +217,9 @@ TEST(MemoryImage, NativeAlphaDataRoundTripsThroughGetBits)
                 int tolerance = 256 * c.step / int(a + 1) + c.step;
                 EXPECT_LE(got, want) << c.name << " pixel " << i;
                 EXPECT_LE(want - got, tolerance) << c.name << " pixel " << i;
-                if (a == 255 && c.step == 1)
+                if (a == 255 && c.step == 1) {
                     EXPECT_EQ(got, want) << c.name << " opaque pixels come back exactly";
+                }
             }
         }
     }

@@ -353,8 +353,9 @@ TEST(ResamplingBlits, RandomCallsWriteOnlyInsideTheClip)
         bool drew = false;
         for (int32_t y = 0; y < 18; ++y)
             for (int32_t x = 0; x < 24; ++x) {
-                if (!clip.Contains(x, y))
+                if (!clip.Contains(x, y)) {
                     ASSERT_EQ(bits[y * 24 + x], 0x5A5A5A5Au) << "call " << i << " at " << x << "," << y;
+                }
                 drew = drew || bits[y * 24 + x] != 0x5A5A5A5Au;
             }
         ASSERT_EQ(bits[24 * 18], Kit::kMemoryImageGuard) << "call " << i;

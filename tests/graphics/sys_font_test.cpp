@@ -323,8 +323,9 @@ TEST_F(SysFontSurfaceTest, LockedSurfaceStaysLockedAndTextSitsOnePixelLower)
         // Fully lit pixels match one row apart.
         for (int yy = 0; yy + 1 < h; ++yy)
             for (int xx = 0; xx < w; ++xx)
-                if ((software[yy * w + xx] & 0xFFFFFF) == 0xFFFFFF)
+                if ((software[yy * w + xx] & 0xFFFFFF) == 0xFFFFFF) {
                     EXPECT_GE((onSurface[(yy + 1) * w + xx] >> 16) & 0xFF, 0xF8u) << xx << "," << yy;
+                }
     }
 }
 

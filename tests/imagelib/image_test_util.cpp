@@ -1,10 +1,12 @@
 // Builders of test pictures in every format the image readers take.
 #include "imagelib/image_test_util.h"
 
+#include <algorithm>
 #include <jpeglib.h>
 #include <openjpeg.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -41,7 +43,7 @@ std::unique_ptr<ImageLib::Image> Decode(decltype(&ImageLib::DecodeTGA) decoder, 
 
 Bytes MakeTga(int width, int height, int depth, int descriptor, const Bytes& pixels)
 {
-    Bytes out(18, 0);
+    Bytes out(18 + pixels.size(), 0);
     out[2] = 2;
     out[12] = uint8_t(width);
     out[13] = uint8_t(width >> 8);
@@ -49,7 +51,7 @@ Bytes MakeTga(int width, int height, int depth, int descriptor, const Bytes& pix
     out[15] = uint8_t(height >> 8);
     out[16] = uint8_t(depth);
     out[17] = uint8_t(descriptor);
-    out.insert(out.end(), pixels.begin(), pixels.end());
+    std::copy(pixels.begin(), pixels.end(), out.begin() + 18);
     return out;
 }
 
