@@ -70,6 +70,13 @@ Window* FromNativeId(uint32_t id)
     return nullptr;
 }
 
+// The window an event names, else the one with the keyboard focus (events may come without a window).
+Window* KeyboardTarget(uint32_t nativeId)
+{
+    Window* w = FromNativeId(nativeId);
+    return w ? w : S().active;
+}
+
 void Post(Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) { S().queue.push_back({w, msg, wp, lp}); }
 
 uintptr_t MouseKeyState()
@@ -110,9 +117,7 @@ void TranslateKey(const SDL_KeyboardEvent& e)
     bool altBefore = s.keys[VK_MENU];
     // The key state follows every event, even one for a window that is gone.
     s.keys[vk] = down;
-    Window* w = FromNativeId(e.windowID);
-    if (!w)
-        w = s.active;
+    Window* w = KeyboardTarget(e.windowID);
     if (!w)
         return;
     bool alt = s.keys[VK_MENU];
@@ -138,9 +143,7 @@ void TranslateKey(const SDL_KeyboardEvent& e)
 void TranslateText(const SDL_TextInputEvent& e)
 {
     State& s = S();
-    Window* w = FromNativeId(e.windowID);
-    if (!w)
-        w = s.active;
+    Window* w = KeyboardTarget(e.windowID);
     if (!w)
         return;
     bool alt = s.keys[VK_MENU];
@@ -213,9 +216,7 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& e)
 void TranslateWheel(const SDL_MouseWheelEvent& e)
 {
     State& s = S();
-    Window* w = FromNativeId(e.windowID);
-    if (!w)
-        w = s.active;
+    Window* w = KeyboardTarget(e.windowID);
     if (!w)
         return;
     int notches = e.y;

@@ -10,6 +10,46 @@
 
 namespace Kit::LineWalk {
 
+namespace Detail {
+
+// The integer walk along the major axis a, from (a1, b1) to (a2, b2), where |a2 - a1| >= |b2 - b1|;
+// plot(a, b) receives the pixels. A step of the minor axis that leaves the line's box ends the walk.
+template <typename Plot>
+void WalkMajor(double a1, double b1, double a2, double b2, double minA, double maxA, double minB, double maxB,
+               bool fractionalStart, Plot plot)
+{
+    double da = a2 - a1, db = b2 - b1;
+    if (da < 0) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+        da = -da;
+        db = -db;
+    }
+    int64_t bstep = db < 0 ? -1 : 1;
+    double adb = std::fabs(db);
+    int64_t a = static_cast<int64_t>(a1), b = static_cast<int64_t>(b1);
+    plot(a, b);
+    int64_t e1 = static_cast<int64_t>(2 * adb);
+    int64_t e2 = static_cast<int64_t>(2 * (adb - da));
+    int64_t base = static_cast<int64_t>(2 * adb - da);
+    double fb = b1 - std::trunc(b1);
+    int64_t d = fractionalStart ? static_cast<int64_t>(fb * static_cast<double>(e1) + static_cast<double>(base)) : base;
+    for (a = static_cast<int64_t>(a1 + 1); static_cast<double>(a) <= a2; ++a) {
+        if (d > 0) {
+            b += bstep;
+            d += e2;
+            if (static_cast<double>(a) < minA || static_cast<double>(a) > maxA || static_cast<double>(b) < minB ||
+                static_cast<double>(b) > maxB)
+                return;
+        } else {
+            d += e1;
+        }
+        plot(a, b);
+    }
+}
+
+}  // namespace Detail
+
 // The integer line walk shared by the normal and the additive line. The normal line starts its
 // error term with the fraction of the start point; the additive one does not.
 template <typename Plot>
@@ -17,66 +57,11 @@ void WalkLine(double x1, double y1, double x2, double y2, bool fractionalStart, 
 {
     double minX = std::min(x1, x2), maxX = std::max(x1, x2);
     double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    double dx = x2 - x1, dy = y2 - y1;
-    if (std::fabs(dx) > std::fabs(dy)) {
-        if (dx < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int64_t ystep = dy < 0 ? -1 : 1;
-        double ady = std::fabs(dy);
-        int64_t x = static_cast<int64_t>(x1), y = static_cast<int64_t>(y1);
-        plot(x, y);
-        int64_t e1 = static_cast<int64_t>(2 * ady);
-        int64_t e2 = static_cast<int64_t>(2 * (ady - dx));
-        int64_t base = static_cast<int64_t>(2 * ady - dx);
-        double fy = y1 - std::trunc(y1);
-        int64_t d = fractionalStart ? static_cast<int64_t>(fy * static_cast<double>(e1) + static_cast<double>(base))
-                                    : base;
-        for (x = static_cast<int64_t>(x1 + 1); static_cast<double>(x) <= x2; ++x) {
-            if (d > 0) {
-                y += ystep;
-                d += e2;
-                if (static_cast<double>(x) < minX || static_cast<double>(x) > maxX || static_cast<double>(y) < minY ||
-                    static_cast<double>(y) > maxY)
-                    return;
-            } else {
-                d += e1;
-            }
-            plot(x, y);
-        }
-    } else {
-        if (dy < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int64_t xstep = dx < 0 ? -1 : 1;
-        double adx = std::fabs(dx);
-        int64_t x = static_cast<int64_t>(x1), y = static_cast<int64_t>(y1);
-        plot(x, y);
-        int64_t e1 = static_cast<int64_t>(2 * adx);
-        int64_t e2 = static_cast<int64_t>(2 * (adx - dy));
-        int64_t base = static_cast<int64_t>(2 * adx - dy);
-        double fx = x1 - std::trunc(x1);
-        int64_t d = fractionalStart ? static_cast<int64_t>(fx * static_cast<double>(e1) + static_cast<double>(base))
-                                    : base;
-        for (y = static_cast<int64_t>(y1 + 1); static_cast<double>(y) <= y2; ++y) {
-            if (d > 0) {
-                x += xstep;
-                d += e2;
-                if (static_cast<double>(x) < minX || static_cast<double>(x) > maxX || static_cast<double>(y) < minY ||
-                    static_cast<double>(y) > maxY)
-                    return;
-            } else {
-                d += e1;
-            }
-            plot(x, y);
-        }
-    }
+    if (std::fabs(x2 - x1) > std::fabs(y2 - y1))
+        Detail::WalkMajor(x1, y1, x2, y2, minX, maxX, minY, maxY, fractionalStart, plot);
+    else
+        Detail::WalkMajor(y1, x1, y2, x2, minY, maxY, minX, maxX, fractionalStart,
+                          [&plot](int64_t y, int64_t x) { plot(x, y); });
 }
 
 // The anti-aliased line walk: plot(x, y, coverage) for the start pixel, the pixels in between

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include <lua.hpp>
 
@@ -354,77 +355,69 @@ bool LuaConfig::IsTable() const
     return lua_istable(gState, -1);
 }
 
+namespace {
+
+// Opens one field (by name, or by index for an int key), reads it and closes it again.
+template <typename Key, typename Read>
+auto ReadField(LuaConfig& config, Key key, Read read)
+{
+    if constexpr (std::is_same_v<Key, int>)
+        config.OpenIndex(key);
+    else
+        config.Open(key);
+    auto value = read();
+    config.Close();
+    return value;
+}
+
+}  // namespace
+
 float LuaConfig::GetFloat(const char* name, float def)
 {
-    Open(name);
-    const float value = ToFloat(def);
-    Close();
-    return value;
+    return ReadField(*this, name, [&] { return ToFloat(def); });
 }
 
 float LuaConfig::GetFloatIntDefault(const char* name, int def)
 {
-    Open(name);
-    const float value = static_cast<float>(ToNumber(def));
-    Close();
-    return value;
+    return ReadField(*this, name, [&] { return static_cast<float>(ToNumber(def)); });
 }
 
 int LuaConfig::GetInt(const char* name, int def)
 {
-    Open(name);
-    const int value = ToInt(def);
-    Close();
-    return value;
+    return ReadField(*this, name, [&] { return ToInt(def); });
 }
 
 bool LuaConfig::GetBool(const char* name, bool def)
 {
-    Open(name);
-    const bool value = ToBool(def);
-    Close();
-    return value;
+    return ReadField(*this, name, [&] { return ToBool(def); });
 }
 
 std::string LuaConfig::GetString(const char* name, const char* def)
 {
-    Open(name);
-    const char* text = ToText(def);
-    std::string value = text ? text : "";
-    Close();
-    return value;
+    return ReadField(*this, name, [&] {
+        const char* text = ToText(def);
+        return std::string(text ? text : "");
+    });
 }
 
 int LuaConfig::GetType()
 {
-    Open("Type");
-    const int value = LuaNumberToInt(ToNumber(0), 0);
-    Close();
-    return value;
+    return ReadField(*this, "Type", [&] { return LuaNumberToInt(ToNumber(0), 0); });
 }
 
 float LuaConfig::GetFloatAt(int index, float def)
 {
-    OpenIndex(index);
-    const float value = ToFloat(def);
-    Close();
-    return value;
+    return ReadField(*this, index, [&] { return ToFloat(def); });
 }
 
 int LuaConfig::GetIntAt(int index, int def)
 {
-    OpenIndex(index);
-    const int value = ToInt(def);
-    Close();
-    return value;
+    return ReadField(*this, index, [&] { return ToInt(def); });
 }
 
 std::string LuaConfig::GetStringAt(int index, const std::string& def)
 {
-    OpenIndex(index);
-    std::string value = ToString(def);
-    Close();
-    return value;
+    return ReadField(*this, index, [&] { return ToString(def); });
 }
 
 void LuaConfig::ReadFloat(const char* name, float& variable, float def)

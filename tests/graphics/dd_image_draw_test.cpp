@@ -1,6 +1,8 @@
 // Display images drawing through the display's surfaces: which path each operation takes (seen
 // through the surface layer's counters), what lands in the surface, and the transformed blits
 // against the memory images.
+#include "graphics/display_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,33 +24,11 @@ using Kit::Color;
 using Kit::DDImage;
 using Kit::Rect;
 
-class DDImageDrawTest : public ::testing::Test {
+class DDImageDrawTest : public KitTest::DisplayFixture {
 protected:
     void SetUp() override
     {
-        Platform::ResetDisplayBackend();
-        mApp = std::make_unique<Kit::KitAppBase>();
-        mApp->mWidth = 64;
-        mApp->mHeight = 48;
-        mApp->mBitsPerPixel = 32;
-        Platform::WindowCreateInfo info;
-        info.className = "MainWindow";
-        info.style = Platform::WS_POPUP;
-        info.width = 64;
-        info.height = 48;
-        mWindow = Platform::Window::Create(info);
-        ASSERT_NE(mWindow, nullptr);
-        mDisplay = std::make_unique<Kit::DDInterface>(mApp.get());
-    }
-    void TearDown() override
-    {
-        mDisplay.reset();
-        Platform::Window::Destroy(mWindow);
-        mApp.reset();
-        Platform::ResetDisplayBackend();
-        Platform::Message m;
-        while (Platform::PeekMessage(m)) {
-        }
+        MakeDisplay(64, 48);
     }
     // Sets the display up with a desktop of the given depth (16 = 5-6-5 unless use555).
     void InitDisplay(int bits, bool use555 = false, int pitchPadding = 0)
@@ -78,9 +58,6 @@ protected:
     }
     static Platform::DisplayCounters& Counters() { return Platform::GetDisplayCounters(); }
 
-    std::unique_ptr<Kit::KitAppBase> mApp;
-    Platform::Window* mWindow = nullptr;
-    std::unique_ptr<Kit::DDInterface> mDisplay;
 };
 
 TEST_F(DDImageDrawTest, OpaqueSurfaceSourceIsOnePlatformBlt)

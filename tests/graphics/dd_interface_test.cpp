@@ -6,46 +6,21 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 
+#include "graphics/display_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public KitTest::DisplayFixture {
 protected:
     void SetUp() override
     {
-        Platform::ResetDisplayBackend();
+        MakeDisplay(800, 600);
         Platform::SetFrameCapture(true);
-        mApp = std::make_unique<Kit::KitAppBase>();
-        mApp->mWidth = 800;
-        mApp->mHeight = 600;
-        mApp->mBitsPerPixel = 32;
-        Platform::WindowCreateInfo info;
-        info.className = "MainWindow";
-        info.style = Platform::WS_POPUP;
-        info.width = 800;
-        info.height = 600;
-        mWindow = Platform::Window::Create(info);
-        ASSERT_NE(mWindow, nullptr);
-        mDisplay = std::make_unique<Kit::DDInterface>(mApp.get());
     }
-    void TearDown() override
-    {
-        mDisplay.reset();
-        Platform::Window::Destroy(mWindow);
-        mApp.reset();
-        Platform::SetFrameCapture(false);
-        Platform::Inject::SetScreen(0, 0, {});
-        Platform::ResetDisplayBackend();
-        Platform::Message m;
-        while (Platform::PeekMessage(m)) {
-        }
-    }
-    std::unique_ptr<Kit::KitAppBase> mApp;
-    Platform::Window* mWindow = nullptr;
-    std::unique_ptr<Kit::DDInterface> mDisplay;
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "platform/system_font.h"
 #include "platform/window.h"
 
+#include "graphics/display_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -248,37 +250,12 @@ TEST(SysFont, DuplicateDrawsWithoutShadow)
 
 namespace {
 
-class SysFontSurfaceTest : public ::testing::Test {
+class SysFontSurfaceTest : public KitTest::DisplayFixture {
 protected:
     void SetUp() override
     {
-        Platform::ResetDisplayBackend();
-        mApp = std::make_unique<Kit::KitAppBase>();
-        mApp->mWidth = 320;
-        mApp->mHeight = 200;
-        mApp->mBitsPerPixel = 32;
-        Platform::WindowCreateInfo info;
-        info.className = "MainWindow";
-        info.style = Platform::WS_POPUP;
-        info.width = 320;
-        info.height = 200;
-        mWindow = Platform::Window::Create(info);
-        ASSERT_NE(mWindow, nullptr);
-        mDisplay = std::make_unique<Kit::DDInterface>(mApp.get());
+        MakeDisplay(320, 200);
     }
-    void TearDown() override
-    {
-        mDisplay.reset();
-        Platform::Window::Destroy(mWindow);
-        mApp.reset();
-        Platform::ResetDisplayBackend();
-        Platform::Message m;
-        while (Platform::PeekMessage(m)) {
-        }
-    }
-    std::unique_ptr<Kit::KitAppBase> mApp;
-    Platform::Window* mWindow = nullptr;
-    std::unique_ptr<Kit::DDInterface> mDisplay;
 };
 
 }  // namespace
