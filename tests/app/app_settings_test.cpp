@@ -1,9 +1,14 @@
 // Settings of the application object in the store, its command-line options and numbered demo files.
 #include "app_fixture.h"
 #include "framework/app/command_line.h"
+#include "space/foundation/crash_dump.h"
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 
 namespace {
 
@@ -185,6 +190,28 @@ TEST_F(AppTest, UnknownOptionShowsThePopupAndFails)
     EXPECT_EXIT(app.DoParseCmdLine(), ::testing::ExitedWithCode(1), "Invalid command line parameter: -bogus");
     // -crash goes down the crash path at once.
     EXPECT_DEATH(app.HandleCmdLineParam("-crash", ""), "");
+}
+
+TEST_F(AppTest, CrashOptionLeavesACrashReport)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::filesystem::path folder = mDir.Path() / "crashdumps";
+    TestApp app;
+    EXPECT_EXIT(
+        {
+            SetCrashDumpFolders(folder.string(), "");
+            InstallCrashDumpHandler();
+            app.HandleCmdLineParam("-crash", "");
+        },
+        ::testing::KilledBySignal(SIGSEGV), "Crash dump saved to");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(mdmp-4701-\d{12}\.dmp)"))) << names[0];
+    std::ifstream in(folder / names[0]);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Backtrace:\n"), std::string::npos);
 }
 
 TEST_F(AppTest, NumberedDemosLiveInTheWriteFolder)
