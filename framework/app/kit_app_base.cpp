@@ -8,6 +8,7 @@
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/font.h"
+#include "framework/graphics/font_data.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/media_startup.h"
@@ -78,6 +79,12 @@ KitAppBase::KitAppBase()
     gKitAppBase = this;
     // Memory images made from now on enter this application's image set.
     SetImageHost(this);
+    // Font layers load their images as this application's shared images.
+    SetFontImageLoader([this](KitAppBase*, const std::string& path, const std::string& variant,
+                              SharedImageRef& image, bool& isNew) {
+        image = GetSharedImage(path, variant, &isNew);
+        return static_cast<bool>(image);
+    });
     InstallWidgetServices();
     mProgramFolder = ExecutableFolder();
     mProductVersion = kProductVersion;

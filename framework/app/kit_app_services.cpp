@@ -5,6 +5,7 @@
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/font.h"
+#include "framework/graphics/font_data.h"
 #include "framework/graphics/graphics.h"
 #include "framework/imagelib/image_lib.h"
 #include "platform/clipboard.h"
@@ -46,6 +47,7 @@ void KitAppBase::ReleaseImageServices()
         }
         mSharedImageMap.clear();
     }
+    SetFontImageLoader(nullptr);
     if (GetImageHost() == this)
         SetImageHost(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "framework/widgets/widget_manager.h"
 
 #include "framework/app/kit_app_base.h"
+#include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
 #include "framework/widgets/widget.h"
 
@@ -11,9 +12,6 @@
 #include <memory>
 
 namespace Kit {
-
-bool (*gLockScreenImage)(Image* image) = nullptr;
-void (*gUnlockScreenImage)(Image* image) = nullptr;
 
 namespace {
 
@@ -511,7 +509,9 @@ bool WidgetManager::DrawScreen()
 
     Graphics g(mImage);
     mCurG = &g;
-    const bool locked = gLockScreenImage && mImage && gLockScreenImage(mImage);
+    // A surface screen stays locked for the whole draw, so the widgets' drawing locks only once.
+    DDImage* surfaceScreen = dynamic_cast<DDImage*>(mImage);
+    const bool locked = surfaceScreen && surfaceScreen->LockSurface();
 
     bool drewStuff = false;
     if (dirtyCount > 0) {
@@ -535,8 +535,8 @@ bool WidgetManager::DrawScreen()
 
     DrawOverlaysByPriority(INT_MAX);
 
-    if (locked && gUnlockScreenImage)
-        gUnlockScreenImage(mImage);
+    if (locked)
+        surfaceScreen->UnlockSurface();
     mCurG = nullptr;
     return drewStuff;
 }

@@ -13,11 +13,6 @@ namespace Kit {
 class Image;
 class KitAppBase;
 
-// Set by the surface-image back-end: locks the screen image's surface for a whole DrawScreen (true
-// when it locked) and unlocks it afterwards. Null hooks: the screen needs no lock.
-extern bool (*gLockScreenImage)(Image* image);
-extern void (*gUnlockScreenImage)(Image* image);
-
 // One entry of the base-modal stack: what to go back to when the modal widget closes.
 struct PreModalInfo {
     Widget* mBaseModalWidget = nullptr;

@@ -4,6 +4,7 @@
 #include "app/app_fixture.h"
 
 #include "framework/graphics/dd_image.h"
+#include "framework/graphics/image_font.h"
 #include "framework/imagelib/image_codecs.h"
 #include "framework/imagelib/image_lib.h"
 #include "platform/clipboard.h"
@@ -70,6 +71,24 @@ TEST_F(AppServicesTest, MemoryImagesEnterAndLeaveTheSet)
     app.DeleteExtraImageData();
     delete image;
     EXPECT_EQ(app.GetMemoryImageCount(), before);
+}
+
+TEST_F(AppServicesTest, FontLayersLoadTheirImagesAsSharedImages)
+{
+    KitTest::TestApp app;
+    mDir.Write("fonts/tiny.txt", "Define Chars ('A');\n"
+                                  "CreateHorzSpanRectList Rects (0 0 0 2) (3);\n"
+                                  "CreateLayer Main;\n"
+                                  "LayerSetImage Main '../pics/ship.png';\n"
+                                  "LayerSetImageMap Main Chars Rects;\n"
+                                  "LayerSetCharWidths Main Chars (3);\n");
+    {
+        Kit::ImageFont font(&app, "fonts/tiny.txt");
+        EXPECT_GT(font.StringWidth("A"), 0);
+        EXPECT_GE(app.GetSharedImageRefCount("pics/ship.png"), 1);
+    }
+    app.CleanSharedImages();
+    EXPECT_EQ(app.GetSharedImageRefCount("pics/ship.png"), -1);  // freed with the font's last reference
 }
 
 TEST_F(AppServicesTest, GetImageLoadsPixelsAndName)

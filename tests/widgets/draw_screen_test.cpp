@@ -3,6 +3,7 @@
 #include "widget_test_util.h"
 
 #include "framework/app/stereo_output.h"
+#include "framework/graphics/dd_image.h"
 #include "framework/graphics/memory_image.h"
 
 namespace KitTest {
@@ -116,16 +117,33 @@ TEST_F(DrawScreenTest, ModalFlagsReachTheDrawPass)
 
 TEST_F(DrawScreenTest, ScreenLockSpansTheWholeDraw)
 {
-    static int sLocks, sUnlocks;
-    sLocks = sUnlocks = 0;
-    Kit::gLockScreenImage = [](Kit::Image*) { return ++sLocks > 0; };
-    Kit::gUnlockScreenImage = [](Kit::Image*) { ++sUnlocks; };
+    // A surface screen that counts its outermost locks (the widgets' own drawing nests inside).
+    struct CountingScreen : Kit::DDImage {
+        int mDepth = 0;
+        int mLocks = 0;
+        int mUnlocks = 0;
+        bool LockSurface() override
+        {
+            if (mDepth++ == 0)
+                ++mLocks;
+            return true;
+        }
+        bool UnlockSurface() override
+        {
+            if (--mDepth == 0)
+                ++mUnlocks;
+            return true;
+        }
+    } screen;
+    screen.Create(800, 600);
+    Kit::Image* previous = mMgr.mImage;
+    mMgr.mImage = &screen;
+    mMgr.MarkAllDirty();
     mMgr.DrawScreen();
     mMgr.DrawScreen();
-    Kit::gLockScreenImage = nullptr;
-    Kit::gUnlockScreenImage = nullptr;
-    EXPECT_EQ(sLocks, 2);
-    EXPECT_EQ(sUnlocks, 2);
+    mMgr.mImage = previous;
+    EXPECT_EQ(screen.mLocks, 2);
+    EXPECT_EQ(screen.mUnlocks, 2);
 }
 
 TEST_F(DrawScreenTest, OverlaysAreDrawnByPriorityBetweenWidgets)
