@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/cycle_counter.h"
 
+#include <algorithm>
 
 namespace Kit {
 
@@ -137,7 +138,10 @@ void KitPerf::FinishProfile()
 
     p.mProfiling = false;
     double rate = static_cast<double>(PerfTimer::CycleRate());
-    p.mTotalMs = static_cast<double>(static_cast<int64_t>(end - p.mStartCycles - p.mOverhead)) * 1000.0 / rate;
+    // The overhead is timed after the end count was taken, so with little to measure it can exceed the
+    // run itself: a total below zero means nothing measurable, 0.
+    const int64_t cycles = static_cast<int64_t>(end - p.mStartCycles - p.mOverhead);
+    p.mTotalMs = static_cast<double>(std::max<int64_t>(cycles, 0)) * 1000.0 / rate;
     for (auto& [name, section] : p.mSections) {
         section.mTotalMs = static_cast<double>(section.mTotalCycles) * 1000.0 / rate;
         section.mLongest = section.mLongest * 1000.0 / rate;
