@@ -97,7 +97,8 @@ bool FindFiles(const std::string& pattern, std::vector<SFindEntry>& entries)
 bool GetFileWriteTime(const char* path, uint64_t& writeTime)
 {
     struct stat st {};
-    if (stat(path, &st) != 0)
+    // Windows does not open a folder as a file for its times, so a folder gives false as well.
+    if (stat(path, &st) != 0 || S_ISDIR(st.st_mode))
         return false;
     writeTime = ToFileTime(st.st_mtim);
     return true;

@@ -27,8 +27,8 @@ bool FindFiles(const std::string& pattern, std::vector<SFindEntry>& entries);
 // True when the mask matches the name under the rules of FindFiles.
 bool MatchFileMask(const char* mask, const char* name);
 
-// Last-write time of a file or folder in 100 ns units since 1 January 1601 UTC; false when it cannot
-// be read.
+// Last-write time of a file in 100 ns units since 1 January 1601 UTC; false when it cannot be read or
+// names a folder.
 bool GetFileWriteTime(const char* path, uint64_t& writeTime);
 
 // Opens a file for reading in binary mode (fopen "rb"); a folder is not a file and gives null, as it

@@ -183,6 +183,9 @@ TEST_F(FileIoTest, WriteTimeIsInHundredNanosecondsSince1601)
     std::filesystem::last_write_time(path, file_clock::from_sys(when));
     EXPECT_EQ(IO::GetFileWriteTime("T.txt"), (1234567890ull + 11644473600ull) * 10'000'000ull);
     EXPECT_EQ(IO::GetFileWriteTime("absent.txt"), 0u);
+    // Only files are opened for their times; a folder gives 0 like a missing file.
+    mData.Write("sub/t.txt", "x");
+    EXPECT_EQ(IO::GetFileWriteTime("sub"), 0u);
 }
 
 }  // namespace
