@@ -262,8 +262,9 @@ struct RotatedSpan {
 };
 
 // Narrows a row's pixel range [t, e] so that the coordinate q (16.16, stepping by step per pixel)
-// and its next neighbour stay inside 0 .. size - 1.
-void NarrowSpan(RotatedSpan& span, int64_t q, int64_t step, int64_t size)
+// and its next neighbour stay inside 0 .. size - 1. Falling toward 0, the horizontal coordinate
+// stops half a texel above it, the vertical one (vertical true) at 0 itself.
+void NarrowSpan(RotatedSpan& span, int64_t q, int64_t step, int64_t size, bool vertical)
 {
     const int64_t limit = size * 65536;
     if (step < 0) {
@@ -274,7 +275,7 @@ void NarrowSpan(RotatedSpan& span, int64_t q, int64_t step, int64_t size)
         int64_t first = (limit - q - 0x27FFF) / step;
         if (first >= 0)
             span.t = std::max(span.t, first);
-        span.e = std::min(span.e, (0x7FFF - q) / step);
+        span.e = std::min(span.e, vertical ? -(q / step) : (0x7FFF - q) / step);
     } else if (step >= 1) {
         if ((q >> 16) >= size - 1) {
             span.skip = true;
@@ -398,9 +399,9 @@ void MemoryImage::BltRotated(Image* image, float x, float y, const Rect& srcRect
         int64_t u = ToFixed(cosD * dx0 - sinD * dy + cX);
         int64_t v = ToFixed(cY + sinD * dx0 + cosD * dy);
         RotatedSpan span{0, lastPixel, false};
-        NarrowSpan(span, u, stepU, W);
+        NarrowSpan(span, u, stepU, W, false);
         if (!span.skip)
-            NarrowSpan(span, v, stepV, H);
+            NarrowSpan(span, v, stepV, H, true);
         if (span.skip || span.t > span.e)
             continue;
         // Rows and columns outside the destination never arise for a box inside the clip; they

@@ -27,7 +27,7 @@ enum ClipAxis { CA_X, CA_Y };
 
 // The new vertex where the edge from outside vertex a toward inside vertex b meets the plane at c:
 // t in single precision, positions in extended precision stored as floats, colour channels
-// interpolated one by one and truncated.
+// interpolated one by one in extended precision and truncated.
 const TriangleVertex* Intersect(ClipState& state, const TriangleVertex& a, const TriangleVertex& b,
                                 ClipAxis axis, float c)
 {
@@ -47,7 +47,7 @@ const TriangleVertex* Intersect(ClipState& state, const TriangleVertex& a, const
     for (int shift = 0; shift < 32; shift += 8) {
         int32_t ca = static_cast<int32_t>((a.color >> shift) & 0xFFu);
         int32_t cb = static_cast<int32_t>((b.color >> shift) & 0xFFu);
-        int32_t channel = static_cast<int32_t>(static_cast<float>(ca) + t * static_cast<float>(cb - ca));
+        int32_t channel = static_cast<int32_t>(static_cast<long double>(ca) + static_cast<long double>(t) * (cb - ca));
         color |= (static_cast<uint32_t>(channel) & 0xFFu) << shift;
     }
     out.color = color;

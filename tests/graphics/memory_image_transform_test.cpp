@@ -365,3 +365,18 @@ TEST(ResamplingBlits, RandomCallsWriteOnlyInsideTheClip)
 }
 
 }  // namespace
+
+TEST(BltRotated, FallingSourceRowDrawsDownToItsFirstRow)
+{
+    // Turned by -0.3 about (2, 2) at (6, 5): along destination row 5 the source row coordinate
+    // falls by 0.2955 per pixel, reaching 0.385 at column 7 and 0.089 at column 8 (both inside
+    // source row 0), then -0.206 at column 9.
+    MemoryImage src;
+    Make(src, 4, 4, 0xFFFFFFFFu);
+    MemoryImage dest;
+    Make(dest, 16, 16, 0x00000000u);
+    dest.BltRotated(&src, 6, 5, Rect(0, 0, 4, 4), Rect(0, 0, 16, 16), Color::White, 0, -0.3, 2, 2);
+    EXPECT_NE(At(dest, 7, 5), 0u);
+    EXPECT_NE(At(dest, 8, 5), 0u);
+    EXPECT_EQ(At(dest, 9, 5), 0u);
+}

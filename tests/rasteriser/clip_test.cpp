@@ -121,6 +121,22 @@ TEST(TriangleClip, ClippedColoursAreTruncatedAndIgnoredWhenOff)
     }
     {
         RecordingTable table;
+        DrawArgs args;
+        args.vertexColors = true;
+        // Cut at t = 0.7f (0.69999998...) from red 0 toward red 10: 6.9999998 truncates to 6,
+        // though the product rounded to single precision would be 7.
+        Submit({V(-7, 2, 0, 0, 0xFF000000u), V(3, 2, 0, 0, 0xFF0A0000u), V(3, 8, 0, 0, 0xFF0A0000u)}, args);
+        int found = 0;
+        for (const auto& call : RecordingTable::Calls())
+            for (const auto& v : call.vertices)
+                if (v.x == 0) {
+                    ++found;
+                    EXPECT_EQ(v.r, 6 * kFix);
+                }
+        EXPECT_GT(found, 0);
+    }
+    {
+        RecordingTable table;
         Submit({V(1, 1, 0, 0, 0xFF204060u), V(8, 1, 0, 0, 0xFF204060u), V(1, 8, 0, 0, 0xFF204060u)});
         ASSERT_EQ(RecordingTable::Calls().size(), 1u);
         EXPECT_EQ(RecordingTable::Calls()[0].index, 0);
