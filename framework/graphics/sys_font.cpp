@@ -205,13 +205,17 @@ void SysFont::DrawOnSurface(Graphics* g, int x, int y, const std::string& text, 
     const Rect area = clipRect.Intersection(Rect(0, 0, lock.width, lock.height));
     if ((bpp == 16 || bpp == 32) && lock.bits && area.mWidth > 0 && area.mHeight > 0) {
         const PixelFormat& display = dd->mDDInterface->mPixelFormat;
-        const int px = ToPixel(static_cast<double>(x) + g->mTransX);
-        const int py = ToPixel(static_cast<double>(y) - mAscent + 1 + g->mTransY);
+        // Base point in pixels as reals; each pass position is truncated after adding its offset.
+        const double px = static_cast<double>(x) + g->mTransX;
+        const double py = static_cast<double>(y) - mAscent + 1 + g->mTransY;
         std::vector<uint8_t> mask(static_cast<size_t>(area.mWidth) * static_cast<size_t>(area.mHeight));
         for (const Pass& pass : MakePasses(color, mDrawShadow, mDoubleDraw)) {
             std::fill(mask.begin(), mask.end(), uint8_t{0});
-            mFont->RenderLine(text.data(), text.size(), px + pass.mDx - area.mX, py + pass.mDy - area.mY,
-                              mask.data(), area.mWidth, area.mHeight, area.mWidth);
+            // Truncated, then made relative to the clipped area (a whole-pixel shift).
+            const int maskX = ToPixel(static_cast<double>(ToPixel(px + pass.mDx)) - area.mX);
+            const int maskY = ToPixel(static_cast<double>(ToPixel(py + pass.mDy)) - area.mY);
+            mFont->RenderLine(text.data(), text.size(), maskX, maskY, mask.data(), area.mWidth, area.mHeight,
+                              area.mWidth);
             for (int row = 0; row < area.mHeight; ++row) {
                 uint8_t* line = lock.bits + static_cast<ptrdiff_t>(area.mY + row) * lock.pitch;
                 for (int col = 0; col < area.mWidth; ++col) {

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -332,4 +333,69 @@ TEST_F(SysFontSurfaceTest, ClipRectangleLimitsSurfaceText)
                 ++inside;
         }
     EXPECT_GT(inside, 0);
+}
+
+// Each pass position is the base point plus the pass offset, truncated as a whole. With the base
+// point at -0.5 the pass at base + 1 lands on trunc(0.5) = 0, the same pixel as the pass at the base
+// point itself.
+TEST_F(SysFontSurfaceTest, PassPositionsAreTruncatedAfterAddingTheirOffset)
+{
+    ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+    const int w = 100, h = 30;
+    struct Pass {
+        int column;
+        int row;
+        bool shadow;
+    };
+    struct Case {
+        const char* name;
+        bool shadow;
+        float transY;
+        std::vector<Pass> passes;  // where each pass of the translated draw belongs
+    };
+    // Base point (-0.5, 20.5 - ascent) or (-0.5, -0.5): text, double draw and shadow passes.
+    const std::vector<Case> cases = {
+        {"double draw", false, 0.0f, {{0, 0, false}, {0, 0, false}}},
+        {"shadow", true, -0.5f, {{0, 0, true}, {1, 0, true}, {0, 0, false}, {0, 0, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kit::SysFont font(mApp.get(), "DejaVu Sans", 16);
+        Kit::SysFont plain(mApp.get(), "DejaVu Sans", 16);
+        font.mDrawShadow = c.shadow;
+        font.mDoubleDraw = true;
+        const int ascent = font.GetAscent();
+        // The shadow case puts the text top at -0.5; the other keeps it well inside.
+        const int y = c.shadow ? ascent - 1 : 20;
+        const int top = c.shadow ? 0 : y - ascent + 1;
+        std::vector<uint32_t> grey(static_cast<size_t>(w) * h, 0xFF808080u);
+
+        Kit::DDImage actual(mDisplay.get());
+        actual.SetBits(grey.data(), w, h);
+        {
+            Kit::Graphics g(&actual);
+            g.mTransX = -0.5f;
+            g.mTransY = c.transY;
+            g.mFont = &font;
+            g.mColor = Kit::Color::White;
+            g.DrawString("Hi", 0, y);
+        }
+        // The same passes drawn one by one with the plain font at whole pixels.
+        Kit::DDImage expected(mDisplay.get());
+        expected.SetBits(grey.data(), w, h);
+        {
+            Kit::Graphics g(&expected);
+            g.mFont = &plain;
+            for (const Pass& pass : c.passes) {
+                g.mColor = pass.shadow ? Kit::Color(0, 0, 0, 255) : Kit::Color::White;
+                g.DrawString("Hi", pass.column, top + pass.row + ascent - 1);
+            }
+        }
+        const uint32_t* a = actual.GetBits();
+        const uint32_t* e = expected.GetBits();
+        int differing = 0;
+        for (int i = 0; i < w * h; ++i)
+            differing += (a[i] & 0xFFFFFF) != (e[i] & 0xFFFFFF);
+        EXPECT_EQ(differing, 0);
+    }
 }
