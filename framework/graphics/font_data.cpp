@@ -120,17 +120,15 @@ FontData::~FontData()
 
 bool FontData::ReadDescriptor(KitAppBase* app, const std::string& fileName)
 {
-    if (mInitialized)
-        return false;
-    mApp = app;
-    mCurrentLine.clear();
-    mFontErrorHeader = "Font Descriptor Error in " + fileName + "\r\n";
-    mSourceFile = fileName;
-    mInitialized = ReadDescriptorFile(fileName);
-    return true;
+    return ReadDescriptorWith(app, fileName, [&] { return ReadDescriptorFile(fileName); });
 }
 
 bool FontData::ReadDescriptor(KitAppBase* app, const std::string& fileName, Stream::IStream& stream)
+{
+    return ReadDescriptorWith(app, fileName, [&] { return ReadDescriptorStream(stream); });
+}
+
+bool FontData::ReadDescriptorWith(KitAppBase* app, const std::string& fileName, const std::function<bool()>& read)
 {
     if (mInitialized)
         return false;
@@ -138,7 +136,7 @@ bool FontData::ReadDescriptor(KitAppBase* app, const std::string& fileName, Stre
     mCurrentLine.clear();
     mFontErrorHeader = "Font Descriptor Error in " + fileName + "\r\n";
     mSourceFile = fileName;
-    mInitialized = ReadDescriptorStream(stream);
+    mInitialized = read();
     return true;
 }
 

@@ -115,6 +115,8 @@ public:
     };
 
 private:
+    // The shared start of both ReadDescriptor forms: names the source, then runs the reader.
+    bool ReadDescriptorWith(KitAppBase* app, const std::string& fileName, const std::function<bool()>& read);
     bool LoadLayerImage(const std::string& path, SharedImageRef& image, bool& isNew);
     FontLayer* CreateLayer(const std::string& upperName, const FontLayer* source);
 
