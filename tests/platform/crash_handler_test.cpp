@@ -10,10 +10,16 @@
 
 TEST(CrashHandler, UtcNowMatchesTheCalendar)
 {
-    const std::time_t before = std::time(nullptr);
-    const Platform::UtcTime now = Platform::UtcNow();
-    const std::time_t after = std::time(nullptr);
-    ASSERT_EQ(before, after) << "second boundary crossed; rerun";
+    // Read the clock between two readings of the same second (a few tries cover a boundary crossing).
+    std::time_t before = 0;
+    std::time_t after = 1;
+    Platform::UtcTime now{};
+    for (int attempt = 0; attempt < 5 && before != after; ++attempt) {
+        before = std::time(nullptr);
+        now = Platform::UtcNow();
+        after = std::time(nullptr);
+    }
+    ASSERT_EQ(before, after);
     std::tm expected{};
     gmtime_r(&before, &expected);
     EXPECT_EQ(now.year, expected.tm_year + 1900);
