@@ -127,6 +127,10 @@ private:
     void KeepSurfaceOnly();
     // Locks the surface and describes it for the surface routines; false when that fails.
     bool LockTarget(SurfaceDraw::Target& target);
+    // Runs one surface routine on the locked target; the plain fills and lines leave a no-lock image
+    // alone (honourNoLock), the anti-aliased line does not test it.
+    template <typename Draw>
+    void DrawOnTarget(bool honourNoLock, Draw draw);
     // True when the operation draws on the bits: this image has alpha or transparency (after
     // CommitBits), or the display runs in 3D mode.
     bool UsesMemoryPath();

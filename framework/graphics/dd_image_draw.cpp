@@ -223,49 +223,40 @@ void DDImage::BltMirror(Image* image, int32_t x, int32_t y, const Rect& srcRect,
 
 // ---- surface routines ----
 
-void DDImage::NormalFillRect(const Rect& rect, const Color& color)
+template <typename Draw>
+void DDImage::DrawOnTarget(bool honourNoLock, Draw draw)
 {
     SurfaceDraw::Target t;
-    if (mNoLock || !LockTarget(t))
+    if ((honourNoLock && mNoLock) || !LockTarget(t))
         return;
-    SurfaceDraw::FillNormal(t, rect, color);
+    draw(t);
     UnlockSurface();
+}
+
+void DDImage::NormalFillRect(const Rect& rect, const Color& color)
+{
+    DrawOnTarget(true, [&](SurfaceDraw::Target& t) { SurfaceDraw::FillNormal(t, rect, color); });
 }
 
 void DDImage::AdditiveFillRect(const Rect& rect, const Color& color)
 {
-    SurfaceDraw::Target t;
-    if (mNoLock || !LockTarget(t))
-        return;
-    SurfaceDraw::FillAdditive(t, rect, color);
-    UnlockSurface();
+    DrawOnTarget(true, [&](SurfaceDraw::Target& t) { SurfaceDraw::FillAdditive(t, rect, color); });
 }
 
 void DDImage::NormalDrawLine(double startX, double startY, double endX, double endY, const Color& color)
 {
-    SurfaceDraw::Target t;
-    if (mNoLock || !LockTarget(t))
-        return;
-    SurfaceDraw::LineNormal(t, startX, startY, endX, endY, color);
-    UnlockSurface();
+    DrawOnTarget(true, [&](SurfaceDraw::Target& t) { SurfaceDraw::LineNormal(t, startX, startY, endX, endY, color); });
 }
 
 void DDImage::AdditiveDrawLine(double startX, double startY, double endX, double endY, const Color& color)
 {
-    SurfaceDraw::Target t;
-    if (mNoLock || !LockTarget(t))
-        return;
-    SurfaceDraw::LineAdditive(t, startX, startY, endX, endY, color);
-    UnlockSurface();
+    DrawOnTarget(true,
+                 [&](SurfaceDraw::Target& t) { SurfaceDraw::LineAdditive(t, startX, startY, endX, endY, color); });
 }
 
 void DDImage::NormalDrawLineAA(double startX, double startY, double endX, double endY, const Color& color)
 {
-    SurfaceDraw::Target t;
-    if (!LockTarget(t))
-        return;
-    SurfaceDraw::LineAA(t, startX, startY, endX, endY, color);
-    UnlockSurface();
+    DrawOnTarget(false, [&](SurfaceDraw::Target& t) { SurfaceDraw::LineAA(t, startX, startY, endX, endY, color); });
 }
 
 void DDImage::AdditiveDrawLineAA(double, double, double, double, const Color&) {}
