@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "space/foundation/byte_order.h"
-#include "space/foundation/file_io.h"
-#include "space/foundation/stream.h"
+#include "space/foundation/base/byte_order.h"
+#include "space/foundation/base/file_info.h"
+#include "space/foundation/base/stream.h"
 
 namespace KezPak {
 

@@ -1,5 +1,6 @@
 // SDL windows and events behind a window procedure and a message queue.
 #include "platform/window.h"
+#include "platform/window_test_hooks.h"
 
 #include "platform/clock.h"
 #include "platform/keymap.h"

@@ -52,7 +52,7 @@ std::string Descriptor()
 
 void BM_ImageFontDraw(benchmark::State& state)
 {
-    Kit::SetFontImageLoader([](Kit::KitAppBase*, const std::string&, const std::string&, Kit::SharedImageRef& image,
+    Kit::SetFontImageLoader([](Kit::ImageHost*, const std::string&, const std::string&, Kit::SharedImageRef& image,
                                bool& isNew) {
         image = Kit::SharedImageRef(&Sheet());
         isNew = false;
@@ -65,7 +65,7 @@ void BM_ImageFontDraw(benchmark::State& state)
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    Kit::ImageFont font(static_cast<Kit::KitAppBase*>(nullptr), path.string());
+    Kit::ImageFont font(static_cast<Kit::ImageHost*>(nullptr), path.string());
     std::filesystem::remove(path);
     font.SetScale(static_cast<double>(state.range(0)) / 2.0);
     Kit::MemoryImage dest;

@@ -2,8 +2,9 @@
 // its write folder.
 #include "framework/app/kit_app_base.h"
 
-#include "framework/app/app_widget_port.h"
-#include "framework/app/kit_utils.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/app/random.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -54,7 +55,13 @@ std::string ExecutableFolder()
 
 AppPartMakers& GetAppPartMakers()
 {
-    static AppPartMakers makers;
+    // The shell's own widget manager; sound and music makers are installed at start-up by whoever
+    // provides them, and tests may replace any maker.
+    static AppPartMakers makers = [] {
+        AppPartMakers standard;
+        standard.mWidgetManager = [](KitAppBase& app) { return std::make_shared<WidgetManager>(&app); };
+        return standard;
+    }();
     return makers;
 }
 
@@ -79,8 +86,10 @@ KitAppBase::KitAppBase()
     gKitAppBase = this;
     // Memory images made from now on enter this application's image set.
     SetImageHost(this);
+    // Widgets set the cursor and new dialogs report through this application.
+    SetWidgetHost(this);
     // Font layers load their images as this application's shared images.
-    SetFontImageLoader([this](KitAppBase*, const std::string& path, const std::string& variant,
+    SetFontImageLoader([this](ImageHost*, const std::string& path, const std::string& variant,
                               SharedImageRef& image, bool& isNew) {
         image = GetSharedImage(path, variant, &isNew);
         return static_cast<bool>(image);
@@ -134,6 +143,8 @@ KitAppBase::~KitAppBase()
     mSoundManager.reset();
     DestroyMainWindow();
     gKitAppBase = nullptr;
+    if (GetWidgetHost() == this)
+        SetWidgetHost(nullptr);
     WriteDemoFile();
     mSingleInstance.reset();
     mMedia.reset();
@@ -166,7 +177,8 @@ void KitAppBase::ConfirmHardwareAcceleration()
             return;
     }
     uint32_t value = mDDInterface->mIs3D ? 1 : 0;
-    RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value);
+    // Not stored: the next run asks again.
+    static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value));
 }
 
 void KitAppBase::Init()

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/imagelib/image_lib.h"
-#include "space/foundation/stream.h"
+#include "space/foundation/base/stream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +42,7 @@ void LogReadError(const char* kind, const std::string& name, const std::string& 
 void LogWriteError(const char* kind, const std::string& name, const std::string& reason);
 
 // Checks a picture size against the limits; logs and returns false when it is refused.
-bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, int64_t height,
+[[nodiscard]] bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, int64_t height,
                       const SDecodeLimits& limits);
 
 // The codecs. `name` only labels log lines.
@@ -63,11 +63,11 @@ public:
 
     FILE* Get() const { return mFile; }
     explicit operator bool() const { return mFile != nullptr; }
-    bool Write(const void* data, size_t size);
+    [[nodiscard]] bool Write(const void* data, size_t size);
     // Marks the write as failed, with the reason for the log line.
     void Fail(const std::string& reason);
     // Closes the file; true when every write and the close succeeded. Otherwise the file is deleted.
-    bool Commit();
+    [[nodiscard]] bool Commit();
 
 private:
     const char* mKind;

@@ -1,9 +1,9 @@
 // The picture holder, the file lookup with its separate alpha image, and helpers shared by the codecs.
 #include "framework/imagelib/image_codecs.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "space/foundation/file_io.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/app/kit_app_base.h"
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "platform/command_line.h"
 #include "platform/settings_store.h"
 #include "support/test_support.h"

@@ -1,8 +1,9 @@
-// A headless application with a main window and a display of a chosen size, for the tests of the
-// display and of the images and fonts that draw on its surfaces.
+// A headless main window and a display of a chosen size, for the tests of the display and of the
+// images and fonts that draw on its surfaces.
 #pragma once
 
-#include "framework/app/kit_app_base.h"
+#include "platform/surface_test_hooks.h"
+#include "platform/window_test_hooks.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -15,14 +16,14 @@ namespace KitTest {
 
 class DisplayFixture : public ::testing::Test {
 protected:
-    // Makes the application, its window and a display (not yet initialised) of width x height pixels.
+    // Makes a window and a display (not yet initialised) of width x height pixels.
     void MakeDisplay(int width, int height)
     {
         Platform::ResetDisplayBackend();
-        mApp = std::make_unique<Kit::KitAppBase>();
-        mApp->mWidth = width;
-        mApp->mHeight = height;
-        mApp->mBitsPerPixel = 32;
+        Kit::DisplaySettings settings;
+        settings.mWidth = width;
+        settings.mHeight = height;
+        settings.mBitsPerPixel = 32;
         Platform::WindowCreateInfo info;
         info.className = "MainWindow";
         info.style = Platform::WS_POPUP;
@@ -30,14 +31,13 @@ protected:
         info.height = height;
         mWindow = Platform::Window::Create(info);
         ASSERT_NE(mWindow, nullptr);
-        mDisplay = std::make_unique<Kit::DDInterface>(mApp.get());
+        mDisplay = std::make_unique<Kit::DDInterface>(settings);
     }
     void TearDown() override
     {
         mDisplay.reset();
         if (mWindow)
             Platform::Window::Destroy(mWindow);
-        mApp.reset();
         Platform::SetFrameCapture(false);
         Platform::Inject::SetScreen(0, 0, {});
         Platform::ResetDisplayBackend();
@@ -45,7 +45,6 @@ protected:
         while (Platform::PeekMessage(m)) {
         }
     }
-    std::unique_ptr<Kit::KitAppBase> mApp;
     Platform::Window* mWindow = nullptr;
     std::unique_ptr<Kit::DDInterface> mDisplay;
 };
