@@ -184,41 +184,44 @@ void Compact()
 
 // ---- reading definitions ----
 
-// A plain number (spread 0) or {"variate", base, spread}; anything else keeps the value.
-void ReadVariate(LuaConfig& config, const char* name, SVariate& variate)
+// The open value (or its element [index]) as a number; NaN when it is no number.
+double NumberAt(LuaConfig& config, int index)
+{
+    config.OpenIndex(index);
+    const double number = config.ToNumber(NAN);
+    config.Close();
+    return number;
+}
+
+float ToFloat(double number, float fallback)
+{
+    return std::isnan(number) ? fallback : static_cast<float>(number);
+}
+
+// A plain number (spread 0) or {"variate", base, spread}; anything else keeps the value. convert turns
+// a number (NaN when absent) into the variate's type, or gives the fallback.
+template <class TVariate, class TConvert>
+void ReadVariate(LuaConfig& config, const char* name, TVariate& variate, TConvert convert)
 {
     config.Open(name);
     if (config.IsTable()) {
         if (config.GetStringAt(1, "") == "variate") {
-            variate.Base = config.GetFloatAt(2, variate.Base);
-            variate.Spread = config.GetFloatAt(3, variate.Spread);
+            variate.Base = convert(NumberAt(config, 2), variate.Base);
+            variate.Spread = convert(NumberAt(config, 3), variate.Spread);
         }
     } else {
         const double number = config.ToNumber(NAN);
         if (!std::isnan(number)) {
-            variate.Base = static_cast<float>(number);
-            variate.Spread = 0.0f;
+            variate.Base = convert(number, variate.Base);
+            variate.Spread = {};
         }
     }
     config.Close();
 }
 
-void ReadIntVariate(LuaConfig& config, const char* name, SIntVariate& variate)
+void ReadVariate(LuaConfig& config, const char* name, SVariate& variate)
 {
-    config.Open(name);
-    if (config.IsTable()) {
-        if (config.GetStringAt(1, "") == "variate") {
-            variate.Base = config.GetIntAt(2, variate.Base);
-            variate.Spread = config.GetIntAt(3, variate.Spread);
-        }
-    } else {
-        const double number = config.ToNumber(NAN);
-        if (!std::isnan(number)) {
-            variate.Base = LuaNumberToInt(number, variate.Base);
-            variate.Spread = 0;
-        }
-    }
-    config.Close();
+    ReadVariate(config, name, variate, ToFloat);
 }
 
 // A vector {x, y} (spread 0) or {"variate", {x, y}, {x, y}}; missing components keep theirs.
@@ -272,7 +275,7 @@ void ReadSystem(LuaConfig& config, CSystem& system)
 {
     config.ReadMaxCount(system.MaxCount);
     config.ReadFloat("SpawnPerSecond", system.SpawnPerSecond, system.SpawnPerSecond);
-    ReadIntVariate(config, "InitialSpawn", system.InitialSpawn);
+    ReadVariate(config, "InitialSpawn", system.InitialSpawn, LuaNumberToInt);
     ReadVariate(config, "SpawnR", system.SpawnR);
     config.ReadFloat("SpawnCone", system.SpawnCone, system.SpawnCone);
     config.ReadBool("HardLink", system.HardLink);
