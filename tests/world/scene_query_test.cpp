@@ -1,6 +1,9 @@
 // Box queries over the scene: masks, the static tree, node-level results, overflow and the one live result.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "space/foundation/game_random.h"
 #include "world_fixture.h"
 
 using namespace WorldTest;
@@ -27,6 +30,8 @@ protected:
         return names;
     }
 };
+
+class SceneQueryAgainstScan : public SceneFixture {};
 
 struct SQueryCase {
     const char* what;
@@ -91,6 +96,54 @@ TEST_F(SceneQuery, OnlyOneResultLivesAtATime)
     EXPECT_EQ(Scene::EntListLock, 0);
     const Scene::SQueryResult again = Scene::FindEntities(BBox(0, 0, 6400, 4800), ETF_Pickup, 0);
     EXPECT_EQ(Names(again), std::vector<std::string>{"gem"});
+}
+
+// Through many moves, a query followed by the caller's exact test finds exactly what a scan of every entity
+// finds: no entity is lost from the tree or left in a node whose box no longer covers it.
+TEST_F(SceneQueryAgainstScan, QueriesAgreeWithAScanThroughManyMoves)
+{
+    GameRandom::SGenerator random;
+    random.Seed(7);
+    auto uniform = [&random](float range) {
+        return static_cast<float>(random.Next()) / static_cast<float>(GameRandom::kMax) * range;
+    };
+    std::vector<CProbe*> probes;
+    for (int i = 0; i < 400; ++i) {
+        const float half = 1.0f + uniform(600.0f) * uniform(1.0f) * uniform(1.0f);
+        probes.push_back(Add("p", {uniform(7000.0f) - 300.0f, uniform(5400.0f) - 300.0f}, half, half,
+                             i % 5 == 0 ? ETF_Entity | ETF_Inactive : ETF_Entity, i % 7 == 0));
+    }
+    for (int round = 0; round < 200; ++round) {
+        for (int m = 0; m < 20; ++m) {
+            CProbe* p = probes[static_cast<size_t>(random.Next()) % probes.size()];
+            const Vector2 to = random.Next() % 4 == 0
+                                   ? Vector2(uniform(6400.0f), uniform(4800.0f))
+                                   : p->GetPos() + Vector2(uniform(100.0f) - 50.0f, uniform(100.0f) - 50.0f);
+            if (random.Next() % 3 == 0) {
+                const float half = 1.0f + uniform(300.0f);
+                p->SetPosAndBounds(to, BBox(-half, -half / 2, half, half / 2));
+            } else {
+                p->SetPos(to);
+            }
+        }
+        const Vector2 c(uniform(6400.0f), uniform(4800.0f));
+        const BBox box(c.x - uniform(400.0f), c.y - uniform(400.0f), c.x + uniform(400.0f), c.y + uniform(400.0f));
+        const unsigned include = round % 2 == 0 ? unsigned(ETF_Entity) : ETF_Entity | ETF_StaticTree;
+        std::set<Scene::CEntity*> expected;
+        for (CProbe* p : probes) {
+            const unsigned flags = p->GetTypeFlags();
+            if ((!p->IsStatic() || (include & ETF_StaticTree)) && !(flags & ETF_Inactive) &&
+                BBox::Overlaps(p->GetWorldBox(), box))
+                expected.insert(p);
+        }
+        std::set<Scene::CEntity*> found;
+        const Scene::SQueryResult result = Scene::FindEntities(box, include, ETF_Inactive);
+        for (unsigned i = 0; i < result.GetSize(); ++i) {
+            if (BBox::Overlaps(result.Get(i)->GetWorldBox(), box))
+                found.insert(result.Get(i));
+        }
+        ASSERT_EQ(found, expected) << "round " << round;
+    }
 }
 
 }  // namespace
