@@ -94,6 +94,13 @@ void MoveSome(SWorld& world, int tick)
     }
 }
 
+// Operations per second, kPerTick to an iteration.
+void ReportRate(benchmark::State& state, const char* name)
+{
+    state.counters[name] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kPerTick, benchmark::Counter::kIsRate);
+}
+
 // One game tick: 1,000 moves through the tree, then 1,000 queries.
 void BM_TickMovesAndQueries(benchmark::State& state)
 {
@@ -106,8 +113,7 @@ void BM_TickMovesAndQueries(benchmark::State& state)
             hits += CountTreeMatches(box);
         benchmark::DoNotOptimize(hits);
     }
-    state.counters["queries/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kPerTick, benchmark::Counter::kIsRate);
+    ReportRate(state, "queries/s");
 }
 BENCHMARK(BM_TickMovesAndQueries)->Unit(benchmark::kMillisecond);
 
@@ -117,8 +123,7 @@ void BM_MovesOnly(benchmark::State& state)
     int tick = 0;
     for (auto _ : state)
         MoveSome(world, tick++);
-    state.counters["moves/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kPerTick, benchmark::Counter::kIsRate);
+    ReportRate(state, "moves/s");
 }
 BENCHMARK(BM_MovesOnly)->Unit(benchmark::kMillisecond);
 
@@ -132,8 +137,7 @@ void BM_Queries(benchmark::State& state)
             hits += Count(box);
         benchmark::DoNotOptimize(hits);
     }
-    state.counters["queries/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kPerTick, benchmark::Counter::kIsRate);
+    ReportRate(state, "queries/s");
 }
 BENCHMARK_TEMPLATE(BM_Queries, CountTreeMatches)->Name("BM_QueriesTree")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Queries, CountBruteForceMatches)->Name("BM_QueriesBruteForce")->Unit(benchmark::kMillisecond);
