@@ -14,7 +14,7 @@ constexpr int kEntities = 3000;
 constexpr int kPerTick = 1000;
 constexpr float kWorldWidth = 6400.0f;
 constexpr float kWorldHeight = 4800.0f;
-constexpr float kQueryHalfSize = 100.0f;  // a 200 x 200 box, about a body's neighbourhood
+constexpr float kQueryHalfSize = 100.0f; // a 200 x 200 box, about a body's neighbourhood
 
 class CBenchEntity : public Scene::CEntity {
 public:
@@ -127,8 +127,7 @@ void BM_MovesOnly(benchmark::State& state)
 }
 BENCHMARK(BM_MovesOnly)->Unit(benchmark::kMillisecond);
 
-template <int (*Count)(const BBox&)>
-void BM_Queries(benchmark::State& state)
+template <int (*Count)(const BBox&)> void BM_Queries(benchmark::State& state)
 {
     SWorld world;
     for (auto _ : state) {
@@ -142,6 +141,6 @@ void BM_Queries(benchmark::State& state)
 BENCHMARK_TEMPLATE(BM_Queries, CountTreeMatches)->Name("BM_QueriesTree")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Queries, CountBruteForceMatches)->Name("BM_QueriesBruteForce")->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

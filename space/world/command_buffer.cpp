@@ -42,7 +42,8 @@ struct SViewMapping {
 
     SPixel operator()(float wx, float wy) const
     {
-        return {ToPixel((wx - x) * kScreenWidth / zoom + kHalfWidth), ToPixel(kHalfHeight - (wy - y) * kScreenWidth / zoom)};
+        return {ToPixel((wx - x) * kScreenWidth / zoom + kHalfWidth),
+                ToPixel(kHalfHeight - (wy - y) * kScreenWidth / zoom)};
     }
 };
 
@@ -53,7 +54,7 @@ void DrawWorldLine(Kit::Graphics& g, const SViewMapping& view, float x0, float y
     g.DrawLine(a.x, a.y, b.x, b.y);
 }
 
-}  // namespace
+} // namespace
 
 bool CommandBuffer::Advance(size_t count)
 {
@@ -132,10 +133,10 @@ void CommandBuffer::Flush(Kit::Graphics& g)
         }
         case EC_Box: {
             const SBox b = Get<SBox>();
-            DrawWorldLine(g, view, b.MinX, b.MinY, b.MinX, b.MaxY);  // left
-            DrawWorldLine(g, view, b.MinX, b.MaxY, b.MaxX, b.MaxY);  // top
-            DrawWorldLine(g, view, b.MaxX, b.MaxY, b.MaxX, b.MinY);  // right
-            DrawWorldLine(g, view, b.MinX, b.MinY, b.MaxX, b.MinY);  // bottom
+            DrawWorldLine(g, view, b.MinX, b.MinY, b.MinX, b.MaxY); // left
+            DrawWorldLine(g, view, b.MinX, b.MaxY, b.MaxX, b.MaxY); // top
+            DrawWorldLine(g, view, b.MaxX, b.MaxY, b.MaxX, b.MinY); // right
+            DrawWorldLine(g, view, b.MinX, b.MinY, b.MaxX, b.MinY); // bottom
             break;
         }
         case EC_Polyline: {
@@ -154,7 +155,7 @@ void CommandBuffer::Flush(Kit::Graphics& g)
             }
             continue;
         }
-        default:  // a point outside a polyline
+        default: // a point outside a polyline
             break;
         }
         id = Next();
@@ -195,4 +196,4 @@ void Flush(Kit::Graphics& g)
     gCommandBuffer.Flush(g);
 }
 
-}  // namespace DebugDraw
+} // namespace DebugDraw

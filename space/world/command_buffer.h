@@ -57,18 +57,17 @@ enum ECommand : int {
 };
 
 struct CommandBuffer {
-    std::vector<uint8_t> Data;  // packed commands; keeps its capacity between frames
-    size_t ReadPtr = 0;         // bytes from the start of Data
-    size_t PayloadPtr = 0;      // where the current command's payload starts
-    int CurCommand = -1;        // type of the command being read, -1 when none
+    std::vector<uint8_t> Data; // packed commands; keeps its capacity between frames
+    size_t ReadPtr = 0;        // bytes from the start of Data
+    size_t PayloadPtr = 0;     // where the current command's payload starts
+    int CurCommand = -1;       // type of the command being read, -1 when none
     // The view of the commands being replayed. Until the first view command, world units are pixels
     // around the screen's middle.
     float ViewX = 0.0f;
     float ViewY = 0.0f;
     float ViewZoom = 800.0f;
 
-    template <class T>
-    void Add(const T& payload)
+    template <class T> void Add(const T& payload)
     {
         const int32_t type = FindType<TYPES, T>::result;
         const size_t at = Data.size();
@@ -83,8 +82,7 @@ struct CommandBuffer {
 
     // The current command's payload, copied out byte by byte because it may be unaligned. Asking for another
     // type than the current command's is a failed check and gives a zeroed payload.
-    template <class T>
-    T Get() const
+    template <class T> T Get() const
     {
         T payload{};
         CHECK(CurCommand == (FindType<TYPES, T>::result));
@@ -113,4 +111,4 @@ void AddBox(const BBox& box);
 // Replays and empties the global buffer.
 void Flush(Kit::Graphics& g);
 
-}  // namespace DebugDraw
+} // namespace DebugDraw

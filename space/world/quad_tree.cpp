@@ -18,11 +18,10 @@ constexpr int kMaxDepth = 9;
 
 bool Within(const BBox& inner, const BBox& outer)
 {
-    return outer.minX <= inner.minX && inner.maxX <= outer.maxX && outer.minY <= inner.minY &&
-           inner.maxY <= outer.maxY;
+    return outer.minX <= inner.minX && inner.maxX <= outer.maxX && outer.minY <= inner.minY && inner.maxY <= outer.maxY;
 }
 
-}  // namespace
+} // namespace
 
 CQuadTree::CQuadTree() : mNodes(std::make_unique<SQuadNode[]>(1)) {}
 
@@ -32,11 +31,13 @@ void CQuadTree::Init(const BBox& worldBox, float leaf_size)
     mWorldSize = Vector2(worldBox.maxX - worldBox.minX, worldBox.maxY - worldBox.minY);
     mWorldMin = Vector2(worldBox.minX, worldBox.minY);
     const float me = std::max(mWorldSize.x, mWorldSize.y);
-    CHECK(me/leaf_size > 1.0f);
+    // clang-format off
+    CHECK(me/leaf_size > 1.0f);  // the report's text is this condition as written
+    // clang-format on
     // Levels below the root: log4 of the number of leaf-sized cells along the longer side, plus one.
     float cells = std::ceil(me / leaf_size);
     if (!(cells >= 1.0f))
-        cells = 1.0f;  // a world no larger than a leaf (or not a number) still gets a root and its children
+        cells = 1.0f; // a world no larger than a leaf (or not a number) still gets a root and its children
     int depth = kMaxDepth + 1;
     const float levels = std::floor(std::log(cells) / std::log(4.0f)) + 1.0f;
     if (levels < static_cast<float>(depth))
@@ -76,10 +77,9 @@ int CQuadTree::InsertAt(int n, CEntity* entity, const BBox& b, Vector2 c, Vector
         const int ybit = s.y < 2.0f * (m.y - c.y) ? 1 : 0;
         const int child = 4 * n + 1 + xbit + 2 * ybit;
         const Vector2 half = s / 2.0f;
-        const int result = InsertAt(child, entity, b,
-                                    Vector2(c.x + static_cast<float>(xbit) * half.x,
-                                            c.y + static_cast<float>(ybit) * half.y),
-                                    half);
+        const int result =
+            InsertAt(child, entity, b,
+                     Vector2(c.x + static_cast<float>(xbit) * half.x, c.y + static_cast<float>(ybit) * half.y), half);
         SQuadNode& node = mNodes[n];
         if (node.Empty) {
             node.Box = mNodes[child].Box;
@@ -203,4 +203,4 @@ void CQuadTree::Query(const BBox& box, unsigned include, unsigned exclude, SQuer
     }
 }
 
-}  // namespace Scene
+} // namespace Scene

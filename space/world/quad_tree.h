@@ -26,8 +26,8 @@ struct SQuadNode {
     // Union of the world boxes of the node's own objects and the boxes of its non-empty children. It may be
     // larger than its contents after an object moved inside it; meaningless while Empty.
     BBox Box;
-    bool Empty = true;  // neither the node nor any child holds anything
-    std::unique_ptr<std::vector<CEntity*>> Objects;  // null while the node has no objects of its own
+    bool Empty = true;                              // neither the node nor any child holds anything
+    std::unique_ptr<std::vector<CEntity*>> Objects; // null while the node has no objects of its own
 };
 
 // A complete quad tree stored breadth first: node 0 is the root, the children of n are 4n+1 to 4n+4, and
@@ -71,4 +71,4 @@ private:
     Vector2 mWorldMin;
 };
 
-}  // namespace Scene
+} // namespace Scene

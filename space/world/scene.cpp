@@ -47,7 +47,7 @@ CQuadTree& TreeOf(const CEntity* entity)
     return entity->IsStatic() ? gStaticTree : gDynamicTree;
 }
 
-}  // namespace
+} // namespace
 
 // IDynamic ------------------------------------------------------------------------------------------------
 
@@ -326,8 +326,7 @@ void SDynamics::Clear()
 
 // Named waiters -------------------------------------------------------------------------------------------
 
-void WaitForNamed(NamedWaiters& waiters, const std::string& name, void* userData, NamedCallback callback,
-                  int extra)
+void WaitForNamed(NamedWaiters& waiters, const std::string& name, void* userData, NamedCallback callback, int extra)
 {
     waiters.emplace(name, SNamedWaiter{userData, callback, extra});
 }
@@ -372,4 +371,4 @@ void DebugDrawTree(int n)
     }
 }
 
-}  // namespace Scene
+} // namespace Scene

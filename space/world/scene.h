@@ -83,7 +83,7 @@ public:
 protected:
     Vector2 mPos;
     Vector2 mPrevPos;
-    BBox mBox;  // relative to mPos
+    BBox mBox; // relative to mPos
 
 public:
     // Index of the node that holds the entity in its tree, -1 while it is in none.
@@ -192,12 +192,11 @@ void ResetAll();
 void AddDynamic(IDynamic* object);
 // Queues the object to leave the per-tick set.
 void RemoveDynamic(IDynamic* object);
-void WaitForNamed(NamedWaiters& waiters, const std::string& name, void* userData, NamedCallback callback,
-                  int extra);
+void WaitForNamed(NamedWaiters& waiters, const std::string& name, void* userData, NamedCallback callback, int extra);
 // Calls every waiter of the name in registration order, then forgets them.
 void NotifyNamed(NamedWaiters& waiters, const std::string& name, CEntity* entity);
 // Appends the dynamic tree from the node down to the debug drawing buffer: each node's box (again, shrunk
 // by 2 units, when it has children) in a colour of its own, and its objects' boxes in white.
 void DebugDrawTree(int node);
 
-}  // namespace Scene
+} // namespace Scene

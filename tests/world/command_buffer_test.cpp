@@ -28,8 +28,8 @@ std::string Segment(const std::string& call)
         std::swap(x0, x1);
         std::swap(y0, y1);
     }
-    return std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) + "," + std::to_string(y1) +
-           " " + colour;
+    return std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) + "," + std::to_string(y1) + " " +
+           colour;
 }
 
 class DebugBuffer : public SceneFixture {
@@ -59,8 +59,7 @@ std::string Line(int x0, int y0, int x1, int y1, const std::string& colour = "rg
 // Bytes of hand-made commands, packed as the buffer packs them.
 struct SBytes {
     std::vector<uint8_t> data;
-    template <class T>
-    SBytes& Put(T value)
+    template <class T> SBytes& Put(T value)
     {
         const size_t at = data.size();
         data.resize(at + sizeof value);
@@ -74,7 +73,7 @@ TEST_F(DebugBuffer, ViewMapsWorldPointsToScreenPixels)
 {
     DebugDraw::AddView({100, 50}, 400);
     DebugDraw::AddLine({150, 75}, {100, 50});
-    DebugDraw::AddLine({0, 0}, {100.9f, -49.9f});  // truncated toward zero
+    DebugDraw::AddLine({0, 0}, {100.9f, -49.9f}); // truncated toward zero
     EXPECT_EQ(Flush(), (Strings{Line(500, 250, 400, 300), Line(200, 400, 401, 499)}));
 }
 
@@ -100,7 +99,7 @@ TEST_F(DebugBuffer, ACircleIsTwelveJoinedLines)
 
 TEST_F(DebugBuffer, BoxEdgesComeLeftTopRightBottom)
 {
-    DebugDraw::AddView({400, 300}, 800);  // screen x = x, screen y = 600 - y
+    DebugDraw::AddView({400, 300}, 800); // screen x = x, screen y = 600 - y
     DebugDraw::AddBox(BBox(10, 20, 110, 220));
     EXPECT_EQ(Flush(), (Strings{Line(10, 580, 10, 380), Line(10, 380, 110, 380), Line(110, 380, 110, 580),
                                 Line(10, 580, 110, 580)}));
@@ -126,7 +125,7 @@ TEST_F(DebugBuffer, AHandMadePolylineThenACircleReadUnalignedPayloads)
     bytes.Type(DebugDraw::EC_Polyline).Put<uint8_t>(0xAB);
     for (float x : {10.0f, 20.0f, 20.0f})
         bytes.Type(DebugDraw::EC_Point).Put(x).Put(x == 10.0f ? 10.0f : 30.0f);
-    bytes.Type(DebugDraw::EC_Circle).Put(100.0f).Put(100.0f).Put(10.0f);  // starts at an odd offset
+    bytes.Type(DebugDraw::EC_Circle).Put(100.0f).Put(100.0f).Put(10.0f); // starts at an odd offset
     bytes.Type(DebugDraw::EC_Point).Put(1.0f).Put(1.0f);                 // a point outside a polyline
     auto& data = DebugDraw::gCommandBuffer.Data;
     data.insert(data.end(), bytes.data.begin(), bytes.data.end());
@@ -188,7 +187,7 @@ TEST_F(DebugBuffer, EachFlushDrawsOnlyTheCommandsAddedSinceTheLastOne)
     DebugDraw::AddLine({0, 0}, {1, 1});
     EXPECT_EQ(Flush().size(), 1u);
     EXPECT_TRUE(Flush().empty());
-    DebugDraw::AddLine({5, 5}, {6, 6});  // the view of the last frame still holds
+    DebugDraw::AddLine({5, 5}, {6, 6}); // the view of the last frame still holds
     EXPECT_EQ(Flush(), Strings{Line(5, 595, 6, 594)});
 }
 
@@ -222,12 +221,12 @@ std::string Colour(int node)
 
 TEST_F(DebugBuffer, TheTreeDrawsNodesWithChildrenTwiceAndObjectsInWhite)
 {
-    Add("wide", {3200, 2400}, 2150, 5);  // stays at the root, which has children
-    CProbe* small = Add("small", {100, 100});  // goes down to a leaf
+    Add("wide", {3200, 2400}, 2150, 5);       // stays at the root, which has children
+    CProbe* small = Add("small", {100, 100}); // goes down to a leaf
     Scene::DebugDrawTree(0);
     EXPECT_EQ(Commands(), (Strings{Colour(0), "box 95 95 5350 2405", "box 97 97 5348 2403", "colour FFFFFFFF",
                                    "box 1050 2395 5350 2405", Colour(small->NodeId), "box 95 95 105 105",
                                    "colour FFFFFFFF", "box 95 95 105 105"}));
 }
 
-}  // namespace
+} // namespace

@@ -31,7 +31,7 @@ TEST_F(Dynamics, FalseFromUpdateStopsTheCallsUntilAddedAgain)
     a.mOnUpdate = [&left] { return --left > 0; };
     Scene::AddDynamic(&a);
     Scene::AddDynamic(&b);
-    Scene::AddDynamic(&a);  // no duplicates
+    Scene::AddDynamic(&a); // no duplicates
     EXPECT_EQ(Tick(), (Strings{"a", "b"}));
     EXPECT_EQ(Tick(), (Strings{"a", "b"}));
     EXPECT_EQ(Tick(), Strings{"b"});
@@ -43,7 +43,7 @@ TEST_F(Dynamics, FalseFromUpdateStopsTheCallsUntilAddedAgain)
 TEST_F(Dynamics, AnObjectAddedDuringTheWalkFirstRunsNextTick)
 {
     CTicker a("a");
-    CTicker late("late");  // created after a, so it would sort after it
+    CTicker late("late"); // created after a, so it would sort after it
     a.mOnUpdate = [&late] {
         Scene::AddDynamic(&late);
         return true;
@@ -117,7 +117,7 @@ Strings TickOrderWithAddresses(bool reversed)
         void* at = storage[reversed ? kCount - 1 - i : i];
         objects[i] = new (at) CTicker(names[i]);
     }
-    for (int i = kCount - 1; i >= 0; --i)  // the order of adding does not matter either
+    for (int i = kCount - 1; i >= 0; --i) // the order of adding does not matter either
         Scene::AddDynamic(objects[i]);
     CallLog().clear();
     Scene::gDynamics.Update();
@@ -135,4 +135,4 @@ TEST_F(Dynamics, TheOrderFollowsCreationWhateverTheAddresses)
     EXPECT_EQ(TickOrderWithAddresses(true), forward);
 }
 
-}  // namespace
+} // namespace

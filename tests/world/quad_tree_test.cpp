@@ -21,7 +21,7 @@ TEST_F(QuadTree, NodeCountFollowsWorldAndLeafSize)
     const SSizeCase cases[] = {
         {BBox(0, 0, 6400, 4800), 32, 341, {}},
         {BBox(0, 0, 1024, 1024), 32, 85, {}},
-        {BBox(-1024, 0, 1024, 512), 32, 341, {}},  // 64 cells along the longer side: exactly 4^3
+        {BBox(-1024, 0, 1024, 512), 32, 341, {}}, // 64 cells along the longer side: exactly 4^3
         {BBox(0, 0, 16, 16), 32, 5, {"me/leaf_size > 1.0f"}},
         // A broken level's bounds must not ask for billions of nodes.
         {BBox(-1e9f, 0, 1e9f, 10), 32, 349525, {"depth <= kMaxDepth"}},
@@ -74,7 +74,7 @@ TEST_F(QuadTree, SmallObjectsReachALeafAndTheirCentreOnAMiddleGoesLow)
     while ((n - 1) / 4 != 0)
         n = (n - 1) / 4;
     EXPECT_EQ(n, 1);
-    EXPECT_EQ(leaf, 148);  // 1 -> 8 -> 36 -> 148
+    EXPECT_EQ(leaf, 148); // 1 -> 8 -> 36 -> 148
     EXPECT_EQ(Node(leaf).Box, BBox(3199, 2399, 3201, 2401));
 }
 
@@ -85,9 +85,9 @@ TEST_F(QuadTree, FarOutsideWarnsOncePerAxisAndIsStillFound)
         int warnings;
     } const cases[] = {
         {{3200, 2400}, 0},
-        {{-7000, 2400}, 1},   // below min x - width
-        {{3200, 9700}, 1},    // above min y + 2 x height
-        {{13000, -5000}, 2},  // both axes
+        {{-7000, 2400}, 1},  // below min x - width
+        {{3200, 9700}, 1},   // above min y + 2 x height
+        {{13000, -5000}, 2}, // both axes
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStdout();
@@ -151,4 +151,4 @@ TEST_F(QuadTree, RemovingALeafsLastObjectShrinksItsAncestors)
     EXPECT_EQ(Scene::gDynamicTree.GetListCount(), 0);
 }
 
-}  // namespace
+} // namespace

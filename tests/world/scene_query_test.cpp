@@ -45,11 +45,17 @@ TEST_F(SceneQuery, MasksTreesAndNodes)
     const BBox nearShip(990, 990, 1010, 1010);
     const SQueryCase cases[] = {
         {"dynamic tree only; the whole node comes back, ghost included", nearShip, ETF_Entity, 0, {"ship", "ghost"}},
-        {"the static tree joins after the dynamic one", nearShip, ETF_Entity | ETF_StaticTree, 0,
+        {"the static tree joins after the dynamic one",
+         nearShip,
+         ETF_Entity | ETF_StaticTree,
+         0,
          {"ship", "ghost", "rock"}},
         {"exclude wins over include", nearShip, ETF_Entity | ETF_StaticTree, ETF_Inactive, {"ship", "rock"}},
-        {"without the static bit, static entities never come back whatever their bits", nearShip,
-         ~unsigned(ETF_StaticTree), 0, {"ship", "ghost"}},
+        {"without the static bit, static entities never come back whatever their bits",
+         nearShip,
+         ~unsigned(ETF_StaticTree),
+         0,
+         {"ship", "ghost"}},
         {"include selects by any bit", BBox(0, 0, 6400, 4800), ETF_Pickup, 0, {"gem"}},
         {"a box that meets no node", BBox(6000, 100, 6100, 200), ~0u, 0, {}},
     };
@@ -61,10 +67,9 @@ TEST_F(SceneQuery, MasksTreesAndNodes)
 
 TEST_F(SceneQuery, OverflowReportsAndKeepsTheFirst3072)
 {
-    for (int i = 0; i < 3069; ++i)  // with ship, ghost, rock and gem: 3073 entities match
+    for (int i = 0; i < 3069; ++i) // with ship, ghost, rock and gem: 3073 entities match
         Add("crowd", {1000, 1000}, 1, 1);
-    const Scene::SQueryResult result =
-        Scene::FindEntities(BBox(0, 0, 6400, 4800), ETF_Entity | ETF_StaticTree, 0);
+    const Scene::SQueryResult result = Scene::FindEntities(BBox(0, 0, 6400, 4800), ETF_Entity | ETF_StaticTree, 0);
     EXPECT_EQ(TakeReports(), std::vector<std::string>{"Entity search list overflow. Found = 3073 Max = 3072"});
     ASSERT_EQ(result.GetSize(), 3072u);
     EXPECT_NE(result.Get(3071), nullptr);
@@ -146,4 +151,4 @@ TEST_F(SceneQueryAgainstScan, QueriesAgreeWithAScanThroughManyMoves)
     }
 }
 
-}  // namespace
+} // namespace

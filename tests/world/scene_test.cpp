@@ -50,9 +50,21 @@ TEST_F(SceneEntities, DrawPositionInterpolatesOnlyAfterAStep)
         void (*move)(Scene::CEntity*);
         Vector2 draw;
     } const cases[] = {
-        {"SetPos", [](Scene::CEntity* e) { e->SetPos({100, 40}); }, {25, 10}},
-        {"SetPosAndBounds", [](Scene::CEntity* e) { e->SetPosAndBounds({100, 40}, BBox(-1, -1, 1, 1)); }, {25, 10}},
-        {"ResetPos", [](Scene::CEntity* e) { e->ResetPos({100, 40}); }, {100, 40}},
+        {"SetPos",
+         [](Scene::CEntity* e) {
+             e->SetPos({100, 40});
+         },
+         {25, 10}},
+        {"SetPosAndBounds",
+         [](Scene::CEntity* e) {
+             e->SetPosAndBounds({100, 40}, BBox(-1, -1, 1, 1));
+         },
+         {25, 10}},
+        {"ResetPos",
+         [](Scene::CEntity* e) {
+             e->ResetPos({100, 40});
+         },
+         {100, 40}},
     };
     gInterpolation = 0.25f;
     for (const auto& c : cases) {
@@ -144,7 +156,7 @@ TEST_F(SceneEntities, EntitiesQueuedByADestructorGoInTheSameFlush)
 {
     CProbe* boss = Add("boss", {100, 100});
     std::vector<CProbe*> parts;
-    for (int i = 0; i < 8; ++i)  // enough to make the queue grow while it is walked
+    for (int i = 0; i < 8; ++i) // enough to make the queue grow while it is walked
         parts.push_back(Add("part" + std::to_string(i), {200.0f + 10.0f * static_cast<float>(i), 100}));
     boss->mOnDestroy = [&parts] {
         for (CProbe* part : parts)
@@ -198,4 +210,4 @@ TEST_F(SceneEntities, NotifyNamedCallsEachWaiterOnceInRegistrationOrder)
     EXPECT_EQ(calls.size(), 2u) << "waiters are forgotten once called";
 }
 
-}  // namespace
+} // namespace

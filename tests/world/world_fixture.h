@@ -132,4 +132,4 @@ protected:
     FoundationTest::ReportRecorder mReports;
 };
 
-}  // namespace WorldTest
+} // namespace WorldTest
