@@ -95,6 +95,4 @@ void BM_ParticlesUpdateOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ParticlesUpdateOnly)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-BENCHMARK_MAIN();
+} // namespace

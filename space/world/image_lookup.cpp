@@ -8,7 +8,7 @@ namespace {
 // Installed on the main thread at start-up, read by the loader thread too.
 std::atomic<ImageLookup> gImageLookup{nullptr};
 
-}  // namespace
+} // namespace
 
 ImageLookup SetImageLookup(ImageLookup lookup)
 {

@@ -262,7 +262,10 @@ SKey ReadKey(LuaConfig& config, const SKey& previous)
 {
     SKey key = previous;
     const float Time = config.GetFloat("Time", 0.0f);
+    // The condition's text is what the report shows, exactly as written.
+    // clang-format off
     CHECK(Time>=0.0f);
+    // clang-format on
     key.Time = Time;
     ReadVariate(config, "Alpha", key.Alpha);
     ReadVariate(config, "Follow", key.Follow);
@@ -310,7 +313,7 @@ bool RunFile(const std::string& path, const char* chunkName)
     return text && LuaConfig::Execute(text.Get(), chunkName);
 }
 
-}  // namespace
+} // namespace
 
 float SVariate::Draw() const
 {
@@ -510,4 +513,4 @@ std::span<SParticle> LiveParticles()
     return std::span<SParticle>(gPools[gPool], static_cast<size_t>(gLiveCount));
 }
 
-}  // namespace Particle
+} // namespace Particle

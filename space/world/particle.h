@@ -15,7 +15,7 @@
 namespace Kit {
 class Graphics;
 class Image;
-}  // namespace Kit
+} // namespace Kit
 
 namespace Particle {
 
@@ -50,9 +50,9 @@ struct SVariate3 {
 struct SKey {
     float Time = 0.0f;
     SVariate Alpha;
-    SVariate Follow;  // how much of the emitter's motion a particle takes along
-    SVariate2 Velocity;  // world units per second; only the first key's is used, at spawn
-    SVariate WorldGravity;  // read, no effect
+    SVariate Follow;       // how much of the emitter's motion a particle takes along
+    SVariate2 Velocity;    // world units per second; only the first key's is used, at spawn
+    SVariate WorldGravity; // read, no effect
 };
 
 class ISystem {
@@ -65,15 +65,15 @@ class CSystem : public ISystem {
 public:
     CSystem();
 
-    int MaxCount = 100;  // particles one attachment may spawn in all; 0 or less: no limit
+    int MaxCount = 100; // particles one attachment may spawn in all; 0 or less: no limit
     float SpawnPerSecond = 5.0f;
-    SIntVariate InitialSpawn;  // the burst spawned when the system is attached
-    SVariate SpawnR;  // distance of a new particle from the emitter, world units
-    float SpawnCone = 1.5707964f;  // width of the spawn direction fan, degrees
-    bool HardLink = false;  // particles sit on the emitter
-    bool Twinkle = false;  // particles blink
+    SIntVariate InitialSpawn;     // the burst spawned when the system is attached
+    SVariate SpawnR;              // distance of a new particle from the emitter, world units
+    float SpawnCone = 1.5707964f; // width of the spawn direction fan, degrees
+    bool HardLink = false;        // particles sit on the emitter
+    bool Twinkle = false;         // particles blink
     Kit::Image* Image = nullptr;  // not owned; null when it could not be loaded
-    std::vector<SKey> Keys;  // at least two are needed to spawn anything
+    std::vector<SKey> Keys;       // at least two are needed to spawn anything
 
     // Read with their defaults; nothing uses them.
     bool UseFrameUp = false;
@@ -89,7 +89,7 @@ public:
 // One spawn rate of a system on a frame.
 struct SAttachment {
     float Rate = 0.0f;
-    float Phase = 0.0f;  // seconds until the next spawn
+    float Phase = 0.0f; // seconds until the next spawn
     int Remaining = 0;  // spawns left; 0 or less: no limit
 };
 
@@ -120,10 +120,10 @@ public:
     Vector2 Previous;
     Vector2 Current;
     float EmitAngle = 0.0f;
-    Vector2 Interpolated;  // between Previous and Current at the frame's interpolation factor
-    Vector2 LastInterpolated;  // Interpolated of the previous drawn frame
-    Vector2 Motion;  // Interpolated - LastInterpolated
-    bool PositionPending = true;  // until the first SetPosition
+    Vector2 Interpolated;        // between Previous and Current at the frame's interpolation factor
+    Vector2 LastInterpolated;    // Interpolated of the previous drawn frame
+    Vector2 Motion;              // Interpolated - LastInterpolated
+    bool PositionPending = true; // until the first SetPosition
     int LiveCount = 0;
     bool Released = false;
     std::map<CSystem*, SAttachment, SSystemOrder> Attachments;
@@ -141,14 +141,14 @@ struct SSampledKey {
 struct SParticle {
     CSystem* System = nullptr;
     CSpaceFrame* Frame = nullptr;
-    float SegmentTimeLeft = 0.0f;  // seconds; -9999 marks a dead particle until the compaction
+    float SegmentTimeLeft = 0.0f; // seconds; -9999 marks a dead particle until the compaction
     SSampledKey A;
     SSampledKey B;
     int KeyIndex = 0;
-    Vector2 Position;  // world, y up
+    Vector2 Position; // world, y up
     Vector2 Velocity;
     float Alpha = 0.0f;
-    float TwinkleClock = 0.0f;  // seconds
+    float TwinkleClock = 0.0f; // seconds
 };
 
 struct SFrameOrder {
@@ -193,4 +193,4 @@ bool TwinkleHidden(float clock);
 // The live particles in pool order.
 std::span<SParticle> LiveParticles();
 
-}  // namespace Particle
+} // namespace Particle

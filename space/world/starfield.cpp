@@ -25,8 +25,8 @@ const bool kDisableStarfieldRegistered = [] {
     return true;
 }();
 
-constexpr int kCell = 192;  // pixels
-constexpr int64_t kOrigin = 65536;  // keeps cell numbers positive for any camera a level can have
+constexpr int kCell = 192;         // pixels
+constexpr int64_t kOrigin = 65536; // keeps cell numbers positive for any camera a level can have
 
 // Multiply-with-carry: t = 0x7C3448BE * x + c in 64 bits; x := low word, c := high word; returns x.
 struct SCellGenerator {
@@ -59,7 +59,10 @@ void DrawLayer(Kit::Graphics& graphics, const Vector2& centre, float k, int imag
     graphics.mColorizeImages = false;
     const int64_t ox = LuaNumberToInt((centre.x - 400.0f) * k, 0) + kOrigin;
     const int64_t oy = LuaNumberToInt((300.0f - centre.y) * k, 0) + kOrigin;
+    // The condition's text is what the report shows, exactly as written.
+    // clang-format off
     CHECK(ox >=0 && oy >= 0);
+    // clang-format on
     const int64_t cx = ox / kCell;
     const int64_t rx = ox % kCell;
     const int64_t cy = oy / kCell;
@@ -85,7 +88,7 @@ void DrawLayer(Kit::Graphics& graphics, const Vector2& centre, float k, int imag
     }
 }
 
-}  // namespace
+} // namespace
 
 void Draw(const Vector2& viewCentre, Kit::Graphics* graphics)
 {
@@ -102,4 +105,4 @@ void Draw(const Vector2& viewCentre, Kit::Graphics* graphics)
     DrawLayer(*graphics, viewCentre, 0.5f, 0);
 }
 
-}  // namespace Starfield
+} // namespace Starfield

@@ -7,7 +7,7 @@
 namespace Kit {
 class Graphics;
 class Image;
-}  // namespace Kit
+} // namespace Kit
 
 namespace Starfield {
 
@@ -15,7 +15,7 @@ namespace Starfield {
 enum ELoadState : int {
     ELS_NotLoaded = 0,
     ELS_Loaded = 1,
-    ELS_Failed = 2,  // or under way; never tried again
+    ELS_Failed = 2, // or under way; never tried again
 };
 
 extern ELoadState gLoadState;
@@ -27,4 +27,4 @@ extern bool gDisableStarfield;
 // Draws the three layers for the view centre (world units) the board draws with.
 void Draw(const Vector2& viewCentre, Kit::Graphics* graphics);
 
-}  // namespace Starfield
+} // namespace Starfield

@@ -71,4 +71,4 @@ inline void StartInput()
     gInstructions = 0;
 }
 
-}  // namespace FuzzLua
+} // namespace FuzzLua

@@ -25,7 +25,7 @@ Kit::Image* AnyImage(const std::string&)
 // Failed checks and reports are expected from bad definitions; the process carries on as after Ignore.
 void IgnoreReport(int) {}
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

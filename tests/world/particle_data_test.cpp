@@ -52,8 +52,7 @@ TEST_F(ParticleDataTest, EveryShippedSystemFollowsTheRules)
     // The first load runs the templates, whatever it loads.
     EXPECT_EQ(Particle::LoadSystem("no_such_system"), nullptr);
     std::string error;
-    EXPECT_TRUE(LuaConfig::Execute("assert(type(FadeKeys) == 'function' and #FadeOut == 2)", "check", &error))
-        << error;
+    EXPECT_TRUE(LuaConfig::Execute("assert(type(FadeKeys) == 'function' and #FadeOut == 2)", "check", &error)) << error;
     for (const auto& entry : std::filesystem::directory_iterator(mFolder / "particles")) {
         const std::string name = entry.path().stem().string();
         if (entry.path().extension() != ".lua" || name == "templates")
@@ -69,4 +68,4 @@ TEST_F(ParticleDataTest, EveryShippedSystemFollowsTheRules)
     EXPECT_TRUE(mReports.Histories().empty());
 }
 
-}  // namespace
+} // namespace

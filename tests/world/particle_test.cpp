@@ -101,9 +101,9 @@ TEST_F(ParticleTest, KeysSetAlphaOverEachSegmentAndTheLifetime)
     }
     Run(100, 0.01f);
     EXPECT_NEAR(Particle::LiveParticles()[0].Alpha, 0.75f, 0.01f);
-    Run(95, 0.01f);  // 2.95 s
+    Run(95, 0.01f); // 2.95 s
     EXPECT_EQ(Live(), 1u);
-    Run(10, 0.01f);  // 3.05 s
+    Run(10, 0.01f); // 3.05 s
     EXPECT_EQ(Live(), 0u);
     EXPECT_EQ(frame->LiveCount, 0);
 }
@@ -135,7 +135,7 @@ TEST_F(ParticleTest, VariatesStayInTheirRangeAndKeysContinueThePreviousOnes)
 
     CSpaceFrame* frame = FrameAt({0, 0});
     frame->SetSystem(system, 1.0f);
-    EXPECT_EQ(Live(), 3u);  // the burst
+    EXPECT_EQ(Live(), 3u); // the burst
     Run(10, 0.01f);
     ASSERT_GT(Live(), 50u);
     float lowest = 1, highest = 0;
@@ -197,7 +197,7 @@ TEST_F(ParticleTest, RatesAttachDetachAndRescaleThePhase)
     EXPECT_TRUE(frame->Attachments.empty());
 
     frame->SetSystem(system, 1.0f);
-    Run(1, 0.05f);  // phase 0 - 0.05, one spawn, + 0.1
+    Run(1, 0.05f); // phase 0 - 0.05, one spawn, + 0.1
     ASSERT_EQ(Live(), 1u);
     EXPECT_NEAR(frame->Attachments.at(system).Phase, 0.05f, 1e-6f);
     // Twice the rate: 0.05 - 1/10 + 1/20.
@@ -398,7 +398,7 @@ TEST_F(ParticleTest, ZeroTimesGiveFinitePositionsAndAlphas)
     system->InitialSpawn.Base = 4;
     system->SpawnR.Base = 5;
     CSpaceFrame* frame = FrameAt({3, 4});
-    frame->SetSystem(system, 1.0f);  // a burst before any frame time
+    frame->SetSystem(system, 1.0f); // a burst before any frame time
     frame->SetPosition({9, 9}, 0.0f);
     for (float dt : {0.0f, 0.01f, 0.0f}) {
         DrawLog log;
@@ -433,9 +433,10 @@ TEST_F(ParticleTest, SameSeedAndFrameTimesGiveTheSameParticles)
                 const uint64_t ids[2] = {p.System->mSequence - a->mSequence, p.Frame->mSequence - frame->mSequence};
                 const auto* raw = reinterpret_cast<const unsigned char*>(&ids);
                 bytes.insert(bytes.end(), raw, raw + sizeof ids);
-                const float fields[] = {p.SegmentTimeLeft, p.A.Alpha, p.A.Follow, p.B.Alpha, p.B.Follow,
-                                        p.Position.x, p.Position.y, p.Velocity.x, p.Velocity.y, p.Alpha,
-                                        p.TwinkleClock, static_cast<float>(p.KeyIndex)};
+                const float fields[] = {p.SegmentTimeLeft, p.A.Alpha,      p.A.Follow,
+                                        p.B.Alpha,         p.B.Follow,     p.Position.x,
+                                        p.Position.y,      p.Velocity.x,   p.Velocity.y,
+                                        p.Alpha,           p.TwinkleClock, static_cast<float>(p.KeyIndex)};
                 const auto* f = reinterpret_cast<const unsigned char*>(fields);
                 bytes.insert(bytes.end(), f, f + sizeof fields);
             }
@@ -523,4 +524,4 @@ TEST_F(ParticleLoadTest, BadValuesAreReported)
     }
 }
 
-}  // namespace
+} // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/foundation_test_util.h"
 #include "space/world/starfield.h"
 #include "world/world_test_util.h"
 
@@ -132,4 +133,4 @@ TEST_F(StarfieldTest, MissingImageWarnsOnceAndIsNeverTriedAgain)
     EXPECT_EQ(mImages.mLookups, (std::vector<std::string>{"star0.tga", "star1.tga", "star2.tga", "star3.tga"}));
 }
 
-}  // namespace
+} // namespace

@@ -106,4 +106,4 @@ private:
     std::map<std::string, std::unique_ptr<Kit::Image>> mImages;
 };
 
-}  // namespace WorldTest
+} // namespace WorldTest
