@@ -22,6 +22,9 @@ inline constexpr uint8_t kKindMask = 3;         // flags bits 0-1: entry kind
 inline constexpr uint8_t kKindDirectory = 1;    // any other kind is a file
 inline constexpr uint8_t kFlagCompressed = 4;   // flags bit 2: LZMA data
 inline constexpr uint32_t kLzmaPropertiesSize = 5;
+// The archive's property byte allows lc + lp up to 12, but liblzma decodes only lc + lp <= 4; the
+// writer never goes beyond it, and the reader names the properties of an entry that does.
+inline constexpr uint32_t kLzmaMaxLcPlusLp = 4;
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
