@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/file_search.h"
 #include "space/foundation/byte_order.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/stream.h"
@@ -26,14 +27,10 @@ inline constexpr uint32_t kLzmaPropertiesSize = 5;
 // writer never goes beyond it, and the reader names the properties of an entry that does.
 inline constexpr uint32_t kLzmaMaxLcPlusLp = 4;
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 // An open archive: its FILE (owned; every read is positioned, so streams on several threads may
 // share it) and its whole index, the first IndexSize bytes of the file.
 struct SPak {
-    std::unique_ptr<FILE, FileCloser> File;
+    Platform::FilePtr File;
     std::vector<uint8_t> Index;
     uint64_t FileSize = 0;
     uint32_t SlotCount = 0;

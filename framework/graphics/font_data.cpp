@@ -5,6 +5,7 @@
 #include "framework/app/kit_utils.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
+#include "platform/file_search.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/log.h"
 
@@ -34,11 +35,6 @@ FontErrorHook& ErrorHook()
     static FontErrorHook sHook;
     return sHook;
 }
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 
 // A colour channel from a fraction of full intensity, truncated toward zero and kept in 0..255.
@@ -573,7 +569,7 @@ bool FontData::ReadLegacyText(Image* image, const std::string& fileName)
     layer->mDefaultHeight = image->mHeight;
     layer->mAscent = image->mHeight;
 
-    FilePtr file(std::fopen(ToSystemPath(fileName).c_str(), "r"));
+    Platform::FilePtr file(std::fopen(ToSystemPath(fileName).c_str(), "r"));
     if (!file)
         return false;
     mSourceFile = fileName;

@@ -32,10 +32,6 @@ std::string DiskPath(std::string path)
     return path;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 // A disk file, opened "rb"; its size is asked of the C runtime once.
 class SCRTFile : public Stream::IStream {
 public:
@@ -68,7 +64,7 @@ public:
     }
 
 private:
-    std::unique_ptr<FILE, FileCloser> mFile;
+    Platform::FilePtr mFile;
     uint32_t mSize = 0;
     bool mSizeValid = false;
 };
