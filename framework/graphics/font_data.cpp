@@ -36,7 +36,6 @@ FontErrorHook& ErrorHook()
     return sHook;
 }
 
-
 // A colour channel from a fraction of full intensity, truncated toward zero and kept in 0..255.
 int ChannelFromReal(double value)
 {
