@@ -67,7 +67,7 @@ Presenter& PresenterFor(Window* w)
     return Presenters()[w];
 }
 
-int BytesPerPixel(const PixelFormat& f) { return (f.bitsPerPixel + 7) / 8; }
+int BytesPerPixel(const PixelFormat& f) { return (f.mBitsPerPixel + 7) / 8; }
 
 uint32_t ReadPixel(const uint8_t* p, int bpp)
 {
@@ -122,11 +122,11 @@ void ToArgb(const uint8_t* px, int32_t pitch, int width, int height, const Pixel
             uint32_t v = ReadPixel(row + x * bpp, bpp);
             if (rgb32) {
                 dst[x] = 0xFF000000u | (v & 0x00FFFFFFu);
-            } else if (f.bitsPerPixel == 8) {
+            } else if (f.mBitsPerPixel == 8) {
                 dst[x] = 0xFF000000u | (v * 0x010101u);
             } else {
-                dst[x] = 0xFF000000u | (Channel8(v, f.redMask) << 16) | (Channel8(v, f.greenMask) << 8) |
-                         Channel8(v, f.blueMask);
+                dst[x] = 0xFF000000u | (Channel8(v, f.mRedMask) << 16) | (Channel8(v, f.mGreenMask) << 8) |
+                         Channel8(v, f.mBlueMask);
             }
         }
     }
@@ -488,17 +488,17 @@ HResult DirectDraw::SetCooperativeLevel(Window* window, uint32_t flags)
     return DD_OK;
 }
 
-HResult DirectDraw::SetDisplayMode(int width, int height, int bitsPerPixel)
+HResult DirectDraw::SetDisplayMode(int width, int height, int mBitsPerPixel)
 {
     if (!mExclusive)
         return DDERR_NOEXCLUSIVEMODE;
     if (gBackend.refuseDisplayMode || width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return DDERR_INVALIDMODE;
-    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
+    if (mBitsPerPixel != 8 && mBitsPerPixel != 16 && mBitsPerPixel != 24 && mBitsPerPixel != 32)
         return DDERR_INVALIDMODE;
     mModeWidth = width;
     mModeHeight = height;
-    mModeBits = bitsPerPixel;
+    mModeBits = mBitsPerPixel;
     if (mWindow)
         WindowSizeAccess::SetClientSize(mWindow, width, height);
     return DD_OK;

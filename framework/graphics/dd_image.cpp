@@ -26,8 +26,8 @@ uint32_t DDImage::ArgbToSurface(uint32_t argb, const PixelFormat& d, const Platf
         uint32_t v = right >= 0 ? argb >> right : argb << -right;
         return (v << shift) & mask;
     };
-    return channel(24, d.mRedBits, d.mRedShift, s.redMask) | channel(16, d.mGreenBits, d.mGreenShift, s.greenMask) |
-           channel(8, d.mBlueBits, d.mBlueShift, s.blueMask);
+    return channel(24, d.mRedBits, d.mRedShift, s.mRedMask) | channel(16, d.mGreenBits, d.mGreenShift, s.mGreenMask) |
+           channel(8, d.mBlueBits, d.mBlueShift, s.mBlueMask);
 }
 
 uint32_t DDImage::SurfaceToArgb(uint32_t pixel, const PixelFormat& d)
@@ -147,7 +147,7 @@ bool DDImage::GenerateDDSurface()
         return false;
     const Platform::SurfaceLock& l = mLockedSurfaceDesc;
     const PixelFormat& display = mDDInterface->mPixelFormat;
-    int bpp = l.format.bitsPerPixel;
+    int bpp = l.format.mBitsPerPixel;
     if (bpp != 16 && bpp != 32) {
         UnlockSurface();
         return false;
@@ -322,7 +322,7 @@ uint32_t* DDImage::GetBits()
     uint32_t* bits = AllocateBits();
     const Platform::SurfaceLock& l = mLockedSurfaceDesc;
     const PixelFormat& display = mDDInterface ? mDDInterface->mPixelFormat : PixelFormat();
-    int bpp = l.format.bitsPerPixel;
+    int bpp = l.format.mBitsPerPixel;
     for (int y = 0; y < mHeight; ++y) {
         const uint8_t* row = l.bits + static_cast<ptrdiff_t>(y) * l.pitch;
         uint32_t* dst = bits + static_cast<size_t>(y) * static_cast<size_t>(mWidth);

@@ -30,7 +30,7 @@ void PollPause() { Platform::GetClock().Sleep(100'000); }
 
 NativeDisplay::NativeDisplay()
 {
-    mPixelFormat = PixelFormat{0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    mPixelFormat = PixelFormat{{0, 0, 0, 0}, 0, 0, 0, 0, 0, 0};
 }
 
 NativeDisplay::~NativeDisplay() = default;
@@ -133,8 +133,8 @@ HResult DDInterface::CreateSurface(const Platform::SurfaceDesc& desc, Platform::
         return result;
     // The primary's format decides the blitter paths; a depth other than 16 or 32 refuses every surface.
     Platform::PixelFormat primary = mPrimarySurface ? mPrimarySurface->GetPixelFormat() : (*out)->GetPixelFormat();
-    gDisplayRGBOrdered = primary.blueMask < primary.greenMask && primary.greenMask < primary.redMask;
-    if (primary.bitsPerPixel != 16 && primary.bitsPerPixel != 32) {
+    gDisplayRGBOrdered = primary.mBlueMask < primary.mGreenMask && primary.mGreenMask < primary.mRedMask;
+    if (primary.mBitsPerPixel != 16 && primary.mBitsPerPixel != 32) {
         (*out)->Release();
         *out = nullptr;
         return Platform::DDERR_INVALIDPIXELFORMAT;
@@ -329,7 +329,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
                     continue;  // left as it is
                 for (int y = 0; y < l.height; ++y)
                     std::memset(l.bits + static_cast<ptrdiff_t>(y) * l.pitch, 0,
-                                static_cast<size_t>(l.width) * static_cast<size_t>(l.format.bitsPerPixel / 8));
+                                static_cast<size_t>(l.width) * static_cast<size_t>(l.format.mBitsPerPixel / 8));
                 s->Unlock();
             }
         }
@@ -376,13 +376,13 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     mNewCursorAreaImage->SetSurface(mNewCursorArea);
 
     const Platform::PixelFormat primaryFormat = mPrimarySurface->GetPixelFormat();
-    if (primaryFormat.bitsPerPixel != 16 && primaryFormat.bitsPerPixel != 32)
+    if (primaryFormat.mBitsPerPixel != 16 && primaryFormat.mBitsPerPixel != 32)
         return RESULT_INVALID_COLORDEPTH;
     PixelFormat& f = mPixelFormat;
-    f.mBitsPerPixel = primaryFormat.bitsPerPixel;
-    f.mRedMask = primaryFormat.redMask;
-    f.mGreenMask = primaryFormat.greenMask;
-    f.mBlueMask = primaryFormat.blueMask;
+    f.mBitsPerPixel = primaryFormat.mBitsPerPixel;
+    f.mRedMask = primaryFormat.mRedMask;
+    f.mGreenMask = primaryFormat.mGreenMask;
+    f.mBlueMask = primaryFormat.mBlueMask;
     MaskShiftAndBits(f.mRedMask, f.mRedShift, f.mRedBits);
     MaskShiftAndBits(f.mGreenMask, f.mGreenShift, f.mGreenBits);
     MaskShiftAndBits(f.mBlueMask, f.mBlueShift, f.mBlueBits);

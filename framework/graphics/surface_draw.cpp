@@ -21,16 +21,9 @@ Target Target::FromLock(const Platform::SurfaceLock& lock, const PixelFormat& di
     t.mPitch = lock.pitch;
     t.mWidth = lock.width;
     t.mHeight = lock.height;
-    t.mBitsPerPixel = lock.format.bitsPerPixel;
-    t.mRedMask = lock.format.redMask;
-    t.mGreenMask = lock.format.greenMask;
-    t.mBlueMask = lock.format.blueMask;
-    t.mRedShift = display.mRedShift;
-    t.mGreenShift = display.mGreenShift;
-    t.mBlueShift = display.mBlueShift;
-    t.mRedBits = display.mRedBits;
-    t.mGreenBits = display.mGreenBits;
-    t.mBlueBits = display.mBlueBits;
+    // The surface's own layout, the display's channel bit counts and shifts.
+    static_cast<PixelFormat&>(t) = display;
+    static_cast<Platform::PixelFormat&>(t) = lock.format;
     t.mRGBOrdered = rgbOrdered;
     return t;
 }
@@ -42,7 +35,7 @@ Target Target::FromBuffer(void* bits, int32_t pitch, int32_t width, int32_t heig
     lock.pitch = pitch;
     lock.width = width;
     lock.height = height;
-    lock.format = {f.mBitsPerPixel, f.mRedMask, f.mGreenMask, f.mBlueMask};
+    lock.format = f;
     return FromLock(lock, f, f.mBlueMask < f.mGreenMask && f.mGreenMask < f.mRedMask);
 }
 
