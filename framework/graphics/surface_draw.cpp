@@ -104,12 +104,12 @@ struct LineValue {
 void FadeRowBytes(uint32_t* d, int32_t n, uint32_t colour, uint32_t ia, uint32_t colourMask)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i keep = _mm_set1_epi32(static_cast<int>(colourMask));
     const __m128i col = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
     const __m128i ia16 = _mm_set1_epi16(static_cast<short>(ia));
-    for (; i + 4 <= n; i += 4) {
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         const __m128i dv = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), keep);
         const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), ia16), 8), col);
         const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), ia16), 8), col);
