@@ -172,9 +172,9 @@ private:
 
 }  // namespace
 
-Stream::IStream* CreateCompStream(FILE* file, uint32_t dataOffset, uint32_t unpackedSize)
+Stream::StreamPtr CreateCompStream(FILE* file, uint32_t dataOffset, uint32_t unpackedSize)
 {
-    return new SCompStream(file, dataOffset, unpackedSize);
+    return std::make_unique<SCompStream>(file, dataOffset, unpackedSize);
 }
 
 }  // namespace KezPak

@@ -47,12 +47,12 @@ SPak* OpenPak(FILE* file);
 // Closes gPak (every stream of it must be gone) and leaves it null.
 void ClosePak();
 // Opens a file of gPak by its lower-case "/"-path; null when it is not there or names a directory.
-Stream::IStream* OpenStream(const char* path);
+Stream::StreamPtr OpenStream(const char* path);
 // Appends the children of a gPak folder (lower-case "/"-path, "" for the root) whose names end in
 // "." + extension (all for a null extension), each with size 0.
 void ListDirectory(const char* path, const char* extension, std::vector<IO::SFileInfo>& list);
 
 // A compressed file: decoded on demand, forward only (see decompress.cpp).
-Stream::IStream* CreateCompStream(FILE* file, uint32_t dataOffset, uint32_t unpackedSize);
+Stream::StreamPtr CreateCompStream(FILE* file, uint32_t dataOffset, uint32_t unpackedSize);
 
 }  // namespace KezPak
