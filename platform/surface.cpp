@@ -212,17 +212,12 @@ void Surface::Release()
 
 Surface::~Surface()
 {
-    if (mBackBuffer) {
+    if (mBackBuffer)
         mBackBuffer->mFrontOf = nullptr;
-        mBackBuffer->Release();
-    }
-    if (mClipper)
-        mClipper->Release();
-    if (mOwner) {
-        if (mOwner->mPrimary == this)
-            mOwner->mPrimary = nullptr;
-        mOwner->Release();
-    }
+    mBackBuffer.Reset();
+    mClipper.Reset();
+    if (mOwner && mOwner->mPrimary == this)
+        mOwner->mPrimary = nullptr;
 }
 
 HResult Surface::Lock(const IntRect* rect, SurfaceLock& out, uint32_t flags)
@@ -398,7 +393,7 @@ HResult Surface::GetAttachedSurface(Surface** out)
     *out = mBackBuffer;
     if (!mBackBuffer)
         return DDERR_INVALIDOBJECT;
-    mBackBuffer->AddRef();
+    mBackBuffer->AddRef();  // handed out to the caller
     return DD_OK;
 }
 
@@ -424,11 +419,7 @@ HResult Surface::GetSurfaceDesc(SurfaceDesc& out) const
 
 HResult Surface::SetClipper(Clipper* clipper)
 {
-    if (clipper)
-        clipper->AddRef();
-    if (mClipper)
-        mClipper->Release();
-    mClipper = clipper;
+    mClipper = RefPtr<Clipper>::Share(clipper);
     return DD_OK;
 }
 
@@ -550,8 +541,7 @@ HResult DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out)
     bool windowedPrimary = (desc.caps & DDSCAPS_PRIMARYSURFACE) && !fullScreenMode;
     if (!windowedPrimary)
         s->mPixels.assign(static_cast<size_t>(s->mPitch) * static_cast<size_t>(s->mHeight), 0);
-    s->mOwner = this;
-    AddRef();
+    s->mOwner = RefPtr<DirectDraw>::Share(this);
     if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
         mPrimary = s;
         if ((desc.caps & DDSCAPS_FLIP) && desc.backBufferCount > 0 && !windowedPrimary) {
@@ -562,10 +552,9 @@ HResult DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out)
             back->mFormat = s->mFormat;
             back->mPitch = s->mPitch;
             back->mPixels.assign(s->mPixels.size(), 0);
-            back->mOwner = this;
+            back->mOwner = RefPtr<DirectDraw>::Share(this);
             back->mFrontOf = s;
-            AddRef();
-            s->mBackBuffer = back;
+            s->mBackBuffer = RefPtr<Surface>(back);
         }
     }
     *out = s;

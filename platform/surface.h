@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/dx_results.h"
+#include "platform/ref_ptr.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -120,7 +121,7 @@ private:
     void Present();
 
     int mRefs = 1;
-    DirectDraw* mOwner = nullptr;  // holds a reference while the surface lives
+    RefPtr<DirectDraw> mOwner;  // kept while the surface lives
     uint32_t mCaps = 0;
     int mWidth = 0;
     int mHeight = 0;
@@ -131,9 +132,9 @@ private:
     bool mHasColorKey = false;
     uint32_t mColorKeyLow = 0;
     uint32_t mColorKeyHigh = 0;
-    Surface* mBackBuffer = nullptr;  // owned reference of a flipping primary
+    RefPtr<Surface> mBackBuffer;  // of a flipping primary
     Surface* mFrontOf = nullptr;     // the back buffer's primary (not owned)
-    Clipper* mClipper = nullptr;
+    RefPtr<Clipper> mClipper;
 };
 
 class Clipper {

@@ -52,14 +52,8 @@ DDImage::~DDImage()
 {
     if (mDDInterface) {
         AutoCrit lock(mDDInterface->mCritSect);
-        if (mSurface) {
-            mSurface->Release();
-            mSurface = nullptr;
-        }
+        mSurface.Reset();
         mDDInterface->RemoveDDImage(this);
-    } else if (mSurface) {
-        mSurface->Release();
-        mSurface = nullptr;
     }
 }
 
@@ -98,11 +92,7 @@ bool DDImage::UnlockSurface()
 void DDImage::SetSurface(Platform::Surface* surface)
 {
     mAdopted = true;
-    if (surface)
-        surface->AddRef();
-    if (mSurface)
-        mSurface->Release();
-    mSurface = surface;
+    mSurface = Platform::RefPtr<Platform::Surface>::Share(surface);
     if (surface) {
         Platform::SurfaceDesc desc;
         surface->GetSurfaceDesc(desc);
@@ -139,8 +129,8 @@ bool DDImage::GenerateDDSurface()
     desc.height = mHeight;
 
     AutoCrit lock(mDDInterface->mCritSect);
-    if (mDDInterface->CreateSurface(desc, &mSurface) != Platform::DD_OK || !mSurface) {
-        mSurface = nullptr;
+    if (mDDInterface->CreateSurface(desc, mSurface.Put()) != Platform::DD_OK || !mSurface) {
+        mSurface.Reset();
         return false;
     }
     if (!LockSurface())
@@ -206,8 +196,7 @@ void DDImage::DeleteDDSurface()
         return;
     if (!mColorTable && !mBits && !mTextureData)
         GetBits();
-    mSurface->Release();
-    mSurface = nullptr;
+    mSurface.Reset();
 }
 
 void DDImage::DeleteAllNonSurfaceData()
@@ -227,8 +216,7 @@ void DDImage::SetVideoMemory(bool videoMemory)
     mVideoMemory = videoMemory;
     GetBits();
     if (mSurface) {
-        mSurface->Release();
-        mSurface = nullptr;
+        mSurface.Reset();
     }
 }
 
@@ -280,8 +268,7 @@ void DDImage::BitsChanged()
 {
     MemoryImage::BitsChanged();
     if (mSurface && !mAdopted) {
-        mSurface->Release();
-        mSurface = nullptr;
+        mSurface.Reset();
     }
 }
 

@@ -169,25 +169,16 @@ void DDInterface::Cleanup()
     mOldCursorAreaImage = nullptr;
     delete mNewCursorAreaImage;
     mNewCursorAreaImage = nullptr;
-    auto release = [](Platform::Surface*& s) {
-        if (s) {
-            s->Release();
-            s = nullptr;
-        }
-    };
-    release(mOldCursorArea);
-    release(mNewCursorArea);
+    mOldCursorArea.Reset();
+    mNewCursorArea.Reset();
     delete mScreenImage;
     mScreenImage = nullptr;
-    release(mDrawSurface);
-    release(mSecondarySurface);
-    release(mPrimarySurface);
-    if (mDD) {
-        if (mWindow)
-            mDD->SetCooperativeLevel(mWindow, Platform::DDSCL_NORMAL);
-        mDD->Release();
-        mDD = nullptr;
-    }
+    mDrawSurface.Reset();
+    mSecondarySurface.Reset();
+    mPrimarySurface.Reset();
+    if (mDD && mWindow)
+        mDD->SetCooperativeLevel(mWindow, Platform::DDSCL_NORMAL);
+    mDD.Reset();
 }
 
 bool DDInterface::Do3DTest(Platform::Window*)
@@ -209,7 +200,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     mInitialized = false;
     Cleanup();
 
-    if (CheckDXError(Platform::DirectDraw::Create(&mDD), "DirectDrawCreateEx"))
+    if (CheckDXError(Platform::DirectDraw::Create(mDD.Put()), "DirectDrawCreateEx"))
         return RESULT_DD_CREATE_FAIL;
     Do3DTest(window);
 
@@ -240,7 +231,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     LogLine("Application requests %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mWidth),
             static_cast<unsigned long>(mHeight), mAspect.mNum, mAspect.mDen);
 
-    Platform::Clipper* clipper = nullptr;
+    Platform::RefPtr<Platform::Clipper> clipper;
     if (windowed) {
         Ratio forced = mApp ? ReducedRatio(mApp->mWindowAspectNum, mApp->mWindowAspectDen) : Ratio{4, 3};
         LogLine("Hack aspect is                   [%2d:%2d]\n", forced.mNum, forced.mDen);
@@ -270,7 +261,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
 
         Platform::SurfaceDesc primary;
         primary.caps = Platform::DDSCAPS_PRIMARYSURFACE | (mIs3D ? uint32_t{Platform::DDSCAPS_3DDEVICE} : 0u);
-        HResult r = CreateSurface(primary, &mPrimarySurface);
+        HResult r = CreateSurface(primary, mPrimarySurface.Put());
         if (r == Platform::DDERR_INVALIDPIXELFORMAT)
             return RESULT_INVALID_COLORDEPTH;
         if (CheckDXError(r, "CreateSurface Windowed Primary"))
@@ -281,13 +272,12 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
                           : (Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_SYSTEMMEMORY);
         draw.width = mWidth;
         draw.height = mHeight;
-        if (CheckDXError(CreateSurface(draw, &mDrawSurface), "CreateSurface Windowed DrawSurface"))
+        if (CheckDXError(CreateSurface(draw, mDrawSurface.Put()), "CreateSurface Windowed DrawSurface"))
             return RESULT_SURFACE_FAIL;
-        if (CheckDXError(mDD->CreateClipper(&clipper), "CreateClipper Windowed"))
+        if (CheckDXError(mDD->CreateClipper(clipper.Put()), "CreateClipper Windowed"))
             return RESULT_FAIL;
         if (clipper->SetHWnd(window) == DD_OK)
             mPrimarySurface->SetClipper(clipper);
-        clipper->Release();
     } else {
         LogLine("Desktop is           %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mDesktopWidth),
                 static_cast<unsigned long>(mDesktopHeight), mDesktopAspect.mNum, mDesktopAspect.mDen);
@@ -318,12 +308,12 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
         primary.caps = Platform::DDSCAPS_PRIMARYSURFACE | Platform::DDSCAPS_FLIP | Platform::DDSCAPS_COMPLEX |
                        (mIs3D ? uint32_t{Platform::DDSCAPS_3DDEVICE} : 0u);
         primary.backBufferCount = 1;
-        if (CheckDXError(CreateSurface(primary, &mPrimarySurface), "CreateSurface FullScreen Primary"))
+        if (CheckDXError(CreateSurface(primary, mPrimarySurface.Put()), "CreateSurface FullScreen Primary"))
             return RESULT_SURFACE_FAIL;
-        if (CheckDXError(mPrimarySurface->GetAttachedSurface(&mSecondarySurface), "GetAttachedSurface"))
+        if (CheckDXError(mPrimarySurface->GetAttachedSurface(mSecondarySurface.Put()), "GetAttachedSurface"))
             return RESULT_SURFACE_FAIL;
         if (mIsWidescreen) {
-            for (Platform::Surface* s : {mPrimarySurface, mSecondarySurface}) {
+            for (Platform::Surface* s : {mPrimarySurface.Get(), mSecondarySurface.Get()}) {
                 Platform::SurfaceLock l;
                 if (s->Lock(nullptr, l, Platform::DDLOCK_WRITEONLY | Platform::DDLOCK_WAIT) != DD_OK)
                     continue;  // left as it is
@@ -338,13 +328,12 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
                           : (Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_SYSTEMMEMORY);
         draw.width = mWidth;
         draw.height = mHeight;
-        if (CheckDXError(CreateSurface(draw, &mDrawSurface), "CreateSurface FullScreen DrawSurface"))
+        if (CheckDXError(CreateSurface(draw, mDrawSurface.Put()), "CreateSurface FullScreen DrawSurface"))
             return RESULT_SURFACE_FAIL;
-        if (CheckDXError(mDD->CreateClipper(&clipper), "CreateClipper FullScreen"))
+        if (CheckDXError(mDD->CreateClipper(clipper.Put()), "CreateClipper FullScreen"))
             return RESULT_FAIL;
         if (clipper->SetHWnd(window) == DD_OK)
             mPrimarySurface->SetClipper(clipper);
-        clipper->Release();
         if (mApp && !mApp->mAllowPageFlip)
             mDD->FlipToGDISurface();
     }
@@ -366,9 +355,9 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     cursor.caps = Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_SYSTEMMEMORY;
     cursor.width = mCursorWidth;
     cursor.height = mCursorHeight;
-    if (CheckDXError(CreateSurface(cursor, &mOldCursorArea), "CreateSurface OldCursorArea"))
+    if (CheckDXError(CreateSurface(cursor, mOldCursorArea.Put()), "CreateSurface OldCursorArea"))
         return RESULT_SURFACE_FAIL;
-    if (CheckDXError(CreateSurface(cursor, &mNewCursorArea), "CreateSurface NewCursorArea"))
+    if (CheckDXError(CreateSurface(cursor, mNewCursorArea.Put()), "CreateSurface NewCursorArea"))
         return RESULT_SURFACE_FAIL;
     mOldCursorAreaImage = new DDImage(this);
     mOldCursorAreaImage->SetSurface(mOldCursorArea);
@@ -407,8 +396,8 @@ void DDInterface::SetVideoOnlyDraw(bool videoOnly)
         desc.caps = Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_VIDEOMEMORY;
         desc.width = mWidth;
         desc.height = mHeight;
-        if (CreateSurface(desc, &mSecondarySurface) != DD_OK) {
-            mSecondarySurface = nullptr;
+        if (CreateSurface(desc, mSecondarySurface.Put()) != DD_OK) {
+            mSecondarySurface.Reset();
             mVideoOnlyDraw = false;
         }
     }
