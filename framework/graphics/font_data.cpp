@@ -241,11 +241,11 @@ bool FontData::ExecuteCommand(ListDataElement* command)
         ListDataElement mList;
         Color mColor;
     };
-    // One command being run: the font, the raw elements (the name first), the converted
+    // One command being run: the font, the command's elements (the name first), the converted
     // parameters and the layer the first parameter names, if any.
     struct Call {
         FontData& mFont;
-        const std::vector<DataElement*>& mElements;
+        const ListDataElement& mCommand;
         std::vector<Param>& p;
         FontLayer* mLayer;
 
@@ -269,15 +269,6 @@ bool FontData::ExecuteCommand(ListDataElement* command)
                 allGood = apply(i) && allGood;
             return allGood ? true : Invalid();
         }
-        // Removes a define and deletes its value.
-        void EraseDefine(const std::string& key) const
-        {
-            auto old = mFont.mDefineMap.find(key);
-            if (old != mFont.mDefineMap.end()) {
-                delete old->second;
-                mFont.mDefineMap.erase(old);
-            }
-        }
     };
     // A command: its name, its parameter kinds, and what it does (or the layer number it sets).
     struct CommandSpec {
@@ -289,19 +280,19 @@ bool FontData::ExecuteCommand(ListDataElement* command)
     static const std::vector<CommandSpec> kCommands = {
         {"Define", {P_VALUE, P_VALUE},
          [](Call& c) {
-             if (c.mElements[1]->mIsList)
+             if (c.mCommand.At(1)->mIsList)
                  return c.Invalid();
-             const std::string& defName = static_cast<SingleDataElement*>(c.mElements[1])->mString;
+             const std::string& defName = static_cast<SingleDataElement*>(c.mCommand.At(1))->mString;
              if (IsLiteral(defName))
                  return c.Invalid();
              const std::string key = Upper(defName);
-             c.EraseDefine(key);
-             DataElement* value = c.mElements[2];
+             c.mFont.mDefineMap.erase(key);
+             DataElement* value = c.mCommand.At(2);
              if (value->mIsList) {
                  auto list = std::make_unique<ListDataElement>();
                  if (!c.mFont.ResolveList(static_cast<ListDataElement*>(value), list.get()))
                      return false;
-                 c.mFont.mDefineMap[key] = list.release();
+                 c.mFont.mDefineMap[key] = std::move(list);
              } else if (DataElement* existing = c.mFont.FindDefine(static_cast<SingleDataElement*>(value)->mString)) {
                  if (!c.mFont.ChargeCopy(existing, 0))
                      return false;
@@ -320,14 +311,14 @@ bool FontData::ExecuteCommand(ListDataElement* command)
              // Positions wrap like the 32-bit sums they are.
              uint32_t x = static_cast<uint32_t>(rect[0]);
              for (int w : c.p[2].mInts) {
-                 auto* entry = new ListDataElement;
-                 list->mElementVector.push_back(entry);
+                 auto entry = std::make_unique<ListDataElement>();
                  for (int v : {static_cast<int>(x), rect[1], w, rect[3]})
-                     entry->mElementVector.push_back(new SingleDataElement(StrFormat("%d", v)));
+                     entry->mElementVector.push_back(std::make_unique<SingleDataElement>(StrFormat("%d", v)));
+                 list->mElementVector.push_back(std::move(entry));
                  x += static_cast<uint32_t>(w);
              }
-             c.EraseDefine(c.p[0].mName);
-             c.mFont.mDefineMap[c.p[0].mName] = list.release();
+             c.mFont.mDefineMap.erase(c.p[0].mName);
+             c.mFont.mDefineMap[c.p[0].mName] = std::move(list);
              return true;
          }},
         {"SetDefaultPointSize", {P_INT},
@@ -440,7 +431,7 @@ bool FontData::ExecuteCommand(ListDataElement* command)
              for (size_t i = 0; i < rects.size(); ++i) {
                  uint8_t ch = 0;
                  std::vector<int> r;
-                 if (!Call::CharOf(c.p[1].mTexts[i], ch) || !c.mFont.ValueToIntArray(rects[i], r) || r.size() != 4) {
+                 if (!Call::CharOf(c.p[1].mTexts[i], ch) || !c.mFont.ValueToIntArray(rects[i].get(), r) || r.size() != 4) {
                      allGood = false;
                      continue;
                  }
@@ -463,7 +454,7 @@ bool FontData::ExecuteCommand(ListDataElement* command)
              return c.WalkPairs(c.p[1].mTexts.size(), offsets.size(), [&](size_t i) {
                  uint8_t ch = 0;
                  std::vector<int> o;
-                 if (!Call::CharOf(c.p[1].mTexts[i], ch) || !c.mFont.ValueToIntArray(offsets[i], o) || o.size() != 2)
+                 if (!Call::CharOf(c.p[1].mTexts[i], ch) || !c.mFont.ValueToIntArray(offsets[i].get(), o) || o.size() != 2)
                      return false;
                  c.mLayer->mGlyphs[ch].mOffsetX = o[0];
                  c.mLayer->mGlyphs[ch].mOffsetY = o[1];
@@ -495,8 +486,7 @@ bool FontData::ExecuteCommand(ListDataElement* command)
          }},
     };
 
-    const std::vector<DataElement*>& elements = command->mElementVector;
-    const std::string& name = static_cast<SingleDataElement*>(elements[0])->mString;
+    const std::string& name = static_cast<SingleDataElement*>(command->At(0))->mString;
     const CommandSpec* spec = nullptr;
     for (const CommandSpec& c : kCommands)
         if (Upper(c.mName) == Upper(name)) {
@@ -505,13 +495,13 @@ bool FontData::ExecuteCommand(ListDataElement* command)
         }
     if (!spec)
         return OnError("Unknown Command");
-    const size_t numParams = elements.size() - 1;
+    const size_t numParams = command->mElementVector.size() - 1;
     if (numParams != spec->mParams.size())
         return OnError("Invalid Number of Parameters");
 
     std::vector<Param> p(numParams);
     for (size_t i = 0; i < numParams; ++i) {
-        DataElement* v = elements[i + 1];
+        DataElement* v = command->At(i + 1);
         Param& q = p[i];
         q.mValue = v;
         bool ok = true;
@@ -549,7 +539,7 @@ bool FontData::ExecuteCommand(ListDataElement* command)
             return OnError("Invalid Paramater Type");
     }
 
-    Call call{*this, elements, p, numParams > 0 ? p[0].mLayer : nullptr};
+    Call call{*this, *command, p, numParams > 0 ? p[0].mLayer : nullptr};
     if (spec->mNumber) {
         // The commands that set one number of the layer.
         call.mLayer->*spec->mNumber = p[1].mInt;
