@@ -269,6 +269,17 @@ bool FontData::ExecuteCommand(ListDataElement* command)
                 allGood = apply(i) && allGood;
             return allGood ? true : Invalid();
         }
+        // Sets one number of each listed character's glyph from the paired list of numbers.
+        bool SetGlyphNumbers(int FontGlyph::*number) const
+        {
+            return WalkPairs(p[1].mTexts.size(), p[2].mInts.size(), [&](size_t i) {
+                uint8_t ch = 0;
+                if (!CharOf(p[1].mTexts[i], ch))
+                    return false;
+                mLayer->mGlyphs[ch].*number = p[2].mInts[i];
+                return true;
+            });
+        }
     };
     // A command: its name, its parameter kinds, and what it does (or the layer number it sets).
     struct CommandSpec {
@@ -408,15 +419,7 @@ bool FontData::ExecuteCommand(ListDataElement* command)
              return true;
          }},
         {"LayerSetCharWidths", {P_LAYER, P_TEXTS, P_INTS},
-         [](Call& c) {
-             return c.WalkPairs(c.p[1].mTexts.size(), c.p[2].mInts.size(), [&](size_t i) {
-                 uint8_t ch = 0;
-                 if (!Call::CharOf(c.p[1].mTexts[i], ch))
-                     return false;
-                 c.mLayer->mGlyphs[ch].mWidth = c.p[2].mInts[i];
-                 return true;
-             });
-         }},
+         [](Call& c) { return c.SetGlyphNumbers(&FontGlyph::mWidth); }},
         {"LayerSetSpacing", {P_LAYER, P_INT}, nullptr, &FontLayer::mSpacing},
         {"LayerSetImageMap", {P_LAYER, P_TEXTS, P_LIST},
          [](Call& c) {
@@ -475,15 +478,7 @@ bool FontData::ExecuteCommand(ListDataElement* command)
          }},
         {"LayerSetBaseOrder", {P_LAYER, P_INT}, nullptr, &FontLayer::mBaseOrder},
         {"LayerSetCharOrders", {P_LAYER, P_TEXTS, P_INTS},
-         [](Call& c) {
-             return c.WalkPairs(c.p[1].mTexts.size(), c.p[2].mInts.size(), [&](size_t i) {
-                 uint8_t ch = 0;
-                 if (!Call::CharOf(c.p[1].mTexts[i], ch))
-                     return false;
-                 c.mLayer->mGlyphs[ch].mOrder = c.p[2].mInts[i];
-                 return true;
-             });
-         }},
+         [](Call& c) { return c.SetGlyphNumbers(&FontGlyph::mOrder); }},
     };
 
     const std::string& name = static_cast<SingleDataElement*>(command->At(0))->mString;
