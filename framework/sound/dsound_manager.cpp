@@ -146,7 +146,7 @@ DSoundManager::DSoundManager(Platform::Window* window, bool useFmod) : DSoundMan
     std::string error;
     mDevice = Platform::AudioDevice::Acquire(&error);
     if (!mDevice) {
-        LogWarn("No sound output: %s", error.c_str());
+        LogWarn("No sound output: %s\n", error.c_str());
         return;
     }
     mMixer = mDevice->Mixer();
@@ -293,7 +293,7 @@ SoundInstance* DSoundManager::GetSoundInstance(unsigned int id)
         instance = std::make_unique<DSoundInstance>(this, mSourceBuffers[id].get());
         if (!instance->GetBuffer()) {
             // Like a full set of slots: the sound is not heard.
-            LogError("Cannot duplicate the buffer of sound %u ('%s'): out of memory", id,
+            LogError("Cannot duplicate the buffer of sound %u ('%s'): out of memory\n", id,
                      mSourceFileNames[id].c_str());
             return nullptr;
         }

@@ -74,7 +74,7 @@ uint32_t BytesLeft(Stream::IStream& stream)
 
 void Refuse(const char* kind, const std::string& name, const char* reason)
 {
-    LogWarn("Sound '%s' not read as %s: %s", name.c_str(), kind, reason);
+    LogWarn("Sound '%s' not read as %s: %s\n", name.c_str(), kind, reason);
 }
 
 // A new buffer in the format, filled by `fill` through a lock over all of it; null when the buffer is
@@ -396,7 +396,7 @@ bool WriteCache(const Platform::SoundBuffer& buffer, const std::string& cacheNam
     if (!ok) {
         // A partial cache file would only be refused on the next load: leave none.
         std::remove(path.c_str());
-        LogWarn("Cannot write the sound cache file '%s'", cacheName.c_str());
+        LogWarn("Cannot write the sound cache file '%s'\n", cacheName.c_str());
     }
     return ok;
 }
