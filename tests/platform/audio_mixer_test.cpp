@@ -3,6 +3,8 @@
 // while voices change on another.
 #include "platform/audio_mixer.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -235,6 +237,8 @@ TEST(AudioMixer, MasterVolumeScalesTheOutput)
 
 TEST(AudioDevice, TheDummyDriverRunsTheCallback)
 {
+    // Never the machine's speakers, however the test is started.
+    KitTest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     auto device = Platform::AudioDevice::Acquire();
     ASSERT_TRUE(device);
     EXPECT_EQ(Platform::AudioDevice::Acquire(), device);  // one device for the process

@@ -23,6 +23,8 @@ class SoundAppTest : public AppTest {
 protected:
     SoundAppTest() { mData.Write("sound/beep.wav", SoundTest::Wav16(1, 22050, std::vector<int16_t>(2205, 9000))); }
     KitTest::ScopedDataFolder mData;
+    // Never the machine's speakers, however the test is started.
+    KitTest::ScopedEnv mDriver{"SDL_AUDIODRIVER", "dummy"};
 };
 
 TEST_F(SoundAppTest, DummyDeviceManagerPlaysReleasesAndShutsDownWhileVoicesPlay)

@@ -46,6 +46,12 @@ protected:
         return files;
     }
     Platform::SoundBuffer* Loaded() { return mManager.GetSourceBuffer(kId); }
+    // The loaded PCM bytes; empty when nothing is loaded.
+    std::string LoadedBytes()
+    {
+        const Platform::SoundBuffer* b = Loaded();
+        return b ? std::string(reinterpret_cast<const char*>(b->Bytes()), b->GetSize()) : std::string();
+    }
     std::string Format()
     {
         const Platform::SoundBuffer* b = Loaded();
@@ -100,9 +106,7 @@ TEST_F(SoundFilesTest, WavFilesAreReadChunkByChunk)
         mData.Write("s.wav", c.file);
         EXPECT_EQ(mManager.LoadSound(kId, "s"), c.format != "none") << c.what;
         EXPECT_EQ(Format(), c.format) << c.what;
-        if (Loaded())
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(Loaded()->Bytes()), Loaded()->GetSize()), c.bytes)
-                << c.what;
+        EXPECT_EQ(LoadedBytes(), c.bytes) << c.what;
     }
     EXPECT_TRUE(WrittenFiles().empty());  // a WAV needs no decoding, so nothing is cached
 }
@@ -137,11 +141,11 @@ TEST_F(SoundFilesTest, AuFilesDecodeMuLawAndEightBitLinear)
         mData.Write("s.au", c.file);
         EXPECT_EQ(mManager.LoadSound(kId, "s"), c.format != "none") << c.what;
         EXPECT_EQ(Format(), c.format) << c.what;
-        if (Loaded() && Loaded()->GetFormat().mBitsPerSample == 16)
+        if (Loaded() && Loaded()->GetFormat().mBitsPerSample == 16) {
             EXPECT_EQ(Samples16(*Loaded()), c.samples) << c.what;
-        else if (Loaded())
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(Loaded()->Bytes()), Loaded()->GetSize()), c.bytes)
-                << c.what;
+        } else {
+            EXPECT_EQ(LoadedBytes(), c.bytes) << c.what;
+        }
         fs::remove_all(mWrite.Path() / "cached");
     }
 }
