@@ -63,8 +63,12 @@ void AudioMixer::Attach(MixerVoice* voice)
 void AudioMixer::Detach(MixerVoice* voice)
 {
     std::lock_guard<std::mutex> hold(mLock);
-    if (!voice->mAttached)
-        return;
+    if (voice->mAttached)
+        Unlink(voice);
+}
+
+void AudioMixer::Unlink(MixerVoice* voice)
+{
     if (voice->mPrev)
         voice->mPrev->mNext = voice->mNext;
     else
@@ -90,17 +94,8 @@ void AudioMixer::Render(int16_t* out, uint32_t frames)
         std::fill(mMix, mMix + n * kMixChannels, 0.0f);
         for (MixerVoice* voice = mFirst; voice;) {
             MixerVoice* next = voice->mNext;
-            if (!voice->MixInto(mMix, n)) {
-                // Ended: unlink here, under the lock already held.
-                if (voice->mPrev)
-                    voice->mPrev->mNext = voice->mNext;
-                else
-                    mFirst = voice->mNext;
-                if (voice->mNext)
-                    voice->mNext->mPrev = voice->mPrev;
-                voice->mPrev = voice->mNext = nullptr;
-                voice->mAttached = false;
-            }
+            if (!voice->MixInto(mMix, n))
+                Unlink(voice);  // ended
             voice = next;
         }
         for (uint32_t i = 0; i < n * kMixChannels; ++i) {
@@ -201,42 +196,33 @@ uint32_t SoundBuffer::GetStatus()
 
 void SoundBuffer::SetVolume(int32_t volume)
 {
-    std::lock_guard<std::mutex> hold(mMixer->Lock());
-    mVolume = std::clamp(volume, kVolumeMin, kVolumeMax);
-    UpdateGains();
+    UnderLock([&] {
+        mVolume = std::clamp(volume, kVolumeMin, kVolumeMax);
+        UpdateGains();
+    });
 }
 
-int32_t SoundBuffer::GetVolume()
-{
-    std::lock_guard<std::mutex> hold(mMixer->Lock());
-    return mVolume;
-}
+int32_t SoundBuffer::GetVolume() { return UnderLock([this] { return mVolume; }); }
 
 void SoundBuffer::SetPan(int32_t pan)
 {
-    std::lock_guard<std::mutex> hold(mMixer->Lock());
-    mPan = std::clamp(pan, kPanLeft, kPanRight);
-    UpdateGains();
+    UnderLock([&] {
+        mPan = std::clamp(pan, kPanLeft, kPanRight);
+        UpdateGains();
+    });
 }
 
-int32_t SoundBuffer::GetPan()
-{
-    std::lock_guard<std::mutex> hold(mMixer->Lock());
-    return mPan;
-}
+int32_t SoundBuffer::GetPan() { return UnderLock([this] { return mPan; }); }
 
 void SoundBuffer::SetFrequency(uint32_t frequency)
 {
-    std::lock_guard<std::mutex> hold(mMixer->Lock());
-    mFrequency = std::clamp(frequency, kFrequencyMin, kFrequencyMax);
-    UpdateStep();
+    UnderLock([&] {
+        mFrequency = std::clamp(frequency, kFrequencyMin, kFrequencyMax);
+        UpdateStep();
+    });
 }
 
-uint32_t SoundBuffer::GetFrequency()
-{
-    std::lock_guard<std::mutex> hold(mMixer->Lock());
-    return mFrequency;
-}
+uint32_t SoundBuffer::GetFrequency() { return UnderLock([this] { return mFrequency; }); }
 
 void SoundBuffer::UpdateGains()
 {

@@ -86,6 +86,8 @@ public:
 
 private:
     AudioMixer() = default;
+    // Takes the voice out of the list; the lock is held.
+    void Unlink(MixerVoice* voice);
     // Frames mixed at a time: the accumulator is this large, so mixing never allocates.
     static constexpr uint32_t kChunkFrames = 1024;
 
@@ -142,6 +144,13 @@ private:
     bool MixFrames(float* mix, uint32_t frames);
     void UpdateGains();
     void UpdateStep();
+    // Runs f with the mixer's lock held and returns its result.
+    template <typename F>
+    auto UnderLock(F f)
+    {
+        std::lock_guard<std::mutex> hold(mMixer->Lock());
+        return f();
+    }
 
     std::shared_ptr<AudioMixer> mMixer;
     std::shared_ptr<uint8_t[]> mData;  // the shared sample bytes (written only through Lock)
