@@ -235,7 +235,7 @@ TEST(AudioMixer, MasterVolumeScalesTheOutput)
     EXPECT_EQ(out[0], 30000);
 }
 
-TEST(AudioDevice, TheDummyDriverRunsTheCallback)
+TEST(AudioDeviceThreadTest, TheDummyDriversThreadRunsTheCallback)
 {
     // Never the machine's speakers, however the test is started.
     KitTest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");

@@ -27,7 +27,7 @@ protected:
     KitTest::ScopedEnv mDriver{"SDL_AUDIODRIVER", "dummy"};
 };
 
-TEST_F(SoundAppTest, DummyDeviceManagerPlaysReleasesAndShutsDownWhileVoicesPlay)
+TEST_F(SoundAppTest, DeviceThreadPlaysReleasesAndShutsDownWhileVoicesPlay)
 {
     TestApp app;
     app.mRealWindow = true;
