@@ -246,7 +246,8 @@ void KitAppBase::Init()
         mRefreshRate = mDemoBuffer.ReadBits(8, false);
     }
 
-    if (!mSoundManager && mMedia->AudioAvailable() && GetAppPartMakers().mSoundManager)
+    // The manager runs silent by itself when no audio device opens.
+    if (!mSoundManager && GetAppPartMakers().mSoundManager)
         mSoundManager = GetAppPartMakers().mSoundManager(*this);
     SetSfxVolume(mSfxVolume);
     mMusicInterface = CreateMusicInterface();

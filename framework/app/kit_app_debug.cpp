@@ -8,6 +8,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/sys_font.h"
 #include "framework/imagelib/image_lib.h"
+#include "framework/sound/sound_manager.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -382,8 +383,7 @@ std::string KitAppBase::GetVideoStatsText()
     std::string text = StrFormat("3D-Mode is %s (3D is %s on this system)\r\n\r\n",
                                  display && display->mIs3D ? "On" : "Off", "Unsupported");
     text += StrFormat("Num Images: %d\r\n", static_cast<int>(GetMemoryImageCount()));
-    // No sound manager exists in this build.
-    text += StrFormat("Num Sounds: %d\r\n", 0);
+    text += StrFormat("Num Sounds: %d\r\n", mSoundManager ? mSoundManager->GetNumSounds() : 0);
     // The platform cannot tell the video memory: both figures are 0.
     text += StrFormat("Video Memory: %s/%s KB\r\n", Thousands(0).c_str(), Thousands(0).c_str());
     text += StrFormat("Texture Memory: %s KB\r\n", Thousands(0).c_str());
