@@ -2,6 +2,7 @@
 // application's own loop delivers, its layout kept across runs; once more on a real X server when Xvfb
 // is installed.
 #include "loop_fixture.h"
+#include "xvfb_run.h"
 
 #include "framework/app/tweak_window.h"
 #include "framework/graphics/memory_image.h"
@@ -153,33 +154,15 @@ TEST_F(TweakWindowTest, LayoutIsKeptAcrossRunsAndAnEmptyRegistryOpensNothing)
     EXPECT_FALSE(none.IsOpen());
 }
 
-bool OnPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program))
-            return true;
-    return false;
-}
-
 TEST_F(TweakWindowTest, EditsLiveOnARealXServer)
 {
     if (!std::getenv("KIT_XVFB_FBDIR")) {
-        if (!OnPath("xvfb-run") || !OnPath("Xvfb") || !OnPath("xauth"))
+        if (!KitTest::XvfbInstalled())
             GTEST_SKIP() << "Xvfb is not installed";
-        std::string dir = mDir.Path().string();
-        std::ofstream(mDir.Path() / "lsan.supp") << "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n";
-        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string command = "xvfb-run -a -s '-screen 0 1024x768x24 -fbdir " + dir +
-                              "' env SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions='" + dir +
-                              "/lsan.supp' KIT_XVFB_FBDIR='" + dir + "' '" + self +
-                              "' --gtest_filter=TweakWindowTest.OpensBesideTheGameAndEditsAValueLive > '" + dir +
-                              "/child.log' 2>&1";
-        int rc = std::system(command.c_str());
-        std::ifstream log(mDir.Path() / "child.log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        std::string text;
+        // Leaks of the same code are checked by the headless run of that test.
+        int rc = KitTest::RunSelfUnderXvfb(mDir.Path(), "TweakWindowTest.OpensBesideTheGameAndEditsAValueLive", text,
+                                           false);
         EXPECT_EQ(rc, 0) << text;
         EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
     }
