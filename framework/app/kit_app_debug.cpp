@@ -1,6 +1,7 @@
 // The developer's debug keys: frame-rate and pointer overlays, video statistics, the profiler, the
 // update multiplier and single steps, screenshots and the dump of every image with an HTML index.
 #include "framework/app/kit_app_base.h"
+#include "framework/app/marked_values.h"
 
 #include "framework/app/perf_timer.h"
 #include "framework/graphics/dd_image.h"
@@ -105,8 +106,8 @@ bool KitAppBase::DebugKeyDown(int key)
     bool alt = mWidgetManager && mWidgetManager->IsKeyDown(Platform::VK_MENU);
 
     if (key == 'R' && alt) {
-        // No live-tweakable constants are marked for re-reading in this build: the re-read fails.
-        if (mWidgetManager)
+        // Success is silent here: there is no system sound to play.
+        if (!ReparseMarkedValues() && mWidgetManager)
             std::fill(std::begin(mWidgetManager->mKeyDown), std::end(mWidgetManager->mKeyDown), false);
         return false;
     }
