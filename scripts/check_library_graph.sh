@@ -12,7 +12,8 @@ cmake --graphviz="$dot" "$build" >/dev/null
 edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$dot" | sort -u)
 
 echo "Library graph ($dot):"
-printf '%s\n' "$edges" | awk 'NF == 2 {
+# A test program's discovery step names the program itself; such an edge to itself is left out.
+printf '%s\n' "$edges" | awk 'NF == 2 && $1 != $2 {
     if ($1 != from) { if (from != "") print line; from = $1; line = "  " $1 " ->" }
     line = line " " $2
 } END { if (from != "") print line }'

@@ -2,11 +2,13 @@
 #include <cstdio>
 
 #include "space/foundation/tweak_files.h"
+#include "space/world/world_tweaks.h"
 
 int main()
 {
     // Tweakable values are registered before anything saves their defaults or reads the tweak files.
     RegisterFoundationTweaks();
+    RegisterWorldTweaks();
     std::printf("Zorvandel 1.0\n");
     return 0;
 }

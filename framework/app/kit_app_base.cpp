@@ -1,8 +1,10 @@
 // Construction, start-up, run, shut-down and destruction of the application object, its crash texts and
 // its write folder.
 #include "framework/app/kit_app_base.h"
+#include "framework/app/resource_manager.h"
 
 #include "framework/widgets/app_widget_port.h"
+#include "framework/sound/dsound_manager.h"
 #include "framework/widgets/widget_manager.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/app/random.h"
@@ -55,11 +57,12 @@ std::string ExecutableFolder()
 
 AppPartMakers& GetAppPartMakers()
 {
-    // The shell's own widget manager; sound and music makers are installed at start-up by whoever
-    // provides them, and tests may replace any maker.
+    // The shell's own widget manager and sound manager (the main window gives sound output); the
+    // music maker is installed at start-up by whoever provides it, and tests may replace any maker.
     static AppPartMakers makers = [] {
         AppPartMakers standard;
         standard.mWidgetManager = [](KitAppBase& app) { return std::make_shared<WidgetManager>(&app); };
+        standard.mSoundManager = [](KitAppBase& app) { return std::make_shared<DSoundManager>(app.mHWnd, false); };
         return standard;
     }();
     return makers;
@@ -112,8 +115,7 @@ KitAppBase::KitAppBase()
         mWidgetManager = makers.mWidgetManager(*this);
     if (mWidgetManager)
         mWidgetPort = MakeWidgetManagerPort(mWidgetManager);
-    if (makers.mResourceManager)
-        mResourceManager = makers.mResourceManager(*this);
+    mResourceManager = makers.mResourceManager ? makers.mResourceManager(*this) : std::make_shared<ResourceManager>(this);
     // No tablet-PC metric exists here, so page flipping stays allowed.
     mTabletPC = false;
 }
@@ -258,7 +260,8 @@ void KitAppBase::Init()
         mRefreshRate = mDemoBuffer.ReadBits(8, false);
     }
 
-    if (!mSoundManager && mMedia->AudioAvailable() && GetAppPartMakers().mSoundManager)
+    // The manager runs silent by itself when no audio device opens.
+    if (!mSoundManager && GetAppPartMakers().mSoundManager)
         mSoundManager = GetAppPartMakers().mSoundManager(*this);
     SetSfxVolume(mSfxVolume);
     mMusicInterface = CreateMusicInterface();

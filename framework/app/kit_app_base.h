@@ -51,9 +51,9 @@ class KitAppBase;
 // The application object, set by its constructor and cleared by its destructor.
 extern KitAppBase* gKitAppBase;
 
-// How the application makes the parts it owns. The widget manager's maker is the shell's own; the
-// libraries that provide the other parts install theirs at start-up, before the application is made. A
-// part without a maker is absent (sound and music then take their silent forms).
+// How the application makes the parts it owns. The widget manager's and the sound manager's makers are
+// the shell's own; whoever provides another part installs its maker at start-up, before the application
+// is made. A part without a maker is absent (sound and music then take their silent forms).
 struct AppPartMakers {
     std::function<std::shared_ptr<WidgetManager>(KitAppBase&)> mWidgetManager;
     std::function<std::shared_ptr<ResourceManager>(KitAppBase&)> mResourceManager;
@@ -537,7 +537,6 @@ protected:
     std::map<SharedImageKey, std::unique_ptr<SharedImageEntry>> mSharedImageMap;
     std::atomic<bool> mCleanSharedImages{false};
     mutable CritSect mImageCritSect;
-    double mMasterVolume = 1.0;
 
     // Open dialogs by id, and in order of addition.
     std::map<int, Dialog*> mDialogMap;

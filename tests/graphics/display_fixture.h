@@ -2,11 +2,7 @@
 // images and fonts that draw on its surfaces.
 #pragma once
 
-#include "platform/surface_test_hooks.h"
-#include "platform/window_test_hooks.h"
-#include "framework/graphics/dd_interface.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "support/headless_display.h"
 
 #include <gtest/gtest.h>
 
@@ -14,39 +10,14 @@
 
 namespace KitTest {
 
-class DisplayFixture : public ::testing::Test {
+class DisplayFixture : public ::testing::Test, protected HeadlessDisplay {
 protected:
     // Makes a window and a display (not yet initialised) of width x height pixels.
     void MakeDisplay(int width, int height)
     {
-        Platform::ResetDisplayBackend();
-        Kit::DisplaySettings settings;
-        settings.mWidth = width;
-        settings.mHeight = height;
-        settings.mBitsPerPixel = 32;
-        Platform::WindowCreateInfo info;
-        info.className = "MainWindow";
-        info.style = Platform::WS_POPUP;
-        info.width = width;
-        info.height = height;
-        mWindow = Platform::Window::Create(info);
-        ASSERT_NE(mWindow, nullptr);
-        mDisplay = std::make_unique<Kit::DDInterface>(settings);
+        Make(width, height);
     }
-    void TearDown() override
-    {
-        mDisplay.reset();
-        if (mWindow)
-            Platform::Window::Destroy(mWindow);
-        Platform::SetFrameCapture(false);
-        Platform::Inject::SetScreen(0, 0, {});
-        Platform::ResetDisplayBackend();
-        Platform::Message m;
-        while (Platform::PeekMessage(m)) {
-        }
-    }
-    Platform::Window* mWindow = nullptr;
-    std::unique_ptr<Kit::DDInterface> mDisplay;
+    void TearDown() override { Close(); }
 };
 
 }  // namespace KitTest
