@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/imagelib/image_lib.h"
+#include "space/foundation/base/memory_stream.h"
 #include "space/foundation/base/stream.h"
 
 #include <cstddef>
@@ -12,21 +13,8 @@
 
 namespace ImageLib {
 
-// A read-only stream over memory the caller keeps alive (for decoding buffers: tests, fuzz targets).
-class MemoryStream final : public Stream::IStream {
-public:
-    MemoryStream(const void* data, size_t size);
-    uint32_t Read(void* buffer, uint32_t count) override;
-    uint32_t Tell() override { return mPos; }
-    void Seek(int32_t offset, int origin) override;
-    bool Eof() override { return mPos >= mSize; }
-    uint32_t Size() override { return mSize; }
-
-private:
-    const uint8_t* mData;
-    uint32_t mSize;
-    uint32_t mPos = 0;
-};
+// The read-only stream over memory, under the name the image tests and fuzz targets use.
+using MemoryStream = Stream::MemoryStream;
 
 // Largest picture any reader accepts: a side of at most kMaxSide pixels and at most mMaxPixels pixels
 // (the fuzz targets pass a smaller pixel count to keep each run short).

@@ -446,7 +446,8 @@ std::unique_ptr<CSystem> LoadSystem(const std::string& name)
         RunFile("particles/templates.lua", "_particle_templates");
     }
     // A file that sets no table "Particle" must not pick up the previous file's.
-    LuaConfig::Execute("Particle = nil", "_particle");
+    if (!LuaConfig::Execute("Particle = nil", "_particle"))
+        return nullptr;
     if (!RunFile("particles/" + name + ".lua", "_particle"))
         return nullptr;
     LuaConfig config;

@@ -128,7 +128,7 @@ TEST_F(TweakWindowTest, OpensBesideTheGameAndEditsAValueLive)
     if (const char* shot = std::getenv("KIT_TWEAK_SHOT")) {
         ImageLib::Image copy(picture->mWidth, picture->mHeight);
         std::copy(picture->mBits.get(), picture->mBits.get() + picture->mWidth * picture->mHeight, copy.GetBits());
-        ImageLib::WritePNGImage(shot, copy);
+        EXPECT_TRUE(ImageLib::WritePNGImage(shot, copy));
     }
 }
 
