@@ -186,4 +186,39 @@ TEST_F(DrawTest, CulledInstancesAdvanceOncePerDrawnFrame)
     EXPECT_EQ(offScreen->Time, 40);
 }
 
+// Real pixels: a white sprite tinted half-transparent red over black, then glowing white.
+TEST_F(DrawTest, TintAndGlowBlendOnAMemoryScreen)
+{
+    Animation::SAniDef& def = AddLoadedDef("white", 1);
+    std::vector<uint32_t> white(32 * 32, 0xFFFFFFFFu);
+    def.Image->SetBits(white.data(), 32, 32, false);
+    CSprite* sprite = AddSprite("sprite", kCamera);
+    Animation::SInstance* tinted = sprite->Add("white");
+    tinted->SetColor(static_cast<int>(0x80FF0000u));
+    tinted->SetGlow(64);
+    Animation::SInstance* plain = sprite->Add("white", -1);
+    plain->ResetPosition(100, 0);
+
+    Kit::MemoryImage screen;
+    screen.SetBits(nullptr, 800, 600);
+    std::fill(screen.mBits.get(), screen.mBits.get() + 800 * 600, 0xFF000000u);
+    Kit::Graphics g(&screen);
+    Animation::BuildVisibleLists(kCamera, 800, 600);
+    Animation::DrawVisibleList(kCamera, g, 800, 600);
+
+    auto channels = [&](int x, int y) {
+        const uint32_t p = screen.mBits[static_cast<size_t>(y) * 800 + x];
+        return std::vector<int>{static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                                static_cast<int>(p & 0xFF)};
+    };
+    auto expectNear = [&](int x, int y, const std::vector<int>& expected) {
+        const std::vector<int> got = channels(x, y);
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], expected[c], 3) << x << "," << y << " channel " << c;
+    };
+    expectNear(400, 300, {128 + 64, 64, 64});
+    expectNear(500, 300, {255, 255, 255});
+    expectNear(383, 300, {0, 0, 0});
+}
+
 } // namespace
