@@ -24,6 +24,7 @@ SLateLoadCallback gLateLoadCallback;
 namespace {
 
 constexpr int kDefaultFPS = 10;
+constexpr int kMaxAtlasSide = 16384; // pixels
 
 // Answers for a lookup that found nothing, not even "no_data": no atlas, no frames.
 SAniDef& EmptyDef()
@@ -293,6 +294,11 @@ std::unique_ptr<Kit::MemoryImage> BuildAtlasFromFrames(const std::string& name, 
     for (int k = 0; k < def.NumFrames; ++k) {
         width = std::max(width, def.Frames[k].x + def.Frames[k].w);
         height = std::max(height, def.Frames[k].y + def.Frames[k].h);
+    }
+    // Frame records of a broken manifest could ask for gigabytes; no texture is this large.
+    if (width > kMaxAtlasSide || height > kMaxAtlasSide) {
+        ReportError("Animation atlas of %d x %d pixels is too large", width, height);
+        return nullptr;
     }
     auto atlas = std::make_unique<Kit::MemoryImage>();
     atlas->SetBits(nullptr, width, height, false);

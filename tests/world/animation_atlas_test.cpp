@@ -118,6 +118,7 @@ TEST_F(AtlasTest, BrokenFrameFilesAreReportedUnderTheAtlasContext)
         int numFrames;
         std::vector<std::pair<const char*, int>> files; // name, width
         std::vector<std::string> reports;
+        int16_t thirdFrameX = 8; // atlas x of the third frame record, when there is one
     };
     const SCase cases[] = {
         {"one frame missing", 3, {{"a.tga", 8}, {"b.tga", 8}}, {"(int)images.size() == def.NumFrames"}},
@@ -125,6 +126,9 @@ TEST_F(AtlasTest, BrokenFrameFilesAreReportedUnderTheAtlasContext)
         {"no folder", 2, {}, {"Failed to load animation 'ship'"}},
         {"more files than frames", 2, {{"a.tga", 8}, {"b.tga", 8}, {"c.tga", 8}},
          {"(int)images.size() == def.NumFrames"}},
+        {"frame far outside any atlas", 3, {{"a.tga", 8}, {"b.tga", 8}, {"c.tga", 8}},
+         {"Animation atlas of 32767 x 7 pixels is too large"},
+         32759},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +138,7 @@ TEST_F(AtlasTest, BrokenFrameFilesAreReportedUnderTheAtlasContext)
         AniDefs.clear();
         Animation::SAniDef& def = Ship(c.numFrames);
         if (c.numFrames == 3)
-            def.Frames[2] = {8, 0, 0, 0, 8, 6};
+            def.Frames[2] = {c.thirdFrameX, 0, 0, 0, 8, 6};
         Animation::LoadAtlas("ship", def);
         const std::vector<std::string> histories = FoundationTest::ReportRecorder::Histories();
         EXPECT_EQ(TakeReports(), c.reports);
