@@ -11,6 +11,7 @@
 #include "space/world/animation.h"
 #include "space/world/animation_detail.h"
 #include "space/world/scene.h"
+#include "space/world/type_flags.h"
 #include "space/world/world_clock.h"
 
 namespace {
@@ -23,6 +24,7 @@ class CBenchSprite : public Scene::CEntity {
 public:
     explicit CBenchSprite(Animation::SInstance* s) : Scene::CEntity(false), mInstance(s) {}
     bool Update() override { return true; }
+    unsigned GetTypeFlags() const override { return ETF_Entity; }
     int GetAnimationCount() const override { return 1; }
     Animation::SInstance* GetAnimation(int) override { return mInstance.get(); }
 
