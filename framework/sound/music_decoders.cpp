@@ -166,7 +166,8 @@ size_t MemoryRead(void* buffer, size_t size, size_t count, void* handle)
     if (size == 0)
         return 0;
     const size_t items = std::min(count, (in->mBytes.size() - in->mPosition) / size);
-    std::memcpy(buffer, in->mBytes.data() + in->mPosition, items * size);
+    if (items > 0)
+        std::memcpy(buffer, in->mBytes.data() + in->mPosition, items * size);
     in->mPosition += items * size;
     return items;
 }
