@@ -2,6 +2,7 @@
 // its write folder.
 #include "framework/app/kit_app_base.h"
 #include "framework/app/resource_manager.h"
+#include "framework/app/resource_sounds.h"
 
 #include "framework/app/app_widget_port.h"
 #include "framework/app/kit_utils.h"
@@ -10,6 +11,7 @@
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/font_data.h"
+#include "framework/sound/music_interface.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/media_startup.h"
@@ -124,6 +126,7 @@ KitAppBase::~KitAppBase()
     mWidgetPort.reset();
     mWidgetManager.reset();
     mResourceManager.reset();
+    mResourceSounds.reset();
     ReleaseImageServices();
     if (mDDInterface) {
         mDDInterface.reset();
@@ -249,6 +252,10 @@ void KitAppBase::Init()
     // The manager runs silent by itself when no audio device opens.
     if (!mSoundManager && GetAppPartMakers().mSoundManager)
         mSoundManager = GetAppPartMakers().mSoundManager(*this);
+    if (mSoundManager && mResourceManager && !mResourceSounds) {
+        mResourceSounds = std::make_shared<ResourceSounds>(*mSoundManager);
+        mResourceManager->SetSounds(mResourceSounds.get());
+    }
     SetSfxVolume(mSfxVolume);
     mMusicInterface = CreateMusicInterface();
     SetMusicVolume(mMusicVolume);
@@ -310,6 +317,8 @@ void KitAppBase::Shutdown()
         SetMusicVolume(mDemoMusicVolume);
         SetSfxVolume(mDemoSfxVolume);
     }
+    if (mMusicInterface)
+        mMusicInterface->StopAllMusic();
     while (mComThreadRunning)
         Platform::SleepMs(10);
     if (!mIsPhysWindowed && mDDInterface && mDDInterface->mDD)
@@ -323,8 +332,9 @@ void KitAppBase::Shutdown()
 std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
 {
     AppPartMakers& makers = GetAppPartMakers();
+    // Without a music library or an audio device, the silent base interface serves.
     if (!makers.mMusicInterface || !mMedia->AudioAvailable())
-        return nullptr;
+        return std::make_shared<MusicInterface>();
     return makers.mMusicInterface(*this);
 }
 

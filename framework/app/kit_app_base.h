@@ -42,6 +42,7 @@ class MemoryImage;
 class Widget;
 class WidgetManager;
 class ResourceManager;
+class IResourceSounds;
 class SoundManager;
 class MusicInterface;
 class KitAppBase;
@@ -348,6 +349,8 @@ public:
     std::shared_ptr<ResourceManager> mResourceManager;
     std::shared_ptr<SoundManager> mSoundManager;
     std::shared_ptr<MusicInterface> mMusicInterface;
+    // The resource manager reaches the sound manager through this (made with the sound manager).
+    std::shared_ptr<IResourceSounds> mResourceSounds;
 
     // Additive blending: entry i is min(i, 255).
     uint8_t mAdd8BitMaxTable[512];
