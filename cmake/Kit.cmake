@@ -68,6 +68,9 @@ macro(kit_pkg name)
   endif()
 endmacro()
 
+# The environment every test runs in: SDL with no real display and no sound card.
+set(KIT_TEST_ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
+
 # kit_test_folder(<lib> <target>...): one GoogleTest program test_<lib> from tests/<lib>/*.cpp,
 # and one fuzz target fuzz_<lib>_<name> from each tests/<lib>/fuzz_<name>.cpp.
 function(kit_test_folder lib)
@@ -80,8 +83,10 @@ function(kit_test_folder lib)
     target_link_libraries(test_${lib} PRIVATE ${libs} kit_test_support GTest::gtest_main GTest::gmock)
     target_compile_definitions(test_${lib} PRIVATE
       KIT_TEST_DATA_DIR="${dir}/data" KIT_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(test_${lib} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
-      "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    # Test programs run through env so that SDL opens neither a real display nor the sound card,
+    # for the listing as well as every test (a list given to PROPERTIES ENVIRONMENT would be split).
+    set_target_properties(test_${lib} PROPERTIES CROSSCOMPILING_EMULATOR "env;${KIT_TEST_ENV}")
+    gtest_discover_tests(test_${lib} DISCOVERY_TIMEOUT 60)
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS "${dir}/fuzz_*.cpp")
   foreach(f ${fuzzers})
@@ -106,6 +111,7 @@ function(kit_test_folder lib)
       COMMAND ${CMAKE_COMMAND}
         -DFUZZER=$<TARGET_FILE:${target}> -DWORK=${work} -DSECONDS=${KIT_FUZZ_SECONDS}
         "-DCORPUS=${corpus_dirs}" -P "${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake")
+    set_tests_properties(fuzz.${lib}.${fname} PROPERTIES ENVIRONMENT "${KIT_TEST_ENV}")
   endforeach()
 endfunction()
 
