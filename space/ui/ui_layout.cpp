@@ -113,10 +113,10 @@ bool CPanel::FirstReport(unsigned which)
 }
 
 // A failed check of an arrangement, reported once in the panel's life.
-#define CHECK_ONCE(bit, condition)                          \
-    do {                                                    \
-        if (!(condition) && FirstReport(bit))               \
-            REPORT_FAILED_CHECK(#condition);                \
+#define CHECK_ONCE(bit, condition, text)            \
+    do {                                            \
+        if (!(condition) && FirstReport(bit))       \
+            REPORT_FAILED_CHECK(text);              \
     } while (0)
 
 void CPanel::SetText(const std::string& text)
@@ -339,8 +339,8 @@ void CPanel::ParseAnchor(SAnchor& anchor, const char* value)
 
 SPoint CPanel::GetRefPoint(int pt)
 {
-    CHECK_ONCE(ER_RefWidth, !(pt % 3) || mWidthKnown);
-    CHECK_ONCE(ER_RefHeight, !(2 - pt / 3) || mHeightKnown);
+    CHECK_ONCE(ER_RefWidth, !(pt % 3) || mWidthKnown, "!(pt%3) || WidthKnown");
+    CHECK_ONCE(ER_RefHeight, !(2 - pt / 3) || mHeightKnown, "!(2-pt/3) || HeightKnown");
     const int column = pt % 3;
     const int row = pt / 3;
     SPoint r;
@@ -355,7 +355,7 @@ enum { kLow = 0, kMiddle = 1, kHigh = 2, kSize = 3 };
 void CPanel::ResolveAxis(bool set[4], int64_t slot[4], int parentLow, int& low, int& size)
 {
     const int n = set[0] + set[1] + set[2] + set[3];
-    CHECK_ONCE(ER_SlotCount, n == 2);
+    CHECK_ONCE(ER_SlotCount, n == 2, "n == 2");
     int64_t lo = slot[kLow];
     int64_t sz = slot[kSize];
     if (n < 2) {
@@ -403,7 +403,8 @@ void CPanel::Resolve()
             setY[kSize] = true;
         }
     } else {
-        CHECK_ONCE(ER_RootSize, mWidthState == vsAbsolute && mHeightState == vsAbsolute);
+        CHECK_ONCE(ER_RootSize, mWidthState == vsAbsolute && mHeightState == vsAbsolute,
+                   "WidthState == vsAbsolute && HeightState == vsAbsolute");
         setX[kLow] = setY[kLow] = true;
         if (mWidthState == vsAbsolute) {
             slotX[kSize] = TruncSize(mWidthValue);

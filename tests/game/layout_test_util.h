@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace LayoutTest {
@@ -19,8 +20,9 @@ struct LoadedLayout {
     KitTest::ReportRecorder reports;
     std::unique_ptr<UI::ILayout> layout;
 
-    explicit LoadedLayout(const std::string& xml, bool withFactory = false)
+    explicit LoadedLayout(const std::string& xml, bool withFactory = false, std::set<std::string> refused = {})
     {
+        factory.mRefused = std::move(refused);
         layout = UI::LoadLayout(xml.c_str(), &helper, withFactory ? &factory : nullptr);
     }
 
