@@ -506,6 +506,9 @@ void CPanel::Draw(IRender* render)
     } else if (mFill && (mFillColor >> 24) != 0) {
         render->SetColor(mFillColor);
         render->FillRect(px, py, mWidth, mHeight);
+        // The content keeps the panel's colour, not the fill's (text on a fill would vanish in it).
+        if (mWidget)
+            render->SetColor(mClr);
     }
     if (mWidget)
         mWidget->Draw(render, {px, py});

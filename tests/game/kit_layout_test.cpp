@@ -7,6 +7,7 @@
 #include "space/ui/simple_layout.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
+#include "tests/game/mini_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,12 @@
 
 namespace {
 
-// The graphics tests' glyph sheet (H, e, l, o) with a space of width 3, as font 0; point size 10.
+// The small test fonts (point size 10) as the game's fonts, and a 3x3 image "box".
 class KitLayout : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(mFolder.Dir().Path() / "fonts/europe");
-        std::filesystem::copy_file(std::string(KIT_TEST_DATA_DIR) + "/../../graphics/data/fonts/mini_sheet.png",
-                                   mFolder.Dir().Path() / "fonts/europe/sheet.png");
-        mFolder.Write("fonts/europe/standard.txt", "Define Chars ('H' 'e' 'l' 'o' ' ');\n"
-                                  "CreateHorzSpanRectList Rects (0 0 0 7) (5 5 3 5 0);\n"
-                                  "SetDefaultPointSize 10;\n"
-                                  "CreateLayer Main;\n"
-                                  "LayerSetImage Main 'sheet.png';\n"
-                                  "LayerSetImageMap Main Chars Rects;\n"
-                                  "LayerSetCharWidths Main Chars (6 6 4 6 3);\n"
-                                  "LayerSetAscent Main 7;\n");
-        LoadFont("standard", nullptr, 0);
+        LayoutTest::LoadMiniFonts(mFolder);
         // A 3x3 white image with a black centre.
         ImageLib::Image box(3, 3);
         for (int i = 0; i < 9; ++i)
@@ -84,9 +74,12 @@ TEST_F(KitLayout, MetricsComeFromTheFontAndEverySpaceCountsTwice)
     EXPECT_EQ(helper.GetTextWidth(0, " "), 6);
     EXPECT_EQ(helper.GetTextWidth(0, "He lo"), gFonts[0]->StringWidth("He lo") + 3);
     EXPECT_EQ(helper.GetTextHeight(0), gFonts[0]->GetHeight() - 10);
-    // Numbers outside the table (an unknown font's -1) measure as font 0; a missing font measures 0.
-    EXPECT_EQ(helper.GetTextWidth(-1, "Hello"), helper.GetTextWidth(0, "Hello"));
-    EXPECT_EQ(helper.GetLineHeight(4), 10);
+    // Numbers outside the table (an unknown font's -1) measure as font 0; a font not loaded measures 0.
+    gFonts[0]->SetPointSize(12);
+    EXPECT_EQ(helper.GetLineHeight(-1), 12);
+    EXPECT_EQ(helper.GetLineHeight(4), 12);
+    delete gFonts[2];
+    gFonts[2] = nullptr;
     EXPECT_EQ(helper.GetTextWidth(2, "Hello"), 0);
 }
 

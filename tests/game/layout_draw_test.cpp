@@ -23,7 +23,7 @@ TEST(LayoutDraw, StartsWhiteAndDrawsParentsBeforeChildrenInTheirColours)
                         "<text p7='$:7 5;5' width='100' height='30' fill='true' fillcolor='80102030'>hi</text>"
                         "<image p7='$:7' image='logo' width='1' height='1' color='12345678'/></panel>");
     EXPECT_EQ(loaded.Draw(), (Calls{"SetColor FFFFFFFF", "SetColor FFFF0000", "SetColor FFFF0000",
-                                    "SetColor 80102030", "FillRect (5,5,100,30)", "SetFont 0", "DrawString 5,25 hi",
+                                    "SetColor 80102030", "FillRect (5,5,100,30)", "SetColor FFFF0000", "SetFont 0", "DrawString 5,25 hi",
                                     "SetColor 12345678", "DrawImage logo 0,0"}));
 }
 
