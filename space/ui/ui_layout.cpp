@@ -85,10 +85,18 @@ bool ReadHex(const char* text, uint32_t& out)
     return true;
 }
 
-// Layout files write colours with alpha 00 for opaque.
-uint32_t FileColor(uint32_t v)
+// A colour attribute, when present: hexadecimal 0xAARRGGBB where alpha 00 stands for opaque. A value that
+// does not parse is reported with the check's text and leaves the colour as it was.
+void ReadColor(const char* value, uint32_t& colour, const char* check)
 {
-    return (v >> 24) == 0 ? (v | 0xFF000000u) : v;
+    if (!value)
+        return;
+    uint32_t v = 0;
+    if (!ReadHex(value, v)) {
+        REPORT_FAILED_CHECK(check);
+        return;
+    }
+    colour = (v >> 24) == 0 ? (v | 0xFF000000u) : v;
 }
 
 bool IsTrue(const char* value)
@@ -189,24 +197,12 @@ void CPanel::Build(const TiXmlElement* element, CPanel* parent, SBuildContext& c
             LogWarn("Unknown font '%s' in a layout: its texts use font 0\n", font);
         }
     }
-    if (const char* att = element->Attribute("color")) {
-        uint32_t v = 0;
-        if (ReadHex(att, v))
-            mClr = FileColor(v);
-        else
-            REPORT_FAILED_CHECK("sscanf(att, \"%x\", &Clr.Uint) == 1");
-    }
+    ReadColor(element->Attribute("color"), mClr, "sscanf(att, \"%x\", &Clr.Uint) == 1");
     if (const char* image = element->Attribute("image"))
         mImageName = image;
     if (const char* fill = element->Attribute("fill"))
         mFill = IsTrue(fill);
-    if (const char* att = element->Attribute("fillcolor")) {
-        uint32_t v = 0;
-        if (ReadHex(att, v))
-            mFillColor = FileColor(v);
-        else
-            REPORT_FAILED_CHECK("sscanf(att, \"%x\", &FillColor.Uint) == 1");
-    }
+    ReadColor(element->Attribute("fillcolor"), mFillColor, "sscanf(att, \"%x\", &FillColor.Uint) == 1");
     if (const char* visible = element->Attribute("visible"))
         mVisible = IsTrue(visible);
     if (const char* mod = element->Attribute("size_mod"))
