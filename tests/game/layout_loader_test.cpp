@@ -1,4 +1,5 @@
 // Loading layouts: templates, ids, the control factory's calls, and broken files.
+#include "space/foundation/localize.h"
 #include "space/ui/simple_layout.h"
 #include "support/data_folder.h"
 #include "tests/game/layout_test_util.h"
@@ -130,13 +131,15 @@ TEST(LayoutFactory, ControlElementWithoutAFactoryIsAPlainPanel)
     EXPECT_EQ(loaded.RectOf("after"), "(100,60,1,1)");
 }
 
-TEST(LayoutLoad, TranslatableTextIsTranslatedAtLoad)
+TEST(LayoutLoad, TranslatableTextIsTranslatedOnceAtLoad)
 {
-    LoadedLayout loaded("<panel width='800' height='600'><text id='t' p7='$:7' width='300' height='20'>"
-                        "$$NOT_IN_TABLE$$Fallback</text></panel>");
-    const auto* widget = static_cast<UI::CTextWidget*>(loaded.Panel("t")->GetWidget());
-    // Without a string table the text comes back unchanged (the fallback form is Localize's business).
-    EXPECT_EQ(widget->mWordText, "$$NOT_IN_TABLE$$Fallback");
+    LoadStringsFromText("GREETING Well met\n");
+    LoadedLayout loaded("<panel width='800' height='600'>"
+                        "<text id='t' p7='$:7' width='300' height='20'>$$GREETING$$Hello</text>"
+                        "<text id='u' p7='$:7' width='300' height='20'>$$UNKNOWN$$Hello</text></panel>");
+    FreeStrings();
+    EXPECT_EQ(static_cast<UI::CTextWidget*>(loaded.Panel("t")->GetWidget())->mWordText, "Wellmet");
+    EXPECT_EQ(static_cast<UI::CTextWidget*>(loaded.Panel("u")->GetWidget())->mWordText, "$$UNKNOWN$$Hello");
 }
 
 TEST(LayoutLoad, UnknownFontIsWarnedOncePerLayoutAndStillAnswersMinusOne)
