@@ -1,5 +1,6 @@
 // Drawing layouts: what a panel tree asks of its render, in order.
 #include "space/foundation/math_helpers.h"
+#include "space/foundation/tweak_value.h"
 #include "tests/game/layout_test_util.h"
 
 #include <algorithm>
@@ -54,6 +55,18 @@ TEST(LayoutDraw, HiddenPanelSkipsItsSubtreeAndDebugOutlinesStopThere)
     EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](const std::string& c) { return c.rfind("DrawRect", 0) == 0; }),
               3);
     EXPECT_EQ(drawn.back(), "DrawRect (100,50,50,40)");
+}
+
+TEST(LayoutDraw, DebugOutlinesAreTheTweakDebugLayouts)
+{
+    auto it = TweakRegistry().find("DebugLayouts");
+    ASSERT_NE(it, TweakRegistry().end());
+    EXPECT_EQ(it->second->GetGroup(), "");
+    EXPECT_EQ(it->second->GetTypeId(), Value::EVT_Bool);
+    ASSERT_TRUE(it->second->FromString("1"));
+    EXPECT_TRUE(UI::gDebugLayouts);
+    ASSERT_TRUE(it->second->FromString("0"));
+    EXPECT_FALSE(UI::gDebugLayouts);
 }
 
 TEST(LayoutDraw, DebugOutlineColoursFollowCreationOrderNotAddresses)
