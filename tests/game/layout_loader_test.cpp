@@ -175,8 +175,9 @@ TEST_P(BadInput, IsReportedAndTheLayoutStaysUsable)
     loaded.layout->UpdateControls(&loaded.factory);
     loaded.Draw();
     EXPECT_EQ(loaded.layout->FindPanel("a") == nullptr, GetParam().empty);
-    if (GetParam().messages.size() && GetParam().messages[0].find("parsing") != std::string::npos)
+    if (GetParam().messages.size() && GetParam().messages[0].find("parsing") != std::string::npos) {
         EXPECT_EQ(out.rfind("XML error (", 0), 0u) << out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,6 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
                                              "height='nan' size_mod='99999999999' size_target='a'/>"),
                      {}, false}),
     [](const testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
+
+TEST(LayoutLoad, SyntaxErrorNamesItsRowAndColumnCountedFromOne)
+{
+    testing::internal::CaptureStdout();
+    LoadedLayout loaded("<panel width='1' height='1'>\n  <panel x='1' y></panel>\n</panel>");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "XML error (2, 17): Error reading Attributes.\n");
+    EXPECT_EQ(loaded.Messages(), std::vector<std::string>{"false && \"error parsing xml document\""});
+}
 
 TEST(LayoutLoad, MissingSimpleLayoutIsReportedAndEmpty)
 {
