@@ -376,28 +376,33 @@ void CPanel::ResolveAxis(bool set[4], int64_t slot[4], int parentLow, int& low, 
     size = ClampCoord(sz);
 }
 
+namespace {
+
+// The size of a panel with a parent on one axis: pixels, or percent of the parent's size; false when the axis
+// has no size. 0.4999, not 0.5: an exact half goes down.
+bool ChildSize(int state, float value, int parentSize, int64_t& size)
+{
+    if (state == vsAbsolute) {
+        size = TruncSize(value + 0.4999);
+        return true;
+    }
+    if (state == vsPercent) {
+        const float pixels = static_cast<float>(parentSize) * value / 100.0f;
+        size = TruncSize(pixels + 0.4999);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void CPanel::Resolve()
 {
     bool setX[4] = {}, setY[4] = {};
     int64_t slotX[4] = {}, slotY[4] = {};
     if (mParent) {
-        // 0.4999, not 0.5: an exact half goes down.
-        if (mWidthState == vsAbsolute) {
-            slotX[kSize] = TruncSize(mWidthValue + 0.4999);
-            setX[kSize] = true;
-        } else if (mWidthState == vsPercent) {
-            const float f = static_cast<float>(mParent->mWidth) * mWidthValue / 100.0f;
-            slotX[kSize] = TruncSize(f + 0.4999);
-            setX[kSize] = true;
-        }
-        if (mHeightState == vsAbsolute) {
-            slotY[kSize] = TruncSize(mHeightValue + 0.4999);
-            setY[kSize] = true;
-        } else if (mHeightState == vsPercent) {
-            const float f = static_cast<float>(mParent->mHeight) * mHeightValue / 100.0f;
-            slotY[kSize] = TruncSize(f + 0.4999);
-            setY[kSize] = true;
-        }
+        setX[kSize] = ChildSize(mWidthState, mWidthValue, mParent->mWidth, slotX[kSize]);
+        setY[kSize] = ChildSize(mHeightState, mHeightValue, mParent->mHeight, slotY[kSize]);
     } else {
         CHECK_ONCE(ER_RootSize, mWidthState == vsAbsolute && mHeightState == vsAbsolute,
                    "WidthState == vsAbsolute && HeightState == vsAbsolute");
