@@ -47,8 +47,20 @@ endfunction()
 # One static library from the .cpp files of the calling folder. Headers are included as
 # "folder/name.h" from the repository root.
 function(kit_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  kit_glob_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}")
+  kit_folders_library(${name} FOLDERS "${CMAKE_CURRENT_SOURCE_DIR}" ${ARGN})
+endfunction()
+
+# kit_folders_library(<target> FOLDERS <folders>... [DEPS <targets>...])
+# One static library from the .cpp files of several folders (relative to the calling folder); folders
+# that do not exist yet add nothing.
+function(kit_folders_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(folder ${ARG_FOLDERS})
+    get_filename_component(folder "${folder}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    kit_glob_sources(folder_srcs "${folder}")
+    list(APPEND srcs ${folder_srcs})
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
