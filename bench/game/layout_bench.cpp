@@ -62,6 +62,7 @@ const char* const kHud = R"(<panel width="100%" height="100%">
 struct HudFixture {
     HudFixture()
     {
+        InstallImageCache();
         // The HUD's images in a data folder of its own.
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);

@@ -51,9 +51,7 @@ std::unique_ptr<Kit::Image> LoadImage(const std::string& name)
     return image;
 }
 
-}  // namespace
-
-Kit::Image* GetCachedImage(const std::string& name)
+Kit::Image* CachedImage(const std::string& name)
 {
     auto& cache = ImageCache();
     auto it = cache.find(name);
@@ -63,6 +61,13 @@ Kit::Image* GetCachedImage(const std::string& name)
     Kit::Image* result = image.get();
     cache[name] = std::move(image);
     return result;
+}
+
+}  // namespace
+
+void InstallImageCache()
+{
+    SetImageLookup(&CachedImage);
 }
 
 void ClearImageCache()

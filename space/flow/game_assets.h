@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "space/world/image_lookup.h"
+
 namespace Kit {
 class Image;
 class ImageFont;
@@ -18,8 +20,9 @@ void LoadFont(const std::string& name, Kit::KitAppBase* app, int index);
 // Deletes the four fonts.
 void FreeFonts();
 
-// The image of that name, loaded on first use through the application's image loader (or straight from the
-// file layer without an application); null when it cannot be loaded. The cache keeps the image.
-Kit::Image* GetCachedImage(const std::string& name);
+// Installs the game's image cache as the world's image lookup (GetCachedImage): an image is loaded on first
+// use through the application's image loader (or straight from the file layer without an application); a
+// name that cannot be loaded gives null. The cache keeps the images.
+void InstallImageCache();
 // Deletes every cached image.
 void ClearImageCache();

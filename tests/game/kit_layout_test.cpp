@@ -21,6 +21,7 @@ class KitLayout : public testing::Test {
 protected:
     void SetUp() override
     {
+        InstallImageCache();
         LayoutTest::LoadMiniFonts(mFolder);
         // A 3x3 white image with a black centre.
         ImageLib::Image box(3, 3);

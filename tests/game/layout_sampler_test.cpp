@@ -16,6 +16,7 @@ namespace {
 
 TEST(LayoutSampler, LooksAsApproved)
 {
+    InstallImageCache();
     KitTest::ScopedDataFolder folder;
     KitTest::ReportRecorder reports;
     const std::filesystem::path sampler = std::filesystem::path(KIT_TEST_DATA_DIR) / "sampler";

@@ -137,6 +137,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    InstallImageCache();
     std::string data = ".";
     bool all = false;
     std::vector<std::string> files, collapse;
