@@ -167,6 +167,8 @@ struct SBody final : IBody {
 
     bool IsEnabled() const { return mEnabled; }
     Scene::CEntity* GetOwner() const { return mOwner; }
+    // The body after this one in the awake list.
+    SBody* GetNextAwake() const { return mNext; }
 
 private:
     friend void Step();

@@ -6,12 +6,19 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "space/world/obj_tree.h"
 #include "space/world/physics.h"
 #include "world_fixture.h"
+
+// Readable vectors in failure messages.
+inline void PrintTo(const Vector2& v, std::ostream* os)
+{
+    *os << "(" << v.x << ", " << v.y << ")";
+}
 
 namespace WorldTest {
 
