@@ -18,7 +18,11 @@ namespace {
 
 constexpr float kWorldWidth = 6400.0f;
 constexpr float kWorldHeight = 4800.0f;
-constexpr int kObstacles = 2499; // closed squares of 4 segments, plus the 4 walls round the world
+constexpr int kObstacles = 2412; // closed squares of 4 segments, plus 352 wall segments round the world
+// The walls are cut every this many units and bent by kWallBend, as drawn walls are: a wall that ran
+// straight across the world would sit in every box of the tree and keep it from splitting.
+constexpr float kWallStep = 64.0f;
+constexpr float kWallBend = 12.0f;
 constexpr int kBodies = 200;
 constexpr int kRays = 1000;
 // A draw may run this many game ticks (0.25 s of real time at 100 ticks a second).
@@ -53,7 +57,16 @@ void BuildLevel(GameRandom::SGenerator& random)
 {
     Physics::Lines.clear();
     Physics::SLineSource walls;
-    walls.Points = {{0, 0}, {kWorldWidth, 0}, {kWorldWidth, kWorldHeight}, {0, kWorldHeight}};
+    int k = 0;
+    auto bend = [&k] { return (k++ % 2) ? kWallBend : 0.0f; };
+    for (float x = 0; x < kWorldWidth; x += kWallStep)
+        walls.Points.emplace_back(x, bend());
+    for (float y = 0; y < kWorldHeight; y += kWallStep)
+        walls.Points.emplace_back(kWorldWidth - bend(), y);
+    for (float x = kWorldWidth; x > 0; x -= kWallStep)
+        walls.Points.emplace_back(x, kWorldHeight - bend());
+    for (float y = kWorldHeight; y > 0; y -= kWallStep)
+        walls.Points.emplace_back(bend(), y);
     Physics::Lines.push_back(walls);
     for (int i = 0; i < kObstacles; ++i) {
         const Vector2 c(Between(random, 50, kWorldWidth - 50), Between(random, 50, kWorldHeight - 50));
@@ -119,6 +132,7 @@ void BM_StepWithAwakeBodies(benchmark::State& state)
     for (const Physics::SBody* b = Physics::GetAwakeHead(); b; b = b->GetNextAwake())
         ++awake;
     state.counters["awake"] = awake;
+    state.counters["segments"] = static_cast<double>(Physics::ListSegments().size());
 }
 BENCHMARK(BM_StepWithAwakeBodies)->Unit(benchmark::kMicrosecond);
 

@@ -103,20 +103,17 @@ bool RayEnters(const SRayQuery& q, const BBox& box)
         return true;
     float t = -1.0f;
     int axis = -1;
-    if (q.Direction.x != 0.0f) {
-        const float side = q.Direction.x > 0.0f ? box.minX : box.maxX;
-        const float tx = (side - q.Origin.x) / q.Direction.x;
-        if (tx > t) {
-            t = tx;
-            axis = 0;
-        }
-    }
-    if (q.Direction.y != 0.0f) {
-        const float side = q.Direction.y > 0.0f ? box.minY : box.maxY;
-        const float ty = (side - q.Origin.y) / q.Direction.y;
-        if (ty > t) {
-            t = ty;
-            axis = 1;
+    const float origin[2] = {q.Origin.x, q.Origin.y};
+    const float direction[2] = {q.Direction.x, q.Direction.y};
+    for (int a = 0; a < 2; ++a) {
+        if (direction[a] == 0.0f)
+            continue;
+        // The side of the box that faces the cast.
+        const float side = direction[a] > 0.0f ? Min(box, a) : Max(box, a);
+        const float ta = (side - origin[a]) / direction[a];
+        if (ta > t) {
+            t = ta;
+            axis = a;
         }
     }
     if (axis < 0 || t < 0.0f || t > q.BestFraction)

@@ -17,6 +17,18 @@ bool gDebugPhysics = false;
 int BodyListLock = 0;
 int gStepNumber = 0;
 
+// The awake list and the cursor of the pass that walks it. Listeners (code outside this file) change both
+// through the body operations while a pass runs, so they have external linkage: a file-local variable lets
+// the optimiser keep its value in a register across the listener call (seen with GCC 12 at -O3).
+SBody* gAwakeHead = nullptr;
+// The body being handled and the one to handle next. Every unlink moves Next on and a destroyed body
+// clears Current, so listeners may disable, sleep or delete any body.
+struct SWalk {
+    SBody* Current = nullptr;
+    SBody* Next = nullptr;
+};
+SWalk gWalk;
+
 namespace {
 
 const bool kDebugPhysicsRegistered = [] {
@@ -40,16 +52,6 @@ constexpr float kDebugNormalLength = 2.0f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // The limit of CheckVector2 (units or units per second).
 constexpr float kMaxCoordinate = 99999.0f;
-
-SBody* gAwakeHead = nullptr;
-
-// The pass over the awake list: the body being handled and the one to handle next. Every unlink moves
-// Next on and a destroyed body clears Current, so listeners may disable, sleep or delete any body.
-struct SWalk {
-    SBody* Current = nullptr;
-    SBody* Next = nullptr;
-};
-SWalk gWalk;
 
 bool IsValid(const Vector2& v)
 {

@@ -52,8 +52,9 @@ TEST_F(PhysicsStep, ABodyNeverWokenIsNeverStepped)
         const Vector2 pos = mover->GetPos();
         EXPECT_EQ(mover->Body().IsAwake(), c.awake) << c.what;
         Physics::Step();
-        if (!c.awake)
+        if (!c.awake) {
             EXPECT_EQ(mover->GetPos(), pos) << c.what;
+        }
         delete mover;
     }
     EXPECT_EQ(Physics::GetAwakeHead(), nullptr);
