@@ -2,6 +2,7 @@
 // driver, fills the screen red through the loop, and reads the server's frame buffer file back. Skips
 // where Xvfb is not installed.
 #include "loop_fixture.h"
+#include "xvfb_run.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -13,17 +14,6 @@
 namespace {
 
 using KitTest::AppTest;
-
-bool OnPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program))
-            return true;
-    return false;
-}
 
 uint32_t BigEndian32(const std::string& data, size_t at)
 {
@@ -45,14 +35,14 @@ int CountRedPixels(const std::filesystem::path& file)
     uint32_t width = BigEndian32(data, 16);
     uint32_t height = BigEndian32(data, 20);
     uint32_t byteOrder = BigEndian32(data, 28);  // 0: least significant byte first
-    uint32_t bitsPerPixel = BigEndian32(data, 44);
+    uint32_t mBitsPerPixel = BigEndian32(data, 44);
     uint32_t bytesPerLine = BigEndian32(data, 48);
-    uint32_t redMask = BigEndian32(data, 56);
-    uint32_t greenMask = BigEndian32(data, 60);
-    uint32_t blueMask = BigEndian32(data, 64);
+    uint32_t mRedMask = BigEndian32(data, 56);
+    uint32_t mGreenMask = BigEndian32(data, 60);
+    uint32_t mBlueMask = BigEndian32(data, 64);
     uint32_t colors = BigEndian32(data, 76);
     size_t offset = static_cast<size_t>(headerSize) + static_cast<size_t>(colors) * 12;
-    if (bitsPerPixel != 32 || offset + static_cast<size_t>(bytesPerLine) * height > data.size())
+    if (mBitsPerPixel != 32 || offset + static_cast<size_t>(bytesPerLine) * height > data.size())
         return -1;
     int red = 0;
     for (uint32_t y = 0; y < height; ++y) {
@@ -63,7 +53,7 @@ int CountRedPixels(const std::filesystem::path& file)
                 b[i] = static_cast<unsigned char>(data[at + static_cast<size_t>(i)]);
             uint32_t v = byteOrder == 0 ? (b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24)
                                         : (b[3] | b[2] << 8 | b[1] << 16 | b[0] << 24);
-            if ((v & redMask) == redMask && (v & greenMask) == 0 && (v & blueMask) == 0)
+            if ((v & mRedMask) == mRedMask && (v & mGreenMask) == 0 && (v & mBlueMask) == 0)
                 ++red;
         }
     }
@@ -74,20 +64,10 @@ TEST_F(AppTest, ARedFrameReachesARealXServer)
 {
     const char* fbdir = std::getenv("KIT_XVFB_FBDIR");
     if (!fbdir) {
-        if (!OnPath("xvfb-run") || !OnPath("Xvfb") || !OnPath("xauth"))
+        if (!KitTest::XvfbInstalled())
             GTEST_SKIP() << "Xvfb is not installed";
-        std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-        std::string dir = mDir.Path().string();
-        // The X client libraries keep a few allocations for the whole process: not ours to report.
-        std::ofstream(mDir.Path() / "lsan.supp") << "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n";
-        std::string command = "xvfb-run -a -s '-screen 0 1024x768x24 -fbdir " + dir +
-                              "' env SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions='" + dir +
-                              "/lsan.supp' KIT_XVFB_FBDIR='" + dir + "' '" + self.string() +
-                              "' --gtest_filter=AppTest.ARedFrameReachesARealXServer > '" + dir +
-                              "/child.log' 2>&1";
-        int rc = std::system(command.c_str());
-        std::ifstream log(mDir.Path() / "child.log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        std::string text;
+        int rc = KitTest::RunSelfUnderXvfb(mDir.Path(), "AppTest.ARedFrameReachesARealXServer", text);
         EXPECT_EQ(rc, 0) << text;
         EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
         return;
