@@ -2,7 +2,8 @@
 #   STAGE              every file of the set (hand-written copies and generated output), as the data check reads it
 #   RUN_DIR/data.pak   everything but the music, packed
 #   RUN_DIR/data/      the loose files: the music, which the player streams from the disk
-# cmake -DHANDWRITTEN=dir -DGENERATED=dir -DSTAGE=dir -DRUN_DIR=dir -DPAKBUILD=exe -P stage_data.cmake
+#   STAGE/manifest.lua the animation manifest, with an atlas picture for every frame folder
+# cmake -DHANDWRITTEN=dir -DGENERATED=dir -DSTAGE=dir -DRUN_DIR=dir -DPAKBUILD=exe -DDATAGEN=exe -P stage_data.cmake
 file(REMOVE_RECURSE "${STAGE}" "${STAGE}-pak")
 file(MAKE_DIRECTORY "${STAGE}")
 
@@ -16,6 +17,10 @@ foreach(f ${files})
   configure_file("${HANDWRITTEN}/${f}" "${STAGE}/${f}" COPYONLY)
 endforeach()
 file(COPY "${GENERATED}/" DESTINATION "${STAGE}")
+execute_process(COMMAND "${DATAGEN}" manifest "${STAGE}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "writing the animation manifest failed (${rc})")
+endif()
 
 # The archive holds everything the game opens through the file layer; music is streamed from loose files.
 file(COPY "${STAGE}/" DESTINATION "${STAGE}-pak" PATTERN "music" EXCLUDE)
