@@ -231,11 +231,28 @@ std::vector<float> RenderTrack(const STrack& t)
     }
     if (t.driving)
         Drums(loop, beat, noise);
-    // Interleaved stereo, normalised as one signal.
-    std::vector<float> pcm(loop.Length() * 2);
-    for (size_t i = 0; i < loop.Length(); ++i) {
-        pcm[2 * i] = loop.mLeft[i];
-        pcm[2 * i + 1] = loop.mRight[i];
+    // The encoder sees silence before the first sample and after the last, and its error is largest
+    // where the signal steps out of it. The loop therefore starts at its quietest moment within the beat
+    // before bar 1 (the loop is periodic, so any start plays the same music), where that error is smallest.
+    const size_t n = loop.Length(), window = 256;
+    size_t start = 0;
+    double quietest = 1e30;
+    for (size_t at = n - beat; at < n; at += 16) {
+        double energy = 0;
+        for (size_t k = 0; k < window; ++k) {
+            const size_t i = (at + n - window / 2 + k) % n;
+            energy += loop.mLeft[i] * loop.mLeft[i] + loop.mRight[i] * loop.mRight[i];
+        }
+        if (energy < quietest) {
+            quietest = energy;
+            start = at;
+        }
+    }
+    // Interleaved stereo from that start, normalised as one signal.
+    std::vector<float> pcm(n * 2);
+    for (size_t i = 0; i < n; ++i) {
+        pcm[2 * i] = loop.mLeft[(start + i) % n];
+        pcm[2 * i + 1] = loop.mRight[(start + i) % n];
     }
     Normalise(pcm, -1.5);
     return pcm;
@@ -287,18 +304,7 @@ bool EncodeVorbis(const std::vector<float>& pcm, int serial, float quality, std:
     flush(true);
     const size_t frames = pcm.size() / 2;
     constexpr size_t kChunk = 4096;
-    for (size_t at = 0; at <= frames; at += kChunk) {
-        const size_t count = std::min(kChunk, frames - at);
-        if (count == 0) {
-            vorbis_analysis_wrote(&v.dsp, 0);  // end of stream
-        } else {
-            float** buffer = vorbis_analysis_buffer(&v.dsp, static_cast<int>(count));
-            for (size_t i = 0; i < count; ++i) {
-                buffer[0][i] = pcm[2 * (at + i)];
-                buffer[1][i] = pcm[2 * (at + i) + 1];
-            }
-            vorbis_analysis_wrote(&v.dsp, static_cast<int>(count));
-        }
+    const auto blocks = [&] {
         while (vorbis_analysis_blockout(&v.dsp, &v.block) == 1) {
             vorbis_analysis(&v.block, nullptr);
             vorbis_bitrate_addblock(&v.block);
@@ -308,9 +314,21 @@ bool EncodeVorbis(const std::vector<float>& pcm, int serial, float quality, std:
                 flush(packet.e_o_s != 0);
             }
         }
-        if (count == 0)
-            break;
+    };
+    for (size_t at = 0; at < frames; at += kChunk) {
+        const size_t count = std::min(kChunk, frames - at);
+        float** buffer = vorbis_analysis_buffer(&v.dsp, static_cast<int>(count));
+        for (size_t i = 0; i < count; ++i) {
+            buffer[0][i] = pcm[2 * (at + i)];
+            buffer[1][i] = pcm[2 * (at + i) + 1];
+        }
+        vorbis_analysis_wrote(&v.dsp, static_cast<int>(count));
+        blocks();
     }
+    // The end of the stream: the encoder flushes its last blocks and marks the final sample position,
+    // so the decoder returns exactly the frames written.
+    vorbis_analysis_wrote(&v.dsp, 0);
+    blocks();
     flush(true);
     return true;
 }

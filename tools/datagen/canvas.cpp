@@ -113,7 +113,10 @@ void Canvas::NeonPolyline(const std::vector<SPoint>& points, bool closed, SRgb c
     };
     // The core is whiter than the glow: neon tubes burn near white in their middle.
     const SRgb core{0.55f + 0.45f * color.r, 0.55f + 0.45f * color.g, 0.55f + 0.45f * color.b};
-    const float reach = glowRadius * 6.0f + width;
+    // The glow ends at four radii (where it is below 2 %), lowered so that it reaches exactly 0 there:
+    // a sprite keeps clear pixels around its light.
+    const float reach = glowRadius * 4.0f + width * 0.5f;
+    const float tail = std::exp(-4.0f);
     const SBox box = Bounds(points, reach, mWidth, mHeight);
     for (int y = box.y0; y < box.y1; ++y)
         for (int x = box.x0; x < box.x1; ++x) {
@@ -131,7 +134,8 @@ void Canvas::NeonPolyline(const std::vector<SPoint>& points, bool closed, SRgb c
             SPixel& px = At(x, y);
             if (glowRadius > 0) {
                 const float edge = std::max(0.0f, centre - width * 0.5f);
-                Add(px, color, glowStrength * std::exp(-edge / glowRadius) * (1.0f - cover));
+                const float glow = std::max(0.0f, std::exp(-edge / glowRadius) - tail) / (1.0f - tail);
+                Add(px, color, glowStrength * glow * (1.0f - cover));
             }
             if (cover > 0)
                 Over(px, core, cover);

@@ -30,7 +30,8 @@ public:
     // Paints a closed polygon (even-odd rule) over the picture, 4x4 samples a pixel.
     void FillPolygon(const std::vector<SPoint>& points, SRgb color, float alpha);
     // A neon stroke along a polyline: a solid core of the given width (pixels, 4x4 samples a pixel) and a
-    // glow that falls off as exp(-distance / glowRadius), both added to what is there (light adds up).
+    // glow that falls off as exp(-distance / glowRadius) to nothing at four radii, both added to what is
+    // there (light adds up).
     void NeonPolyline(const std::vector<SPoint>& points, bool closed, SRgb color, float width, float glowRadius,
                       float glowStrength);
     // A soft round light: exp(-(d / radius)^2) added at the given strength.

@@ -272,12 +272,13 @@ bool MakeFont(FT_Library lib, const SFontRecipe& font, const std::string& folder
     text += "LayerSetImageMap " + first + "\n (" + Join(mapChars) + ")\n (" + Join(rects) + ");\n";
     text += "LayerSetCharOffsets " + first + "\n (" + Join(offsetChars) + ")\n (" + Join(offsets) + ");\n";
     text += "LayerSetCharWidths " + first + "\n (" + Join(widthChars) + ")\n (" + Join(widths) + ");\n";
-    for (size_t i = 0; i < layers.size(); ++i) {
-        const SLayer& layer = layers[i];
-        if (i > 0) {
-            text += "CreateLayerFrom " + layer.name + " " + first + ";\n";
-            text += "LayerSetImage " + layer.name + " '" + layer.file + "';\n";
-        }
+    // Copies take every setting of their source, so the other layers are copied before any colour or
+    // draw mode is set.
+    for (size_t i = 1; i < layers.size(); ++i) {
+        text += "CreateLayerFrom " + layers[i].name + " " + first + ";\n";
+        text += "LayerSetImage " + layers[i].name + " '" + layers[i].file + "';\n";
+    }
+    for (const SLayer& layer : layers) {
         if (layer.glow > 0) {
             char color[96];
             std::snprintf(color, sizeof color, "(%.3f %.3f %.3f %.3f)", font.glowColor[0], font.glowColor[1],

@@ -72,7 +72,7 @@ float FractalNoise(uint32_t seed, float x, float y, float cell, int octaves)
 // The fallback look: a magenta warning frame crossed out, over black and magenta hazard stripes.
 void DrawNoData(Canvas& c, SRgb color)
 {
-    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), m = 6;
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), m = 10;
     c.FillPolygon({{m, m}, {w - m, m}, {w - m, h - m}, {m, h - m}}, {0.05f, 0, 0.06f}, 0.9f);
     for (float x = -h; x < w; x += 12)
         c.FillPolygon({{x + m, h - m}, {x + 6 + m, h - m}, {x + 6 + h, m}, {x + h, m}}, color, 0.35f);
@@ -156,7 +156,7 @@ void DrawLogo(Canvas& c, SRgb color, SRgb accent)
 // An interface button: a rounded neon frame over a translucent panel; brightness by state.
 void DrawButton(Canvas& c, SRgb color, float fill, float glow)
 {
-    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), m = 8, r = 12;
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), m = 12, r = 12;
     std::vector<SPoint> frame;
     const SPoint corners[4] = {{w - m - r, m + r}, {w - m - r, h - m - r}, {m + r, h - m - r}, {m + r, m + r}};
     for (int k = 0; k < 4; ++k)
