@@ -101,6 +101,9 @@ bool DecodeVorbis(const std::vector<uint8_t>& bytes, SPcm& pcm, std::string& err
     const vorbis_info* info = ov_info(file.get(), -1);
     pcm.rate = static_cast<int>(info->rate);
     pcm.channels = info->channels;
+    const ogg_int64_t total = ov_pcm_total(file.get(), -1);
+    if (total > 0 && total < (int64_t{1} << 28))
+        pcm.samples.reserve(static_cast<size_t>(total) * pcm.channels);
     char buffer[8192];
     int section = 0;
     for (;;) {
@@ -111,11 +114,10 @@ bool DecodeVorbis(const std::vector<uint8_t>& bytes, SPcm& pcm, std::string& err
             error = "decoding error";
             return false;
         }
-        for (long i = 0; i + 1 < n; i += 2) {
-            int16_t s;
-            std::memcpy(&s, buffer + i, 2);  // the decoder writes host order
-            pcm.samples.push_back(s);
-        }
+        // The decoder writes 16-bit samples in host order.
+        const size_t have = pcm.samples.size();
+        pcm.samples.resize(have + static_cast<size_t>(n) / 2);
+        std::memcpy(pcm.samples.data() + have, buffer, static_cast<size_t>(n) / 2 * 2);
     }
     return true;
 }
