@@ -9,6 +9,7 @@
 #include <memory>
 #include <regex>
 
+#include "foundation/foundation_test_util.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/image_font.h"
 #include "space/foundation/error_report.h"
@@ -39,26 +40,6 @@ bool PictureExists(const std::string& name)
     return Exists(name + ".png") || Exists(name + ".tga");
 }
 
-// Collects the fatal reports that loading raises, as the error history's newest message.
-class ReportCollector {
-public:
-    ReportCollector() : mHandler(Record) { Reports().clear(); }
-    static std::vector<std::string>& Reports()
-    {
-        static std::vector<std::string> reports;
-        return reports;
-    }
-
-private:
-    static void Record(int)
-    {
-        char history[kErrorHistorySize];
-        GetErrorHistory(history);
-        Reports().emplace_back(history);
-    }
-    ScopedErrorReportHandler mHandler;
-};
-
 struct SChecker {
     std::vector<std::string> problems;
     std::set<std::string> reportedAnimations;
@@ -72,10 +53,10 @@ struct SChecker {
             Problem("file " + path + ": missing");
             return false;
         }
-        ReportCollector reports;
-        if (!LoadToLUA(path.c_str(), table, false) || !ReportCollector::Reports().empty()) {
-            Problem("file " + path + ": does not run: " +
-                    (ReportCollector::Reports().empty() ? std::string() : ReportCollector::Reports().front()));
+        FoundationTest::ReportRecorder recorder;
+        const std::vector<std::string>& reports = recorder.Histories();
+        if (!LoadToLUA(path.c_str(), table, false) || !reports.empty()) {
+            Problem("file " + path + ": does not run: " + (reports.empty() ? std::string() : reports.front()));
             return false;
         }
         return true;
@@ -88,9 +69,9 @@ struct SChecker {
             Problem("file " + path + ": missing");
             return;
         }
-        ReportCollector reports;
+        FoundationTest::ReportRecorder recorder;
         LoadStrings(path.c_str());
-        for (const std::string& report : ReportCollector::Reports())
+        for (const std::string& report : recorder.Histories())
             Problem("file " + path + ": " + report);
         for (const std::string& id : identifiers) {
             const std::string text = "$$" + id + "$$";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/imagelib/image_lib.h"
+#include "platform/system_font.h"
 #include "space/foundation/lua_config.h"
 #include "tools/datagen/datagen.h"
 
@@ -19,21 +20,14 @@ namespace DataGen {
 
 namespace {
 
-// Unicode of the Windows-1252 bytes 0x80-0x9F; 0 marks the five bytes the code page leaves undefined.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-// The Unicode character of a printable Windows-1252 byte, 0 for control and undefined bytes.
+// The Unicode character of a printable Windows-1252 byte, 0 for control bytes and for the five bytes the
+// code page leaves undefined (the platform maps those to themselves).
 uint32_t Cp1252ToUnicode(int code)
 {
     if (code < 0x20 || code == 0x7F)
         return 0;
-    if (code >= 0x80 && code < 0xA0)
-        return kCp1252High[code - 0x80];
-    return static_cast<uint32_t>(code);
+    const uint32_t unicode = Platform::Windows1252ToUnicode(static_cast<uint8_t>(code));
+    return code >= 0x80 && code < 0xA0 && unicode == static_cast<uint32_t>(code) ? 0 : unicode;
 }
 
 struct FtLibraryCloser {
