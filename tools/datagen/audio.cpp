@@ -363,34 +363,16 @@ bool MakeTrack(LuaConfig& cfg, const std::string& out)
     return WriteFileIfChanged(out + "/music/" + t.name + ".ogg", ogg);
 }
 
-int ForEach(const std::string& recipe, const char* table, bool (*make)(LuaConfig&, const std::string&),
-            const std::string& out)
-{
-    if (!LoadRecipe(recipe))
-        return 1;
-    LuaConfig cfg;
-    bool ok = true;
-    if (cfg.Open(table)) {
-        for (int i = 1; i <= cfg.GetLength(); ++i) {
-            if (cfg.OpenIndex(i))
-                ok = make(cfg, out) && ok;
-            cfg.Close();
-        }
-    }
-    cfg.Close();
-    return ok ? 0 : 1;
-}
-
 }  // namespace
 
 int GenerateSounds(const std::string& recipe, const std::string& out)
 {
-    return ForEach(recipe, "Sounds", MakeSound, out);
+    return LoadRecipe(recipe) && ForEachRecipeEntry("Sounds", [&](LuaConfig& cfg) { return MakeSound(cfg, out); }) ? 0 : 1;
 }
 
 int GenerateMusic(const std::string& recipe, const std::string& out)
 {
-    return ForEach(recipe, "Tracks", MakeTrack, out);
+    return LoadRecipe(recipe) && ForEachRecipeEntry("Tracks", [&](LuaConfig& cfg) { return MakeTrack(cfg, out); }) ? 0 : 1;
 }
 
 }  // namespace DataGen

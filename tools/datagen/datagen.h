@@ -3,15 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/imagelib/image_lib.h"
 
+class LuaConfig;
+
 namespace DataGen {
 
 // Runs a recipe file (a Lua text) in the configuration state; false with a message on standard error.
 bool LoadRecipe(const std::string& path);
+// Calls make with a cursor open on each entry of the recipe's list `table`, in order; false when an
+// entry failed (every entry is still tried, so one run reports every broken entry).
+bool ForEachRecipeEntry(const char* table, const std::function<bool(LuaConfig&)>& make);
 
 // Writes bytes to path (creating its folders) unless the file already holds exactly these bytes, so an
 // unchanged output keeps its time stamp and nothing downstream is redone. False with a message on failure.

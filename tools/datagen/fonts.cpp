@@ -300,34 +300,21 @@ int GenerateFonts(const std::string& recipe, const std::string& out)
     FtLibraryPtr lib(rawLib);
     LuaConfig cfg;
     const std::string folder = out + "/" + cfg.GetString("Folder", "fonts/europe");
-    bool ok = true;
-    if (cfg.Open("Fonts")) {
-        for (int i = 1; i <= cfg.GetLength(); ++i) {
-            SFontRecipe font;
-            if (cfg.OpenIndex(i))
-                ok = ReadRecipe(cfg, font) && MakeFont(lib.get(), font, folder) && ok;
-            cfg.Close();
-        }
-    }
-    cfg.Close();
+    const bool fonts = ForEachRecipeEntry("Fonts", [&](LuaConfig& entry) {
+        SFontRecipe font;
+        return ReadRecipe(entry, font) && MakeFont(lib.get(), font, folder);
+    });
     // The faces' licences travel with the fonts made from them.
-    if (cfg.Open("Licences")) {
-        for (int i = 1; i <= cfg.GetLength(); ++i) {
-            if (cfg.OpenIndex(i)) {
-                const std::string from = cfg.GetStringAt(1, ""), to = cfg.GetStringAt(2, "");
-                const std::vector<uint8_t> bytes = ReadFileBytes(from);
-                if (bytes.empty() || to.empty()) {
-                    std::fprintf(stderr, "datagen: cannot copy licence '%s'\n", from.c_str());
-                    ok = false;
-                } else {
-                    ok = WriteFileIfChanged(folder + "/" + to, bytes) && ok;
-                }
-            }
-            cfg.Close();
+    const bool licences = ForEachRecipeEntry("Licences", [&](LuaConfig& entry) {
+        const std::string from = entry.GetStringAt(1, ""), to = entry.GetStringAt(2, "");
+        const std::vector<uint8_t> bytes = ReadFileBytes(from);
+        if (bytes.empty() || to.empty()) {
+            std::fprintf(stderr, "datagen: cannot copy licence '%s'\n", from.c_str());
+            return false;
         }
-    }
-    cfg.Close();
-    return ok ? 0 : 1;
+        return WriteFileIfChanged(folder + "/" + to, bytes);
+    });
+    return fonts && licences ? 0 : 1;
 }
 
 }  // namespace DataGen

@@ -33,6 +33,21 @@ bool LoadRecipe(const std::string& path)
     return true;
 }
 
+bool ForEachRecipeEntry(const char* table, const std::function<bool(LuaConfig&)>& make)
+{
+    LuaConfig cfg;
+    bool ok = true;
+    if (cfg.Open(table)) {
+        for (int i = 1; i <= cfg.GetLength(); ++i) {
+            if (cfg.OpenIndex(i))
+                ok = make(cfg) && ok;
+            cfg.Close();
+        }
+    }
+    cfg.Close();
+    return ok;
+}
+
 bool WriteFileIfChanged(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     namespace fs = std::filesystem;

@@ -232,19 +232,8 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
 
 int GenerateSprites(const std::string& recipe, const std::string& out)
 {
-    if (!LoadRecipe(recipe))
-        return 1;
-    LuaConfig cfg;
-    bool ok = true;
-    if (cfg.Open("Sprites")) {
-        for (int i = 1; i <= cfg.GetLength(); ++i) {
-            if (cfg.OpenIndex(i))
-                ok = MakeSprite(cfg, out) && ok;
-            cfg.Close();
-        }
-    }
-    cfg.Close();
-    return ok ? 0 : 1;
+    return LoadRecipe(recipe) && ForEachRecipeEntry("Sprites", [&](LuaConfig& cfg) { return MakeSprite(cfg, out); }) ? 0
+                                                                                                                   : 1;
 }
 
 }  // namespace DataGen
