@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kezpak/pak.h"
@@ -41,15 +42,30 @@ struct SDecoder {
     bool Failed = false;
 };
 
+// Why liblzma refuses a block's first property byte (pb * 5 + lp) * 9 + lc, or "" when it does not.
+std::string PropertiesProblem(uint8_t byte)
+{
+    if (byte >= 9 * 5 * 5)
+        return ": invalid LZMA properties byte " + std::to_string(byte);
+    const uint32_t lc = byte % 9, lp = byte / 9 % 5, pb = byte / 45;
+    if (lc + lp <= kLzmaMaxLcPlusLp)
+        return "";
+    return ": LZMA properties lc=" + std::to_string(lc) + " lp=" + std::to_string(lp) + " pb=" + std::to_string(pb) +
+           " (lc + lp above " + std::to_string(kLzmaMaxLcPlusLp) + " is not supported)";
+}
+
 // Sets up raw LZMA1 decoding of block with a known unpacked size; an end marker right at that size
-// is accepted as well. False for invalid properties.
-bool CreateDecoder(SDecoder& decoder, uint32_t unpackedSize)
+// is accepted as well. False for invalid properties, with why set when the properties say why.
+bool CreateDecoder(SDecoder& decoder, uint32_t unpackedSize, std::string& why)
 {
     lzma_filter filter{};
     filter.id = LZMA_FILTER_LZMA1;
-    if (decoder.Block.size() < kLzmaPropertiesSize ||
-        lzma_properties_decode(&filter, nullptr, decoder.Block.data(), kLzmaPropertiesSize) != LZMA_OK)
+    if (decoder.Block.size() < kLzmaPropertiesSize)
         return false;
+    if (lzma_properties_decode(&filter, nullptr, decoder.Block.data(), kLzmaPropertiesSize) != LZMA_OK) {
+        why = PropertiesProblem(decoder.Block[0]);
+        return false;
+    }
     std::unique_ptr<lzma_options_lzma, decltype(&std::free)> options(static_cast<lzma_options_lzma*>(filter.options),
                                                                     &std::free);
     // A dictionary larger than the whole output is never used; capping it keeps a damaged size
@@ -125,23 +141,24 @@ private:
     bool Start()
     {
         mDecomp = std::make_unique<SDecoder>();
+        std::string why;
         uint8_t length[4];
         bool ok = Platform::ReadFileAt(mFile, mDataOffset, length, 4) == 4;
         if (ok) {
             mDecomp->Block.resize(ReadLittleU32(length));
             ok = Platform::ReadFileAt(mFile, static_cast<uint64_t>(mDataOffset) + 4, mDecomp->Block.data(),
                                       mDecomp->Block.size()) == mDecomp->Block.size() &&
-                 CreateDecoder(*mDecomp, mSize);
+                 CreateDecoder(*mDecomp, mSize, why);
         }
         if (!ok)
-            Fail();
+            Fail(why);
         return ok;
     }
 
-    uint32_t Fail()
+    uint32_t Fail(const std::string& why = "")
     {
         if (!mDecomp->Failed)
-            LogError("Cannot decompress PAK file data\n");
+            LogError("Cannot decompress PAK file data%s\n", why.c_str());
         mDecomp->Failed = true;
         return 0;
     }
@@ -155,9 +172,9 @@ private:
 
 }  // namespace
 
-Stream::IStream* CreateCompStream(FILE* file, uint32_t dataOffset, uint32_t unpackedSize)
+Stream::StreamPtr CreateCompStream(FILE* file, uint32_t dataOffset, uint32_t unpackedSize)
 {
-    return new SCompStream(file, dataOffset, unpackedSize);
+    return std::make_unique<SCompStream>(file, dataOffset, unpackedSize);
 }
 
 }  // namespace KezPak

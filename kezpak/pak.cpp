@@ -225,7 +225,7 @@ void ClosePak()
     gPak = nullptr;
 }
 
-Stream::IStream* OpenStream(const char* path)
+Stream::StreamPtr OpenStream(const char* path)
 {
     if (!gPak || !path)
         return nullptr;
@@ -246,7 +246,7 @@ Stream::IStream* OpenStream(const char* path)
         }
         if (e.IsCompressed())
             return CreateCompStream(pak.File.get(), e.DataOrFirst, e.SizeOrCount);
-        return new SRawStream(e.DataOrFirst, e.SizeOrCount, pak.File.get());
+        return std::make_unique<SRawStream>(e.DataOrFirst, e.SizeOrCount, pak.File.get());
     }
     return nullptr;
 }

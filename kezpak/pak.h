@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/file_search.h"
 #include "space/foundation/byte_order.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/stream.h"
@@ -22,15 +23,14 @@ inline constexpr uint8_t kKindMask = 3;         // flags bits 0-1: entry kind
 inline constexpr uint8_t kKindDirectory = 1;    // any other kind is a file
 inline constexpr uint8_t kFlagCompressed = 4;   // flags bit 2: LZMA data
 inline constexpr uint32_t kLzmaPropertiesSize = 5;
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
+// The archive's property byte allows lc + lp up to 12, but liblzma decodes only lc + lp <= 4; the
+// writer never goes beyond it, and the reader names the properties of an entry that does.
+inline constexpr uint32_t kLzmaMaxLcPlusLp = 4;
 
 // An open archive: its FILE (owned; every read is positioned, so streams on several threads may
 // share it) and its whole index, the first IndexSize bytes of the file.
 struct SPak {
-    std::unique_ptr<FILE, FileCloser> File;
+    Platform::FilePtr File;
     std::vector<uint8_t> Index;
     uint64_t FileSize = 0;
     uint32_t SlotCount = 0;
@@ -47,12 +47,12 @@ SPak* OpenPak(FILE* file);
 // Closes gPak (every stream of it must be gone) and leaves it null.
 void ClosePak();
 // Opens a file of gPak by its lower-case "/"-path; null when it is not there or names a directory.
-Stream::IStream* OpenStream(const char* path);
+Stream::StreamPtr OpenStream(const char* path);
 // Appends the children of a gPak folder (lower-case "/"-path, "" for the root) whose names end in
 // "." + extension (all for a null extension), each with size 0.
 void ListDirectory(const char* path, const char* extension, std::vector<IO::SFileInfo>& list);
 
 // A compressed file: decoded on demand, forward only (see decompress.cpp).
-Stream::IStream* CreateCompStream(FILE* file, uint32_t dataOffset, uint32_t unpackedSize);
+Stream::StreamPtr CreateCompStream(FILE* file, uint32_t dataOffset, uint32_t unpackedSize);
 
 }  // namespace KezPak

@@ -80,6 +80,11 @@ bool CompressLzma(const uint8_t* data, size_t size, std::vector<uint8_t>& packed
     lzma_options_lzma options{};
     if (lzma_lzma_preset(&options, 6))
         return false;
+    // Readers decode only lc + lp up to the limit; keep the literal position bits and give up
+    // literal context bits.
+    if (options.lp > kLzmaMaxLcPlusLp)
+        return false;
+    options.lc = std::min(options.lc, kLzmaMaxLcPlusLp - options.lp);
     lzma_filter filters[2]{};
     filters[0].id = LZMA_FILTER_LZMA1;
     filters[0].options = &options;

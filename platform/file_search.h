@@ -4,10 +4,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Platform {
+
+// The one owner of a C runtime FILE: closes it when it goes.
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 // One entry of a folder search.
 struct SFindEntry {

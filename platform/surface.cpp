@@ -67,7 +67,7 @@ Presenter& PresenterFor(Window* w)
     return Presenters()[w];
 }
 
-int BytesPerPixel(const PixelFormat& f) { return (f.bitsPerPixel + 7) / 8; }
+int BytesPerPixel(const PixelFormat& f) { return (f.mBitsPerPixel + 7) / 8; }
 
 uint32_t ReadPixel(const uint8_t* p, int bpp)
 {
@@ -122,11 +122,11 @@ void ToArgb(const uint8_t* px, int32_t pitch, int width, int height, const Pixel
             uint32_t v = ReadPixel(row + x * bpp, bpp);
             if (rgb32) {
                 dst[x] = 0xFF000000u | (v & 0x00FFFFFFu);
-            } else if (f.bitsPerPixel == 8) {
+            } else if (f.mBitsPerPixel == 8) {
                 dst[x] = 0xFF000000u | (v * 0x010101u);
             } else {
-                dst[x] = 0xFF000000u | (Channel8(v, f.redMask) << 16) | (Channel8(v, f.greenMask) << 8) |
-                         Channel8(v, f.blueMask);
+                dst[x] = 0xFF000000u | (Channel8(v, f.mRedMask) << 16) | (Channel8(v, f.mGreenMask) << 8) |
+                         Channel8(v, f.mBlueMask);
             }
         }
     }
@@ -212,17 +212,12 @@ void Surface::Release()
 
 Surface::~Surface()
 {
-    if (mBackBuffer) {
+    if (mBackBuffer)
         mBackBuffer->mFrontOf = nullptr;
-        mBackBuffer->Release();
-    }
-    if (mClipper)
-        mClipper->Release();
-    if (mOwner) {
-        if (mOwner->mPrimary == this)
-            mOwner->mPrimary = nullptr;
-        mOwner->Release();
-    }
+    mBackBuffer.Reset();
+    mClipper.Reset();
+    if (mOwner && mOwner->mPrimary == this)
+        mOwner->mPrimary = nullptr;
 }
 
 HResult Surface::Lock(const IntRect* rect, SurfaceLock& out, uint32_t flags)
@@ -398,7 +393,7 @@ HResult Surface::GetAttachedSurface(Surface** out)
     *out = mBackBuffer;
     if (!mBackBuffer)
         return DDERR_INVALIDOBJECT;
-    mBackBuffer->AddRef();
+    mBackBuffer->AddRef();  // handed out to the caller
     return DD_OK;
 }
 
@@ -424,11 +419,7 @@ HResult Surface::GetSurfaceDesc(SurfaceDesc& out) const
 
 HResult Surface::SetClipper(Clipper* clipper)
 {
-    if (clipper)
-        clipper->AddRef();
-    if (mClipper)
-        mClipper->Release();
-    mClipper = clipper;
+    mClipper = RefPtr<Clipper>::Share(clipper);
     return DD_OK;
 }
 
@@ -488,17 +479,17 @@ HResult DirectDraw::SetCooperativeLevel(Window* window, uint32_t flags)
     return DD_OK;
 }
 
-HResult DirectDraw::SetDisplayMode(int width, int height, int bitsPerPixel)
+HResult DirectDraw::SetDisplayMode(int width, int height, int mBitsPerPixel)
 {
     if (!mExclusive)
         return DDERR_NOEXCLUSIVEMODE;
     if (gBackend.refuseDisplayMode || width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return DDERR_INVALIDMODE;
-    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
+    if (mBitsPerPixel != 8 && mBitsPerPixel != 16 && mBitsPerPixel != 24 && mBitsPerPixel != 32)
         return DDERR_INVALIDMODE;
     mModeWidth = width;
     mModeHeight = height;
-    mModeBits = bitsPerPixel;
+    mModeBits = mBitsPerPixel;
     if (mWindow)
         WindowSizeAccess::SetClientSize(mWindow, width, height);
     return DD_OK;
@@ -550,8 +541,7 @@ HResult DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out)
     bool windowedPrimary = (desc.caps & DDSCAPS_PRIMARYSURFACE) && !fullScreenMode;
     if (!windowedPrimary)
         s->mPixels.assign(static_cast<size_t>(s->mPitch) * static_cast<size_t>(s->mHeight), 0);
-    s->mOwner = this;
-    AddRef();
+    s->mOwner = RefPtr<DirectDraw>::Share(this);
     if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
         mPrimary = s;
         if ((desc.caps & DDSCAPS_FLIP) && desc.backBufferCount > 0 && !windowedPrimary) {
@@ -562,10 +552,9 @@ HResult DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out)
             back->mFormat = s->mFormat;
             back->mPitch = s->mPitch;
             back->mPixels.assign(s->mPixels.size(), 0);
-            back->mOwner = this;
+            back->mOwner = RefPtr<DirectDraw>::Share(this);
             back->mFrontOf = s;
-            AddRef();
-            s->mBackBuffer = back;
+            s->mBackBuffer = RefPtr<Surface>(back);
         }
     }
     *out = s;

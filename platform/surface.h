@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/dx_results.h"
+#include "platform/ref_ptr.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -14,17 +15,17 @@
 namespace Platform {
 
 struct PixelFormat {
-    int bitsPerPixel = 32;
-    uint32_t redMask = 0x00FF0000u;
-    uint32_t greenMask = 0x0000FF00u;
-    uint32_t blueMask = 0x000000FFu;
+    int32_t mBitsPerPixel = 32;
+    uint32_t mRedMask = 0x00FF0000u;
+    uint32_t mGreenMask = 0x0000FF00u;
+    uint32_t mBlueMask = 0x000000FFu;
 
-    static PixelFormat Rgb32() { return {32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}; }
-    static PixelFormat Bgr32() { return {32, 0x000000FFu, 0x0000FF00u, 0x00FF0000u}; }
-    static PixelFormat Rgb565() { return {16, 0xF800u, 0x07E0u, 0x001Fu}; }
-    static PixelFormat Rgb555() { return {16, 0x7C00u, 0x03E0u, 0x001Fu}; }
-    static PixelFormat Rgb24() { return {24, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}; }
-    static PixelFormat Indexed8() { return {8, 0, 0, 0}; }
+    static constexpr PixelFormat Rgb32() { return {32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}; }
+    static constexpr PixelFormat Bgr32() { return {32, 0x000000FFu, 0x0000FF00u, 0x00FF0000u}; }
+    static constexpr PixelFormat Rgb565() { return {16, 0xF800u, 0x07E0u, 0x001Fu}; }
+    static constexpr PixelFormat Rgb555() { return {16, 0x7C00u, 0x03E0u, 0x001Fu}; }
+    static constexpr PixelFormat Rgb24() { return {24, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}; }
+    static constexpr PixelFormat Indexed8() { return {8, 0, 0, 0}; }
     bool operator==(const PixelFormat&) const = default;
 };
 
@@ -120,7 +121,7 @@ private:
     void Present();
 
     int mRefs = 1;
-    DirectDraw* mOwner = nullptr;  // holds a reference while the surface lives
+    RefPtr<DirectDraw> mOwner;  // kept while the surface lives
     uint32_t mCaps = 0;
     int mWidth = 0;
     int mHeight = 0;
@@ -131,9 +132,9 @@ private:
     bool mHasColorKey = false;
     uint32_t mColorKeyLow = 0;
     uint32_t mColorKeyHigh = 0;
-    Surface* mBackBuffer = nullptr;  // owned reference of a flipping primary
+    RefPtr<Surface> mBackBuffer;  // of a flipping primary
     Surface* mFrontOf = nullptr;     // the back buffer's primary (not owned)
-    Clipper* mClipper = nullptr;
+    RefPtr<Clipper> mClipper;
 };
 
 class Clipper {
@@ -159,7 +160,7 @@ public:
 
     HResult SetCooperativeLevel(Window* window, uint32_t flags);
     // Full screen only: the mode is the size of the primary surface, which the window shows scaled.
-    HResult SetDisplayMode(int width, int height, int bitsPerPixel);
+    HResult SetDisplayMode(int width, int height, int mBitsPerPixel);
     HResult RestoreDisplayMode();
     HResult CreateSurface(const SurfaceDesc& desc, Surface** out);
     HResult CreateClipper(Clipper** out);

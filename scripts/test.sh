@@ -27,3 +27,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
+# The pixel tests that hold the SIMD kernels to the scalar formulas, once more with the kernels
+# switched off: the scalar paths must give the same results.
+KIT_NO_SIMD=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(SimdSwitch|SoftDraw[A-Za-z]*|Surface[A-Za-z]*)\.'
+

@@ -262,11 +262,10 @@ void KitAppBase::TakeScreenshot()
 
     // The draw surface is taken from the display while a temporary image reads it, so that the image
     // reads the surface even where the display would refuse to lock its own draw surface.
-    Platform::Surface* surface = display->mDrawSurface;
     std::unique_ptr<ImageLib::Image> picture;
     {
         AutoCrit lock(display->mCritSect);
-        display->mDrawSurface = nullptr;
+        Platform::RefPtr<Platform::Surface> surface = std::move(display->mDrawSurface);
         DDImage temp(display);
         temp.SetSurface(surface);
         if (uint32_t* bits = temp.GetBits()) {
@@ -274,7 +273,7 @@ void KitAppBase::TakeScreenshot()
             std::copy(bits, bits + static_cast<size_t>(temp.GetWidth()) * temp.GetHeight(), picture->GetBits());
         }
         temp.SetSurface(nullptr);
-        display->mDrawSurface = surface;
+        display->mDrawSurface = std::move(surface);
     }
     if (picture) {
         ImageLib::WritePNGImage(file, *picture);

@@ -5,6 +5,7 @@
 #include "framework/app/kit_utils.h"
 #include "framework/app/random.h"
 #include "platform/command_line.h"
+#include "platform/file_search.h"
 #include "platform/settings_store.h"
 
 #include <csignal>
@@ -60,10 +61,6 @@ void WriteU32(std::FILE* f, uint32_t value)
     std::fwrite(b, 1, 4, f);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
@@ -320,7 +317,7 @@ int KitAppBase::PruneDemoFiles(const std::string& prefix, int keep, bool del)
 
 bool KitAppBase::ReadDemoFile(std::string& error)
 {
-    FilePtr file(std::fopen(ToSystemPath(mDemoFileName).c_str(), "rb"));
+    Platform::FilePtr file(std::fopen(ToSystemPath(mDemoFileName).c_str(), "rb"));
     if (!file) {
         error = "Demo file not found: " + mDemoFileName;
         return false;
@@ -408,7 +405,7 @@ void KitAppBase::WriteDemoFile()
 {
     if (!mRecording)
         return;
-    FilePtr file(std::fopen(ToSystemPath(mDemoFileName).c_str(), "w+b"));
+    Platform::FilePtr file(std::fopen(ToSystemPath(mDemoFileName).c_str(), "w+b"));
     if (!file)
         return;
     std::FILE* f = file.get();

@@ -5,16 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "framework/graphics/blend_tables.h"
 #include "framework/graphics/pixel_ops.h"
+#include "framework/graphics/simd.h"
 
 namespace Kit::PixelOps {
 
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
 inline __m128i LoadU(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void StoreU(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
@@ -36,12 +33,12 @@ template <bool kBlueApart>
 void OverRow(const BlendTables& bt, uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
     const __m128i c256 = _mm_set1_epi16(256);
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; i + 4 <= n; i += 4) {
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
         // Four transparent source pixels change nothing.
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_andnot_si128(colourMask, sv), zero)) == 0xFFFF)

@@ -26,8 +26,8 @@ uint32_t DDImage::ArgbToSurface(uint32_t argb, const PixelFormat& d, const Platf
         uint32_t v = right >= 0 ? argb >> right : argb << -right;
         return (v << shift) & mask;
     };
-    return channel(24, d.mRedBits, d.mRedShift, s.redMask) | channel(16, d.mGreenBits, d.mGreenShift, s.greenMask) |
-           channel(8, d.mBlueBits, d.mBlueShift, s.blueMask);
+    return channel(24, d.mRedBits, d.mRedShift, s.mRedMask) | channel(16, d.mGreenBits, d.mGreenShift, s.mGreenMask) |
+           channel(8, d.mBlueBits, d.mBlueShift, s.mBlueMask);
 }
 
 uint32_t DDImage::SurfaceToArgb(uint32_t pixel, const PixelFormat& d)
@@ -52,14 +52,8 @@ DDImage::~DDImage()
 {
     if (mDDInterface) {
         AutoCrit lock(mDDInterface->mCritSect);
-        if (mSurface) {
-            mSurface->Release();
-            mSurface = nullptr;
-        }
+        mSurface.Reset();
         mDDInterface->RemoveDDImage(this);
-    } else if (mSurface) {
-        mSurface->Release();
-        mSurface = nullptr;
     }
 }
 
@@ -98,11 +92,7 @@ bool DDImage::UnlockSurface()
 void DDImage::SetSurface(Platform::Surface* surface)
 {
     mAdopted = true;
-    if (surface)
-        surface->AddRef();
-    if (mSurface)
-        mSurface->Release();
-    mSurface = surface;
+    mSurface = Platform::RefPtr<Platform::Surface>::Share(surface);
     if (surface) {
         Platform::SurfaceDesc desc;
         surface->GetSurfaceDesc(desc);
@@ -139,15 +129,15 @@ bool DDImage::GenerateDDSurface()
     desc.height = mHeight;
 
     AutoCrit lock(mDDInterface->mCritSect);
-    if (mDDInterface->CreateSurface(desc, &mSurface) != Platform::DD_OK || !mSurface) {
-        mSurface = nullptr;
+    if (mDDInterface->CreateSurface(desc, mSurface.Put()) != Platform::DD_OK || !mSurface) {
+        mSurface.Reset();
         return false;
     }
     if (!LockSurface())
         return false;
     const Platform::SurfaceLock& l = mLockedSurfaceDesc;
     const PixelFormat& display = mDDInterface->mPixelFormat;
-    int bpp = l.format.bitsPerPixel;
+    int bpp = l.format.mBitsPerPixel;
     if (bpp != 16 && bpp != 32) {
         UnlockSurface();
         return false;
@@ -206,8 +196,7 @@ void DDImage::DeleteDDSurface()
         return;
     if (!mColorTable && !mBits && !mTextureData)
         GetBits();
-    mSurface->Release();
-    mSurface = nullptr;
+    mSurface.Reset();
 }
 
 void DDImage::DeleteAllNonSurfaceData()
@@ -227,8 +216,7 @@ void DDImage::SetVideoMemory(bool videoMemory)
     mVideoMemory = videoMemory;
     GetBits();
     if (mSurface) {
-        mSurface->Release();
-        mSurface = nullptr;
+        mSurface.Reset();
     }
 }
 
@@ -280,8 +268,7 @@ void DDImage::BitsChanged()
 {
     MemoryImage::BitsChanged();
     if (mSurface && !mAdopted) {
-        mSurface->Release();
-        mSurface = nullptr;
+        mSurface.Reset();
     }
 }
 
@@ -322,7 +309,7 @@ uint32_t* DDImage::GetBits()
     uint32_t* bits = AllocateBits();
     const Platform::SurfaceLock& l = mLockedSurfaceDesc;
     const PixelFormat& display = mDDInterface ? mDDInterface->mPixelFormat : PixelFormat();
-    int bpp = l.format.bitsPerPixel;
+    int bpp = l.format.mBitsPerPixel;
     for (int y = 0; y < mHeight; ++y) {
         const uint8_t* row = l.bits + static_cast<ptrdiff_t>(y) * l.pitch;
         uint32_t* dst = bits + static_cast<size_t>(y) * static_cast<size_t>(mWidth);

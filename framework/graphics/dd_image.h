@@ -20,8 +20,8 @@ class DDImage : public MemoryImage {
 public:
     // The display whose format, tables, lock and surfaces are used; not owned.
     DDInterface* mDDInterface = nullptr;
-    // The pixels in display format (one owned reference), or null.
-    Platform::Surface* mSurface = nullptr;
+    // The pixels in display format, or null.
+    Platform::RefPtr<Platform::Surface> mSurface;
     // The surface belongs to the display (the screen, the cursor areas): never purged or dropped.
     bool mAdopted = false;
     // Fills, plain lines, blits, rotated blits and GetBits leave the surface alone.

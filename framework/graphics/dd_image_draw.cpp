@@ -484,7 +484,7 @@ void DDImage::RasterOnSurface(const Rect& clipRect, const std::function<void(con
     const Platform::SurfaceLock& l = mLockedSurfaceDesc;
     const Platform::PixelFormat& f = l.format;
     int32_t format = 0;
-    if (f.bitsPerPixel == 32)
+    if (f.mBitsPerPixel == 32)
         format = RASTER_FORMAT_RGB888;
     else if (f == Platform::PixelFormat::Rgb565())
         format = RASTER_FORMAT_RGB565;

@@ -30,7 +30,7 @@ void PollPause() { Platform::GetClock().Sleep(100'000); }
 
 NativeDisplay::NativeDisplay()
 {
-    mPixelFormat = PixelFormat{0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    mPixelFormat = PixelFormat{{0, 0, 0, 0}, 0, 0, 0, 0, 0, 0};
 }
 
 NativeDisplay::~NativeDisplay() = default;
@@ -133,8 +133,8 @@ HResult DDInterface::CreateSurface(const Platform::SurfaceDesc& desc, Platform::
         return result;
     // The primary's format decides the blitter paths; a depth other than 16 or 32 refuses every surface.
     Platform::PixelFormat primary = mPrimarySurface ? mPrimarySurface->GetPixelFormat() : (*out)->GetPixelFormat();
-    gDisplayRGBOrdered = primary.blueMask < primary.greenMask && primary.greenMask < primary.redMask;
-    if (primary.bitsPerPixel != 16 && primary.bitsPerPixel != 32) {
+    gDisplayRGBOrdered = primary.mBlueMask < primary.mGreenMask && primary.mGreenMask < primary.mRedMask;
+    if (primary.mBitsPerPixel != 16 && primary.mBitsPerPixel != 32) {
         (*out)->Release();
         *out = nullptr;
         return Platform::DDERR_INVALIDPIXELFORMAT;
@@ -169,25 +169,16 @@ void DDInterface::Cleanup()
     mOldCursorAreaImage = nullptr;
     delete mNewCursorAreaImage;
     mNewCursorAreaImage = nullptr;
-    auto release = [](Platform::Surface*& s) {
-        if (s) {
-            s->Release();
-            s = nullptr;
-        }
-    };
-    release(mOldCursorArea);
-    release(mNewCursorArea);
+    mOldCursorArea.Reset();
+    mNewCursorArea.Reset();
     delete mScreenImage;
     mScreenImage = nullptr;
-    release(mDrawSurface);
-    release(mSecondarySurface);
-    release(mPrimarySurface);
-    if (mDD) {
-        if (mWindow)
-            mDD->SetCooperativeLevel(mWindow, Platform::DDSCL_NORMAL);
-        mDD->Release();
-        mDD = nullptr;
-    }
+    mDrawSurface.Reset();
+    mSecondarySurface.Reset();
+    mPrimarySurface.Reset();
+    if (mDD && mWindow)
+        mDD->SetCooperativeLevel(mWindow, Platform::DDSCL_NORMAL);
+    mDD.Reset();
 }
 
 bool DDInterface::Do3DTest(Platform::Window*)
@@ -209,7 +200,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     mInitialized = false;
     Cleanup();
 
-    if (CheckDXError(Platform::DirectDraw::Create(&mDD), "DirectDrawCreateEx"))
+    if (CheckDXError(Platform::DirectDraw::Create(mDD.Put()), "DirectDrawCreateEx"))
         return RESULT_DD_CREATE_FAIL;
     Do3DTest(window);
 
@@ -240,7 +231,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     LogLine("Application requests %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mWidth),
             static_cast<unsigned long>(mHeight), mAspect.mNum, mAspect.mDen);
 
-    Platform::Clipper* clipper = nullptr;
+    Platform::RefPtr<Platform::Clipper> clipper;
     if (windowed) {
         Ratio forced = mApp ? ReducedRatio(mApp->mWindowAspectNum, mApp->mWindowAspectDen) : Ratio{4, 3};
         LogLine("Hack aspect is                   [%2d:%2d]\n", forced.mNum, forced.mDen);
@@ -270,7 +261,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
 
         Platform::SurfaceDesc primary;
         primary.caps = Platform::DDSCAPS_PRIMARYSURFACE | (mIs3D ? uint32_t{Platform::DDSCAPS_3DDEVICE} : 0u);
-        HResult r = CreateSurface(primary, &mPrimarySurface);
+        HResult r = CreateSurface(primary, mPrimarySurface.Put());
         if (r == Platform::DDERR_INVALIDPIXELFORMAT)
             return RESULT_INVALID_COLORDEPTH;
         if (CheckDXError(r, "CreateSurface Windowed Primary"))
@@ -281,13 +272,12 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
                           : (Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_SYSTEMMEMORY);
         draw.width = mWidth;
         draw.height = mHeight;
-        if (CheckDXError(CreateSurface(draw, &mDrawSurface), "CreateSurface Windowed DrawSurface"))
+        if (CheckDXError(CreateSurface(draw, mDrawSurface.Put()), "CreateSurface Windowed DrawSurface"))
             return RESULT_SURFACE_FAIL;
-        if (CheckDXError(mDD->CreateClipper(&clipper), "CreateClipper Windowed"))
+        if (CheckDXError(mDD->CreateClipper(clipper.Put()), "CreateClipper Windowed"))
             return RESULT_FAIL;
         if (clipper->SetHWnd(window) == DD_OK)
             mPrimarySurface->SetClipper(clipper);
-        clipper->Release();
     } else {
         LogLine("Desktop is           %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mDesktopWidth),
                 static_cast<unsigned long>(mDesktopHeight), mDesktopAspect.mNum, mDesktopAspect.mDen);
@@ -318,18 +308,18 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
         primary.caps = Platform::DDSCAPS_PRIMARYSURFACE | Platform::DDSCAPS_FLIP | Platform::DDSCAPS_COMPLEX |
                        (mIs3D ? uint32_t{Platform::DDSCAPS_3DDEVICE} : 0u);
         primary.backBufferCount = 1;
-        if (CheckDXError(CreateSurface(primary, &mPrimarySurface), "CreateSurface FullScreen Primary"))
+        if (CheckDXError(CreateSurface(primary, mPrimarySurface.Put()), "CreateSurface FullScreen Primary"))
             return RESULT_SURFACE_FAIL;
-        if (CheckDXError(mPrimarySurface->GetAttachedSurface(&mSecondarySurface), "GetAttachedSurface"))
+        if (CheckDXError(mPrimarySurface->GetAttachedSurface(mSecondarySurface.Put()), "GetAttachedSurface"))
             return RESULT_SURFACE_FAIL;
         if (mIsWidescreen) {
-            for (Platform::Surface* s : {mPrimarySurface, mSecondarySurface}) {
+            for (Platform::Surface* s : {mPrimarySurface.Get(), mSecondarySurface.Get()}) {
                 Platform::SurfaceLock l;
                 if (s->Lock(nullptr, l, Platform::DDLOCK_WRITEONLY | Platform::DDLOCK_WAIT) != DD_OK)
                     continue;  // left as it is
                 for (int y = 0; y < l.height; ++y)
                     std::memset(l.bits + static_cast<ptrdiff_t>(y) * l.pitch, 0,
-                                static_cast<size_t>(l.width) * static_cast<size_t>(l.format.bitsPerPixel / 8));
+                                static_cast<size_t>(l.width) * static_cast<size_t>(l.format.mBitsPerPixel / 8));
                 s->Unlock();
             }
         }
@@ -338,13 +328,12 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
                           : (Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_SYSTEMMEMORY);
         draw.width = mWidth;
         draw.height = mHeight;
-        if (CheckDXError(CreateSurface(draw, &mDrawSurface), "CreateSurface FullScreen DrawSurface"))
+        if (CheckDXError(CreateSurface(draw, mDrawSurface.Put()), "CreateSurface FullScreen DrawSurface"))
             return RESULT_SURFACE_FAIL;
-        if (CheckDXError(mDD->CreateClipper(&clipper), "CreateClipper FullScreen"))
+        if (CheckDXError(mDD->CreateClipper(clipper.Put()), "CreateClipper FullScreen"))
             return RESULT_FAIL;
         if (clipper->SetHWnd(window) == DD_OK)
             mPrimarySurface->SetClipper(clipper);
-        clipper->Release();
         if (mApp && !mApp->mAllowPageFlip)
             mDD->FlipToGDISurface();
     }
@@ -366,9 +355,9 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     cursor.caps = Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_SYSTEMMEMORY;
     cursor.width = mCursorWidth;
     cursor.height = mCursorHeight;
-    if (CheckDXError(CreateSurface(cursor, &mOldCursorArea), "CreateSurface OldCursorArea"))
+    if (CheckDXError(CreateSurface(cursor, mOldCursorArea.Put()), "CreateSurface OldCursorArea"))
         return RESULT_SURFACE_FAIL;
-    if (CheckDXError(CreateSurface(cursor, &mNewCursorArea), "CreateSurface NewCursorArea"))
+    if (CheckDXError(CreateSurface(cursor, mNewCursorArea.Put()), "CreateSurface NewCursorArea"))
         return RESULT_SURFACE_FAIL;
     mOldCursorAreaImage = new DDImage(this);
     mOldCursorAreaImage->SetSurface(mOldCursorArea);
@@ -376,13 +365,13 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     mNewCursorAreaImage->SetSurface(mNewCursorArea);
 
     const Platform::PixelFormat primaryFormat = mPrimarySurface->GetPixelFormat();
-    if (primaryFormat.bitsPerPixel != 16 && primaryFormat.bitsPerPixel != 32)
+    if (primaryFormat.mBitsPerPixel != 16 && primaryFormat.mBitsPerPixel != 32)
         return RESULT_INVALID_COLORDEPTH;
     PixelFormat& f = mPixelFormat;
-    f.mBitsPerPixel = primaryFormat.bitsPerPixel;
-    f.mRedMask = primaryFormat.redMask;
-    f.mGreenMask = primaryFormat.greenMask;
-    f.mBlueMask = primaryFormat.blueMask;
+    f.mBitsPerPixel = primaryFormat.mBitsPerPixel;
+    f.mRedMask = primaryFormat.mRedMask;
+    f.mGreenMask = primaryFormat.mGreenMask;
+    f.mBlueMask = primaryFormat.mBlueMask;
     MaskShiftAndBits(f.mRedMask, f.mRedShift, f.mRedBits);
     MaskShiftAndBits(f.mGreenMask, f.mGreenShift, f.mGreenBits);
     MaskShiftAndBits(f.mBlueMask, f.mBlueShift, f.mBlueBits);
@@ -407,8 +396,8 @@ void DDInterface::SetVideoOnlyDraw(bool videoOnly)
         desc.caps = Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_VIDEOMEMORY;
         desc.width = mWidth;
         desc.height = mHeight;
-        if (CreateSurface(desc, &mSecondarySurface) != DD_OK) {
-            mSecondarySurface = nullptr;
+        if (CreateSurface(desc, mSecondarySurface.Put()) != DD_OK) {
+            mSecondarySurface.Reset();
             mVideoOnlyDraw = false;
         }
     }

@@ -85,10 +85,10 @@ public:
     KitAppBase* mApp = nullptr;
     bool mIs3D = false;
     CritSect mCritSect;
-    Platform::DirectDraw* mDD = nullptr;
-    Platform::Surface* mPrimarySurface = nullptr;
-    Platform::Surface* mSecondarySurface = nullptr;
-    Platform::Surface* mDrawSurface = nullptr;
+    Platform::RefPtr<Platform::DirectDraw> mDD;
+    Platform::RefPtr<Platform::Surface> mPrimarySurface;
+    Platform::RefPtr<Platform::Surface> mSecondarySurface;
+    Platform::RefPtr<Platform::Surface> mDrawSurface;
     int mWidth = 0;
     int mHeight = 0;
     Ratio mAspect;
@@ -125,8 +125,8 @@ public:
     int mCursorOldY = 0;
     Image* mCursorImage = nullptr;
     bool mHasOldCursorArea = false;
-    Platform::Surface* mOldCursorArea = nullptr;
-    Platform::Surface* mNewCursorArea = nullptr;
+    Platform::RefPtr<Platform::Surface> mOldCursorArea;
+    Platform::RefPtr<Platform::Surface> mNewCursorArea;
     DDImage* mOldCursorAreaImage = nullptr;
     DDImage* mNewCursorAreaImage = nullptr;
     bool mTested3D = false;      // the 3D test ran for this display

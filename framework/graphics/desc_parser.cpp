@@ -21,22 +21,22 @@ void Measure(const DataElement* value, size_t& count, int& depth, int level)
     if (!value->mIsList)
         return;
     depth = std::max(depth, level + 1);
-    for (const DataElement* e : static_cast<const ListDataElement*>(value)->mElementVector)
-        Measure(e, count, depth, level + 1);
+    for (const auto& e : static_cast<const ListDataElement*>(value)->mElementVector)
+        Measure(e.get(), count, depth, level + 1);
 }
 
 }  // namespace
 
 DataElement::~DataElement() = default;
 
-DataElement* SingleDataElement::Duplicate() { return new SingleDataElement(*this); }
+std::unique_ptr<DataElement> SingleDataElement::Duplicate() const { return std::make_unique<SingleDataElement>(*this); }
 
 ListDataElement::ListDataElement() { mIsList = true; }
 
 ListDataElement::ListDataElement(const ListDataElement& other) : DataElement(other)
 {
     mIsList = true;
-    for (DataElement* e : other.mElementVector)
+    for (const auto& e : other.mElementVector)
         mElementVector.push_back(e->Duplicate());
 }
 
@@ -45,29 +45,23 @@ ListDataElement& ListDataElement::operator=(const ListDataElement& other)
     if (this == &other)
         return *this;
     Clear();
-    for (DataElement* e : other.mElementVector)
+    for (const auto& e : other.mElementVector)
         mElementVector.push_back(e->Duplicate());
     return *this;
 }
 
 ListDataElement::~ListDataElement() { Clear(); }
 
-DataElement* ListDataElement::Duplicate() { return new ListDataElement(*this); }
+std::unique_ptr<DataElement> ListDataElement::Duplicate() const { return std::make_unique<ListDataElement>(*this); }
 
 void ListDataElement::Clear()
 {
-    for (DataElement* e : mElementVector)
-        delete e;
     mElementVector.clear();
 }
 
 DescParser::DescParser() = default;
 
-DescParser::~DescParser()
-{
-    for (auto& entry : mDefineMap)
-        delete entry.second;
-}
+DescParser::~DescParser() = default;
 
 bool DescParser::OnError(const std::string& message)
 {
@@ -78,7 +72,7 @@ bool DescParser::OnError(const std::string& message)
 DataElement* DescParser::FindDefine(const std::string& name)
 {
     auto it = mDefineMap.find(Upper(name));
-    return it == mDefineMap.end() ? nullptr : it->second;
+    return it == mDefineMap.end() ? nullptr : it->second.get();
 }
 
 bool DescParser::ChargeCopy(const DataElement* value, int depth)
@@ -261,8 +255,9 @@ bool DescParser::SplitIntoList(const std::string& text, ListDataElement* list, b
     SingleDataElement* word = nullptr;
     auto add = [&](char c) {
         if (!word) {
-            word = new SingleDataElement;
-            list->mElementVector.push_back(word);
+            auto added = std::make_unique<SingleDataElement>();
+            word = added.get();
+            list->mElementVector.push_back(std::move(added));
         }
         word->mString += c;
     };
@@ -299,7 +294,7 @@ bool DescParser::SplitIntoList(const std::string& text, ListDataElement* list, b
             auto nested = std::make_unique<ListDataElement>();
             if (!SplitIntoList(text, nested.get(), true, pos, depth + 1))
                 return false;
-            list->mElementVector.push_back(nested.release());
+            list->mElementVector.push_back(std::move(nested));
             continue;
         }
         if (IsSeparator(c)) {
@@ -341,12 +336,14 @@ bool DescParser::ResolveList(ListDataElement* source, ListDataElement* dest, int
 {
     // A destination that already holds elements would mix old and new values.
     dest->Clear();
-    for (DataElement* e : source->mElementVector) {
+    for (const auto& element : source->mElementVector) {
+        DataElement* e = element.get();
         if (e->mIsList) {
             if (!ChargeCopy(e, depth))
                 return false;
-            auto* nested = new ListDataElement;
-            dest->mElementVector.push_back(nested);
+            auto owned = std::make_unique<ListDataElement>();
+            ListDataElement* nested = owned.get();
+            dest->mElementVector.push_back(std::move(owned));
             if (!ResolveList(static_cast<ListDataElement*>(e), nested, depth + 1))
                 return false;
             continue;
@@ -355,9 +352,9 @@ bool DescParser::ResolveList(ListDataElement* source, ListDataElement* dest, int
         if (text.empty())
             continue;
         if (IsQuote(text[0])) {
-            dest->mElementVector.push_back(new SingleDataElement(StripQuotes(text)));
+            dest->mElementVector.push_back(std::make_unique<SingleDataElement>(StripQuotes(text)));
         } else if (IsLiteral(text)) {
-            dest->mElementVector.push_back(new SingleDataElement(text));
+            dest->mElementVector.push_back(std::make_unique<SingleDataElement>(text));
         } else {
             DataElement* define = FindDefine(text);
             if (!define)
@@ -404,7 +401,8 @@ bool DescParser::ValueToTextArray(DataElement* value, std::vector<std::string>& 
             return false;
         list = static_cast<ListDataElement*>(define);
     }
-    for (const DataElement* e : list->mElementVector) {
+    for (const auto& element : list->mElementVector) {
+        const DataElement* e = element.get();
         if (e->mIsList) {
             texts.clear();
             return false;
@@ -464,7 +462,7 @@ std::string DescParser::ValueToDisplayText(const DataElement* value)
     for (size_t i = 0; i < elements.size(); ++i) {
         if (i > 0)
             text += ", ";
-        text += ValueToDisplayText(elements[i]);
+        text += ValueToDisplayText(elements[i].get());
     }
     return text + ")";
 }

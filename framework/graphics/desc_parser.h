@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,8 @@ public:
     bool mIsList = false;
 
     virtual ~DataElement();
-    // A deep copy owned by the caller.
-    virtual DataElement* Duplicate() = 0;
+    // A deep copy.
+    virtual std::unique_ptr<DataElement> Duplicate() const = 0;
 
 protected:
     DataElement() = default;
@@ -36,23 +37,27 @@ public:
     SingleDataElement() = default;
     explicit SingleDataElement(const std::string& text) : mString(text) {}
     SingleDataElement(const SingleDataElement& other) = default;
-    DataElement* Duplicate() override;
+    std::unique_ptr<DataElement> Duplicate() const override;
 };
 
 class ListDataElement : public DataElement {
 public:
-    // Owned elements in file order.
-    std::vector<DataElement*> mElementVector;
+    // The elements in file order.
+    std::vector<std::unique_ptr<DataElement>> mElementVector;
 
     ListDataElement();
     // Deep copies.
     ListDataElement(const ListDataElement& other);
     ListDataElement& operator=(const ListDataElement& other);
+    ListDataElement(ListDataElement&&) = default;
+    ListDataElement& operator=(ListDataElement&&) = default;
     ~ListDataElement() override;
-    DataElement* Duplicate() override;
+    std::unique_ptr<DataElement> Duplicate() const override;
 
     // Deletes every element.
     void Clear();
+    // The element at index, not owned by the caller.
+    DataElement* At(size_t index) const { return mElementVector[index].get(); }
 };
 
 class DescParser {
@@ -69,8 +74,8 @@ public:
     // 1-based line on which the command being collected began; 0 outside reading.
     int mCurrentLineNum = 0;
     std::string mCurrentLine;
-    // Upper-cased name -> owned value.
-    std::map<std::string, DataElement*> mDefineMap;
+    // Upper-cased name -> value.
+    std::map<std::string, std::unique_ptr<DataElement>> mDefineMap;
 
     DescParser();
     DescParser(const DescParser&) = delete;

@@ -5,6 +5,7 @@
 #include "framework/app/kit_utils.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
+#include "platform/file_search.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/log.h"
 
@@ -34,11 +35,6 @@ FontErrorHook& ErrorHook()
     static FontErrorHook sHook;
     return sHook;
 }
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 // A colour channel from a fraction of full intensity, truncated toward zero and kept in 0..255.
 int ChannelFromReal(double value)
@@ -233,53 +229,6 @@ FontLayer* FontData::CreateLayer(const std::string& upperName, const FontLayer* 
 
 bool FontData::ExecuteCommand(ListDataElement* command)
 {
-    struct CommandSpec {
-        const char* mName;
-        std::vector<ParamKind> mParams;
-    };
-    static const std::vector<CommandSpec> kCommands = {
-        {"Define", {P_VALUE, P_VALUE}},
-        {"CreateHorzSpanRectList", {P_NAME, P_INTS, P_INTS}},
-        {"SetDefaultPointSize", {P_INT}},
-        {"SetCharMap", {P_TEXTS, P_TEXTS}},
-        {"CreateLayer", {P_NAME}},
-        {"CreateLayerFrom", {P_NAME, P_LAYER}},
-        {"LayerRequireTags", {P_LAYER, P_TEXTS}},
-        {"LayerExcludeTags", {P_LAYER, P_TEXTS}},
-        {"LayerPointRange", {P_LAYER, P_INT, P_INT}},
-        {"LayerSetPointSize", {P_LAYER, P_INT}},
-        {"LayerSetHeight", {P_LAYER, P_INT}},
-        {"LayerSetImage", {P_LAYER, P_TEXT}},
-        {"LayerSetDrawMode", {P_LAYER, P_INT}},
-        {"LayerSetColorMult", {P_LAYER, P_COLOR}},
-        {"LayerSetColorAdd", {P_LAYER, P_COLOR}},
-        {"LayerSetAscent", {P_LAYER, P_INT}},
-        {"LayerSetAscentPadding", {P_LAYER, P_INT}},
-        {"LayerSetLineSpacingOffset", {P_LAYER, P_INT}},
-        {"LayerSetOffset", {P_LAYER, P_INTS}},
-        {"LayerSetCharWidths", {P_LAYER, P_TEXTS, P_INTS}},
-        {"LayerSetSpacing", {P_LAYER, P_INT}},
-        {"LayerSetImageMap", {P_LAYER, P_TEXTS, P_LIST}},
-        {"LayerSetCharOffsets", {P_LAYER, P_TEXTS, P_LIST}},
-        {"LayerSetKerningPairs", {P_LAYER, P_TEXTS, P_INTS}},
-        {"LayerSetBaseOrder", {P_LAYER, P_INT}},
-        {"LayerSetCharOrders", {P_LAYER, P_TEXTS, P_INTS}},
-    };
-
-    const std::vector<DataElement*>& elements = command->mElementVector;
-    const std::string& name = static_cast<SingleDataElement*>(elements[0])->mString;
-    const CommandSpec* spec = nullptr;
-    for (const CommandSpec& c : kCommands)
-        if (Upper(c.mName) == Upper(name)) {
-            spec = &c;
-            break;
-        }
-    if (!spec)
-        return OnError("Unknown Command");
-    const size_t numParams = elements.size() - 1;
-    if (numParams != spec->mParams.size())
-        return OnError("Invalid Number of Parameters");
-
     // Converted parameters, by position.
     struct Param {
         DataElement* mValue = nullptr;
@@ -292,10 +241,262 @@ bool FontData::ExecuteCommand(ListDataElement* command)
         ListDataElement mList;
         Color mColor;
     };
+    // One command being run: the font, the command's elements (the name first), the converted
+    // parameters and the layer the first parameter names, if any.
+    struct Call {
+        FontData& mFont;
+        const ListDataElement& mCommand;
+        std::vector<Param>& p;
+        FontLayer* mLayer;
+
+        bool Invalid() const { return mFont.OnError("Invalid Paramater Type"); }
+        // A one-character text gives its character code.
+        static bool CharOf(const std::string& text, uint8_t& c)
+        {
+            if (text.size() != 1)
+                return false;
+            c = static_cast<uint8_t>(text[0]);
+            return true;
+        }
+        // Walks two paired lists, applying every good entry; false for a size mismatch (nothing
+        // applied) or a bad entry (the others applied), each after its message.
+        bool WalkPairs(size_t count, size_t otherCount, const std::function<bool(size_t)>& apply) const
+        {
+            if (count != otherCount)
+                return mFont.OnError("List Size Mismatch");
+            bool allGood = true;
+            for (size_t i = 0; i < count; ++i)
+                allGood = apply(i) && allGood;
+            return allGood ? true : Invalid();
+        }
+        // Sets one number of each listed character's glyph from the paired list of numbers.
+        bool SetGlyphNumbers(int FontGlyph::*number) const
+        {
+            return WalkPairs(p[1].mTexts.size(), p[2].mInts.size(), [&](size_t i) {
+                uint8_t ch = 0;
+                if (!CharOf(p[1].mTexts[i], ch))
+                    return false;
+                mLayer->mGlyphs[ch].*number = p[2].mInts[i];
+                return true;
+            });
+        }
+    };
+    // A command: its name, its parameter kinds, and what it does (or the layer number it sets).
+    struct CommandSpec {
+        const char* mName;
+        std::vector<ParamKind> mParams;
+        bool (*mRun)(Call&) = nullptr;
+        int FontLayer::*mNumber = nullptr;
+    };
+    static const std::vector<CommandSpec> kCommands = {
+        {"Define", {P_VALUE, P_VALUE},
+         [](Call& c) {
+             if (c.mCommand.At(1)->mIsList)
+                 return c.Invalid();
+             const std::string& defName = static_cast<SingleDataElement*>(c.mCommand.At(1))->mString;
+             if (IsLiteral(defName))
+                 return c.Invalid();
+             const std::string key = Upper(defName);
+             c.mFont.mDefineMap.erase(key);
+             DataElement* value = c.mCommand.At(2);
+             if (value->mIsList) {
+                 auto list = std::make_unique<ListDataElement>();
+                 if (!c.mFont.ResolveList(static_cast<ListDataElement*>(value), list.get()))
+                     return false;
+                 c.mFont.mDefineMap[key] = std::move(list);
+             } else if (DataElement* existing = c.mFont.FindDefine(static_cast<SingleDataElement*>(value)->mString)) {
+                 if (!c.mFont.ChargeCopy(existing, 0))
+                     return false;
+                 c.mFont.mDefineMap[key] = existing->Duplicate();
+             } else {
+                 c.mFont.mDefineMap[key] = value->Duplicate();
+             }
+             return true;
+         }},
+        {"CreateHorzSpanRectList", {P_NAME, P_INTS, P_INTS},
+         [](Call& c) {
+             const std::vector<int>& rect = c.p[1].mInts;
+             if (rect.size() != 4)
+                 return c.Invalid();
+             auto list = std::make_unique<ListDataElement>();
+             // Positions wrap like the 32-bit sums they are.
+             uint32_t x = static_cast<uint32_t>(rect[0]);
+             for (int w : c.p[2].mInts) {
+                 auto entry = std::make_unique<ListDataElement>();
+                 for (int v : {static_cast<int>(x), rect[1], w, rect[3]})
+                     entry->mElementVector.push_back(std::make_unique<SingleDataElement>(StrFormat("%d", v)));
+                 list->mElementVector.push_back(std::move(entry));
+                 x += static_cast<uint32_t>(w);
+             }
+             c.mFont.mDefineMap.erase(c.p[0].mName);
+             c.mFont.mDefineMap[c.p[0].mName] = std::move(list);
+             return true;
+         }},
+        {"SetDefaultPointSize", {P_INT},
+         [](Call& c) {
+             c.mFont.mDefaultPointSize = c.p[0].mInt;
+             return true;
+         }},
+        {"SetCharMap", {P_TEXTS, P_TEXTS},
+         [](Call& c) {
+             return c.WalkPairs(c.p[0].mTexts.size(), c.p[1].mTexts.size(), [&](size_t i) {
+                 uint8_t from = 0, to = 0;
+                 if (!Call::CharOf(c.p[0].mTexts[i], from) || !Call::CharOf(c.p[1].mTexts[i], to))
+                     return false;
+                 c.mFont.mCharMap[from] = to;
+                 return true;
+             });
+         }},
+        {"CreateLayer", {P_NAME},
+         [](Call& c) {
+             c.mFont.CreateLayer(c.p[0].mName, nullptr);
+             return true;
+         }},
+        {"CreateLayerFrom", {P_NAME, P_LAYER},
+         [](Call& c) {
+             c.mFont.CreateLayer(c.p[0].mName, c.p[1].mLayer);
+             return true;
+         }},
+        {"LayerRequireTags", {P_LAYER, P_TEXTS},
+         [](Call& c) {
+             for (const std::string& t : c.p[1].mTexts)
+                 c.mLayer->mRequiredTags.push_back(Upper(t));
+             return true;
+         }},
+        {"LayerExcludeTags", {P_LAYER, P_TEXTS},
+         [](Call& c) {
+             for (const std::string& t : c.p[1].mTexts)
+                 c.mLayer->mExcludedTags.push_back(Upper(t));
+             return true;
+         }},
+        {"LayerPointRange", {P_LAYER, P_INT, P_INT},
+         [](Call& c) {
+             c.mLayer->mMinPointSize = c.p[1].mInt;
+             c.mLayer->mMaxPointSize = c.p[2].mInt;
+             return true;
+         }},
+        {"LayerSetPointSize", {P_LAYER, P_INT}, nullptr, &FontLayer::mPointSize},
+        {"LayerSetHeight", {P_LAYER, P_INT}, nullptr, &FontLayer::mHeight},
+        {"LayerSetImage", {P_LAYER, P_TEXT},
+         [](Call& c) {
+             const std::string path = GetPathFrom(c.p[1].mText, GetFileDir(c.mFont.mSourceFile));
+             SharedImageRef image;
+             bool isNew = false;
+             if (!c.mFont.LoadLayerImage(path, image, isNew) || !image)
+                 return c.mFont.OnError("Failed to Load Image");
+             if (isNew)
+                 if (MemoryImage* memory = image.GetMemoryImage())
+                     memory->Palletize();
+             c.mLayer->mImage = image;
+             return true;
+         }},
+        {"LayerSetDrawMode", {P_LAYER, P_INT},
+         [](Call& c) {
+             if (c.p[1].mInt != DRAWMODE_NORMAL && c.p[1].mInt != DRAWMODE_ADDITIVE)
+                 return c.Invalid();
+             c.mLayer->mDrawMode = c.p[1].mInt;
+             return true;
+         }},
+        {"LayerSetColorMult", {P_LAYER, P_COLOR},
+         [](Call& c) {
+             c.mLayer->mColorMult = c.p[1].mColor;
+             return true;
+         }},
+        {"LayerSetColorAdd", {P_LAYER, P_COLOR},
+         [](Call& c) {
+             c.mLayer->mColorAdd = c.p[1].mColor;
+             return true;
+         }},
+        {"LayerSetAscent", {P_LAYER, P_INT}, nullptr, &FontLayer::mAscent},
+        {"LayerSetAscentPadding", {P_LAYER, P_INT}, nullptr, &FontLayer::mAscentPadding},
+        {"LayerSetLineSpacingOffset", {P_LAYER, P_INT}, nullptr, &FontLayer::mLineSpacingOffset},
+        {"LayerSetOffset", {P_LAYER, P_INTS},
+         [](Call& c) {
+             if (c.p[1].mInts.size() != 2)
+                 return c.Invalid();
+             c.mLayer->mOffsetX = c.p[1].mInts[0];
+             c.mLayer->mOffsetY = c.p[1].mInts[1];
+             return true;
+         }},
+        {"LayerSetCharWidths", {P_LAYER, P_TEXTS, P_INTS},
+         [](Call& c) { return c.SetGlyphNumbers(&FontGlyph::mWidth); }},
+        {"LayerSetSpacing", {P_LAYER, P_INT}, nullptr, &FontLayer::mSpacing},
+        {"LayerSetImageMap", {P_LAYER, P_TEXTS, P_LIST},
+         [](Call& c) {
+             FontLayer* layer = c.mLayer;
+             Image* image = layer->mImage.GetImage();
+             if (!image)
+                 return c.mFont.OnError("Layer image not set");
+             const auto& rects = c.p[2].mList.mElementVector;
+             if (c.p[1].mTexts.size() != rects.size())
+                 return c.mFont.OnError("List Size Mismatch");
+             bool allGood = true;
+             for (size_t i = 0; i < rects.size(); ++i) {
+                 uint8_t ch = 0;
+                 std::vector<int> r;
+                 if (!Call::CharOf(c.p[1].mTexts[i], ch) || !c.mFont.ValueToIntArray(rects[i].get(), r) || r.size() != 4) {
+                     allGood = false;
+                     continue;
+                 }
+                 // Inside the image, with no negative size.
+                 const int64_t right = int64_t{r[0]} + r[2];
+                 const int64_t bottom = int64_t{r[1]} + r[3];
+                 if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || right > image->mWidth || bottom > image->mHeight)
+                     return c.mFont.OnError("Image rectangle out of bounds");
+                 layer->mGlyphs[ch].mImageRect = Rect(r[0], r[1], r[2], r[3]);
+             }
+             int64_t tallest = 0;
+             for (const FontGlyph& g : layer->mGlyphs)
+                 tallest = std::max(tallest, int64_t{g.mImageRect.mHeight} + g.mOffsetY);
+             layer->mDefaultHeight = static_cast<int>(std::min<int64_t>(tallest, INT32_MAX));
+             return allGood ? true : c.Invalid();
+         }},
+        {"LayerSetCharOffsets", {P_LAYER, P_TEXTS, P_LIST},
+         [](Call& c) {
+             const auto& offsets = c.p[2].mList.mElementVector;
+             return c.WalkPairs(c.p[1].mTexts.size(), offsets.size(), [&](size_t i) {
+                 uint8_t ch = 0;
+                 std::vector<int> o;
+                 if (!Call::CharOf(c.p[1].mTexts[i], ch) || !c.mFont.ValueToIntArray(offsets[i].get(), o) || o.size() != 2)
+                     return false;
+                 c.mLayer->mGlyphs[ch].mOffsetX = o[0];
+                 c.mLayer->mGlyphs[ch].mOffsetY = o[1];
+                 return true;
+             });
+         }},
+        {"LayerSetKerningPairs", {P_LAYER, P_TEXTS, P_INTS},
+         [](Call& c) {
+             return c.WalkPairs(c.p[1].mTexts.size(), c.p[2].mInts.size(), [&](size_t i) {
+                 const std::string& pair = c.p[1].mTexts[i];
+                 if (pair.size() != 2)
+                     return false;
+                 // Kept in 8 bits: the low byte, read back as -128..127.
+                 c.mLayer->mGlyphs[static_cast<uint8_t>(pair[0])].mKerningOffsets[static_cast<uint8_t>(pair[1])] =
+                     static_cast<int8_t>(static_cast<uint8_t>(c.p[2].mInts[i] & 0xFF));
+                 return true;
+             });
+         }},
+        {"LayerSetBaseOrder", {P_LAYER, P_INT}, nullptr, &FontLayer::mBaseOrder},
+        {"LayerSetCharOrders", {P_LAYER, P_TEXTS, P_INTS},
+         [](Call& c) { return c.SetGlyphNumbers(&FontGlyph::mOrder); }},
+    };
+
+    const std::string& name = static_cast<SingleDataElement*>(command->At(0))->mString;
+    const CommandSpec* spec = nullptr;
+    for (const CommandSpec& c : kCommands)
+        if (Upper(c.mName) == Upper(name)) {
+            spec = &c;
+            break;
+        }
+    if (!spec)
+        return OnError("Unknown Command");
+    const size_t numParams = command->mElementVector.size() - 1;
+    if (numParams != spec->mParams.size())
+        return OnError("Invalid Number of Parameters");
+
     std::vector<Param> p(numParams);
-    const auto invalid = [this] { return OnError("Invalid Paramater Type"); };
     for (size_t i = 0; i < numParams; ++i) {
-        DataElement* v = elements[i + 1];
+        DataElement* v = command->At(i + 1);
         Param& q = p[i];
         q.mValue = v;
         bool ok = true;
@@ -330,224 +531,16 @@ bool FontData::ExecuteCommand(ListDataElement* command)
             break;
         }
         if (!ok)
-            return invalid();
+            return OnError("Invalid Paramater Type");
     }
 
-    const std::string cmd = Upper(spec->mName);
-    FontLayer* layer = numParams > 0 ? p[0].mLayer : nullptr;
-    // A one-character text gives its character code.
-    const auto charOf = [](const std::string& text, uint8_t& c) {
-        if (text.size() != 1)
-            return false;
-        c = static_cast<uint8_t>(text[0]);
-        return true;
-    };
-    // Walks two paired lists, applying every good entry; false for a size mismatch (nothing
-    // applied) or a bad entry (the others applied), each after its message.
-    const auto walkPairs = [&](size_t count, size_t otherCount, const std::function<bool(size_t)>& apply) {
-        if (count != otherCount)
-            return OnError("List Size Mismatch");
-        bool allGood = true;
-        for (size_t i = 0; i < count; ++i)
-            allGood = apply(i) && allGood;
-        return allGood ? true : invalid();
-    };
-
-    if (cmd == "DEFINE") {
-        if (elements[1]->mIsList)
-            return invalid();
-        const std::string& defName = static_cast<SingleDataElement*>(elements[1])->mString;
-        if (IsLiteral(defName))
-            return invalid();
-        const std::string key = Upper(defName);
-        auto old = mDefineMap.find(key);
-        if (old != mDefineMap.end()) {
-            delete old->second;
-            mDefineMap.erase(old);
-        }
-        DataElement* value = elements[2];
-        if (value->mIsList) {
-            auto list = std::make_unique<ListDataElement>();
-            if (!ResolveList(static_cast<ListDataElement*>(value), list.get()))
-                return false;
-            mDefineMap[key] = list.release();
-        } else if (DataElement* existing = FindDefine(static_cast<SingleDataElement*>(value)->mString)) {
-            if (!ChargeCopy(existing, 0))
-                return false;
-            mDefineMap[key] = existing->Duplicate();
-        } else {
-            mDefineMap[key] = value->Duplicate();
-        }
+    Call call{*this, *command, p, numParams > 0 ? p[0].mLayer : nullptr};
+    if (spec->mNumber) {
+        // The commands that set one number of the layer.
+        call.mLayer->*spec->mNumber = p[1].mInt;
         return true;
     }
-    if (cmd == "CREATEHORZSPANRECTLIST") {
-        const std::vector<int>& rect = p[1].mInts;
-        if (rect.size() != 4)
-            return invalid();
-        auto list = std::make_unique<ListDataElement>();
-        // Positions wrap like the 32-bit sums they are.
-        uint32_t x = static_cast<uint32_t>(rect[0]);
-        for (int w : p[2].mInts) {
-            auto* entry = new ListDataElement;
-            list->mElementVector.push_back(entry);
-            for (int v : {static_cast<int>(x), rect[1], w, rect[3]})
-                entry->mElementVector.push_back(new SingleDataElement(StrFormat("%d", v)));
-            x += static_cast<uint32_t>(w);
-        }
-        auto old = mDefineMap.find(p[0].mName);
-        if (old != mDefineMap.end()) {
-            delete old->second;
-            mDefineMap.erase(old);
-        }
-        mDefineMap[p[0].mName] = list.release();
-        return true;
-    }
-    if (cmd == "SETDEFAULTPOINTSIZE") {
-        mDefaultPointSize = p[0].mInt;
-        return true;
-    }
-    if (cmd == "SETCHARMAP") {
-        return walkPairs(p[0].mTexts.size(), p[1].mTexts.size(), [&](size_t i) {
-            uint8_t from = 0, to = 0;
-            if (!charOf(p[0].mTexts[i], from) || !charOf(p[1].mTexts[i], to))
-                return false;
-            mCharMap[from] = to;
-            return true;
-        });
-    }
-    if (cmd == "CREATELAYER") {
-        CreateLayer(p[0].mName, nullptr);
-        return true;
-    }
-    if (cmd == "CREATELAYERFROM") {
-        CreateLayer(p[0].mName, p[1].mLayer);
-        return true;
-    }
-    if (cmd == "LAYERREQUIRETAGS" || cmd == "LAYEREXCLUDETAGS") {
-        std::vector<std::string>& tags = cmd == "LAYERREQUIRETAGS" ? layer->mRequiredTags : layer->mExcludedTags;
-        for (const std::string& t : p[1].mTexts)
-            tags.push_back(Upper(t));
-        return true;
-    }
-    if (cmd == "LAYERPOINTRANGE") {
-        layer->mMinPointSize = p[1].mInt;
-        layer->mMaxPointSize = p[2].mInt;
-        return true;
-    }
-    if (cmd == "LAYERSETIMAGE") {
-        const std::string path = GetPathFrom(p[1].mText, GetFileDir(mSourceFile));
-        SharedImageRef image;
-        bool isNew = false;
-        if (!LoadLayerImage(path, image, isNew) || !image)
-            return OnError("Failed to Load Image");
-        if (isNew)
-            if (MemoryImage* memory = image.GetMemoryImage())
-                memory->Palletize();
-        layer->mImage = image;
-        return true;
-    }
-    if (cmd == "LAYERSETDRAWMODE") {
-        if (p[1].mInt != DRAWMODE_NORMAL && p[1].mInt != DRAWMODE_ADDITIVE)
-            return invalid();
-        layer->mDrawMode = p[1].mInt;
-        return true;
-    }
-    if (cmd == "LAYERSETCOLORMULT") {
-        layer->mColorMult = p[1].mColor;
-        return true;
-    }
-    if (cmd == "LAYERSETCOLORADD") {
-        layer->mColorAdd = p[1].mColor;
-        return true;
-    }
-    if (cmd == "LAYERSETOFFSET") {
-        if (p[1].mInts.size() != 2)
-            return invalid();
-        layer->mOffsetX = p[1].mInts[0];
-        layer->mOffsetY = p[1].mInts[1];
-        return true;
-    }
-    if (cmd == "LAYERSETCHARWIDTHS" || cmd == "LAYERSETCHARORDERS") {
-        const bool widths = cmd == "LAYERSETCHARWIDTHS";
-        return walkPairs(p[1].mTexts.size(), p[2].mInts.size(), [&](size_t i) {
-            uint8_t c = 0;
-            if (!charOf(p[1].mTexts[i], c))
-                return false;
-            (widths ? layer->mGlyphs[c].mWidth : layer->mGlyphs[c].mOrder) = p[2].mInts[i];
-            return true;
-        });
-    }
-    if (cmd == "LAYERSETIMAGEMAP") {
-        Image* image = layer->mImage.GetImage();
-        if (!image)
-            return OnError("Layer image not set");
-        const auto& rects = p[2].mList.mElementVector;
-        if (p[1].mTexts.size() != rects.size())
-            return OnError("List Size Mismatch");
-        bool allGood = true;
-        for (size_t i = 0; i < rects.size(); ++i) {
-            uint8_t c = 0;
-            std::vector<int> r;
-            if (!charOf(p[1].mTexts[i], c) || !ValueToIntArray(rects[i], r) || r.size() != 4) {
-                allGood = false;
-                continue;
-            }
-            // Inside the image, with no negative size.
-            const int64_t right = int64_t{r[0]} + r[2];
-            const int64_t bottom = int64_t{r[1]} + r[3];
-            if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || right > image->mWidth || bottom > image->mHeight)
-                return OnError("Image rectangle out of bounds");
-            layer->mGlyphs[c].mImageRect = Rect(r[0], r[1], r[2], r[3]);
-        }
-        int64_t tallest = 0;
-        for (const FontGlyph& g : layer->mGlyphs)
-            tallest = std::max(tallest, int64_t{g.mImageRect.mHeight} + g.mOffsetY);
-        layer->mDefaultHeight = static_cast<int>(std::min<int64_t>(tallest, INT32_MAX));
-        return allGood ? true : invalid();
-    }
-    if (cmd == "LAYERSETCHAROFFSETS") {
-        const auto& offsets = p[2].mList.mElementVector;
-        return walkPairs(p[1].mTexts.size(), offsets.size(), [&](size_t i) {
-            uint8_t c = 0;
-            std::vector<int> o;
-            if (!charOf(p[1].mTexts[i], c) || !ValueToIntArray(offsets[i], o) || o.size() != 2)
-                return false;
-            layer->mGlyphs[c].mOffsetX = o[0];
-            layer->mGlyphs[c].mOffsetY = o[1];
-            return true;
-        });
-    }
-    if (cmd == "LAYERSETKERNINGPAIRS") {
-        return walkPairs(p[1].mTexts.size(), p[2].mInts.size(), [&](size_t i) {
-            const std::string& pair = p[1].mTexts[i];
-            if (pair.size() != 2)
-                return false;
-            // Kept in 8 bits: the low byte, read back as -128..127.
-            layer->mGlyphs[static_cast<uint8_t>(pair[0])].mKerningOffsets[static_cast<uint8_t>(pair[1])] =
-                static_cast<int8_t>(static_cast<uint8_t>(p[2].mInts[i] & 0xFF));
-            return true;
-        });
-    }
-    // The remaining commands set one number of the layer.
-    int* field = nullptr;
-    if (cmd == "LAYERSETPOINTSIZE")
-        field = &layer->mPointSize;
-    else if (cmd == "LAYERSETHEIGHT")
-        field = &layer->mHeight;
-    else if (cmd == "LAYERSETASCENT")
-        field = &layer->mAscent;
-    else if (cmd == "LAYERSETASCENTPADDING")
-        field = &layer->mAscentPadding;
-    else if (cmd == "LAYERSETLINESPACINGOFFSET")
-        field = &layer->mLineSpacingOffset;
-    else if (cmd == "LAYERSETSPACING")
-        field = &layer->mSpacing;
-    else if (cmd == "LAYERSETBASEORDER")
-        field = &layer->mBaseOrder;
-    if (!field)
-        return OnError("Unknown Command");
-    *field = p[1].mInt;
-    return true;
+    return spec->mRun(call);
 }
 
 bool FontData::ReadLegacyText(Image* image, const std::string& fileName)
@@ -560,7 +553,7 @@ bool FontData::ReadLegacyText(Image* image, const std::string& fileName)
     layer->mDefaultHeight = image->mHeight;
     layer->mAscent = image->mHeight;
 
-    FilePtr file(std::fopen(ToSystemPath(fileName).c_str(), "r"));
+    Platform::FilePtr file(std::fopen(ToSystemPath(fileName).c_str(), "r"));
     if (!file)
         return false;
     mSourceFile = fileName;

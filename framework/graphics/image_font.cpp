@@ -354,11 +354,13 @@ void ImageFont::DrawStringEx(Graphics* g, int x, int y, const std::string& text,
     g->mColorizeImages = true;
 
     int count = 0;
-    auto append = [&](const DrawRecord& record, int order) {
+    // Orders are summed in 64 bits (glyph order plus layer base order, both from the descriptor)
+    // and only then clamped to the 256 buckets, so an order near the int limits cannot wrap.
+    auto append = [&](const DrawRecord& record, int64_t order) {
         DrawRecord& r = gDrawRecords[count];
         r = record;
         r.mNext = -1;
-        OrderBucket& bucket = gOrderBuckets[std::clamp(order + 128, 0, 255)];
+        OrderBucket& bucket = gOrderBuckets[std::clamp<int64_t>(order + 128, 0, 255)];
         if (bucket.mLast >= 0)
             gDrawRecords[bucket.mLast].mNext = count;
         else
@@ -439,7 +441,7 @@ void ImageFont::DrawStringEx(Graphics* g, int x, int y, const std::string& text,
                                   LayerChannel(layer.mColorMult.mGreen, color.mGreen, layer.mColorAdd.mGreen),
                                   LayerChannel(layer.mColorMult.mBlue, color.mBlue, layer.mColorAdd.mBlue),
                                   LayerChannel(layer.mColorMult.mAlpha, color.mAlpha, layer.mColorAdd.mAlpha));
-            append(record, Clamp32(int64_t{glyph.mOrder} + layer.mBaseOrder));
+            append(record, int64_t{glyph.mOrder} + layer.mBaseOrder);
             if (drawnAreas)
                 drawnAreas->push_back(
                     Rect(record.mX, record.mY, record.mSrcRect.mWidth, record.mSrcRect.mHeight));

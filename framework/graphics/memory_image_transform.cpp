@@ -254,49 +254,57 @@ void StretchSmoothInto(MemoryImage& dest, MemoryImage& src, const Rect& d, const
 
 namespace {
 
-// Source rectangle geometry of the rotated blit.
-struct RotatedSpan {
-    int64_t t = 0;
-    int64_t e = 0;
-    bool skip = false;
-};
-
-// Narrows a row's pixel range [t, e] so that the coordinate q (16.16, stepping by step per pixel)
-// and its next neighbour stay inside 0 .. size - 1. Falling toward 0, the horizontal coordinate
-// stops half a texel above it, the vertical one (vertical true) at 0 itself.
-void NarrowSpan(RotatedSpan& span, int64_t q, int64_t step, int64_t size, bool vertical)
+// Narrows the row's pixel range [first, last] so that the 16.16 coordinate q (stepping by step per
+// pixel) and its next neighbour stay inside 0 .. size - 1. Falling toward 0, the horizontal
+// coordinate stops half a texel above it, the vertical one (vertical true) at 0 itself; the
+// vertical axis only narrows what the horizontal one left. False when no pixel of the row is left.
+bool NarrowAxis(int64_t q, int64_t step, int64_t size, bool vertical, int64_t& first, int64_t& last)
 {
     const int64_t limit = size * 65536;
-    if (step < 0) {
-        if ((q >> 16) < 0) {
-            span.skip = true;
-            return;
-        }
-        int64_t first = (limit - q - 0x27FFF) / step;
-        if (first >= 0)
-            span.t = std::max(span.t, first);
-        span.e = std::min(span.e, vertical ? -(q / step) : (0x7FFF - q) / step);
-    } else if (step >= 1) {
-        if ((q >> 16) >= size - 1) {
-            span.skip = true;
-            return;
-        }
-        int64_t first = (0x10000 - q) / step;
-        if (first >= 1)
-            span.t = std::max(span.t, first);
-        span.e = std::min(span.e, (limit - q - 0x17FFF) / step);
-    } else if (q < 0 || q >= (size - 1) * 65536) {
-        span.skip = true;
+    if (step >= 1) {
+        if ((q >> 16) >= size - 1)
+            return false;
+        const int64_t f = (0x10000 - q) / step;
+        if (f >= 1)
+            first = vertical ? std::max(first, f) : f;
+        last = std::min(last, (limit - q - 0x17FFF) / step);
+    } else if (step <= -1) {
+        if ((q >> 16) < 0)
+            return false;
+        const int64_t f = (limit - q - 0x27FFF) / step;
+        if (f >= 0)
+            first = vertical ? std::max(first, f) : f;
+        last = std::min(last, vertical ? -(q / step) : (0x7FFF - q) / step);
+    } else if (q < 0 || q >= limit - 0x10000) {
+        return false;
     }
-}
-
-// The 16.16 fixed-point value of a double, saturated to a range no sum below can overflow.
-int64_t ToFixed(double value)
-{
-    return static_cast<int64_t>(std::clamp(value * 65536.0, -4.0e15, 4.0e15));
+    return true;
 }
 
 }  // namespace
+
+bool NarrowRotatedRow(double u, double v, int64_t stepU, int64_t stepV, int64_t width, int64_t height,
+                      int64_t lastPixel, RotatedRow& row)
+{
+    // 4e15 (about 6e10 pixels) keeps every sum below far from overflowing, and a row that starts
+    // further out can never step back into a source of at most 2^31 pixels.
+    const double fu = u * 65536.0;
+    const double fv = v * 65536.0;
+    if (!(std::fabs(fu) < 4.0e15) || !(std::fabs(fv) < 4.0e15))
+        return false;
+    const int64_t qu = static_cast<int64_t>(fu);
+    const int64_t qv = static_cast<int64_t>(fv);
+    int64_t first = 0;
+    int64_t last = lastPixel;
+    if (!NarrowAxis(qu, stepU, width, false, first, last) || !NarrowAxis(qv, stepV, height, true, first, last) ||
+        first > last)
+        return false;
+    row.mFirst = first;
+    row.mLast = last;
+    row.mU = qu + first * stepU;
+    row.mV = qv + first * stepV;
+    return true;
+}
 
 DoubleRect RotatedArea(float x, float y, const Rect& srcRect, const Rect& clip, double rot, float cX, float cY)
 {
@@ -396,22 +404,18 @@ void MemoryImage::BltRotated(Image* image, float x, float y, const Rect& srcRect
         const int64_t row = boxY + count;
         const float dx0 = static_cast<float>(boxX) - cX - x;
         const float dy = static_cast<float>(row) - cY - y;
-        int64_t u = ToFixed(cosD * dx0 - sinD * dy + cX);
-        int64_t v = ToFixed(cY + sinD * dx0 + cosD * dy);
-        RotatedSpan span{0, lastPixel, false};
-        NarrowSpan(span, u, stepU, W, false);
-        if (!span.skip)
-            NarrowSpan(span, v, stepV, H, true);
-        if (span.skip || span.t > span.e)
+        RotatedRow span;
+        if (!NarrowRotatedRow(cosD * dx0 - sinD * dy + cX, cY + sinD * dx0 + cosD * dy, stepU, stepV, W, H, lastPixel,
+                              span))
             continue;
         // Rows and columns outside the destination never arise for a box inside the clip; they
         // are skipped all the same rather than written.
         if (row < clip.mY || row >= int64_t{clip.mY} + clip.mHeight)
             continue;
-        u += span.t * stepU;
-        v += span.t * stepV;
+        int64_t u = span.mU;
+        int64_t v = span.mV;
         uint32_t* out = bits + row * mWidth;
-        for (int64_t col = boxX + span.t; col <= boxX + span.e; ++col, u += stepU, v += stepV) {
+        for (int64_t col = boxX + span.mFirst; col <= boxX + span.mLast; ++col, u += stepU, v += stepV) {
             const int64_t tu = u >> 16;
             const int64_t tv = v >> 16;
             if (tu < 0 || tv < 0 || tu > W - 2 || tv > H - 2 || col < clip.mX || col >= int64_t{clip.mX} + clip.mWidth)

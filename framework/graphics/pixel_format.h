@@ -4,15 +4,14 @@
 
 #include <cstdint>
 
+#include "platform/surface.h"
+
 namespace Kit {
 
-// One display pixel format. The display fills it from its surface description; the memory images
-// read it to build and undo their native alpha data.
-struct PixelFormat {
-    int32_t mBitsPerPixel = 32;
-    uint32_t mRedMask = 0xFF0000;
-    uint32_t mGreenMask = 0xFF00;
-    uint32_t mBlueMask = 0xFF;
+// One display pixel format: the surface layout (bit count and channel masks) and each channel's
+// bit count and shift. The display fills it from its surface description; the memory images read
+// it to build and undo their native alpha data, the surface routines to place channels.
+struct PixelFormat : Platform::PixelFormat {
     int32_t mRedBits = 8;
     int32_t mGreenBits = 8;
     int32_t mBlueBits = 8;
@@ -21,14 +20,8 @@ struct PixelFormat {
     int32_t mBlueShift = 0;
 
     static constexpr PixelFormat Argb8888() { return PixelFormat(); }
-    static constexpr PixelFormat Rgb565()
-    {
-        return PixelFormat{16, 0xF800, 0x07E0, 0x001F, 5, 6, 5, 11, 5, 0};
-    }
-    static constexpr PixelFormat Rgb555()
-    {
-        return PixelFormat{16, 0x7C00, 0x03E0, 0x001F, 5, 5, 5, 10, 5, 0};
-    }
+    static constexpr PixelFormat Rgb565() { return PixelFormat{Platform::PixelFormat::Rgb565(), 5, 6, 5, 11, 5, 0}; }
+    static constexpr PixelFormat Rgb555() { return PixelFormat{Platform::PixelFormat::Rgb555(), 5, 5, 5, 10, 5, 0}; }
 };
 
 namespace PixelOps {

@@ -48,7 +48,7 @@ void ForEachRow(const Target& t, const Source& s, int32_t x, int32_t y, const Re
     }
 }
 
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
 // The colour's red, green and blue in the matching 16-bit lanes of two pixels (alpha lanes 0).
 inline __m128i ColourLanes16(const Channels& c)
 {
@@ -74,10 +74,10 @@ inline __m128i F3Half(__m128i d16, __m128i s16)
 void F3Run(uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; i + 4 <= n; i += 4) {
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i dv = LoadU(d + i), sv = LoadU(s + i);
         __m128i lo = F3Half(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
         __m128i hi = F3Half(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
@@ -125,7 +125,7 @@ struct ModulatedAlpha {
     }
 };
 
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
 // The modulated blend (F4, or F5 when kGrey) of four pixels: m, A' and w per pixel from the tables,
 // then the channel arithmetic in 16-bit lanes. Every intermediate is bounded by 255 * 256 (the
 // products of three channel values are split into their high and low 16 bits), so the lanes
@@ -199,9 +199,9 @@ void F4Row(const BlendTables& bt, const ModulatedAlpha& ma, const Channels& c, u
            int32_t n)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i c16 = ColourLanes16(c);
-    for (; i + 4 <= n; i += 4)
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
         ModulatedQuad<false>(bt, ma, c16, d + i, s + i);
 #endif
     for (; i < n; ++i)
@@ -212,9 +212,9 @@ void F5Row(const BlendTables& bt, const ModulatedAlpha& ma, uint32_t grey, uint3
            const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i g16 = _mm_set1_epi16(short(grey));
-    for (; i + 4 <= n; i += 4)
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
         ModulatedQuad<true>(bt, ma, g16, d + i, s + i);
 #endif
     for (; i < n; ++i)
@@ -226,9 +226,9 @@ void F5Row(const BlendTables& bt, const ModulatedAlpha& ma, uint32_t grey, uint3
 void A1Row(const uint8_t* table, uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; i + 4 <= n; i += 4) {
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i dv = LoadU(d + i);
         __m128i sum = _mm_adds_epu8(dv, LoadU(s + i));
         StoreU(d + i, _mm_or_si128(_mm_and_si128(dv, alphaMask), _mm_andnot_si128(alphaMask, sum)));
@@ -238,7 +238,7 @@ void A1Row(const uint8_t* table, uint32_t* d, const uint32_t* s, int32_t n)
         d[i] = AddA1(d[i], s[i], table);
 }
 
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
 // Adds the 16-bit lanes lo and hi (two pixels each, channel values 0..255) to four destination
 // pixels with saturation, keeping the destination alpha.
 inline __m128i AddKeepAlpha(__m128i dv, __m128i lo, __m128i hi)
@@ -253,9 +253,9 @@ inline __m128i AddKeepAlpha(__m128i dv, __m128i lo, __m128i hi)
 void A2Row(const uint8_t* table, uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4) {
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
         __m128i lo = _mm_unpacklo_epi8(sv, zero), hi = _mm_unpackhi_epi8(sv, zero);
         lo = _mm_srli_epi16(_mm_mullo_epi16(lo, BroadcastAlpha16(lo)), 8);
@@ -271,10 +271,10 @@ void A2Row(const uint8_t* table, uint32_t* d, const uint32_t* s, int32_t n)
 void A3Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i pv = ColourLanes16(p);
-    for (; i + 4 <= n; i += 4) {
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
         __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), pv), 8);
         __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), pv), 8);
@@ -289,7 +289,7 @@ void A3Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
 void A4Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i pv = ColourLanes16(p);
     auto half = [&](__m128i s16) {
@@ -299,7 +299,7 @@ void A4Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
         __m128i apart = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(sp, 8), sa), 8);
         return _mm_or_si128(_mm_and_si128(BlueLanes16(), apart), _mm_andnot_si128(BlueLanes16(), joint));
     };
-    for (; i + 4 <= n; i += 4) {
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
         StoreU(d + i, AddKeepAlpha(LoadU(d + i), half(_mm_unpacklo_epi8(sv, zero)), half(_mm_unpackhi_epi8(sv, zero))));
     }

@@ -28,6 +28,23 @@ void StretchSmoothInto(MemoryImage& dest, MemoryImage& src, const Rect& d, const
 DoubleRect RotatedArea(float x, float y, const Rect& srcRect, const Rect& clip, double rot, float centerX,
                        float centerY);
 
+// One row of a rotated blit after its span is narrowed: the drawn pixels [mFirst, mLast] (indices
+// within the row) and the 16.16 source position (mU, mV) of pixel mFirst.
+struct RotatedRow {
+    int64_t mFirst = 0;
+    int64_t mLast = 0;
+    int64_t mU = 0;
+    int64_t mV = 0;
+};
+
+// Narrows a rotated row so that every sample and its right and lower neighbours lie inside a
+// width x height source rectangle. u and v are the source position of the row's pixel 0 in pixels
+// (relative to the rectangle); each pixel to the right adds stepU and stepV (16.16). The row starts
+// as pixels 0 .. lastPixel. False when the row is skipped as a whole, also when u or v is not finite
+// or so far outside that its 16.16 value would not fit (no such row can reach the source).
+bool NarrowRotatedRow(double u, double v, int64_t stepU, int64_t stepV, int64_t width, int64_t height,
+                      int64_t lastPixel, RotatedRow& row);
+
 // Locked pixel memory the rasteriser draws into: first pixel, pitch in bytes, format code, and the
 // clip rectangle already kept inside it.
 struct RasterTarget {

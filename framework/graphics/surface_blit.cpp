@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/graphics/pixel_ops.h"
+#include "framework/graphics/stretch_clip.h"
 #include "framework/graphics/surface_draw.h"
 #include "framework/graphics/surface_draw_internal.h"
 
@@ -301,38 +302,6 @@ void StretchNearest(const Target& t, const Source& s, const Rect& dRect, const D
     });
 }
 
-namespace {
-
-// The part [first, last] of a rotated row whose samples at q + i * step and their next neighbour
-// lie inside 0 .. size - 1 (16.16); skip when there is none. firstIsMax: the v axis narrows an
-// earlier first instead of replacing it.
-void Narrow(int64_t q, int64_t step, int64_t size, bool vAxis, int64_t& first, int64_t& last, bool& skip)
-{
-    if (step >= 1) {
-        if ((q >> 16) >= size - 1) {
-            skip = true;
-            return;
-        }
-        const int64_t f = (0x10000 - q) / step;
-        if (f > 0)
-            first = vAxis ? std::max(first, f) : f;
-        last = std::min(last, ((size << 16) - q - 0x17FFF) / step);
-    } else if (step <= -1) {
-        if ((q >> 16) < 0) {
-            skip = true;
-            return;
-        }
-        const int64_t f = ((size << 16) - q - 0x27FFF) / step;
-        if (f >= 0)
-            first = vAxis ? std::max(first, f) : f;
-        last = std::min(last, vAxis ? -(q / step) : (0x7FFF - q) / step);
-    } else if (q < 0 || q >= (size << 16) - 0x10000) {
-        skip = true;
-    }
-}
-
-}  // namespace
-
 void BltRotated(const Target& t, const Source& texels, const Rotation& r, const Color& color, int32_t drawMode)
 {
     const DoubleRect& area = r.mArea;
@@ -364,23 +333,14 @@ void BltRotated(const Target& t, const Source& texels, const Rotation& r, const 
                 continue;
             const float X = static_cast<float>(x0) - r.mCenterX - r.mX;
             const float Y = static_cast<float>(yr) - r.mCenterY - r.mY;
-            const double uf = 65536.0 * (X * cosA - Y * sinA + r.mCenterX);
-            const double vf = 65536.0 * (X * sinA + Y * cosA + r.mCenterY);
-            if (!(std::fabs(uf) < 4.0e15) || !(std::fabs(vf) < 4.0e15))
+            RotatedRow span;
+            if (!NarrowRotatedRow(X * cosA - Y * sinA + r.mCenterX, X * sinA + Y * cosA + r.mCenterY, du, dv, W, H,
+                                  lastPixel, span))
                 continue;
-            int64_t u = static_cast<int64_t>(uf);
-            int64_t v = static_cast<int64_t>(vf);
-            int64_t first = 0, last = lastPixel;
-            bool skip = false;
-            Narrow(u, du, W, false, first, last, skip);
-            if (!skip)
-                Narrow(v, dv, H, true, first, last, skip);
-            if (skip || first > last)
-                continue;
-            u += first * du;
-            v += first * dv;
+            int64_t u = span.mU;
+            int64_t v = span.mV;
             P* row = RowOf<P>(t, static_cast<int32_t>(yr));
-            for (int64_t i = first; i <= last; ++i, u += du, v += dv) {
+            for (int64_t i = span.mFirst; i <= span.mLast; ++i, u += du, v += dv) {
                 const int64_t col = x0 + i;
                 const int64_t sx = u >> 16, sy = v >> 16;
                 // Kept inside the image and the source all the same, whatever the rounding did.

@@ -21,16 +21,9 @@ Target Target::FromLock(const Platform::SurfaceLock& lock, const PixelFormat& di
     t.mPitch = lock.pitch;
     t.mWidth = lock.width;
     t.mHeight = lock.height;
-    t.mBitsPerPixel = lock.format.bitsPerPixel;
-    t.mRedMask = lock.format.redMask;
-    t.mGreenMask = lock.format.greenMask;
-    t.mBlueMask = lock.format.blueMask;
-    t.mRedShift = display.mRedShift;
-    t.mGreenShift = display.mGreenShift;
-    t.mBlueShift = display.mBlueShift;
-    t.mRedBits = display.mRedBits;
-    t.mGreenBits = display.mGreenBits;
-    t.mBlueBits = display.mBlueBits;
+    // The surface's own layout, the display's channel bit counts and shifts.
+    static_cast<PixelFormat&>(t) = display;
+    static_cast<Platform::PixelFormat&>(t) = lock.format;
     t.mRGBOrdered = rgbOrdered;
     return t;
 }
@@ -42,7 +35,7 @@ Target Target::FromBuffer(void* bits, int32_t pitch, int32_t width, int32_t heig
     lock.pitch = pitch;
     lock.width = width;
     lock.height = height;
-    lock.format = {f.mBitsPerPixel, f.mRedMask, f.mGreenMask, f.mBlueMask};
+    lock.format = f;
     return FromLock(lock, f, f.mBlueMask < f.mGreenMask && f.mGreenMask < f.mRedMask);
 }
 
@@ -111,12 +104,12 @@ struct LineValue {
 void FadeRowBytes(uint32_t* d, int32_t n, uint32_t colour, uint32_t ia, uint32_t colourMask)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i keep = _mm_set1_epi32(static_cast<int>(colourMask));
     const __m128i col = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
     const __m128i ia16 = _mm_set1_epi16(static_cast<short>(ia));
-    for (; i + 4 <= n; i += 4) {
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         const __m128i dv = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), keep);
         const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), ia16), 8), col);
         const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), ia16), 8), col);

@@ -14,21 +14,11 @@
 namespace Kit::SurfaceDraw {
 
 // A locked surface: its pixels and masks, and the display's channel bit counts and shifts.
-struct Target {
+struct Target : PixelFormat {
     uint8_t* mBits = nullptr;
     int32_t mPitch = 0;  // bytes from one row to the next (may exceed the row's pixels)
     int32_t mWidth = 0;  // pixels of a row that belong to the image
     int32_t mHeight = 0;
-    int32_t mBitsPerPixel = 32;
-    uint32_t mRedMask = 0xFF0000u;
-    uint32_t mGreenMask = 0xFF00u;
-    uint32_t mBlueMask = 0xFFu;
-    int32_t mRedShift = 16;
-    int32_t mGreenShift = 8;
-    int32_t mBlueShift = 0;
-    int32_t mRedBits = 8;
-    int32_t mGreenBits = 8;
-    int32_t mBlueBits = 8;
     // Blue below green below red: chooses the fixed 5-6-5, 5-5-5 and 8-8-8 paths.
     bool mRGBOrdered = true;
 

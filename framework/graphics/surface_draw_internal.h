@@ -6,13 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/graphics/simd.h"
 #include "framework/graphics/surface_draw.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace Kit::SurfaceDraw::Detail {
+
+using PixelOps::SimdPixels;
 
 template <typename P>
 inline P* RowOf(const Target& t, int32_t y)
@@ -70,10 +69,10 @@ inline bool HasByteChannels(const Target& t)
 inline void AddSaturateBytes(uint32_t* d, const uint32_t* add, uint32_t constant, uint32_t colourMask, int32_t n)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if KIT_SIMD_SSE2
     const __m128i keep = _mm_set1_epi32(static_cast<int>(colourMask));
     const __m128i c = _mm_and_si128(_mm_set1_epi32(static_cast<int>(constant)), keep);
-    for (; i + 4 <= n; i += 4) {
+    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i dv = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), keep);
         __m128i av = add ? _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i)), keep) : c;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(dv, av));

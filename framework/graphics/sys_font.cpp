@@ -201,7 +201,7 @@ void SysFont::DrawOnSurface(Graphics* g, int x, int y, const std::string& text, 
     if (!wasLocked && !dd->LockSurface())
         return;
     const Platform::SurfaceLock& lock = dd->mLockedSurfaceDesc;
-    const int bpp = lock.format.bitsPerPixel;
+    const int bpp = lock.format.mBitsPerPixel;
     const Rect area = clipRect.Intersection(Rect(0, 0, lock.width, lock.height));
     if ((bpp == 16 || bpp == 32) && lock.bits && area.mWidth > 0 && area.mHeight > 0) {
         const PixelFormat& display = dd->mDDInterface->mPixelFormat;

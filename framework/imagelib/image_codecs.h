@@ -79,7 +79,7 @@ private:
 };
 
 // How the readers open files: IO::OpenFile, or a stand-in that tests put in its place (null to restore).
-using FileOpener = Stream::IStream* (*)(const char* path);
+using FileOpener = Stream::StreamPtr (*)(const char* path);
 void SetFileOpener(FileOpener opener);
 Stream::StreamPtr OpenImageFile(const std::string& fileName);
 

@@ -217,7 +217,7 @@ void SetFileOpener(FileOpener opener) { gFileOpener = opener ? opener : IO::Open
 
 Stream::StreamPtr OpenImageFile(const std::string& fileName)
 {
-    return Stream::StreamPtr(gFileOpener(fileName.c_str()));
+    return gFileOpener(fileName.c_str());
 }
 
 }  // namespace ImageLib

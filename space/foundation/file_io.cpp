@@ -32,10 +32,6 @@ std::string DiskPath(std::string path)
     return path;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 // A disk file, opened "rb"; its size is asked of the C runtime once.
 class SCRTFile : public Stream::IStream {
 public:
@@ -68,7 +64,7 @@ public:
     }
 
 private:
-    std::unique_ptr<FILE, FileCloser> mFile;
+    Platform::FilePtr mFile;
     uint32_t mSize = 0;
     bool mSizeValid = false;
 };
@@ -107,7 +103,7 @@ private:
 
 }  // namespace
 
-Stream::IStream* OpenFile(const char* path)
+Stream::StreamPtr OpenFile(const char* path)
 {
     if (!path || std::strlen(path) >= kMaxPath)
         return nullptr;
@@ -115,21 +111,21 @@ Stream::IStream* OpenFile(const char* path)
 
     if (IsFileServerConnected()) {
         SServedFile* served = FindServedFile(p.c_str());
-        return served ? new SMappedFile(served) : nullptr;
+        return served ? std::make_unique<SMappedFile>(served) : nullptr;
     }
     if (KezPak::gPak) {
-        if (Stream::IStream* s = KezPak::OpenStream(p.c_str()))
+        if (Stream::StreamPtr s = KezPak::OpenStream(p.c_str()))
             return s;
     }
     FILE* f = Platform::OpenFileForReading(DiskPath(p).c_str());
     if (!f)
         return nullptr;
-    return new SCRTFile(f);
+    return std::make_unique<SCRTFile>(f);
 }
 
 char* ReadWholeFile(const char* path)
 {
-    Stream::StreamPtr stream(OpenFile(path));
+    Stream::StreamPtr stream = OpenFile(path);
     if (!stream)
         return nullptr;
     const uint32_t size = stream->Size();
@@ -154,7 +150,10 @@ uint64_t GetFileWriteTime(const char* path)
     return time;
 }
 
-IFindIterator* CreateFindIterator(const char* pattern) { return new SFindIterator(DiskPath(DataPath(pattern)).c_str()); }
+std::unique_ptr<IFindIterator> CreateFindIterator(const char* pattern)
+{
+    return std::make_unique<SFindIterator>(DiskPath(DataPath(pattern)).c_str());
+}
 
 bool SFileInfo::Less(const SFileInfo& a, const SFileInfo& b)
 {
@@ -203,7 +202,8 @@ void* KitFileOpen(const char* path, const char* mode)
     // file is opened for reading anyway.
     const char* acc = mode ? mode : "";
     CHECK(acc[0] == 'r' && (acc[1] == 'b' || acc[1] == 0));
-    return IO::OpenFile(path);
+    // The C-style caller owns the stream until KitFileClose.
+    return IO::OpenFile(path).release();
 }
 
 int KitFileClose(void* handle)

@@ -17,7 +17,7 @@ constexpr size_t kMaxPath = 260;
 // Opens a file by a path relative to the data folder (or an absolute path). Relative paths are
 // lower-cased, so data names are case-insensitive. With a file server connected only served files
 // open; otherwise the archive is tried before the disk. Null when the file is found nowhere.
-Stream::IStream* OpenFile(const char* path);
+Stream::StreamPtr OpenFile(const char* path);
 
 // Reads a whole file into a new NUL-terminated buffer, released with free (keep it in a TextBuffer).
 // Null when the file cannot be opened or not be read in full.
@@ -42,7 +42,7 @@ public:
 
 // Starts a search over a folder followed by a file mask with "*" wildcards ("levels/*.lev"). The
 // iterator stands on the first match, or at its end. "." and ".." are reported like other entries.
-IFindIterator* CreateFindIterator(const char* pattern);
+std::unique_ptr<IFindIterator> CreateFindIterator(const char* pattern);
 
 // One entry of a folder listing.
 struct SFileInfo {

@@ -370,6 +370,13 @@ auto ReadField(LuaConfig& config, Key key, Read read)
     return value;
 }
 
+// The numbers [1] and [2] of the table at a field or element (defaults where they are missing).
+template <typename Key>
+Vector2 ReadVector2(LuaConfig& config, Key key, float defX, float defY)
+{
+    return ReadField(config, key, [&] { return Vector2{config.GetFloatAt(1, defX), config.GetFloatAt(2, defY)}; });
+}
+
 }  // namespace
 
 float LuaConfig::GetFloat(const char* name, float def)
@@ -442,12 +449,7 @@ void LuaConfig::ReadMaxCount(int& variable)
 
 Vector2 LuaConfig::GetVector2(const char* name, float defX, float defY)
 {
-    Open(name);
-    Vector2 v;
-    v.x = GetFloatAt(1, defX);
-    v.y = GetFloatAt(2, defY);
-    Close();
-    return v;
+    return ReadVector2(*this, name, defX, defY);
 }
 
 Vector2 LuaConfig::GetVector2Named(const std::string& name, float defX, float defY)
@@ -457,23 +459,13 @@ Vector2 LuaConfig::GetVector2Named(const std::string& name, float defX, float de
 
 Vector2 LuaConfig::GetVector2At(int index, float defX, float defY)
 {
-    OpenIndex(index);
-    Vector2 v;
-    v.x = GetFloatAt(1, defX);
-    v.y = GetFloatAt(2, defY);
-    Close();
-    return v;
+    return ReadVector2(*this, index, defX, defY);
 }
 
 Vector3 LuaConfig::GetVector3At(int index, float defX, float defY, float defZ)
 {
-    OpenIndex(index);
-    Vector3 v;
-    v.x = GetFloatAt(1, defX);
-    v.y = GetFloatAt(2, defY);
-    v.z = GetFloatAt(3, defZ);
-    Close();
-    return v;
+    return ReadField(*this, index,
+                     [&] { return Vector3{GetFloatAt(1, defX), GetFloatAt(2, defY), GetFloatAt(3, defZ)}; });
 }
 
 Vector3 LuaConfig::GetSpawnPos(float defX, float defY, float defZ)

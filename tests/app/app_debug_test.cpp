@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "support/headless_display.h"
 
 #include <fstream>
 #include <sstream>
@@ -125,36 +126,15 @@ TEST_F(AppDebugTest, DemoTimeTextShowsTheTimeLeft)
 }
 
 // A display of the given size for the application, made the display of the program for the test.
-class DisplayScope {
+class DisplayScope : public KitTest::HeadlessDisplay {
 public:
     DisplayScope(Kit::KitAppBase& app, int width, int height)
     {
-        Platform::ResetDisplayBackend();
-        app.mWidth = width;
-        app.mHeight = height;
-        app.mBitsPerPixel = 32;
-        Platform::WindowCreateInfo info;
-        info.className = "MainWindow";
-        info.style = Platform::WS_POPUP;
-        info.width = width;
-        info.height = height;
-        mWindow = Platform::Window::Create(info);
-        mDisplay = std::make_unique<Kit::DDInterface>(&app);
+        Make(app, width, height);
         mResult = mWindow ? mDisplay->Init(mWindow, true) : -1;
         Kit::DDInterface::SetAppDisplay(mDisplay.get());
     }
-    ~DisplayScope()
-    {
-        Kit::DDInterface::SetAppDisplay(nullptr);
-        mDisplay.reset();
-        if (mWindow)
-            Platform::Window::Destroy(mWindow);
-        Platform::Message m;
-        while (Platform::PeekMessage(m)) {
-        }
-    }
-    Platform::Window* mWindow = nullptr;
-    std::unique_ptr<Kit::DDInterface> mDisplay;
+    ~DisplayScope() { Kit::DDInterface::SetAppDisplay(nullptr); }
     int mResult = -1;
 };
 

@@ -30,10 +30,10 @@ protected:
 std::atomic<int> gOpens{0};
 
 // Opens slowly, so that a second lookup of the same key arrives while the first is still loading.
-Stream::IStream* SlowOpen(const char* path)
+Stream::StreamPtr SlowOpen(const char* path)
 {
     ++gOpens;
-    Stream::IStream* stream = IO::OpenFile(path);
+    Stream::StreamPtr stream = IO::OpenFile(path);
     if (stream)
         Platform::SleepMs(30);
     return stream;

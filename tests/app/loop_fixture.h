@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "support/headless_display.h"
 
 #include <cstdint>
 #include <string>
@@ -138,12 +139,7 @@ protected:
     ~LoopTest() override
     {
         mApp.reset();
-        Platform::SetFrameCapture(false);
-        Platform::Inject::SetScreen(0, 0, {});
-        Platform::ResetDisplayBackend();
-        Platform::Message m;
-        while (Platform::PeekMessage(m)) {
-        }
+        KitTest::ResetDisplayTestState();
     }
 
     // Makes and starts up the application with a recording widget port; the loader counts as done.

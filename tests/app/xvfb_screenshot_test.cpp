@@ -45,14 +45,14 @@ int CountRedPixels(const std::filesystem::path& file)
     uint32_t width = BigEndian32(data, 16);
     uint32_t height = BigEndian32(data, 20);
     uint32_t byteOrder = BigEndian32(data, 28);  // 0: least significant byte first
-    uint32_t bitsPerPixel = BigEndian32(data, 44);
+    uint32_t mBitsPerPixel = BigEndian32(data, 44);
     uint32_t bytesPerLine = BigEndian32(data, 48);
-    uint32_t redMask = BigEndian32(data, 56);
-    uint32_t greenMask = BigEndian32(data, 60);
-    uint32_t blueMask = BigEndian32(data, 64);
+    uint32_t mRedMask = BigEndian32(data, 56);
+    uint32_t mGreenMask = BigEndian32(data, 60);
+    uint32_t mBlueMask = BigEndian32(data, 64);
     uint32_t colors = BigEndian32(data, 76);
     size_t offset = static_cast<size_t>(headerSize) + static_cast<size_t>(colors) * 12;
-    if (bitsPerPixel != 32 || offset + static_cast<size_t>(bytesPerLine) * height > data.size())
+    if (mBitsPerPixel != 32 || offset + static_cast<size_t>(bytesPerLine) * height > data.size())
         return -1;
     int red = 0;
     for (uint32_t y = 0; y < height; ++y) {
@@ -63,7 +63,7 @@ int CountRedPixels(const std::filesystem::path& file)
                 b[i] = static_cast<unsigned char>(data[at + static_cast<size_t>(i)]);
             uint32_t v = byteOrder == 0 ? (b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24)
                                         : (b[3] | b[2] << 8 | b[1] << 16 | b[0] << 24);
-            if ((v & redMask) == redMask && (v & greenMask) == 0 && (v & blueMask) == 0)
+            if ((v & mRedMask) == mRedMask && (v & mGreenMask) == 0 && (v & mBlueMask) == 0)
                 ++red;
         }
     }

@@ -161,7 +161,7 @@ TEST_F(FileIoTest, FindIteratorReportsEveryEntryLowerCased)
     mData.Write("dir/.dot", "");
     mData.Write("dir/Upper.TXT", "");
     std::filesystem::create_directories(mData.Dir().Path() / "dir/sub");
-    std::unique_ptr<IO::IFindIterator> it(IO::CreateFindIterator("dir/*.*"));
+    std::unique_ptr<IO::IFindIterator> it = IO::CreateFindIterator("dir/*.*");
     std::vector<std::pair<std::string, bool>> seen;
     for (; !it->IsEnd(); it->Next()) {
         seen.emplace_back(it->GetName(), it->IsDirectory());
@@ -171,7 +171,7 @@ TEST_F(FileIoTest, FindIteratorReportsEveryEntryLowerCased)
         {".", true}, {"..", true}, {".dot", false}, {"upper.txt", false}, {"sub", true}};  // in disk-name order
     EXPECT_EQ(seen, expected);
 
-    std::unique_ptr<IO::IFindIterator> none(IO::CreateFindIterator("dir/*.png"));
+    std::unique_ptr<IO::IFindIterator> none = IO::CreateFindIterator("dir/*.png");
     EXPECT_TRUE(none->IsEnd());
 }
 

@@ -51,7 +51,7 @@ protected:
         EXPECT_TRUE(image.LockSurface());
         const Platform::SurfaceLock& l = image.mLockedSurfaceDesc;
         const uint8_t* row = l.bits + ptrdiff_t(y) * l.pitch;
-        uint32_t v = l.format.bitsPerPixel == 16 ? reinterpret_cast<const uint16_t*>(row)[x]
+        uint32_t v = l.format.mBitsPerPixel == 16 ? reinterpret_cast<const uint16_t*>(row)[x]
                                                  : reinterpret_cast<const uint32_t*>(row)[x];
         image.UnlockSurface();
         return v;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,22 +23,20 @@ public:
         mCommands.push_back(ValueToDisplayText(command));
         mLines.push_back(mCurrentLineNum);
         const auto& e = command->mElementVector;
-        const std::string name = static_cast<Kit::SingleDataElement*>(e[0])->mString;
+        const std::string name = static_cast<Kit::SingleDataElement*>(e[0].get())->mString;
         if (name == "Fail")
             return OnError("failed");
         if (name == "Def" && e.size() == 3) {
-            auto* value = e[2]->mIsList ? new Kit::ListDataElement : nullptr;
-            Kit::DataElement* stored = value;
-            if (value) {
-                if (!ResolveList(static_cast<Kit::ListDataElement*>(e[2]), value)) {
-                    delete value;
+            std::unique_ptr<Kit::DataElement> stored;
+            if (e[2]->mIsList) {
+                auto list = std::make_unique<Kit::ListDataElement>();
+                if (!ResolveList(static_cast<Kit::ListDataElement*>(e[2].get()), list.get()))
                     return false;
-                }
+                stored = std::move(list);
             } else {
                 stored = e[2]->Duplicate();
             }
-            delete mDefineMap[static_cast<Kit::SingleDataElement*>(e[1])->mString];
-            mDefineMap[static_cast<Kit::SingleDataElement*>(e[1])->mString] = stored;
+            mDefineMap[static_cast<Kit::SingleDataElement*>(e[1].get())->mString] = std::move(stored);
         }
         return true;
     }
@@ -178,7 +177,7 @@ TEST(DescParser, ResolvingAndConversions)
     ASSERT_TRUE(parser.SplitIntoList("'q r' 5 NUMS PAIR", &source, false, nullptr));
     // A destination that holds elements already is emptied first.
     Kit::ListDataElement dest;
-    dest.mElementVector.push_back(new Kit::SingleDataElement("stale"));
+    dest.mElementVector.push_back(std::make_unique<Kit::SingleDataElement>("stale"));
     ASSERT_TRUE(parser.ResolveList(&source, &dest));
     EXPECT_EQ(Kit::DescParser::ValueToDisplayText(&dest), "(q r, 5, (1, -2, 0x10), ((1, 2), x))");
 

@@ -2,10 +2,7 @@
 // display and of the images and fonts that draw on its surfaces.
 #pragma once
 
-#include "framework/app/kit_app_base.h"
-#include "framework/graphics/dd_interface.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "support/headless_display.h"
 
 #include <gtest/gtest.h>
 
@@ -13,41 +10,20 @@
 
 namespace KitTest {
 
-class DisplayFixture : public ::testing::Test {
+class DisplayFixture : public ::testing::Test, protected HeadlessDisplay {
 protected:
     // Makes the application, its window and a display (not yet initialised) of width x height pixels.
     void MakeDisplay(int width, int height)
     {
-        Platform::ResetDisplayBackend();
         mApp = std::make_unique<Kit::KitAppBase>();
-        mApp->mWidth = width;
-        mApp->mHeight = height;
-        mApp->mBitsPerPixel = 32;
-        Platform::WindowCreateInfo info;
-        info.className = "MainWindow";
-        info.style = Platform::WS_POPUP;
-        info.width = width;
-        info.height = height;
-        mWindow = Platform::Window::Create(info);
-        ASSERT_NE(mWindow, nullptr);
-        mDisplay = std::make_unique<Kit::DDInterface>(mApp.get());
+        Make(*mApp, width, height);
     }
     void TearDown() override
     {
-        mDisplay.reset();
-        if (mWindow)
-            Platform::Window::Destroy(mWindow);
+        Close();
         mApp.reset();
-        Platform::SetFrameCapture(false);
-        Platform::Inject::SetScreen(0, 0, {});
-        Platform::ResetDisplayBackend();
-        Platform::Message m;
-        while (Platform::PeekMessage(m)) {
-        }
     }
     std::unique_ptr<Kit::KitAppBase> mApp;
-    Platform::Window* mWindow = nullptr;
-    std::unique_ptr<Kit::DDInterface> mDisplay;
 };
 
 }  // namespace KitTest

@@ -240,6 +240,23 @@ TEST(ImageFont, DrawOrderAndDrawModes)
     EXPECT_EQ(g.mDrawMode, Kit::DRAWMODE_NORMAL);
 }
 
+TEST(ImageFont, BaseOrderAtTheIntLimitDrawsInTheLastBucket)
+{
+    // The upper layer comes first in the descriptor, so only its order can put it last; glyph order
+    // 100 plus base order 2147483647 lies beyond the int range.
+    FontTest::FontFolder folder;
+    auto font = folder.Font(std::string(kLayers) +
+                            Layer("Top", "LayerSetBaseOrder Top 2147483647;\nLayerSetDrawMode Top 1;\n"
+                                         "LayerSetCharOrders Top ('H') (100);\n") +
+                            Layer("Low"));
+    KitTest::RecordingImage dest(80, 20, "dest");
+    Kit::Graphics g(&dest);
+    font->DrawString(&g, 0, 10, "H", Kit::Color::White, Kit::Rect(0, 0, 80, 20));
+    ASSERT_EQ(dest.mCalls.size(), 2u);
+    EXPECT_NE(dest.mCalls[0].find("m=0"), std::string::npos) << dest.mCalls[0];
+    EXPECT_NE(dest.mCalls[1].find("m=1"), std::string::npos) << dest.mCalls[1];
+}
+
 TEST(ImageFont, TextBeyondTheRecordLimitIsCut)
 {
     FontTest::FontFolder folder;

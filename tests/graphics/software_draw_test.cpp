@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "framework/graphics/palette.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/run_length.h"
+#include "framework/graphics/simd.h"
 #include "framework/graphics/software_draw.h"
 
 namespace {
@@ -214,6 +216,22 @@ TEST(SoftDrawBlit, PixelExactCases)
 }
 
 // ---- Random comparison with the per-pixel reference ----
+// scripts/test.sh runs these once more with KIT_NO_SIMD=1, so that the scalar paths meet the same
+// reference.
+
+TEST(SimdSwitch, FollowsTheBuildAndTheEnvironment)
+{
+    struct Case {
+        const char* value;
+        bool allowed;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"", true}, Case{"0", true}, Case{"1", false}, Case{"yes", false},
+                          Case{"00", false}})
+        EXPECT_EQ(SimdAllowedBy(c.value), c.allowed) << (c.value ? c.value : "(unset)");
+    // The switch this run draws with: the differential tests below compare the kernels it selects.
+    EXPECT_EQ(SimdEnabled(), kSimdBuilt && SimdAllowedBy(std::getenv("KIT_NO_SIMD")));
+    EXPECT_EQ(SimdPixels(7), SimdEnabled() ? 7 : 0);
+}
 
 struct RefSource {
     int32_t w, h;

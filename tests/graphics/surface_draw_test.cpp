@@ -22,7 +22,7 @@ using Kit::PixelFormat;
 using Kit::Rect;
 namespace SD = Kit::SurfaceDraw;
 
-constexpr PixelFormat kBgr32{32, 0xFF, 0xFF00, 0xFF0000, 8, 8, 8, 0, 8, 16};
+constexpr PixelFormat kBgr32{{32, 0xFF, 0xFF00, 0xFF0000}, 8, 8, 8, 0, 8, 16};
 
 struct NamedFormat {
     const char* name;

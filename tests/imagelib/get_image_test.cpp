@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> gOpened;
 
-Stream::IStream* LoggingOpen(const char* path)
+Stream::StreamPtr LoggingOpen(const char* path)
 {
     gOpened.push_back(path);
     return IO::OpenFile(path);

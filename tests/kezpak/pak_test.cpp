@@ -295,6 +295,26 @@ TEST(PakStreams, CutLzmaDataFailsTheReadAndTheWholeFile)
               std::string::npos);
 }
 
+TEST(PakStreams, PropertiesBeyondWhatTheDecoderTakesAreNamedInTheLog)
+{
+    PakFixture pak(KezPak::EPC_Lzma);
+    std::string b = pak.ArchiveBytes();
+    const uint32_t data = GetU32(b, EntryOf(b, "tweaks.lua") + 9);
+    // The writer's own entries stay within lc + lp <= 4 (its preset: lc 3, lp 0, pb 2).
+    EXPECT_EQ(static_cast<uint8_t>(b[data + 4]), (2 * 5 + 0) * 9 + 3);
+    b[data + 4] = static_cast<char>((2 * 5 + 1) * 9 + 4);  // lc 4, lp 1: allowed by the format
+    pak.WriteArchive(b);
+    ASSERT_TRUE(pak.Open());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(IO::ReadWholeFile("tweaks.lua"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "(ERROR) Cannot decompress PAK file data: LZMA properties lc=4 lp=1 pb=2 (lc + lp above 4 is not "
+                  "supported)\n"),
+              std::string::npos);
+    // The other entries still read.
+    EXPECT_TRUE(TextBuffer(IO::ReadWholeFile("levels/level01.lev")));
+}
+
 TEST(PakStreamsDeathTest, CompressedStreamSeekAfterReadFailsItsAssertion)
 {
     PakFixture pak(KezPak::EPC_Lzma);

@@ -55,7 +55,7 @@ protected:
         ASSERT_EQ(s->Lock(nullptr, l, DDLOCK_WAIT), DD_OK);
         for (int y = 0; y < l.height; ++y)
             for (int x = 0; x < l.width; ++x) {
-                if (l.format.bitsPerPixel == 16)
+                if (l.format.mBitsPerPixel == 16)
                     reinterpret_cast<uint16_t*>(l.bits + y * l.pitch)[x] = static_cast<uint16_t>(v);
                 else
                     reinterpret_cast<uint32_t*>(l.bits + y * l.pitch)[x] = v;
@@ -66,7 +66,7 @@ protected:
     {
         SurfaceLock l;
         EXPECT_EQ(s->Lock(nullptr, l, DDLOCK_READONLY), DD_OK);
-        uint32_t v = l.format.bitsPerPixel == 16 ? reinterpret_cast<uint16_t*>(l.bits + y * l.pitch)[x]
+        uint32_t v = l.format.mBitsPerPixel == 16 ? reinterpret_cast<uint16_t*>(l.bits + y * l.pitch)[x]
                                                  : reinterpret_cast<uint32_t*>(l.bits + y * l.pitch)[x];
         s->Unlock();
         return v;

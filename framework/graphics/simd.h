@@ -1,0 +1,36 @@
+// The switch of the SIMD pixel kernels: left out of the build with the CMake option KIT_SIMD off,
+// and turned off at run time by the environment variable KIT_NO_SIMD (any value but "" and "0"),
+// so that the scalar formulas they match do all the work.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__SSE2__) && !defined(KIT_SIMD_DISABLED)
+#define KIT_SIMD_SSE2 1
+#include <emmintrin.h>
+#else
+#define KIT_SIMD_SSE2 0
+#endif
+
+namespace Kit::PixelOps {
+
+inline constexpr bool kSimdBuilt = KIT_SIMD_SSE2 != 0;
+
+// Whether a KIT_NO_SIMD value (null when the variable is not set) leaves the kernels on.
+inline bool SimdAllowedBy(const char* value)
+{
+    return value == nullptr || value[0] == '\0' || (value[0] == '0' && value[1] == '\0');
+}
+
+// Whether the SIMD kernels run; the environment is read once, on first use.
+inline bool SimdEnabled()
+{
+    static const bool sEnabled = kSimdBuilt && SimdAllowedBy(std::getenv("KIT_NO_SIMD"));
+    return sEnabled;
+}
+
+// How many of a row's n pixels the vector loops may take: n, or none with SIMD off.
+inline int32_t SimdPixels(int32_t n) { return SimdEnabled() ? n : 0; }
+
+}  // namespace Kit::PixelOps
