@@ -167,9 +167,11 @@ TEST_P(GameFont, LoadsWithAGlyphForEveryPrintableCharacter)
     RunningGameData game;
     Kit::ImageFont font(static_cast<Kit::KitAppBase*>(nullptr), std::string("fonts/europe/") + GetParam() + ".txt");
     ASSERT_TRUE(font.mFontData->mInitialized);
-    for (int code = 0x20; code < 0x100; ++code)
-        if (GameDataTest::IsPrintableCp1252(code))
+    for (int code = 0x20; code < 0x100; ++code) {
+        if (GameDataTest::IsPrintableCp1252(code)) {
             EXPECT_GT(font.CharWidth(static_cast<char>(code)), 0) << "character 0x" << std::hex << code;
+        }
+    }
     EXPECT_GT(font.CharWidth('\xA0'), 0) << "no-break space";
     EXPECT_EQ(font.CharWidth('\xA0'), font.CharWidth(' '));
     EXPECT_GT(font.GetHeight(), 0);
