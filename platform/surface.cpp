@@ -683,4 +683,24 @@ bool GetLastPresentedFrame(int& width, int& height, std::vector<uint32_t>& pixel
     return true;
 }
 
+void PresentToWindow(Window* window, const uint32_t* argb, int width, int height)
+{
+    // Through the window's own surface: a second window needs no renderer of its own.
+    if (!window || !window->GetNativeHandle() || width <= 0 || height <= 0)
+        return;
+    auto* native = static_cast<SDL_Window*>(window->GetNativeHandle());
+    // The window's pixels stay in memory: no accelerated renderer (and no GL driver) behind the surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* target = SDL_GetWindowSurface(native);
+    if (!target)
+        return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                             width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!source)
+        return;
+    SDL_BlitScaled(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(native);
+}
+
 }  // namespace Platform

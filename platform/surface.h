@@ -185,6 +185,10 @@ private:
     Surface* mPrimary = nullptr;  // not owned; cleared when it is destroyed
 };
 
+// Shows width x height pixels (0xAARRGGBB) in a window that is not the display's, scaled with the aspect
+// kept; not counted and not captured as a presented frame of the display.
+void PresentToWindow(Window* window, const uint32_t* argb, int width, int height);
+
 // ---- test backend ----
 struct DisplayBackend {
     int desktopBitsPerPixel = 32;     // 32, 16, 24 or 8: the windowed primary surface's format

@@ -1,6 +1,7 @@
 // Construction, start-up, run, shut-down and destruction of the application object, its crash texts and
 // its write folder.
 #include "framework/app/kit_app_base.h"
+#include "framework/app/resource_manager.h"
 
 #include "framework/app/app_widget_port.h"
 #include "framework/app/kit_utils.h"
@@ -103,8 +104,7 @@ KitAppBase::KitAppBase()
         mWidgetManager = makers.mWidgetManager(*this);
     if (mWidgetManager)
         mWidgetPort = MakeWidgetManagerPort(mWidgetManager);
-    if (makers.mResourceManager)
-        mResourceManager = makers.mResourceManager(*this);
+    mResourceManager = makers.mResourceManager ? makers.mResourceManager(*this) : std::make_shared<ResourceManager>(this);
     // No tablet-PC metric exists here, so page flipping stays allowed.
     mTabletPC = false;
 }
@@ -246,7 +246,8 @@ void KitAppBase::Init()
         mRefreshRate = mDemoBuffer.ReadBits(8, false);
     }
 
-    if (!mSoundManager && mMedia->AudioAvailable() && GetAppPartMakers().mSoundManager)
+    // The manager runs silent by itself when no audio device opens.
+    if (!mSoundManager && GetAppPartMakers().mSoundManager)
         mSoundManager = GetAppPartMakers().mSoundManager(*this);
     SetSfxVolume(mSfxVolume);
     mMusicInterface = CreateMusicInterface();

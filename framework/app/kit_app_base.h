@@ -528,7 +528,6 @@ protected:
     std::map<SharedImageKey, std::unique_ptr<SharedImageEntry>> mSharedImageMap;
     std::atomic<bool> mCleanSharedImages{false};
     mutable CritSect mImageCritSect;
-    double mMasterVolume = 1.0;
 
     // Open dialogs by id, and in order of addition.
     std::map<int, Dialog*> mDialogMap;

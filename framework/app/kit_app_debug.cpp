@@ -1,6 +1,7 @@
 // The developer's debug keys: frame-rate and pointer overlays, video statistics, the profiler, the
 // update multiplier and single steps, screenshots and the dump of every image with an HTML index.
 #include "framework/app/kit_app_base.h"
+#include "framework/app/marked_values.h"
 
 #include "framework/app/perf_timer.h"
 #include "framework/graphics/dd_image.h"
@@ -8,6 +9,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/sys_font.h"
 #include "framework/imagelib/image_lib.h"
+#include "framework/sound/sound_manager.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -104,8 +106,8 @@ bool KitAppBase::DebugKeyDown(int key)
     bool alt = mWidgetManager && mWidgetManager->IsKeyDown(Platform::VK_MENU);
 
     if (key == 'R' && alt) {
-        // No live-tweakable constants are marked for re-reading in this build: the re-read fails.
-        if (mWidgetManager)
+        // Success is silent here: there is no system sound to play.
+        if (!ReparseMarkedValues() && mWidgetManager)
             std::fill(std::begin(mWidgetManager->mKeyDown), std::end(mWidgetManager->mKeyDown), false);
         return false;
     }
@@ -382,8 +384,7 @@ std::string KitAppBase::GetVideoStatsText()
     std::string text = StrFormat("3D-Mode is %s (3D is %s on this system)\r\n\r\n",
                                  display && display->mIs3D ? "On" : "Off", "Unsupported");
     text += StrFormat("Num Images: %d\r\n", static_cast<int>(GetMemoryImageCount()));
-    // No sound manager exists in this build.
-    text += StrFormat("Num Sounds: %d\r\n", 0);
+    text += StrFormat("Num Sounds: %d\r\n", mSoundManager ? mSoundManager->GetNumSounds() : 0);
     // The platform cannot tell the video memory: both figures are 0.
     text += StrFormat("Video Memory: %s/%s KB\r\n", Thousands(0).c_str(), Thousands(0).c_str());
     text += StrFormat("Texture Memory: %s KB\r\n", Thousands(0).c_str());

@@ -8,6 +8,7 @@
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/graphics.h"
 #include "framework/imagelib/image_lib.h"
+#include "framework/sound/sound_manager.h"
 #include "platform/clipboard.h"
 
 namespace Kit {
@@ -200,14 +201,33 @@ DDImage* KitAppBase::CopyImage(Image* image)
     return CopyImage(image, Rect(0, 0, image->GetWidth(), image->GetHeight()));
 }
 
-// Without a sound manager (none exists in this build, or no audio device) samples play silently.
-void KitAppBase::PlaySample(int /*soundId*/) {}
+// Fire and forget: the manager reclaims the instance once it has finished. Nothing plays without a
+// manager or a free instance.
+void KitAppBase::PlaySample(int soundId)
+{
+    if (!mSoundManager)
+        return;
+    if (SoundInstance* instance = mSoundManager->GetSoundInstance(static_cast<unsigned>(soundId)))
+        instance->Play(false, true);
+}
 
-void KitAppBase::PlaySample(int soundId, int /*pan*/) { PlaySample(soundId); }
+void KitAppBase::PlaySample(int soundId, int pan)
+{
+    if (!mSoundManager)
+        return;
+    if (SoundInstance* instance = mSoundManager->GetSoundInstance(static_cast<unsigned>(soundId))) {
+        instance->SetPan(pan);
+        instance->Play(false, true);
+    }
+}
 
-double KitAppBase::GetMasterVolume() const { return mMasterVolume; }
+double KitAppBase::GetMasterVolume() const { return mSoundManager ? mSoundManager->GetMasterVolume() : 0.0; }
 
-void KitAppBase::SetMasterVolume(double volume) { mMasterVolume = volume; }
+void KitAppBase::SetMasterVolume(double volume)
+{
+    if (mSoundManager)
+        mSoundManager->SetMasterVolume(volume);
+}
 
 void KitAppBase::SetMusicVolume(double volume)
 {
@@ -221,11 +241,15 @@ void KitAppBase::SetSfxVolume(double volume)
     ApplySfxVolume(IsMuted() ? 0.0 : volume);
 }
 
-// Each goes to its part when that exists; the music interface and the sound manager take their silent
-// forms in this build, so there is nothing to set.
+// Each goes to its part when that exists; the music interface takes its silent form in this build, so
+// there is nothing to set for music.
 void KitAppBase::ApplyMusicVolume(double /*volume*/) {}
 
-void KitAppBase::ApplySfxVolume(double /*volume*/) {}
+void KitAppBase::ApplySfxVolume(double volume)
+{
+    if (mSoundManager)
+        mSoundManager->SetVolume(volume);
+}
 
 void KitAppBase::Mute(bool autoMute)
 {

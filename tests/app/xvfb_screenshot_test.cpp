@@ -2,6 +2,7 @@
 // driver, fills the screen red through the loop, and reads the server's frame buffer file back. Skips
 // where Xvfb is not installed.
 #include "loop_fixture.h"
+#include "xvfb_run.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -13,17 +14,6 @@
 namespace {
 
 using KitTest::AppTest;
-
-bool OnPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program))
-            return true;
-    return false;
-}
 
 uint32_t BigEndian32(const std::string& data, size_t at)
 {
@@ -74,20 +64,10 @@ TEST_F(AppTest, ARedFrameReachesARealXServer)
 {
     const char* fbdir = std::getenv("KIT_XVFB_FBDIR");
     if (!fbdir) {
-        if (!OnPath("xvfb-run") || !OnPath("Xvfb") || !OnPath("xauth"))
+        if (!KitTest::XvfbInstalled())
             GTEST_SKIP() << "Xvfb is not installed";
-        std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-        std::string dir = mDir.Path().string();
-        // The X client libraries keep a few allocations for the whole process: not ours to report.
-        std::ofstream(mDir.Path() / "lsan.supp") << "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n";
-        std::string command = "xvfb-run -a -s '-screen 0 1024x768x24 -fbdir " + dir +
-                              "' env SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions='" + dir +
-                              "/lsan.supp' KIT_XVFB_FBDIR='" + dir + "' '" + self.string() +
-                              "' --gtest_filter=AppTest.ARedFrameReachesARealXServer > '" + dir +
-                              "/child.log' 2>&1";
-        int rc = std::system(command.c_str());
-        std::ifstream log(mDir.Path() / "child.log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        std::string text;
+        int rc = KitTest::RunSelfUnderXvfb(mDir.Path(), "AppTest.ARedFrameReachesARealXServer", text);
         EXPECT_EQ(rc, 0) << text;
         EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
         return;

@@ -1,0 +1,74 @@
+// For fuzz targets that run Lua texts in the configuration state: an instruction and memory budget per
+// input, and a sandbox without the file system, the process or unverified bytecode.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+
+#include <lua.hpp>
+
+#include "space/foundation/lua_config.h"
+
+namespace FuzzLua {
+
+// Bounds on what one input may cost: instructions and memory of the Lua state.
+constexpr int kHookStep = 10000;
+constexpr int kMaxInstructions = 2000000;
+constexpr size_t kMaxBytes = 64u << 20;
+
+inline int gInstructions = 0;
+inline size_t gBytes = 0;
+
+inline void CountHook(lua_State* l, lua_Debug*)
+{
+    gInstructions += kHookStep;
+    if (gInstructions > kMaxInstructions)
+        luaL_error(l, "instruction limit");
+}
+
+inline void* LimitedAlloc(void*, void* block, size_t oldSize, size_t newSize)
+{
+    if (newSize == 0) {
+        std::free(block);
+        gBytes -= block ? oldSize : 0;
+        return nullptr;
+    }
+    const size_t previous = block ? oldSize : 0;
+    if (newSize > previous && gBytes + (newSize - previous) > kMaxBytes)
+        return nullptr;
+    void* result = std::realloc(block, newSize);
+    if (result)
+        gBytes = gBytes - previous + newSize;
+    return result;
+}
+
+// The fuzzer must not reach the file system, the process or unverified bytecode, and the C pattern
+// matcher of this Lua version recurses without limit.
+inline const char* const kSandbox = R"(
+    os, io, debug, package, require, dofile, loadfile, loadstring, load = nil
+    print, setmetatable, getmetatable, newproxy, setfenv, getfenv, module = nil
+    string.find, string.match, string.gmatch, string.gsub, string.dump = nil
+)";
+
+// The configuration state, made and sandboxed on first use.
+inline lua_State* State()
+{
+    if (!LuaConfig::gState) {
+        LuaConfig::Init();
+        lua_State* l = LuaConfig::gState;
+        gBytes = static_cast<size_t>(lua_gc(l, LUA_GCCOUNT, 0)) * 1024 + lua_gc(l, LUA_GCCOUNTB, 0);
+        lua_setallocf(l, LimitedAlloc, nullptr);
+        lua_sethook(l, CountHook, LUA_MASKCOUNT, kHookStep);
+        if (!LuaConfig::Execute(kSandbox, "sandbox"))
+            __builtin_trap();
+    }
+    return LuaConfig::gState;
+}
+
+// A fresh instruction budget for the next input.
+inline void StartInput()
+{
+    gInstructions = 0;
+}
+
+} // namespace FuzzLua

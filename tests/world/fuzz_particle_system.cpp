@@ -1,0 +1,66 @@
+// Fuzz target: a particle system definition read from arbitrary Lua text (with an instruction and memory
+// budget), then attached to an emitter that moves and is updated and drawn for a few frames.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/image.h"
+#include "space/foundation/error_report.h"
+#include "space/world/image_lookup.h"
+#include "space/world/particle.h"
+#include "tests/support/fuzz_lua_sandbox.h"
+
+namespace {
+
+Kit::Image* AnyImage(const std::string&)
+{
+    static Kit::Image image;
+    image.mWidth = 8;
+    image.mHeight = 8;
+    return &image;
+}
+
+// Failed checks and reports are expected from bad definitions; the process carries on as after Ignore.
+void IgnoreReport(int) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzLua::State();
+    static const bool once = [] {
+        SetImageLookup(AnyImage);
+        SetErrorReportHandler(IgnoreReport);
+        std::filesystem::create_directories("particles");
+        // No shared templates: each input stands alone.
+        Particle::gTemplatesLoaded = true;
+        return true;
+    }();
+    (void)once;
+    if (FILE* file = std::fopen("particles/fuzz.lua", "wb")) {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    } else {
+        return 0;
+    }
+    FuzzLua::StartInput();
+    if (Particle::CSystem* system = Particle::GetSystem("fuzz")) {
+        Kit::Graphics graphics;
+        Particle::CSpaceFrame* frame = Particle::CreateSpaceFrame();
+        frame->SetSystem(system, 1.0f);
+        frame->SetPosition({0, 0}, 0.0f);
+        frame->SetSystem(system, 2.0f);
+        const float times[] = {0.0f, 0.01f, 0.25f, 0.004f};
+        for (int i = 0; i < 12; ++i) {
+            frame->SetPosition({i * 7.0f, i * -3.0f}, 0.0f);
+            Particle::UpdateAndDraw(&graphics, {0, 0}, times[i % 4], 0.5f);
+        }
+        Particle::ReleaseSpaceFrame(frame, false);
+        Particle::UpdateAndDraw(&graphics, {0, 0}, 0.5f, 1.0f);
+        Particle::DeleteReleasedFrames();
+    }
+    Particle::ClearSystems();
+    return 0;
+}
