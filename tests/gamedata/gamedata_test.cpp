@@ -196,7 +196,7 @@ TEST_P(GameFont, SampleTextMatchesTheApprovedPicture)
     for (int i = 0; i < 3; ++i)
         g.DrawString(kSampleLines[i], 12, 12 + font.GetAscent() + i * lineHeight);
     EXPECT_TRUE(KitTest::MatchesReference(image.GetBits(), w, h,
-                                          std::filesystem::path(KIT_TEST_DATA_DIR) / ("font_" + GetParam() + ".png"),
+                                          std::filesystem::path(KIT_TEST_DATA_DIR) / (std::string("font_") + GetParam() + ".png"),
                                           std::filesystem::path(KIT_BINARY_DIR) / "screenshots", {8, 0.005}));
 }
 
