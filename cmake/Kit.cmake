@@ -47,8 +47,20 @@ endfunction()
 # One static library from the .cpp files of the calling folder. Headers are included as
 # "folder/name.h" from the repository root.
 function(kit_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  kit_glob_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}")
+  kit_folders_library(${name} FOLDERS "${CMAKE_CURRENT_SOURCE_DIR}" ${ARGN})
+endfunction()
+
+# kit_folders_library(<target> FOLDERS <folders>... [DEPS <targets>...])
+# One static library from the .cpp files of several folders (relative to the calling folder); folders
+# that do not exist yet add nothing.
+function(kit_folders_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(folder ${ARG_FOLDERS})
+    get_filename_component(folder "${folder}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    kit_glob_sources(folder_srcs "${folder}")
+    list(APPEND srcs ${folder_srcs})
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -68,6 +80,9 @@ macro(kit_pkg name)
   endif()
 endmacro()
 
+# The environment every test runs in: SDL with no real display and no sound card.
+set(KIT_TEST_ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
+
 # kit_test_folder(<lib> <target>...): one GoogleTest program test_<lib> from tests/<lib>/*.cpp,
 # and one fuzz target fuzz_<lib>_<name> from each tests/<lib>/fuzz_<name>.cpp.
 function(kit_test_folder lib)
@@ -80,8 +95,10 @@ function(kit_test_folder lib)
     target_link_libraries(test_${lib} PRIVATE ${libs} kit_test_support GTest::gtest_main GTest::gmock)
     target_compile_definitions(test_${lib} PRIVATE
       KIT_TEST_DATA_DIR="${dir}/data" KIT_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(test_${lib} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
-      "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    # Test programs run through env so that SDL opens neither a real display nor the sound card,
+    # for the listing as well as every test (a list given to PROPERTIES ENVIRONMENT would be split).
+    set_target_properties(test_${lib} PROPERTIES CROSSCOMPILING_EMULATOR "env;${KIT_TEST_ENV}")
+    gtest_discover_tests(test_${lib} DISCOVERY_TIMEOUT 60)
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS "${dir}/fuzz_*.cpp")
   foreach(f ${fuzzers})
@@ -106,6 +123,7 @@ function(kit_test_folder lib)
       COMMAND ${CMAKE_COMMAND}
         -DFUZZER=$<TARGET_FILE:${target}> -DWORK=${work} -DSECONDS=${KIT_FUZZ_SECONDS}
         "-DCORPUS=${corpus_dirs}" -P "${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake")
+    set_tests_properties(fuzz.${lib}.${fname} PROPERTIES ENVIRONMENT "${KIT_TEST_ENV}")
   endforeach()
 endfunction()
 

@@ -5,5 +5,5 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 build="$here/build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target zorvandel
+cmake --build "$build" --target zorvandel gamedata
 exec "$build/space/zorvandel" "$@"

@@ -2,8 +2,10 @@
 // its write folder.
 #include "framework/app/kit_app_base.h"
 #include "framework/app/resource_manager.h"
+#include "framework/app/resource_sounds.h"
 
 #include "framework/widgets/app_widget_port.h"
+#include "framework/sound/bass_music_interface.h"
 #include "framework/sound/dsound_manager.h"
 #include "framework/widgets/widget_manager.h"
 #include "space/foundation/base/kit_utils.h"
@@ -12,6 +14,7 @@
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/font_data.h"
+#include "framework/sound/music_interface.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/media_startup.h"
@@ -57,12 +60,13 @@ std::string ExecutableFolder()
 
 AppPartMakers& GetAppPartMakers()
 {
-    // The shell's own widget manager and sound manager (the main window gives sound output); the
-    // music maker is installed at start-up by whoever provides it, and tests may replace any maker.
+    // The shell's own widget manager, sound manager (the main window gives sound output) and music;
+    // tests may replace any maker.
     static AppPartMakers makers = [] {
         AppPartMakers standard;
         standard.mWidgetManager = [](KitAppBase& app) { return std::make_shared<WidgetManager>(&app); };
         standard.mSoundManager = [](KitAppBase& app) { return std::make_shared<DSoundManager>(app.mHWnd, false); };
+        standard.mMusicInterface = [](KitAppBase&) { return MakeDeviceMusicInterface(); };
         return standard;
     }();
     return makers;
@@ -135,6 +139,7 @@ KitAppBase::~KitAppBase()
     mWidgetPort.reset();
     mWidgetManager.reset();
     mResourceManager.reset();
+    mResourceSounds.reset();
     ReleaseImageServices();
     if (mDDInterface) {
         mDDInterface.reset();
@@ -263,6 +268,10 @@ void KitAppBase::Init()
     // The manager runs silent by itself when no audio device opens.
     if (!mSoundManager && GetAppPartMakers().mSoundManager)
         mSoundManager = GetAppPartMakers().mSoundManager(*this);
+    if (mSoundManager && mResourceManager && !mResourceSounds) {
+        mResourceSounds = std::make_shared<ResourceSounds>(*mSoundManager);
+        mResourceManager->SetSounds(mResourceSounds.get());
+    }
     SetSfxVolume(mSfxVolume);
     mMusicInterface = CreateMusicInterface();
     SetMusicVolume(mMusicVolume);
@@ -324,6 +333,8 @@ void KitAppBase::Shutdown()
         SetMusicVolume(mDemoMusicVolume);
         SetSfxVolume(mDemoSfxVolume);
     }
+    if (mMusicInterface)
+        mMusicInterface->StopAllMusic();
     while (mComThreadRunning)
         Platform::SleepMs(10);
     if (!mIsPhysWindowed && mDDInterface && mDDInterface->mDD)
@@ -337,8 +348,9 @@ void KitAppBase::Shutdown()
 std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
 {
     AppPartMakers& makers = GetAppPartMakers();
+    // Without a music library or an audio device, the silent base interface serves.
     if (!makers.mMusicInterface || !mMedia->AudioAvailable())
-        return nullptr;
+        return std::make_shared<MusicInterface>();
     return makers.mMusicInterface(*this);
 }
 

@@ -44,6 +44,7 @@ class MemoryImage;
 class Widget;
 class WidgetManager;
 class ResourceManager;
+class IResourceSounds;
 class SoundManager;
 class MusicInterface;
 class KitAppBase;
@@ -51,9 +52,9 @@ class KitAppBase;
 // The application object, set by its constructor and cleared by its destructor.
 extern KitAppBase* gKitAppBase;
 
-// How the application makes the parts it owns. The widget manager's and the sound manager's makers are
-// the shell's own; whoever provides another part installs its maker at start-up, before the application
-// is made. A part without a maker is absent (sound and music then take their silent forms).
+// How the application makes the parts it owns. The widget manager's, sound manager's and music's makers
+// are the shell's own; whoever provides another part installs its maker at start-up, before the
+// application is made. A part without a maker is absent (sound and music then take their silent forms).
 struct AppPartMakers {
     std::function<std::shared_ptr<WidgetManager>(KitAppBase&)> mWidgetManager;
     std::function<std::shared_ptr<ResourceManager>(KitAppBase&)> mResourceManager;
@@ -357,6 +358,8 @@ public:
     std::shared_ptr<ResourceManager> mResourceManager;
     std::shared_ptr<SoundManager> mSoundManager;
     std::shared_ptr<MusicInterface> mMusicInterface;
+    // The resource manager reaches the sound manager through this (made with the sound manager).
+    std::shared_ptr<IResourceSounds> mResourceSounds;
 
     // Additive blending: entry i is min(i, 255).
     uint8_t mAdd8BitMaxTable[512];

@@ -6,6 +6,7 @@
 #include "framework/graphics/stereo_output.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/sound/music_interface.h"
 #include "platform/clock.h"
 
 #include <cmath>
@@ -240,6 +241,8 @@ void KitAppBase::UpdateFrames()
     ++mUpdateCount;
     if (!mMinimized && mWidgetPort)
         mWidgetPort->UpdateFrame();
+    if (mMusicInterface)
+        mMusicInterface->Update();
     // Shared images whose last reference went during this update are freed now.
     CleanSharedImages();
 }

@@ -8,6 +8,7 @@
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/graphics.h"
 #include "framework/imagelib/image_lib.h"
+#include "framework/sound/music_interface.h"
 #include "framework/sound/sound_manager.h"
 #include "platform/clipboard.h"
 
@@ -241,9 +242,12 @@ void KitAppBase::SetSfxVolume(double volume)
     ApplySfxVolume(IsMuted() ? 0.0 : volume);
 }
 
-// Each goes to its part when that exists; the music interface takes its silent form in this build, so
-// there is nothing to set for music.
-void KitAppBase::ApplyMusicVolume(double /*volume*/) {}
+// Each goes to its part when that exists.
+void KitAppBase::ApplyMusicVolume(double volume)
+{
+    if (mMusicInterface)
+        mMusicInterface->SetVolume(volume);
+}
 
 void KitAppBase::ApplySfxVolume(double volume)
 {

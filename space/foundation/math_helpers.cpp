@@ -51,6 +51,14 @@ void BBox::Extend(BBox& box, const BBox& other)
     box.maxY = std::fmax(box.maxY, other.maxY);
 }
 
+void BBox::ExtendByPoint(BBox& box, const Vector2& point)
+{
+    box.minX = std::fmin(box.minX, point.x);
+    box.minY = std::fmin(box.minY, point.y);
+    box.maxX = std::fmax(box.maxX, point.x);
+    box.maxY = std::fmax(box.maxY, point.y);
+}
+
 void Matrix34::TransformPoint(Vector3& v, const Matrix34& m)
 {
     float result[3];

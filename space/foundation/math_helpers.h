@@ -88,6 +88,8 @@ struct BBox {
     static bool Contains(const BBox& box, const Vector2& point);
     // Grows the box to include the other.
     static void Extend(BBox& box, const BBox& other);
+    // Grows the box so that its range holds the point on both axes.
+    static void ExtendByPoint(BBox& box, const Vector2& point);
 };
 
 // 3x4 affine transform: columns 0 to 2 the linear part, column 3 the translation.

@@ -2,7 +2,9 @@
 #include "space/world/world_tweaks.h"
 
 #include "space/foundation/tweak_value.h"
+#include "space/world/camera.h"
 #include "space/world/particle.h"
+#include "space/world/physics.h"
 #include "space/world/scene.h"
 #include "space/world/starfield.h"
 
@@ -13,4 +15,6 @@ void RegisterWorldTweaks()
         "LOD";
     RegisterTweak("DisableParticles", Tweak::CreateTweakValue(&Particle::gDisableParticles), TweakRegistry())->Group =
         "LOD";
+    RegisterTweak("DebugPhysics", Tweak::CreateTweakValue(&Physics::gDebugPhysics), TweakRegistry())->Group = "Debug";
+    Camera::RegisterTweaks();
 }

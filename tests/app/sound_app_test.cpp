@@ -3,6 +3,9 @@
 // main thread plays.
 #include "framework/sound/dsound_manager.h"
 
+#include "framework/app/resource_manager.h"
+#include "framework/sound/bass_music_interface.h"
+
 #include "app/app_fixture.h"
 #include "platform/audio_mixer.h"
 #include "sound/sound_fixtures.h"
@@ -21,7 +24,12 @@ using KitTest::TestApp;
 
 class SoundAppTest : public AppTest {
 protected:
-    SoundAppTest() { mData.Write("sound/beep.wav", SoundTest::Wav16(1, 22050, std::vector<int16_t>(2205, 9000))); }
+    SoundAppTest()
+    {
+        // The shell's own sound manager and music, on the dummy audio device.
+        Kit::GetAppPartMakers() = mShellMakers;
+        mData.Write("sound/beep.wav", SoundTest::Wav16(1, 22050, std::vector<int16_t>(2205, 9000)));
+    }
     KitTest::ScopedDataFolder mData;
     // Never the machine's speakers, however the test is started.
     KitTest::ScopedEnv mDriver{"SDL_AUDIODRIVER", "dummy"};
@@ -155,6 +163,55 @@ TEST(SoundManagerThreadTest, LevelLoaderLoadsWhileTheMainThreadPlays)
     device.join();
     EXPECT_EQ(manager.GetNumSounds(), kSounds);
     Kit::SetAppDataFolder("");
+}
+
+TEST_F(SoundAppTest, ResourceSoundsAndMusicVolumesReachTheirParts)
+{
+    mData.Write("music/hum.wav", SoundTest::Wav16(2, 44100, std::vector<int16_t>(44100 * 2, 10000)));
+    auto mixer = Platform::AudioMixer::Create();
+    auto player = std::make_shared<Kit::MusicPlayer>(mixer, Kit::MusicPlayer::EDM_Manual);
+    Kit::AppPartMakers saved = Kit::GetAppPartMakers();
+    Kit::GetAppPartMakers().mSoundManager = [mixer](Kit::KitAppBase&) {
+        return std::make_shared<Kit::DSoundManager>(mixer);
+    };
+    Kit::GetAppPartMakers().mMusicInterface = [player](Kit::KitAppBase&) {
+        return std::make_shared<Kit::BassMusicInterface>(player);
+    };
+    {
+        TestApp app;
+        app.Init();
+        // Sound entries of the resource file load into the sound manager and leave it when unloaded.
+        Kit::ResourceManager& res = *app.mResourceManager;
+        ASSERT_TRUE(res.ParseResourcesBuffer(
+            "<Resources id=\"g\"><Sound id=\"BEEP\" path=\"sound/beep\" volume=\"0.5\"/></Resources>", "res.xml"));
+        ASSERT_TRUE(res.LoadGroup("g")) << res.GetErrorText();
+        EXPECT_EQ(app.mSoundManager->GetNumSounds(), 1);
+        EXPECT_GE(res.FindSoundOrThrow("BEEP"), 0);
+        res.UnloadGroup("g");
+        EXPECT_EQ(app.mSoundManager->GetNumSounds(), 0);
+
+        // The music volume (0.85 by default, 0 while muted) reaches the music, and updates drive fades.
+        auto* music = dynamic_cast<Kit::BassMusicInterface*>(app.mMusicInterface.get());
+        ASSERT_TRUE(music);
+        ASSERT_TRUE(music->LoadMusic(1, "music/hum.wav"));
+        music->FadeIn(1, -1, 0.5, false);
+        app.UpdateFrames();
+        app.UpdateFrames();
+        EXPECT_EQ(music->GetSongVolume(1), 1.0);
+        auto render = [&] {
+            std::vector<int16_t> out(512);
+            player->Pump();
+            mixer->Render(out.data(), 256);
+            return out[101];
+        };
+        EXPECT_EQ(render(), 8500);
+        app.Mute(false);
+        EXPECT_EQ(render(), 0);
+        app.Unmute(false);
+        app.SetMusicVolume(0.5);
+        EXPECT_EQ(render(), 5000);
+    }
+    Kit::GetAppPartMakers() = saved;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
 #include "support/data_folder.h"
+#include "support/report_recorder.h"
 
 #include <lua.hpp>
 
@@ -36,28 +37,6 @@ inline int StackHeight()
     return lua_gettop(ConfigState());
 }
 
-// Records the error history that every report on this thread shows, while it lives.
-class ReportRecorder {
-public:
-    ReportRecorder() : mHandler(Record) { Histories().clear(); }
-    ReportRecorder(const ReportRecorder&) = delete;
-    ReportRecorder& operator=(const ReportRecorder&) = delete;
-
-    static std::vector<std::string>& Histories()
-    {
-        thread_local std::vector<std::string> histories;
-        return histories;
-    }
-
-private:
-    static void Record(int)
-    {
-        char history[kErrorHistorySize];
-        GetErrorHistory(history);
-        Histories().emplace_back(history);
-    }
-
-    ScopedErrorReportHandler mHandler;
-};
+using KitTest::ReportRecorder;
 
 }  // namespace FoundationTest

@@ -3,10 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-
-#include <lua.hpp>
 
 #include "space/foundation/lua_config.h"
 #include "space/foundation/math_helpers.h"

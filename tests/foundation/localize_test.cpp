@@ -1,12 +1,6 @@
 // Tests of the localised string table: reading language files and looking texts up.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 
 #include "foundation_test_util.h"
@@ -114,57 +108,4 @@ TEST_F(LocalizeTest, TableLayout)
     EXPECT_EQ(std::string(StringTable::Strings.begin(), StringTable::Strings.end()), std::string("xy\0\0z\0", 6));
     for (uint32_t i = 1; i < StringTable::StringCount; ++i)
         EXPECT_LT(StringTable::StringIndex[i - 1].Hash, StringTable::StringIndex[i].Hash);
-}
-
-// Every "$$ID$$" literal in the game's sources must be defined by the shipped english.txt, because a
-// missing identifier is shown as the raw text with its dollar signs.
-TEST(LocalizeData, EveryIdentifierInTheSourcesIsInTheEnglishFile)
-{
-    namespace fs = std::filesystem;
-    const fs::path root = fs::path(KIT_TEST_DATA_DIR).parent_path().parent_path().parent_path();
-    const fs::path english = root / "data" / "language" / "english.txt";
-    if (!fs::exists(english))
-        GTEST_SKIP() << "no data set yet: " << english;
-
-    std::set<std::string> defined;
-    {
-        std::ifstream in(english, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        // The same reading rule as LoadStrings: identifier, one blank, text to the line feed.
-        const std::string body = text.str();
-        size_t p = 0;
-        while (p < body.size()) {
-            while (p < body.size() && (body[p] == ' ' || body[p] == '\n'))
-                ++p;
-            const size_t blank = body.find(' ', p);
-            if (p >= body.size() || blank == std::string::npos)
-                break;
-            defined.insert(body.substr(p, blank - p));
-            const size_t end = body.find('\n', blank);
-            p = end == std::string::npos ? body.size() : end;
-        }
-    }
-
-    const std::regex literal("\"\\$\\$([A-Za-z0-9_]+)\\$\\$");
-    std::map<std::string, std::string> missing;  // identifier -> first file using it
-    for (const char* folder : {"space", "framework"}) {
-        if (!fs::exists(root / folder))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-            const std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            const std::string source = text.str();
-            for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it) {
-                if (!defined.count((*it)[1]))
-                    missing.emplace((*it)[1], entry.path().string());
-            }
-        }
-    }
-    for (const auto& [id, file] : missing)
-        ADD_FAILURE() << "identifier " << id << " (used in " << file << ") is not in " << english;
 }

@@ -21,14 +21,6 @@ namespace {
 using namespace SoundTest;
 namespace fs = std::filesystem;
 
-std::string Fixture(const std::string& name)
-{
-    std::ifstream in(std::string(KIT_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_FALSE(bytes.str().empty()) << name;
-    return bytes.str();
-}
 
 class SoundFilesTest : public ::testing::Test {
 protected:

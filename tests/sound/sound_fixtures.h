@@ -4,12 +4,26 @@
 
 #include "platform/audio_mixer.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace SoundTest {
+
+// The bytes of a file in the test data folder.
+inline std::string Fixture(const std::string& name)
+{
+    std::ifstream in(std::string(KIT_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_FALSE(bytes.str().empty()) << name;
+    return bytes.str();
+}
 
 inline std::string U16(uint32_t v) { return std::string{char(v & 0xFF), char(v >> 8 & 0xFF)}; }
 inline std::string U32(uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }

@@ -17,12 +17,13 @@ constexpr int kMaxInstructions = 2000000;
 constexpr size_t kMaxBytes = 64u << 20;
 
 inline int gInstructions = 0;
+inline int gMaxInstructions = kMaxInstructions;
 inline size_t gBytes = 0;
 
 inline void CountHook(lua_State* l, lua_Debug*)
 {
     gInstructions += kHookStep;
-    if (gInstructions > kMaxInstructions)
+    if (gInstructions > gMaxInstructions)
         luaL_error(l, "instruction limit");
 }
 
@@ -50,9 +51,10 @@ inline const char* const kSandbox = R"(
     string.find, string.match, string.gmatch, string.gsub, string.dump = nil
 )";
 
-// The configuration state, made and sandboxed on first use.
-inline lua_State* State()
+// The configuration state, made and sandboxed on first use, with the given instruction limit per input.
+inline lua_State* State(int maxInstructions = kMaxInstructions)
 {
+    gMaxInstructions = maxInstructions;
     if (!LuaConfig::gState) {
         LuaConfig::Init();
         lua_State* l = LuaConfig::gState;

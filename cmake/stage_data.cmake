@@ -1,0 +1,38 @@
+# Stages the game data and lays it out beside the program:
+#   STAGE              every file of the set (hand-written copies and generated output), as the data check reads it
+#   RUN_DIR/data.pak   everything but the music, packed
+#   RUN_DIR/data/      the loose files: the music, which the player streams from the disk
+#   STAGE/manifest.lua the animation manifest, with an atlas picture for every frame folder
+# cmake -DHANDWRITTEN=dir -DGENERATED=dir -DSTAGE=dir -DRUN_DIR=dir -DPAKBUILD=exe -DDATAGEN=exe -P stage_data.cmake
+file(REMOVE_RECURSE "${STAGE}" "${STAGE}-pak")
+file(MAKE_DIRECTORY "${STAGE}")
+
+file(GLOB_RECURSE files RELATIVE "${HANDWRITTEN}" "${HANDWRITTEN}/*")
+list(FILTER files EXCLUDE REGEX "^(recipes/|CMakeLists.txt$)")
+foreach(f ${files})
+  string(TOLOWER "${f}" lower)
+  if(NOT lower STREQUAL f)
+    message(FATAL_ERROR "data file name with capitals: ${f} (every data name is lower-case)")
+  endif()
+  configure_file("${HANDWRITTEN}/${f}" "${STAGE}/${f}" COPYONLY)
+endforeach()
+file(COPY "${GENERATED}/" DESTINATION "${STAGE}")
+execute_process(COMMAND "${DATAGEN}" manifest "${STAGE}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "writing the animation manifest failed (${rc})")
+endif()
+
+# The archive holds everything the game opens through the file layer; music is streamed from loose files.
+file(COPY "${STAGE}/" DESTINATION "${STAGE}-pak" PATTERN "music" EXCLUDE)
+execute_process(COMMAND "${PAKBUILD}" "${STAGE}-pak" "${RUN_DIR}/data.pak.new" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pakbuild failed (${rc})")
+endif()
+file(REMOVE_RECURSE "${STAGE}-pak")
+file(RENAME "${RUN_DIR}/data.pak.new" "${RUN_DIR}/data.pak")
+
+file(REMOVE_RECURSE "${RUN_DIR}/data")
+file(MAKE_DIRECTORY "${RUN_DIR}/data")
+if(EXISTS "${STAGE}/music")
+  file(COPY "${STAGE}/music" DESTINATION "${RUN_DIR}/data")
+endif()

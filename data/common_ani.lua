@@ -1,0 +1,5 @@
+-- Animations every level uses: loaded once before the first level and kept for the whole run.
+CommonAnimations = {
+  "no_data",
+  "cursor_arrow",
+}

@@ -1,0 +1,292 @@
+// The music interface over the music player, and the music of the audio device.
+#include "framework/sound/bass_music_interface.h"
+
+#include "platform/audio_mixer.h"
+#include "space/foundation/base/log.h"
+
+namespace Kit {
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Volumes go to the player in whole hundredths, truncated toward zero.
+int Hundredths(double volume) { return static_cast<int>(volume * 100.0); }
+
+}  // namespace
+
+std::shared_ptr<MusicInterface> MakeDeviceMusicInterface()
+{
+    std::string error;
+    std::shared_ptr<Platform::AudioDevice> device = Platform::AudioDevice::Acquire(&error);
+    if (!device) {
+        LogWarn("Music: no audio device (%s); music is silent\n", error.c_str());
+        return std::make_shared<MusicInterface>();
+    }
+    // The player holds the device's mixer; the device itself stays open while the player lives.
+    std::shared_ptr<MusicPlayer> player(new MusicPlayer(device->Mixer()), [device](MusicPlayer* p) { delete p; });
+    return std::make_shared<BassMusicInterface>(std::move(player));
+}
+
+BassMusicInterface::BassMusicInterface(std::shared_ptr<MusicPlayer> player) : mPlayer(std::move(player)) {}
+
+BassMusicInterface::~BassMusicInterface()
+{
+    Lock hold(mLock);
+    for (auto& [id, song] : mSongs)
+        mPlayer->Free(song.mHandle);
+    mSongs.clear();
+}
+
+BassMusicInterface::SSong* BassMusicInterface::Find(int songId)
+{
+    auto it = mSongs.find(songId);
+    return it == mSongs.end() ? nullptr : &it->second;
+}
+
+void BassMusicInterface::ApplyVolume(const SSong& song) { mPlayer->SetVolume(song.mHandle, Hundredths(song.mVolume)); }
+
+bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
+{
+    {
+        // The game loads on every track switch: a song already there is kept and nothing is opened.
+        Lock hold(mLock);
+        if (Find(songId))
+            return true;
+    }
+    // Opening runs unlocked, so a loader thread does not hold up the main thread's fades.
+    bool module = false;
+    const MusicPlayer::Handle handle = mPlayer->LoadByName(fileName, &module);
+    if (handle == 0)
+        return false;
+    Lock hold(mLock);
+    if (Find(songId)) {
+        // Another thread loaded the id meanwhile: its song stays.
+        mPlayer->Free(handle);
+        return true;
+    }
+    SSong& song = mSongs[songId];
+    song.mHandle = handle;
+    song.mModule = module;
+    ApplyVolume(song);
+    return true;
+}
+
+void BassMusicInterface::StartModuleAt(const SSong& song, int order, bool looping)
+{
+    mPlayer->Stop(song.mHandle);
+    mPlayer->SetPosition(song.mHandle, order & 0xFFFF);
+    mPlayer->SetLooping(song.mHandle, looping);
+    mPlayer->Play(song.mHandle, false);
+}
+
+void BassMusicInterface::StartStream(const SSong& song, int offset, bool looping)
+{
+    mPlayer->SetLooping(song.mHandle, looping);
+    mPlayer->Play(song.mHandle, offset != -1);
+    if (offset > 0)
+        mPlayer->SetPosition(song.mHandle, offset);
+}
+
+void BassMusicInterface::PlayMusic(int songId, int offset, bool noLoop)
+{
+    Lock hold(mLock);
+    SSong* song = Find(songId);
+    if (!song)
+        return;
+    song->mVolume = song->mVolumeCap;
+    song->mVolumeAdd = 0.0;
+    song->mStopOnFade = noLoop;
+    ApplyVolume(*song);
+    mPlayer->Stop(song->mHandle);
+    if (song->mModule)
+        StartModuleAt(*song, offset, !noLoop);
+    else
+        StartStream(*song, offset, !noLoop);
+}
+
+void BassMusicInterface::StopMusic(int songId)
+{
+    Lock hold(mLock);
+    if (SSong* song = Find(songId)) {
+        song->mVolume = 0.0;
+        mPlayer->Stop(song->mHandle);
+    }
+}
+
+void BassMusicInterface::PauseMusic(int songId)
+{
+    Lock hold(mLock);
+    if (SSong* song = Find(songId))
+        mPlayer->Pause(song->mHandle);
+}
+
+void BassMusicInterface::ResumeMusic(int songId)
+{
+    Lock hold(mLock);
+    if (SSong* song = Find(songId))
+        mPlayer->Play(song->mHandle, false);
+}
+
+void BassMusicInterface::StopAllMusic()
+{
+    Lock hold(mLock);
+    for (auto& [id, song] : mSongs) {
+        song.mVolume = 0.0;
+        mPlayer->Stop(song.mHandle);
+    }
+}
+
+void BassMusicInterface::UnloadLocked(int songId)
+{
+    StopMusic(songId);
+    auto it = mSongs.find(songId);
+    if (it == mSongs.end())
+        return;
+    mPlayer->Free(it->second.mHandle);
+    mSongs.erase(it);
+}
+
+void BassMusicInterface::UnloadMusic(int songId)
+{
+    Lock hold(mLock);
+    UnloadLocked(songId);
+}
+
+void BassMusicInterface::UnloadAllMusic()
+{
+    Lock hold(mLock);
+    StopAllMusic();
+    for (auto& [id, song] : mSongs)
+        mPlayer->Free(song.mHandle);
+    mSongs.clear();
+}
+
+void BassMusicInterface::PauseAllMusic()
+{
+    Lock hold(mLock);
+    for (auto& [id, song] : mSongs)
+        if (mPlayer->GetState(song.mHandle) == MusicPlayer::ECS_Playing)
+            mPlayer->Pause(song.mHandle);
+}
+
+void BassMusicInterface::ResumeAllMusic()
+{
+    Lock hold(mLock);
+    for (auto& [id, song] : mSongs)
+        if (mPlayer->GetState(song.mHandle) == MusicPlayer::ECS_Paused)
+            mPlayer->Play(song.mHandle, false);
+}
+
+void BassMusicInterface::FadeIn(int songId, int offset, double speed, bool noLoop)
+{
+    Lock hold(mLock);
+    SSong* song = Find(songId);
+    if (!song)
+        return;
+    // The volume rises from where it is: 0 after loading, stopping or a finished fade-out.
+    song->mVolumeAdd = speed;
+    song->mStopOnFade = noLoop;
+    mPlayer->Stop(song->mHandle);
+    ApplyVolume(*song);
+    if (!song->mModule)
+        StartStream(*song, offset, !noLoop);
+    else if (offset == -1)
+        mPlayer->Play(song->mHandle, true);
+    else
+        StartModuleAt(*song, offset, !noLoop);
+}
+
+void BassMusicInterface::FadeOut(int songId, bool stopSong, double speed)
+{
+    Lock hold(mLock);
+    if (SSong* song = Find(songId)) {
+        song->mVolumeAdd = -speed;
+        song->mStopOnFade = stopSong;
+    }
+}
+
+void BassMusicInterface::FadeOutAll(bool stopSongs, double speed)
+{
+    Lock hold(mLock);
+    for (auto& [id, song] : mSongs) {
+        song.mVolumeAdd = -speed;
+        song.mStopOnFade = stopSongs;
+    }
+}
+
+void BassMusicInterface::SetSongVolume(int songId, double volume)
+{
+    Lock hold(mLock);
+    if (SSong* song = Find(songId)) {
+        song->mVolume = volume;
+        ApplyVolume(*song);
+    }
+}
+
+void BassMusicInterface::SetSongMaxVolume(int songId, double maxVolume)
+{
+    Lock hold(mLock);
+    if (SSong* song = Find(songId)) {
+        song->mVolumeCap = maxVolume;
+        if (maxVolume <= song->mVolume)
+            song->mVolume = maxVolume;
+        ApplyVolume(*song);
+    }
+}
+
+bool BassMusicInterface::IsPlaying(int songId)
+{
+    Lock hold(mLock);
+    SSong* song = Find(songId);
+    return song && mPlayer->GetState(song->mHandle) == MusicPlayer::ECS_Playing;
+}
+
+void BassMusicInterface::SetVolume(double volume) { mPlayer->SetGlobalVolume(Hundredths(volume)); }
+
+void BassMusicInterface::SetMusicAmplify(int songId, double amp)
+{
+    Lock hold(mLock);
+    if (SSong* song = Find(songId))
+        mPlayer->SetAmplify(song->mHandle, Hundredths(amp));
+}
+
+double BassMusicInterface::GetSongVolume(int songId)
+{
+    Lock hold(mLock);
+    SSong* song = Find(songId);
+    return song ? song->mVolume : -1.0;
+}
+
+uint64_t BassMusicInterface::GetSongPosition(int songId)
+{
+    Lock hold(mLock);
+    SSong* song = Find(songId);
+    return song ? mPlayer->GetPosition(song->mHandle) : 0;
+}
+
+void BassMusicInterface::Update()
+{
+    Lock hold(mLock);
+    std::vector<int> finished;
+    for (auto& [id, song] : mSongs) {
+        if (song.mVolumeAdd == 0.0)
+            continue;
+        song.mVolume += song.mVolumeAdd;
+        if (song.mVolume > song.mVolumeCap) {
+            song.mVolume = song.mVolumeCap;
+            song.mVolumeAdd = 0.0;
+        } else if (song.mVolume < 0.0) {
+            song.mVolume = 0.0;
+            song.mVolumeAdd = 0.0;
+            if (song.mStopOnFade) {
+                mPlayer->Stop(song.mHandle);
+                finished.push_back(id);
+            }
+        }
+        ApplyVolume(song);
+    }
+    for (int id : finished)
+        UnloadLocked(id);
+}
+
+}  // namespace Kit

@@ -1,0 +1,91 @@
+// The music player on the shared mixer: streams (WAV, Ogg Vorbis) and modules, each on a streaming voice
+// that a decoder thread keeps about 2 s ahead of the audio callback. Every entry point is thread-safe.
+#pragma once
+
+#include "framework/sound/music_decoders.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Platform {
+class AudioMixer;
+class StreamVoice;
+}  // namespace Platform
+
+namespace Kit {
+
+class MusicPlayer {
+public:
+    // EDM_Thread decodes on the player's own thread; EDM_Manual only when Pump is called (offline tests).
+    enum EDecodeMode { EDM_Thread, EDM_Manual };
+    // A channel's state as asked by GetState.
+    enum EChannelState { ECS_Stopped = 0, ECS_Playing = 1, ECS_Paused = 3 };
+    using Handle = uint32_t;  // 0: no song
+
+    explicit MusicPlayer(std::shared_ptr<Platform::AudioMixer> mixer, EDecodeMode mode = EDM_Thread);
+    ~MusicPlayer();
+    MusicPlayer(const MusicPlayer&) = delete;
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+    // Opens a file through the file layer: a WAV or Ogg Vorbis stream, or a module. 0 when the file is
+    // missing or refused (with a log line).
+    Handle LoadStream(const std::string& fileName);
+    Handle LoadModule(const std::string& fileName);
+    // By the lower-cased extension: "wav" and "ogg" are streams, "mp3" is refused (with a log line), any
+    // other name is a module. `module` (when given) tells which it became.
+    Handle LoadByName(const std::string& fileName, bool* module);
+    // Decoded PCM that loops from `loopStartFrame`; 0 when the format is not playable.
+    Handle LoadPcm(std::vector<uint8_t> pcm, uint32_t channels, uint32_t rate, uint32_t bits,
+                   uint64_t loopStartFrame);
+    void Free(Handle handle);
+
+    // Plays from where the song is, or with `restart` from its start.
+    void Play(Handle handle, bool restart);
+    void Stop(Handle handle);
+    void Pause(Handle handle);
+    EChannelState GetState(Handle handle);
+    // 0 to 100, linear.
+    void SetVolume(Handle handle, int volume);
+    void SetLooping(Handle handle, bool looping);
+    // Streams: a decoded byte position; modules: an order. False when it cannot be reached.
+    bool SetPosition(Handle handle, int64_t position);
+    uint64_t GetPosition(Handle handle);
+    // Modules: amplification 0 to 100, 50 being the player's default loudness.
+    void SetAmplify(Handle handle, int amplify);
+    // The volume of all music, 0 to 100.
+    void SetGlobalVolume(int volume);
+
+    // Fills every song's buffer as far as it goes. The decoder thread calls this; with EDM_Manual tests do.
+    void Pump();
+    // Decoders opened since construction.
+    int DecodersOpened() const { return mDecodersOpened.load(); }
+
+private:
+    struct SSong;
+    Handle Load(const std::string& fileName, bool module);
+    Handle Add(MusicDecoders::DecoderPtr decoder, bool module);
+    SSong* Find(Handle handle);
+    void ApplyGain(SSong& song);
+    void Fill(SSong& song);
+    void RunDecoder();
+
+    std::shared_ptr<Platform::AudioMixer> mMixer;
+    std::mutex mLock;  // guards the songs and their decoders
+    std::map<Handle, std::unique_ptr<SSong>> mSongs;
+    Handle mNextHandle = 1;
+    int mGlobalVolume = 100;
+    std::atomic<int> mDecodersOpened{0};
+
+    std::condition_variable mWake;
+    bool mQuit = false;
+    std::thread mThread;
+};
+
+}  // namespace Kit

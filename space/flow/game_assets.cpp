@@ -1,0 +1,76 @@
+// The game's four fonts and its image cache by name.
+#include "space/flow/game_assets.h"
+
+#include "framework/app/kit_app_base.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/image_font.h"
+#include "framework/graphics/memory_image.h"
+#include "framework/imagelib/image_lib.h"
+
+#include <map>
+#include <memory>
+
+Kit::ImageFont* gFonts[kNumGameFonts] = {};
+
+void LoadFont(const std::string& name, Kit::KitAppBase* app, int index)
+{
+    if (index < 0 || index >= kNumGameFonts)
+        return;
+    auto* font = new Kit::ImageFont(app, "fonts/europe/" + name + ".txt");
+    delete gFonts[index];
+    gFonts[index] = font;
+}
+
+void FreeFonts()
+{
+    for (Kit::ImageFont*& font : gFonts) {
+        delete font;
+        font = nullptr;
+    }
+}
+
+namespace {
+
+// A failed name maps to null and is tried again on its next use.
+std::map<std::string, std::unique_ptr<Kit::Image>>& ImageCache()
+{
+    static std::map<std::string, std::unique_ptr<Kit::Image>> cache;
+    return cache;
+}
+
+std::unique_ptr<Kit::Image> LoadImage(const std::string& name)
+{
+    if (Kit::gKitAppBase)
+        return std::unique_ptr<Kit::Image>(Kit::gKitAppBase->GetImage(name, true));
+    std::unique_ptr<ImageLib::Image> picture = ImageLib::GetImage(name);
+    if (!picture)
+        return nullptr;
+    auto image = std::make_unique<Kit::MemoryImage>();
+    image->SetBits(picture->GetBits(), picture->GetWidth(), picture->GetHeight());
+    image->mFilePath = name;
+    return image;
+}
+
+Kit::Image* CachedImage(const std::string& name)
+{
+    auto& cache = ImageCache();
+    auto it = cache.find(name);
+    if (it != cache.end() && it->second)
+        return it->second.get();
+    std::unique_ptr<Kit::Image> image = LoadImage(name);
+    Kit::Image* result = image.get();
+    cache[name] = std::move(image);
+    return result;
+}
+
+}  // namespace
+
+void InstallImageCache()
+{
+    SetImageLookup(&CachedImage);
+}
+
+void ClearImageCache()
+{
+    ImageCache().clear();
+}

@@ -1,0 +1,28 @@
+// The game's four fonts and its image cache by name, shared by every drawing part of the game.
+#pragma once
+
+#include <string>
+
+#include "space/world/image_lookup.h"
+
+namespace Kit {
+class Image;
+class ImageFont;
+class KitAppBase;
+}  // namespace Kit
+
+// Font numbers as layout files name them: 0 "standard", 1 "header", 2 "hud", 3 "system" ("couriernew8").
+constexpr int kNumGameFonts = 4;
+extern Kit::ImageFont* gFonts[kNumGameFonts];
+
+// Loads "fonts/europe/<name>.txt" into gFonts[index], replacing and deleting what stood there.
+void LoadFont(const std::string& name, Kit::KitAppBase* app, int index);
+// Deletes the four fonts.
+void FreeFonts();
+
+// Installs the game's image cache as the world's image lookup (GetCachedImage): an image is loaded on first
+// use through the application's image loader (or straight from the file layer without an application); a
+// name that cannot be loaded gives null. The cache keeps the images.
+void InstallImageCache();
+// Deletes every cached image.
+void ClearImageCache();

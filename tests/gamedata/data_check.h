@@ -1,0 +1,22 @@
+// The data check: loads the game's data set the way the game does (through the file layer, from the pak
+// archive or the disk of the current folder) and lists everything missing or malformed.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace GameDataTest {
+
+// Windows-1252 bytes that show a character (control codes and the five undefined bytes left out).
+bool IsPrintableCp1252(int code);
+
+// The identifiers the program looks up in the string table: every "$$ID$$" text and every framework
+// GetString("ID", ...) in the sources under the given repository root (comments and tests left out).
+std::set<std::string> IdentifiersUsedBySources(const std::string& sourceRoot);
+
+// Runs every check over the data folder that is the current folder; one line per problem, each naming
+// the missing or broken item. Empty when the set is complete.
+std::vector<std::string> CheckGameData(const std::set<std::string>& identifiers);
+
+}  // namespace GameDataTest

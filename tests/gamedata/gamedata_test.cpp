@@ -1,0 +1,306 @@
+// The game's data set as the build lays it out: the data check, the pak round trip, the fonts, the
+// pictures, the sounds and the music.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio_check.h"
+#include "data_check.h"
+#include "framework/graphics/font_data.h"
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/image_font.h"
+#include "framework/graphics/memory_image.h"
+#include "framework/imagelib/image_lib.h"
+#include "kezpak/pak.h"
+#include "support/image_compare.h"
+#include "support/data_folder.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file of the set, loose (the staging folder of the build).
+const fs::path kStage = fs::path(KIT_BINARY_DIR) / "gamedata";
+// Where the program runs: its data folder (loose music) and ../data.pak beside it.
+const fs::path kRunData = fs::path(KIT_GAME_RUN_DIR) / "data";
+
+std::vector<uint8_t> ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> StagedFiles(const std::string& extension = "")
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(kStage))
+        if (entry.is_regular_file() && (extension.empty() || entry.path().extension() == extension))
+            files.push_back(fs::relative(entry.path(), kStage).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+// The current folder is the program's data folder and data.pak beside it is the archive, as at start-up.
+class RunningGameData {
+public:
+    RunningGameData() : mOld(fs::current_path())
+    {
+        fs::current_path(kRunData);
+        FILE* file = std::fopen("../data.pak", "rb");
+        KezPak::gPak = file ? KezPak::OpenPak(file) : nullptr;
+        mOpened = KezPak::gPak != nullptr;
+    }
+    ~RunningGameData()
+    {
+        if (mOpened)
+            KezPak::ClosePak();
+        fs::current_path(mOld);
+    }
+    RunningGameData(const RunningGameData&) = delete;
+    RunningGameData& operator=(const RunningGameData&) = delete;
+    bool Opened() const { return mOpened; }
+
+private:
+    fs::path mOld;
+    bool mOpened = false;
+};
+
+TEST(GameData, TheBuiltSetPassesTheDataCheckAsTheGameLoadsIt)
+{
+    RunningGameData game;
+    ASSERT_TRUE(game.Opened()) << "no readable " << (kRunData / "../data.pak");
+    const auto identifiers = GameDataTest::IdentifiersUsedBySources(KIT_SOURCE_DIR);
+    // The scan finds what the framework asks for (a message box) and what the game draws (the loading text).
+    EXPECT_TRUE(identifiers.count("FATAL_ERROR"));
+    const std::vector<std::string> problems = GameDataTest::CheckGameData(identifiers);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+TEST(GameData, ACheckOfASetLackingItemsNamesEachOne)
+{
+    KitTest::TempDir copy;
+    fs::copy(kStage, copy.Path(), fs::copy_options::recursive);
+    // One language identifier, one manifest entry and one font taken out.
+    {
+        const fs::path language = copy.Path() / "language/english.txt";
+        std::ifstream in(language);
+        std::string kept;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("LOADING ", 0) != 0)
+                kept += line + "\n";
+        in.close();
+        std::ofstream(language, std::ios::trunc) << kept;
+    }
+    {
+        const fs::path manifest = copy.Path() / "manifest.lua";
+        std::ifstream in(manifest);
+        std::string kept;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Name=\"cursor_arrow\"") == std::string::npos)
+                kept += line + "\n";
+        in.close();
+        std::ofstream(manifest, std::ios::trunc) << kept;
+    }
+    fs::remove(copy.Path() / "fonts/europe/hud.txt");
+
+    const fs::path old = fs::current_path();
+    fs::current_path(copy.Path());
+    const std::vector<std::string> problems = GameDataTest::CheckGameData({"FATAL_ERROR", "LOADING"});
+    fs::current_path(old);
+    const std::string text = Joined(problems);
+    EXPECT_NE(text.find("language identifier LOADING: missing"), std::string::npos) << text;
+    EXPECT_NE(text.find("animation cursor_arrow: missing from manifest.lua"), std::string::npos) << text;
+    EXPECT_NE(text.find("font hud: missing fonts/europe/hud.txt"), std::string::npos) << text;
+    EXPECT_EQ(problems.size(), 3u) << text;
+}
+
+TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusic)
+{
+    RunningGameData game;
+    ASSERT_TRUE(game.Opened());
+    std::vector<std::string> files = StagedFiles();
+    ASSERT_FALSE(files.empty());
+    for (const std::string& name : files) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_EQ(name, lower) << "a data name with capitals";
+        Stream::StreamPtr stream(KezPak::OpenStream(name.c_str()));
+        if (name.rfind("music/", 0) == 0) {
+            EXPECT_EQ(stream, nullptr) << name << " is packed; music is streamed from loose files";
+            EXPECT_EQ(ReadBytes(kRunData / name), ReadBytes(kStage / name)) << name;
+            continue;
+        }
+        ASSERT_NE(stream, nullptr) << name << " is not in the pak";
+        std::vector<uint8_t> packed(stream->Size());
+        ASSERT_EQ(stream->Read(packed.data(), static_cast<uint32_t>(packed.size())), packed.size()) << name;
+        EXPECT_EQ(packed, ReadBytes(kStage / name)) << name;
+    }
+}
+
+// Windows-1252 sample lines: a pangram, the digits, and accented capitals.
+const char* const kSampleLines[] = {
+    "The quick brown fox jumps over the lazy dog.",
+    "0123456789 +-*/=%() \x80 \xA3 \xA9",
+    "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD1\xD2\xD3\xD4\xD5\xD6\xD8\xD9\xDA\xDB\xDC\xDD\x8A\x8C\x8E\x9F",
+};
+
+class GameFont : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GameFont, LoadsWithAGlyphForEveryPrintableCharacter)
+{
+    RunningGameData game;
+    Kit::ImageFont font(static_cast<Kit::ImageHost*>(nullptr), std::string("fonts/europe/") + GetParam() + ".txt");
+    ASSERT_TRUE(font.mFontData->mInitialized);
+    for (int code = 0x20; code < 0x100; ++code) {
+        if (GameDataTest::IsPrintableCp1252(code)) {
+            EXPECT_GT(font.CharWidth(static_cast<char>(code)), 0) << "character 0x" << std::hex << code;
+        }
+    }
+    EXPECT_GT(font.CharWidth('\xA0'), 0) << "no-break space";
+    EXPECT_EQ(font.CharWidth('\xA0'), font.CharWidth(' '));
+    EXPECT_GT(font.GetHeight(), 0);
+}
+
+TEST_P(GameFont, SampleTextMatchesTheApprovedPicture)
+{
+    RunningGameData game;
+    Kit::ImageFont font(static_cast<Kit::ImageHost*>(nullptr), std::string("fonts/europe/") + GetParam() + ".txt");
+    ASSERT_TRUE(font.mFontData->mInitialized);
+    int width = 0;
+    for (const char* line : kSampleLines)
+        width = std::max(width, font.StringWidth(line));
+    const int lineHeight = font.GetHeight() + 4, w = width + 24, h = lineHeight * 3 + 24;
+    // On the game's deep-space blue, so additive glow layers show as in play.
+    std::vector<uint32_t> ground(static_cast<size_t>(w) * h, 0xFF080A1Cu);
+    Kit::MemoryImage image;
+    image.SetBits(ground.data(), w, h);
+    Kit::Graphics g(&image);
+    g.mFont = &font;
+    g.mColor = Kit::Color(255, 255, 255);
+    for (int i = 0; i < 3; ++i)
+        g.DrawString(kSampleLines[i], 12, 12 + font.GetAscent() + i * lineHeight);
+    EXPECT_TRUE(KitTest::MatchesReference(image.GetBits(), w, h,
+                                          std::filesystem::path(KIT_TEST_DATA_DIR) / (std::string("font_") + GetParam() + ".png"),
+                                          std::filesystem::path(KIT_BINARY_DIR) / "screenshots", {8, 0.005}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, GameFont, ::testing::Values("standard", "header", "hud", "couriernew8"));
+
+TEST(GamePictures, EveryPictureHasRealAlphaAndBackgroundsAreOpaque)
+{
+    std::vector<std::string> pictures = StagedFiles(".tga");
+    for (const std::string& png : StagedFiles(".png"))
+        pictures.push_back(png);
+    ASSERT_FALSE(pictures.empty());
+    for (const std::string& name : pictures) {
+        const std::string path = (kStage / name).string();
+        std::unique_ptr<ImageLib::Image> image =
+            name.size() > 4 && name.substr(name.size() - 4) == ".tga" ? ImageLib::GetTGAImage(path) : ImageLib::GetPNGImage(path);
+        ASSERT_TRUE(image) << name;
+        size_t clear = 0, partial = 0;
+        for (size_t i = 0; i < static_cast<size_t>(image->mWidth) * image->mHeight; ++i) {
+            const uint32_t a = image->GetBits()[i] >> 24;
+            clear += a == 0;
+            partial += a > 0 && a < 255;
+        }
+        if (name.rfind("bg/", 0) == 0) {
+            EXPECT_EQ(clear + partial, 0u) << name << ": a background is opaque";
+        } else {
+            // Sprites stand on nothing around them, with soft (anti-aliased, glowing) edges.
+            EXPECT_GT(clear, 0u) << name;
+            EXPECT_GT(partial, 0u) << name;
+        }
+    }
+}
+
+TEST(GameSounds, EffectsArePeakLimitedCentredAndStartAndEndInSilence)
+{
+    const std::vector<std::string> sounds = StagedFiles(".wav");
+    ASSERT_FALSE(sounds.empty());
+    for (const std::string& name : sounds) {
+        GameDataTest::SPcm pcm;
+        std::string error;
+        ASSERT_TRUE(GameDataTest::ReadWav(ReadBytes(kStage / name), pcm, error)) << name << ": " << error;
+        ASSERT_GT(pcm.Frames(), 100u) << name;
+        EXPECT_LE(GameDataTest::PeakDb(pcm), -1.0) << name;
+        EXPECT_LT(std::abs(GameDataTest::DcOffset(pcm, 0)), 0.002) << name;
+        EXPECT_EQ(pcm.samples.front(), 0) << name << " clicks at its start";
+        EXPECT_EQ(pcm.samples.back(), 0) << name << " clicks at its end";
+    }
+}
+
+TEST(GameMusic, TracksDecodeLastHalfAMinuteToTwoAndLoopWithoutAGap)
+{
+    const std::vector<std::string> tracks = StagedFiles(".ogg");
+    ASSERT_EQ(tracks.size(), 5u);
+    for (const std::string& name : tracks) {
+        GameDataTest::SPcm pcm;
+        std::string error;
+        ASSERT_TRUE(GameDataTest::DecodeVorbis(ReadBytes(kStage / name), pcm, error)) << name << ": " << error;
+        ASSERT_EQ(pcm.channels, 2) << name;
+        const double seconds = static_cast<double>(pcm.Frames()) / pcm.rate;
+        EXPECT_GE(seconds, 30.0) << name;
+        EXPECT_LE(seconds, 120.0) << name;
+        EXPECT_LE(GameDataTest::PeakDb(pcm), -1.0) << name;
+        for (int channel = 0; channel < 2; ++channel) {
+            EXPECT_LT(std::abs(GameDataTest::DcOffset(pcm, channel)), 0.002) << name;
+            EXPECT_LE(GameDataTest::LoopJoinRatio(pcm, channel), 1.0) << name << " channel " << channel;
+        }
+    }
+}
+
+// The join measure itself: a seamless sine loop passes, the same sine cut mid-cycle does not.
+TEST(GameMusic, TheLoopJoinMeasureTellsASeamFromAJoin)
+{
+    const auto sine = [](size_t frames, double cycles) {
+        GameDataTest::SPcm pcm;
+        pcm.rate = 44100;
+        pcm.channels = 1;
+        for (size_t i = 0; i < frames; ++i)
+            pcm.samples.push_back(static_cast<int16_t>(20000 * std::sin(6.283185307179586 * cycles * i / frames)));
+        return pcm;
+    };
+    EXPECT_LE(GameDataTest::LoopJoinRatio(sine(44100, 100.0), 0), 1.0);
+    EXPECT_GT(GameDataTest::LoopJoinRatio(sine(44100, 100.25), 0), 1.0);
+}
+
+TEST(GameSounds, TheWavReaderRefusesBrokenFiles)
+{
+    const std::vector<uint8_t> good = ReadBytes(kStage / "sound/click.wav");
+    ASSERT_GT(good.size(), 44u);
+    struct SCase {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<SCase> cases = {{"empty", {}}, {"header only", {good.begin(), good.begin() + 12}}};
+    std::vector<uint8_t> longChunk = good;
+    longChunk[40] = 0xFF, longChunk[41] = 0xFF, longChunk[42] = 0xFF, longChunk[43] = 0x7F;
+    cases.push_back({"data chunk longer than the file", longChunk});
+    std::vector<uint8_t> eightBit = good;
+    eightBit[34] = 8;
+    cases.push_back({"8-bit samples", eightBit});
+    for (const SCase& c : cases) {
+        GameDataTest::SPcm pcm;
+        std::string error;
+        EXPECT_FALSE(GameDataTest::ReadWav(c.bytes, pcm, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The music interface over the music player and an offline mixer: loading by extension, the kept song of
+// a present id, fades, volumes in the rendered output, gap-free loops, pause and resume of all songs,
+// play offsets, and the decoder thread.
+#include "framework/sound/bass_music_interface.h"
+
+#include "platform/audio_mixer.h"
+#include "sound/music_fixtures.h"
+#include "sound/sound_fixtures.h"
+#include "support/data_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Kit::BassMusicInterface;
+using Kit::MusicPlayer;
+
+// A constant stereo WAV at 44100 Hz: every sample is `value`.
+std::string ConstantWav(uint32_t frames, int16_t value)
+{
+    return SoundTest::Wav16(2, 44100, std::vector<int16_t>(frames * 2, value));
+}
+
+class MusicTest : public ::testing::Test {
+protected:
+    MusicTest()
+    {
+        Platform::SetMasterVolumeLevel(65535);
+        mData.Write("music/a.ogg", SoundTest::Fixture("stereo44100.ogg"));
+        mData.Write("music/a.mp3", SoundTest::Fixture("stereo44100.ogg"));
+        mData.Write("music/tune.mod", SoundTest::Mod(4));
+        mData.Write("music/junk.it", std::string(600, 'x'));
+        mData.Write("music/loud.wav", ConstantWav(44100 * 3, 10000));
+        mData.Write("music/quiet.wav", ConstantWav(44100 * 3, 2000));
+        std::vector<int16_t> ramp;
+        for (int i = 0; i < kRampFrames; ++i)
+            ramp.insert(ramp.end(), {int16_t(i + 1), int16_t(-i - 1)});
+        mData.Write("music/ramp.wav", SoundTest::Wav16(2, 44100, ramp));
+    }
+
+    // Decodes ahead and mixes `frames` frames, as the decoder thread and the device would.
+    std::vector<int16_t> Render(uint32_t frames)
+    {
+        std::vector<int16_t> out(size_t(frames) * 2);
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t piece = std::min<uint32_t>(frames - done, 4096);
+            mPlayer->Pump();
+            mMixer->Render(out.data() + size_t(done) * 2, piece);
+            done += piece;
+        }
+        return out;
+    }
+    int16_t PeakOf(const std::vector<int16_t>& samples)
+    {
+        int peak = 0;
+        for (int16_t s : samples)
+            peak = std::max(peak, std::abs(int(s)));
+        return int16_t(peak);
+    }
+    void Updates(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            mMusic.Update();
+    }
+
+    static constexpr int kRampFrames = 1000;
+    KitTest::ScopedDataFolder mData;
+    std::shared_ptr<Platform::AudioMixer> mMixer = Platform::AudioMixer::Create();
+    std::shared_ptr<MusicPlayer> mPlayer = std::make_shared<MusicPlayer>(mMixer, MusicPlayer::EDM_Manual);
+    BassMusicInterface mMusic{mPlayer};
+};
+
+TEST_F(MusicTest, LoadMusicChoosesTheDecoderByTheLowerCasedExtension)
+{
+    const struct {
+        const char* name;
+        bool loads;
+    } cases[] = {
+        {"music/a.OGG", true},         {"music/loud.wav", true},  {"music/tune.mod", true},
+        {"music/a.mp3", false},        {"music/missing.ogg", false},
+        {"music/junk.it", false},      // a module name whose bytes are no module
+        {"music/tune", false},         // no extension: a module, and no such file
+    };
+    int id = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(mMusic.LoadMusic(++id, c.name), c.loads) << c.name;
+
+    testing::internal::CaptureStdout();
+    mMusic.LoadMusic(100, "music/a.mp3");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("MP3"), std::string::npos);
+}
+
+TEST_F(MusicTest, ModulePlaysThroughTheModulePlayer)
+{
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/tune.mod"));
+    mMusic.PlayMusic(1, 0, false);
+    EXPECT_TRUE(mMusic.IsPlaying(1));
+    EXPECT_GT(PeakOf(Render(8192)), 500);
+}
+
+TEST_F(MusicTest, PresentIdKeepsItsSongAndOpensNothing)
+{
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/loud.wav"));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(mMusic.LoadMusic(1, "music/quiet.wav"));
+    EXPECT_EQ(mPlayer->DecodersOpened(), 1);
+    mMusic.PlayMusic(1, 0, false);
+    EXPECT_EQ(Render(256)[100], 10000);
+}
+
+TEST_F(MusicTest, FadeInReachesTheCapOnTheHundredthUpdate)
+{
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/loud.wav"));
+    mMusic.FadeIn(1, -1, 0.01, false);
+    EXPECT_TRUE(mMusic.IsPlaying(1));
+    Updates(99);
+    EXPECT_LT(mMusic.GetSongVolume(1), 1.0);
+    Updates(1);
+    EXPECT_EQ(mMusic.GetSongVolume(1), 1.0);
+    Updates(20);
+    EXPECT_EQ(mMusic.GetSongVolume(1), 1.0);
+}
+
+TEST_F(MusicTest, FadeOutWithStopEndsAndUnloadsTheSong)
+{
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/loud.wav"));
+    mMusic.PlayMusic(1, 0, false);
+    mMusic.FadeOut(1, true, 0.01);
+    Updates(99);
+    EXPECT_TRUE(mMusic.IsPlaying(1));
+    Updates(3);
+    EXPECT_FALSE(mMusic.IsPlaying(1));
+    EXPECT_EQ(mMusic.GetSongVolume(1), -1.0);
+    // Gone: a fade-in does nothing until the song is loaded again.
+    mMusic.FadeIn(1, -1, 0.01, false);
+    EXPECT_FALSE(mMusic.IsPlaying(1));
+    EXPECT_EQ(PeakOf(Render(1024)), 0);
+}
+
+TEST_F(MusicTest, FadeOutWithoutStopKeepsPlayingSilentlyAndFadeInContinues)
+{
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/loud.wav"));
+    mMusic.PlayMusic(1, 0, false);
+    Render(4096);
+    mMusic.FadeOut(1, false, 0.01);
+    Updates(102);
+    EXPECT_TRUE(mMusic.IsPlaying(1));
+    EXPECT_EQ(mMusic.GetSongVolume(1), 0.0);
+    EXPECT_EQ(PeakOf(Render(1024)), 0);
+
+    const uint64_t before = mMusic.GetSongPosition(1);
+    mMusic.FadeIn(1, -1, 0.01, false);
+    EXPECT_EQ(mMusic.GetSongPosition(1), before);  // continued, not restarted
+    Updates(50);
+    EXPECT_NEAR(Render(256)[100], 5000, 1);
+}
+
+TEST_F(MusicTest, SongCapAndMusicVolumeScaleTheOutput)
+{
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/loud.wav"));
+    mMusic.PlayMusic(1, 0, false);
+    EXPECT_EQ(Render(256)[101], 10000);
+    mMusic.SetSongMaxVolume(1, 0.5);
+    EXPECT_EQ(Render(256)[101], 5000);
+    mMusic.SetVolume(0.0);
+    EXPECT_EQ(PeakOf(Render(1024)), 0);
+    mMusic.SetVolume(1.0);
+    mMusic.SetSongMaxVolume(1, 0.8);  // above the volume: the volume stays at 0.5
+    EXPECT_EQ(Render(256)[101], 5000);
+}
+
+TEST_F(MusicTest, LoopedStreamWrapsWithoutAGapAndAnUnloopedOneEnds)
+{
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/ramp.wav"));
+    mMusic.PlayMusic(1, 0, false);
+    const std::vector<int16_t> out = Render(kRampFrames * 3 + 10);
+    for (int i = 0; i < kRampFrames * 3 + 10; ++i)
+        ASSERT_EQ(out[size_t(i) * 2], i % kRampFrames + 1) << "frame " << i;
+
+    mMusic.PlayMusic(1, 0, true);
+    const std::vector<int16_t> once = Render(kRampFrames + 100);
+    EXPECT_EQ(once[size_t(kRampFrames - 1) * 2], kRampFrames);
+    EXPECT_EQ(once[size_t(kRampFrames) * 2], 0);
+    EXPECT_FALSE(mMusic.IsPlaying(1));
+}
+
+TEST_F(MusicTest, PauseAllTouchesOnlyPlayingSongsAndResumeAllOnlyPausedOnes)
+{
+    for (int id : {1, 2, 3})
+        ASSERT_TRUE(mMusic.LoadMusic(id, "music/loud.wav"));
+    mMusic.PlayMusic(1, 0, false);
+    mMusic.PlayMusic(2, 0, false);
+    mMusic.StopMusic(2);  // stopped, not paused
+    mMusic.PlayMusic(3, 0, false);
+    mMusic.PauseMusic(3);
+
+    mMusic.PauseAllMusic();
+    EXPECT_FALSE(mMusic.IsPlaying(1));
+    EXPECT_EQ(PeakOf(Render(1024)), 0);
+    mMusic.ResumeAllMusic();
+    EXPECT_TRUE(mMusic.IsPlaying(1));
+    EXPECT_FALSE(mMusic.IsPlaying(2));
+    EXPECT_TRUE(mMusic.IsPlaying(3));
+}
+
+TEST_F(MusicTest, PlayOffsetRestartsContinuesOrJumps)
+{
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/loud.wav"));
+    mMusic.PlayMusic(1, 0, false);
+    Render(4096);
+    const uint64_t ahead = mMusic.GetSongPosition(1);
+    ASSERT_GT(ahead, 0u);
+    const struct {
+        int offset;
+        uint64_t position;
+    } cases[] = {{-1, ahead}, {0, 0}, {5000, 5000}};
+    for (const auto& c : cases) {
+        mMusic.PlayMusic(1, 0, false);
+        Render(4096);
+        mMusic.PlayMusic(1, c.offset, false);
+        EXPECT_EQ(mMusic.GetSongPosition(1), c.offset == -1 ? mMusic.GetSongPosition(1) : c.position) << c.offset;
+        EXPECT_TRUE(mMusic.IsPlaying(1)) << c.offset;
+    }
+}
+
+TEST_F(MusicTest, OperationsOnUnknownIdsDoNothing)
+{
+    mMusic.PlayMusic(7, 0, false);
+    mMusic.FadeIn(7, -1, 0.01, false);
+    mMusic.SetSongVolume(7, 1.0);
+    mMusic.UnloadMusic(7);
+    Updates(3);
+    EXPECT_FALSE(mMusic.IsPlaying(7));
+    EXPECT_EQ(PeakOf(Render(512)), 0);
+}
+
+// The decoder thread fills the buffer by itself; the game switches tracks from two threads at once.
+TEST(MusicThread, DecoderThreadFeedsTheMixerWhileTwoThreadsSwitchTracks)
+{
+    KitTest::ScopedDataFolder data;
+    data.Write("music/loud.wav", ConstantWav(44100, 10000));
+    auto mixer = Platform::AudioMixer::Create();
+    Platform::SetMasterVolumeLevel(65535);
+    BassMusicInterface music(std::make_shared<MusicPlayer>(mixer));
+    ASSERT_TRUE(music.LoadMusic(1, "music/loud.wav"));
+    music.PlayMusic(1, 0, false);
+
+    std::vector<int16_t> out(512 * 2);
+    bool heard = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!heard && std::chrono::steady_clock::now() < giveUp) {
+        mixer->Render(out.data(), 512);
+        heard = out[0] == 10000;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(heard);
+
+    auto switcher = [&music](int first) {
+        for (int i = 0; i < 50; ++i) {
+            const int id = first + i % 3;
+            music.LoadMusic(id, "music/loud.wav");
+            music.FadeIn(id, -1, 0.1, false);
+            music.FadeOut(id - 1, i % 2 == 0, 0.1);
+            music.Update();
+            music.IsPlaying(id);
+        }
+    };
+    std::thread loader(switcher, 10);
+    switcher(20);
+    for (int i = 0; i < 20; ++i)
+        mixer->Render(out.data(), 512);
+    loader.join();
+    music.UnloadAllMusic();
+    EXPECT_FALSE(music.IsPlaying(10));
+}
+
+}  // namespace

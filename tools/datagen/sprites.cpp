@@ -1,0 +1,239 @@
+// Sprite generator: the neon pictures of the game (fallback look, pointer frames, deep-space background,
+// studio logo, interface buttons), drawn on the floating-point canvas and written through the image writers.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "space/foundation/lua_config.h"
+#include "tools/datagen/canvas.h"
+#include "tools/datagen/datagen.h"
+
+namespace DataGen {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+SRgb ReadColor(LuaConfig& cfg, const char* name, SRgb def)
+{
+    if (cfg.Open(name))
+        def = {cfg.GetFloatAt(1, def.r), cfg.GetFloatAt(2, def.g), cfg.GetFloatAt(3, def.b)};
+    cfg.Close();
+    return def;
+}
+
+std::vector<SPoint> Transform(const std::vector<SPoint>& shape, SPoint centre, float angle, float scale)
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    std::vector<SPoint> out;
+    for (const SPoint& p : shape)
+        out.push_back({centre.x + (p.x * c - p.y * s) * scale, centre.y + (p.x * s + p.y * c) * scale});
+    return out;
+}
+
+// A small, fixed hash noise so that every run draws the same sky (no library generator involved).
+uint32_t Hash(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+float Noise01(uint32_t seed, int x, int y)
+{
+    return static_cast<float>(Hash(seed ^ Hash(static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u)) &
+                              0xFFFFFF) /
+           16777215.0f;
+}
+// Smooth value noise over a lattice of the given cell size, summed over octaves.
+float FractalNoise(uint32_t seed, float x, float y, float cell, int octaves)
+{
+    float sum = 0, weight = 0, amp = 1;
+    for (int o = 0; o < octaves; ++o) {
+        const float fx = x / cell, fy = y / cell;
+        const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+        float tx = fx - ix, ty = fy - iy;
+        tx = tx * tx * (3 - 2 * tx);
+        ty = ty * ty * (3 - 2 * ty);
+        const uint32_t s = seed + static_cast<uint32_t>(o) * 1013u;
+        const float a = Noise01(s, ix, iy), b = Noise01(s, ix + 1, iy), c = Noise01(s, ix, iy + 1),
+                    d = Noise01(s, ix + 1, iy + 1);
+        sum += amp * ((a * (1 - tx) + b * tx) * (1 - ty) + (c * (1 - tx) + d * tx) * ty);
+        weight += amp;
+        amp *= 0.5f;
+        cell *= 0.5f;
+    }
+    return sum / weight;
+}
+
+// The fallback look: a magenta warning frame crossed out, over black and magenta hazard stripes.
+void DrawNoData(Canvas& c, SRgb color)
+{
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), m = 10;
+    c.FillPolygon({{m, m}, {w - m, m}, {w - m, h - m}, {m, h - m}}, {0.05f, 0, 0.06f}, 0.9f);
+    for (float x = -h; x < w; x += 12)
+        c.FillPolygon({{x + m, h - m}, {x + 6 + m, h - m}, {x + 6 + h, m}, {x + h, m}}, color, 0.35f);
+    // Repaint the margin clear: stripes stay inside the frame.
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            if (x < m || y < m || x >= w - m || y >= h - m)
+                c.At(x, y) = {};
+    c.NeonPolyline({{m, m}, {w - m, m}, {w - m, h - m}, {m, h - m}}, true, color, 2.5f, 2.0f, 0.5f);
+    c.NeonPolyline({{m + 8, m + 8}, {w - m - 8, h - m - 8}}, false, color, 3.0f, 2.0f, 0.5f);
+    c.NeonPolyline({{w - m - 8, m + 8}, {m + 8, h - m - 8}}, false, color, 3.0f, 2.0f, 0.5f);
+}
+
+// The plain pointer: an arrow whose tip is at (tipX, tipY), pointing up and to the left.
+void DrawPlainPointer(Canvas& c, SPoint tip, SRgb color)
+{
+    const std::vector<SPoint> arrow = {{0, 0}, {0, 17}, {4.5f, 13}, {7.5f, 20}, {10.5f, 18.5f}, {7.5f, 12}, {13, 12}};
+    std::vector<SPoint> placed;
+    for (const SPoint& p : arrow)
+        placed.push_back({tip.x + p.x, tip.y + p.y});
+    c.FillPolygon(placed, {color.r * 0.15f, color.g * 0.15f, color.b * 0.15f}, 0.75f);
+    c.NeonPolyline(placed, true, color, 1.6f, 1.6f, 0.55f);
+}
+
+// The play pointer: a chevron centred in the frame, its point at the given angle (radians, clockwise on
+// screen from the +x axis, as screen angles run with y pointing down).
+void DrawDirectionPointer(Canvas& c, float angle, SRgb color)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const std::vector<SPoint> chevron = {{11, 0}, {-7, -8}, {-3, 0}, {-7, 8}};
+    c.NeonPolyline(Transform(chevron, centre, angle, 1.0f), true, color, 1.8f, 1.8f, 0.55f);
+    c.AddSoftDisc(centre, 1.8f, {1, 1, 1}, 0.9f);
+}
+
+void DrawBackground(Canvas& c, uint32_t seed, SRgb deep, SRgb nebulaA, SRgb nebulaB, int stars)
+{
+    const int w = c.Width(), h = c.Height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // A vertical fade of deep blue, two nebula colours by smooth noise, and a fine grain.
+            const float fade = 0.6f + 0.4f * static_cast<float>(y) / h;
+            const float n1 = FractalNoise(seed, static_cast<float>(x), static_cast<float>(y), 260.0f, 4);
+            const float n2 = FractalNoise(seed + 77, static_cast<float>(x), static_cast<float>(y), 180.0f, 4);
+            const float a = std::pow(std::max(0.0f, n1 - 0.38f) * 1.6f, 1.5f) * 1.6f;
+            const float b = std::pow(std::max(0.0f, n2 - 0.45f) * 1.8f, 1.6f) * 1.6f;
+            const float grain = (Noise01(seed + 5, x, y) - 0.5f) * 0.012f;
+            Canvas::SPixel& px = c.At(x, y);
+            px.r = deep.r * fade + nebulaA.r * a * 0.35f + nebulaB.r * b * 0.3f + grain;
+            px.g = deep.g * fade + nebulaA.g * a * 0.35f + nebulaB.g * b * 0.3f + grain;
+            px.b = deep.b * fade + nebulaA.b * a * 0.35f + nebulaB.b * b * 0.3f + grain;
+            px.a = 1;
+        }
+    for (int i = 0; i < stars; ++i) {
+        const float x = Noise01(seed + 11, i, 0) * w, y = Noise01(seed + 12, i, 0) * h;
+        const float size = Noise01(seed + 13, i, 0);
+        const float tint = Noise01(seed + 14, i, 0);
+        const SRgb color{0.75f + 0.25f * tint, 0.85f, 1.0f - 0.2f * tint};
+        const float bright = size > 0.97f ? 1.0f : 0.25f + 0.5f * size;
+        c.AddSoftDisc({x, y}, size > 0.97f ? 1.6f : 0.7f, color, bright);
+        if (size > 0.97f)
+            c.AddSoftDisc({x, y}, 6.0f, color, 0.08f);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            c.At(x, y).a = 1;  // the sky is opaque; its stars only add light
+}
+
+// The studio emblem: a neon hexagon holding a lightning stroke, with the studio's initial strokes beside it.
+void DrawLogo(Canvas& c, SRgb color, SRgb accent)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float r = std::min(c.Width(), c.Height()) * 0.36f;
+    std::vector<SPoint> hexagon;
+    for (int i = 0; i < 6; ++i)
+        hexagon.push_back({centre.x + r * std::cos(kPi / 3 * i + kPi / 6), centre.y + r * std::sin(kPi / 3 * i + kPi / 6)});
+    c.NeonPolyline(hexagon, true, color, 4.0f, 6.0f, 0.55f);
+    const std::vector<SPoint> bolt = {{0.15f, -0.75f}, {-0.3f, 0.05f}, {0.05f, 0.05f}, {-0.15f, 0.75f}, {0.35f, -0.15f}, {0.0f, -0.15f}};
+    c.NeonPolyline(Transform(bolt, centre, 0, r * 0.8f), true, accent, 4.0f, 7.0f, 0.6f);
+}
+
+// An interface button: a rounded neon frame over a translucent panel; brightness by state.
+void DrawButton(Canvas& c, SRgb color, float fill, float glow)
+{
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), m = 12, r = 12;
+    std::vector<SPoint> frame;
+    const SPoint corners[4] = {{w - m - r, m + r}, {w - m - r, h - m - r}, {m + r, h - m - r}, {m + r, m + r}};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= 6; ++i) {
+            const float a = -kPi / 2 + kPi / 2 * k + kPi / 2 * i / 6;
+            frame.push_back({corners[k].x + r * std::cos(a), corners[k].y + r * std::sin(a)});
+        }
+    c.FillPolygon(frame, {color.r * 0.18f, color.g * 0.18f, color.b * 0.25f + 0.05f}, fill);
+    c.NeonPolyline(frame, true, color, 2.5f, 2.5f, glow);
+}
+
+bool Write(const std::string& path, const Canvas& c)
+{
+    return WriteImageIfChanged(path, *c.ToImage());
+}
+
+bool MakeSprite(LuaConfig& cfg, const std::string& out)
+{
+    const std::string kind = cfg.GetString("Kind", "");
+    const std::string name = cfg.GetString("Name", "");
+    const int w = cfg.GetInt("Width", 64), h = cfg.GetInt("Height", 64);
+    const SRgb color = ReadColor(cfg, "Color", {0.2f, 0.9f, 1.0f});
+    const std::string ext = cfg.GetString("Format", "tga");
+    if (name.empty() || w < 1 || h < 1 || w > 4096 || h > 4096) {
+        std::fprintf(stderr, "datagen: sprite '%s': needs Name and a size of 1..4096\n", name.c_str());
+        return false;
+    }
+    const std::string path = out + "/" + name;
+    if (kind == "no_data") {
+        Canvas c(w, h);
+        DrawNoData(c, color);
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "cursor") {
+        // Frames 0..Frames-2 point a full turn of directions (frame i at i / Frames of a turn); the
+        // frame given as Plain is the plain pointer with its tip at (TipX, TipY).
+        const int frames = cfg.GetInt("Frames", 15), plain = cfg.GetInt("Plain", 14);
+        bool ok = true;
+        for (int i = 0; i < frames; ++i) {
+            Canvas c(w, h);
+            if (i == plain)
+                DrawPlainPointer(c, {cfg.GetFloat("TipX", 4), cfg.GetFloat("TipY", 8)}, color);
+            else
+                DrawDirectionPointer(c, 2 * kPi * i / frames, color);
+            char file[32];
+            std::snprintf(file, sizeof file, "/frame_%02d.%s", i, ext.c_str());
+            ok = Write(path + file, c) && ok;
+        }
+        return ok;
+    }
+    if (kind == "background") {
+        Canvas c(w, h);
+        DrawBackground(c, static_cast<uint32_t>(cfg.GetInt("Seed", 1)), ReadColor(cfg, "Deep", {0.01f, 0.015f, 0.06f}),
+                       ReadColor(cfg, "NebulaA", {0.3f, 0.1f, 0.6f}), ReadColor(cfg, "NebulaB", {0.05f, 0.4f, 0.6f}),
+                       cfg.GetInt("Stars", 600));
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "logo") {
+        Canvas c(w, h);
+        DrawLogo(c, color, ReadColor(cfg, "Accent", {1.0f, 0.3f, 0.8f}));
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "button") {
+        Canvas c(w, h);
+        DrawButton(c, color, cfg.GetFloat("Fill", 0.6f), cfg.GetFloat("Glow", 0.5f));
+        return Write(path + "." + ext, c);
+    }
+    std::fprintf(stderr, "datagen: sprite '%s': unknown Kind '%s'\n", name.c_str(), kind.c_str());
+    return false;
+}
+
+}  // namespace
+
+int GenerateSprites(const std::string& recipe, const std::string& out)
+{
+    return LoadRecipe(recipe) && ForEachRecipeEntry("Sprites", [&](LuaConfig& cfg) { return MakeSprite(cfg, out); }) ? 0
+                                                                                                                   : 1;
+}
+
+}  // namespace DataGen

@@ -1,0 +1,27 @@
+# Runs layoutdump for every approved dump <name>.txt of a fixture folder and compares the output with it.
+# The arguments are those in <name>.args, else <name>.xml.
+# cmake -DLAYOUTDUMP=exe -DFIXTURES=dir -P check_layoutdump.cmake
+file(GLOB approved "${FIXTURES}/*.txt")
+if(NOT approved)
+  message(FATAL_ERROR "no approved dumps in ${FIXTURES}")
+endif()
+set(failed "")
+foreach(dump ${approved})
+  get_filename_component(name "${dump}" NAME_WE)
+  set(args "${name}.xml")
+  if(EXISTS "${FIXTURES}/${name}.args")
+    file(READ "${FIXTURES}/${name}.args" args)
+    string(STRIP "${args}" args)
+    separate_arguments(args UNIX_COMMAND "${args}")
+  endif()
+  execute_process(COMMAND "${LAYOUTDUMP}" --data "${FIXTURES}" ${args}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  file(READ "${dump}" expected)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+    message("${name}: exit ${rc}\n--- expected\n${expected}--- got\n${out}${err}")
+    list(APPEND failed ${name})
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "layoutdump output differs: ${failed}")
+endif()

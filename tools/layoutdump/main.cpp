@@ -1,0 +1,216 @@
+// layoutdump: loads layout files with the game's layout helper and fonts, prints every panel's rectangle as
+// laid out on the 800x600 screen and every failed check; --all checks every layout of a data folder.
+#include "space/flow/game_assets.h"
+#include "space/foundation/base/error_report.h"
+#include "space/foundation/file_io.h"
+#include "space/foundation/localize.h"
+#include "space/foundation/base/text_buffer.h"
+#include "space/ui/simple_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Ids that the game's code finds in each layout; every one must exist. Dialogs add their layouts here.
+struct SCodeIds {
+    const char* File;
+    std::vector<const char*> Ids;
+};
+const std::vector<SCodeIds>& CodeIds()
+{
+    static const std::vector<SCodeIds> table = {};
+    return table;
+}
+
+int gProblems = 0;
+
+void Problem(const std::string& text)
+{
+    ++gProblems;
+    std::printf("check: %s\n", text.c_str());
+}
+
+// Every failed check is printed with its condition (or its message) and counted; the code goes on.
+void OnReport(int)
+{
+    char history[kErrorHistorySize];
+    GetErrorHistory(history);
+    std::string text(history);
+    const size_t condition = text.find("Condition: ");
+    if (text.rfind("Failed check at", 0) == 0 && condition != std::string::npos)
+        text = text.substr(condition + 11);
+    Problem("failed check: " + text.substr(0, text.find_first_of("\r\n")));
+}
+
+// Makes every control type, remembering each one's type.
+class NamingFactory : public UI::IControlFactory {
+public:
+    std::vector<std::string> mTypes;
+
+    int CreateControl(const std::string& type, const std::string&) override
+    {
+        mTypes.push_back(type);
+        return static_cast<int>(mTypes.size()) - 1;
+    }
+    void SetControlRect(int, UI::SPoint, UI::SSize) override {}
+    UI::SSize GetControlSize(int) override { return {}; }
+    void SetControlProperty(int, const std::string&, const std::string&) override {}
+    void SetControlVisible(int, bool) override {}
+};
+
+void Dump(UI::CPanel* panel, const NamingFactory& factory, int depth)
+{
+    const UI::SPoint pos = panel->GetPos();
+    const UI::SSize size = panel->GetSize();
+    std::string kind = panel->GetElementName();
+    if (panel->GetControlId() != -1)
+        kind = "control " + factory.mTypes.at(static_cast<size_t>(panel->GetControlId()));
+    const std::string name = panel->GetId().empty() ? "<" + panel->GetElementName() + ">" : panel->GetId();
+    std::printf("%*s%s %s (%d,%d,%d,%d)%s%s\n", depth * 2, "", name.c_str(), kind.c_str(), pos.x, pos.y,
+                size.width, size.height, panel->IsVisible() ? "" : " hidden", panel->IsCollapsed() ? " collapsed" : "");
+    for (const auto& child : panel->GetChildren())
+        Dump(child.get(), factory, depth + 1);
+}
+
+// The data's own rules for a layout: images exist, fonts are the four, every text id is translated, and the
+// text is Windows-1252 (no UTF-8 mark or sequence).
+void CheckData(const std::string& file, const char* text, UI::ILayout& layout)
+{
+    auto walk = [&](auto& self, UI::CPanel* panel) -> void {
+        std::string image = panel->GetImageName();
+        if (auto* widget = dynamic_cast<UI::CImageWidget*>(panel->GetWidget()))
+            image = widget->mImageName;
+        if (!image.empty() && !GetCachedImage(image))
+            Problem(file + ": image '" + image + "' not found");
+        if (panel->GetFont() < 0 || panel->GetFont() >= kNumGameFonts)
+            Problem(file + ": a font the game does not have");
+        for (const auto& child : panel->GetChildren())
+            self(self, child.get());
+    };
+    if (layout.GetRoot())
+        walk(walk, layout.GetRoot());
+
+    const std::string all(text);
+    for (size_t at = all.find("$$"); at != std::string::npos; at = all.find("$$", at)) {
+        const size_t end = all.find("$$", at + 2);
+        if (end == std::string::npos)
+            break;
+        const std::string probe = all.substr(at, end + 2 - at);
+        if (Localize(probe.c_str()) == probe.c_str())
+            Problem(file + ": text id " + probe.substr(2, probe.size() - 4) + " is not in the language file");
+        at = end + 2;
+    }
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        Problem(file + ": UTF-8 byte order mark");
+    for (size_t i = 0; bytes[i]; ++i) {
+        if (bytes[i] >= 0xC2 && bytes[i] <= 0xF4 && (bytes[i + 1] & 0xC0) == 0x80) {
+            Problem(file + ": UTF-8 sequence at byte " + std::to_string(i) + " (texts are Windows-1252)");
+            break;
+        }
+    }
+
+    for (const SCodeIds& entry : CodeIds()) {
+        if (file != entry.File)
+            continue;
+        for (const char* id : entry.Ids)
+            if (!layout.FindPanel(id))
+                Problem(file + ": no panel '" + id + "' that the code finds");
+    }
+}
+
+int Usage()
+{
+    std::fputs("usage: layoutdump [--data <folder>] [--collapse <id>]... <layout.xml>...\n"
+               "       layoutdump [--data <folder>] --all   checks every layout of the data folder\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    InstallImageCache();
+    std::string data = ".";
+    bool all = false;
+    std::vector<std::string> files, collapse;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--data" && i + 1 < argc)
+            data = argv[++i];
+        else if (arg == "--collapse" && i + 1 < argc)
+            collapse.push_back(argv[++i]);
+        else if (arg == "--all")
+            all = true;
+        else if (arg.rfind("--", 0) == 0)
+            return Usage();
+        else
+            files.push_back(arg);
+    }
+    if (files.empty() != all)
+        return Usage();
+
+    std::error_code error;
+    std::filesystem::current_path(data, error);
+    if (error) {
+        if (all && !std::filesystem::exists(data)) {
+            std::printf("no data folder %s: nothing to check\n", data.c_str());
+            return 0;
+        }
+        std::fprintf(stderr, "layoutdump: cannot enter %s: %s\n", data.c_str(), error.message().c_str());
+        return 1;
+    }
+    ScopedErrorReportHandler handler(OnReport);
+
+    static const char* const kFonts[kNumGameFonts] = {"standard", "header", "hud", "couriernew8"};
+    if (std::filesystem::exists("fonts/europe/standard.txt")) {
+        for (int i = 0; i < kNumGameFonts; ++i)
+            LoadFont(kFonts[i], nullptr, i);
+    } else {
+        std::fprintf(stderr, "layoutdump: no fonts in %s; texts measure 0\n", data.c_str());
+    }
+    if (all && std::filesystem::exists("language/english.txt"))
+        LoadStrings("language/english.txt");
+
+    if (all) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+            if (entry.is_regular_file() && entry.path().extension() == ".xml")
+                files.push_back(entry.path().lexically_relative(".").generic_string());
+        }
+        std::sort(files.begin(), files.end());
+    }
+
+    for (const std::string& file : files) {
+        std::printf("layout %s\n", file.c_str());
+        TextBuffer text(IO::ReadWholeFile(file.c_str()));
+        if (!text) {
+            Problem(file + ": cannot be read");
+            continue;
+        }
+        NamingFactory factory;
+        std::unique_ptr<UI::ILayout> layout = UI::LoadLayout(text.Get(), &UI::gKitLayoutHelper, &factory);
+        if (!collapse.empty()) {
+            for (const std::string& id : collapse)
+                if (UI::IPanel* panel = layout->FindPanel(id))
+                    panel->SetCollapsed(true);
+            layout->Arrange(&UI::gKitLayoutHelper, &factory);
+        }
+        if (layout->GetRoot())
+            Dump(layout->GetRoot(), factory, 1);
+        if (all)
+            CheckData(file, text.Get(), *layout);
+    }
+    ClearImageCache();
+    FreeFonts();
+    FreeStrings();
+    if (all)
+        std::printf("%zu layouts, %d problems\n", files.size(), gProblems);
+    return gProblems ? 1 : 0;
+}
