@@ -222,6 +222,28 @@ void Graphics::DrawImage(Image* image, int32_t x, int32_t y, const Rect& srcRect
                            mDrawMode, mFastStretch);
 }
 
+void Graphics::DrawImage(Image* image, const Rect& destRect, const Rect& srcRect)
+{
+    if (!image || destRect.mWidth <= 0 || destRect.mHeight <= 0)
+        return;
+    if (srcRect.mX < 0 || srcRect.mY < 0 || srcRect.mWidth <= 0 || srcRect.mHeight <= 0 ||
+        int64_t{srcRect.mX} + srcRect.mWidth > image->mWidth ||
+        int64_t{srcRect.mY} + srcRect.mHeight > image->mHeight)
+        return;
+    int32_t tx, ty;
+    if (!Translate(mTransX, destRect.mX, tx) || !Translate(mTransY, destRect.mY, ty))
+        return;
+    // Scaled about the scale origin like the other image draws: position down to whole pixels, size up.
+    int32_t dx, dy, dw, dh;
+    const float fx = std::floor((static_cast<float>(tx) - mScaleOrigX) * mScaleX) + mScaleOrigX;
+    const float fy = std::floor((static_cast<float>(ty) - mScaleOrigY) * mScaleY) + mScaleOrigY;
+    if (!ToInt(std::ceil(static_cast<float>(destRect.mWidth) * mScaleX), dw) ||
+        !ToInt(std::ceil(static_cast<float>(destRect.mHeight) * mScaleY), dh) || !ToInt(fx, dx) || !ToInt(fy, dy))
+        return;
+    mDestImage->StretchBlt(image, Rect(dx, dy, dw, dh), srcRect, mClipRect, ImageColor(), mDrawMode,
+                           mFastStretch);
+}
+
 void Graphics::DrawImageMatrix(Image* image, const Matrix3& matrix, float x, float y)
 {
     if (!image || !matrix.IsFinite())

@@ -38,7 +38,7 @@ std::map<std::string, std::unique_ptr<Kit::Image>>& ImageCache()
     return cache;
 }
 
-std::unique_ptr<Kit::Image> LoadImage(const std::string& name)
+std::unique_ptr<Kit::Image> LoadImageFile(const std::string& name)
 {
     if (Kit::gKitAppBase)
         return std::unique_ptr<Kit::Image>(Kit::gKitAppBase->GetImage(name, true));
@@ -49,6 +49,20 @@ std::unique_ptr<Kit::Image> LoadImage(const std::string& name)
     image->SetBits(picture->GetBits(), picture->GetWidth(), picture->GetHeight());
     image->mFilePath = name;
     return image;
+}
+
+// Whatever extension a name carries, the picture is looked for as ".png", then ".tga", then ".jp2": the
+// data set keeps the pictures the code asks for by name as PNG.
+std::unique_ptr<Kit::Image> LoadImage(const std::string& name)
+{
+    const size_t slash = name.find_last_of("/\\");
+    const size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || slash < dot);
+    const std::string base = hasExtension ? name.substr(0, dot) : name;
+    for (const char* extension : {".png", ".tga", ".jp2"})
+        if (std::unique_ptr<Kit::Image> image = LoadImageFile(base + extension))
+            return image;
+    return nullptr;
 }
 
 Kit::Image* CachedImage(const std::string& name)
