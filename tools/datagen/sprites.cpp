@@ -1,5 +1,6 @@
 // Sprite generator: the neon pictures of the game (fallback look, pointer frames, deep-space background,
 // studio logo, interface buttons), drawn on the floating-point canvas and written through the image writers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -168,6 +169,60 @@ void DrawButton(Canvas& c, SRgb color, float fill, float glow)
     c.NeonPolyline(frame, true, color, 2.5f, 2.5f, glow);
 }
 
+// A slider track as three cels side by side (left cap, middle, right cap), so that the middle cel tiles: a
+// dark groove with a neon rim, rounded at the caps. The width must be a multiple of 3.
+void DrawSliderTrack(Canvas& c, SRgb color)
+{
+    const int cel = c.Width() / 3;
+    const float h = static_cast<float>(c.Height()), top = 2.5f, bottom = h - 2.5f, r = (bottom - top) / 2;
+    const float mid = (top + bottom) / 2;
+    const SRgb groove{color.r * 0.12f, color.g * 0.12f, color.b * 0.18f + 0.04f};
+    // Left cap: a half disc closed by the rim, open to the right edge of the cel.
+    std::vector<SPoint> cap;
+    for (int i = 0; i <= 8; ++i) {
+        const float a = kPi / 2 + kPi * i / 8;
+        cap.push_back({r + 2 + r * std::cos(a), mid - r * std::sin(a)});
+    }
+    std::vector<SPoint> leftFill = cap;
+    leftFill.push_back({static_cast<float>(cel), bottom});
+    leftFill.push_back({static_cast<float>(cel), top});
+    c.FillPolygon(leftFill, groove, 0.85f);
+    cap.insert(cap.begin(), {static_cast<float>(cel) + 1, top});
+    cap.push_back({static_cast<float>(cel) + 1, bottom});
+    c.NeonPolyline(cap, false, color, 1.2f, 1.2f, 0.4f);
+    // Middle: the groove between two rim lines, the same at both edges of the cel.
+    const float x0 = static_cast<float>(cel), x1 = static_cast<float>(2 * cel);
+    c.FillPolygon({{x0, top}, {x1, top}, {x1, bottom}, {x0, bottom}}, groove, 0.85f);
+    c.NeonPolyline({{x0 - 1, top}, {x1 + 1, top}}, false, color, 1.2f, 1.2f, 0.4f);
+    c.NeonPolyline({{x0 - 1, bottom}, {x1 + 1, bottom}}, false, color, 1.2f, 1.2f, 0.4f);
+    // Right cap: the left one mirrored into the third cel.
+    const float w = static_cast<float>(c.Width());
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < cel; ++x)
+            c.At(static_cast<int>(w) - 1 - x, y) = c.At(x, y);
+}
+
+// The dot of a slider's value bar: a small soft light.
+void DrawDot(Canvas& c, SRgb color)
+{
+    c.AddSoftDisc({c.Width() * 0.5f, c.Height() * 0.5f}, c.Width() * 0.45f, color, 1.0f);
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            c.At(x, y).a = std::min(1.0f, std::max({c.At(x, y).r, c.At(x, y).g, c.At(x, y).b}));
+}
+
+// A check box: a rounded neon square, with a tick when checked.
+void DrawCheckbox(Canvas& c, SRgb color, bool checked)
+{
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), m = 4;
+    const std::vector<SPoint> box = {{m, m}, {w - m, m}, {w - m, h - m}, {m, h - m}};
+    c.FillPolygon(box, {color.r * 0.12f, color.g * 0.12f, color.b * 0.18f + 0.04f}, 0.8f);
+    c.NeonPolyline(box, true, color, 1.5f, 1.5f, 0.45f);
+    if (checked)
+        c.NeonPolyline({{w * 0.3f, h * 0.52f}, {w * 0.45f, h * 0.68f}, {w * 0.72f, h * 0.32f}}, false, {1, 1, 1}, 2.0f,
+                       2.0f, 0.6f);
+}
+
 bool Write(const std::string& path, const Canvas& c)
 {
     return WriteImageIfChanged(path, *c.ToImage());
@@ -222,6 +277,25 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
     if (kind == "button") {
         Canvas c(w, h);
         DrawButton(c, color, cfg.GetFloat("Fill", 0.6f), cfg.GetFloat("Glow", 0.5f));
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "slider_track") {
+        if (w % 3 != 0) {
+            std::fprintf(stderr, "datagen: sprite '%s': a slider track's width is three cels\n", name.c_str());
+            return false;
+        }
+        Canvas c(w, h);
+        DrawSliderTrack(c, color);
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "dot") {
+        Canvas c(w, h);
+        DrawDot(c, color);
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "checkbox") {
+        Canvas c(w, h);
+        DrawCheckbox(c, color, cfg.GetBool("Checked", false));
         return Write(path + "." + ext, c);
     }
     std::fprintf(stderr, "datagen: sprite '%s': unknown Kind '%s'\n", name.c_str(), kind.c_str());
