@@ -21,17 +21,18 @@ Sprites = {
   { Kind = "button", Name = "dialog_button_start_over", Format = "png", Width = 192, Height = 64,
     Color = { 0.5, 1.0, 1.0 }, Fill = 0.6, Glow = 0.7 },
   -- The layout dialogs' buttons, stretched to any size (no fine detail), in their three states.
-  { Kind = "button", Name = "dialog_button", Format = "png", Width = 128, Height = 40,
-    Color = { 0.2, 0.8, 1.0 }, Fill = 0.55, Glow = 0.35 },
-  { Kind = "button", Name = "dialog_button_over", Format = "png", Width = 128, Height = 40,
-    Color = { 0.5, 1.0, 1.0 }, Fill = 0.6, Glow = 0.7 },
-  { Kind = "button", Name = "dialog_button_down", Format = "png", Width = 128, Height = 40,
-    Color = { 1.0, 0.45, 0.9 }, Fill = 0.75, Glow = 0.6 },
+  -- Margin and Radius (pixels) keep the frame near the edges, so that it stays a frame when stretched.
+  { Kind = "button", Name = "dialog_button", Format = "png", Width = 128, Height = 44,
+    Color = { 0.2, 0.8, 1.0 }, Fill = 0.55, Glow = 0.35, Margin = 5, Radius = 12 },
+  { Kind = "button", Name = "dialog_button_over", Format = "png", Width = 128, Height = 44,
+    Color = { 0.5, 1.0, 1.0 }, Fill = 0.6, Glow = 0.7, Margin = 5, Radius = 12 },
+  { Kind = "button", Name = "dialog_button_down", Format = "png", Width = 128, Height = 44,
+    Color = { 1.0, 0.45, 0.9 }, Fill = 0.75, Glow = 0.6, Margin = 5, Radius = 12 },
   -- Nine-part boxes: the layout dialogs' frame and the script window's.
   { Kind = "button", Name = "dialog_box", Format = "png", Width = 96, Height = 96,
-    Color = { 0.25, 0.75, 1.0 }, Fill = 0.8, Glow = 0.45 },
+    Color = { 0.25, 0.75, 1.0 }, Fill = 0.93, Glow = 0.45 },
   { Kind = "button", Name = "dialog", Format = "png", Width = 96, Height = 96,
-    Color = { 0.7, 0.4, 1.0 }, Fill = 0.8, Glow = 0.45 },
+    Color = { 0.7, 0.4, 1.0 }, Fill = 0.93, Glow = 0.45 },
   -- The slider: a track of three 12-pixel cels and the 3x3 dot of its value bar.
   { Kind = "slider_track", Name = "slider_track", Format = "png", Width = 36, Height = 14, Color = { 0.2, 0.8, 1.0 } },
   { Kind = "dot", Name = "slider_thumb", Format = "png", Width = 3, Height = 3, Color = { 1.0, 1.0, 1.0 } },

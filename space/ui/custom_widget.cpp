@@ -247,30 +247,35 @@ void CCustomWidgetTemplate<TBase, TMixin>::Resize(int x, int y, int width, int h
 }
 
 template <class TBase, class TMixin>
-void CCustomWidgetTemplate<TBase, TMixin>::ButtonDepress(int id)
+template <class TControl>
+const std::string* CCustomWidgetTemplate<TBase, TMixin>::Routed(int id, const char* condition, TControl** control)
 {
     auto* entry = FindEntry(id);
     if (!entry)
-        return;
-    auto* button = dynamic_cast<CButton*>(entry->first.get());
-    if (!button) {
-        REPORT_FAILED_CHECK("btn");
-        return;
+        return nullptr;
+    auto* typed = dynamic_cast<TControl*>(entry->first.get());
+    if (!typed) {
+        REPORT_FAILED_CHECK(condition);
+        return nullptr;
     }
-    OnButton(entry->second, button->mEndModal);
+    if (control)
+        *control = typed;
+    return &entry->second;
+}
+
+template <class TBase, class TMixin>
+void CCustomWidgetTemplate<TBase, TMixin>::ButtonDepress(int id)
+{
+    CButton* button = nullptr;
+    if (const std::string* name = Routed(id, "btn", &button))
+        OnButton(*name, button->mEndModal);
 }
 
 template <class TBase, class TMixin>
 void CCustomWidgetTemplate<TBase, TMixin>::SliderVal(int id, double value)
 {
-    auto* entry = FindEntry(id);
-    if (!entry)
-        return;
-    if (!dynamic_cast<Kit::Slider*>(entry->first.get())) {
-        REPORT_FAILED_CHECK("sld");
-        return;
-    }
-    OnSlider(entry->second, value);
+    if (const std::string* name = Routed<Kit::Slider>(id, "sld"))
+        OnSlider(*name, value);
 }
 
 template <class TBase, class TMixin>
@@ -290,80 +295,44 @@ void CCustomWidgetTemplate<TBase, TMixin>::SliderMouseUp(int id, int x, int y)
 template <class TBase, class TMixin>
 void CCustomWidgetTemplate<TBase, TMixin>::CheckboxChecked(int id, bool checked)
 {
-    auto* entry = FindEntry(id);
-    if (!entry)
-        return;
-    if (!dynamic_cast<Kit::Checkbox*>(entry->first.get())) {
-        REPORT_FAILED_CHECK("cbx");
-        return;
-    }
-    OnCheckbox(entry->second, checked);
+    if (const std::string* name = Routed<Kit::Checkbox>(id, "cbx"))
+        OnCheckbox(*name, checked);
 }
 
 template <class TBase, class TMixin>
 void CCustomWidgetTemplate<TBase, TMixin>::ListClicked(int id, int row, int clickCount)
 {
-    auto* entry = FindEntry(id);
-    if (!entry)
-        return;
-    if (!dynamic_cast<Kit::ListWidget*>(entry->first.get())) {
-        REPORT_FAILED_CHECK("lw");
-        return;
-    }
-    OnListClicked(entry->second, row, clickCount);
+    if (const std::string* name = Routed<Kit::ListWidget>(id, "lw"))
+        OnListClicked(*name, row, clickCount);
 }
 
 template <class TBase, class TMixin>
 void CCustomWidgetTemplate<TBase, TMixin>::ListHiliteChanged(int id, int oldRow, int newRow)
 {
-    auto* entry = FindEntry(id);
-    if (!entry)
-        return;
-    auto* list = dynamic_cast<Kit::ListWidget*>(entry->first.get());
-    if (!list) {
-        REPORT_FAILED_CHECK("lw");
-        return;
-    }
-    OnListHighlight(list, oldRow, newRow);
+    Kit::ListWidget* list = nullptr;
+    if (Routed(id, "lw", &list))
+        OnListHighlight(list, oldRow, newRow);
 }
 
 template <class TBase, class TMixin>
 void CCustomWidgetTemplate<TBase, TMixin>::EditWidgetText(int id, const std::string& text)
 {
-    auto* entry = FindEntry(id);
-    if (!entry)
-        return;
-    if (!dynamic_cast<Kit::EditWidget*>(entry->first.get())) {
-        REPORT_FAILED_CHECK("ew");
-        return;
-    }
-    OnEditEnter(entry->second, text);
+    if (const std::string* name = Routed<Kit::EditWidget>(id, "ew"))
+        OnEditEnter(*name, text);
 }
 
 template <class TBase, class TMixin>
 bool CCustomWidgetTemplate<TBase, TMixin>::AllowKey(int id, int keyCode)
 {
-    auto* entry = FindEntry(id);
-    if (!entry)
-        return false;
-    if (!dynamic_cast<Kit::EditWidget*>(entry->first.get())) {
-        REPORT_FAILED_CHECK("ew");
-        return false;
-    }
-    return AllowEditKey(entry->second, keyCode);
+    const std::string* name = Routed<Kit::EditWidget>(id, "ew");
+    return name && AllowEditKey(*name, keyCode);
 }
 
 template <class TBase, class TMixin>
 void CCustomWidgetTemplate<TBase, TMixin>::CharRejected(int id)
 {
-    auto* entry = FindEntry(id);
-    if (!entry)
-        return;
-    if (!dynamic_cast<Kit::EditWidget*>(entry->first.get())) {
-        REPORT_FAILED_CHECK("ew");
-        return;
-    }
-    OnEditCharRejected(entry->second);
+    if (const std::string* name = Routed<Kit::EditWidget>(id, "ew"))
+        OnEditCharRejected(*name);
 }
 
 template <class TMixin>

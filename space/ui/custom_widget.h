@@ -101,6 +101,10 @@ public:
 protected:
     // The entry of the id; null when the factory never made it.
     std::pair<std::unique_ptr<Kit::Widget>, std::string>* FindEntry(int id);
+    // The name of a listener call's control, which must be a TControl (else the failed check of that condition
+    // is reported); null for an id the factory never made, which is ignored.
+    template <class TControl>
+    const std::string* Routed(int id, const char* condition, TControl** control = nullptr);
 };
 
 template <class TMixin>

@@ -18,16 +18,7 @@
 
 namespace DialogTest {
 
-// Deletes the widgets the application's deferred deletion hands it, and notes which.
-class DeletingPort : public KitTest::RecordingPort {
-public:
-    std::vector<Kit::Widget*> mDeleted;
-    void DeleteWidget(Kit::Widget* widget) override
-    {
-        mDeleted.push_back(widget);
-        delete widget;
-    }
-};
+using KitTest::DeletingPort;
 
 class DialogFixture : public KitTest::AppTest {
 protected:

@@ -45,12 +45,12 @@ struct SLayoutNeeds {
     bool helpScreen = false;     // every button names a board command
 };
 const SLayoutNeeds kLayouts[] = {
-    {"messagebox.xml", {"message"}, {"ok"}},
-    {"messagebox2.xml", {"message"}, {"ok", "cancel"}},
-    {"mm2_msgbox.xml", {}, {"ok", "replace", "cancel"}},
+    {"messagebox.xml", {"message"}, {"ok"}, "", false},
+    {"messagebox2.xml", {"message"}, {"ok", "cancel"}, "", false},
+    {"mm2_msgbox.xml", {}, {"ok", "replace", "cancel"}, "", false},
     {"help.xml", {}, {"resume_game", "ingame_menu"}, "resume_game", true},
     {"mouse_help.xml", {}, {"resume_game", "ingame_menu"}, "", true},
-    {"tutorial_level_complete.xml", {}, {"next_level", "restart_level", "main_menu"}},
+    {"tutorial_level_complete.xml", {}, {"next_level", "restart_level", "main_menu"}, "", false},
 };
 
 // Records the controls a layout makes and their attributes, as a layout dialog's factory sees them.

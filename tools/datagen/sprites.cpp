@@ -154,10 +154,11 @@ void DrawLogo(Canvas& c, SRgb color, SRgb accent)
     c.NeonPolyline(Transform(bolt, centre, 0, r * 0.8f), true, accent, 4.0f, 7.0f, 0.6f);
 }
 
-// An interface button: a rounded neon frame over a translucent panel; brightness by state.
-void DrawButton(Canvas& c, SRgb color, float fill, float glow)
+// An interface button: a rounded neon frame over a translucent panel; brightness by state. The frame keeps
+// the margin m from the picture's edges (room for the glow) and has corners of radius r (pixels).
+void DrawButton(Canvas& c, SRgb color, float fill, float glow, float m, float r)
 {
-    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), m = 12, r = 12;
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
     std::vector<SPoint> frame;
     const SPoint corners[4] = {{w - m - r, m + r}, {w - m - r, h - m - r}, {m + r, h - m - r}, {m + r, m + r}};
     for (int k = 0; k < 4; ++k)
@@ -167,6 +168,16 @@ void DrawButton(Canvas& c, SRgb color, float fill, float glow)
         }
     c.FillPolygon(frame, {color.r * 0.18f, color.g * 0.18f, color.b * 0.25f + 0.05f}, fill);
     c.NeonPolyline(frame, true, color, 2.5f, 2.5f, glow);
+}
+
+// Clears the faintest tail of the glows (below 2 % opacity, invisible on any backdrop) so that a small sprite
+// keeps clear pixels around its shape.
+void TrimFaintGlow(Canvas& c)
+{
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            if (c.At(x, y).a < 0.02f)
+                c.At(x, y) = {};
 }
 
 // A slider track as three cels side by side (left cap, middle, right cap), so that the middle cel tiles: a
@@ -200,6 +211,7 @@ void DrawSliderTrack(Canvas& c, SRgb color)
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < cel; ++x)
             c.At(static_cast<int>(w) - 1 - x, y) = c.At(x, y);
+    TrimFaintGlow(c);
 }
 
 // The dot of a slider's value bar: a small soft light.
@@ -209,6 +221,9 @@ void DrawDot(Canvas& c, SRgb color)
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x)
             c.At(x, y).a = std::min(1.0f, std::max({c.At(x, y).r, c.At(x, y).g, c.At(x, y).b}));
+    // A round dot: the corners stay clear.
+    const int w = c.Width() - 1, h = c.Height() - 1;
+    c.At(0, 0) = c.At(w, 0) = c.At(0, h) = c.At(w, h) = {};
 }
 
 // A check box: a rounded neon square, with a tick when checked.
@@ -221,6 +236,7 @@ void DrawCheckbox(Canvas& c, SRgb color, bool checked)
     if (checked)
         c.NeonPolyline({{w * 0.3f, h * 0.52f}, {w * 0.45f, h * 0.68f}, {w * 0.72f, h * 0.32f}}, false, {1, 1, 1}, 2.0f,
                        2.0f, 0.6f);
+    TrimFaintGlow(c);
 }
 
 bool Write(const std::string& path, const Canvas& c)
@@ -276,7 +292,8 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
     }
     if (kind == "button") {
         Canvas c(w, h);
-        DrawButton(c, color, cfg.GetFloat("Fill", 0.6f), cfg.GetFloat("Glow", 0.5f));
+        DrawButton(c, color, cfg.GetFloat("Fill", 0.6f), cfg.GetFloat("Glow", 0.5f), cfg.GetFloat("Margin", 12),
+                   cfg.GetFloat("Radius", 12));
         return Write(path + "." + ext, c);
     }
     if (kind == "slider_track") {
