@@ -50,7 +50,7 @@ inline std::string AsciiDescriptor()
 // A new font over the sheet (the font loader is pointed at the sheet while the font reads its descriptor).
 inline std::unique_ptr<Kit::ImageFont> MakeAsciiFont()
 {
-    Kit::SetFontImageLoader([](Kit::KitAppBase*, const std::string&, const std::string&, Kit::SharedImageRef& image,
+    Kit::SetFontImageLoader([](Kit::ImageHost*, const std::string&, const std::string&, Kit::SharedImageRef& image,
                                bool& isNew) {
         image = Kit::SharedImageRef(&AsciiSheet());
         isNew = false;
@@ -63,7 +63,7 @@ inline std::unique_ptr<Kit::ImageFont> MakeAsciiFont()
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    auto font = std::make_unique<Kit::ImageFont>(static_cast<Kit::KitAppBase*>(nullptr), path.string());
+    auto font = std::make_unique<Kit::ImageFont>(static_cast<Kit::ImageHost*>(nullptr), path.string());
     std::filesystem::remove(path);
     Kit::SetFontImageLoader(nullptr);
     return font;

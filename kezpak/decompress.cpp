@@ -11,7 +11,7 @@
 
 #include "kezpak/pak.h"
 #include "platform/file_search.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
 namespace KezPak {
 namespace {

@@ -7,8 +7,8 @@
 #include <unordered_set>
 
 #include "platform/file_search.h"
-#include "space/foundation/log.h"
-#include "space/foundation/math_helpers.h"
+#include "space/foundation/base/log.h"
+#include "space/foundation/base/hash.h"
 
 namespace KezPak {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/file_search.h"
-#include "space/foundation/byte_order.h"
-#include "space/foundation/file_io.h"
-#include "space/foundation/stream.h"
+#include "space/foundation/base/byte_order.h"
+#include "space/foundation/base/file_info.h"
+#include "space/foundation/base/stream.h"
 
 namespace KezPak {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "kezpak/pak.h"
-#include "space/foundation/math_helpers.h"
+#include "space/foundation/base/hash.h"
 
 namespace KezPak {
 namespace {

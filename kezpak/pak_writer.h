@@ -17,9 +17,9 @@ enum EPakCompression {
 // output. Paths are stored lower-case with "/" between components. Two files whose lower-case paths
 // are equal, or two paths with equal hashes, are refused: the reader would silently serve one for
 // the other. False with a readable reason in error; the output is then not written.
-bool BuildPak(const std::string& folder, const std::string& output, EPakCompression compression, std::string& error);
+[[nodiscard]] bool BuildPak(const std::string& folder, const std::string& output, EPakCompression compression, std::string& error);
 
 // Raw LZMA1 of data: the 5 property bytes, then the compressed stream (with an end marker).
-bool CompressLzma(const uint8_t* data, size_t size, std::vector<uint8_t>& packed);
+[[nodiscard]] bool CompressLzma(const uint8_t* data, size_t size, std::vector<uint8_t>& packed);
 
 }  // namespace KezPak

@@ -7,7 +7,7 @@
 namespace Platform {
 
 // Replaces the clipboard's contents with the text; false when the clipboard cannot be opened.
-bool SetClipboardText(const std::string& cp1252);
+[[nodiscard]] bool SetClipboardText(const std::string& cp1252);
 // The clipboard's text as Windows-1252 (characters without a code there become '?'); false when the
 // clipboard cannot be opened. An empty clipboard gives true and an empty text.
 bool GetClipboardText(std::string& cp1252);

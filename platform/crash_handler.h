@@ -18,7 +18,7 @@ using CrashCallback = void (*)(const CrashContext* context);
 
 // Installs the handlers for the five signals, an alternate stack for the calling thread, and warms up the
 // backtrace machinery so the handler does not load libraries. False when a handler cannot be installed.
-bool InstallCrashHandler(CrashCallback callback);
+[[nodiscard]] bool InstallCrashHandler(CrashCallback callback);
 // Puts the previous handlers back.
 void UninstallCrashHandler();
 // Gives the calling thread its own alternate signal stack, so a stack overflow on it is still reported.
@@ -48,7 +48,7 @@ void WriteToFd(int fd, const char* text);
 // Creates (or empties) the file and writes a text report: the header text, the signal and fault address
 // when a context is given, and the calling thread's backtrace. Async-signal-safe. False when the file cannot
 // be created.
-bool WriteCrashReport(const char* path, const char* header, const CrashContext* context);
+[[nodiscard]] bool WriteCrashReport(const char* path, const char* header, const CrashContext* context);
 
 // Bounded, async-signal-safe text building into a fixed buffer that always stays NUL-terminated.
 class FixedText {

@@ -16,6 +16,6 @@ void DebugBreak();
 [[noreturn]] void TerminateNow(int exitCode);
 // Points standard output at the file (created or emptied) and makes it unbuffered, so every line reaches the
 // file at once. False, with standard output left where it was, when the file cannot be opened.
-bool RedirectStandardOutput(const std::string& path);
+[[nodiscard]] bool RedirectStandardOutput(const std::string& path);
 
 }  // namespace Platform

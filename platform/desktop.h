@@ -28,7 +28,7 @@ std::unique_ptr<IdleProvider> SetIdleProvider(std::unique_ptr<IdleProvider> prov
 
 // Starts the desktop's opener ("xdg-open") with the address as its one argument, never through a
 // shell, and does not wait for it. False when the address is empty or the program cannot be started.
-bool OpenWebPage(const std::string& address);
+[[nodiscard]] bool OpenWebPage(const std::string& address);
 // Test hook: the program started instead of "xdg-open" (looked up in PATH; empty puts it back).
 void SetWebPageOpener(const std::string& program);
 

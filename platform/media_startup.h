@@ -13,7 +13,7 @@ public:
     MediaSubsystems& operator=(const MediaSubsystems&) = delete;
 
     // Starts video, timer and joystick (false, with Error() set, when one fails), then tries audio.
-    bool Start();
+    [[nodiscard]] bool Start();
     bool Started() const { return mStarted; }
     // False when no audio device could be opened: sound and music then run silent.
     bool AudioAvailable() const { return mAudio; }

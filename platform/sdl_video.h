@@ -5,6 +5,6 @@ namespace Platform {
 
 // Initialises SDL video once (later calls only report the result). Without a display and without an
 // explicit SDL_VIDEODRIVER, falls back to SDL's dummy driver so that headless runs still work.
-bool EnsureSdlVideo();
+[[nodiscard]] bool EnsureSdlVideo();
 
 }  // namespace Platform

@@ -60,15 +60,15 @@ public:
     // Opening a key succeeds only when it exists (RegOpenKeyEx's role).
     bool KeyExists(const std::string& keyPath);
     // Creates the key with every missing level (RegCreateKeyEx's role); false when it cannot be saved.
-    bool CreateKey(const std::string& keyPath);
+    [[nodiscard]] bool CreateKey(const std::string& keyPath);
     // Sets a value of an existing key; false when the key is missing or the file cannot be written.
-    bool SetValue(const std::string& keyPath, const std::string& name, uint32_t type, const void* data,
+    [[nodiscard]] bool SetValue(const std::string& keyPath, const std::string& name, uint32_t type, const void* data,
                   uint32_t size);
     // Copies the value into `data` (capacity `size` bytes). `size` becomes the value's size; when the
     // buffer is too small (or null) nothing is copied and EQR_MoreData is returned.
     EQueryResult QueryValue(const std::string& keyPath, const std::string& name, uint32_t& type, void* data,
                             uint32_t& size);
-    bool DeleteValue(const std::string& keyPath, const std::string& name);
+    [[nodiscard]] bool DeleteValue(const std::string& keyPath, const std::string& name);
 
     // The problems met by the last load or save, one line each; empty when all went well.
     const std::vector<std::string>& LastErrors() const { return mErrors; }
@@ -79,9 +79,9 @@ public:
 
 private:
     SSettingsData Load();
-    bool Save(const SSettingsData& data);
+    [[nodiscard]] bool Save(const SSettingsData& data);
     template <typename Change>
-    bool Modify(Change change);
+    [[nodiscard]] bool Modify(Change change);
 
     std::filesystem::path mFile;
     std::recursive_mutex mMutex;

@@ -18,12 +18,12 @@ public:
 
     // Creates or opens the lock; the name is a plain word without "/" (the layer adds the
     // system's prefix). False when the system refuses.
-    bool Open(const std::string& name);
+    [[nodiscard]] bool Open(const std::string& name);
     bool IsOpen() const { return mHandle != nullptr; }
     // Waits without time limit until the lock is owned.
     void Acquire();
     // Takes the lock when it is free; false when someone else holds it.
-    bool TryAcquire();
+    [[nodiscard]] bool TryAcquire();
     void Release();
     void Close();
     // Removes the name from the system (tests and the serving tool clean up with it).
@@ -42,11 +42,11 @@ public:
     SharedMemoryView& operator=(const SharedMemoryView&) = delete;
 
     // Opens the block for reading. False when no block of that name exists.
-    bool OpenBlock(const std::string& name);
+    [[nodiscard]] bool OpenBlock(const std::string& name);
     bool IsBlockOpen() const { return mFd >= 0; }
     // Maps its first size bytes for reading. False (and nothing mapped) when the block is smaller
     // than that or the system refuses.
-    bool MapView(size_t size);
+    [[nodiscard]] bool MapView(size_t size);
     const unsigned char* Data() const { return mData; }
     size_t Size() const { return mSize; }
     void Unmap();
@@ -68,7 +68,7 @@ public:
     SharedMemoryBlock(const SharedMemoryBlock&) = delete;
     SharedMemoryBlock& operator=(const SharedMemoryBlock&) = delete;
 
-    bool Create(const std::string& name, size_t size);
+    [[nodiscard]] bool Create(const std::string& name, size_t size);
     unsigned char* Data() { return mData; }
     size_t Size() const { return mSize; }
 

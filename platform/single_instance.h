@@ -19,7 +19,7 @@ public:
     // Takes the lock "<folder>/<product>Mutex". Returns true when this process is the first copy; it
     // then listens on "<folder>/<product>Notify". False when another copy holds the lock (or the lock
     // file cannot be made, in which case the program runs on as the first copy would not be known).
-    bool Acquire(const std::filesystem::path& folder, const std::string& product);
+    [[nodiscard]] bool Acquire(const std::filesystem::path& folder, const std::string& product);
     bool AlreadyRunning() const { return mAlreadyRunning; }
 
     // Sends (type, parameter) to the copy that holds the lock; false when nobody listens.

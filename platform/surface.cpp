@@ -1,5 +1,6 @@
 // Memory surfaces, blits, flips and presentation of the primary surface through SDL.
 #include "platform/surface.h"
+#include "platform/surface_test_hooks.h"
 
 #include "platform/clock.h"
 #include "platform/sdl_video.h"

@@ -1,5 +1,6 @@
 // SDL windows and events behind a window procedure and a message queue.
 #include "platform/window.h"
+#include "platform/window_test_hooks.h"
 
 #include "platform/clock.h"
 #include "platform/keymap.h"
@@ -756,7 +757,8 @@ uint32_t NativeId(Window* w) { return w ? w->GetNativeId() : 0; }
 
 void PushKey(Window* window, int virtualKey, bool down, bool repeat)
 {
-    EnsureSdlVideo();
+    if (!EnsureSdlVideo())
+        return;  // no video subsystem: no event can be queued
     KeyCodes k = CodesFromVirtualKey(virtualKey);
     SDL_Event e = {};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -770,7 +772,8 @@ void PushKey(Window* window, int virtualKey, bool down, bool repeat)
 
 void PushText(Window* window, const std::string& utf8)
 {
-    EnsureSdlVideo();
+    if (!EnsureSdlVideo())
+        return;  // no video subsystem: no event can be queued
     SDL_Event e = {};
     e.type = SDL_TEXTINPUT;
     e.text.windowID = NativeId(window);
@@ -780,7 +783,8 @@ void PushText(Window* window, const std::string& utf8)
 
 void PushMouseMove(Window* window, int x, int y)
 {
-    EnsureSdlVideo();
+    if (!EnsureSdlVideo())
+        return;  // no video subsystem: no event can be queued
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = NativeId(window);
@@ -791,7 +795,8 @@ void PushMouseMove(Window* window, int x, int y)
 
 void PushMouseButton(Window* window, int button, bool down, int x, int y, int clicks)
 {
-    EnsureSdlVideo();
+    if (!EnsureSdlVideo())
+        return;  // no video subsystem: no event can be queued
     SDL_Event e = {};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.windowID = NativeId(window);
@@ -805,7 +810,8 @@ void PushMouseButton(Window* window, int button, bool down, int x, int y, int cl
 
 void PushWheel(Window* window, int notches)
 {
-    EnsureSdlVideo();
+    if (!EnsureSdlVideo())
+        return;  // no video subsystem: no event can be queued
     SDL_Event e = {};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.windowID = NativeId(window);
@@ -816,7 +822,8 @@ void PushWheel(Window* window, int notches)
 
 void PushWindowEvent(Window* window, WindowEvent event, int x, int y)
 {
-    EnsureSdlVideo();
+    if (!EnsureSdlVideo())
+        return;  // no video subsystem: no event can be queued
     SDL_Event e = {};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = NativeId(window);
@@ -839,7 +846,8 @@ void PushWindowEvent(Window* window, WindowEvent event, int x, int y)
 
 void PushDisplayChange()
 {
-    EnsureSdlVideo();
+    if (!EnsureSdlVideo())
+        return;  // no video subsystem: no event can be queued
     SDL_Event e = {};
     e.type = SDL_DISPLAYEVENT;
     e.display.event = SDL_DISPLAYEVENT_ORIENTATION;

@@ -22,6 +22,8 @@ build="${KIT_TEST_BUILD_DIR:-$here/build-asan}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKIT_SANITIZE=ON -DKIT_WERROR=ON
+# The library graph, printed; a cycle between libraries fails the run.
+"$here/scripts/check_library_graph.sh" "$build"
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

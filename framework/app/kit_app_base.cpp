@@ -4,8 +4,11 @@
 #include "framework/app/resource_manager.h"
 #include "framework/app/resource_sounds.h"
 
-#include "framework/app/app_widget_port.h"
-#include "framework/app/kit_utils.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/sound/bass_music_interface.h"
+#include "framework/sound/dsound_manager.h"
+#include "framework/widgets/widget_manager.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/app/random.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -57,7 +60,15 @@ std::string ExecutableFolder()
 
 AppPartMakers& GetAppPartMakers()
 {
-    static AppPartMakers makers;
+    // The shell's own widget manager, sound manager (the main window gives sound output) and music;
+    // tests may replace any maker.
+    static AppPartMakers makers = [] {
+        AppPartMakers standard;
+        standard.mWidgetManager = [](KitAppBase& app) { return std::make_shared<WidgetManager>(&app); };
+        standard.mSoundManager = [](KitAppBase& app) { return std::make_shared<DSoundManager>(app.mHWnd, false); };
+        standard.mMusicInterface = [](KitAppBase&) { return MakeDeviceMusicInterface(); };
+        return standard;
+    }();
     return makers;
 }
 
@@ -82,8 +93,10 @@ KitAppBase::KitAppBase()
     gKitAppBase = this;
     // Memory images made from now on enter this application's image set.
     SetImageHost(this);
+    // Widgets set the cursor and new dialogs report through this application.
+    SetWidgetHost(this);
     // Font layers load their images as this application's shared images.
-    SetFontImageLoader([this](KitAppBase*, const std::string& path, const std::string& variant,
+    SetFontImageLoader([this](ImageHost*, const std::string& path, const std::string& variant,
                               SharedImageRef& image, bool& isNew) {
         image = GetSharedImage(path, variant, &isNew);
         return static_cast<bool>(image);
@@ -137,6 +150,8 @@ KitAppBase::~KitAppBase()
     mSoundManager.reset();
     DestroyMainWindow();
     gKitAppBase = nullptr;
+    if (GetWidgetHost() == this)
+        SetWidgetHost(nullptr);
     WriteDemoFile();
     mSingleInstance.reset();
     mMedia.reset();
@@ -169,7 +184,8 @@ void KitAppBase::ConfirmHardwareAcceleration()
             return;
     }
     uint32_t value = mDDInterface->mIs3D ? 1 : 0;
-    RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value);
+    // Not stored: the next run asks again.
+    static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value));
 }
 
 void KitAppBase::Init()

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "framework/app/bit_buffer.h"
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/image_host.h"
 #include "framework/graphics/shared_image.h"
 #include "framework/graphics/value_types.h"
 #include "framework/widgets/listeners.h"
+#include "framework/widgets/widget_host.h"
 #include "platform/window.h"
 
 #include <atomic>
@@ -36,6 +37,7 @@ class Dialog;
 class Font;
 class AppWidgetPort;
 class DDInterface;
+struct DisplaySettings;
 class Graphics;
 class Image;
 class MemoryImage;
@@ -50,8 +52,9 @@ class KitAppBase;
 // The application object, set by its constructor and cleared by its destructor.
 extern KitAppBase* gKitAppBase;
 
-// How the application makes the parts it owns. Each library that provides a part installs its maker; a
-// part without a maker is absent (sound and music then take their silent forms).
+// How the application makes the parts it owns. The widget manager's, sound manager's and music's makers
+// are the shell's own; whoever provides another part installs its maker at start-up, before the
+// application is made. A part without a maker is absent (sound and music then take their silent forms).
 struct AppPartMakers {
     std::function<std::shared_ptr<WidgetManager>(KitAppBase&)> mWidgetManager;
     std::function<std::shared_ptr<ResourceManager>(KitAppBase&)> mResourceManager;
@@ -72,8 +75,8 @@ constexpr uint32_t kFrameTimerId = 100;
 constexpr const char* kProductVersion = "1.0";
 
 // A button listener first, so that the application can listen to buttons, and the dialogs' listener;
-// then the image host of the memory images.
-class KitAppBase : public ButtonListener, public DialogListener, public ImageHost {
+// then the image host of the memory images and fonts, and the host of the widgets.
+class KitAppBase : public ButtonListener, public DialogListener, public ImageHost, public WidgetHost {
 public:
     KitAppBase();
     ~KitAppBase() override;
@@ -87,6 +90,10 @@ public:
     virtual void UpdateFramesF(float /*fraction*/) {}
     virtual void MakeWindow();
     virtual void EnforceCursor();
+    // The widgets' way to change the cursor: stores the number and enforces it.
+    void SetCursorNum(int cursorNum) override;
+    // New dialogs report to the application.
+    DialogListener* GetDefaultDialogListener() override { return this; }
     virtual void ReInitImages();
     virtual void DeleteNativeImageData();
     virtual void LoadingThreadCompleted() {}
@@ -99,7 +106,7 @@ public:
     virtual void ReadFromRegistry();
     virtual void PreDisplayHook() {}
     virtual int MsgBox(const std::string& text, const std::string& caption, unsigned flags);
-    virtual void Popup(const std::string& text);
+    void Popup(const std::string& text) override;
     virtual void SafeDeleteWidget(Widget* widget);
     virtual void HandleCrash();
     virtual std::string GetCrashInfo();
@@ -125,7 +132,7 @@ public:
     virtual void SwitchScreenMode(bool wantWindowed);
     virtual void SwitchScreenMode();
     virtual void SetVideoOnlyDraw(bool videoOnly);
-    virtual Widget* GetFallbackWidget() { return nullptr; }
+    Widget* GetFallbackWidget() override { return nullptr; }
     virtual void GotFocus() {}
     virtual void LostFocus() {}
     virtual bool IsAltKeyHandled(int ch);
@@ -135,7 +142,7 @@ public:
     virtual std::string GetSupplementText() { return {}; }
     virtual bool SpareQuery(int /*a*/, int /*b*/) { return false; }
     virtual bool DrawDirtyStuff();
-    virtual void DrawOverlay(Graphics* /*g*/) {}
+    void DrawOverlay(Graphics* /*g*/) override {}
     virtual void Redraw(const Rect* rect);
     virtual void PreInitHook() {}
     virtual void MainLoop();
@@ -167,6 +174,8 @@ public:
 
     // Display set-up for the current window and mode; returns the display's result code.
     int InitDisplay();
+    // The display's settings taken from this application's fields.
+    DisplaySettings GetDisplaySettings() const;
     void RecordScreenMode();
     void Set3DMode(bool want3D, bool reinit);
 
@@ -177,8 +186,8 @@ public:
     std::string GetString(const std::string& id, const std::string& defaultText) const;
 
     // Settings under "SOFTWARE\<registry key>"; a name "Sub\Name" addresses the value Name of sub-key Sub.
-    bool RegistryWrite(const std::string& name, uint32_t type, const void* data, uint32_t size);
-    bool RegistryRead(const std::string& name, uint32_t& type, void* data, uint32_t& size);
+    [[nodiscard]] bool RegistryWrite(const std::string& name, uint32_t type, const void* data, uint32_t size);
+    [[nodiscard]] bool RegistryRead(const std::string& name, uint32_t& type, void* data, uint32_t& size);
     void RegistryEraseValue(const std::string& name);
     // Deletes the oldest numbered demo when `del` is set and at least `keep` exist; returns the largest number.
     int PruneDemoFiles(const std::string& prefix, int keep, bool del);
@@ -189,7 +198,7 @@ public:
     // Demo stream headers and files.
     void WriteDemoTimingBlock();
     bool ReadDemoTimingBlock();
-    bool ReadDemoFile(std::string& error);
+    [[nodiscard]] bool ReadDemoFile(std::string& error);
     void WriteDemoFile();
 
     // Identity.
@@ -492,7 +501,7 @@ public:
     // Polled by the draw step at most once a second: blanks while the user is idle (windowed only).
     void CheckIdleBlank(uint32_t now);
     // Hands the address to the desktop's browser; the outcome is decided later by focus and timer.
-    bool OpenURL(const std::string& address, bool shutdownAfter = false);
+    [[nodiscard]] bool OpenURL(const std::string& address, bool shutdownAfter = false);
     virtual void URLOpenSucceeded(const std::string& address);
     virtual void URLOpenFailed(const std::string& address);
     // The window procedure's part of the outcome: on WM_TIMER, and on WM_ACTIVATEAPP.

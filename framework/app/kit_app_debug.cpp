@@ -278,7 +278,8 @@ void KitAppBase::TakeScreenshot()
         display->mDrawSurface = std::move(surface);
     }
     if (picture) {
-        ImageLib::WritePNGImage(file, *picture);
+        if (!ImageLib::WritePNGImage(file, *picture))
+            DebugOutput("Cannot write the screenshot %s\n", file.c_str());
         ClearUpdateBacklog();
     }
 }
@@ -287,7 +288,8 @@ void KitAppBase::DumpImages()
 {
     std::string base = GetAppDataFolder();
     std::string folder = base + "_dump";
-    RemoveFolderTree(folder);
+    // A first dump finds no folder to remove.
+    static_cast<void>(RemoveFolderTree(folder));
     // Created again until the creation fails, which is normally the second try (the folder exists).
     std::error_code ec;
     while (std::filesystem::create_directory(ToSystemPath(folder), ec))
@@ -356,12 +358,14 @@ void KitAppBase::DumpImages()
             continue;
         ImageLib::Image copy(w, h);
         std::copy(bits, bits + static_cast<size_t>(w) * h, copy.GetBits());
-        ImageLib::WritePNGImage(base + "_dump\\" + img, copy);
+        if (!ImageLib::WritePNGImage(base + "_dump\\" + img, copy))
+            DebugOutput("Cannot write the image dump %s\n", img.c_str());
         ImageLib::Image small(kThumbSize, kThumbSize);
         for (int y = 0; y < kThumbSize; ++y)
             for (int x = 0; x < kThumbSize; ++x)
                 small.GetBits()[y * kThumbSize + x] = bits[(y * h / kThumbSize) * w + x * w / kThumbSize];
-        ImageLib::WriteJPEGImage(base + "_dump\\" + thumb, small);
+        if (!ImageLib::WriteJPEGImage(base + "_dump\\" + thumb, small))
+            DebugOutput("Cannot write the image dump %s\n", thumb.c_str());
     }
 
     std::string totals = "<TR>\n<TD>Totals</TD>\n";

@@ -1,9 +1,9 @@
 // The main loop of the application object: message pump, fixed-step updates on a time bank, drawing
 // when something changed (or once a second), presenting, sleeping, and the deferred widget deletions.
-#include "framework/app/app_widget_port.h"
+#include "framework/widgets/app_widget_port.h"
 #include "framework/app/kit_app_base.h"
-#include "framework/app/kit_utils.h"
-#include "framework/app/stereo_output.h"
+#include "space/foundation/base/kit_utils.h"
+#include "framework/graphics/stereo_output.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/sound/music_interface.h"
@@ -318,6 +318,7 @@ void KitAppBase::Redraw(const Rect* rect)
 {
     if (mDrawing || mShutdown || mIdleBlanked || !mDDInterface)
         return;
+    mDDInterface->mSettings = GetDisplaySettings();
     if (mDDInterface->Redraw(rect)) {
         if (mRedrawFailing) {
             mRedrawFailing = false;

@@ -285,7 +285,8 @@ void KitAppBase::CopyToClipboard(const std::string& text)
 {
     if (mPlaying)
         return;
-    Platform::SetClipboardText(text);
+    // A copy the system refuses leaves the clipboard as it was; there is nothing to tell the user.
+    static_cast<void>(Platform::SetClipboardText(text));
 }
 
 std::string KitAppBase::GetClipboard()

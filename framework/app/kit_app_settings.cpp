@@ -2,7 +2,7 @@
 // demo file with the event headers that settings reads and writes take part in.
 #include "framework/app/command_line.h"
 #include "framework/app/kit_app_base.h"
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/app/random.h"
 #include "platform/command_line.h"
 #include "platform/file_search.h"
@@ -173,13 +173,17 @@ void KitAppBase::RegistryEraseValue(const std::string& name)
     if (mRegKey.empty())
         return;
     auto [key, valueName] = RegistryPath(name);
-    StoreFor(mRegKey).DeleteValue(key, valueName);
+    // A value that is not there any more is what erasing wants; a store that cannot be written keeps
+    // the value until the next erase.
+    static_cast<void>(StoreFor(mRegKey).DeleteValue(key, valueName));
 }
 
 void KitAppBase::WriteToRegistry()
 {
+    // Settings are kept on a best-effort basis: one that cannot be stored keeps its previous stored
+    // value, and the program runs on with the value it has.
     auto writeDword = [this](const char* name, uint32_t value) {
-        RegistryWrite(name, Platform::ERVT_Dword, &value, sizeof value);
+        static_cast<void>(RegistryWrite(name, Platform::ERVT_Dword, &value, sizeof value));
     };
     writeDword("MusicVolume", VolumeToHundredths(mMusicVolume));
     writeDword("SfxVolume", VolumeToHundredths(mSfxVolume));
@@ -230,7 +234,7 @@ void KitAppBase::ReadFromRegistry()
     readDword("InProgress", v);  // read so that demos record it; the value is not used
     if (!mScreenSaver) {
         uint32_t one = 1;
-        RegistryWrite("InProgress", Platform::ERVT_Dword, &one, sizeof one);
+        static_cast<void>(RegistryWrite("InProgress", Platform::ERVT_Dword, &one, sizeof one));
     }
 }
 
@@ -268,7 +272,8 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
         mPlaying = false;
     } else if (key == "-playnum") {
         int d = 0;
-        StringToInt(value, d);
+        if (!StringToInt(value, d))
+            d = 0;
         d = d - 1 < 0 ? 0 : d - 1;
         int n = PruneDemoFiles(mDemoPrefix, d, false);
         mDemoFileName = DemoPathFor(mDemoPrefix + std::to_string(n - d) + ".dmo");

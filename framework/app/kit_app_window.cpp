@@ -1,9 +1,9 @@
 // The application's windows: the window procedure shared by the main and the invisible window, the
 // deferred input queue, focus and pointer bookkeeping, the main window's creation and placement, and
 // the display modes (windowed or full screen, 3D on or off) with their fallbacks.
-#include "framework/app/app_widget_port.h"
+#include "framework/widgets/app_widget_port.h"
 #include "framework/app/kit_app_base.h"
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/clock.h"
@@ -402,6 +402,12 @@ void KitAppBase::ClearKeyStates()
     mAltDown = false;
 }
 
+void KitAppBase::SetCursorNum(int cursorNum)
+{
+    mCursorNum = cursorNum;
+    EnforceCursor();
+}
+
 void KitAppBase::EnforceCursor()
 {
     // The game draws its own pointer: no system cursor over the active window.
@@ -513,7 +519,7 @@ void KitAppBase::MakeWindow()
     }
 
     if (!mDDInterface) {
-        mDDInterface = std::make_unique<DDInterface>(this);
+        mDDInterface = std::make_unique<DDInterface>(GetDisplaySettings());
         DDInterface::SetAppDisplay(mDDInterface.get());
         Tweak::gDisplayIs3D = [] {
             DDInterface* display = DDInterface::GetAppDisplay();
@@ -578,11 +584,37 @@ void KitAppBase::MakeWindow()
         mHWnd->SetTimer(kFrameTimerId, static_cast<uint32_t>(mFrameTime));
 }
 
+DisplaySettings KitAppBase::GetDisplaySettings() const
+{
+    DisplaySettings settings;
+    settings.mWidth = mWidth;
+    settings.mHeight = mHeight;
+    settings.mBitsPerPixel = mBitsPerPixel;
+    settings.mForceWindowAspect = mForceWindowAspect;
+    settings.mWindowAspectNum = mWindowAspectNum;
+    settings.mWindowAspectDen = mWindowAspectDen;
+    settings.mStretch = mStretch;
+    settings.mAllowPageFlip = mAllowPageFlip;
+    settings.mWaitForVSync = mWaitForVSync;
+    settings.mSoftVSyncWait = mSoftVSyncWait;
+    settings.mPopupShown = mPopupShown;
+    settings.mRun3DTest = mAutoEnable3D || mTest3D;
+    return settings;
+}
+
 int KitAppBase::InitDisplay()
 {
     PreDDInterfaceInitHook();
     DeleteNativeImageData();
+    mDDInterface->mSettings = GetDisplaySettings();
     int result = mDDInterface->Init(mHWnd, mIsPhysWindowed);
+    const Rect& presentation = mDDInterface->mPresentationRect;
+    mPresentationRect[0] = presentation.mX;
+    mPresentationRect[1] = presentation.mY;
+    mPresentationRect[2] = presentation.mWidth;
+    mPresentationRect[3] = presentation.mHeight;
+    if (mDDInterface->mVSyncBroken)
+        mVSyncBroken = true;
     RecordScreenMode();
     if (result != 0)
         return result;

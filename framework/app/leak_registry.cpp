@@ -1,7 +1,7 @@
 // The allocation registry and its leak report.
 #include "framework/app/leak_registry.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 
 #include <ctime>
 #include <fstream>
@@ -19,7 +19,8 @@ LeakRegistry::LeakRegistry() : mEnabled(true) {}
 LeakRegistry::~LeakRegistry()
 {
     if (mReportAtExit) {
-        WriteReport("mem_leaks.txt");
+        if (!WriteReport("mem_leaks.txt"))
+            Kit::DebugOutput("Cannot write the leak report mem_leaks.txt\n");
     }
     mEnabled = false;
 }

@@ -22,7 +22,7 @@ public:
     void SetReportAtExit(bool report);
     // Writes the report of the recorded blocks in address order to the file and the debugger output.
     // False when the file cannot be opened (then nothing is written).
-    bool WriteReport(const std::string& path);
+    [[nodiscard]] bool WriteReport(const std::string& path);
 
     LeakRegistry();
     ~LeakRegistry();

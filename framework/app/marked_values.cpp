@@ -1,7 +1,7 @@
 // The marker table of live-tweakable constants and the reparse of their source files.
 #include "framework/app/marked_values.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "platform/message_box.h"
 
 #include <cctype>

@@ -1,7 +1,7 @@
 // Millisecond stopwatch over the performance counter, the processor's cycle rate, and the section profiler.
 #pragma once
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 #include "framework/app/resource_manager.h"
 
 #include "framework/app/kit_app_base.h"
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/app/xml_parser.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/font_data.h"

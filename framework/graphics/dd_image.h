@@ -97,7 +97,7 @@ public:
     virtual void AdditiveBltMirror(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color);
     // Nested locks: only the outermost locks the surface, only the last unlocks it. False in 3D mode
     // on the display's draw surface, or when no surface can be made or locked.
-    virtual bool LockSurface();
+    [[nodiscard]] virtual bool LockSurface();
     virtual bool UnlockSurface();
     // Adopts a surface of the display: size from the surface, one more reference, no-lock cleared.
     virtual void SetSurface(Platform::Surface* surface);

@@ -1,11 +1,10 @@
 // The display: set-up for a window or full screen, pixel format and tables, surfaces and presenting.
 #include "framework/graphics/dd_interface.h"
 
-#include "framework/app/kit_app_base.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/directx_errors.h"
 #include "platform/clock.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,7 +37,7 @@ NativeDisplay::~NativeDisplay() = default;
 DDInterface* DDInterface::GetAppDisplay() { return gAppDisplay.load(std::memory_order_acquire); }
 void DDInterface::SetAppDisplay(DDInterface* display) { gAppDisplay.store(display, std::memory_order_release); }
 
-DDInterface::DDInterface(KitAppBase* app) : mApp(app) {}
+DDInterface::DDInterface(const DisplaySettings& settings) : mSettings(settings) {}
 
 DDInterface::~DDInterface()
 {
@@ -185,7 +184,7 @@ bool DDInterface::Do3DTest(Platform::Window*)
 {
     if (mTested3D)
         return false;
-    if (!mApp || (!mApp->mAutoEnable3D && !mApp->mTest3D))
+    if (!mSettings.mRun3DTest)
         return false;
     // No 3D device is available on this platform yet: the test fails and the display stays 2D.
     mTested3D = true;
@@ -205,8 +204,8 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     Do3DTest(window);
 
     mWindow = window;
-    mWidth = mApp ? mApp->mWidth : 800;
-    mHeight = mApp ? mApp->mHeight : 600;
+    mWidth = mSettings.mWidth;
+    mHeight = mSettings.mHeight;
     mAspect = ReducedRatio(mWidth, mHeight);
     Platform::IntPoint screen = Platform::GetScreenSize();
     mDesktopWidth = screen.x;
@@ -216,16 +215,8 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     mDisplayHeight = mHeight;
     mDisplayAspect = mAspect;
     mPresentationRect = Rect(0, 0, mWidth, mHeight);
-    auto publishPresentation = [this] {
-        if (mApp) {
-            mApp->mPresentationRect[0] = mPresentationRect.mX;
-            mApp->mPresentationRect[1] = mPresentationRect.mY;
-            mApp->mPresentationRect[2] = mPresentationRect.mWidth;
-            mApp->mPresentationRect[3] = mPresentationRect.mHeight;
-        }
-    };
-    publishPresentation();
-    mRequestedBitsPerPixel = mApp ? mApp->mBitsPerPixel : 32;
+    mVSyncBroken = false;
+    mRequestedBitsPerPixel = mSettings.mBitsPerPixel;
     mIsWindowed = windowed;
     mHasOldCursorArea = false;
     LogLine("Application requests %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mWidth),
@@ -233,9 +224,9 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
 
     Platform::RefPtr<Platform::Clipper> clipper;
     if (windowed) {
-        Ratio forced = mApp ? ReducedRatio(mApp->mWindowAspectNum, mApp->mWindowAspectDen) : Ratio{4, 3};
+        Ratio forced = ReducedRatio(mSettings.mWindowAspectNum, mSettings.mWindowAspectDen);
         LogLine("Hack aspect is                   [%2d:%2d]\n", forced.mNum, forced.mDen);
-        if (mApp && mApp->mForceWindowAspect && IsWider(forced, mAspect) && window) {
+        if (mSettings.mForceWindowAspect && IsWider(forced, mAspect) && window) {
             mIsWidescreen = true;
             mDisplayHeight = mHeight;
             mDisplayWidth = forced.mNum * mHeight / forced.mDen;
@@ -245,7 +236,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
             int left = origin.x - (mDisplayWidth - mWidth) / 2;
             int top = origin.y - (mDisplayHeight - mHeight) / 2;
             window->Move(std::max(left, 0), std::max(top, 0), mDisplayWidth, mDisplayHeight);
-            if (mApp->mStretch) {
+            if (mSettings.mStretch) {
                 mWidth = mDisplayWidth;
                 mHeight = mDisplayHeight;
                 mAspect = mDisplayAspect;
@@ -253,7 +244,6 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
             } else {
                 mPresentationRect = Rect((mDisplayWidth - mWidth) / 2, 0, mWidth, mHeight);
             }
-            publishPresentation();
         }
         LogLine("Window is            %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mDisplayWidth),
                 static_cast<unsigned long>(mDisplayHeight), mDisplayAspect.mNum, mDisplayAspect.mDen);
@@ -286,7 +276,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
             mDisplayWidth = mDesktopWidth;
             mDisplayHeight = mDesktopHeight;
             mDisplayAspect = mDesktopAspect;
-            if (mApp && mApp->mStretch) {
+            if (mSettings.mStretch) {
                 mAspect = mDesktopAspect;
                 mWidth = mDesktopAspect.mNum * mHeight / mDesktopAspect.mDen;
                 mPresentationRect = Rect(0, 0, mDesktopWidth, mDesktopHeight);
@@ -294,7 +284,6 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
                 int w = mWidth * mDesktopHeight / mHeight;
                 mPresentationRect = Rect((mDesktopWidth - w) / 2, 0, w, mDesktopHeight);
             }
-            publishPresentation();
         }
         LogLine("Display is           %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mDisplayWidth),
                 static_cast<unsigned long>(mDisplayHeight), mDisplayAspect.mNum, mDisplayAspect.mDen);
@@ -334,7 +323,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
             return RESULT_FAIL;
         if (clipper->SetHWnd(window) == DD_OK)
             mPrimarySurface->SetClipper(clipper);
-        if (mApp && !mApp->mAllowPageFlip)
+        if (!mSettings.mAllowPageFlip)
             mDD->FlipToGDISurface();
     }
     LogLine("Draw buffer is       %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mWidth),
@@ -345,8 +334,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     int rate = static_cast<int>(hz);
     if (fr != DD_OK || rate < 60 || rate > 100) {
         rate = (fr != DD_OK || rate < 60) ? 60 : 100;
-        if (mApp)
-            mApp->mVSyncBroken = true;
+        mVSyncBroken = true;
     }
     mRefreshRate = rate;
     mMillisecondsPerFrame = 1000 / rate;
@@ -432,7 +420,7 @@ HResult DDInterface::PresentWindowed(const IntRect& dest, const IntRect& src, bo
     // Split present: blit the top half once the beam has passed the split line, the bottom half once
     // it has left the window, so neither half is copied while the beam passes through it. Each wait
     // is bounded; after three missed frames the present waits for the vertical blank instead.
-    int halfHeight = (mApp ? mApp->mHeight : mHeight) / 2;
+    int halfHeight = mSettings.mHeight / 2;
     int split = dest.top + halfHeight;
     HResult result = DD_OK;
     bool done = false;
@@ -510,7 +498,7 @@ bool DDInterface::Redraw(const Rect* rect)
     if (mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_READONLY | Platform::DDLOCK_WAIT) == DD_OK)
         mDrawSurface->Unlock();
 
-    bool vsync = mApp && mApp->mWaitForVSync && !mApp->mSoftVSyncWait;
+    bool vsync = mSettings.mWaitForVSync && !mSettings.mSoftVSyncWait;
     HResult result;
     const char* call;
     if (mIsWindowed) {
@@ -527,7 +515,7 @@ bool DDInterface::Redraw(const Rect* rect)
             result = mPrimarySurface->Blt(&dest, mSecondarySurface, &src, Platform::DDBLT_WAIT, nullptr);
         }
         call = "Redraw Windowed";
-    } else if (!(mApp && mApp->mPopupShown) && (!mApp || mApp->mAllowPageFlip)) {
+    } else if (!mSettings.mPopupShown && mSettings.mAllowPageFlip) {
         if (!mVideoOnlyDraw)
             mSecondarySurface->Blt(&dest, mDrawSurface, &src, Platform::DDBLT_WAIT, nullptr);
         mCursorOldX = mCursorX;

@@ -3,7 +3,7 @@
 // (draw buffer, mode, aspect, presentation rectangle) and the presenting of finished frames.
 #pragma once
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/pixel_format.h"
 #include "framework/graphics/value_types.h"
 #include "platform/surface.h"
@@ -18,7 +18,25 @@ namespace Kit {
 
 class DDImage;
 class Image;
-class KitAppBase;
+
+// What the display takes from the application: the draw buffer it asks for and the presentation
+// choices. The application hands a fresh value before each set-up and each present; without an
+// application these defaults serve (800x600, 32 bits, no forced aspect, page flipping allowed, no
+// vertical-sync wait, no 3D test).
+struct DisplaySettings {
+    int mWidth = 800;  // draw buffer, pixels
+    int mHeight = 600;
+    int mBitsPerPixel = 32;  // asked for the full-screen mode
+    bool mForceWindowAspect = false;  // widen the window to mWindowAspectNum : mWindowAspectDen
+    int mWindowAspectNum = 4;
+    int mWindowAspectDen = 3;
+    bool mStretch = false;  // stretch the draw buffer over a widened display instead of centring it
+    bool mAllowPageFlip = true;
+    bool mWaitForVSync = false;
+    bool mSoftVSyncWait = false;  // the loop waits itself; the display presents at once
+    bool mPopupShown = false;     // a system box is up: full screen presents by blitting, not flipping
+    bool mRun3DTest = false;      // the application asks for 3D (automatically or by a test)
+};
 
 // True when the primary surface's blue mask is below its green mask and green below red; set each
 // time the display creates a surface. The fixed 5-6-5, 5-5-5 and 8-8-8 blitter paths depend on it.
@@ -45,22 +63,22 @@ public:
         RESULT_3D_FAIL = 7,  // no text of its own: "RESULT_UNKNOWN"
     };
 
-    explicit DDInterface(KitAppBase* app);
+    explicit DDInterface(const DisplaySettings& settings = DisplaySettings());
     ~DDInterface() override;
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
 
     // Sets the display up for the window, windowed or full screen; may be called again to switch.
-    int Init(Platform::Window* window, bool windowed);
+    [[nodiscard]] int Init(Platform::Window* window, bool windowed);
     static std::string ResultToString(int result);
     // Chooses the surface the screen image draws into: the video-memory secondary surface or the
     // system-memory draw surface.
     void SetVideoOnlyDraw(bool videoOnly);
     // Presents the draw buffer (or one rectangle of it); true on success.
-    bool Redraw(const Rect* rect = nullptr);
+    [[nodiscard]] bool Redraw(const Rect* rect = nullptr);
     Platform::HResult CreateSurface(const Platform::SurfaceDesc& desc, Platform::Surface** out);
     // False for success; for a failure keeps "call: result name" in the error text and returns true.
-    bool CheckDXError(Platform::HResult result, const char* callName);
+    [[nodiscard]] bool CheckDXError(Platform::HResult result, const char* callName);
     void AddDDImage(DDImage* image);
     void RemoveDDImage(DDImage* image);
     void Cleanup();
@@ -82,7 +100,7 @@ public:
     static bool IsWider(const Ratio& a, const Ratio& b);
     static void MaskShiftAndBits(uint32_t mask, int32_t& shift, int32_t& bits);
 
-    KitAppBase* mApp = nullptr;
+    DisplaySettings mSettings;
     bool mIs3D = false;
     CritSect mCritSect;
     Platform::RefPtr<Platform::DirectDraw> mDD;
@@ -99,7 +117,10 @@ public:
     int mDisplayWidth = 0;
     int mDisplayHeight = 0;
     Ratio mDisplayAspect;
+    // Results of Init for the application: where the draw buffer lands in the window or screen, and
+    // whether the refresh rate was unusable (the application then stops relying on vertical sync).
     Rect mPresentationRect;
+    bool mVSyncBroken = false;
     int mRequestedBitsPerPixel = 32;
     int mRefreshRate = 60;
     int mMillisecondsPerFrame = 16;

@@ -1,7 +1,7 @@
 // The descriptor language: the command reader, the tokeniser, defines and the value conversions.
 #include "framework/graphics/desc_parser.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "space/foundation/file_io.h"
 
 #include <memory>

@@ -1,13 +1,13 @@
 // Font descriptor data: the font commands, colours, layer images, errors and the legacy text format.
 #include "framework/graphics/font_data.h"
 
-#include "framework/app/kit_app_base.h"
-#include "framework/app/kit_utils.h"
+#include "framework/graphics/image_host.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
 #include "platform/file_search.h"
 #include "space/foundation/file_io.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,17 +114,17 @@ FontData::~FontData()
     mOwnedImages.clear();
 }
 
-bool FontData::ReadDescriptor(KitAppBase* app, const std::string& fileName)
+bool FontData::ReadDescriptor(ImageHost* app, const std::string& fileName)
 {
     return ReadDescriptorWith(app, fileName, [&] { return ReadDescriptorFile(fileName); });
 }
 
-bool FontData::ReadDescriptor(KitAppBase* app, const std::string& fileName, Stream::IStream& stream)
+bool FontData::ReadDescriptor(ImageHost* app, const std::string& fileName, Stream::IStream& stream)
 {
     return ReadDescriptorWith(app, fileName, [&] { return ReadDescriptorStream(stream); });
 }
 
-bool FontData::ReadDescriptorWith(KitAppBase* app, const std::string& fileName, const std::function<bool()>& read)
+bool FontData::ReadDescriptorWith(ImageHost* app, const std::string& fileName, const std::function<bool()>& read)
 {
     if (mInitialized)
         return false;

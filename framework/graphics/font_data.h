@@ -19,7 +19,7 @@ namespace Kit {
 
 class FontData;
 class Image;
-class KitAppBase;
+class ImageHost;
 
 class FontGlyph {
 public:
@@ -65,7 +65,7 @@ public:
 // when no image comes back. Installed by the application's shared-image service; when none is
 // installed the font loads and keeps its images itself.
 using FontImageLoader =
-    std::function<bool(KitAppBase* app, const std::string& path, const std::string& variant,
+    std::function<bool(ImageHost* app, const std::string& path, const std::string& variant,
                        SharedImageRef& image, bool& isNew)>;
 void SetFontImageLoader(FontImageLoader loader);
 
@@ -78,7 +78,7 @@ class FontData : public DescParser {
 public:
     bool mInitialized = false;  // read successfully; fonts draw nothing while false
     int mRefCount = 0;          // image fonts using it; the last one deletes it
-    KitAppBase* mApp = nullptr;
+    ImageHost* mApp = nullptr;
     int mDefaultPointSize = 0;
     uint8_t mCharMap[256];      // glyph code of each character code
     std::list<FontLayer> mFontLayerList;               // creation order = measuring and drawing order
@@ -94,9 +94,9 @@ public:
 
     // False when already initialized; otherwise reads the descriptor and returns true whatever the
     // outcome: mInitialized tells.
-    bool ReadDescriptor(KitAppBase* app, const std::string& fileName);
+    bool ReadDescriptor(ImageHost* app, const std::string& fileName);
     // The same over an open stream (the descriptor's folder is that of fileName).
-    bool ReadDescriptor(KitAppBase* app, const std::string& fileName, Stream::IStream& stream);
+    bool ReadDescriptor(ImageHost* app, const std::string& fileName, Stream::IStream& stream);
     // The older format: the image holds the glyphs side by side; the text file gives the space
     // width and the ascent, then a character and its width per entry. The image is used, not owned.
     bool ReadLegacyText(Image* image, const std::string& fileName);
@@ -116,7 +116,7 @@ public:
 
 private:
     // The shared start of both ReadDescriptor forms: names the source, then runs the reader.
-    bool ReadDescriptorWith(KitAppBase* app, const std::string& fileName, const std::function<bool()>& read);
+    bool ReadDescriptorWith(ImageHost* app, const std::string& fileName, const std::function<bool()>& read);
     bool LoadLayerImage(const std::string& path, SharedImageRef& image, bool& isNew);
     FontLayer* CreateLayer(const std::string& upperName, const FontLayer* source);
 

@@ -2,7 +2,7 @@
 // through the shared draw records.
 #include "framework/graphics/image_font.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
@@ -101,7 +101,7 @@ ActiveFontLayer::~ActiveFontLayer()
         delete mScaledImage;
 }
 
-ImageFont::ImageFont(KitAppBase* app, const std::string& fontDescFileName)
+ImageFont::ImageFont(ImageHost* app, const std::string& fontDescFileName)
 {
     mFontData = new FontData;
     mFontData->mRefCount = 1;

@@ -15,7 +15,7 @@ namespace Kit {
 class FontData;
 class FontLayer;
 class Image;
-class KitAppBase;
+class ImageHost;
 
 // One chosen layer of a font: the layer, the image drawn from (the layer's or a scaled copy) and
 // where each glyph lies in that image.
@@ -47,7 +47,7 @@ public:
     bool mForceScaledImagesWhite = false;
 
     // Reads a font descriptor.
-    ImageFont(KitAppBase* app, const std::string& fontDescFileName);
+    ImageFont(ImageHost* app, const std::string& fontDescFileName);
     // Reads the legacy pair of a font image (used, not owned) and a text file of widths.
     ImageFont(Image* fontImage, const std::string& fontDescFileName);
     // Shares the data (one more reference); the secondary font is duplicated.

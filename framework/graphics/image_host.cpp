@@ -41,6 +41,8 @@ bool ImageHost::ReadBackImageBits(MemoryImage*, uint32_t*) { return false; }
 
 void ImageHost::RemoveImageTextures(MemoryImage*) {}
 
+void ImageHost::Popup(const std::string&) {}
+
 ImageHost* GetImageHost()
 {
     ImageHost* host = gImageHost.load(std::memory_order_acquire);

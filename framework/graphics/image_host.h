@@ -1,9 +1,11 @@
-// What memory images and shared image references need of the application and its display: the
-// image set, the saturating-add table, the shared-image clean-up flag, the display's pixel format
-// and the texture read-back. The application implements it; without one a quiet default serves.
+// What memory images, shared image references and fonts need of the application and its display: the
+// image set, the saturating-add table, the shared-image clean-up flag, the display's pixel format,
+// the texture read-back and the message box for font errors. The application implements it; without
+// one a quiet default serves.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/graphics/pixel_format.h"
 
@@ -35,6 +37,10 @@ public:
     // width * height words (false when that fails), and drop the image's textures.
     virtual bool ReadBackImageBits(MemoryImage* image, uint32_t* bits);
     virtual void RemoveImageTextures(MemoryImage* image);
+
+    // Shows a message to the user (a font descriptor's error when no font error hook is installed).
+    // The default shows nothing.
+    virtual void Popup(const std::string& text);
 };
 
 // The host that new memory images and shared references use: the one installed with

@@ -9,6 +9,7 @@
 #include "framework/graphics/memory_image.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/stretch_clip.h"
+#include "framework/graphics/rasterize_memory_image.h"
 #include "framework/rasteriser/rasteriser.h"
 
 namespace Kit {

@@ -6,7 +6,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 #include "platform/system_font.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +81,7 @@ uint32_t BlendRgb(uint32_t pixel, uint32_t rgb, int coverage)
 
 }  // namespace
 
-SysFont::SysFont(KitAppBase* app, const std::string& faceName, int pointSize, int charSet)
+SysFont::SysFont(ImageHost* app, const std::string& faceName, int pointSize, int charSet)
 {
     Init(app, faceName, pointSize, charSet, false, false, false, true);
 }
@@ -104,7 +104,7 @@ int SysFont::CharacterHeight(int pointSize, int pixelsPerInch)
     return static_cast<int>(-rounded);
 }
 
-void SysFont::Init(KitAppBase* app, const std::string& faceName, int pointSize, int charSet,
+void SysFont::Init(ImageHost* app, const std::string& faceName, int pointSize, int charSet,
                    bool bold, bool italic, bool underline, bool useDevicePixelsPerInch)
 {
     (void)charSet;

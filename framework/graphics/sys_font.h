@@ -13,7 +13,7 @@ class SystemFont;
 
 namespace Kit {
 
-class KitAppBase;
+class ImageHost;
 
 class SysFont : public Font {
 public:
@@ -21,13 +21,13 @@ public:
     // draws nothing.
     std::unique_ptr<Platform::SystemFont> mFont;
     // The application whose window the font measures for; not owned.
-    KitAppBase* mApp = nullptr;
+    ImageHost* mApp = nullptr;
     // Set by the font's owner after construction.
     bool mDrawShadow = false;  // a black copy one pixel right and down under every pass
     bool mDoubleDraw = false;  // every pass drawn again one pixel to the right (thicker strokes)
 
     // Bold, italic and underline off, at the device's pixels per inch.
-    SysFont(KitAppBase* app, const std::string& faceName, int pointSize, int charSet = 0);
+    SysFont(ImageHost* app, const std::string& faceName, int pointSize, int charSet = 0);
     // The same face description; metrics copied, no padding, no line-spacing offset, no secondary
     // font, and neither shadow nor double draw whatever the source had.
     SysFont(const SysFont& other);
@@ -36,7 +36,7 @@ public:
     // (Re)creates the font. The character set is accepted for callers; narrow text is always
     // Windows-1252. Without device pixels per inch the size is taken at 96 pixels per inch, which
     // is also this platform's device resolution.
-    void Init(KitAppBase* app, const std::string& faceName, int pointSize, int charSet, bool bold,
+    void Init(ImageHost* app, const std::string& faceName, int pointSize, int charSet, bool bold,
               bool italic, bool underline, bool useDevicePixelsPerInch = true);
 
     // Width in pixels of the widest line; ampersands are ordinary characters.

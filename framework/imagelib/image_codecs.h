@@ -2,7 +2,8 @@
 #pragma once
 
 #include "framework/imagelib/image_lib.h"
-#include "space/foundation/stream.h"
+#include "space/foundation/base/memory_stream.h"
+#include "space/foundation/base/stream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,21 +13,8 @@
 
 namespace ImageLib {
 
-// A read-only stream over memory the caller keeps alive (for decoding buffers: tests, fuzz targets).
-class MemoryStream final : public Stream::IStream {
-public:
-    MemoryStream(const void* data, size_t size);
-    uint32_t Read(void* buffer, uint32_t count) override;
-    uint32_t Tell() override { return mPos; }
-    void Seek(int32_t offset, int origin) override;
-    bool Eof() override { return mPos >= mSize; }
-    uint32_t Size() override { return mSize; }
-
-private:
-    const uint8_t* mData;
-    uint32_t mSize;
-    uint32_t mPos = 0;
-};
+// The read-only stream over memory, under the name the image tests and fuzz targets use.
+using MemoryStream = Stream::MemoryStream;
 
 // Largest picture any reader accepts: a side of at most kMaxSide pixels and at most mMaxPixels pixels
 // (the fuzz targets pass a smaller pixel count to keep each run short).
@@ -42,7 +30,7 @@ void LogReadError(const char* kind, const std::string& name, const std::string& 
 void LogWriteError(const char* kind, const std::string& name, const std::string& reason);
 
 // Checks a picture size against the limits; logs and returns false when it is refused.
-bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, int64_t height,
+[[nodiscard]] bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, int64_t height,
                       const SDecodeLimits& limits);
 
 // The codecs. `name` only labels log lines.
@@ -63,11 +51,11 @@ public:
 
     FILE* Get() const { return mFile; }
     explicit operator bool() const { return mFile != nullptr; }
-    bool Write(const void* data, size_t size);
+    [[nodiscard]] bool Write(const void* data, size_t size);
     // Marks the write as failed, with the reason for the log line.
     void Fail(const std::string& reason);
     // Closes the file; true when every write and the close succeeded. Otherwise the file is deleted.
-    bool Commit();
+    [[nodiscard]] bool Commit();
 
 private:
     const char* mKind;

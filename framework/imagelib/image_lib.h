@@ -46,8 +46,8 @@ std::unique_ptr<Image> GetJPEG2000Image(const std::string& fileName);  // ".j2k"
 
 // Writers: each writes a loose file (mode "wb"); false when the file cannot be written, in which case no
 // partial file is left behind.
-bool WriteTGAImage(const std::string& fileName, const Image& image);
-bool WritePNGImage(const std::string& fileName, const Image& image);
-bool WriteJPEGImage(const std::string& fileName, const Image& image);  // quality 80, alpha dropped
+[[nodiscard]] bool WriteTGAImage(const std::string& fileName, const Image& image);
+[[nodiscard]] bool WritePNGImage(const std::string& fileName, const Image& image);
+[[nodiscard]] bool WriteJPEGImage(const std::string& fileName, const Image& image);  // quality 80, alpha dropped
 
 }  // namespace ImageLib

@@ -9,8 +9,6 @@
 
 namespace Kit {
 
-class MemoryImage;
-
 // A filler's vertex: every field is a signed 16.16 fixed-point value. a, r, g, b hold 0..255 × 65536
 // (set only with vertex colours); u, v hold texels × 65536 (set only with a texture).
 struct RasterVertex {
@@ -93,12 +91,5 @@ struct RasterSource {
 void RasterizeTriangleStripSource(const Rect& clip, const Color& color, const TriangleVertex* vertices,
                                   int32_t count, const RasterSource* texture, void* bits, int32_t pitch,
                                   int32_t formatCode, bool filter, bool vertexColors);
-
-// The same with a memory image as the texture (or null for vertex colours only): the image's
-// transparency flags are brought up to date first (CommitBits); its alpha or transparency makes the
-// fillers honour the texel alpha.
-void RasterizeTriangleStrip(const Rect& clip, const Color& color, const TriangleVertex* vertices, int32_t count,
-                            MemoryImage* texture, void* bits, int32_t pitch, int32_t formatCode, bool filter,
-                            bool vertexColors);
 
 }  // namespace Kit

@@ -1,12 +1,8 @@
-// The music interface over the music player, and the maker that gives the application its music.
+// The music interface over the music player, and the music of the audio device.
 #include "framework/sound/bass_music_interface.h"
 
-#include "framework/app/kit_app_base.h"
 #include "platform/audio_mixer.h"
-#include "space/foundation/log.h"
-
-// Referenced by the linker option of the library's users, so that the maker below is always linked.
-extern "C" const int KitMusicInterfaceMaker = 0;
+#include "space/foundation/base/log.h"
 
 namespace Kit {
 namespace {
@@ -16,24 +12,20 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 // Volumes go to the player in whole hundredths, truncated toward zero.
 int Hundredths(double volume) { return static_cast<int>(volume * 100.0); }
 
-// The application's music: the player on the audio device; the silent base when no device opens.
-const bool kMakerInstalled = [] {
-    GetAppPartMakers().mMusicInterface = [](KitAppBase& /*app*/) -> std::shared_ptr<MusicInterface> {
-        std::string error;
-        std::shared_ptr<Platform::AudioDevice> device = Platform::AudioDevice::Acquire(&error);
-        if (!device) {
-            LogWarn("Music: no audio device (%s); music is silent\n", error.c_str());
-            return std::make_shared<MusicInterface>();
-        }
-        // The player holds the device's mixer; the device itself stays open while the player lives.
-        std::shared_ptr<MusicPlayer> player(new MusicPlayer(device->Mixer()),
-                                            [device](MusicPlayer* p) { delete p; });
-        return std::make_shared<BassMusicInterface>(std::move(player));
-    };
-    return true;
-}();
-
 }  // namespace
+
+std::shared_ptr<MusicInterface> MakeDeviceMusicInterface()
+{
+    std::string error;
+    std::shared_ptr<Platform::AudioDevice> device = Platform::AudioDevice::Acquire(&error);
+    if (!device) {
+        LogWarn("Music: no audio device (%s); music is silent\n", error.c_str());
+        return std::make_shared<MusicInterface>();
+    }
+    // The player holds the device's mixer; the device itself stays open while the player lives.
+    std::shared_ptr<MusicPlayer> player(new MusicPlayer(device->Mixer()), [device](MusicPlayer* p) { delete p; });
+    return std::make_shared<BassMusicInterface>(std::move(player));
+}
 
 BassMusicInterface::BassMusicInterface(std::shared_ptr<MusicPlayer> player) : mPlayer(std::move(player)) {}
 

@@ -64,4 +64,7 @@ protected:
     std::map<int, SSong> mSongs;
 };
 
+// The application's music: the player on the audio device; the silent base when no device opens.
+std::shared_ptr<MusicInterface> MakeDeviceMusicInterface();
+
 }  // namespace Kit

@@ -1,28 +1,16 @@
-// The sound manager and its instances over the platform's mixer, and the application's maker for it.
+// The sound manager and its instances over the platform's mixer.
 #include "framework/sound/dsound_manager.h"
 
-#include "framework/app/kit_app_base.h"
 #include "platform/audio_mixer.h"
 #include "platform/clock.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-// Referenced by the linker option of the library's users, so that the maker below is always linked.
-extern "C" const int KitSoundManagerMaker = 0;
-
 namespace Kit {
 namespace {
-
-// The application makes its sound manager through this maker: the main window gives sound output.
-const bool kMakerInstalled = [] {
-    GetAppPartMakers().mSoundManager = [](KitAppBase& app) {
-        return std::make_shared<DSoundManager>(app.mHWnd, false);
-    };
-    return true;
-}();
 
 // Pans add up as ints of any size; the voice clamps them, so only the sum's range needs care.
 int32_t PanSum(int a, int b)
@@ -38,7 +26,6 @@ int32_t PanSum(int a, int b)
 
 DSoundInstance::DSoundInstance(DSoundManager* manager, Platform::SoundBuffer* source) : mManager(manager)
 {
-    (void)kMakerInstalled;
     if (!source)
         return;
     mBuffer = source->Duplicate();

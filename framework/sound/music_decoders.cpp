@@ -3,7 +3,7 @@
 #include "framework/sound/music_decoders.h"
 
 #include "platform/audio_mixer.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
 #include <libopenmpt/libopenmpt.h>
 #include <tremor/ivorbiscodec.h>

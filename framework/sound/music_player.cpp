@@ -1,12 +1,12 @@
 // The music player: songs with a decoder and a streaming voice each, filled ahead on a decoder thread.
 #include "framework/sound/music_player.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "platform/audio_mixer.h"
 #include "platform/audio_stream.h"
 #include "platform/crash_handler.h"
 #include "space/foundation/file_io.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,11 +2,11 @@
 // cache and the formats.
 #include "framework/sound/sound_files.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/sound/dsound_manager.h"
 #include "platform/audio_mixer.h"
 #include "space/foundation/file_io.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
 #include <tremor/ivorbisfile.h>
 

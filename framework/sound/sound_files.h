@@ -2,7 +2,7 @@
 // the writer of decoded-sound cache files.
 #pragma once
 
-#include "space/foundation/stream.h"
+#include "space/foundation/base/stream.h"
 
 #include <cstdint>
 #include <memory>

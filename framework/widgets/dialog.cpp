@@ -2,7 +2,7 @@
 // height, dragging kept on screen, and the modal wait.
 #include "framework/widgets/dialog.h"
 
-#include "framework/app/kit_app_base.h"
+#include "framework/widgets/widget_host.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/graphics.h"
 #include "framework/widgets/button_widget.h"
@@ -37,7 +37,7 @@ void Layout(DialogButton* button, int x, int y, int width, int height)
 
 Dialog::Dialog(int id, bool isModal, const std::string& header, const std::string& lines, const std::string& footer,
                int buttonMode)
-    : mDialogListener(gKitAppBase),
+    : mDialogListener(GetWidgetHost() ? GetWidgetHost()->GetDefaultDialogListener() : nullptr),
       mDialogHeader(header),
       mDialogFooter(footer),
       mDialogLines(lines),

@@ -2,10 +2,10 @@
 // handlers' defaults and the text helpers.
 #include "framework/widgets/widget.h"
 
-#include "framework/app/kit_app_base.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image.h"
+#include "framework/widgets/widget_host.h"
 #include "framework/widgets/widget_manager.h"
 
 #include <algorithm>
@@ -114,8 +114,7 @@ void Widget::ShowHandCursor(bool show)
 {
     if (!mWidgetManager || !mWidgetManager->mApp)
         return;
-    mWidgetManager->mApp->mCursorNum = show ? 1 : 0;
-    mWidgetManager->mApp->EnforceCursor();
+    mWidgetManager->mApp->SetCursorNum(show ? 1 : 0);
 }
 
 void Widget::Resize(const Rect& rect)

@@ -2,7 +2,7 @@
 // passes and the hit test.
 #include "framework/widgets/widget_container.h"
 
-#include "framework/app/stereo_output.h"
+#include "framework/graphics/stereo_output.h"
 #include "framework/graphics/graphics.h"
 #include "framework/widgets/widget.h"
 #include "framework/widgets/widget_manager.h"

@@ -2,7 +2,7 @@
 // runs the update passes and draws the dirty top-level widgets and the queued overlays.
 #include "framework/widgets/widget_manager.h"
 
-#include "framework/app/kit_app_base.h"
+#include "framework/widgets/widget_host.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
 #include "framework/widgets/widget.h"
@@ -35,17 +35,10 @@ int ClampCoord(int v)
     return std::clamp(v, -kMaxPointerCoord, kMaxPointerCoord);
 }
 
-// The application's parts are made by the libraries that provide them: this one makes the manager.
-const bool kMakerInstalled = [] {
-    GetAppPartMakers().mWidgetManager = [](KitAppBase& app) { return std::make_shared<WidgetManager>(&app); };
-    return true;
-}();
-
 }  // namespace
 
-WidgetManager::WidgetManager(KitAppBase* app) : mApp(app)
+WidgetManager::WidgetManager(WidgetHost* app) : mApp(app)
 {
-    (void)kMakerInstalled;
     mWidgetManager = this;
     mWidth = 0;
     mHeight = 0;

@@ -11,7 +11,7 @@
 namespace Kit {
 
 class Image;
-class KitAppBase;
+class WidgetHost;
 
 // One entry of the base-modal stack: what to go back to when the modal widget closes.
 struct PreModalInfo {
@@ -34,7 +34,7 @@ public:
 
     Widget* mDefaultTab = nullptr;     // gets Ctrl+Tab; assigned directly by its owner
     Graphics* mCurG = nullptr;         // the screen Graphics while DrawScreen runs
-    KitAppBase* mApp = nullptr;        // may be null (no application services then)
+    WidgetHost* mApp = nullptr;        // may be null (no application services then)
     Image* mImage = nullptr;           // the screen; set by the application
     Widget* mPopupCommandWidget = nullptr;  // removed by a press outside it
     std::vector<DeferredOverlay> mDeferredOverlays;
@@ -60,7 +60,7 @@ public:
     int mLastDownButtonId = 0;  // 1 left, -1 right, 2 middle
     int mWidgetFlags = kDefaultWidgetFlags;
 
-    explicit WidgetManager(KitAppBase* app);
+    explicit WidgetManager(WidgetHost* app);
     // Widgets are not deleted.
     ~WidgetManager() override;
 

@@ -1,10 +1,11 @@
 // The controls' application services and their shared cursor and font helpers.
 #include "framework/widgets/widget_services.h"
 
-#include "framework/app/kit_app_base.h"
 #include "framework/graphics/font.h"
+#include "framework/graphics/image_host.h"
 #include "framework/graphics/sys_font.h"
 #include "framework/widgets/widget.h"
+#include "framework/widgets/widget_host.h"
 #include "framework/widgets/widget_manager.h"
 
 namespace Kit {
@@ -19,7 +20,7 @@ std::unique_ptr<Font> MakeWidgetFont(int pointSize, int charSet)
 {
     const WidgetServices& services = GetWidgetServices();
     if (!services.mMakeSystemFont)
-        return std::make_unique<SysFont>(gKitAppBase, kWidgetFontFace, pointSize, charSet);
+        return std::make_unique<SysFont>(GetImageHost(), kWidgetFontFace, pointSize, charSet);
     SystemFontRequest request;
     request.mFace = kWidgetFontFace;
     request.mPointSize = pointSize;
@@ -29,11 +30,10 @@ std::unique_ptr<Font> MakeWidgetFont(int pointSize, int charSet)
 
 void SetAppCursor(Widget& widget, int cursorNum)
 {
-    KitAppBase* app = widget.mWidgetManager && widget.mWidgetManager->mApp ? widget.mWidgetManager->mApp : gKitAppBase;
-    if (!app)
+    WidgetHost* host = widget.mWidgetManager && widget.mWidgetManager->mApp ? widget.mWidgetManager->mApp : GetWidgetHost();
+    if (!host)
         return;
-    app->mCursorNum = cursorNum;
-    app->EnforceCursor();
+    host->SetCursorNum(cursorNum);
 }
 
 bool AppHasInputFocus(const Widget& widget)

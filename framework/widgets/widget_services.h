@@ -59,8 +59,8 @@ WidgetServices& GetWidgetServices();
 // A system font of the controls' face, or what the installed maker gives.
 std::unique_ptr<Font> MakeWidgetFont(int pointSize, int charSet);
 
-// Sets the application's cursor number and enforces it: the widget's manager's application, else
-// the global one; nothing without an application.
+// Sets the application's cursor number and shows it: through the widget's manager's host, else the
+// installed widget host; nothing without a host.
 void SetAppCursor(Widget& widget, int cursorNum);
 
 // True unless the widget's manager knows that the application lacks the input focus.

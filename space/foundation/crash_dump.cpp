@@ -1,11 +1,11 @@
 // Crash reports with a backtrace, the "Crash" box, and the fatal-error box behind failed checks.
 #include "space/foundation/crash_dump.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "platform/debug_output.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@ constexpr int kCodeVersion = 4701;
 // Installs the crash handler for the process. The dump folders are the folder crashdumps beside the
 // executable and, when that cannot be written, crashdumps in the write folder (Kit::GetAppDataFolder at
 // the time of this call).
-bool InstallCrashDumpHandler();
+[[nodiscard]] bool InstallCrashDumpHandler();
 // Replaces the two dump folders (tests; an empty text skips that folder).
 void SetCrashDumpFolders(const std::string& primary, const std::string& fallback);
 // Writes a crash report for the context (null: the current state, no crash). Returns null on success, else

@@ -8,10 +8,10 @@
 #include <memory>
 #include <new>
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "kezpak/pak.h"
 #include "platform/file_search.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/file_server.h"
 
 namespace IO {
@@ -155,13 +155,6 @@ std::unique_ptr<IFindIterator> CreateFindIterator(const char* pattern)
     return std::make_unique<SFindIterator>(DiskPath(DataPath(pattern)).c_str());
 }
 
-bool SFileInfo::Less(const SFileInfo& a, const SFileInfo& b)
-{
-    if (a.Name != b.Name)
-        return a.Name < b.Name;  // std::string compares bytes as unsigned chars
-    return a.Size > b.Size;
-}
-
 void ListDiskFiles(std::vector<SFileInfo>& list, const char* pattern)
 {
     std::vector<Platform::SFindEntry> entries;
@@ -171,11 +164,6 @@ void ListDiskFiles(std::vector<SFileInfo>& list, const char* pattern)
             continue;
         list.push_back(SFileInfo{e.Name, e.IsDirectory, e.Size});
     }
-}
-
-void AddFileInfo(const char* name, bool isDirectory, std::vector<SFileInfo>& list)
-{
-    list.push_back(SFileInfo{name, isDirectory, 0});
 }
 
 void ListFiles(std::vector<SFileInfo>& list, const char* folder, const char* extension)

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "space/foundation/stream.h"
+#include "space/foundation/base/file_info.h"
+#include "space/foundation/base/stream.h"
 
 namespace IO {
 
@@ -44,24 +45,12 @@ public:
 // iterator stands on the first match, or at its end. "." and ".." are reported like other entries.
 std::unique_ptr<IFindIterator> CreateFindIterator(const char* pattern);
 
-// One entry of a folder listing.
-struct SFileInfo {
-    std::string Name;  // name without folder
-    bool IsDirectory = false;
-    uint64_t Size = 0;  // bytes; 0 for archive entries
-
-    // Listing order: names ascending by bytes; for equal names the larger size first.
-    static bool Less(const SFileInfo& a, const SFileInfo& b);
-};
-
 // Appends the entries of a folder (from disk and archive) whose names end in "." + extension (every
 // entry for a null extension), then sorts the whole list and keeps one entry per name, the disk's
 // where both have it. Names beginning with "." are not listed.
 void ListFiles(std::vector<SFileInfo>& list, const char* folder, const char* extension);
 // Appends the disk entries that match a search pattern, except those beginning with ".".
 void ListDiskFiles(std::vector<SFileInfo>& list, const char* pattern);
-// Appends an entry with size 0.
-void AddFileInfo(const char* name, bool isDirectory, std::vector<SFileInfo>& list);
 
 }  // namespace IO
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "platform/folders.h"
 #include "platform/shared_memory.h"
-#include "space/foundation/byte_order.h"
+#include "space/foundation/base/byte_order.h"
 #include "space/foundation/math_helpers.h"
 
 namespace IO {
@@ -95,7 +95,11 @@ SConnector gConnector;
 
 }  // namespace
 
-void OpenFileServer() { OpenFileServer(kFileServerLockName, kFileServerBlockName); }
+void OpenFileServer()
+{
+    // Without a serving tool running the game reads from the archive and the disk as usual.
+    static_cast<void>(OpenFileServer(kFileServerLockName, kFileServerBlockName));
+}
 
 bool OpenFileServer(const char* lockName, const char* blockName)
 {
@@ -106,7 +110,9 @@ bool OpenFileServer(const char* lockName, const char* blockName)
     const size_t sep = exe.find_last_of("\\/");
     s.ExeFolder = sep == std::string::npos ? std::string() : exe.substr(0, sep + 1);
 
-    s.Lock.Open(lockName);
+    // The lock is the tool's: without it (no tool, or one that made none) reads go unguarded, and
+    // whether a server is there is decided by the block below.
+    static_cast<void>(s.Lock.Open(lockName));
     if (!s.View.OpenBlock(blockName))
         return false;
     if (!s.View.MapView(kFileServerViewSize)) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "space/foundation/stream.h"
+#include "space/foundation/base/stream.h"
 
 namespace IO {
 
@@ -29,7 +29,7 @@ struct SServedFile {
 void OpenFileServer();
 // Connects under other names (tests stand in for the tool under names of their own). Any earlier
 // connection is closed first. True when a server is connected.
-bool OpenFileServer(const char* lockName, const char* blockName);
+[[nodiscard]] bool OpenFileServer(const char* lockName, const char* blockName);
 void CloseFileServer();
 // True when a server's block is mapped; IO::OpenFile then serves files only from it.
 bool IsFileServerConnected();

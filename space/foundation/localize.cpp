@@ -6,10 +6,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/math_helpers.h"
-#include "space/foundation/tweak_value.h"
 
 namespace StringTable {
 std::vector<char> Strings;
@@ -20,11 +19,6 @@ uint32_t StringCount = 0;
 std::string gLanguage = "english";
 
 namespace {
-
-const bool kLanguageRegistered = [] {
-    RegisterTweak("Language", Tweak::CreateTweakValue(&gLanguage), TweakRegistry());
-    return true;
-}();
 
 // One entry while the file is read.
 struct SLocalizedString {

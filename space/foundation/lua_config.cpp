@@ -14,11 +14,11 @@
 #include <lua.hpp>
 
 #include "platform/clock.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/file_io.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 #include "space/foundation/math_helpers.h"
-#include "space/foundation/text_buffer.h"
+#include "space/foundation/base/text_buffer.h"
 
 namespace {
 

@@ -68,7 +68,7 @@ public:
     static void Shutdown();
     // Loads and runs a text as a chunk named chunkName. On failure logs the Lua error, stores its text
     // in error when given, and returns false. Precompiled (binary) chunks are refused.
-    static bool Execute(const char* code, const char* chunkName, std::string* error = nullptr);
+    [[nodiscard]] static bool Execute(const char* code, const char* chunkName, std::string* error = nullptr);
 
     LuaConfig();
     ~LuaConfig();
@@ -133,7 +133,7 @@ private:
 // Reads a file through the file layer and runs it in the configuration state. With a context name the
 // file's text becomes the global table of that name (contextName={ text }), otherwise it runs unchanged.
 // A missing file or a Lua error is a fatal report; the result says whether the text ran.
-bool LoadToLUA(const char* path, const char* contextName, bool timing);
+[[nodiscard]] bool LoadToLUA(const char* path, const char* contextName, bool timing);
 
 // Writes the call stack of any Lua state into the buffer, cut to its size (always NUL-terminated).
 void DumpLuaCallStack(char* buffer, lua_State* state, size_t size);

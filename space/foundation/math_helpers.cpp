@@ -1,31 +1,14 @@
 // Hash, vector, box, colour, angle and formatting helpers of the game.
 #include "space/foundation/math_helpers.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "platform/clock.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 #include <algorithm>
 #include <cmath>
 
 int64_t gPerfFrequency = Platform::PerformanceFrequency();
-
-uint32_t JenkinsHash(const void* bytes, size_t length)
-{
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    uint32_t h = 0;
-    for (size_t i = 0; i < length; ++i) {
-        h += p[i];
-        h += h << 10;
-        h ^= h >> 6;
-    }
-    h += h << 3;
-    h ^= h >> 11;
-    h += h << 15;
-    return h;
-}
-
-uint32_t JenkinsHash(const std::string& text) { return JenkinsHash(text.data(), text.size()); }
 
 float Vector2::Length() const { return std::sqrt(x * x + y * y); }
 

@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "space/foundation/base/hash.h"
+
 // 2π, π and π/2 as the floats the helpers use.
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 
-// Bob Jenkins' one-at-a-time hash of the bytes (no terminating NUL is hashed).
-uint32_t JenkinsHash(const void* bytes, size_t length);
-uint32_t JenkinsHash(const std::string& text);
 
 struct Vector2 {
     float x = 0.0f;
@@ -150,9 +149,6 @@ void RayCircleIntersection(const Vector2& centre, Vector2& out, const Vector2& d
 void DampedWaveScale(float& out, float v, float a, float b, float t);
 // Digits with a blank before every group of three ("1 234 567"); for scores (n >= 0).
 std::string FormatThousands(int n);
-// The opaque area (alpha above 8) of an image file loaded with the image loader; a missing image is a
-// failed check and gives 0, 0, 1, 1.
-void TgaCrop(const std::string& name, int& x, int& y, int& width, int& height);
 // The opaque area (alpha above 8) of a 0xAARRGGBB pixel array, rows top to bottom; 0, 0, 1, 1 when there
 // is none.
 void CropOpaqueArea(const uint32_t* pixels, int width, int height, int& x, int& y, int& cropWidth,

@@ -1,8 +1,9 @@
 // Tweak files: loading tweaks.lua, user_tweaks.lua and level_shot_tweaks.lua into the registered values.
 #include "space/foundation/tweak_files.h"
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/file_io.h"
+#include "space/foundation/localize.h"
 #include "space/foundation/lua_config.h"
 #include "space/foundation/tweak_value.h"
 
@@ -13,14 +14,11 @@ bool (*gDisplayIs3D)() = nullptr;
 
 bool gForceHighLOD = false;
 
-namespace {
-
-const bool kForceHighLODRegistered = [] {
+void RegisterFoundationTweaks()
+{
     RegisterTweak("ForceHighLOD", Tweak::CreateTweakValue(&gForceHighLOD), TweakRegistry())->Group = "LOD";
-    return true;
-}();
-
-}  // namespace
+    RegisterTweak("Language", Tweak::CreateTweakValue(&gLanguage), TweakRegistry());
+}
 
 void LoadTweaks()
 {

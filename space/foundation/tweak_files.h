@@ -18,6 +18,11 @@ extern bool (*gDisplayIs3D)();
 // The tweak "ForceHighLOD" (group "LOD").
 extern bool gForceHighLOD;
 
+// Registers the foundation's own tweaks ("ForceHighLOD", "Language") with their current values as
+// defaults. The program calls it once at start-up, before the defaults are saved and the tweak files
+// load; a second call keeps the first registration.
+void RegisterFoundationTweaks();
+
 // Restores every compiled-in default, then loads "tweaks.lua", "user_tweaks.lua" and, in level-shot
 // mode, "level_shot_tweaks.lua", each on top of the previous.
 void LoadTweaks();

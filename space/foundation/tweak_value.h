@@ -33,11 +33,11 @@ public:
     virtual std::string ToString() const = 0;
     virtual std::string GetGroup() const = 0;
     // Parses and stores the text; false (value unchanged) when it does not parse or is out of range.
-    virtual bool FromString(const std::string& text) = 0;
+    [[nodiscard]] virtual bool FromString(const std::string& text) = 0;
     virtual int GetTypeId() const = 0;
     // The value as a number; false when it has no numeric form. out may be null.
     virtual bool GetAsDouble(double* out) const { return false; }
-    virtual bool SetFromDouble(double x) { return false; }
+    [[nodiscard]] virtual bool SetFromDouble(double x) { return false; }
     // Writes the minimum when there is one; the result says whether there is a maximum.
     virtual bool GetRange(double* min, double* max) const { return false; }
     virtual unsigned GetFlags() const { return 0; }
@@ -64,10 +64,10 @@ public:
     std::string GetDescription() const override { return Description; }
     std::string ToString() const override;
     std::string GetGroup() const override { return Group; }
-    bool FromString(const std::string& text) override;
+    [[nodiscard]] bool FromString(const std::string& text) override;
     int GetTypeId() const override;
     bool GetAsDouble(double* out) const override;
-    bool SetFromDouble(double x) override;
+    [[nodiscard]] bool SetFromDouble(double x) override;
     bool GetRange(double* min, double* max) const override;
     unsigned GetFlags() const override { return static_cast<unsigned>(Flags); }
 

@@ -6,7 +6,7 @@
 #include "framework/graphics/image_font.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/file_io.h"
-#include "space/foundation/text_buffer.h"
+#include "space/foundation/base/text_buffer.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "space/ui/ui_layout.h"
 
 #include "space/foundation/localize.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 #include "space/foundation/math_helpers.h"
 #include "space/foundation/tweak_value.h"
 
@@ -23,10 +23,12 @@ namespace UI {
 
 bool gDebugLayouts = false;
 
-namespace {
+void RegisterTweaks()
+{
+    RegisterTweak("DebugLayouts", Tweak::CreateTweakValue(&gDebugLayouts), TweakRegistry());
+}
 
-[[maybe_unused]] const bool kDebugLayoutsRegistered =
-    (RegisterTweak("DebugLayouts", Tweak::CreateTweakValue(&gDebugLayouts), TweakRegistry()), true);
+namespace {
 
 // Laid-out coordinates and sizes stay within this many pixels of the origin, whatever a file says, so the
 // integer arithmetic of placement never overflows.

@@ -2,7 +2,7 @@
 // which they measure, draw and ask their host for controls.
 #pragma once
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 #include <cstdint>
 #include <map>
@@ -24,6 +24,8 @@ constexpr int MAX_LINE_WORDS = 128;
 
 // The tweak "DebugLayouts": every panel draws its outline in a colour of its own.
 extern bool gDebugLayouts;
+// Registers the tweak "DebugLayouts"; part of the game's registration at start-up.
+void RegisterTweaks();
 
 struct SPoint {
     int x = 0;

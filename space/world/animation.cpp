@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/graphics.h"
 #include "framework/imagelib/image_lib.h"
 #include "space/foundation/file_io.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
 #include "space/world/animation_detail.h"
 #include "space/world/image_loader.h"

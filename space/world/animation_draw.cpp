@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "framework/graphics/graphics.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 #include "space/world/animation.h"
 #include "space/world/animation_detail.h"
 #include "space/world/scene.h"

@@ -1,7 +1,7 @@
 // Animation instances: one playing sprite of an entity, and its clock that advances as it is drawn.
 #include <algorithm>
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/world/animation.h"
 #include "space/world/animation_detail.h"
 #include "space/world/world_clock.h"

@@ -25,14 +25,14 @@ constexpr float kSnapDistanceSq = 1.0f / 1024.0f;
 // World units of the view offset at the shake's full amplitude.
 constexpr float kShakeAmplitude = 8.0f;
 
-const bool kTweaksRegistered = [] {
+} // namespace
+
+void RegisterTweaks()
+{
     RegisterTweak("CameraCatchAt0", Tweak::CreateTweakValue(&gCatchAt0), TweakRegistry())->Group = "Camera";
     RegisterTweak("CameraCatchAt600", Tweak::CreateTweakValue(&gCatchAt600), TweakRegistry())->Group = "Camera";
     RegisterTweak("CameraMaxSpeed", Tweak::CreateTweakValue(&gMaxSpeed), TweakRegistry())->Group = "Camera";
-    return true;
-}();
-
-} // namespace
+}
 
 void Update()
 {

@@ -45,6 +45,10 @@ extern float gCatchAt0;
 // Length of a full shake in game ticks.
 constexpr int kShakeTicks = 40;
 
+// Registers the camera's tweaks "CameraCatchAt0", "CameraCatchAt600" and "CameraMaxSpeed" (group
+// "Camera"); part of the world's registration at start-up.
+void RegisterTweaks();
+
 // One camera tick.
 void Update();
 // The shake's direction at f in [0, 1] (f falls from 1 to 0 over a shake); at most 1 unit long.

@@ -2,8 +2,8 @@
 // and close pass that runs before the segment tree is built.
 #include "space/world/physics.h"
 
-#include "space/foundation/error_report.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/error_report.h"
+#include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // per drawn frame through a drawing context, then emptied.
 #pragma once
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/math_helpers.h"
 #include "space/world/type_list.h"
 

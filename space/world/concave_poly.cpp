@@ -1,7 +1,7 @@
 // The concave polygon filler: edge crossings per row into fixed tables, then pairs of crossings inverted.
 #include "space/world/concave_poly.h"
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 #include <algorithm>
 #include <cmath>

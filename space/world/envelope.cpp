@@ -1,7 +1,7 @@
 // Envelope values and the set of envelopes that drives speed boosts.
 #include "space/world/envelope.h"
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // the ray cast that walks it, and its debug drawing.
 #include "space/world/obj_tree.h"
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/world/command_buffer.h"
 
 #include <cmath>

@@ -9,14 +9,13 @@
 
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
-#include "space/foundation/text_buffer.h"
+#include "space/foundation/base/text_buffer.h"
 #include "space/foundation/tweak_files.h"
-#include "space/foundation/tweak_value.h"
 #include "space/world/image_lookup.h"
 
 namespace Particle {
@@ -27,11 +26,6 @@ bool gTemplatesLoaded = false;
 bool gDisableParticles = false;
 
 namespace {
-
-const bool kDisableParticlesRegistered = [] {
-    RegisterTweak("DisableParticles", Tweak::CreateTweakValue(&gDisableParticles), TweakRegistry())->Group = "LOD";
-    return true;
-}();
 
 // A particle whose segment time left falls below this is dead and dropped by the compaction.
 constexpr float kDeadMark = -9999.0f;
@@ -452,7 +446,8 @@ std::unique_ptr<CSystem> LoadSystem(const std::string& name)
         RunFile("particles/templates.lua", "_particle_templates");
     }
     // A file that sets no table "Particle" must not pick up the previous file's.
-    LuaConfig::Execute("Particle = nil", "_particle");
+    if (!LuaConfig::Execute("Particle = nil", "_particle"))
+        return nullptr;
     if (!RunFile("particles/" + name + ".lua", "_particle"))
         return nullptr;
     LuaConfig config;

@@ -2,9 +2,8 @@
 // listeners (or bounce), report overlapping pairs and fall asleep when slow.
 #include "space/world/physics.h"
 
-#include "space/foundation/error_report.h"
-#include "space/foundation/log.h"
-#include "space/foundation/tweak_value.h"
+#include "space/foundation/base/error_report.h"
+#include "space/foundation/base/log.h"
 #include "space/world/command_buffer.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
@@ -30,11 +29,6 @@ struct SWalk {
 SWalk gWalk;
 
 namespace {
-
-const bool kDebugPhysicsRegistered = [] {
-    RegisterTweak("DebugPhysics", Tweak::CreateTweakValue(&gDebugPhysics), TweakRegistry())->Group = "Debug";
-    return true;
-}();
 
 // One game tick (seconds).
 constexpr float kTick = 0.01f;

@@ -1,8 +1,8 @@
 // Loose quad tree: node array set-up, insertion by cell, removal with box recomputation, moves and queries.
 #include "space/world/quad_tree.h"
 
-#include "space/foundation/error_report.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/error_report.h"
+#include "space/foundation/base/log.h"
 #include "space/world/scene.h"
 
 #include <algorithm>

@@ -1,8 +1,7 @@
 // The scene: entities and their trees, the box query, per-tick objects, deferred deletes and named waiters.
 #include "space/world/scene.h"
 
-#include "space/foundation/error_report.h"
-#include "space/foundation/tweak_value.h"
+#include "space/foundation/base/error_report.h"
 #include "space/world/command_buffer.h"
 #include "space/world/type_flags.h"
 #include "space/world/world_clock.h"
@@ -26,11 +25,6 @@ constexpr float kLeafSize = 32.0f;
 // The debug drawing draws a node with children a second time this much inside (world units).
 constexpr float kChildMarkInset = 2.0f;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-
-const bool kDebugSceneRegistered = [] {
-    RegisterTweak("DebugScene", Tweak::CreateTweakValue(&gDebugScene), TweakRegistry())->Group = "Debug";
-    return true;
-}();
 
 // Creation numbers of the per-tick objects; the level loader creates entities on its own thread.
 std::atomic<uint64_t> gNextSequence{1};

@@ -3,7 +3,7 @@
 
 #include "framework/app/kit_app_base.h"
 #include "framework/sound/sound_manager.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
 #include <array>
 #include <cstdint>

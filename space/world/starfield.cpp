@@ -6,10 +6,9 @@
 #include <string>
 
 #include "framework/graphics/graphics.h"
-#include "space/foundation/error_report.h"
-#include "space/foundation/log.h"
+#include "space/foundation/base/error_report.h"
+#include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
-#include "space/foundation/tweak_value.h"
 #include "space/world/image_lookup.h"
 
 namespace Starfield {
@@ -19,11 +18,6 @@ Kit::Image* gImages[9] = {};
 bool gDisableStarfield = false;
 
 namespace {
-
-const bool kDisableStarfieldRegistered = [] {
-    RegisterTweak("DisableStarfield", Tweak::CreateTweakValue(&gDisableStarfield), TweakRegistry())->Group = "LOD";
-    return true;
-}();
 
 constexpr int kCell = 192;         // pixels
 constexpr int64_t kOrigin = 65536; // keeps cell numbers positive for any camera a level can have

@@ -1,6 +1,6 @@
 // The swept circle test: how far a circle moves along its displacement before it touches a collision
 // segment (either end point, or either side of the segment widened by the line's thickness).
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 #include "space/world/command_buffer.h"
 #include "space/world/obj_tree.h"
 

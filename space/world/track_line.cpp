@@ -1,7 +1,7 @@
 // Track line lengths and walking by distance.
 #include "space/world/track_line.h"
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // run-time index (checked), for byte streams whose commands are tagged by index.
 #pragma once
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 template <class... Ts> struct TypeList {
     // sizeof of each type, in list order (bytes).

@@ -1,9 +1,10 @@
 // Debug keys and what they make: overlay switches and the frame-rate measurement, the update multiplier and
 // single steps, screenshots numbered after the largest one present, the image dump's HTML and files, and
 // the video statistics text.
+#include "platform/surface_test_hooks.h"
 #include "app/app_fixture.h"
 
-#include "framework/app/app_widget_port.h"
+#include "framework/widgets/app_widget_port.h"
 #include "framework/app/perf_timer.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -130,7 +131,10 @@ class DisplayScope : public KitTest::HeadlessDisplay {
 public:
     DisplayScope(Kit::KitAppBase& app, int width, int height)
     {
-        Make(app, width, height);
+        app.mWidth = width;
+        app.mHeight = height;
+        app.mBitsPerPixel = 32;
+        Make(app.GetDisplaySettings());
         mResult = mWindow ? mDisplay->Init(mWindow, true) : -1;
         Kit::DDInterface::SetAppDisplay(mDisplay.get());
     }

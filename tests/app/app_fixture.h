@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/app/kit_app_base.h"
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "platform/command_line.h"
 #include "platform/settings_store.h"
 #include "support/test_support.h"
@@ -70,9 +70,14 @@ protected:
         Kit::SetAppDataFolder((mDir.Path() / "write").string());
         std::filesystem::create_directories(mDir.Path() / "write");
         Platform::SetCommandLineArgs({"game"});
+        // The shell's tests run without the audio device: sound and music take their silent forms
+        // unless a test installs makers of its own (or the shell's, kept in mShellMakers).
+        Kit::GetAppPartMakers().mSoundManager = nullptr;
+        Kit::GetAppPartMakers().mMusicInterface = nullptr;
     }
     ~AppTest() override
     {
+        Kit::GetAppPartMakers() = mShellMakers;
         Kit::SetAppDataFolder("");
         Platform::SetCommandLineArgs({"game"});
     }
@@ -88,6 +93,7 @@ protected:
                type == Platform::ERVT_Dword;
     }
 
+    const Kit::AppPartMakers mShellMakers = Kit::GetAppPartMakers();
     TempDir mDir;
     ScopedEnv mSettings;
     ScopedEnv mData;

@@ -1,5 +1,6 @@
 // The application object's life: a normal run, a second copy, shut-down from another thread, crash texts,
 // loading progress and the demo file.
+#include "platform/window_test_hooks.h"
 #include "app_fixture.h"
 #include "framework/app/random.h"
 #include "platform/clock.h"
@@ -23,7 +24,7 @@ public:
     {
         mOrder.push_back("Init");
         uint32_t type = 0, size = 4;
-        RegistryRead("InProgress", type, &mInProgressDuringRun, size);
+        EXPECT_TRUE(RegistryRead("InProgress", type, &mInProgressDuringRun, size));
     }
     void LoadingThreadProc() override { Shutdown(); }
     void LoadingThreadCompleted() override { mOrder.push_back("Completed"); }

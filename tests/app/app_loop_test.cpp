@@ -1,5 +1,7 @@
 // The main loop on virtual time: catching up after a stall, step length and the multiplier, forced draws,
 // the once-a-second present, a stopped loop that still takes input, and a whole run ended by a close.
+#include "platform/surface_test_hooks.h"
+#include "platform/window_test_hooks.h"
 #include "framework/graphics/graphics.h"
 #include "framework/widgets/widget.h"
 #include "framework/widgets/widget_manager.h"

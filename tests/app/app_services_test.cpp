@@ -233,7 +233,7 @@ TEST_F(AppServicesTest, ClipboardRoundTripsAndDemosSyncIt)
     app.mDemoBuffer.SetReadPosition(0);
     app.mLastDemoUpdateCount = 0;
     app.mDemoNeedsHeader = true;
-    Platform::SetClipboardText("live");
+    ASSERT_TRUE(Platform::SetClipboardText("live"));
     app.CopyToClipboard("ignored while playing");
     EXPECT_EQ(app.GetClipboard(), text);
     app.mPlaying = false;

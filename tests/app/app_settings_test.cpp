@@ -31,10 +31,10 @@ TEST_F(AppTest, SettingsConvertVolumesAndIgnoreValuesOfTheWrongType)
     Platform::SettingsStore store(mDir.Path() / "config" / "settings.ini");
     ASSERT_TRUE(store.CreateKey(kKey));
     uint32_t v85 = 85, v0 = 0, v12 = 12;
-    store.SetValue(kKey, "MusicVolume", Platform::ERVT_Dword, &v85, 4);
-    store.SetValue(kKey, "PreferredX", Platform::ERVT_Dword, &v12, 4);
-    store.SetValue(kKey, "Muted", Platform::ERVT_Dword, &v0, 4);
-    store.SetValue(kKey, "ScreenMode", Platform::ERVT_String, "0", 2);  // a text: ignored
+    ASSERT_TRUE(store.SetValue(kKey, "MusicVolume", Platform::ERVT_Dword, &v85, 4));
+    ASSERT_TRUE(store.SetValue(kKey, "PreferredX", Platform::ERVT_Dword, &v12, 4));
+    ASSERT_TRUE(store.SetValue(kKey, "Muted", Platform::ERVT_Dword, &v0, 4));
+    ASSERT_TRUE(store.SetValue(kKey, "ScreenMode", Platform::ERVT_String, "0", 2));  // a text: ignored
 
     TestApp app;
     app.mIsWindowed = false;
@@ -200,7 +200,7 @@ TEST_F(AppTest, CrashOptionLeavesACrashReport)
     EXPECT_EXIT(
         {
             SetCrashDumpFolders(folder.string(), "");
-            InstallCrashDumpHandler();
+            ASSERT_TRUE(InstallCrashDumpHandler());
             app.HandleCmdLineParam("-crash", "");
         },
         ::testing::KilledBySignal(SIGSEGV), "Crash dump saved to");

@@ -1,5 +1,7 @@
 // The window procedure and the input queue with injected SDL events, the main window's placement, and
 // the display results that decide between going on, falling back to the other mode, and stopping.
+#include "platform/surface_test_hooks.h"
+#include "platform/window_test_hooks.h"
 #include "loop_fixture.h"
 #include "platform/message_box.h"
 
@@ -247,12 +249,43 @@ TEST_F(LoopTest, DisplayResultsFallBackToTheOtherMode)
     }
 }
 
+TEST_F(LoopTest, TheDisplayTakesTheApplicationsSettingsAndHandsBackWhereItPresents)
+{
+    struct Case {
+        const char* name;
+        bool stretch;
+        Kit::Rect expected;  // the window widened to 16:9 around the 800x600 draw buffer
+    } cases[] = {
+        {"centred", false, Kit::Rect(133, 0, 800, 600)},
+        {"stretched", true, Kit::Rect(0, 0, 1066, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopApp& app = MakeApp();
+        app.mForceWindowAspect = true;
+        app.mWindowAspectNum = 16;
+        app.mWindowAspectDen = 9;
+        app.mStretch = c.stretch;
+        app.Init();
+        ASSERT_TRUE(app.mDDInterface->mInitialized);
+        EXPECT_EQ(app.mDDInterface->mPresentationRect, c.expected);
+        EXPECT_EQ(Kit::Rect(app.mPresentationRect[0], app.mPresentationRect[1], app.mPresentationRect[2],
+                            app.mPresentationRect[3]),
+                  c.expected);
+        // Each present takes the application's current choices.
+        app.mAllowPageFlip = false;
+        app.Redraw(nullptr);
+        EXPECT_FALSE(app.mDDInterface->mSettings.mAllowPageFlip);
+        EndApp();
+    }
+}
+
 TEST_F(LoopTest, AStored3DChoiceFallsBackTo2DAndIsErased)
 {
     {
         MakeApp();
         uint32_t one = 1;
-        mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &one, sizeof one);
+        ASSERT_TRUE(mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &one, sizeof one));
         mApp->Init();
         EXPECT_FALSE(mApp->mDDInterface->mIs3D);
         EXPECT_TRUE(mApp->mDDInterface->mInitialized);
@@ -327,7 +360,7 @@ TEST_F(LoopTest, ExitConfirmsASwitchedOnHardwareAcceleration)
         MakeApp();
         if (c.storedChoice) {
             uint32_t zero = 0;
-            mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &zero, sizeof zero);
+            ASSERT_TRUE(mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &zero, sizeof zero));
         }
         InitAndShow();
         // As if 3D had come on during the run.

@@ -2,10 +2,11 @@
 // a dialog with a button, slider, checkbox, list and edit field, and is driven by injected SDL input
 // (click, drag, type, Enter, Alt+Enter, the debug keys, F11, close). The listeners' calls, the screenshot
 // file and the exit are checked afterwards.
+#include "platform/window_test_hooks.h"
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 
-#include "framework/app/app_widget_port.h"
+#include "framework/widgets/app_widget_port.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/sys_font.h"

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         app->mDemoNeedsHeader = true;
         uint8_t buffer[16];
         uint32_t type = 0, got = sizeof buffer;
-        app->RegistryRead("MusicVolume", type, buffer, got);
+        // Any answer will do; only the size it reports back matters here.
+        static_cast<void>(app->RegistryRead("MusicVolume", type, buffer, got));
         if (got > sizeof buffer)
             __builtin_trap();
         app->mPlaying = false;

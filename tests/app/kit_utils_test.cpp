@@ -1,5 +1,5 @@
 // Framework utilities: formatting, number parsing, path texts and folder functions.
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 
 #include "support/test_support.h"
 

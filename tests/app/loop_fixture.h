@@ -2,8 +2,10 @@
 // what the shell hands to the widgets.
 #pragma once
 
+#include "platform/surface_test_hooks.h"
+#include "platform/window_test_hooks.h"
 #include "app_fixture.h"
-#include "framework/app/app_widget_port.h"
+#include "framework/widgets/app_widget_port.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/clock.h"

@@ -1,6 +1,7 @@
 // The tweak window beside a running application: opened by "-tweak", edited through injected input that the
 // application's own loop delivers, its layout kept across runs; once more on a real X server when Xvfb
 // is installed.
+#include "platform/window_test_hooks.h"
 #include "loop_fixture.h"
 #include "xvfb_run.h"
 
@@ -127,7 +128,7 @@ TEST_F(TweakWindowTest, OpensBesideTheGameAndEditsAValueLive)
     if (const char* shot = std::getenv("KIT_TWEAK_SHOT")) {
         ImageLib::Image copy(picture->mWidth, picture->mHeight);
         std::copy(picture->mBits.get(), picture->mBits.get() + picture->mWidth * picture->mHeight, copy.GetBits());
-        ImageLib::WritePNGImage(shot, copy);
+        EXPECT_TRUE(ImageLib::WritePNGImage(shot, copy));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "space/foundation/crash_dump.h"
 
 #include "platform/message_box.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "support/test_support.h"
 
 #include <gmock/gmock.h>
@@ -81,7 +81,7 @@ TEST_F(CrashDump, CrashingChildLeavesReportWithBacktrace)
     EXPECT_EXIT(
         {
             SetCrashDumpFolders(folder.string(), "");
-            InstallCrashDumpHandler();
+            ASSERT_TRUE(InstallCrashDumpHandler());
             SErrorContext context("loading level '%s'", "deep_space");
             CrashBySegfault();
         },
@@ -110,7 +110,7 @@ TEST_F(CrashDump, StackOverflowIsReportedFromTheAlternateStack)
     EXPECT_EXIT(
         {
             SetCrashDumpFolders(folder.string(), "");
-            InstallCrashDumpHandler();
+            ASSERT_TRUE(InstallCrashDumpHandler());
             volatile bool stop = false;
             std::exit(Recurse(0, &stop));
         },
@@ -124,7 +124,7 @@ TEST_F(CrashDump, AbortIsReportedToo)
     EXPECT_EXIT(
         {
             SetCrashDumpFolders(folder.string(), "");
-            InstallCrashDumpHandler();
+            ASSERT_TRUE(InstallCrashDumpHandler());
             std::abort();
         },
         ::testing::KilledBySignal(SIGABRT), HasSubstr("Crash dump saved to"));
@@ -140,7 +140,7 @@ TEST_F(CrashDump, UnwritableProgramFolderFallsBackToWriteFolder)
     EXPECT_EXIT(
         {
             SetCrashDumpFolders((mDir.Path() / "blocked" / "crashdumps").string(), fallback.string());
-            InstallCrashDumpHandler();
+            ASSERT_TRUE(InstallCrashDumpHandler());
             CrashBySegfault();
         },
         ::testing::KilledBySignal(SIGSEGV), HasSubstr("Crash dump saved to " + fallback.string()));
@@ -154,7 +154,7 @@ TEST_F(CrashDump, NoWritableFolderGivesTheReason)
     EXPECT_EXIT(
         {
             SetCrashDumpFolders(blocked + "/crashdumps", blocked + "/other/crashdumps");
-            InstallCrashDumpHandler();
+            ASSERT_TRUE(InstallCrashDumpHandler());
             CrashBySegfault();
         },
         ::testing::KilledBySignal(SIGSEGV),

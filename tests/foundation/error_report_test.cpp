@@ -1,5 +1,5 @@
 // Error reports: the history text, the stack and buffer limits, the hook, and per-thread stacks.
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/file_io.h"
-#include "space/foundation/text_buffer.h"
+#include "space/foundation/base/text_buffer.h"
 #include "support/data_folder.h"
 
 namespace {

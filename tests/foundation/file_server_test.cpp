@@ -112,8 +112,7 @@ protected:
     bool LockIsFree()
     {
         Platform::NamedLock lock;
-        lock.Open(mServer.LockName());
-        if (!lock.TryAcquire())
+        if (!lock.Open(mServer.LockName()) || !lock.TryAcquire())
             return false;
         lock.Release();
         return true;

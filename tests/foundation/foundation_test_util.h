@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"

@@ -53,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const bool withContext = (data[0] & 1) != 0;
     FuzzLua::StartInput();
-    LuaConfig::Execute("Level = nil Tweaks = nil A = nil B = nil C = nil", "reset");
-    LoadToLUA(path, withContext ? "Level" : "", false);
+    if (!LuaConfig::Execute("Level = nil Tweaks = nil A = nil B = nil C = nil", "reset"))
+        __builtin_trap();  // resetting the globals cannot fail
+    // Broken input is reported and leaves nothing loaded; the walk below reads what there is.
+    static_cast<void>(LoadToLUA(path, withContext ? "Level" : "", false));
     {
         LuaConfig config;
         config.Open(withContext ? "Level" : "Tweaks");

@@ -1,8 +1,8 @@
 // The log: redirection into the write folder survives a killed process, and a failed redirection keeps
 // standard output working.
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

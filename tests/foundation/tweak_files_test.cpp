@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         FoundationTest::ConfigState();
+        RegisterFoundationTweaks();
         SaveTweakDefaults();
     }
     void TearDown() override

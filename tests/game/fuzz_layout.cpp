@@ -1,6 +1,6 @@
 // Fuzz target: layout files of arbitrary bytes loaded, arranged, placed and drawn, every report answered
 // with Ignore.
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/ui/ui_layout.h"
 #include "tests/game/layout_fakes.h"
 

@@ -59,6 +59,7 @@ TEST(LayoutDraw, HiddenPanelSkipsItsSubtreeAndDebugOutlinesStopThere)
 
 TEST(LayoutDraw, DebugOutlinesAreTheTweakDebugLayouts)
 {
+    UI::RegisterTweaks();
     auto it = TweakRegistry().find("DebugLayouts");
     ASSERT_NE(it, TweakRegistry().end());
     EXPECT_EQ(it->second->GetGroup(), "");

@@ -4,7 +4,7 @@
 #include "framework/graphics/image_font.h"
 #include "framework/graphics/memory_image.h"
 #include "space/foundation/file_io.h"
-#include "space/foundation/text_buffer.h"
+#include "space/foundation/base/text_buffer.h"
 #include "space/ui/simple_layout.h"
 #include "support/image_compare.h"
 #include "support/report_recorder.h"

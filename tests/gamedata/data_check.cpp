@@ -12,11 +12,11 @@
 #include "foundation/foundation_test_util.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/image_font.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/lua_config.h"
-#include "space/foundation/text_buffer.h"
+#include "space/foundation/base/text_buffer.h"
 
 namespace GameDataTest {
 
@@ -88,7 +88,7 @@ struct SChecker {
                 Problem(std::string("font ") + name + ": missing " + path);
                 continue;
             }
-            Kit::ImageFont font(static_cast<Kit::KitAppBase*>(nullptr), path);
+            Kit::ImageFont font(static_cast<Kit::ImageHost*>(nullptr), path);
             if (!font.mFontData->mInitialized) {
                 Problem(std::string("font ") + name + ": " + path + " does not load");
                 continue;

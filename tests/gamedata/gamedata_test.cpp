@@ -165,7 +165,7 @@ class GameFont : public ::testing::TestWithParam<const char*> {};
 TEST_P(GameFont, LoadsWithAGlyphForEveryPrintableCharacter)
 {
     RunningGameData game;
-    Kit::ImageFont font(static_cast<Kit::KitAppBase*>(nullptr), std::string("fonts/europe/") + GetParam() + ".txt");
+    Kit::ImageFont font(static_cast<Kit::ImageHost*>(nullptr), std::string("fonts/europe/") + GetParam() + ".txt");
     ASSERT_TRUE(font.mFontData->mInitialized);
     for (int code = 0x20; code < 0x100; ++code) {
         if (GameDataTest::IsPrintableCp1252(code)) {
@@ -180,7 +180,7 @@ TEST_P(GameFont, LoadsWithAGlyphForEveryPrintableCharacter)
 TEST_P(GameFont, SampleTextMatchesTheApprovedPicture)
 {
     RunningGameData game;
-    Kit::ImageFont font(static_cast<Kit::KitAppBase*>(nullptr), std::string("fonts/europe/") + GetParam() + ".txt");
+    Kit::ImageFont font(static_cast<Kit::ImageHost*>(nullptr), std::string("fonts/europe/") + GetParam() + ".txt");
     ASSERT_TRUE(font.mFontData->mInitialized);
     int width = 0;
     for (const char* line : kSampleLines)

@@ -1,6 +1,7 @@
 // Display images drawing through the display's surfaces: which path each operation takes (seen
 // through the surface layer's counters), what lands in the surface, and the transformed blits
 // against the memory images.
+#include "platform/surface_test_hooks.h"
 #include "graphics/display_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "framework/app/kit_app_base.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/matrix3.h"
@@ -340,7 +340,7 @@ TEST_F(DDImageDrawTest, RasteriserGetsTheSurfaceFormat)
     };
     const Case cases[] = {{16, false, 0xFFFF}, {16, true, 0x7FFF}, {32, false, 0xFFFFFF}};
     for (const Case& c : cases) {
-        mDisplay = std::make_unique<Kit::DDInterface>(mApp.get());
+        mDisplay = std::make_unique<Kit::DDInterface>(mDisplay->mSettings);
         InitDisplay(c.bits, c.use555);
         auto texture = MakeImage(4, 4, 0xFFFFFFFF);
         auto image = MakeImage(8, 8, 0xFF000000);

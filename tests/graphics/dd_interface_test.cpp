@@ -1,5 +1,6 @@
 // The display: set-up results, pixel formats and tables, geometry, error texts and presenting.
-#include "framework/app/kit_app_base.h"
+#include "platform/surface_test_hooks.h"
+#include "platform/window_test_hooks.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/clock.h"
@@ -99,15 +100,14 @@ TEST_F(DisplayTest, WideDesktopPresentationRectanglesIn3DMode)
     EXPECT_EQ(mDisplay->Init(mWindow, false), 7);
     EXPECT_EQ(mDisplay->mDisplayWidth, 1920);
     EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(240, 0, 1440, 1080));
-    mApp->mStretch = true;
+    mDisplay->mSettings.mStretch = true;
     mDisplay->mIs3D = true;
     EXPECT_EQ(mDisplay->Init(mWindow, false), 7);
     EXPECT_EQ(mDisplay->mWidth, 1066);
     EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 1920, 1080));
-    EXPECT_EQ(mApp->mPresentationRect[2], 1920);
     // A 4:3 desktop needs no correction, even in 3D mode.
     Platform::Inject::SetScreen(1600, 1200, {0, 0, 1600, 1160});
-    mApp->mStretch = false;
+    mDisplay->mSettings.mStretch = false;
     mDisplay->mIsWidescreen = false;
     mDisplay->mIs3D = true;
     EXPECT_EQ(mDisplay->Init(mWindow, false), 7);
@@ -117,7 +117,7 @@ TEST_F(DisplayTest, WideDesktopPresentationRectanglesIn3DMode)
     Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
     // Without 3D the 800 x 600 mode stays.
     mDisplay->mIs3D = false;
-    mApp->mStretch = false;
+    mDisplay->mSettings.mStretch = false;
     EXPECT_EQ(mDisplay->Init(mWindow, false), 0);
     EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 800, 600));
 }
@@ -199,7 +199,7 @@ TEST_F(DisplayTest, TheSplitPresentIsBoundedAndGivesUpAfterThreeMisses)
     Platform::VirtualClock clock;
     Platform::ScopedClock scope(clock);
     ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
-    mApp->mWaitForVSync = true;
+    mDisplay->mSettings.mWaitForVSync = true;
     Platform::DisplayBackend& backend = Platform::GetDisplayBackend();
 
     // The beam passes the split line once, then seems to stand still below it: the second wait ends

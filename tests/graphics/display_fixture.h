@@ -1,5 +1,5 @@
-// A headless application with a main window and a display of a chosen size, for the tests of the
-// display and of the images and fonts that draw on its surfaces.
+// A headless main window and a display of a chosen size, for the tests of the display and of the
+// images and fonts that draw on its surfaces.
 #pragma once
 
 #include "support/headless_display.h"
@@ -12,18 +12,12 @@ namespace KitTest {
 
 class DisplayFixture : public ::testing::Test, protected HeadlessDisplay {
 protected:
-    // Makes the application, its window and a display (not yet initialised) of width x height pixels.
+    // Makes a window and a display (not yet initialised) of width x height pixels.
     void MakeDisplay(int width, int height)
     {
-        mApp = std::make_unique<Kit::KitAppBase>();
-        Make(*mApp, width, height);
+        Make(width, height);
     }
-    void TearDown() override
-    {
-        Close();
-        mApp.reset();
-    }
-    std::unique_ptr<Kit::KitAppBase> mApp;
+    void TearDown() override { Close(); }
 };
 
 }  // namespace KitTest

@@ -15,7 +15,7 @@
 namespace FontTest {
 
 // Fonts of these tests have no application: errors go to the hook or the log.
-inline Kit::KitAppBase* const kNoApp = nullptr;
+inline Kit::ImageHost* const kNoApp = nullptr;
 
 inline std::string DataDir() { return std::string(KIT_TEST_DATA_DIR) + "/fonts"; }
 

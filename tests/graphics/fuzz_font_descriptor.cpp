@@ -42,7 +42,7 @@ const std::string& DescriptorPath()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool sInstalled = [] {
-        Kit::SetFontImageLoader([](Kit::KitAppBase*, const std::string&, const std::string&, Kit::SharedImageRef& image,
+        Kit::SetFontImageLoader([](Kit::ImageHost*, const std::string&, const std::string&, Kit::SharedImageRef& image,
                                    bool& isNew) {
             image = Kit::SharedImageRef(&SheetEntry());
             isNew = false;
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    Kit::ImageFont font(static_cast<Kit::KitAppBase*>(nullptr), DescriptorPath());
+    Kit::ImageFont font(static_cast<Kit::ImageHost*>(nullptr), DescriptorPath());
     Kit::MemoryImage dest;
     dest.Create(48, 24);
     dest.GetBits();

@@ -1,6 +1,6 @@
 // System font: face fallback, metrics, measuring by lines, the coverage rules of the software path
 // and the placement and lock handling of the surface path.
-#include "framework/app/kit_app_base.h"
+#include "platform/surface_test_hooks.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/graphics.h"
@@ -267,7 +267,7 @@ TEST_F(SysFontSurfaceTest, LockedSurfaceStaysLockedAndTextSitsOnePixelLower)
         SCOPED_TRACE(bpp);
         Platform::GetDisplayBackend().desktopBitsPerPixel = bpp;
         ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
-        Kit::SysFont font(mApp.get(), "DejaVu Sans", 18);
+        Kit::SysFont font(nullptr, "DejaVu Sans", 18);
         const int w = 120, h = 40, x = 3, baseline = 28;
 
         Kit::DDImage surfaceImage(mDisplay.get());
@@ -310,7 +310,7 @@ TEST_F(SysFontSurfaceTest, LockedSurfaceStaysLockedAndTextSitsOnePixelLower)
 TEST_F(SysFontSurfaceTest, ClipRectangleLimitsSurfaceText)
 {
     ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
-    Kit::SysFont font(mApp.get(), "DejaVu Sans", 18);
+    Kit::SysFont font(nullptr, "DejaVu Sans", 18);
     Kit::DDImage image(mDisplay.get());
     std::vector<uint32_t> black(100 * 30, 0xFF000000u);
     image.SetBits(black.data(), 100, 30);
@@ -360,8 +360,8 @@ TEST_F(SysFontSurfaceTest, PassPositionsAreTruncatedAfterAddingTheirOffset)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Kit::SysFont font(mApp.get(), "DejaVu Sans", 16);
-        Kit::SysFont plain(mApp.get(), "DejaVu Sans", 16);
+        Kit::SysFont font(nullptr, "DejaVu Sans", 16);
+        Kit::SysFont plain(nullptr, "DejaVu Sans", 16);
         font.mDrawShadow = c.shadow;
         font.mDoubleDraw = true;
         const int ascent = font.GetAscent();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kezpak/pak.h"
-#include "space/foundation/stream.h"
+#include "space/foundation/base/stream.h"
 
 namespace {
 

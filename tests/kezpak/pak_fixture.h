@@ -1,13 +1,19 @@
 // A folder tree of sample data files and archives built from it, for the archive tests.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kezpak/pak.h"
 #include "kezpak/pak_writer.h"
+#include "space/foundation/base/byte_order.h"
+#include "space/foundation/base/hash.h"
+#include "space/foundation/base/stream.h"
 #include "support/data_folder.h"
 
 namespace KitTest {
@@ -82,5 +88,53 @@ private:
     bool mBuilt = false;
     std::string mError;
 };
+
+// Helpers of the archive tests: reading a whole stream, counting open descriptors, patching and
+// finding entries in archive bytes, and the names of a listing.
+inline std::string ReadAll(Stream::IStream& s, uint32_t chunk = 1000)
+{
+    std::string out;
+    std::string buffer(chunk, '\0');
+    while (uint32_t n = s.Read(buffer.data(), chunk))
+        out.append(buffer.data(), n);
+    return out;
+}
+
+inline size_t OpenDescriptors()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+inline uint32_t GetU32(const std::string& b, size_t at)
+{
+    return ReadLittleU32(reinterpret_cast<const uint8_t*>(b.data() + at));
+}
+
+inline void PutU32(std::string& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// Offset of the entry that the hash table gives for a path.
+inline uint32_t EntryOf(const std::string& b, const std::string& path)
+{
+    const uint32_t h = JenkinsHash(path.data(), path.size());
+    for (uint32_t i = 0; i < GetU32(b, 5); ++i)
+        if (GetU32(b, GetU32(b, 13) + 8 * i) == h)
+            return GetU32(b, GetU32(b, 13) + 8 * i + 4);
+    return 0;
+}
+
+inline std::vector<std::string> Names(const std::vector<IO::SFileInfo>& list)
+{
+    std::vector<std::string> names;
+    for (const IO::SFileInfo& i : list)
+        names.push_back(i.Name);
+    return names;
+}
 
 }  // namespace KitTest

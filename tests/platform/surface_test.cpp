@@ -1,4 +1,5 @@
 // The display layer: surfaces, formats, blits with key and stretch, flips and the presented frame.
+#include "platform/surface_test_hooks.h"
 #include "platform/surface.h"
 
 #include "platform/clock.h"

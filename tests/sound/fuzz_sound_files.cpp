@@ -1,8 +1,8 @@
 // Fuzz target: the WAV, Ogg Vorbis and AU readers on arbitrary bytes give a buffer or null, and never crash,
 // leak or allocate more than the input can fill.
-#include "framework/imagelib/image_codecs.h"
 #include "framework/sound/sound_files.h"
 #include "platform/audio_mixer.h"
+#include "space/foundation/base/memory_stream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::shared_ptr<Platform::AudioMixer> mixer = Platform::AudioMixer::Create();
     for (auto reader : {SoundFiles::ReadWav, SoundFiles::DecodeOgg, SoundFiles::ReadAu}) {
-        auto buffer = reader(std::make_unique<ImageLib::MemoryStream>(data, size), mixer, "fuzz");
+        auto buffer = reader(std::make_unique<Stream::MemoryStream>(data, size), mixer, "fuzz");
         if (buffer) {
             // Touch the first and the last byte, so that a short sample array shows under ASan.
             volatile uint8_t sink = buffer->Bytes()[0] ^ buffer->Bytes()[buffer->GetSize() - 1];

@@ -3,7 +3,7 @@
 #include "framework/sound/dsound_manager.h"
 #include "framework/sound/sound_files.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "platform/audio_mixer.h"
 #include "sound/sound_fixtures.h"
 #include "space/foundation/file_io.h"

@@ -1,11 +1,12 @@
-// A main window and a display (not yet initialised) for an application on the dummy video driver,
-// and the reset of the display backend's test state that every test touching the display ends with.
+// A main window and a display (not yet initialised) on the dummy video driver, and the reset of the
+// display backend's test state that every test touching the display ends with.
 #pragma once
 
-#include "framework/app/kit_app_base.h"
 #include "framework/graphics/dd_interface.h"
 #include "platform/surface.h"
+#include "platform/surface_test_hooks.h"
 #include "platform/window.h"
+#include "platform/window_test_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +32,27 @@ public:
     HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;
     ~HeadlessDisplay() { Close(); }
 
-    // Sizes the application's screen to width x height at 32 bits and makes its window and display.
-    void Make(Kit::KitAppBase& app, int width, int height)
+    // Makes a window of the settings' screen size and a display with those settings.
+    void Make(const Kit::DisplaySettings& settings)
     {
         Platform::ResetDisplayBackend();
-        app.mWidth = width;
-        app.mHeight = height;
-        app.mBitsPerPixel = 32;
         Platform::WindowCreateInfo info;
         info.className = "MainWindow";
         info.style = Platform::WS_POPUP;
-        info.width = width;
-        info.height = height;
+        info.width = settings.mWidth;
+        info.height = settings.mHeight;
         mWindow = Platform::Window::Create(info);
         ASSERT_NE(mWindow, nullptr);
-        mDisplay = std::make_unique<Kit::DDInterface>(&app);
+        mDisplay = std::make_unique<Kit::DDInterface>(settings);
+    }
+    // The same for a screen of width x height at 32 bits.
+    void Make(int width, int height)
+    {
+        Kit::DisplaySettings settings;
+        settings.mWidth = width;
+        settings.mHeight = height;
+        settings.mBitsPerPixel = 32;
+        Make(settings);
     }
     // Ends the display, then the window, and resets the backend's test state.
     void Close()

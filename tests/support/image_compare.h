@@ -56,9 +56,9 @@ inline testing::AssertionResult MatchesReference(const uint32_t* pixels, int wid
     const std::filesystem::path actualPath = outputFolder / (name + ".actual.png");
     std::unique_ptr<ImageLib::Image> approved = ImageLib::GetPNGImage(reference.string());
     if (!approved) {
-        ImageLib::WritePNGImage(actualPath.string(), actual);
+        const bool wrote = ImageLib::WritePNGImage(actualPath.string(), actual);
         return testing::AssertionFailure() << "no reference " << reference << "; the actual picture is "
-                                           << actualPath << " (approve it with " << kUpdateReferencesVariable
+                                           << actualPath << (wrote ? "" : " (could not be written)") << " (approve it with " << kUpdateReferencesVariable
                                            << "=1 after looking at it)";
     }
     if (approved->GetWidth() != width || approved->GetHeight() != height)
@@ -76,9 +76,9 @@ inline testing::AssertionResult MatchesReference(const uint32_t* pixels, int wid
     if (static_cast<double>(off) <= tolerance.MaxOffFraction * static_cast<double>(count))
         return testing::AssertionSuccess();
     const std::filesystem::path diffPath = outputFolder / (name + ".diff.png");
-    ImageLib::WritePNGImage(actualPath.string(), actual);
-    ImageLib::WritePNGImage(diffPath.string(), diff);
-    return testing::AssertionFailure() << off << " of " << count << " pixels differ from " << reference
+    const bool wrote = ImageLib::WritePNGImage(actualPath.string(), actual) &&
+                       ImageLib::WritePNGImage(diffPath.string(), diff);
+    return testing::AssertionFailure() << (wrote ? "" : "(the pictures below could not be written) ") << off << " of " << count << " pixels differ from " << reference
                                        << " by more than " << tolerance.Levels << " levels; see " << actualPath
                                        << " and " << diffPath;
 }

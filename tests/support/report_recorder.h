@@ -2,7 +2,7 @@
 // as Ignore: the code goes on after each).
 #pragma once
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 #include <string>
 #include <vector>

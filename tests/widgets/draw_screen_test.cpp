@@ -2,7 +2,7 @@
 // widget uncovers is drawn again, clipping, the stereo eye offset, queued overlays by priority.
 #include "widget_test_util.h"
 
-#include "framework/app/stereo_output.h"
+#include "framework/graphics/stereo_output.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/memory_image.h"
 

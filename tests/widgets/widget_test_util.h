@@ -1,10 +1,13 @@
-// Test doubles for the widget tests: a widget that logs every call with its own coordinates, an
-// application with a fallback widget and recorded cursor and overlay calls, and a fixture with a
-// managed 800x600 screen.
+// Test doubles for the widget tests: a widget that logs every call with its own coordinates, a widget
+// host with a fallback widget and recorded cursor and overlay calls, and a fixture with a managed
+// 800x600 screen.
 #pragma once
 
-#include "framework/app/kit_app_base.h"
-#include "framework/app/kit_utils.h"
+#include "framework/widgets/listeners.h"
+#include "framework/widgets/widget_host.h"
+#include "framework/widgets/widget_services.h"
+#include "platform/clipboard.h"
+#include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/graphics.h"
 #include "framework/widgets/widget.h"
 #include "framework/widgets/widget_manager.h"
@@ -145,22 +148,55 @@ public:
     bool IsPointVisible(int x, int y) override { return mPointVisible ? mPointVisible(x, y) : true; }
 };
 
-// The application services the widgets use, recorded.
-class WidgetTestApp : public Kit::KitAppBase {
+// The application's side of the widgets, recorded: the widget host (fallback widget, cursor, overlay,
+// the dialogs' listener) and the widget services the application installs (main-loop step, clipboard).
+class WidgetTestApp : public Kit::WidgetHost, public Kit::DialogListener {
 public:
     Kit::Widget* mFallback = nullptr;
+    int mCursorNum = 0;
     int mEnforceCount = 0;
     int mOverlayCount = 0;
-    // Replaces the main loop's step when set.
+    // One step of the main loop for modal waits; without one the loop counts as ended.
     std::function<bool()> mUpdateStep;
+    std::shared_ptr<Kit::WidgetManager> mWidgetManager;
+
+    WidgetTestApp()
+    {
+        mPreviousHost = Kit::SetWidgetHost(this);
+        Kit::WidgetServices& services = Kit::GetWidgetServices();
+        services.mUpdateAppStep = [this] { return mUpdateStep ? mUpdateStep() : false; };
+        services.mCopyToClipboard = [this](const std::string& text) { CopyToClipboard(text); };
+        services.mGetClipboard = [this] { return GetClipboard(); };
+        mWidgetManager = std::make_shared<Kit::WidgetManager>(this);
+    }
+    ~WidgetTestApp() override
+    {
+        mWidgetManager.reset();
+        Kit::GetWidgetServices() = Kit::WidgetServices();
+        Kit::SetWidgetHost(mPreviousHost);
+    }
+    WidgetTestApp(const WidgetTestApp&) = delete;
+    WidgetTestApp& operator=(const WidgetTestApp&) = delete;
 
     Kit::Widget* GetFallbackWidget() override { return mFallback; }
-    void EnforceCursor() override { ++mEnforceCount; }
-    void DrawOverlay(Kit::Graphics*) override { ++mOverlayCount; }
-    bool UpdateAppStep(bool* updated) override
+    void SetCursorNum(int cursorNum) override
     {
-        return mUpdateStep ? mUpdateStep() : Kit::KitAppBase::UpdateAppStep(updated);
+        mCursorNum = cursorNum;
+        ++mEnforceCount;
     }
+    void DrawOverlay(Kit::Graphics*) override { ++mOverlayCount; }
+    Kit::DialogListener* GetDefaultDialogListener() override { return this; }
+
+    void CopyToClipboard(const std::string& text) { ASSERT_TRUE(Platform::SetClipboardText(text)); }
+    std::string GetClipboard()
+    {
+        std::string text;
+        Platform::GetClipboardText(text);
+        return text;
+    }
+
+private:
+    Kit::WidgetHost* mPreviousHost = nullptr;
 };
 
 // The application's widget manager on an 800x600 logical screen, with the pointer inside.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/fuzz_lua_sandbox.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
 #include "space/world/animation_detail.h"
 
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetErrorReportHandler(IgnoreReport);
     const std::string text(reinterpret_cast<const char*>(data), size);
     FuzzLua::StartInput();
-    LuaConfig::Execute("Manifest = nil", "reset");
+    if (!LuaConfig::Execute("Manifest = nil", "reset"))
+        __builtin_trap();  // resetting a global cannot fail
     Animation::AniDefs.clear();
     Animation::LoadManifest(text.c_str());
     for (const auto& [name, def] : Animation::AniDefs) {

@@ -7,7 +7,7 @@
 
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/world/image_lookup.h"
 #include "space/world/particle.h"
 #include "tests/support/fuzz_lua_sandbox.h"

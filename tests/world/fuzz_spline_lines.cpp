@@ -34,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)quiet;
     lua_State* l = FuzzLua::State(kMaxInstructions);
     FuzzLua::StartInput();
-    LuaConfig::Execute("LevelData = nil", "reset");
+    if (!LuaConfig::Execute("LevelData = nil", "reset"))
+        __builtin_trap();  // resetting a global cannot fail
     const std::string text(reinterpret_cast<const char*>(data), size);
-    LuaConfig::Execute(text.c_str(), "level");
+    // Broken input is reported and leaves LevelData unset; the reader below takes what there is.
+    static_cast<void>(LuaConfig::Execute(text.c_str(), "level"));
 
     Physics::Lines.clear();
     {

@@ -75,7 +75,7 @@ int WriteContactSheet(const std::string& folder, const std::string& output)
     const std::string fontPath = folder + "/fonts/europe/couriernew8.txt";
     std::unique_ptr<Kit::ImageFont> font;
     if (fs::exists(fontPath))
-        font = std::make_unique<Kit::ImageFont>(static_cast<Kit::KitAppBase*>(nullptr), fontPath);
+        font = std::make_unique<Kit::ImageFont>(static_cast<Kit::ImageHost*>(nullptr), fontPath);
     g.mFont = font.get();
     std::vector<std::unique_ptr<Kit::MemoryImage>> keep;
     for (size_t i = 0; i < names.size(); ++i) {

@@ -1,10 +1,10 @@
 // layoutdump: loads layout files with the game's layout helper and fonts, prints every panel's rectangle as
 // laid out on the 800x600 screen and every failed check; --all checks every layout of a data folder.
 #include "space/flow/game_assets.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/localize.h"
-#include "space/foundation/text_buffer.h"
+#include "space/foundation/base/text_buffer.h"
 #include "space/ui/simple_layout.h"
 
 #include <algorithm>

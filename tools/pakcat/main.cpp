@@ -6,7 +6,7 @@
 
 #include "kezpak/pak.h"
 #include "space/foundation/file_io.h"
-#include "space/foundation/stream.h"
+#include "space/foundation/base/stream.h"
 
 namespace {
 

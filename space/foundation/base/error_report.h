@@ -1,7 +1,7 @@
 // Error reports: the per-thread stack of context lines, ReportError, the CHECK macro and the one report hook.
 #pragma once
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 
 #include <cstdarg>
 #include <cstddef>

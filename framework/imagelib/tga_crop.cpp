@@ -1,6 +1,8 @@
 // The opaque-area crop of an image file, for sprite sheets.
+#include "framework/imagelib/tga_crop.h"
+
 #include "framework/imagelib/image_lib.h"
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/math_helpers.h"
 
 void TgaCrop(const std::string& name, int& x, int& y, int& width, int& height)

@@ -1,6 +1,6 @@
 // The shell's view of the widget manager: each operation the loop, the window procedure and the display
 // code need, done on the application's widget manager.
-#include "framework/app/app_widget_port.h"
+#include "framework/widgets/app_widget_port.h"
 #include "framework/widgets/widget.h"
 #include "framework/widgets/widget_manager.h"
 

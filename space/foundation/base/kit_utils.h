@@ -38,9 +38,9 @@ struct StringLessNoCaseCompare {
 // Position of the first case-insensitive occurrence of the pattern, or -1.
 int StrFindNoCase(const char* text, const char* pattern);
 // Decimal, or hexadecimal after "0x"; a leading "-" negates. False (value 0) for any other character.
-bool StringToInt(const std::string& text, int& value);
+[[nodiscard]] bool StringToInt(const std::string& text, int& value);
 // Digits with an optional "-" and an optional fraction; no exponent.
-bool StringToDouble(const std::string& text, double& value);
+[[nodiscard]] bool StringToDouble(const std::string& text, double& value);
 // Digits with a comma before every group of three ("1,234,567"); a negative number gives "".
 std::string FormatThousands(int value);
 
@@ -61,7 +61,7 @@ std::string GetPathFrom(const std::string& path, const std::string& baseFolder);
 // Creates every level of the folder; existing levels and errors are ignored.
 void MkDir(const std::string& path);
 // Removes a folder with everything in it; false when anything could not be removed or nothing was found.
-bool RemoveFolderTree(const std::string& folder);
+[[nodiscard]] bool RemoveFolderTree(const std::string& folder);
 // Gives everyone access to a file on systems that need it; files here keep the permissions they were
 // created with, so this does nothing and reports false.
 bool AllowAllAccess(const std::string& path);

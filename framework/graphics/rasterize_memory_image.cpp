@@ -1,5 +1,7 @@
 // Entry point of the rasteriser for memory-image textures: brings the image's flags up to date and
 // hands its pixels to the strip rasteriser.
+#include "framework/graphics/rasterize_memory_image.h"
+
 #include "framework/graphics/memory_image.h"
 #include "framework/rasteriser/rasteriser.h"
 

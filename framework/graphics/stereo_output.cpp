@@ -1,5 +1,5 @@
 // Storage of the stereo output state; it starts as "no stereo device".
-#include "framework/app/stereo_output.h"
+#include "framework/graphics/stereo_output.h"
 
 int gStereoRequested = 0;
 int gStereoHandle = -1;

@@ -1,5 +1,5 @@
 // The error-report store: one stack of context lines per thread, and the hook every report goes through.
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 #include <cstdio>
 #include <cstring>

@@ -24,7 +24,12 @@ using KitTest::TestApp;
 
 class SoundAppTest : public AppTest {
 protected:
-    SoundAppTest() { mData.Write("sound/beep.wav", SoundTest::Wav16(1, 22050, std::vector<int16_t>(2205, 9000))); }
+    SoundAppTest()
+    {
+        // The shell's own sound manager and music, on the dummy audio device.
+        Kit::GetAppPartMakers() = mShellMakers;
+        mData.Write("sound/beep.wav", SoundTest::Wav16(1, 22050, std::vector<int16_t>(2205, 9000)));
+    }
     KitTest::ScopedDataFolder mData;
     // Never the machine's speakers, however the test is started.
     KitTest::ScopedEnv mDriver{"SDL_AUDIODRIVER", "dummy"};

@@ -1,7 +1,7 @@
 // The log: standard output redirected to the write folder, and the prefixed line writers.
-#include "space/foundation/log.h"
+#include "space/foundation/base/log.h"
 
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 #include "platform/debug_output.h"
 
 #include <cstdio>

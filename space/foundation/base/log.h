@@ -2,14 +2,14 @@
 // with its kind ("(INFO) ", "(WARN) ", "(ERROR) ", "(TIME) ").
 #pragma once
 
-#include "space/foundation/error_report.h"
+#include "space/foundation/base/error_report.h"
 
 // The log file's name in the write folder.
 constexpr const char* kLogFileName = "space_log.txt";
 
 // Reopens standard output as space_log.txt in the write folder, unbuffered. When the file cannot be
 // opened, standard output stays where it was. True when the log now goes to the file.
-bool RedirectLog();
+[[nodiscard]] bool RedirectLog();
 
 // One log line each; the format carries its own "\n". A line is written in one piece, so lines from the
 // main thread and the loader never interleave.

@@ -1,5 +1,5 @@
 // The framework's text, number, path and folder functions, and its debugger output.
-#include "framework/app/kit_utils.h"
+#include "space/foundation/base/kit_utils.h"
 
 #include "platform/debug_output.h"
 

@@ -1,0 +1,30 @@
+// Test hooks of the window layer: a replaced desktop geometry and input pushed as SDL would deliver it.
+// Only tests include this header.
+#pragma once
+
+#include <string>
+
+#include "platform/window.h"
+
+namespace Platform {
+
+// Replace the desktop geometry (0 sizes put the real one back), move the pointer
+// without an event (as when it leaves through another window), and push input as SDL would.
+namespace Inject {
+void SetScreen(int width, int height, IntRect workArea);
+void SetCursorScreenPos(IntPoint p, Window* over);
+// SDL key event for a virtual key (letters, digits, function keys, arrows, Enter, Ctrl, Alt, Shift,
+// numpad +, ...); the modifier keys are pressed and released by their own calls.
+void PushKey(Window* window, int virtualKey, bool down, bool repeat = false);
+void PushText(Window* window, const std::string& utf8);
+void PushMouseMove(Window* window, int x, int y);
+// button: 1 left, 2 middle, 3 right; clicks: 2 for a double click.
+void PushMouseButton(Window* window, int button, bool down, int x, int y, int clicks = 1);
+void PushWheel(Window* window, int notches);
+enum class WindowEvent { FocusGained, FocusLost, Minimized, Maximized, Restored, Moved, Close, Exposed, Enter, Leave };
+void PushWindowEvent(Window* window, WindowEvent event, int x = 0, int y = 0);
+void PushDisplayChange();
+void RaiseEndSession();
+}  // namespace Inject
+
+}  // namespace Platform
