@@ -20,6 +20,7 @@ namespace {
 class CRecordingDialog : public CCustomDialog {
 public:
     using CCustomDialog::CCustomDialog;
+    using CCustomDialog::Resize;
     std::vector<std::string> mEvents;
     std::vector<std::string> mResizes;
 
