@@ -666,8 +666,6 @@ std::unique_ptr<SSystem> ReadSystem(const std::string& name, const char* text)
     }
     if (system->AnimationName.empty())
         ReportError("No animation for particle system '%s'\n", name.c_str());
-    else
-        system->AnimationInfo = Animation::GetAniDef(system->AnimationName);
     return system;
 }
 
@@ -681,6 +679,8 @@ SSystem* GetSystem(const std::string& name)
     std::unique_ptr<SSystem> system;
     if (text) {
         system = ReadSystem(name, text.Get());
+        if (!system->AnimationName.empty())
+            system->AnimationInfo = Animation::GetAniDef(system->AnimationName);
     } else {
         LogWarn("Particle system '%s': no file %s; it makes no particles\n", name.c_str(), path.c_str());
         system = std::make_unique<SSystem>();

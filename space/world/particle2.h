@@ -138,7 +138,8 @@ class ISpaceFrame;
 // A spawn at an explicit distance (world units) and angle (radians counter-clockwise from +x, before the
 // frame's angle is added); scaleSpeed multiplies the starting speed by the distance.
 using SpawnFunction = void (*)(ISpaceFrame* frame, float radius, float angle, bool scaleSpeed);
-// Called for every spawn instead of making the particle; may call spawn any number of times.
+// Called for every spawn instead of making the particle; may call spawn any number of times. It runs inside
+// the frame's update, so it must not release or delete frames.
 using SpawnCallback = void (*)(void* userData, ISpaceFrame* frame, SpawnFunction spawn);
 
 class ISpaceFrame {
@@ -217,7 +218,8 @@ extern bool gDisableParticles2;
 // The cached system of that name, else read from its file and cached. A missing file or a file without a
 // table "Particle" gives a system without keys, which makes no particles.
 SSystem* GetSystem(const std::string& name);
-// Reads a system from the configuration state's text; the name is the one reports show.
+// Reads a system from a Lua text in the configuration state; the name is the one reports show. The animation
+// is only named, not looked up.
 std::unique_ptr<SSystem> ReadSystem(const std::string& name, const char* text);
 SFrame* CreateFrame();
 // With delayed set the frame stops spawning after time seconds and is deleted once empty; otherwise it is

@@ -321,6 +321,42 @@ TEST_F(Particle2Test, IdleReleaseAndImmediateRelease)
     Scene::FlushDeletes();
 }
 
+TEST_F(Particle2Test, SpawnScaleStretchesOffsetsAndVelocitiesAlongItsDirection)
+{
+    const struct {
+        const char* What;
+        Vector2 Direction;
+        float Along;
+        float Across;
+        Vector2 Offset; // of a particle spawned 10 units toward +x
+    } cases[] = {
+        {"stretched along x, squeezed across", {3, 0}, 2.0f, 0.5f, {20, 0}},
+        {"along y: +x is across", {0, -1}, 2.0f, 0.5f, {5, 0}},
+        {"factors of 1 switch it off", {1, 0}, 1.0005f, 0.9995f, {10, 0}},
+        {"no direction switches it off", {0.0004f, 0.0004f}, 2.0f, 0.5f, {10, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Particle2::ClearAll();
+        SSystem* s = Load("scaled", Def("SpawnR = 10, SpawnAngle = 90, VelocityAngleEqualsSpawnAngle = true",
+                                        "{ Time = 1, RadialVelocity = 100 }, { RadialVelocity = 100 }"));
+        SFrame* frame = FrameAt({0, 0});
+        frame->SetSpawnScale(c.Direction, c.Along, c.Across);
+        frame->SetSystemRate(s, 1);
+        Run(2);
+        const std::vector<SParticle> p = Particles(frame, s);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_NEAR(p[0].PrevDrawn.x, c.Offset.x, 1e-3f);
+        EXPECT_NEAR(p[0].PrevDrawn.y, c.Offset.y, 1e-3f);
+        // One tick at 100 units per second, scaled the same way.
+        EXPECT_NEAR(p[0].Sim.x - p[0].PrevDrawn.x, c.Offset.x / 10.0f, 1e-3f);
+    }
+    SFrame* frame = FrameAt({0, 0});
+    frame->SetSpawnScale({1, 0}, 3.0f, 3.0f);
+    frame->ClearSpawnScale();
+    EXPECT_EQ(frame->Scale({1, 2}), Vector2(1, 2));
+}
+
 TEST_F(Particle2Test, SpawnCallbackPlacesParticlesAtExplicitAngles)
 {
     SSystem* s = Load("hooked", Def("SpawnR = 99",
