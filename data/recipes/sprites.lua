@@ -39,4 +39,10 @@ Sprites = {
   { Kind = "checkbox", Name = "checkbox_unchecked", Format = "png", Width = 24, Height = 24, Color = { 0.2, 0.8, 1.0 } },
   { Kind = "checkbox", Name = "checkbox_checked", Format = "png", Width = 24, Height = 24, Color = { 0.2, 0.8, 1.0 },
     Checked = true },
+  -- The second particle system's animations, white with real alpha (the particles tint them); one frame per
+  -- eighth of a particle's life.
+  { Kind = "particle_anim", Name = "p2_spark", Width = 16, Height = 16, Frames = 8, Shape = "spark" },
+  { Kind = "particle_anim", Name = "p2_glow", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
+  { Kind = "particle_anim", Name = "p2_smoke", Width = 32, Height = 32, Frames = 8, Shape = "smoke", Seed = 7 },
+  { Kind = "particle_anim", Name = "p2_dust", Width = 16, Height = 16, Frames = 8, Shape = "dust", Seed = 3 },
 }
