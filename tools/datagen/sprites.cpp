@@ -238,6 +238,7 @@ void DrawCheckbox(Canvas& c, SRgb color, bool checked)
         c.NeonPolyline({{w * 0.3f, h * 0.52f}, {w * 0.45f, h * 0.68f}, {w * 0.72f, h * 0.32f}}, false, {1, 1, 1}, 2.0f,
                        2.0f, 0.6f);
     TrimFaintGlow(c);
+}
 
 // One frame of a particle animation at t (0 at the particle's birth, towards 1 at its end): white light
 // with real alpha, so that the particle drawing tints it. Shapes: "spark" (a star of rays that shrinks),
