@@ -1,5 +1,6 @@
 // Sprite generator: the neon pictures of the game (fallback look, pointer frames, deep-space background,
-// studio logo, interface buttons), drawn on the floating-point canvas and written through the image writers.
+// studio logo, interface buttons, stars, particle images, dialog boxes), drawn on the floating-point canvas
+// and written through the image writers.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -168,6 +169,105 @@ void DrawButton(Canvas& c, SRgb color, float fill, float glow)
     c.NeonPolyline(frame, true, color, 2.5f, 2.5f, glow);
 }
 
+// A star of the parallax field: a soft round glow, a near-white core inside a tinted halo (radii in pixels).
+void DrawStar(Canvas& c, SRgb tint, float core, float halo, float strength)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    c.AddSoftDisc(centre, halo, tint, strength * 0.3f);
+    c.AddSoftDisc(centre, core, {0.5f + 0.5f * tint.r, 0.5f + 0.5f * tint.g, 0.5f + 0.5f * tint.b}, strength);
+}
+
+// A generic particle, white with soft alpha (the particle drawing tints it): "spark" a small hot point,
+// "glow" a wide soft light, "smoke" a lumpy translucent puff, "ring" a soft circle outline.
+bool DrawParticle(Canvas& c, const std::string& shape, uint32_t seed)
+{
+    const float w = static_cast<float>(c.Width());
+    const SPoint centre{w * 0.5f, c.Height() * 0.5f};
+    const SRgb white{1, 1, 1};
+    if (shape == "spark") {
+        c.AddSoftDisc(centre, w * 0.16f, white, 0.45f);
+        c.AddSoftDisc(centre, w * 0.06f, white, 1.0f);
+        return true;
+    }
+    if (shape == "glow") {
+        c.AddSoftDisc(centre, w * 0.2f, white, 0.9f);
+        return true;
+    }
+    const int iw = c.Width(), ih = c.Height();
+    for (int y = 0; y < ih; ++y)
+        for (int x = 0; x < iw; ++x) {
+            const float dx = (x + 0.5f - centre.x) / (w * 0.5f), dy = (y + 0.5f - centre.y) / (w * 0.5f);
+            const float d = std::sqrt(dx * dx + dy * dy);  // 1 at the picture's edge
+            float a = 0;
+            if (shape == "smoke") {
+                const float lumps = FractalNoise(seed, static_cast<float>(x), static_cast<float>(y), w * 0.35f, 3);
+                a = std::max(0.0f, 1.0f - d * d * 1.6f) * (0.35f + 0.45f * lumps);
+            } else if (shape == "ring") {
+                const float t = (d - 0.62f) / 0.13f;
+                a = std::exp(-t * t) * std::max(0.0f, 1.0f - d);
+                a = std::min(1.0f, a * 2.2f);
+            } else {
+                return false;
+            }
+            c.At(x, y) = {a, a, a, a};
+        }
+    return true;
+}
+
+// A nine-part dialog box: every corner a third of the picture each way, edges and centre the same along
+// their stretch so tiling shows no seam, near white so that the panel colour tints it. With a title the
+// top third holds a bright title band over a separator line.
+void DrawNineBox(Canvas& c, bool title)
+{
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
+    const float margin = 3, radius = 12, border = 2.0f, glow = 2.5f;
+    const float third = std::floor(h / 3);
+    const float band = third - 6;  // the title band's lower edge, inside the top third
+    const float hx = w * 0.5f - margin - radius, hy = h * 0.5f - margin - radius;
+    // Signed distance to the rounded rectangle (negative inside), in pixels.
+    const auto distance = [&](float x, float y) {
+        const float qx = std::abs(x - w * 0.5f) - hx, qy = std::abs(y - h * 0.5f) - hy;
+        const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+        return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+    };
+    constexpr int kSub = 4;
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            float r = 0, a = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const float px = x + (sx + 0.5f) / kSub, py = y + (sy + 0.5f) / kSub;
+                    const float d = distance(px, py);
+                    float value = 0, alpha = 0;
+                    if (d < 0) {
+                        const bool inBand = title && py < band;
+                        value = inBand ? 0.95f : 0.82f;
+                        alpha = inBand ? 0.88f : 0.7f;
+                        if (title && std::abs(py - band) < 0.75f) {
+                            value = 1.0f;
+                            alpha = 0.95f;
+                        }
+                    }
+                    // The outline: a solid line just inside the edge and a glow falling off on both sides.
+                    const float line = std::abs(d + border * 0.5f);
+                    if (line < border * 0.5f) {
+                        value = 1.0f;
+                        alpha = 1.0f;
+                    } else if (d > -border) {
+                        // Faded to nothing at the picture's edge, so the box stands on clear pixels.
+                        const float fade = std::max(0.0f, 1.0f - d / margin);
+                        alpha = std::max(alpha, 0.6f * fade * std::exp(-(line - border * 0.5f) / glow));
+                        value = 1.0f;
+                    }
+                    r += value * alpha;
+                    a += alpha;
+                }
+            r /= kSub * kSub;
+            a /= kSub * kSub;
+            c.At(x, y) = {r, r, r, a};
+        }
+}
+
 bool Write(const std::string& path, const Canvas& c)
 {
     return WriteImageIfChanged(path, *c.ToImage());
@@ -222,6 +322,24 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
     if (kind == "button") {
         Canvas c(w, h);
         DrawButton(c, color, cfg.GetFloat("Fill", 0.6f), cfg.GetFloat("Glow", 0.5f));
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "star") {
+        Canvas c(w, h);
+        DrawStar(c, color, cfg.GetFloat("Core", 1.5f), cfg.GetFloat("Halo", 4.0f), cfg.GetFloat("Strength", 1.0f));
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "particle") {
+        Canvas c(w, h);
+        if (!DrawParticle(c, cfg.GetString("Shape", ""), static_cast<uint32_t>(cfg.GetInt("Seed", 1)))) {
+            std::fprintf(stderr, "datagen: sprite '%s': unknown particle Shape\n", name.c_str());
+            return false;
+        }
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "nine_box") {
+        Canvas c(w, h);
+        DrawNineBox(c, cfg.GetBool("Title", false));
         return Write(path + "." + ext, c);
     }
     std::fprintf(stderr, "datagen: sprite '%s': unknown Kind '%s'\n", name.c_str(), kind.c_str());
