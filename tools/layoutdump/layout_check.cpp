@@ -30,17 +30,22 @@ thread_local const std::string* gReportFile = nullptr;
 
 void OnReport(int)
 {
+    if (gReportSink)
+        gReportSink->push_back(*gReportFile + ": report: " + CurrentReportText());
+}
+
+}  // namespace
+
+std::string CurrentReportText()
+{
     char history[kErrorHistorySize];
     GetErrorHistory(history);
     std::string text(history);
     const size_t condition = text.find("Condition: ");
     if (text.rfind("Failed check at", 0) == 0 && condition != std::string::npos)
         text = text.substr(condition + 11);
-    if (gReportSink)
-        gReportSink->push_back(*gReportFile + ": report: " + text.substr(0, text.find_first_of("\r\n")));
+    return text.substr(0, text.find_first_of("\r\n"));
 }
-
-}  // namespace
 
 int CNamingFactory::CreateControl(const std::string& type, const std::string&)
 {

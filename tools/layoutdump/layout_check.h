@@ -22,6 +22,9 @@ public:
     void SetControlVisible(int, bool) override {}
 };
 
+// The report being raised, in one line: a failed check's condition, else its message's first line.
+std::string CurrentReportText();
+
 // The rules over a loaded layout and its text; one line per problem, each starting with the file name.
 // Images are looked up through GetCachedImage and ids through the loaded string table.
 void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& layout, std::vector<std::string>& problems);

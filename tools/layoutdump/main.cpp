@@ -28,13 +28,7 @@ void Problem(const std::string& text)
 // Every failed check is printed with its condition (or its message) and counted; the code goes on.
 void OnReport(int)
 {
-    char history[kErrorHistorySize];
-    GetErrorHistory(history);
-    std::string text(history);
-    const size_t condition = text.find("Condition: ");
-    if (text.rfind("Failed check at", 0) == 0 && condition != std::string::npos)
-        text = text.substr(condition + 11);
-    Problem("failed check: " + text.substr(0, text.find_first_of("\r\n")));
+    Problem("failed check: " + LayoutCheck::CurrentReportText());
 }
 
 void Dump(UI::CPanel* panel, const LayoutCheck::CNamingFactory& factory, int depth)
