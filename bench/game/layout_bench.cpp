@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -68,8 +69,8 @@ struct HudFixture {
         ImageLib::Image bar(24, 24), medal(32, 32);
         std::fill(bar.GetBits(), bar.GetBits() + 24 * 24, 0xC0FFFFFFu);
         std::fill(medal.GetBits(), medal.GetBits() + 32 * 32, 0xFFFFD040u);
-        ImageLib::WritePNGImage("bar.png", bar);
-        ImageLib::WritePNGImage("medal.png", medal);
+        if (!ImageLib::WritePNGImage("bar.png", bar) || !ImageLib::WritePNGImage("medal.png", medal))
+            std::fprintf(stderr, "bench: cannot write the HUD's pictures\n");
         // The game's fonts as this build tree staged them.
         std::filesystem::copy(std::filesystem::path(KIT_GAME_DATA_STAGE) / "fonts", folder / "fonts",
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

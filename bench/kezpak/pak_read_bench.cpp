@@ -30,7 +30,8 @@ public:
         std::ofstream(mDir / "src" / "level.lua", std::ios::binary) << text;
         mSize = text.size();
         std::string error;
-        KezPak::BuildPak((mDir / "src").string(), (mDir / "data.pak").string(), compression, error);
+        if (!KezPak::BuildPak((mDir / "src").string(), (mDir / "data.pak").string(), compression, error))
+            std::fprintf(stderr, "bench: building the archive failed: %s\n", error.c_str());
         KezPak::gPak = KezPak::OpenPak(std::fopen((mDir / "data.pak").string().c_str(), "rb"));
     }
     ~BenchPak()
