@@ -29,7 +29,7 @@ void BM_LuaConfigRead(benchmark::State& state)
     if (!LuaConfig::gState)
         LuaConfig::Init();
     if (!LuaConfig::Execute("BenchLevel = { Objects = { { Pos = { 1, 2 }, Radius = 3, Name = 'star' } } }", "bench")) {
-        state.SkipWithError("the benchmark's table does not run");
+        state.SkipWithError("the bench level does not run");
         return;
     }
     for (auto _ : state) {

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC pairs the replaced operators below with its built-in ones and reports a mismatch that is not there.
@@ -70,7 +70,7 @@ struct HudFixture {
         std::fill(bar.GetBits(), bar.GetBits() + 24 * 24, 0xC0FFFFFFu);
         std::fill(medal.GetBits(), medal.GetBits() + 32 * 32, 0xFFFFD040u);
         if (!ImageLib::WritePNGImage("bar.png", bar) || !ImageLib::WritePNGImage("medal.png", medal))
-            std::fprintf(stderr, "bench: cannot write the HUD's pictures\n");
+            throw std::runtime_error("cannot write the HUD images");
         // The game's fonts as this build tree staged them.
         std::filesystem::copy(std::filesystem::path(KIT_GAME_DATA_STAGE) / "fonts", folder / "fonts",
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -31,7 +32,7 @@ public:
         mSize = text.size();
         std::string error;
         if (!KezPak::BuildPak((mDir / "src").string(), (mDir / "data.pak").string(), compression, error))
-            std::fprintf(stderr, "bench: building the archive failed: %s\n", error.c_str());
+            throw std::runtime_error("cannot build the bench archive: " + error);
         KezPak::gPak = KezPak::OpenPak(std::fopen((mDir / "data.pak").string().c_str(), "rb"));
     }
     ~BenchPak()

@@ -20,6 +20,12 @@ Sprites = {
     Color = { 1.0, 0.45, 0.9 }, Fill = 0.75, Glow = 0.6 },
   { Kind = "button", Name = "dialog_button_start_over", Format = "png", Width = 192, Height = 64,
     Color = { 0.5, 1.0, 1.0 }, Fill = 0.6, Glow = 0.7 },
+  -- The second particle system's animations, white with real alpha (the particles tint them); one frame per
+  -- eighth of a particle's life.
+  { Kind = "particle_anim", Name = "p2_spark", Width = 16, Height = 16, Frames = 8, Shape = "spark" },
+  { Kind = "particle_anim", Name = "p2_glow", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
+  { Kind = "particle_anim", Name = "p2_smoke", Width = 32, Height = 32, Frames = 8, Shape = "smoke", Seed = 7 },
+  { Kind = "particle_anim", Name = "p2_dust", Width = 16, Height = 16, Frames = 8, Shape = "dust", Seed = 3 },
   -- The star field's nine stars (TGA in the data root, as the field loads them): 0-2 the nearest layer,
   -- large and bright; 3-5 medium; 6-8 small and dim; each slightly tinted. Core and Halo are radii in pixels.
   { Kind = "star", Name = "star0", Width = 32, Height = 32, Core = 2.2, Halo = 5.0, Strength = 1.0, Color = { 0.75, 0.85, 1.0 } },
@@ -31,7 +37,8 @@ Sprites = {
   { Kind = "star", Name = "star6", Width = 16, Height = 16, Core = 0.9, Halo = 2.0, Strength = 0.55, Color = { 0.8, 0.85, 1.0 } },
   { Kind = "star", Name = "star7", Width = 16, Height = 16, Core = 0.8, Halo = 1.9, Strength = 0.5, Color = { 1.0, 0.88, 0.85 } },
   { Kind = "star", Name = "star8", Width = 16, Height = 16, Core = 0.8, Halo = 1.8, Strength = 0.45, Color = { 0.85, 0.8, 1.0 } },
-  -- Generic particle images, white with soft alpha: the particle drawing tints them.
+  -- Generic particle images, white with soft alpha: the particle drawing tints them (spark, glow and smoke
+  -- are the first frames of the animations of those shapes).
   { Kind = "particle", Name = "particles/spark", Format = "png", Width = 16, Height = 16, Shape = "spark" },
   { Kind = "particle", Name = "particles/glow", Format = "png", Width = 32, Height = 32, Shape = "glow" },
   { Kind = "particle", Name = "particles/smoke", Format = "png", Width = 32, Height = 32, Shape = "smoke", Seed = 3 },
