@@ -460,7 +460,7 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
         cfg.Close();
     }
     for (std::string& problem :
-         CheckParticle2Systems([&](const std::string& name) { return animations.count(name) > 0; }))
+         CheckParticle2Systems([](const std::string& name) { return Animation::AniDefs.count(name) > 0; }))
         c.Problem(problem);
     for (const char* file : {"script_prelude.lua", "levels/default_script.lua"})
         if (!Exists(file))
