@@ -1,6 +1,6 @@
 // Sprite generator: the neon pictures of the game (fallback look, pointer frames, deep-space background,
-// studio logo, interface buttons, particle animations), drawn on the floating-point canvas and written
-// through the image writers.
+// studio logo, interface buttons, particle animations and images, stars, dialog boxes), drawn on the
+// floating-point canvas and written through the image writers.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -218,6 +218,87 @@ bool DrawParticleFrame(Canvas& c, const std::string& shape, float t, uint32_t se
     return false;
 }
 
+// A star of the parallax field: a soft round glow, a near-white core inside a tinted halo (radii in pixels).
+void DrawStar(Canvas& c, SRgb tint, float core, float halo, float strength)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    c.AddSoftDisc(centre, halo, tint, strength * 0.3f);
+    c.AddSoftDisc(centre, core, {0.5f + 0.5f * tint.r, 0.5f + 0.5f * tint.g, 0.5f + 0.5f * tint.b}, strength);
+}
+
+// A generic particle image, white with soft alpha (the particle drawing tints it): "spark", "glow" and
+// "smoke" as the first frame of the particle animations of those shapes, "ring" a soft circle outline.
+bool DrawParticle(Canvas& c, const std::string& shape, uint32_t seed)
+{
+    if (shape != "ring")
+        return DrawParticleFrame(c, shape, 0.0f, seed);
+    const float w = static_cast<float>(c.Width());
+    const SPoint centre{w * 0.5f, c.Height() * 0.5f};
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            const float dx = (x + 0.5f - centre.x) / (w * 0.5f), dy = (y + 0.5f - centre.y) / (w * 0.5f);
+            const float d = std::sqrt(dx * dx + dy * dy);  // 1 at the picture's edge
+            const float t = (d - 0.62f) / 0.13f;
+            const float a = std::min(1.0f, 2.2f * std::exp(-t * t) * std::max(0.0f, 1.0f - d));
+            c.At(x, y) = {a, a, a, a};
+        }
+    return true;
+}
+
+// A nine-part dialog box: every corner a third of the picture each way, edges and centre the same along
+// their stretch so tiling shows no seam, near white so that the panel colour tints it. With a title the
+// top third holds a bright title band over a separator line.
+void DrawNineBox(Canvas& c, bool title)
+{
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
+    const float margin = 3, radius = 12, border = 2.0f, glow = 2.5f;
+    const float third = std::floor(h / 3);
+    const float band = third - 6;  // the title band's lower edge, inside the top third
+    const float hx = w * 0.5f - margin - radius, hy = h * 0.5f - margin - radius;
+    // Signed distance to the rounded rectangle (negative inside), in pixels.
+    const auto distance = [&](float x, float y) {
+        const float qx = std::abs(x - w * 0.5f) - hx, qy = std::abs(y - h * 0.5f) - hy;
+        const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+        return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+    };
+    constexpr int kSub = 4;
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            float r = 0, a = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const float px = x + (sx + 0.5f) / kSub, py = y + (sy + 0.5f) / kSub;
+                    const float d = distance(px, py);
+                    float value = 0, alpha = 0;
+                    if (d < 0) {
+                        const bool inBand = title && py < band;
+                        value = inBand ? 0.95f : 0.82f;
+                        alpha = inBand ? 0.88f : 0.7f;
+                        if (title && std::abs(py - band) < 0.75f) {
+                            value = 1.0f;
+                            alpha = 0.95f;
+                        }
+                    }
+                    // The outline: a solid line just inside the edge and a glow falling off on both sides.
+                    const float line = std::abs(d + border * 0.5f);
+                    if (line < border * 0.5f) {
+                        value = 1.0f;
+                        alpha = 1.0f;
+                    } else if (d > -border) {
+                        // Faded to nothing at the picture's edge, so the box stands on clear pixels.
+                        const float fade = std::max(0.0f, 1.0f - d / margin);
+                        alpha = std::max(alpha, 0.6f * fade * std::exp(-(line - border * 0.5f) / glow));
+                        value = 1.0f;
+                    }
+                    r += value * alpha;
+                    a += alpha;
+                }
+            r /= kSub * kSub;
+            a /= kSub * kSub;
+            c.At(x, y) = {r, r, r, a};
+        }
+}
+
 bool Write(const std::string& path, const Canvas& c)
 {
     return WriteImageIfChanged(path, *c.ToImage());
@@ -291,6 +372,24 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
             ok = Write(path + file, c);
         }
         return ok;
+    }
+    if (kind == "star") {
+        Canvas c(w, h);
+        DrawStar(c, color, cfg.GetFloat("Core", 1.5f), cfg.GetFloat("Halo", 4.0f), cfg.GetFloat("Strength", 1.0f));
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "particle") {
+        Canvas c(w, h);
+        if (!DrawParticle(c, cfg.GetString("Shape", ""), static_cast<uint32_t>(cfg.GetInt("Seed", 1)))) {
+            std::fprintf(stderr, "datagen: sprite '%s': unknown particle Shape\n", name.c_str());
+            return false;
+        }
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "nine_box") {
+        Canvas c(w, h);
+        DrawNineBox(c, cfg.GetBool("Title", false));
+        return Write(path + "." + ext, c);
     }
     std::fprintf(stderr, "datagen: sprite '%s': unknown Kind '%s'\n", name.c_str(), kind.c_str());
     return false;
