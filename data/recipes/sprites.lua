@@ -20,4 +20,14 @@ Sprites = {
     Color = { 1.0, 0.45, 0.9 }, Fill = 0.75, Glow = 0.6 },
   { Kind = "button", Name = "dialog_button_start_over", Format = "png", Width = 192, Height = 64,
     Color = { 0.5, 1.0, 1.0 }, Fill = 0.6, Glow = 0.7 },
+  -- Decor of the depth bands. Depth strips are picked by depth: frame 0 for the points nearest the
+  -- viewer (largest, brightest), the last frame for the farthest. Lights blink and dust twinkles in loops.
+  { Kind = "decor", Style = "rock", Name = "decor_rock", Width = 56, Height = 56, Frames = 8, Seed = 3,
+    Color = { 0.85, 0.55, 1.0 } },
+  { Kind = "decor", Style = "ice", Name = "decor_ice", Width = 64, Height = 64, Frames = 8, Seed = 4,
+    Color = { 0.45, 0.95, 1.0 } },
+  { Kind = "decor", Style = "light", Name = "decor_light", Width = 24, Height = 24, Frames = 10, Seed = 5,
+    Color = { 1.0, 0.45, 0.8 } },
+  { Kind = "decor", Style = "dust", Name = "decor_dust", Width = 32, Height = 32, Frames = 10, Seed = 6,
+    Color = { 0.6, 0.8, 1.0 } },
 }
