@@ -11,12 +11,12 @@
 #include "space/world/animation_detail.h"
 #include "space/world/fake_3d_item.h"
 #include "space/world/physics.h"
+#include "bench/world/bench_sprite.h"
 
 namespace {
 
 constexpr int kItems = 30000;
 constexpr int kFrames = 8;
-constexpr int kFrameSize = 32; // pixels
 
 struct SBandWorld {
     Kit::MemoryImage screen;
@@ -26,17 +26,7 @@ struct SBandWorld {
 
     SBandWorld()
     {
-        Animation::SAniDef& def = Animation::AniDefs["bench_decor"];
-        def.NumFrames = kFrames;
-        def.Type = Animation::NoAni;
-        def.Size = {kFrameSize, kFrameSize};
-        def.Frames = std::make_unique<Animation::SFrame[]>(kFrames);
-        for (int k = 0; k < kFrames; ++k)
-            def.Frames[k] = {static_cast<int16_t>(k * kFrameSize), 0, 0, 0, kFrameSize, kFrameSize};
-        def.Image = std::make_unique<Kit::MemoryImage>();
-        std::vector<uint32_t> bits(kFrames * kFrameSize * kFrameSize, 0x80C08040u);
-        def.Image->SetBits(bits.data(), kFrames * kFrameSize, kFrameSize);
-        def.Generation = 1;
+        Animation::SAniDef& def = WorldBench::AddBenchSprite("bench_decor", kFrames, Animation::NoAni, 10);
 
         screen.SetBits(nullptr, 800, 600);
         graphics = std::make_unique<Kit::Graphics>(&screen);

@@ -55,8 +55,9 @@ TEST_F(ElectricArcTest, SegmentCountFollowsTheLengthBetweenOneAndThirtyTwo)
         for (int k = 0; k < ElectricArc::kStrands; ++k) {
             ASSERT_EQ(arc.BuildStrand(k, points), c.segments) << c.b.x << "," << c.b.y;
             EXPECT_EQ(points[0], c.a);
-            if (c.segments > 1 || !std::isnan(c.b.x))
+            if (c.segments > 1 || !std::isnan(c.b.x)) {
                 EXPECT_EQ(points[c.segments], c.b);
+            }
         }
     }
 }
