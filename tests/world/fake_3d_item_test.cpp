@@ -336,6 +336,22 @@ TEST_F(Fake3DTest, ItemsDrawFarthestFirstAtTheirProjection)
     EXPECT_EQ(all[5], "spin 584,384 f1");
 }
 
+TEST_F(Fake3DTest, ManyItemsOfOneDepthKeepTheirCollectionOrder)
+{
+    // Forty items at one point stay in one leaf in the order they were loaded; only their frames differ.
+    Animation::SAniDef& many = AddLoadedDef("many", 40);
+    many.Image->SetBits(nullptr, 32 * 40, 32, false);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        Fake3D::gBackItems.push_back(Item(0, 0, -50, "many", i));
+        expected.push_back("many 384,317 f" + std::to_string(i));
+    }
+    Fake3D::gBackItems.push_back(Item(0, 0, -60, "many", 0));
+    expected.insert(expected.begin(), "many 384,323 f0");
+    Fake3D::BuildTrees();
+    EXPECT_EQ(Blits(), expected);
+}
+
 TEST_F(Fake3DTest, AnimatedFramesFollowPhaseAndEntityTimeAndDrawingChangesNothing)
 {
     Fake3D::SItem item = Item(0, 0, 0, "spin", -1);
