@@ -46,4 +46,14 @@ Sprites = {
   -- Nine-part dialog boxes: corners a third of the picture each way, near white for the panel colour.
   { Kind = "nine_box", Name = "dialog", Format = "png", Width = 120, Height = 120, Title = true },
   { Kind = "nine_box", Name = "dialog_no_title", Format = "png", Width = 72, Height = 72 },
+  -- Decor of the depth bands. Depth strips are picked by depth: frame 0 for the points nearest the
+  -- viewer (largest, brightest), the last frame for the farthest. Lights blink and dust twinkles in loops.
+  { Kind = "decor", Style = "rock", Name = "decor_rock", Width = 56, Height = 56, Frames = 8, Seed = 3,
+    Color = { 0.85, 0.55, 1.0 } },
+  { Kind = "decor", Style = "ice", Name = "decor_ice", Width = 64, Height = 64, Frames = 8, Seed = 4,
+    Color = { 0.45, 0.95, 1.0 } },
+  { Kind = "decor", Style = "light", Name = "decor_light", Width = 24, Height = 24, Frames = 10, Seed = 5,
+    Color = { 1.0, 0.45, 0.8 } },
+  { Kind = "decor", Style = "dust", Name = "decor_dust", Width = 32, Height = 32, Frames = 10, Seed = 6,
+    Color = { 0.6, 0.8, 1.0 } },
 }

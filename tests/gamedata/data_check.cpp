@@ -240,6 +240,41 @@ struct SChecker {
             script = "default_script";
         if (!Exists("levels/" + script + ".lua"))
             Problem("level script levels/" + script + ".lua: missing (level " + name + ")");
+        cfg.Open("LevelData");
+        if (cfg.Open("Spheres"))
+            for (int i = 1; i <= cfg.GetLength(); ++i) {
+                cfg.OpenIndex(i);
+                const std::string element = cfg.GetString("Name", "");
+                if (element.rfind("z_band_", 0) == 0)
+                    Band(animations, cfg, "band " + element + " of level " + name);
+                cfg.Close();
+            }
+        cfg.Close();
+        cfg.Close();
+    }
+
+    // A decor band: a type the reader knows, an animation of the manifest, points, and none in front at or
+    // beyond the eye (z >= 400, the default "FakeToScreenDist"), where the projection has no image.
+    void Band(const std::map<std::string, SAnimation>& animations, LuaConfig& band, const std::string& what)
+    {
+        const std::string type = band.GetString("Type", "auto");
+        if (type != "auto" && type != "-Z+" && type != "-Z" && type != "Z+")
+            Problem(what + ": unknown Type " + type);
+        const std::string animation = band.GetString("Animation", "");
+        if (animation.empty())
+            Problem(what + ": no Animation");
+        else if (!animations.count(animation))
+            Problem(what + ": animation " + animation + " missing from manifest.lua");
+        if (!band.Open("BandMesh") || !band.IsTable()) {
+            Problem(what + ": no BandMesh");
+        } else {
+            for (int i = 1; i <= band.GetLength(); ++i)
+                if (band.GetVector3At(i, 0, 0, 0).z >= 400) {
+                    Problem(what + ": point " + std::to_string(i) + " at z >= 400, at or behind the eye");
+                    break;
+                }
+        }
+        band.Close();
     }
 
     // Every file of sound/ loads through the game's sound loader, has a lower-case name and a kind the loader

@@ -268,6 +268,33 @@ TEST_P(GameFont, SampleTextMatchesTheApprovedPicture)
 
 INSTANTIATE_TEST_SUITE_P(Fonts, GameFont, ::testing::Values("standard", "header", "hud", "couriernew8"));
 
+TEST(GameData, BrokenDecorBandsOfALevelAreEachNamed)
+{
+    KitTest::TempDir copy;
+    fs::copy(kStage, copy.Path(), fs::copy_options::recursive);
+    std::ofstream(copy.Path() / "levels/main_menu.ld", std::ios::trunc) << R"(Splines = {}, Lines = {},
+Spheres = {
+  { Name = "z_band_type", Type = "Z-", Animation = "decor_rock", BandMesh = { { 0, 0, -5 } } },
+  { Name = "z_band_animation", Type = "-Z", Z_Band = 10, Animation = "decor_nothing", BandMesh = { { 0, 0, -5 } } },
+  { Name = "z_band_mesh", Type = "-Z", Z_Band = 10, Animation = "decor_rock" },
+  { Name = "z_band_eye", Animation = "decor_ice", BandMesh = { { 0, 0, 5 }, { 0, 0, 400 }, { 0, 0, 900 } } },
+  { Name = "z_band_fine", Type = "-Z+", Z_Band = 10, Animation = "decor_ice", BandMesh = { { 0, 0, 399 } } },
+  { Name = "other", Type = "Z-" },
+}
+)";
+    const fs::path old = fs::current_path();
+    fs::current_path(copy.Path());
+    const std::vector<std::string> problems = GameDataTest::CheckGameData({"FATAL_ERROR"});
+    fs::current_path(old);
+    const std::vector<std::string> expected = {
+        "band z_band_type of level main_menu: unknown Type Z-",
+        "band z_band_animation of level main_menu: animation decor_nothing missing from manifest.lua",
+        "band z_band_mesh of level main_menu: no BandMesh",
+        "band z_band_eye of level main_menu: point 2 at z >= 400, at or behind the eye",
+    };
+    EXPECT_EQ(problems, expected);
+}
+
 TEST(GamePictures, EveryPictureHasRealAlphaAndBackgroundsAreOpaque)
 {
     std::vector<std::string> pictures = StagedFiles(".tga");

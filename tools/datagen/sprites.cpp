@@ -1,6 +1,6 @@
 // Sprite generator: the neon pictures of the game (fallback look, pointer frames, deep-space background,
-// studio logo, interface buttons, particle animations and images, stars, dialog boxes), drawn on the
-// floating-point canvas and written through the image writers.
+// studio logo, interface buttons, particle animations and images, stars, dialog boxes, decor of the depth
+// bands), drawn on the floating-point canvas and written through the image writers.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -297,12 +297,85 @@ void DrawNineBox(Canvas& c, bool title)
             a /= kSub * kSub;
             c.At(x, y) = {r, r, r, a};
         }
+// Decor of the depth bands. A depth strip ("rock", "ice") is one shape from near (frame 0: largest and
+// brightest) to far (the last frame: smallest and dimmest); "light" blinks and "dust" twinkles in a loop.
+void DrawDecor(Canvas& c, const std::string& style, int frame, int frames, uint32_t seed, SRgb color)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float radius = std::min(c.Width(), c.Height()) * 0.5f;
+    const float far = frames > 1 ? static_cast<float>(frame) / static_cast<float>(frames - 1) : 0.0f;
+    const float turn = static_cast<float>(frame) / static_cast<float>(frames);
+    if (style == "rock" || style == "ice") {
+        const float scale = 1.0f - 0.62f * far, bright = 1.0f - 0.72f * far;
+        const SRgb lit{color.r * bright, color.g * bright, color.b * bright};
+        std::vector<SPoint> shape;
+        if (style == "rock") {
+            // A lumpy asteroid: nine corners at radii set by the seed.
+            for (int i = 0; i < 9; ++i) {
+                const float r = 0.3f + 0.24f * Noise01(seed, i, 0);
+                shape.push_back({std::cos(2 * kPi * i / 9) * r, std::sin(2 * kPi * i / 9) * r});
+            }
+        } else {
+            // A long crystal shard with a bevelled tip at each end.
+            shape = {{0.0f, -0.62f}, {0.2f, -0.3f}, {0.17f, 0.3f}, {0.0f, 0.6f}, {-0.18f, 0.32f}, {-0.21f, -0.28f}};
+        }
+        const std::vector<SPoint> placed = Transform(shape, centre, style == "ice" ? 0.45f : 0.0f, radius * 0.9f * scale);
+        c.FillPolygon(placed, {lit.r * 0.22f, lit.g * 0.22f, lit.b * 0.3f}, 0.55f + 0.35f * bright);
+        c.NeonPolyline(placed, true, lit, 1.2f + 0.8f * scale, 1.5f + 1.5f * scale, 0.35f * bright);
+        if (style == "rock") {
+            // Two craters, dimmer than the outline.
+            for (int k = 0; k < 2; ++k) {
+                std::vector<SPoint> crater;
+                const SPoint at{(k ? 0.12f : -0.14f), (k ? 0.1f : -0.12f)};
+                const float r = k ? 0.08f : 0.11f;
+                for (int i = 0; i < 10; ++i)
+                    crater.push_back({at.x + std::cos(2 * kPi * i / 10) * r, at.y + std::sin(2 * kPi * i / 10) * r});
+                c.NeonPolyline(Transform(crater, centre, 0.0f, radius * 0.9f * scale), true,
+                               {lit.r * 0.7f, lit.g * 0.7f, lit.b * 0.7f}, 0.8f * scale + 0.4f, 1.0f, 0.1f * bright);
+            }
+        }
+        if (style == "ice")
+            c.NeonPolyline(Transform({{0.0f, -0.62f}, {0.0f, 0.6f}}, centre, 0.45f, radius * 0.9f * scale), false, lit,
+                           0.8f, 1.0f, 0.2f * bright);
+        return;
+    }
+    if (style == "light") {
+        // On for the first half of the cycle, easing in and out; a dim core stays when off.
+        const float level = 0.15f + 0.85f * std::pow(std::max(0.0f, std::sin(2 * kPi * turn)), 0.6f);
+        c.AddSoftDisc(centre, radius * 0.5f, color, 0.35f * level);
+        c.AddSoftDisc(centre, radius * 0.16f, {1, 1, 1}, 0.5f + 0.5f * level);
+        return;
+    }
+    // Dust: a few specks each twinkling on its own beat.
+    for (int i = 0; i < 6; ++i) {
+        const SPoint p{centre.x + (Noise01(seed, i, 1) - 0.5f) * radius * 1.4f,
+                       centre.y + (Noise01(seed, i, 2) - 0.5f) * radius * 1.4f};
+        const float level = 0.5f + 0.5f * std::cos(2 * kPi * (turn + Noise01(seed, i, 3)));
+        c.AddSoftDisc(p, 1.2f + Noise01(seed, i, 4), color, 0.25f + 0.6f * level);
+    }
 }
 
 bool Write(const std::string& path, const Canvas& c)
 {
     return WriteImageIfChanged(path, *c.ToImage());
 }
+// Frames frame_00, frame_01, ... of one animation in the folder `path` (a frame folder of the manifest),
+// each drawn on a fresh w x h canvas by draw(canvas, index); false once a frame fails.
+template <class Draw>
+bool WriteFrames(const std::string& path, const std::string& ext, int w, int h, int frames, Draw draw)
+{
+    for (int i = 0; i < frames; ++i) {
+        Canvas c(w, h);
+        if (!draw(c, i))
+            return false;
+        char file[32];
+        std::snprintf(file, sizeof file, "/frame_%02d.%s", i, ext.c_str());
+        if (!Write(path + file, c))
+            return false;
+    }
+    return true;
+}
+
 
 bool MakeSprite(LuaConfig& cfg, const std::string& out)
 {
@@ -325,18 +398,13 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
         // Frames 0..Frames-2 point a full turn of directions (frame i at i / Frames of a turn); the
         // frame given as Plain is the plain pointer with its tip at (TipX, TipY).
         const int frames = cfg.GetInt("Frames", 15), plain = cfg.GetInt("Plain", 14);
-        bool ok = true;
-        for (int i = 0; i < frames; ++i) {
-            Canvas c(w, h);
+        return WriteFrames(path, ext, w, h, frames, [&](Canvas& c, int i) {
             if (i == plain)
                 DrawPlainPointer(c, {cfg.GetFloat("TipX", 4), cfg.GetFloat("TipY", 8)}, color);
             else
                 DrawDirectionPointer(c, 2 * kPi * i / frames, color);
-            char file[32];
-            std::snprintf(file, sizeof file, "/frame_%02d.%s", i, ext.c_str());
-            ok = Write(path + file, c) && ok;
-        }
-        return ok;
+            return true;
+        });
     }
     if (kind == "background") {
         Canvas c(w, h);
@@ -360,18 +428,14 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
         const int frames = cfg.GetInt("Frames", 8);
         const std::string shape = cfg.GetString("Shape", "glow");
         const auto seed = static_cast<uint32_t>(cfg.GetInt("Seed", 1));
-        bool ok = frames >= 1 && frames <= 64;
-        for (int i = 0; ok && i < frames; ++i) {
-            Canvas c(w, h);
-            if (!DrawParticleFrame(c, shape, static_cast<float>(i) / static_cast<float>(frames), seed)) {
-                std::fprintf(stderr, "datagen: sprite '%s': unknown Shape '%s'\n", name.c_str(), shape.c_str());
-                return false;
-            }
-            char file[32];
-            std::snprintf(file, sizeof file, "/frame_%02d.%s", i, ext.c_str());
-            ok = Write(path + file, c);
-        }
-        return ok;
+        if (frames < 1 || frames > 64)
+            return false;
+        return WriteFrames(path, ext, w, h, frames, [&](Canvas& c, int i) {
+            if (DrawParticleFrame(c, shape, static_cast<float>(i) / static_cast<float>(frames), seed))
+                return true;
+            std::fprintf(stderr, "datagen: sprite '%s': unknown Shape '%s'\n", name.c_str(), shape.c_str());
+            return false;
+        });
     }
     if (kind == "star") {
         Canvas c(w, h);
@@ -390,6 +454,20 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
         Canvas c(w, h);
         DrawNineBox(c, cfg.GetBool("Title", false));
         return Write(path + "." + ext, c);
+    }
+    if (kind == "decor") {
+        const int frames = cfg.GetInt("Frames", 8);
+        const std::string style = cfg.GetString("Style", "rock");
+        const uint32_t seed = static_cast<uint32_t>(cfg.GetInt("Seed", 1));
+        if (frames < 1 || frames > 64 || (style != "rock" && style != "ice" && style != "light" && style != "dust")) {
+            std::fprintf(stderr, "datagen: sprite '%s': needs 1..64 Frames and a Style of rock, ice, light, dust\n",
+                         name.c_str());
+            return false;
+        }
+        return WriteFrames(path, ext, w, h, frames, [&](Canvas& c, int i) {
+            DrawDecor(c, style, i, frames, seed, color);
+            return true;
+        });
     }
     std::fprintf(stderr, "datagen: sprite '%s': unknown Kind '%s'\n", name.c_str(), kind.c_str());
     return false;
