@@ -246,7 +246,7 @@ struct SChecker {
                 cfg.OpenIndex(i);
                 const std::string element = cfg.GetString("Name", "");
                 if (element.rfind("z_band_", 0) == 0)
-                    Band(animations, cfg, "band " + element + " of level " + name);
+                    Band(cfg, "band " + element + " of level " + name);
                 cfg.Close();
             }
         cfg.Close();
@@ -255,7 +255,7 @@ struct SChecker {
 
     // A decor band: a type the reader knows, an animation of the manifest, points, and none in front at or
     // beyond the eye (z >= 400, the default "FakeToScreenDist"), where the projection has no image.
-    void Band(const std::map<std::string, SAnimation>& animations, LuaConfig& band, const std::string& what)
+    void Band(LuaConfig& band, const std::string& what)
     {
         const std::string type = band.GetString("Type", "auto");
         if (type != "auto" && type != "-Z+" && type != "-Z" && type != "Z+")
@@ -263,8 +263,8 @@ struct SChecker {
         const std::string animation = band.GetString("Animation", "");
         if (animation.empty())
             Problem(what + ": no Animation");
-        else if (!animations.count(animation))
-            Problem(what + ": animation " + animation + " missing from manifest.lua");
+        else
+            NeedAnimation(animation, what);
         if (!band.Open("BandMesh") || !band.IsTable()) {
             Problem(what + ": no BandMesh");
         } else {

@@ -272,7 +272,8 @@ TEST(GameData, BrokenDecorBandsOfALevelAreEachNamed)
 {
     KitTest::TempDir copy;
     fs::copy(kStage, copy.Path(), fs::copy_options::recursive);
-    std::ofstream(copy.Path() / "levels/main_menu.ld", std::ios::trunc) << R"(Splines = {}, Lines = {},
+    std::ofstream(copy.Path() / "levels/main_menu.ld", std::ios::trunc) << R"(Lines = {},
+Splines = { { Name = "coll_border", Lines = { { {0, 0, 0}, {100, 0, 0}, {100, 100, 0}, Ids = {1, 1, 1} } } } },
 Spheres = {
   { Name = "z_band_type", Type = "Z-", Animation = "decor_rock", BandMesh = { { 0, 0, -5 } } },
   { Name = "z_band_animation", Type = "-Z", Z_Band = 10, Animation = "decor_nothing", BandMesh = { { 0, 0, -5 } } },
@@ -288,7 +289,7 @@ Spheres = {
     fs::current_path(old);
     const std::vector<std::string> expected = {
         "band z_band_type of level main_menu: unknown Type Z-",
-        "band z_band_animation of level main_menu: animation decor_nothing missing from manifest.lua",
+        "animation decor_nothing: missing from manifest.lua (band z_band_animation of level main_menu)",
         "band z_band_mesh of level main_menu: no BandMesh",
         "band z_band_eye of level main_menu: point 2 at z >= 400, at or behind the eye",
     };
