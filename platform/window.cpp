@@ -35,7 +35,12 @@ struct State {
     std::vector<Timer> timers;
     std::map<std::string, uint32_t> registered;
     uint32_t nextRegistered = WM_REGISTERED_FIRST;
-    Window* active = nullptr;
+    Window* active = nullptr;  // the window with the keyboard focus, if it is one of ours
+    bool appActive = false;    // the focus is somewhere in this program's windows
+    // Focus left one of our windows during this batch of events; it counts as leaving the program
+    // unless another of our windows takes the focus before the batch ends.
+    bool focusLossPending = false;
+    Window* focusLeft = nullptr;
     Window* capture = nullptr;
     Window* clip = nullptr;
     Window* pointerWindow = nullptr;
@@ -237,16 +242,51 @@ bool PaintQueued(Window* w)
     return false;
 }
 
-void SetActive(Window* w)
+void PostToAll(uint32_t msg, uintptr_t wp, intptr_t lp)
+{
+    for (Window* w : S().windows)
+        Post(w, msg, wp, lp);
+}
+
+// The program as a whole lost the focus: every window hears of it once.
+void FinishFocusLoss()
 {
     State& s = S();
-    if (s.active == w)
+    if (!s.focusLossPending)
         return;
-    if (s.active)
-        Post(s.active, WM_ACTIVATEAPP, 0, 0);
+    s.focusLossPending = false;
+    s.focusLeft = nullptr;
+    if (s.appActive && !s.active) {
+        s.appActive = false;
+        PostToAll(WM_ACTIVATEAPP, 0, 0);
+    }
+}
+
+// Focus moving between our own windows is no news to the program; WM_ACTIVATEAPP goes to every
+// window only when the focus comes in from another program.
+void FocusGained(Window* w)
+{
+    State& s = S();
+    // The same window losing and regaining the focus means it went to another program and came back.
+    if (s.focusLeft == w)
+        FinishFocusLoss();
+    s.focusLossPending = false;
+    s.focusLeft = nullptr;
     s.active = w;
-    if (w)
-        Post(w, WM_ACTIVATEAPP, 1, 0);
+    if (!s.appActive) {
+        s.appActive = true;
+        PostToAll(WM_ACTIVATEAPP, 1, 0);
+    }
+}
+
+void FocusLost(Window* w)
+{
+    State& s = S();
+    if (s.active != w)
+        return;  // another of our windows already took the focus
+    s.active = nullptr;
+    s.focusLossPending = true;
+    s.focusLeft = w;
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& e)
@@ -257,11 +297,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         return;
     IntRect cr = w->GetClientRect();
     switch (e.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(w); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (s.active == w)
-            SetActive(nullptr);
-        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: FocusGained(w); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: FocusLost(w); break;
     case SDL_WINDOWEVENT_MINIMIZED:
         WindowAccess::SetMinimized(w, true);
         Post(w, WM_SIZE, SIZE_MINIMIZED, 0);
@@ -370,6 +407,8 @@ void Window::Destroy(Window* w)
                    s.timers.end());
     if (s.active == w)
         s.active = nullptr;
+    if (s.focusLeft == w)
+        s.focusLeft = nullptr;
     if (s.capture == w)
         s.capture = nullptr;
     if (s.clip == w)
@@ -393,7 +432,7 @@ void Window::Show(bool activate)
     mStyle |= WS_VISIBLE;
     if (activate) {
         std::lock_guard<std::recursive_mutex> g(S().lock);
-        SetActive(this);
+        FocusGained(this);
     }
 }
 
@@ -535,6 +574,7 @@ bool PeekMessage(Message& out)
         SDL_Event e;
         while (SDL_PollEvent(&e))
             TranslateEvent(e);
+        FinishFocusLoss();
     }
     if (!s.queue.empty()) {
         out = s.queue.front();

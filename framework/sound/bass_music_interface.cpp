@@ -1,6 +1,7 @@
 // The music interface over the music player, and the music of the audio device.
 #include "framework/sound/bass_music_interface.h"
 
+#include "framework/sound/fmod_music_interface.h"
 #include "platform/audio_mixer.h"
 #include "space/foundation/base/log.h"
 
@@ -14,7 +15,7 @@ int Hundredths(double volume) { return static_cast<int>(volume * 100.0); }
 
 }  // namespace
 
-std::shared_ptr<MusicInterface> MakeDeviceMusicInterface()
+std::shared_ptr<MusicInterface> MakeDeviceMusicInterface(bool useFMod)
 {
     std::string error;
     std::shared_ptr<Platform::AudioDevice> device = Platform::AudioDevice::Acquire(&error);
@@ -24,6 +25,8 @@ std::shared_ptr<MusicInterface> MakeDeviceMusicInterface()
     }
     // The player holds the device's mixer; the device itself stays open while the player lives.
     std::shared_ptr<MusicPlayer> player(new MusicPlayer(device->Mixer()), [device](MusicPlayer* p) { delete p; });
+    if (useFMod)
+        return std::make_shared<FModMusicInterface>(std::move(player));
     return std::make_shared<BassMusicInterface>(std::move(player));
 }
 
@@ -271,17 +274,9 @@ void BassMusicInterface::Update()
     for (auto& [id, song] : mSongs) {
         if (song.mVolumeAdd == 0.0)
             continue;
-        song.mVolume += song.mVolumeAdd;
-        if (song.mVolume > song.mVolumeCap) {
-            song.mVolume = song.mVolumeCap;
-            song.mVolumeAdd = 0.0;
-        } else if (song.mVolume < 0.0) {
-            song.mVolume = 0.0;
-            song.mVolumeAdd = 0.0;
-            if (song.mStopOnFade) {
-                mPlayer->Stop(song.mHandle);
-                finished.push_back(id);
-            }
+        if (MusicFade::Step(song.mVolume, song.mVolumeAdd, song.mVolumeCap) && song.mStopOnFade) {
+            mPlayer->Stop(song.mHandle);
+            finished.push_back(id);
         }
         ApplyVolume(song);
     }

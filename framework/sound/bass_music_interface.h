@@ -64,7 +64,8 @@ protected:
     std::map<int, SSong> mSongs;
 };
 
-// The application's music: the player on the audio device; the silent base when no device opens.
-std::shared_ptr<MusicInterface> MakeDeviceMusicInterface();
+// The application's music: the player on the audio device under this interface, or under the FMOD
+// option's interface when `useFMod` is set; the silent base when no device opens.
+std::shared_ptr<MusicInterface> MakeDeviceMusicInterface(bool useFMod);
 
 }  // namespace Kit

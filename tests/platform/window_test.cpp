@@ -164,6 +164,61 @@ TEST_F(WindowTest, WindowEvents)
     EXPECT_EQ(got[3].message, WM_DISPLAYCHANGE);
 }
 
+// With a second window (a tool window beside the game), focus moving between the two stays inside
+// the program: only leaving both, or coming back from outside, is an activation change.
+TEST_F(WindowTest, ActivateAppOnlyWhenFocusEntersOrLeavesTheProgram)
+{
+    WindowCreateInfo info;
+    info.className = "TestWindow";
+    info.title = "tool";
+    info.style = WS_POPUP | WS_CAPTION;
+    info.width = 100;
+    info.height = 100;
+    info.proc = RecordingProc;
+    Window* tool = Window::Create(info);
+    ASSERT_NE(tool, nullptr);
+    tool->Show(false);
+    Drain();
+    auto activations = [&] {
+        std::vector<std::pair<Window*, uintptr_t>> out;
+        for (const Message& m : Drain())
+            if (m.message == WM_ACTIVATEAPP)
+                out.emplace_back(m.window, m.wParam);
+        return out;
+    };
+    using Got = std::vector<std::pair<Window*, uintptr_t>>;
+
+    // Game window to tool window and back, as SDL reports it: the old window loses, the new one gains.
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusLost);
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusGained);
+    EXPECT_EQ(activations(), Got{});
+    EXPECT_EQ(GetActiveWindow(), tool);
+    // Some desktops report the new window's gain before the old window's loss.
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusGained);
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusLost);
+    EXPECT_EQ(activations(), Got{});
+    EXPECT_EQ(GetActiveWindow(), mWindow);
+
+    // Leaving from the tool window still tells the game window, once.
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusLost);
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusGained);
+    Drain();
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusLost);
+    EXPECT_EQ(activations(), (Got{{mWindow, 0}, {tool, 0}}));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusLost);  // stale: nothing more
+    EXPECT_EQ(activations(), Got{});
+
+    // Coming back into either window activates once.
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusGained);
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusLost);
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusGained);
+    EXPECT_EQ(activations(), (Got{{mWindow, 1}, {tool, 1}}));
+    EXPECT_EQ(GetActiveWindow(), mWindow);
+
+    Window::Destroy(tool);
+}
+
 TEST_F(WindowTest, CloseAndAltF4GoThroughDefaultProcessing)
 {
     gDispatched.clear();
