@@ -249,17 +249,21 @@ void PostToAll(uint32_t msg, uintptr_t wp, intptr_t lp)
 }
 
 // The program as a whole lost the focus: every window hears of it once.
-void FinishFocusLoss()
+void LeaveProgram()
 {
     State& s = S();
-    if (!s.focusLossPending)
-        return;
     s.focusLossPending = false;
     s.focusLeft = nullptr;
     if (s.appActive && !s.active) {
         s.appActive = false;
         PostToAll(WM_ACTIVATEAPP, 0, 0);
     }
+}
+
+void FinishFocusLoss()
+{
+    if (S().focusLossPending)
+        LeaveProgram();
 }
 
 // Focus moving between our own windows is no news to the program; WM_ACTIVATEAPP goes to every
@@ -405,7 +409,8 @@ void Window::Destroy(Window* w)
                   s.queue.end());
     s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [w](const Timer& t) { return t.window == w; }),
                    s.timers.end());
-    if (s.active == w)
+    const bool hadFocus = s.active == w;
+    if (hadFocus)
         s.active = nullptr;
     if (s.focusLeft == w)
         s.focusLeft = nullptr;
@@ -416,6 +421,11 @@ void Window::Destroy(Window* w)
     if (s.pointerWindow == w)
         s.pointerWindow = nullptr;
     s.windows.erase(std::find(s.windows.begin(), s.windows.end(), w));
+    // The focus does not stay in a window that is gone: the program has none until one of its windows
+    // takes it, and that window (one re-created for another screen mode, say) hears that the program is
+    // active again. Without this a re-created main window would never learn it has the focus.
+    if (hadFocus)
+        LeaveProgram();
     WindowAccess::RunDestroyHooks(w);
     if (w->mNative)
         SDL_DestroyWindow(static_cast<SDL_Window*>(w->mNative));

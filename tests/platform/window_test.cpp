@@ -219,6 +219,58 @@ TEST_F(WindowTest, ActivateAppOnlyWhenFocusEntersOrLeavesTheProgram)
     Window::Destroy(tool);
 }
 
+// A screen-mode switch destroys the focused window and shows a new one in its place: the new window must
+// hear that the program is active, whether or not another of the program's windows is open.
+TEST_F(WindowTest, AWindowMadeInPlaceOfTheFocusedOneHearsTheProgramIsActive)
+{
+    auto make = [](const char* title, uint32_t style) {
+        WindowCreateInfo info;
+        info.className = "TestWindow";
+        info.title = title;
+        info.style = style;
+        info.width = 100;
+        info.height = 100;
+        info.proc = RecordingProc;
+        return Window::Create(info);
+    };
+    auto activations = [&] {
+        std::vector<std::pair<Window*, uintptr_t>> out;
+        for (const Message& m : Drain())
+            if (m.message == WM_ACTIVATEAPP)
+                out.emplace_back(m.window, m.wParam);
+        return out;
+    };
+    using Got = std::vector<std::pair<Window*, uintptr_t>>;
+    for (bool withTool : {false, true}) {
+        SCOPED_TRACE(withTool ? "beside a tool window" : "alone");
+        Window* tool = withTool ? make("tool", WS_POPUP | WS_CAPTION) : nullptr;
+        if (tool)
+            tool->Show(false);
+        Drain();
+
+        Window::Destroy(mWindow);
+        mWindow = nullptr;
+        EXPECT_EQ(GetActiveWindow(), nullptr);
+        EXPECT_EQ(activations(), tool ? (Got{{tool, 0}}) : Got{});
+
+        // Windowed: shown activated after it is made; full screen: made visible, which activates it.
+        for (uint32_t style : {uint32_t(WS_POPUP | WS_CAPTION), uint32_t(WS_POPUP | WS_VISIBLE)}) {
+            if (mWindow) {
+                Window::Destroy(mWindow);
+                activations();
+            }
+            mWindow = make("remade", style);
+            ASSERT_NE(mWindow, nullptr);
+            mWindow->Show(true);
+            EXPECT_EQ(activations(), tool ? (Got{{tool, 1}, {mWindow, 1}}) : (Got{{mWindow, 1}}));
+            EXPECT_EQ(GetActiveWindow(), mWindow);
+        }
+        if (tool)
+            Window::Destroy(tool);
+        Drain();
+    }
+}
+
 TEST_F(WindowTest, CloseAndAltF4GoThroughDefaultProcessing)
 {
     gDispatched.clear();
