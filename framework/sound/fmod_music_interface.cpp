@@ -6,38 +6,13 @@
 #include "space/foundation/file_io.h"
 
 namespace Kit {
-namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-
-}  // namespace
-
-FModMusicInterface::FModMusicInterface(std::shared_ptr<MusicPlayer> player) : mPlayer(std::move(player)) {}
-
-FModMusicInterface::~FModMusicInterface()
-{
-    Lock hold(mLock);
-    for (auto& [id, song] : mSongs)
-        mPlayer->Free(song.mHandle);
-    mSongs.clear();
-}
-
-FModMusicInterface::SSong* FModMusicInterface::Find(int songId)
-{
-    auto it = mSongs.find(songId);
-    return it == mSongs.end() ? nullptr : &it->second;
-}
-
-bool FModMusicInterface::HasSong(int songId)
-{
-    Lock hold(mLock);
-    return Find(songId) != nullptr;
-}
+FModMusicInterface::FModMusicInterface(std::shared_ptr<MusicPlayer> player) : PlayerMusicInterface(std::move(player)) {}
 
 void FModMusicInterface::ApplyVolume(const SSong& song)
 {
     // Player volumes are whole hundredths, truncated toward zero.
-    const int scale = song.mSample ? mSampleVolumeScale : mModuleVolumeScale;
+    const int scale = song.mModule ? mModuleVolumeScale : mSampleVolumeScale;
     mPlayer->SetVolume(song.mHandle, static_cast<int>(song.mVolume * mMasterVolume * scale));
 }
 
@@ -46,18 +21,7 @@ bool FModMusicInterface::LoadMusic(int songId, const std::string& fileName)
     // A song already there is kept and nothing is opened.
     if (HasSong(songId))
         return true;
-    const MusicPlayer::Handle handle = mPlayer->LoadModule(fileName);
-    if (handle == 0)
-        return false;
-    Lock hold(mLock);
-    if (Find(songId)) {
-        mPlayer->Free(handle);  // another thread loaded the id meanwhile
-        return true;
-    }
-    SSong& song = mSongs[songId];
-    song.mHandle = handle;
-    ApplyVolume(song);
-    return true;
+    return AddSong(songId, mPlayer->LoadModule(fileName), true, false);
 }
 
 std::optional<FModMusicInterface::SPcm> FModMusicInterface::LoadSampleFile(const std::string& name)
@@ -87,21 +51,8 @@ std::optional<FModMusicInterface::SPcm> FModMusicInterface::LoadSampleFile(const
 
 bool FModMusicInterface::AddSample(int songId, SPcm pcm, uint64_t loopStartFrame, bool repeat)
 {
-    const MusicPlayer::Handle handle =
-        mPlayer->LoadPcm(std::move(pcm.mBytes), pcm.mChannels, pcm.mRate, pcm.mBits, loopStartFrame);
-    if (handle == 0)
-        return false;
-    Lock hold(mLock);
-    if (Find(songId)) {
-        mPlayer->Free(handle);
-        return true;
-    }
-    SSong& song = mSongs[songId];
-    song.mHandle = handle;
-    song.mSample = true;
-    song.mRepeat = repeat;
-    ApplyVolume(song);
-    return true;
+    return AddSong(songId, mPlayer->LoadPcm(std::move(pcm.mBytes), pcm.mChannels, pcm.mRate, pcm.mBits, loopStartFrame),
+                   false, repeat);
 }
 
 bool FModMusicInterface::LoadSample(int songId, const std::string& name, bool repeat)
@@ -144,7 +95,7 @@ void FModMusicInterface::PlayMusic(int songId, int offset, bool noLoop)
         return;
     song->mVolume = song->mVolumeCap;
     song->mVolumeAdd = 0.0;
-    if (song->mSample) {
+    if (!song->mModule) {
         StartSample(*song);
         ApplyVolume(*song);
         return;
@@ -156,22 +107,6 @@ void FModMusicInterface::PlayMusic(int songId, int offset, bool noLoop)
         mPlayer->SetPosition(song->mHandle, offset);  // an order; playing starts at order 0
 }
 
-void FModMusicInterface::StopMusic(int songId)
-{
-    Lock hold(mLock);
-    if (SSong* song = Find(songId)) {
-        song->mVolume = 0.0;
-        mPlayer->Stop(song->mHandle);
-    }
-}
-
-void FModMusicInterface::PauseMusic(int songId)
-{
-    Lock hold(mLock);
-    if (SSong* song = Find(songId))
-        mPlayer->Pause(song->mHandle);
-}
-
 void FModMusicInterface::ResumeMusic(int songId)
 {
     // Only a paused song goes on: resuming starts nothing that was stopped.
@@ -181,13 +116,6 @@ void FModMusicInterface::ResumeMusic(int songId)
         mPlayer->Play(song->mHandle, false);
 }
 
-void FModMusicInterface::StopAllMusic()
-{
-    Lock hold(mLock);
-    for (auto& [id, song] : mSongs)
-        StopMusic(id);
-}
-
 void FModMusicInterface::FadeIn(int songId, int offset, double speed, bool noLoop)
 {
     Lock hold(mLock);
@@ -195,8 +123,8 @@ void FModMusicInterface::FadeIn(int songId, int offset, double speed, bool noLoo
     if (!song)
         return;
     song->mVolumeAdd = speed;  // from the volume the song has
-    const bool playing = mPlayer->GetState(song->mHandle) == MusicPlayer::ECS_Playing;
-    if (song->mSample) {
+    const bool playing = IsPlayingLocked(*song);
+    if (!song->mModule) {
         if (!playing)
             StartSample(*song);
         ApplyVolume(*song);
@@ -210,39 +138,6 @@ void FModMusicInterface::FadeIn(int songId, int offset, double speed, bool noLoo
         mPlayer->SetPosition(song->mHandle, offset);
 }
 
-void FModMusicInterface::FadeOut(int songId, bool stopSong, double speed)
-{
-    Lock hold(mLock);
-    if (SSong* song = Find(songId)) {
-        song->mVolumeAdd = -speed;
-        song->mStopOnFade = stopSong;
-    }
-}
-
-void FModMusicInterface::FadeOutAll(bool stopSongs, double speed)
-{
-    Lock hold(mLock);
-    for (auto& [id, song] : mSongs)
-        FadeOut(id, stopSongs, speed);
-}
-
-void FModMusicInterface::SetSongVolume(int songId, double volume)
-{
-    Lock hold(mLock);
-    if (SSong* song = Find(songId)) {
-        song->mVolume = volume;
-        ApplyVolume(*song);
-    }
-}
-
-bool FModMusicInterface::IsPlaying(int songId)
-{
-    // Modules and samples alike ask their own channel.
-    Lock hold(mLock);
-    SSong* song = Find(songId);
-    return song && mPlayer->GetState(song->mHandle) == MusicPlayer::ECS_Playing;
-}
-
 void FModMusicInterface::SetVolume(double volume)
 {
     Lock hold(mLock);
@@ -251,20 +146,13 @@ void FModMusicInterface::SetVolume(double volume)
         ApplyVolume(song);
 }
 
-double FModMusicInterface::GetSongVolume(int songId)
-{
-    Lock hold(mLock);
-    SSong* song = Find(songId);
-    return song ? song->mVolume : -1.0;
-}
-
 void FModMusicInterface::Update()
 {
     Lock hold(mLock);
     for (auto& [id, song] : mSongs) {
         if (song.mVolumeAdd == 0.0)
             continue;
-        if (MusicFade::Step(song.mVolume, song.mVolumeAdd, song.mVolumeCap) && song.mStopOnFade)
+        if (StepFade(song) && song.mStopOnFade)
             mPlayer->Stop(song.mHandle);  // it stays loaded
         ApplyVolume(song);
     }

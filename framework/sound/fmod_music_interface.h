@@ -2,35 +2,24 @@
 // whole into samples (one file, or an intro followed by a looping part) with a cache of the decoded PCM.
 #pragma once
 
-#include "framework/sound/music_interface.h"
-#include "framework/sound/music_player.h"
+#include "framework/sound/player_music_interface.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace Kit {
 
-class FModMusicInterface : public MusicInterface {
+class FModMusicInterface : public PlayerMusicInterface {
 public:
     explicit FModMusicInterface(std::shared_ptr<MusicPlayer> player);
-    ~FModMusicInterface() override;
 
     // Every file goes to the module player, whatever its extension.
     bool LoadMusic(int songId, const std::string& fileName) override;
     // A sample song ignores the offset and the no-loop flag: its repeat flag decides.
     void PlayMusic(int songId, int offset, bool noLoop) override;
-    void StopMusic(int songId) override;
-    void PauseMusic(int songId) override;
     void ResumeMusic(int songId) override;
-    void StopAllMusic() override;
     void FadeIn(int songId, int offset, double speed, bool noLoop) override;
-    void FadeOut(int songId, bool stopSong, double speed) override;
-    void FadeOutAll(bool stopSongs, double speed) override;
-    void SetSongVolume(int songId, double volume) override;
-    bool IsPlaying(int songId) override;
     void SetVolume(double volume) override;
     // Songs faded out with stop are stopped and stay loaded.
     void Update() override;
@@ -41,20 +30,7 @@ public:
     // channels or sample size.
     bool LoadSampleWithIntro(int songId, const std::string& introName, const std::string& loopName, bool repeat);
 
-    // For tests: the song's volume, or -1 when it is not loaded.
-    double GetSongVolume(int songId);
-    MusicPlayer& Player() { return *mPlayer; }
-
 private:
-    struct SSong {
-        MusicPlayer::Handle mHandle = 0;
-        bool mSample = false;  // else a module
-        double mVolume = 0.0;
-        double mVolumeAdd = 0.0;  // added by every Update
-        double mVolumeCap = 1.0;
-        bool mStopOnFade = false;
-        bool mRepeat = false;  // samples only: whether it loops
-    };
     // Interleaved little-endian PCM as the sample loaders hand it on.
     struct SPcm {
         std::vector<uint8_t> mBytes;
@@ -66,15 +42,10 @@ private:
     // The decoded cache file of `name` when it is newer than its source, else `name` + ".ogg" decoded
     // (and written to the cache).
     std::optional<SPcm> LoadSampleFile(const std::string& name);
-    bool HasSong(int songId);
     bool AddSample(int songId, SPcm pcm, uint64_t loopStartFrame, bool repeat);
-    SSong* Find(int songId);
-    void ApplyVolume(const SSong& song);
+    void ApplyVolume(const SSong& song) override;
     void StartSample(const SSong& song);
 
-    std::shared_ptr<MusicPlayer> mPlayer;
-    std::recursive_mutex mLock;
-    std::map<int, SSong> mSongs;
     double mMasterVolume = 1.0;
     int mModuleVolumeScale = 100;  // a module's volume in the player's hundredths
     int mSampleVolumeScale = 100;

@@ -38,23 +38,3 @@ public:
 };
 
 }  // namespace Kit
-
-namespace MusicFade {
-
-// One update of a song's fade: the volume moves by its step and stops at the cap or at 0, where the step
-// ends. True when the volume went below 0, a fade-out that has ended.
-inline bool Step(double& volume, double& step, double cap)
-{
-    volume += step;
-    if (volume > cap) {
-        volume = cap;
-        step = 0.0;
-    } else if (volume < 0.0) {
-        volume = 0.0;
-        step = 0.0;
-        return true;
-    }
-    return false;
-}
-
-}  // namespace MusicFade

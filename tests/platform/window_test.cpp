@@ -57,6 +57,28 @@ protected:
         }
         return out;
     }
+    // A second window of the program, not shown.
+    static Window* MakeWindow(const char* title, uint32_t style)
+    {
+        WindowCreateInfo info;
+        info.className = "TestWindow";
+        info.title = title;
+        info.style = style;
+        info.width = 100;
+        info.height = 100;
+        info.proc = RecordingProc;
+        return Window::Create(info);
+    }
+    // The activate-application messages queued so far: window and wParam, in order.
+    using Activations = std::vector<std::pair<Window*, uintptr_t>>;
+    Activations DrainActivations()
+    {
+        Activations out;
+        for (const Message& m : Drain())
+            if (m.message == WM_ACTIVATEAPP)
+                out.emplace_back(m.window, m.wParam);
+        return out;
+    }
     Window* mWindow = nullptr;
 };
 
@@ -168,25 +190,12 @@ TEST_F(WindowTest, WindowEvents)
 // the program: only leaving both, or coming back from outside, is an activation change.
 TEST_F(WindowTest, ActivateAppOnlyWhenFocusEntersOrLeavesTheProgram)
 {
-    WindowCreateInfo info;
-    info.className = "TestWindow";
-    info.title = "tool";
-    info.style = WS_POPUP | WS_CAPTION;
-    info.width = 100;
-    info.height = 100;
-    info.proc = RecordingProc;
-    Window* tool = Window::Create(info);
+    Window* tool = MakeWindow("tool", WS_POPUP | WS_CAPTION);
     ASSERT_NE(tool, nullptr);
     tool->Show(false);
     Drain();
-    auto activations = [&] {
-        std::vector<std::pair<Window*, uintptr_t>> out;
-        for (const Message& m : Drain())
-            if (m.message == WM_ACTIVATEAPP)
-                out.emplace_back(m.window, m.wParam);
-        return out;
-    };
-    using Got = std::vector<std::pair<Window*, uintptr_t>>;
+    auto activations = [this] { return DrainActivations(); };
+    using Got = Activations;
 
     // Game window to tool window and back, as SDL reports it: the old window loses, the new one gains.
     Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusLost);
@@ -223,24 +232,9 @@ TEST_F(WindowTest, ActivateAppOnlyWhenFocusEntersOrLeavesTheProgram)
 // hear that the program is active, whether or not another of the program's windows is open.
 TEST_F(WindowTest, AWindowMadeInPlaceOfTheFocusedOneHearsTheProgramIsActive)
 {
-    auto make = [](const char* title, uint32_t style) {
-        WindowCreateInfo info;
-        info.className = "TestWindow";
-        info.title = title;
-        info.style = style;
-        info.width = 100;
-        info.height = 100;
-        info.proc = RecordingProc;
-        return Window::Create(info);
-    };
-    auto activations = [&] {
-        std::vector<std::pair<Window*, uintptr_t>> out;
-        for (const Message& m : Drain())
-            if (m.message == WM_ACTIVATEAPP)
-                out.emplace_back(m.window, m.wParam);
-        return out;
-    };
-    using Got = std::vector<std::pair<Window*, uintptr_t>>;
+    auto make = &WindowTest::MakeWindow;
+    auto activations = [this] { return DrainActivations(); };
+    using Got = Activations;
     for (bool withTool : {false, true}) {
         SCOPED_TRACE(withTool ? "beside a tool window" : "alone");
         Window* tool = withTool ? make("tool", WS_POPUP | WS_CAPTION) : nullptr;

@@ -41,17 +41,7 @@ protected:
     // A decoded song placed in the cache, as an earlier run would have left it.
     void Cache(const std::string& name, const std::string& wav) { mWrite.Write("cached/" + name + ".wav", wav); }
 
-    std::vector<int16_t> Render(uint32_t frames)
-    {
-        std::vector<int16_t> out(size_t(frames) * 2);
-        for (uint32_t done = 0; done < frames;) {
-            const uint32_t piece = std::min<uint32_t>(frames - done, 4096);
-            mPlayer->Pump();
-            mMixer->Render(out.data() + size_t(done) * 2, piece);
-            done += piece;
-        }
-        return out;
-    }
+    std::vector<int16_t> Render(uint32_t frames) { return SoundTest::RenderMusic(*mPlayer, *mMixer, frames); }
     void Updates(int count)
     {
         for (int i = 0; i < count; ++i)
