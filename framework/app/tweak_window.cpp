@@ -83,6 +83,7 @@ public:
 // An edit field that tells the window when the focus comes and goes; a colour field draws its swatch.
 class TweakEdit : public EditWidget {
 public:
+    using EditWidget::MouseDown;
     TweakEdit(int row, CTweakWindow* window, bool color) : EditWidget(row, window), mRow(row), mWindow(window), mColor(color) {}
     void GotFocus() override
     {
@@ -131,6 +132,7 @@ public:
 // moves a page toward the press.
 class ScrollTrack : public Slider {
 public:
+    using Slider::MouseDown;
     ScrollTrack(Image* track, Image* thumb, CTweakWindow* window)
         : Slider(track, thumb, kScrollTrackId, window), mWindow(window)
     {
