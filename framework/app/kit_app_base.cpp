@@ -65,8 +65,10 @@ AppPartMakers& GetAppPartMakers()
     static AppPartMakers makers = [] {
         AppPartMakers standard;
         standard.mWidgetManager = [](KitAppBase& app) { return std::make_shared<WidgetManager>(&app); };
-        standard.mSoundManager = [](KitAppBase& app) { return std::make_shared<DSoundManager>(app.mHWnd, false); };
-        standard.mMusicInterface = [](KitAppBase&) { return MakeDeviceMusicInterface(); };
+        standard.mSoundManager = [](KitAppBase& app) {
+            return std::make_shared<DSoundManager>(app.mHWnd, app.mUseFMod);
+        };
+        standard.mMusicInterface = [](KitAppBase& app) { return MakeDeviceMusicInterface(app.mUseFMod); };
         return standard;
     }();
     return makers;

@@ -305,6 +305,9 @@ public:
     int mMuteCount = 0;
     int mAutoMuteCount = 0;
     bool mMuteOnFastForward = false;
+    // The FMOD option: the music interface with samples and intro-and-loop songs, and the same option for
+    // the sound manager. Off unless the application sets it before Init.
+    bool mUseFMod = false;
 
     // Loading thread.
     std::atomic<bool> mLoadingThreadStarted{false};
