@@ -134,6 +134,7 @@ KitAppBase::~KitAppBase()
     if (mLoadingThread.joinable())
         mLoadingThread.join();
     DestroyInvisibleWindow();
+    CloseDemoControls();
     ReleaseDialogs();
     RemoveWidgetServices();
     mWidgetPort.reset();
