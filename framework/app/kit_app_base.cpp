@@ -135,6 +135,9 @@ KitAppBase::~KitAppBase()
         mLoadingThread.join();
     DestroyInvisibleWindow();
     CloseDemoControls();
+    // Widgets whose deletion waited for an update to unwind go now: no update comes any more.
+    mUpdateDepth = 0;
+    ProcessSafeDeleteList();
     ReleaseDialogs();
     RemoveWidgetServices();
     mWidgetPort.reset();
