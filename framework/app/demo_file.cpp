@@ -181,7 +181,7 @@ bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersi
     if (fileVersion.size() > kVersionCompareLength)
         fileVersion.resize(kVersionCompareLength);
     out.mProductVersion = fileVersion;
-    if (expectedVersion && fileVersion != *expectedVersion) {
+    if (expectedVersion && fileVersion != expectedVersion->substr(0, kVersionCompareLength)) {
         error = "This demo file appears to be for '" + fileVersion + "'";
         return false;
     }

@@ -325,4 +325,38 @@ TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
     EXPECT_EQ(app.mFastForwardTarget, 4000);
 }
 
+TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
+{
+    {
+        // A stored 3D choice makes the display run the test at start-up.
+        KitTest::TestApp setter;
+        uint32_t one = 1;
+        ASSERT_TRUE(setter.RegistryWrite("Is3D", Platform::ERVT_Dword, &one, 4));
+    }
+    Platform::SetCommandLineArgs({"game", "-record", "-demofile=3d.dmo"});
+    MakeScriptApp();
+    InitAndShow();
+    ASSERT_TRUE(mApp->mDDInterface->mTested3D);
+    bool failed = mApp->mDDInterface->m3DTestFailed;
+    int refresh = mApp->mRefreshRate;
+    mApp->mCloseAtUpdate = mApp->mUpdateCount + 2;
+    RunToEnd();
+    EndApp();
+    std::vector<std::string> lines = EventLines("3d.dmo");
+    auto sync = std::find(lines.begin(), lines.end(), std::string("  update 0 delta 0 long synced 1 bytes: 01"));
+    auto mode = std::find_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("screen mode") != std::string::npos; });
+    EXPECT_LT(sync, mode) << "the outcome is taken before the first screen mode";
+
+    // Playback takes the outcome from the stream and stays in step up to the recorded close.
+    Platform::SetCommandLineArgs({"game", "-play", "-demofile=3d.dmo"});
+    MakeScriptApp();
+    InitPlaying();
+    EXPECT_EQ(mApp->mDDInterface->m3DTestFailed, failed);
+    EXPECT_EQ(mApp->mRefreshRate, refresh);
+    RunToEnd();
+    EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_FALSE(mApp->mClosing);
+}
+
 }  // namespace
