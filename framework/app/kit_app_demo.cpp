@@ -390,6 +390,8 @@ void KitAppBase::ShowMarkerList()
     if (!c.mFont)
         c.mFont = std::make_unique<SysFont>(this, "Tahoma", 12);
     c.mList = std::make_unique<ListWidget>(kMarkerListId, c.mFont.get(), &c);
+    // Left-justified lines start a little left of the list's box; centred ones stay inside it.
+    c.mList->mJustify = ListWidget::JUSTIFY_CENTER;
     // The client area less 10 pixels on every side, below the header and above the button.
     int top = dialog->mContentInsetTop + 26;
     c.mList->Resize(dialog->mContentInsetLeft, top, kWidth - dialog->mContentInsetLeft - dialog->mContentInsetRight,

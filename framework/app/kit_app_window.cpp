@@ -150,8 +150,11 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
     }
     if (mPlaying && message == WM_KEYDOWN)
         DebugKeyDown(static_cast<int>(wParam));
-    if (mPlaying && message == WM_CHAR)
+    if (mPlaying && message == WM_CHAR && !DemoControlDialogOpen()) {
+        // A playback key is used up here: it is not input for the run, nor for a dialog it opens.
         DemoPlaybackKey(static_cast<int>(wParam & 0xFF));
+        return 0;
+    }
 
     // Queueing rules: one timer at the end of the queue, nothing after a close, one colour or display change.
     bool queue = true;

@@ -273,6 +273,9 @@ TEST_F(DemoTest, TheJumpDialogKeepsItsTextAndSetsTheTarget)
     ASSERT_TRUE(app.DemoControlDialogOpen());
     auto* edit = dynamic_cast<Kit::EditWidget*>(app.mWidgetManager->mFocusWidget);
     ASSERT_NE(edit, nullptr);
+    // The key that opened the dialog is not typed into it.
+    Steps(5);
+    EXPECT_EQ(edit->mString, "");
     // While the dialog is up the run waits, and playback keys are the dialog's.
     int updates = app.mUpdateCount;
     app.WindowProc(app.mHWnd, Platform::WM_CHAR, '0', 0);
