@@ -102,10 +102,18 @@ bool DescribePayload(StreamReader& in, bool isShort, int type, std::string& out)
             return false;
         out = StrFormat("char %d", b);
         return true;
-    case EDLE_Close: out = "close"; return true;
-    case EDLE_MouseEnter: out = "pointer enters"; return true;
-    case EDLE_MouseLeave: out = "pointer leaves"; return true;
-    case EDLE_LoadingDone: out = "loading done"; return true;
+    case EDLE_Close:
+        out = "close";
+        return true;
+    case EDLE_MouseEnter:
+        out = "pointer enters";
+        return true;
+    case EDLE_MouseLeave:
+        out = "pointer leaves";
+        return true;
+    case EDLE_LoadingDone:
+        out = "loading done";
+        return true;
     case EDLE_RegistryRead: {
         if (!in.Bits(1, false, a))
             return false;
@@ -144,15 +152,17 @@ bool DescribePayload(StreamReader& in, bool isShort, int type, std::string& out)
             return false;
         out = StrFormat("screen mode %s, %d Hz", a ? "windowed" : "full screen", b);
         return true;
-    case EDLE_Filler: out = "filler"; return true;
-    default: return false;
+    case EDLE_Filler:
+        out = "filler";
+        return true;
+    default:
+        return false;
     }
 }
 
-}  // namespace
+} // namespace
 
-bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersion, SDemoFile& out,
-                       std::string& error)
+bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersion, SDemoFile& out, std::string& error)
 {
     Platform::FilePtr file(std::fopen(ToSystemPath(path).c_str(), "rb"));
     if (!file) {
@@ -238,9 +248,9 @@ bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersi
 
 std::string DescribeDemoFile(const SDemoFile& demo)
 {
-    std::string text = StrFormat("version %u\nseed %u\nproduct version '%s'\nlength %d updates\nmarkers %zu\n",
-                                 demo.mVersion, demo.mSeed, demo.mProductVersion.c_str(), demo.mLength,
-                                 demo.mMarkers.size());
+    std::string text =
+        StrFormat("version %u\nseed %u\nproduct version '%s'\nlength %d updates\nmarkers %zu\n", demo.mVersion,
+                  demo.mSeed, demo.mProductVersion.c_str(), demo.mLength, demo.mMarkers.size());
     for (const auto& [name, update] : demo.mMarkers)
         text += StrFormat("  '%s' at update %d\n", name.c_str(), update);
     text += "events\n";
@@ -269,4 +279,4 @@ std::string DescribeDemoFile(const SDemoFile& demo)
     return text;
 }
 
-}  // namespace Kit
+} // namespace Kit

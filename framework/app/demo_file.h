@@ -19,7 +19,7 @@ constexpr int kDemoMaxDelta = 15;
 // Short events carry a 1-bit type, long events a 5-bit one.
 enum EDemoShortEvent { EDSE_MouseMove = 0, EDSE_MouseButton = 1 };
 enum EDemoLongEvent {
-    EDLE_MousePosition = 0,  // absolute logical x and y, 12 bits each, signed
+    EDLE_MousePosition = 0, // absolute logical x and y, 12 bits each, signed
     EDLE_Activate = 1,
     EDLE_Minimize = 2,
     EDLE_KeyDown = 3,
@@ -49,16 +49,16 @@ struct SDemoFile {
     uint32_t mSeed = 0;
     std::string mProductVersion;
     std::list<std::pair<std::string, int>> mMarkers;
-    int mLength = 0;  // updates of the recorded run
+    int mLength = 0; // updates of the recorded run
     std::vector<uint8_t> mStream;
 };
 
 // Reads the file at `path`. With `expectedVersion`, a file of another product version is refused.
 // False with the error text the player is shown.
-[[nodiscard]] bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersion,
-                                     SDemoFile& out, std::string& error);
+[[nodiscard]] bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersion, SDemoFile& out,
+                                     std::string& error);
 
 // The header, the markers and one line per event of the stream (update number, kind, payload).
 std::string DescribeDemoFile(const SDemoFile& demo);
 
-}  // namespace Kit
+} // namespace Kit

@@ -152,6 +152,8 @@ public:
 
     // Loop helpers.
     void UpdateFTimeAcc();
+    // Sleeps out the rest of the update step (ms); false when sleeping is not allowed in this pass.
+    bool SleepUntilStep(double step, bool allowSleep, int& slept);
     void ClearUpdateBacklog();
     void ProcessSafeDeleteList();
 
@@ -597,6 +599,9 @@ protected:
     };
     std::unique_ptr<DemoControls, DemoControlsDeleter> mDemoControls;
     void CloseDemoControls();
+    // Opens one playback dialog (closing the other) with the playback controls as its listener.
+    Dialog* OpenDemoControlDialog(int id, const std::string& caption, const std::string& footer, int buttonMode,
+                                  int width, int height);
 
 private:
     void ReadDemoHeaderIfNeeded();

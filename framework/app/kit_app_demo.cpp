@@ -38,7 +38,7 @@ int ClampPosition(int v)
     return std::clamp(v, kDemoPositionMin, kDemoPositionMax);
 }
 
-}  // namespace
+} // namespace
 
 // The controls of the two playback dialogs; the dialogs themselves belong to the application's set.
 struct KitAppBase::DemoControls : public DialogListener, public EditListener, public ListListener {
@@ -72,7 +72,7 @@ struct KitAppBase::DemoControls : public DialogListener, public EditListener, pu
     std::unique_ptr<EditWidget> mEdit;
     std::unique_ptr<ListWidget> mList;
     std::unique_ptr<Font> mFont;
-    std::vector<int> mMarkerUpdates;  // per line of the list
+    std::vector<int> mMarkerUpdates; // per line of the list
 };
 
 void KitAppBase::DemoControlsDeleter::operator()(DemoControls* controls) const
@@ -208,7 +208,9 @@ void KitAppBase::DispatchDemoEvent()
             port->KeyChar(static_cast<char>(ch & 0xFF));
         break;
     }
-    case EDLE_Close: Shutdown(); break;
+    case EDLE_Close:
+        Shutdown();
+        break;
     case EDLE_MouseEnter:
         mMouseIn = true;
         EnforceCursor();
@@ -218,7 +220,9 @@ void KitAppBase::DispatchDemoEvent()
         mMouseIn = false;
         EnforceCursor();
         break;
-    case EDLE_LoadingDone: mDemoLoadingComplete = true; break;
+    case EDLE_LoadingDone:
+        mDemoLoadingComplete = true;
+        break;
     case EDLE_MouseWheel: {
         int delta = mDemoBuffer.ReadBits(8, true);
         if (port) {
@@ -244,24 +248,40 @@ void KitAppBase::DemoPlaybackKey(int ch)
     // Seconds before the end that the digit keys 4 to 9 jump to.
     static constexpr int kDigitSeconds[] = {120, 90, 60, 30, 10, 5};
     if (DemoControlDialogOpen())
-        return;  // the keys belong to the open dialog
+        return; // the keys belong to the open dialog
     switch (ch) {
-    case '+': mUpdateMultiplier *= kSpeedStep; break;
-    case '-': mUpdateMultiplier /= kSpeedStep; break;
-    case '=': mUpdateMultiplier = 1.0; break;
-    case '0': mFastForwardTarget = mDemoLength; break;
+    case '+':
+        mUpdateMultiplier *= kSpeedStep;
+        break;
+    case '-':
+        mUpdateMultiplier /= kSpeedStep;
+        break;
+    case '=':
+        mUpdateMultiplier = 1.0;
+        break;
+    case '0':
+        mFastForwardTarget = mDemoLength;
+        break;
     case '4':
     case '5':
     case '6':
     case '7':
     case '8':
-    case '9': mFastForwardTarget = mDemoLength - kDigitSeconds[ch - '4'] * 1000 / mFrameTime; break;
+    case '9':
+        mFastForwardTarget = mDemoLength - kDigitSeconds[ch - '4'] * 1000 / mFrameTime;
+        break;
     case 'J':
-    case 'j': ShowJumpDialog(); break;
+    case 'j':
+        ShowJumpDialog();
+        break;
     case 'L':
-    case 'l': ShowMarkerList(); break;
+    case 'l':
+        ShowMarkerList();
+        break;
     case 'M':
-    case 'm': mFastForward = true; break;
+    case 'm':
+        mFastForward = true;
+        break;
     case 'N':
     case 'n':
         mFastForwardTarget = mUpdateCount + 1;
@@ -273,8 +293,11 @@ void KitAppBase::DemoPlaybackKey(int ch)
         ClearUpdateBacklog();
         break;
     case 'S':
-    case 's': ToggleDemoSound(); break;
-    default: break;
+    case 's':
+        ToggleDemoSound();
+        break;
+    default:
+        break;
     }
 }
 
@@ -338,29 +361,28 @@ void KitAppBase::CloseDemoControls()
     ClearUpdateBacklog();
 }
 
-namespace {
-
-// The dialog's frame: centred, a fifth of the screen down.
-void PlaceDialog(Dialog* dialog, int screenWidth, int screenHeight, int width, int height)
-{
-    dialog->Resize((screenWidth - width) / 2, screenHeight / 5, width, height);
-}
-
-}  // namespace
-
-void KitAppBase::ShowJumpDialog()
+Dialog* KitAppBase::OpenDemoControlDialog(int id, const std::string& caption, const std::string& footer, int buttonMode,
+                                          int width, int height)
 {
     CloseDemoControls();
     if (!mDemoControls)
         mDemoControls.reset(new DemoControls(*this));
-    DemoControls& c = *mDemoControls;
-    Dialog* dialog = NewDialog(kJumpDialogId, true, "Jump To Time", "", "", Dialog::BUTTONS_OK_CANCEL);
-    dialog->mDialogListener = &c;
+    Dialog* dialog = NewDialog(id, true, caption, "", footer, buttonMode);
+    dialog->mDialogListener = mDemoControls.get();
+    // Centred, a fifth of the screen down.
+    dialog->Resize((mWidth - width) / 2, mHeight / 5, width, height);
+    AddDialog(id, dialog);
+    mDemoControls->mOpenDialog = id;
+    return dialog;
+}
+
+void KitAppBase::ShowJumpDialog()
+{
     constexpr int kWidth = 320;
     constexpr int kHeight = 160;
-    PlaceDialog(dialog, mWidth, mHeight, kWidth, kHeight);
-    AddDialog(kJumpDialogId, dialog);
-    c.mOpenDialog = kJumpDialogId;
+    Dialog* dialog =
+        OpenDemoControlDialog(kJumpDialogId, "Jump To Time", "", Dialog::BUTTONS_OK_CANCEL, kWidth, kHeight);
+    DemoControls& c = *mDemoControls;
     c.mEdit = std::make_unique<EditWidget>(kJumpEditId, &c);
     c.mEdit->Resize(dialog->mContentInsetLeft, 56, kWidth - dialog->mContentInsetLeft - dialog->mContentInsetRight, 24);
     dialog->AddWidget(c.mEdit.get());
@@ -376,17 +398,11 @@ void KitAppBase::ShowJumpDialog()
 
 void KitAppBase::ShowMarkerList()
 {
-    CloseDemoControls();
-    if (!mDemoControls)
-        mDemoControls.reset(new DemoControls(*this));
-    DemoControls& c = *mDemoControls;
-    Dialog* dialog = NewDialog(kMarkerDialogId, true, "Marker List", "", "Close", Dialog::BUTTONS_FOOTER);
-    dialog->mDialogListener = &c;
     constexpr int kWidth = 360;
     constexpr int kHeight = 360;
-    PlaceDialog(dialog, mWidth, mHeight, kWidth, kHeight);
-    AddDialog(kMarkerDialogId, dialog);
-    c.mOpenDialog = kMarkerDialogId;
+    Dialog* dialog =
+        OpenDemoControlDialog(kMarkerDialogId, "Marker List", "Close", Dialog::BUTTONS_FOOTER, kWidth, kHeight);
+    DemoControls& c = *mDemoControls;
     if (!c.mFont)
         c.mFont = std::make_unique<SysFont>(this, "Tahoma", 12);
     c.mList = std::make_unique<ListWidget>(kMarkerListId, c.mFont.get(), &c);
@@ -402,12 +418,12 @@ void KitAppBase::ShowMarkerList()
             continue;
         // Time from the marker to the end of the demo.
         int t = (mDemoLength - update) * mFrameTime;
-        c.mList->AddLine(StrFormat("%s (%02d:%02d:%02d)", name.c_str(), t / 3600000, (t / 60000) % 60,
-                                   t / 1000 - (t / 60000) * 60),
-                         false);
+        c.mList->AddLine(
+            StrFormat("%s (%02d:%02d:%02d)", name.c_str(), t / 3600000, (t / 60000) % 60, t / 1000 - (t / 60000) * 60),
+            false);
         c.mMarkerUpdates.push_back(update);
     }
     dialog->AddWidget(c.mList.get());
 }
 
-}  // namespace Kit
+} // namespace Kit

@@ -161,14 +161,8 @@ bool KitAppBase::Process(bool allowSleep)
         // at the same update numbers.
         mLoopState = 3;
         if (mTimeBank < step) {
-            int wait = static_cast<int>(step - mTimeBank);
-            if (wait > 0) {
-                if (!allowSleep)
-                    return false;
-                ++mSleepCount;
-                Platform::SleepMs(static_cast<uint32_t>(wait));
-                slept = wait;
-            }
+            if (!SleepUntilStep(step, allowSleep, slept))
+                return false;
         } else if (DoUpdateFrames()) {
             ProcessSafeDeleteList();
             mTimeBank -= step;
@@ -204,15 +198,8 @@ bool KitAppBase::Process(bool allowSleep)
         mUpdatesSinceDraw = 0;
         if (mUpdatedSinceDraw) {
             DrawDirtyStuff();
-        } else {
-            int wait = static_cast<int>(step - mTimeBank);
-            if (wait > 0) {
-                if (!allowSleep)
-                    return false;
-                ++mSleepCount;
-                Platform::SleepMs(static_cast<uint32_t>(wait));
-                slept = wait;
-            }
+        } else if (!SleepUntilStep(step, allowSleep, slept)) {
+            return false;
         }
     }
 
@@ -229,6 +216,19 @@ bool KitAppBase::Process(bool allowSleep)
     }
 
     ProcessSafeDeleteList();
+    return true;
+}
+
+bool KitAppBase::SleepUntilStep(double step, bool allowSleep, int& slept)
+{
+    int wait = static_cast<int>(step - mTimeBank);
+    if (wait <= 0)
+        return true;
+    if (!allowSleep)
+        return false;
+    ++mSleepCount;
+    Platform::SleepMs(static_cast<uint32_t>(wait));
+    slept = wait;
     return true;
 }
 

@@ -1,6 +1,5 @@
 // Demo recording and playback in the shell: a scripted recording as the listing shows it, the playback
 // keys, the jump and marker dialogs, and the values kept in step (clipboard, 3D test).
-#include "platform/window_test_hooks.h"
 #include "framework/app/demo_file.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/widgets/dialog.h"
@@ -8,6 +7,7 @@
 #include "framework/widgets/list_widget.h"
 #include "framework/widgets/widget_manager.h"
 #include "loop_fixture.h"
+#include "platform/window_test_hooks.h"
 
 #include <algorithm>
 #include <functional>
@@ -106,11 +106,11 @@ TEST_F(DemoTest, AScriptedRecordingListsItsFillersMovesAndButtons)
     // The script starts a little after start-up, with a key that sets the reference update.
     const int u = app.mUpdateCount + 5;
     app.mAt[u] = [&] { PushKey(app.mHWnd, 'A', true); };
-    app.mAt[u + 40] = [&] { PushKey(app.mHWnd, 'B', true); };  // 40 idle updates
+    app.mAt[u + 40] = [&] { PushKey(app.mHWnd, 'B', true); }; // 40 idle updates
     app.mAt[u + 41] = [&] { PushMouseMove(app.mHWnd, 100, 100); };
-    app.mAt[u + 42] = [&] { PushMouseMove(app.mHWnd, 131, 69); };  // (31, -31): short
-    app.mAt[u + 43] = [&] { PushMouseMove(app.mHWnd, 163, 69); };  // (32, 0): long
-    app.mAt[u + 44] = [&] { PushMouseButton(app.mHWnd, 3, true, 163, 69, 2); };  // right double click
+    app.mAt[u + 42] = [&] { PushMouseMove(app.mHWnd, 131, 69); };               // (31, -31): short
+    app.mAt[u + 43] = [&] { PushMouseMove(app.mHWnd, 163, 69); };               // (32, 0): long
+    app.mAt[u + 44] = [&] { PushMouseButton(app.mHWnd, 3, true, 163, 69, 2); }; // right double click
     app.mAt[u + 45] = [&] { PushMouseButton(app.mHWnd, 3, false, 163, 69); };
     app.mCloseAtUpdate = u + 46;
     RunToEnd();
@@ -132,7 +132,8 @@ TEST_F(DemoTest, AScriptedRecordingListsItsFillersMovesAndButtons)
     for (int between = u + 1; between < u + 40; ++between)
         if (between != u + 15 && between != u + 30)
             EXPECT_TRUE(at(between).empty()) << between;
-    EXPECT_EQ(at(u + 41), (std::vector<std::string>{"delta 1 long pointer at (100,100)", "delta 0 long pointer enters"}));
+    EXPECT_EQ(at(u + 41),
+              (std::vector<std::string>{"delta 1 long pointer at (100,100)", "delta 0 long pointer enters"}));
     EXPECT_EQ(at(u + 42), std::vector<std::string>{"delta 1 short move by (31,-31)"});
     EXPECT_EQ(at(u + 43), std::vector<std::string>{"delta 1 long pointer at (163,69)"});
     EXPECT_EQ(at(u + 44), std::vector<std::string>{"delta 1 short button down count -2"});
@@ -231,7 +232,7 @@ TEST_F(DemoTest, FastForwardMutesUntilTheTargetAndSoundToggles)
 {
     TestAppWithDemo();
     auto& app = static_cast<ScriptApp&>(*mApp);
-    app.WindowProc(app.mHWnd, Platform::WM_CHAR, '9', 0);  // 5 s before the end
+    app.WindowProc(app.mHWnd, Platform::WM_CHAR, '9', 0); // 5 s before the end
     int target = app.mFastForwardTarget;
     bool mutedOnTheWay = false;
     app.mAt[target / 2] = [&] { mutedOnTheWay = app.mAutoMuteCount > 0; };
@@ -321,7 +322,7 @@ TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
     ASSERT_NE(list, nullptr);
     // Time from each marker to the end: 60 s and 10 s.
     EXPECT_EQ(list->mLines, (std::vector<std::string>{"boss (00:01:00)", "end (00:00:10)"}));
-    list->mListListener->ListClicked(list->mId, 0, 1);  // a single click does nothing
+    list->mListListener->ListClicked(list->mId, 0, 1); // a single click does nothing
     EXPECT_TRUE(app.DemoControlDialogOpen());
     list->mListListener->ListClicked(list->mId, 0, 2);
     EXPECT_FALSE(app.DemoControlDialogOpen());
@@ -362,4 +363,4 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     EXPECT_FALSE(mApp->mClosing);
 }
 
-}  // namespace
+} // namespace

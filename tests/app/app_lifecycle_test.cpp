@@ -200,6 +200,7 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
 TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
 {
     const std::string header = std::string("\x78\xEF\xBE\x42\x02\0\0\0\x05\0\0\0", 12);
+    const std::string longVersion(300, 'v');
     struct Case {
         std::string bytes;
         std::string error;
@@ -208,6 +209,9 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
         {"", "Invalid demo file."},
         {std::string("\x78\xEF\xBE\x43\x02\0\0\0", 8), "Invalid demo file."},
         {header + std::string("\x03\0", 2) + "2.0", "This demo file appears to be for '2.0'"},
+        // A version text that is not the program's is shown cut to 255 characters.
+        {header + std::string("\x2C\x01", 2) + longVersion,
+         "This demo file appears to be for '" + longVersion.substr(0, 255) + "'"},
         {header + std::string("\x03\0", 2) + "1.0", "Invalid demo file."},  // no marker size
         // A marker block as large as the rest of the file.
         {header + std::string("\x03\0", 2) + "1.0" + std::string("\x08\0\0\0", 4) + std::string(8, '\0'),
@@ -220,10 +224,6 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
         {header + std::string("\x03\0", 2) + "1.0" + std::string("\x04\0\0\0\0\0\0\0", 8) + std::string(4, '\0'),
          "Invalid demo file."},
     };
-    // A version text that is not the program's is shown cut to 255 characters.
-    const std::string longVersion(300, 'v');
-    const Case longCase{header + std::string("\x2C\x01", 2) + longVersion, "This demo file appears to be for '" +
-                                                                           longVersion.substr(0, 255) + "'"};
     for (const Case& c : cases) {
         mDir.Write("write/bad.dmo", c.bytes);
         TestApp app;
@@ -231,14 +231,6 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
         std::string error;
         EXPECT_FALSE(app.ReadDemoFile(error));
         EXPECT_EQ(error, c.error);
-    }
-    {
-        mDir.Write("write/bad.dmo", longCase.bytes);
-        TestApp app;
-        app.mDemoFileName = WritePath("bad.dmo").string();
-        std::string error;
-        EXPECT_FALSE(app.ReadDemoFile(error));
-        EXPECT_EQ(error, longCase.error);
     }
     {
         // The whole long text is read, so that the fields after it are found: a program of that version
@@ -268,7 +260,8 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
                 app.Init();
                 std::exit(3);
             },
-            ::testing::ExitedWithCode(1), name == std::string("bad.dmo") ? "appears to be for '2.0'" : "Demo file not found: .*missing.dmo");
+            ::testing::ExitedWithCode(1),
+            name == std::string("bad.dmo") ? "appears to be for '2.0'" : "Demo file not found: .*missing.dmo");
         std::vector<std::string> after;
         for (const auto& e : std::filesystem::directory_iterator(mDir.Path() / "write"))
             after.push_back(e.path().filename().string());

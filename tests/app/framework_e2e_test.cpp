@@ -161,7 +161,8 @@ public:
     void UpdateFrames() override
     {
         if (mClock && !mUpdateJitterMs.empty())
-            mClock->AdvanceMs(static_cast<uint64_t>(mUpdateJitterMs[static_cast<size_t>(mUpdateCount) % mUpdateJitterMs.size()]));
+            mClock->AdvanceMs(
+                static_cast<uint64_t>(mUpdateJitterMs[static_cast<size_t>(mUpdateCount) % mUpdateJitterMs.size()]));
         KitAppBase::UpdateFrames();
         if (mUpdateCount > kGiveUpUpdates) {
             mGaveUp = true;

@@ -40,13 +40,12 @@ void Play(Kit::KitAppBase& app)
     app.mPlaying = false;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path =
-        (std::filesystem::temp_directory_path() / ("kit_fuzz_demo_" + std::to_string(std::random_device{}())))
-            .string();
+        (std::filesystem::temp_directory_path() / ("kit_fuzz_demo_" + std::to_string(std::random_device{}()))).string();
     static Kit::KitAppBase* app = new Kit::KitAppBase();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
