@@ -20,4 +20,10 @@ Sprites = {
     Color = { 1.0, 0.45, 0.9 }, Fill = 0.75, Glow = 0.6 },
   { Kind = "button", Name = "dialog_button_start_over", Format = "png", Width = 192, Height = 64,
     Color = { 0.5, 1.0, 1.0 }, Fill = 0.6, Glow = 0.7 },
+  -- The second particle system's animations, white with real alpha (the particles tint them); one frame per
+  -- eighth of a particle's life.
+  { Kind = "particle_anim", Name = "p2_spark", Width = 16, Height = 16, Frames = 8, Shape = "spark" },
+  { Kind = "particle_anim", Name = "p2_glow", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
+  { Kind = "particle_anim", Name = "p2_smoke", Width = 32, Height = 32, Frames = 8, Shape = "smoke", Seed = 7 },
+  { Kind = "particle_anim", Name = "p2_dust", Width = 16, Height = 16, Frames = 8, Shape = "dust", Seed = 3 },
 }

@@ -4,6 +4,7 @@
 #include "space/foundation/tweak_value.h"
 #include "space/world/camera.h"
 #include "space/world/particle.h"
+#include "space/world/particle2.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 #include "space/world/starfield.h"
@@ -14,6 +15,8 @@ void RegisterWorldTweaks()
     RegisterTweak("DisableStarfield", Tweak::CreateTweakValue(&Starfield::gDisableStarfield), TweakRegistry())->Group =
         "LOD";
     RegisterTweak("DisableParticles", Tweak::CreateTweakValue(&Particle::gDisableParticles), TweakRegistry())->Group =
+        "LOD";
+    RegisterTweak("DisableParticles2", Tweak::CreateTweakValue(&Particle2::gDisableParticles2), TweakRegistry())->Group =
         "LOD";
     RegisterTweak("DebugPhysics", Tweak::CreateTweakValue(&Physics::gDebugPhysics), TweakRegistry())->Group = "Debug";
     Camera::RegisterTweaks();

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "foundation/foundation_test_util.h"
+#include "particle2_check.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/image_font.h"
 #include "space/foundation/base/error_report.h"
@@ -302,6 +303,9 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
             }
         cfg.Close();
     }
+    for (std::string& problem :
+         CheckParticle2Systems([&](const std::string& name) { return animations.count(name) > 0; }))
+        c.Problem(problem);
     for (const char* file : {"script_prelude.lua", "levels/default_script.lua"})
         if (!Exists(file))
             c.Problem(std::string("file ") + file + ": missing");

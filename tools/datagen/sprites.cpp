@@ -1,5 +1,7 @@
 // Sprite generator: the neon pictures of the game (fallback look, pointer frames, deep-space background,
-// studio logo, interface buttons), drawn on the floating-point canvas and written through the image writers.
+// studio logo, interface buttons, particle animations), drawn on the floating-point canvas and written
+// through the image writers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -168,6 +170,54 @@ void DrawButton(Canvas& c, SRgb color, float fill, float glow)
     c.NeonPolyline(frame, true, color, 2.5f, 2.5f, glow);
 }
 
+// One frame of a particle animation at t (0 at the particle's birth, towards 1 at its end): white light
+// with real alpha, so that the particle drawing tints it. Shapes: "spark" (a star of rays that shrinks),
+// "glow" (a soft disc that widens and fades), "smoke" (a noisy puff that grows and thins), "dust" (a few
+// specks that fade).
+bool DrawParticleFrame(Canvas& c, const std::string& shape, float t, uint32_t seed)
+{
+    const SRgb white{1, 1, 1};
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float half = std::min(c.Width(), c.Height()) * 0.5f;
+    if (shape == "spark") {
+        const float ray = half * (0.85f - 0.45f * t);
+        for (int i = 0; i < 4; ++i) {
+            const float a = kPi / 4 * i;
+            const SPoint d{std::cos(a) * ray * (i % 2 ? 0.55f : 1.0f), std::sin(a) * ray * (i % 2 ? 0.55f : 1.0f)};
+            c.NeonPolyline({{centre.x - d.x, centre.y - d.y}, {centre.x + d.x, centre.y + d.y}}, false, white, 0.9f,
+                           half * 0.12f, 0.5f * (1 - 0.5f * t));
+        }
+        c.AddSoftDisc(centre, half * 0.22f, white, 1.0f - 0.4f * t);
+        return true;
+    }
+    if (shape == "glow") {
+        c.AddSoftDisc(centre, half * (0.35f + 0.2f * t), white, 0.95f - 0.55f * t);
+        return true;
+    }
+    if (shape == "smoke") {
+        const float radius = half * (0.55f + 0.4f * t);
+        for (int y = 0; y < c.Height(); ++y)
+            for (int x = 0; x < c.Width(); ++x) {
+                const float dx = (x + 0.5f - centre.x) / radius, dy = (y + 0.5f - centre.y) / radius;
+                const float fall = std::max(0.0f, 1.0f - (dx * dx + dy * dy));
+                const float n = FractalNoise(seed, x + t * 9.0f, y - t * 5.0f, half * 0.5f, 3);
+                const float a = std::clamp(fall * fall * (0.35f + 0.9f * n) * (0.85f - 0.45f * t), 0.0f, 1.0f);
+                c.At(x, y) = {a, a, a, a};
+            }
+        return true;
+    }
+    if (shape == "dust") {
+        for (uint32_t i = 0; i < 5; ++i) {
+            const float px = (static_cast<float>(Hash(seed * 31u + i) & 0xFFFF) / 65535.0f - 0.5f) * half * 1.1f;
+            const float py = (static_cast<float>(Hash(seed * 57u + i + 99u) & 0xFFFF) / 65535.0f - 0.5f) * half * 1.1f;
+            const float spread = 1.0f + 0.6f * t;
+            c.AddSoftDisc({centre.x + px * spread, centre.y + py * spread}, half * 0.14f, white, 0.9f - 0.6f * t);
+        }
+        return true;
+    }
+    return false;
+}
+
 bool Write(const std::string& path, const Canvas& c)
 {
     return WriteImageIfChanged(path, *c.ToImage());
@@ -223,6 +273,24 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
         Canvas c(w, h);
         DrawButton(c, color, cfg.GetFloat("Fill", 0.6f), cfg.GetFloat("Glow", 0.5f));
         return Write(path + "." + ext, c);
+    }
+    if (kind == "particle_anim") {
+        // Frames frame_00 .. of one particle animation for the frame folder of the manifest.
+        const int frames = cfg.GetInt("Frames", 8);
+        const std::string shape = cfg.GetString("Shape", "glow");
+        const auto seed = static_cast<uint32_t>(cfg.GetInt("Seed", 1));
+        bool ok = frames >= 1 && frames <= 64;
+        for (int i = 0; ok && i < frames; ++i) {
+            Canvas c(w, h);
+            if (!DrawParticleFrame(c, shape, static_cast<float>(i) / static_cast<float>(frames), seed)) {
+                std::fprintf(stderr, "datagen: sprite '%s': unknown Shape '%s'\n", name.c_str(), shape.c_str());
+                return false;
+            }
+            char file[32];
+            std::snprintf(file, sizeof file, "/frame_%02d.%s", i, ext.c_str());
+            ok = Write(path + file, c);
+        }
+        return ok;
     }
     std::fprintf(stderr, "datagen: sprite '%s': unknown Kind '%s'\n", name.c_str(), kind.c_str());
     return false;
