@@ -136,6 +136,10 @@ KitAppBase::~KitAppBase()
     if (mLoadingThread.joinable())
         mLoadingThread.join();
     DestroyInvisibleWindow();
+    CloseDemoControls();
+    // Widgets whose deletion waited for an update to unwind go now: no update comes any more.
+    mUpdateDepth = 0;
+    ProcessSafeDeleteList();
     ReleaseDialogs();
     RemoveWidgetServices();
     mWidgetPort.reset();

@@ -189,6 +189,8 @@ bool DDInterface::Do3DTest(Platform::Window*)
     // No 3D device is available on this platform yet: the test fails and the display stays 2D.
     mTested3D = true;
     m3DTestFailed = true;
+    if (mSyncTestOutcome)
+        mSyncTestOutcome(m3DTestFailed);
     mIs3D = false;
     return true;
 }
