@@ -28,7 +28,10 @@ void BM_LuaConfigRead(benchmark::State& state)
 {
     if (!LuaConfig::gState)
         LuaConfig::Init();
-    LuaConfig::Execute("BenchLevel = { Objects = { { Pos = { 1, 2 }, Radius = 3, Name = 'star' } } }", "bench");
+    if (!LuaConfig::Execute("BenchLevel = { Objects = { { Pos = { 1, 2 }, Radius = 3, Name = 'star' } } }", "bench")) {
+        state.SkipWithError("the bench level does not run");
+        return;
+    }
     for (auto _ : state) {
         LuaConfig config;
         config.Open("BenchLevel");

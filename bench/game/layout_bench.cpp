@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC pairs the replaced operators below with its built-in ones and reports a mismatch that is not there.
@@ -69,8 +70,8 @@ struct HudFixture {
         ImageLib::Image bar(24, 24), medal(32, 32);
         std::fill(bar.GetBits(), bar.GetBits() + 24 * 24, 0xC0FFFFFFu);
         std::fill(medal.GetBits(), medal.GetBits() + 32 * 32, 0xFFFFD040u);
-        ImageLib::WritePNGImage("bar.png", bar);
-        ImageLib::WritePNGImage("medal.png", medal);
+        if (!ImageLib::WritePNGImage("bar.png", bar) || !ImageLib::WritePNGImage("medal.png", medal))
+            throw std::runtime_error("cannot write the HUD images");
         for (int i = 0; i < kNumGameFonts; ++i) {
             gFonts[i] = KitBench::MakeAsciiFont().release();
             gFonts[i]->SetPointSize(12 + 2 * i);

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -30,7 +31,8 @@ public:
         std::ofstream(mDir / "src" / "level.lua", std::ios::binary) << text;
         mSize = text.size();
         std::string error;
-        KezPak::BuildPak((mDir / "src").string(), (mDir / "data.pak").string(), compression, error);
+        if (!KezPak::BuildPak((mDir / "src").string(), (mDir / "data.pak").string(), compression, error))
+            throw std::runtime_error("cannot build the bench archive: " + error);
         KezPak::gPak = KezPak::OpenPak(std::fopen((mDir / "data.pak").string().c_str(), "rb"));
     }
     ~BenchPak()

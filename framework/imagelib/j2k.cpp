@@ -133,6 +133,65 @@ std::string CheckComponents(const opj_image_t& img)
     return {};
 }
 
+
+// Big-endian fields of the code stream's headers.
+uint32_t ReadBE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// OpenJPEG allocates the coding parameters of every tile while it reads the header, before the
+// picture size can be checked: a header of a few bytes naming tens of thousands of tiles keeps it
+// busy for minutes. The SIZ segment is read here first; "" when its size and tiling may be decoded.
+constexpr uint64_t kMaxTiles = 4096;
+
+std::string CheckSizeSegment(const std::vector<uint8_t>& data, bool jp2, const std::string& name,
+                             const SDecodeLimits& limits, bool& sizeRefused)
+{
+    size_t pos = 0;
+    if (jp2) {
+        // Top-level boxes up to the code stream box "jp2c".
+        for (;;) {
+            if (data.size() - pos < 8)
+                return "no code stream box";
+            uint64_t length = ReadBE32(&data[pos]);
+            const bool isCodeStream = std::memcmp(&data[pos + 4], "jp2c", 4) == 0;
+            size_t header = 8;
+            if (length == 1) {
+                if (data.size() - pos < 16)
+                    return "no code stream box";
+                length = uint64_t(ReadBE32(&data[pos + 8])) << 32 | ReadBE32(&data[pos + 12]);
+                header = 16;
+            }
+            if (isCodeStream) {
+                pos += header;
+                break;
+            }
+            if (length == 0 || length < header || length > data.size() - pos)
+                return "no code stream box";
+            pos += size_t(length);
+        }
+    }
+    // SOC, then SIZ: marker, length, Rsiz, then eight 32-bit fields.
+    if (data.size() - pos < 4 + 2 + 2 + 8 * 4 || data[pos] != 0xFF || data[pos + 1] != 0x4F ||
+        data[pos + 2] != 0xFF || data[pos + 3] != 0x51)
+        return "no size segment after the start of the code stream";
+    const uint8_t* siz = &data[pos + 8];
+    const uint64_t xsiz = ReadBE32(siz), ysiz = ReadBE32(siz + 4);
+    const uint64_t xosiz = ReadBE32(siz + 8), yosiz = ReadBE32(siz + 12);
+    const uint64_t xtsiz = ReadBE32(siz + 16), ytsiz = ReadBE32(siz + 20);
+    const uint64_t xtosiz = ReadBE32(siz + 24), ytosiz = ReadBE32(siz + 28);
+    if (xosiz >= xsiz || yosiz >= ysiz || xtsiz == 0 || ytsiz == 0 || xtosiz > xosiz || ytosiz > yosiz)
+        return "invalid picture or tile size";
+    if (!CheckPictureSize("JPEG-2000", name, int64_t(xsiz - xosiz), int64_t(ysiz - yosiz), limits)) {
+        sizeRefused = true;  // already logged
+        return "picture too large";
+    }
+    const uint64_t tiles = ((xsiz - xtosiz + xtsiz - 1) / xtsiz) * ((ysiz - ytosiz + ytsiz - 1) / ytsiz);
+    if (tiles > kMaxTiles)
+        return std::to_string(tiles) + " tiles (at most " + std::to_string(kMaxTiles) + " are read)";
+    return {};
+}
 }  // namespace
 
 std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& name, const SDecodeLimits& limits)
@@ -151,6 +210,14 @@ std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& n
         format = OPJ_CODEC_J2K;
     if (format == OPJ_CODEC_UNKNOWN) {
         LogReadError("JPEG-2000", name, "neither a JP2 file nor a JPEG-2000 code stream");
+        return nullptr;
+    }
+
+    bool sizeRefused = false;
+    const std::string tiling = CheckSizeSegment(data, format == OPJ_CODEC_JP2, name, limits, sizeRefused);
+    if (!tiling.empty()) {
+        if (!sizeRefused)
+            LogReadError("JPEG-2000", name, tiling);
         return nullptr;
     }
 

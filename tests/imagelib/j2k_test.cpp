@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace ImageTest;
 
 namespace {
@@ -56,9 +59,24 @@ TEST(Jpeg2000, LowPrecisionIsScaledUp)
                           (uint32_t(planes[2][5]) << 4));
 }
 
+// The picture and tile sizes of the SIZ segment rewritten in place (fields from its start, big-endian).
+Bytes WithTiling(Bytes bytes, uint32_t width, uint32_t height, uint32_t tileWidth, uint32_t tileHeight)
+{
+    const uint8_t start[4] = {0xFF, 0x4F, 0xFF, 0x51};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(start), std::end(start));
+    EXPECT_NE(at, bytes.end());
+    const size_t siz = size_t(at - bytes.begin()) + 8;
+    const uint32_t fields[] = {width, height, 0, 0, tileWidth, tileHeight};
+    for (size_t f = 0; f < 6; ++f)
+        for (size_t b = 0; b < 4; ++b)
+            bytes[siz + 4 * f + b] = uint8_t(fields[f] >> (24 - 8 * b));
+    return bytes;
+}
+
 TEST(Jpeg2000, BadFilesAreRefusedWithALogLine)
 {
     const Bytes good = MakeJpeg2000(kW, kH, 8, Planes(3), false);
+    const Bytes goodJp2 = MakeJpeg2000(kW, kH, 8, Planes(3), true);
     struct Case {
         const char* what;
         Bytes bytes;
@@ -69,6 +87,10 @@ TEST(Jpeg2000, BadFilesAreRefusedWithALogLine)
         {"empty", {}, "neither a JP2 file nor"},
         {"not JPEG-2000", Bytes(64, 'x'), "neither a JP2 file nor"},
         {"truncated header", Bytes(good.begin(), good.begin() + 20), "Cannot read JPEG-2000 image 'test'"},
+        // A header of a few bytes naming millions of tiles is refused before the decoder allocates them.
+        {"4,000,000 tiles", WithTiling(good, 2000, 2000, 1, 1), "4000000 tiles (at most 4096 are read)"},
+        {"4,000,000 tiles in a JP2 file", WithTiling(goodJp2, 2000, 2000, 1, 1), "4000000 tiles"},
+        {"tile of width 0", WithTiling(good, kW, kH, 0, 4), "invalid picture or tile size"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();

@@ -4,6 +4,7 @@
 #include "foundation/foundation_test_util.h"
 #include "space/world/concave_poly.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,9 +19,13 @@ struct SMask {
     std::vector<uint8_t> Bytes;
 
     SMask(int pitch, int rows)
-        : Pitch(pitch), Rows(rows), Bytes(static_cast<size_t>(pitch * rows + 2 * kGuard), kGuardByte)
+        : Pitch(pitch), Rows(rows), Bytes(PixelCount(pitch, rows) + 2 * kGuard, kGuardByte)
     {
-        std::fill(Pixels(), Pixels() + pitch * rows, uint8_t{0});
+        std::fill(Bytes.begin() + kGuard, Bytes.end() - kGuard, uint8_t{0});
+    }
+    static size_t PixelCount(int pitch, int rows)
+    {
+        return static_cast<size_t>(std::max(pitch, 0)) * static_cast<size_t>(std::max(rows, 0));
     }
     uint8_t* Pixels() { return Bytes.data() + kGuard; }
     uint8_t At(int x, int y) { return Pixels()[y * Pitch + x]; }

@@ -179,8 +179,9 @@ TEST_F(SoundTest, PauseFadesLoopingVoicesOnlyAndResumeRestoresTheirVolume)
         }
         Sound::FadeAllUp(c.FadeTime);
         Sound::Update(0.01f);
-        if (c.FadeTime > 0.0f)
+        if (c.FadeTime > 0.0f) {
             EXPECT_LT(looping.Volume, c.Expected);
+        }
         for (int i = 0; i < 15; ++i)
             Sound::Update(0.01f);
         EXPECT_NEAR(looping.Volume, c.Expected, 1e-5);
