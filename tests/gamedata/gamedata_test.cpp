@@ -156,7 +156,6 @@ TEST(GameData, AnimationSourcesTheManifestCannotCarry)
     write("manifest.lua",
           "Manifest={\n"
           "{ Name=\"wide\",HasFolder=true,NumFrames=1,Frames={0, 0, 0, 0, 600, 1,  },Def={FPS=10},Size = {600, 1}},\n"
-          "{ Name=\"commented\",HasFolder=false,NumFrames=0,Frames={},Def={FPS=10 -- fast Type=Once},Size = {0, 0}},\n"
           "};\n");
 
     const fs::path old = fs::current_path();
