@@ -307,10 +307,25 @@ bool KitAppBase::DrawDirtyStuff()
         return false;
     }
 
-    // Stereo output needs the head-mounted display's driver, which this system does not have: every
-    // frame is for eye 0 and any request is dropped.
-    gStereoEye = 0;
-    gStereoRequested = 0;
+    // With the head-mounted display's stereo driver open, frames alternate between the eyes; otherwise every
+    // frame is for eye 0, the request is dropped and an output left on is switched off.
+    const bool stereo = gStereoRequested && gStereoHandle != -1;
+    if (stereo) {
+        if (!gStereoActive) {
+            if (gStereoSetStereo)
+                gStereoSetStereo(gStereoHandle, 1);
+            gStereoActive = 1;
+        }
+        gStereoEye = 1 - gStereoEye;
+    } else {
+        gStereoEye = 0;
+        gStereoRequested = 0;
+        if (gStereoHandle != -1 && gStereoActive) {
+            if (gStereoSetStereo)
+                gStereoSetStereo(gStereoHandle, 0);
+            gStereoActive = 0;
+        }
+    }
 
     bool drawn = false;
     if (mWidgetPort) {
@@ -318,6 +333,8 @@ bool KitAppBase::DrawDirtyStuff()
         drawn = mWidgetPort->DrawScreen();
         mDrawing = false;
     }
+    if (stereo && gStereoWaitForAck)
+        gStereoWaitForAck(gStereoHandle, gStereoEye);
 
     if (!((drawn || start - mLastDrawTime >= 1000) && static_cast<int32_t>(start - mNextDrawAllowed) >= 0)) {
         mUpdatedSinceDraw = false;
