@@ -1,6 +1,7 @@
 // The application's services: the memory-image set and shared images, image loading and copying, sounds,
 // volumes and mutes, the clipboard and the demo synchronisation of values that differ between runs.
 #include "framework/app/kit_app_base.h"
+#include "framework/app/demo_file.h"
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -13,13 +14,6 @@
 #include "platform/clipboard.h"
 
 namespace Kit {
-
-namespace {
-
-// Demo event of a synchronised buffer: a 32-bit byte count, then the bytes.
-constexpr int kDemoEventSyncBuffer = 18;
-
-}  // namespace
 
 CritSect& KitAppBase::DisplayCritSect() const
 {
@@ -315,9 +309,7 @@ void KitAppBase::DemoSyncBuffer(Buffer& buffer)
         for (uint32_t i = 0; i < count; ++i)
             buffer.WriteByte(mDemoBuffer.ReadByte());
     } else if (mRecording) {
-        WriteDemoTimingBlock();
-        mDemoBuffer.WriteBits(0, 1);
-        mDemoBuffer.WriteBits(kDemoEventSyncBuffer, 5);
+        WriteDemoEventHeader(EDLE_SyncBuffer);
         int count = buffer.DataSize();
         mDemoBuffer.WriteBits(static_cast<uint32_t>(count), 32);
         mDemoBuffer.WriteByteBlock(count, buffer.Bytes().data());

@@ -1,5 +1,6 @@
 // The display: set-up for a window or full screen, pixel format and tables, surfaces and presenting.
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/stereo_output.h"
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/directx_errors.h"
@@ -189,6 +190,8 @@ bool DDInterface::Do3DTest(Platform::Window*)
     // No 3D device is available on this platform yet: the test fails and the display stays 2D.
     mTested3D = true;
     m3DTestFailed = true;
+    if (mSyncTestOutcome)
+        mSyncTestOutcome(m3DTestFailed);
     mIs3D = false;
     return true;
 }
@@ -527,6 +530,9 @@ bool DDInterface::Redraw(const Rect* rect)
         result = mPrimarySurface->Blt(&dest, mDrawSurface, &src, Platform::DDBLT_WAIT, nullptr);
         call = "Redraw FullScreen Blt";
     }
+    // The stereo driver shows the presented frame to the eye it was drawn for.
+    if (gStereoActive && gStereoHandle != -1 && gStereoSetLR)
+        gStereoSetLR(gStereoHandle, gStereoEye);
     bool ok = !CheckDXError(result, call);
     return ok;
 }

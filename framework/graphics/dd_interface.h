@@ -9,6 +9,7 @@
 #include "platform/surface.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -152,6 +153,9 @@ public:
     DDImage* mNewCursorAreaImage = nullptr;
     bool mTested3D = false;      // the 3D test ran for this display
     bool m3DTestFailed = false;  // it reported a failure (always, while no 3D device exists)
+    // Keeps the test's outcome (failed) the same in a recorded demo and its playback; installed by the
+    // application, which owns the demo stream.
+    std::function<void(bool& failed)> mSyncTestOutcome;
     std::string mErrorString;
 
 private:

@@ -65,6 +65,19 @@ private:
     bool mOk = true;
 };
 
+// Reads and drops `count` bytes; false when the stream ends first.
+bool SkipForward(Stream::IStream& stream, uint32_t count)
+{
+    uint8_t sink[4096];
+    while (count > 0) {
+        const uint32_t piece = std::min<uint32_t>(count, sizeof sink);
+        if (stream.Read(sink, piece) != piece)
+            return false;
+        count -= piece;
+    }
+    return true;
+}
+
 uint32_t BytesLeft(Stream::IStream& stream)
 {
     const uint32_t size = stream.Size();
@@ -211,7 +224,13 @@ BufferPtr ReadWav(Stream::StreamPtr stream, const MixerPtr& mixer, const std::st
         const uint64_t next = uint64_t(start) + size;
         if (next > stream->Size())
             return nullptr;
-        stream->Seek(static_cast<int32_t>(next), SEEK_SET);
+        // Forward by reading: a compressed archive entry cannot seek once it has been read from.
+        if (next >= stream->Tell()) {
+            if (!SkipForward(*stream, static_cast<uint32_t>(next - stream->Tell())))
+                return nullptr;
+        } else {
+            stream->Seek(static_cast<int32_t>(next), SEEK_SET);
+        }
     }
     return nullptr;
 }
@@ -346,6 +365,18 @@ BufferPtr ReadAu(Stream::StreamPtr stream, const MixerPtr& mixer, const std::str
 
 uint64_t SourceFileTime(const std::string& fileName) { return IO::GetFileWriteTime(fileName.c_str()); }
 
+std::string CacheFileFor(const std::string& fileName)
+{
+    // Relative names are cached under the write folder; absolute ones are not, nor is anything when there
+    // is no write folder.
+    const bool relative = fileName.size() > 2 && fileName[0] != '\\' && fileName[0] != '/' && fileName[1] != ':';
+    if (!relative || Kit::GetAppDataFolder().empty())
+        return {};
+    std::string cacheName = Kit::GetAppDataFolder() + "cached\\" + fileName + ".wav";
+    Kit::MkDir(Kit::GetFileDir(cacheName));
+    return cacheName;
+}
+
 bool WriteCache(const Platform::SoundBuffer& buffer, const std::string& cacheName, const std::string& sourceName,
                 uint64_t sourceTime)
 {
@@ -454,16 +485,9 @@ bool DSoundManager::LoadSound(unsigned int id, const std::string& fileName)
         std::lock_guard<std::recursive_mutex> hold(mLock);
         mSourceFileNames[id] = fileName;
     }
-    // Relative names are cached under the write folder; absolute ones are not, nor is anything when there
-    // is no write folder.
-    std::string cacheName;
-    const bool relative = fileName.size() > 2 && fileName[0] != '\\' && fileName[0] != '/' && fileName[1] != ':';
-    if (relative && !GetAppDataFolder().empty()) {
-        cacheName = GetAppDataFolder() + "cached\\" + fileName + ".wav";
-        if (ReadWavFile(id, cacheName))
-            return true;
-        MkDir(GetFileDir(cacheName));
-    }
+    const std::string cacheName = SoundFiles::CacheFileFor(fileName);
+    if (!cacheName.empty() && ReadWavFile(id, cacheName))
+        return true;
     if (ReadWavFile(id, fileName + ".wav"))
         return true;
     if (mUseFmod && DecodeWithFmod(id, fileName + ".mp3")) {

@@ -29,16 +29,7 @@ void FreeFonts()
     }
 }
 
-namespace {
-
-// A failed name maps to null and is tried again on its next use.
-std::map<std::string, std::unique_ptr<Kit::Image>>& ImageCache()
-{
-    static std::map<std::string, std::unique_ptr<Kit::Image>> cache;
-    return cache;
-}
-
-std::unique_ptr<Kit::Image> LoadImageFile(const std::string& name)
+std::unique_ptr<Kit::Image> LoadGameImage(const std::string& name)
 {
     if (Kit::gKitAppBase)
         return std::unique_ptr<Kit::Image>(Kit::gKitAppBase->GetImage(name, true));
@@ -51,6 +42,15 @@ std::unique_ptr<Kit::Image> LoadImageFile(const std::string& name)
     return image;
 }
 
+namespace {
+
+// A failed name maps to null and is tried again on its next use.
+std::map<std::string, std::unique_ptr<Kit::Image>>& ImageCache()
+{
+    static std::map<std::string, std::unique_ptr<Kit::Image>> cache;
+    return cache;
+}
+
 // Whatever extension a name carries, the picture is looked for as ".png", then ".tga", then ".jp2": the
 // data set keeps the pictures the code asks for by name as PNG.
 std::unique_ptr<Kit::Image> LoadImage(const std::string& name)
@@ -60,7 +60,7 @@ std::unique_ptr<Kit::Image> LoadImage(const std::string& name)
     const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || slash < dot);
     const std::string base = hasExtension ? name.substr(0, dot) : name;
     for (const char* extension : {".png", ".tga", ".jp2"})
-        if (std::unique_ptr<Kit::Image> image = LoadImageFile(base + extension))
+        if (std::unique_ptr<Kit::Image> image = LoadGameImage(base + extension))
             return image;
     return nullptr;
 }

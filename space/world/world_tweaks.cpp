@@ -3,6 +3,7 @@
 
 #include "space/foundation/tweak_value.h"
 #include "space/world/camera.h"
+#include "space/world/fake_3d_item.h"
 #include "space/world/particle.h"
 #include "space/world/particle2.h"
 #include "space/world/physics.h"
@@ -20,4 +21,5 @@ void RegisterWorldTweaks()
         "LOD";
     RegisterTweak("DebugPhysics", Tweak::CreateTweakValue(&Physics::gDebugPhysics), TweakRegistry())->Group = "Debug";
     Camera::RegisterTweaks();
+    Fake3D::RegisterTweaks();
 }
