@@ -5,11 +5,6 @@ namespace Game {
 SContext gContext;
 }
 
-namespace Joystick {
-int gButton0 = kButtonUp;
-int gButton1 = kButtonUp;
-}  // namespace Joystick
-
 namespace LevelScript {
 std::string gMessageHeader;
 std::string gMessageText;

@@ -8,6 +8,7 @@
 #include "framework/widgets/edit_widget.h"
 #include "framework/widgets/list_widget.h"
 #include "space/flow/dialog_inputs.h"
+#include "space/flow/joystick.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
@@ -351,9 +352,9 @@ void CCustomDialogTemplate<TMixin>::Update()
     auto* button = dynamic_cast<Kit::ButtonWidget*>(this->FindControl(this->mJoystickButton));
     if (!button || !button->mVisible)
         return;
-    if (Joystick::gButton0 == Joystick::kButtonPressed) {
+    if (Joystick::gButton0 == Joystick::EBS_Pressed) {
         button->SetForcedDown(true);
-    } else if (Joystick::gButton0 == Joystick::kButtonReleased) {
+    } else if (Joystick::gButton0 == Joystick::EBS_Released) {
         button->SetForcedDown(false);
         // The fire button always ends the dialog, whatever the button's own flag says.
         const std::string name = this->mJoystickButton;

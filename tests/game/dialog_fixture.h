@@ -6,6 +6,7 @@
 #include "app/loop_fixture.h"
 #include "framework/widgets/widget_manager.h"
 #include "space/flow/dialog_inputs.h"
+#include "space/flow/joystick.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
 #include "space/world/sound.h"
@@ -34,7 +35,7 @@ protected:
         Sound::SetPlayHook([this](const Sound::SPlayRecord& r) { mSounds.push_back(r.Name); });
         InstallImageCache();
         Game::gContext = {};
-        Joystick::gButton0 = Joystick::kButtonUp;
+        Joystick::gButton0 = Joystick::EBS_Up;
     }
     ~DialogFixture() override
     {
@@ -42,7 +43,7 @@ protected:
         ClearImageCache();
         FreeStrings();
         Game::gContext = {};
-        Joystick::gButton0 = Joystick::kButtonUp;
+        Joystick::gButton0 = Joystick::EBS_Up;
     }
 
     Kit::WidgetManager& Manager() { return *mApp.mWidgetManager; }

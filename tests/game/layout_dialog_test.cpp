@@ -284,18 +284,18 @@ TEST_F(LayoutDialog, TheFireButtonPressesTheJoystickControl)
         if (c.hidden)
             dialog->SetControlVisible(1, false);
 
-        Joystick::gButton0 = Joystick::kButtonPressed;
+        Joystick::gButton0 = Joystick::EBS_Pressed;
         Update();
         EXPECT_EQ(resume->mForcedDown, c.ends);
         EXPECT_TRUE(mResult.mNames.empty());
-        Joystick::gButton0 = Joystick::kButtonReleased;
+        Joystick::gButton0 = Joystick::EBS_Released;
         Manager().UpdateFrame();  // the ended dialog is deleted after the update, by Update() below
         EXPECT_FALSE(resume->mForcedDown);
         // Ended with the end-modal flag, though the button has none of its own.
         EXPECT_EQ(mResult.mNames, c.ends ? std::vector<std::string>{"resume from 5 with its button"}
                                          : std::vector<std::string>{});
         EXPECT_EQ(mApp.GetDialog(5) == nullptr, c.ends);
-        Joystick::gButton0 = Joystick::kButtonUp;
+        Joystick::gButton0 = Joystick::EBS_Up;
         mApp.KillDialog(5);
         Update();
     }

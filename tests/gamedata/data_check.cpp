@@ -469,9 +469,9 @@ struct SChecker {
         }
     }
 
-    // A layout loads and arranges without a report, holds what its creators ask of it, and every "$$ID$$" in
-    // it becomes an identifier the language file must hold.
-    void Layout(const SLayoutNeeds& needs, std::set<std::string>& identifiers)
+    // A layout loads and arranges without a report and holds what its creators ask of it (its "$$ID$$" texts
+    // are checked with the layout rules of every layout).
+    void Layout(const SLayoutNeeds& needs)
     {
         const std::string file = needs.file;
         TextBuffer text(IO::ReadWholeFile(file.c_str()));
@@ -479,11 +479,6 @@ struct SChecker {
             Problem("layout " + file + ": missing");
             return;
         }
-        static const std::regex kId(R"re(\$\$([A-Za-z0-9_]+)\$\$)re");
-        const std::string body = text.Get();
-        for (std::sregex_iterator it(body.begin(), body.end(), kId), end; it != end; ++it)
-            identifiers.insert((*it)[1].str());
-
         FoundationTest::ReportRecorder recorder;
         SControlRecorder factory;
         std::unique_ptr<UI::ILayout> layout = UI::LoadLayout(text.Get(), &UI::gKitLayoutHelper, &factory);
@@ -608,7 +603,7 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
         cfg.Close();
     }
     for (const SLayoutNeeds& layout : kLayouts)
-        c.Layout(layout, identifiers);
+        c.Layout(layout);
     c.Language(identifiers, language);
     c.Fonts();
 

@@ -148,9 +148,11 @@ TEST(GameData, ACheckOfASetLackingItemsNamesEachOne)
                              "layout help.xml: the joystick presses '', not 'resume_game'",
                              "layout mouse_help.xml: no button 'ingame_menu'",
                              "layout mouse_help.xml: button 'quit' names no board command",
-                             "language identifier RESUME: missing", "picture slider_track: width 35 is no multiple of 3"})
+                             "layout help.xml: text id RESUME is not in the language file",
+                             "layout mouse_help.xml: text id RESUME is not in the language file",
+                             "picture slider_track: width 35 is no multiple of 3"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-    EXPECT_EQ(problems.size(), 10u) << text;
+    EXPECT_EQ(problems.size(), 11u) << text;
 }
 
 TEST(GameData, AnimationSourcesTheManifestCannotCarry)
