@@ -60,9 +60,10 @@ Sprites = {
   { Kind = "particle", Name = "particles/glow", Format = "png", Width = 32, Height = 32, Shape = "glow" },
   { Kind = "particle", Name = "particles/smoke", Format = "png", Width = 32, Height = 32, Shape = "smoke", Seed = 3 },
   { Kind = "particle", Name = "particles/ring", Format = "png", Width = 32, Height = 32, Shape = "ring" },
-  -- Nine-part dialog boxes: corners a third of the picture each way, near white for the panel colour.
-  { Kind = "nine_box", Name = "dialog", Format = "png", Width = 120, Height = 120, Title = true },
-  { Kind = "nine_box", Name = "dialog_no_title", Format = "png", Width = 72, Height = 72 },
+  -- Nine-part dialog boxes: corners a third of the picture each way, a light outline around dark glass.
+  { Kind = "nine_box", Name = "dialog", Format = "png", Width = 120, Height = 120, Title = true,
+    Color = { 0.75, 0.5, 1.0 } },
+  { Kind = "nine_box", Name = "dialog_no_title", Format = "png", Width = 72, Height = 72, Color = { 0.35, 0.8, 1.0 } },
   -- Decor of the depth bands. Depth strips are picked by depth: frame 0 for the points nearest the
   -- viewer (largest, brightest), the last frame for the farthest. Lights blink and dust twinkles in loops.
   { Kind = "decor", Style = "rock", Name = "decor_rock", Width = 56, Height = 56, Frames = 8, Seed = 3,

@@ -316,9 +316,10 @@ bool DrawParticle(Canvas& c, const std::string& shape, uint32_t seed)
 }
 
 // A nine-part dialog box: every corner a third of the picture each way, edges and centre the same along
-// their stretch so tiling shows no seam, near white so that the panel colour tints it. With a title the
-// top third holds a bright title band over a separator line.
-void DrawNineBox(Canvas& c, bool title)
+// their stretch so tiling shows no seam. A bright neon outline in `color` (light, so that a panel colour
+// still tints it) around dark glass, so that white text reads on it whether it is tinted or drawn plain.
+// With a title the top third holds a lighter title band over a separator line.
+void DrawNineBox(Canvas& c, bool title, SRgb color)
 {
     const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
     const float margin = 3, radius = 12, border = 2.0f, glow = 2.5f;
@@ -334,38 +335,46 @@ void DrawNineBox(Canvas& c, bool title)
     constexpr int kSub = 4;
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x) {
-            float r = 0, a = 0;
+            // Premultiplied sums over the subsamples.
+            float r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < kSub; ++sy)
                 for (int sx = 0; sx < kSub; ++sx) {
                     const float px = x + (sx + 0.5f) / kSub, py = y + (sy + 0.5f) / kSub;
                     const float d = distance(px, py);
-                    float value = 0, alpha = 0;
+                    SRgb value{0, 0, 0};
+                    float alpha = 0;
                     if (d < 0) {
                         const bool inBand = title && py < band;
-                        value = inBand ? 0.95f : 0.82f;
-                        alpha = inBand ? 0.88f : 0.7f;
+                        const float shade = inBand ? 0.34f : 0.16f;
+                        value = {0.02f + color.r * shade, 0.02f + color.g * shade, 0.06f + color.b * shade};
+                        alpha = inBand ? 0.92f : 0.86f;
                         if (title && std::abs(py - band) < 0.75f) {
-                            value = 1.0f;
+                            value = color;
                             alpha = 0.95f;
                         }
                     }
                     // The outline: a solid line just inside the edge and a glow falling off on both sides.
+                    const SRgb light{0.5f + 0.5f * color.r, 0.5f + 0.5f * color.g, 0.5f + 0.5f * color.b};
                     const float line = std::abs(d + border * 0.5f);
                     if (line < border * 0.5f) {
-                        value = 1.0f;
+                        value = light;
                         alpha = 1.0f;
                     } else if (d > -border) {
                         // Faded to nothing at the picture's edge, so the box stands on clear pixels.
                         const float fade = std::max(0.0f, 1.0f - d / margin);
-                        alpha = std::max(alpha, 0.6f * fade * std::exp(-(line - border * 0.5f) / glow));
-                        value = 1.0f;
+                        const float halo = 0.6f * fade * std::exp(-(line - border * 0.5f) / glow);
+                        if (halo > alpha) {
+                            value = color;
+                            alpha = halo;
+                        }
                     }
-                    r += value * alpha;
+                    r += value.r * alpha;
+                    g += value.g * alpha;
+                    b += value.b * alpha;
                     a += alpha;
                 }
-            r /= kSub * kSub;
-            a /= kSub * kSub;
-            c.At(x, y) = {r, r, r, a};
+            constexpr float kSamples = kSub * kSub;
+            c.At(x, y) = {r / kSamples, g / kSamples, b / kSamples, a / kSamples};
         }
 }
 
@@ -545,7 +554,7 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
     }
     if (kind == "nine_box") {
         Canvas c(w, h);
-        DrawNineBox(c, cfg.GetBool("Title", false));
+        DrawNineBox(c, cfg.GetBool("Title", false), color);
         return Write(path + "." + ext, c);
     }
     if (kind == "decor") {
