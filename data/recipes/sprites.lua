@@ -20,6 +20,23 @@ Sprites = {
     Color = { 1.0, 0.45, 0.9 }, Fill = 0.75, Glow = 0.6 },
   { Kind = "button", Name = "dialog_button_start_over", Format = "png", Width = 192, Height = 64,
     Color = { 0.5, 1.0, 1.0 }, Fill = 0.6, Glow = 0.7 },
+  -- The layout dialogs' buttons, stretched to any size (no fine detail), in their three states.
+  -- Margin and Radius (pixels) keep the frame near the edges, so that it stays a frame when stretched.
+  { Kind = "button", Name = "dialog_button", Format = "png", Width = 128, Height = 44,
+    Color = { 0.2, 0.8, 1.0 }, Fill = 0.55, Glow = 0.35, Margin = 5, Radius = 12 },
+  { Kind = "button", Name = "dialog_button_over", Format = "png", Width = 128, Height = 44,
+    Color = { 0.5, 1.0, 1.0 }, Fill = 0.6, Glow = 0.7, Margin = 5, Radius = 12 },
+  { Kind = "button", Name = "dialog_button_down", Format = "png", Width = 128, Height = 44,
+    Color = { 1.0, 0.45, 0.9 }, Fill = 0.75, Glow = 0.6, Margin = 5, Radius = 12 },
+  -- The layout dialogs' nine-part frame (the script window's is "dialog", further down).
+  { Kind = "button", Name = "dialog_box", Format = "png", Width = 96, Height = 96,
+    Color = { 0.25, 0.75, 1.0 }, Fill = 0.93, Glow = 0.45 },
+  -- The slider: a track of three 12-pixel cels and the 3x3 dot of its value bar.
+  { Kind = "slider_track", Name = "slider_track", Format = "png", Width = 36, Height = 14, Color = { 0.2, 0.8, 1.0 } },
+  { Kind = "dot", Name = "slider_thumb", Format = "png", Width = 3, Height = 3, Color = { 1.0, 1.0, 1.0 } },
+  { Kind = "checkbox", Name = "checkbox_unchecked", Format = "png", Width = 24, Height = 24, Color = { 0.2, 0.8, 1.0 } },
+  { Kind = "checkbox", Name = "checkbox_checked", Format = "png", Width = 24, Height = 24, Color = { 0.2, 0.8, 1.0 },
+    Checked = true },
   -- The second particle system's animations, white with real alpha (the particles tint them); one frame per
   -- eighth of a particle's life.
   { Kind = "particle_anim", Name = "p2_spark", Width = 16, Height = 16, Frames = 8, Shape = "spark" },
@@ -43,9 +60,10 @@ Sprites = {
   { Kind = "particle", Name = "particles/glow", Format = "png", Width = 32, Height = 32, Shape = "glow" },
   { Kind = "particle", Name = "particles/smoke", Format = "png", Width = 32, Height = 32, Shape = "smoke", Seed = 3 },
   { Kind = "particle", Name = "particles/ring", Format = "png", Width = 32, Height = 32, Shape = "ring" },
-  -- Nine-part dialog boxes: corners a third of the picture each way, near white for the panel colour.
-  { Kind = "nine_box", Name = "dialog", Format = "png", Width = 120, Height = 120, Title = true },
-  { Kind = "nine_box", Name = "dialog_no_title", Format = "png", Width = 72, Height = 72 },
+  -- Nine-part dialog boxes: corners a third of the picture each way, a light outline around dark glass.
+  { Kind = "nine_box", Name = "dialog", Format = "png", Width = 120, Height = 120, Title = true,
+    Color = { 0.75, 0.5, 1.0 } },
+  { Kind = "nine_box", Name = "dialog_no_title", Format = "png", Width = 72, Height = 72, Color = { 0.35, 0.8, 1.0 } },
   -- Decor of the depth bands. Depth strips are picked by depth: frame 0 for the points nearest the
   -- viewer (largest, brightest), the last frame for the farthest. Lights blink and dust twinkles in loops.
   { Kind = "decor", Style = "rock", Name = "decor_rock", Width = 56, Height = 56, Frames = 8, Seed = 3,

@@ -15,6 +15,14 @@ bool (*gImageIs3DDestination)(Image* image) = nullptr;
 
 namespace {
 
+// The source rectangle lies wholly inside the image, which exists: the blitters read it unchecked.
+bool SourceInside(const Image* image, const Rect& srcRect)
+{
+    return image && srcRect.mX >= 0 && srcRect.mY >= 0 && srcRect.mWidth > 0 && srcRect.mHeight > 0 &&
+           int64_t{srcRect.mX} + srcRect.mWidth <= image->mWidth &&
+           int64_t{srcRect.mY} + srcRect.mHeight <= image->mHeight;
+}
+
 // The destination of contexts without an image: 0 x 0, every operation does nothing.
 Image& EmptyImage()
 {
@@ -188,12 +196,7 @@ void Graphics::DrawImage(Image* image, int32_t x, int32_t y)
 
 void Graphics::DrawImage(Image* image, int32_t x, int32_t y, const Rect& srcRect)
 {
-    if (!image)
-        return;
-    // The source must lie wholly inside the image: the blitters read it unchecked.
-    if (srcRect.mX < 0 || srcRect.mY < 0 || srcRect.mWidth <= 0 || srcRect.mHeight <= 0 ||
-        int64_t{srcRect.mX} + srcRect.mWidth > image->mWidth ||
-        int64_t{srcRect.mY} + srcRect.mHeight > image->mHeight)
+    if (!SourceInside(image, srcRect))
         return;
     int32_t tx, ty;
     if (!Translate(mTransX, x, tx) || !Translate(mTransY, y, ty))
@@ -220,6 +223,24 @@ void Graphics::DrawImage(Image* image, int32_t x, int32_t y, const Rect& srcRect
         return;
     mDestImage->StretchBlt(image, Rect(dx, dy, dw, dh), srcRect, mClipRect, ImageColor(),
                            mDrawMode, mFastStretch);
+}
+
+void Graphics::DrawImage(Image* image, const Rect& destRect, const Rect& srcRect)
+{
+    if (destRect.mWidth <= 0 || destRect.mHeight <= 0 || !SourceInside(image, srcRect))
+        return;
+    int32_t tx, ty;
+    if (!Translate(mTransX, destRect.mX, tx) || !Translate(mTransY, destRect.mY, ty))
+        return;
+    // Scaled about the scale origin like the other image draws: position down to whole pixels, size up.
+    int32_t dx, dy, dw, dh;
+    const float fx = std::floor((static_cast<float>(tx) - mScaleOrigX) * mScaleX) + mScaleOrigX;
+    const float fy = std::floor((static_cast<float>(ty) - mScaleOrigY) * mScaleY) + mScaleOrigY;
+    if (!ToInt(std::ceil(static_cast<float>(destRect.mWidth) * mScaleX), dw) ||
+        !ToInt(std::ceil(static_cast<float>(destRect.mHeight) * mScaleY), dh) || !ToInt(fx, dx) || !ToInt(fy, dy))
+        return;
+    mDestImage->StretchBlt(image, Rect(dx, dy, dw, dh), srcRect, mClipRect, ImageColor(), mDrawMode,
+                           mFastStretch);
 }
 
 void Graphics::DrawImageMatrix(Image* image, const Matrix3& matrix, float x, float y)

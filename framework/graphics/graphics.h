@@ -76,6 +76,9 @@ public:
     void DrawImage(Image* image, int32_t x, int32_t y);
     // Draws the part srcRect of the image; nothing when srcRect does not lie inside the image.
     void DrawImage(Image* image, int32_t x, int32_t y, const Rect& srcRect);
+    // Draws the part srcRect of the image stretched over destRect; nothing when srcRect does not lie
+    // inside the image or destRect is empty.
+    void DrawImage(Image* image, const Rect& destRect, const Rect& srcRect);
     // Draws the whole image through the matrix, which maps coordinates relative to the image
     // centre, placed at (x, y) plus the translation.
     void DrawImageMatrix(Image* image, const Matrix3& matrix, float x, float y);

@@ -91,16 +91,7 @@ TEST_F(AppDialogsTest, MessageBoxesAndPopupsOutsideScreensaverMode)
 
 namespace {
 
-// A port that deletes the widgets the loop hands it, and notes which.
-class DeletingPort : public KitTest::RecordingPort {
-public:
-    std::vector<Kit::Widget*> mDeleted;
-    void DeleteWidget(Kit::Widget* widget) override
-    {
-        mDeleted.push_back(widget);
-        delete widget;
-    }
-};
+using KitTest::DeletingPort;
 
 class ButtonApp : public KitTest::TestApp {
 public:

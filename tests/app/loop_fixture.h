@@ -8,6 +8,7 @@
 #include "framework/widgets/app_widget_port.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/widgets/widget.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -98,6 +99,17 @@ public:
     void NoteInput() override {}
     void ClearMouseIn() override { Log("ClearMouseIn"); }
     bool HasWidgetAt(int, int) override { return mWidgetUnderPointer; }
+};
+
+// A port that deletes the widgets the application's deferred deletion hands it, and notes which.
+class DeletingPort : public RecordingPort {
+public:
+    std::vector<Kit::Widget*> mDeleted;
+    void DeleteWidget(Kit::Widget* widget) override
+    {
+        mDeleted.push_back(widget);
+        delete widget;
+    }
 };
 
 // The application the loop tests run: updates and draws are logged with the virtual time.

@@ -23,6 +23,8 @@
 #include "space/foundation/file_io.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/lua_config.h"
+#include "space/ui/simple_layout.h"
+#include "space/ui/ui_layout.h"
 #include "space/world/animation_detail.h"
 #include "space/world/image_lookup.h"
 #include "space/world/particle.h"
@@ -44,7 +46,56 @@ const char* const kCodeAnimations[] = {"no_data", "cursor_arrow"};
 constexpr size_t kMaxSoundFiles = 192;
 // Sound files the loader takes, by extension.
 const char* const kSoundExtensions[] = {"wav", "ogg", "au"};
-const char* const kInterfacePictures[] = {"dialog_button_start", "dialog_button_start_down", "dialog_button_start_over"};
+const char* const kInterfacePictures[] = {"dialog_button_start", "dialog_button_start_down", "dialog_button_start_over",
+                                          "dialog_button", "dialog_button_over", "dialog_button_down",
+                                          "slider_track", "slider_thumb", "checkbox_unchecked", "checkbox_checked"};
+
+// The dialog-result names the board acts on; a help screen's buttons end it with one of them.
+const std::set<std::string> kBoardCommands = {"restart_level", "next_level", "main_menu", "ask_for_main_menu", "help",
+                                              "continue_level", "resume_game", "ingame_menu"};
+
+// What the code asks of each layout file: panels by id, end-modal buttons by name, and the joystick button.
+struct SLayoutNeeds {
+    const char* file;
+    std::vector<std::string> panels;
+    std::vector<std::string> endModalButtons;
+    std::string joystickButton;  // empty: none asked for
+    bool helpScreen = false;     // every button names a board command
+};
+const SLayoutNeeds kLayouts[] = {
+    {"messagebox.xml", {"message"}, {"ok"}, "", false},
+    {"messagebox2.xml", {"message"}, {"ok", "cancel"}, "", false},
+    {"mm2_msgbox.xml", {}, {"ok", "replace", "cancel"}, "", false},
+    {"help.xml", {}, {"resume_game", "ingame_menu"}, "resume_game", true},
+    {"mouse_help.xml", {}, {"resume_game", "ingame_menu"}, "", true},
+    {"tutorial_level_complete.xml", {}, {"next_level", "restart_level", "main_menu"}, "", false},
+};
+
+// Records the controls a layout makes and their attributes, as a layout dialog's factory sees them.
+class SControlRecorder : public UI::IControlFactory {
+public:
+    struct SControl {
+        std::string type, name;
+        std::map<std::string, std::string> attributes;
+    };
+    std::vector<SControl> controls;
+
+    int CreateControl(const std::string& type, const std::string& name) override
+    {
+        static const std::set<std::string> kTypes = {"button", "slider", "checkbox", "listbox", "editbox"};
+        if (!kTypes.count(type))
+            return -1;
+        controls.push_back({type, name, {}});
+        return static_cast<int>(controls.size());
+    }
+    void SetControlRect(int, UI::SPoint, UI::SSize) override {}
+    UI::SSize GetControlSize(int) override { return {}; }
+    void SetControlProperty(int id, const std::string& name, const std::string& value) override
+    {
+        controls.at(static_cast<size_t>(id - 1)).attributes[name] = value;
+    }
+    void SetControlVisible(int, bool) override {}
+};
 
 bool Exists(const std::string& path)
 {
@@ -418,6 +469,54 @@ struct SChecker {
         }
     }
 
+    // A layout loads and arranges without a report and holds what its creators ask of it (its "$$ID$$" texts
+    // are checked with the layout rules of every layout).
+    void Layout(const SLayoutNeeds& needs)
+    {
+        const std::string file = needs.file;
+        TextBuffer text(IO::ReadWholeFile(file.c_str()));
+        if (!text.Get()) {
+            Problem("layout " + file + ": missing");
+            return;
+        }
+        FoundationTest::ReportRecorder recorder;
+        SControlRecorder factory;
+        std::unique_ptr<UI::ILayout> layout = UI::LoadLayout(text.Get(), &UI::gKitLayoutHelper, &factory);
+        layout->Arrange(&UI::gKitLayoutHelper, &factory);
+        for (const std::string& report : recorder.Histories())
+            Problem("layout " + file + ": " + report.substr(0, report.find_first_of("\r\n")));
+        if (!layout->GetRoot()) {
+            Problem("layout " + file + ": does not build");
+            return;
+        }
+        for (const std::string& id : needs.panels)
+            if (!layout->FindPanel(id))
+                Problem("layout " + file + ": no panel '" + id + "'");
+        auto find = [&](const std::string& name) -> const SControlRecorder::SControl* {
+            for (const auto& control : factory.controls)
+                if (control.name == name && control.type == "button")
+                    return &control;
+            return nullptr;
+        };
+        for (const std::string& name : needs.endModalButtons) {
+            const SControlRecorder::SControl* button = find(name);
+            if (!button)
+                Problem("layout " + file + ": no button '" + name + "'");
+            else if (button->attributes.count("endmodal") == 0 || button->attributes.at("endmodal") != "true")
+                Problem("layout " + file + ": button '" + name + "' does not end the dialog (endmodal=\"true\")");
+        }
+        std::string joystick;
+        for (const auto& control : factory.controls)
+            if (control.attributes.count("joystick") && control.attributes.at("joystick") == "true")
+                joystick = control.name;
+        if (joystick != needs.joystickButton)
+            Problem("layout " + file + ": the joystick presses '" + joystick + "', not '" + needs.joystickButton + "'");
+        if (needs.helpScreen)
+            for (const auto& control : factory.controls)
+                if (control.type == "button" && !kBoardCommands.count(control.name))
+                    Problem("layout " + file + ": button '" + control.name + "' names no board command");
+    }
+
     void NeedMusic(const std::string& track, const std::string& why)
     {
         // Music is streamed from loose files beside the archive, never from it.
@@ -503,6 +602,8 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
             }
         cfg.Close();
     }
+    for (const SLayoutNeeds& layout : kLayouts)
+        c.Layout(layout);
     c.Language(identifiers, language);
     c.Fonts();
 
@@ -556,6 +657,18 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     for (const char* picture : kInterfacePictures)
         if (!PictureExists(picture))
             c.Problem(std::string("picture ") + picture + ": missing");
+    // The slider's track is three cels side by side: the width from the PNG header (bytes 16 to 19, big-endian).
+    if (Stream::StreamPtr track{IO::OpenFile("slider_track.png")}) {
+        unsigned char header[24] = {};
+        if (track->Read(header, sizeof header) != sizeof header) {
+            c.Problem("picture slider_track: not a PNG file");
+        } else {
+            const uint32_t width = uint32_t{header[16]} << 24 | uint32_t{header[17]} << 16 | uint32_t{header[18]} << 8 |
+                                   header[19];
+            if (width % 3 != 0)
+                c.Problem("picture slider_track: width " + std::to_string(width) + " is no multiple of 3");
+        }
+    }
 
     // The particle systems, the stars and the layouts look their pictures up in the game's image cache and
     // measure texts with the game's fonts.

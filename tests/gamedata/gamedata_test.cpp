@@ -118,6 +118,21 @@ TEST(GameData, ACheckOfASetLackingItemsNamesEachOne)
         std::ofstream(manifest, std::ios::trunc) << kept;
     }
     fs::remove(copy.Path() / "fonts/europe/hud.txt");
+    // Layouts that lack what their creators ask for, a text they name, and a slider track of no three cels.
+    auto replace = [&](const std::string& file, const std::string& from, const std::string& to) {
+        const fs::path path = copy.Path() / file;
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file << " has no " << from;
+        std::ofstream(path, std::ios::trunc) << text.replace(at, from.size(), to);
+    };
+    replace("messagebox2.xml", "label=\"$$CANCEL$$Cancel\" endmodal=\"true\"", "label=\"$$CANCEL$$Cancel\"");
+    replace("help.xml", " joystick=\"true\"", "");
+    replace("mouse_help.xml", "id=\"ingame_menu\"", "id=\"quit\"");
+    replace("language/english.txt", "\nRESUME Resume\n", "\n");
+    ASSERT_TRUE(ImageLib::WritePNGImage((copy.Path() / "slider_track.png").string(), ImageLib::Image(35, 14)));
 
     const fs::path old = fs::current_path();
     fs::current_path(copy.Path());
@@ -129,7 +144,15 @@ TEST(GameData, ACheckOfASetLackingItemsNamesEachOne)
     EXPECT_NE(text.find("animation cursor_arrow: cursor_arrow.ani is not in manifest.lua"), std::string::npos)
         << text;
     EXPECT_NE(text.find("font hud: missing fonts/europe/hud.txt"), std::string::npos) << text;
-    EXPECT_EQ(problems.size(), 4u) << text;
+    for (const char* line : {"layout messagebox2.xml: button 'cancel' does not end the dialog",
+                             "layout help.xml: the joystick presses '', not 'resume_game'",
+                             "layout mouse_help.xml: no button 'ingame_menu'",
+                             "layout mouse_help.xml: button 'quit' names no board command",
+                             "layout help.xml: text id RESUME is not in the language file",
+                             "layout mouse_help.xml: text id RESUME is not in the language file",
+                             "picture slider_track: width 35 is no multiple of 3"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(problems.size(), 11u) << text;
 }
 
 TEST(GameData, AnimationSourcesTheManifestCannotCarry)

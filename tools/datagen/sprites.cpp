@@ -1,6 +1,6 @@
 // Sprite generator: the neon pictures of the game (fallback look, pointer frames, deep-space background,
-// studio logo, interface buttons, particle animations and images, stars, dialog boxes, decor of the depth
-// bands), drawn on the floating-point canvas and written through the image writers.
+// studio logo, interface buttons and dialog controls, particle animations and images, stars, dialog boxes,
+// decor of the depth bands), drawn on the floating-point canvas and written through the image writers.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -155,10 +155,11 @@ void DrawLogo(Canvas& c, SRgb color, SRgb accent)
     c.NeonPolyline(Transform(bolt, centre, 0, r * 0.8f), true, accent, 4.0f, 7.0f, 0.6f);
 }
 
-// An interface button: a rounded neon frame over a translucent panel; brightness by state.
-void DrawButton(Canvas& c, SRgb color, float fill, float glow)
+// An interface button: a rounded neon frame over a translucent panel; brightness by state. The frame keeps
+// the margin m from the picture's edges (room for the glow) and has corners of radius r (pixels).
+void DrawButton(Canvas& c, SRgb color, float fill, float glow, float m, float r)
 {
-    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), m = 12, r = 12;
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
     std::vector<SPoint> frame;
     const SPoint corners[4] = {{w - m - r, m + r}, {w - m - r, h - m - r}, {m + r, h - m - r}, {m + r, m + r}};
     for (int k = 0; k < 4; ++k)
@@ -168,6 +169,75 @@ void DrawButton(Canvas& c, SRgb color, float fill, float glow)
         }
     c.FillPolygon(frame, {color.r * 0.18f, color.g * 0.18f, color.b * 0.25f + 0.05f}, fill);
     c.NeonPolyline(frame, true, color, 2.5f, 2.5f, glow);
+}
+
+// Clears the faintest tail of the glows (below 2 % opacity, invisible on any backdrop) so that a small sprite
+// keeps clear pixels around its shape.
+void TrimFaintGlow(Canvas& c)
+{
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            if (c.At(x, y).a < 0.02f)
+                c.At(x, y) = {};
+}
+
+// A slider track as three cels side by side (left cap, middle, right cap), so that the middle cel tiles: a
+// dark groove with a neon rim, rounded at the caps. The width must be a multiple of 3.
+void DrawSliderTrack(Canvas& c, SRgb color)
+{
+    const int cel = c.Width() / 3;
+    const float h = static_cast<float>(c.Height()), top = 2.5f, bottom = h - 2.5f, r = (bottom - top) / 2;
+    const float mid = (top + bottom) / 2;
+    const SRgb groove{color.r * 0.12f, color.g * 0.12f, color.b * 0.18f + 0.04f};
+    // Left cap: a half disc closed by the rim, open to the right edge of the cel.
+    std::vector<SPoint> cap;
+    for (int i = 0; i <= 8; ++i) {
+        const float a = kPi / 2 + kPi * i / 8;
+        cap.push_back({r + 2 + r * std::cos(a), mid - r * std::sin(a)});
+    }
+    std::vector<SPoint> leftFill = cap;
+    leftFill.push_back({static_cast<float>(cel), bottom});
+    leftFill.push_back({static_cast<float>(cel), top});
+    c.FillPolygon(leftFill, groove, 0.85f);
+    cap.insert(cap.begin(), {static_cast<float>(cel) + 1, top});
+    cap.push_back({static_cast<float>(cel) + 1, bottom});
+    c.NeonPolyline(cap, false, color, 1.2f, 1.2f, 0.4f);
+    // Middle: the groove between two rim lines, the same at both edges of the cel.
+    const float x0 = static_cast<float>(cel), x1 = static_cast<float>(2 * cel);
+    c.FillPolygon({{x0, top}, {x1, top}, {x1, bottom}, {x0, bottom}}, groove, 0.85f);
+    c.NeonPolyline({{x0 - 1, top}, {x1 + 1, top}}, false, color, 1.2f, 1.2f, 0.4f);
+    c.NeonPolyline({{x0 - 1, bottom}, {x1 + 1, bottom}}, false, color, 1.2f, 1.2f, 0.4f);
+    // Right cap: the left one mirrored into the third cel.
+    const float w = static_cast<float>(c.Width());
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < cel; ++x)
+            c.At(static_cast<int>(w) - 1 - x, y) = c.At(x, y);
+    TrimFaintGlow(c);
+}
+
+// The dot of a slider's value bar: a small soft light.
+void DrawDot(Canvas& c, SRgb color)
+{
+    c.AddSoftDisc({c.Width() * 0.5f, c.Height() * 0.5f}, c.Width() * 0.45f, color, 1.0f);
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            c.At(x, y).a = std::min(1.0f, std::max({c.At(x, y).r, c.At(x, y).g, c.At(x, y).b}));
+    // A round dot: the corners stay clear.
+    const int w = c.Width() - 1, h = c.Height() - 1;
+    c.At(0, 0) = c.At(w, 0) = c.At(0, h) = c.At(w, h) = {};
+}
+
+// A check box: a rounded neon square, with a tick when checked.
+void DrawCheckbox(Canvas& c, SRgb color, bool checked)
+{
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), m = 4;
+    const std::vector<SPoint> box = {{m, m}, {w - m, m}, {w - m, h - m}, {m, h - m}};
+    c.FillPolygon(box, {color.r * 0.12f, color.g * 0.12f, color.b * 0.18f + 0.04f}, 0.8f);
+    c.NeonPolyline(box, true, color, 1.5f, 1.5f, 0.45f);
+    if (checked)
+        c.NeonPolyline({{w * 0.3f, h * 0.52f}, {w * 0.45f, h * 0.68f}, {w * 0.72f, h * 0.32f}}, false, {1, 1, 1}, 2.0f,
+                       2.0f, 0.6f);
+    TrimFaintGlow(c);
 }
 
 // One frame of a particle animation at t (0 at the particle's birth, towards 1 at its end): white light
@@ -246,9 +316,10 @@ bool DrawParticle(Canvas& c, const std::string& shape, uint32_t seed)
 }
 
 // A nine-part dialog box: every corner a third of the picture each way, edges and centre the same along
-// their stretch so tiling shows no seam, near white so that the panel colour tints it. With a title the
-// top third holds a bright title band over a separator line.
-void DrawNineBox(Canvas& c, bool title)
+// their stretch so tiling shows no seam. A bright neon outline in `color` (light, so that a panel colour
+// still tints it) around dark glass, so that white text reads on it whether it is tinted or drawn plain.
+// With a title the top third holds a lighter title band over a separator line.
+void DrawNineBox(Canvas& c, bool title, SRgb color)
 {
     const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
     const float margin = 3, radius = 12, border = 2.0f, glow = 2.5f;
@@ -264,38 +335,46 @@ void DrawNineBox(Canvas& c, bool title)
     constexpr int kSub = 4;
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x) {
-            float r = 0, a = 0;
+            // Premultiplied sums over the subsamples.
+            float r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < kSub; ++sy)
                 for (int sx = 0; sx < kSub; ++sx) {
                     const float px = x + (sx + 0.5f) / kSub, py = y + (sy + 0.5f) / kSub;
                     const float d = distance(px, py);
-                    float value = 0, alpha = 0;
+                    SRgb value{0, 0, 0};
+                    float alpha = 0;
                     if (d < 0) {
                         const bool inBand = title && py < band;
-                        value = inBand ? 0.95f : 0.82f;
-                        alpha = inBand ? 0.88f : 0.7f;
+                        const float shade = inBand ? 0.34f : 0.16f;
+                        value = {0.02f + color.r * shade, 0.02f + color.g * shade, 0.06f + color.b * shade};
+                        alpha = inBand ? 0.92f : 0.86f;
                         if (title && std::abs(py - band) < 0.75f) {
-                            value = 1.0f;
+                            value = color;
                             alpha = 0.95f;
                         }
                     }
                     // The outline: a solid line just inside the edge and a glow falling off on both sides.
+                    const SRgb light{0.5f + 0.5f * color.r, 0.5f + 0.5f * color.g, 0.5f + 0.5f * color.b};
                     const float line = std::abs(d + border * 0.5f);
                     if (line < border * 0.5f) {
-                        value = 1.0f;
+                        value = light;
                         alpha = 1.0f;
                     } else if (d > -border) {
                         // Faded to nothing at the picture's edge, so the box stands on clear pixels.
                         const float fade = std::max(0.0f, 1.0f - d / margin);
-                        alpha = std::max(alpha, 0.6f * fade * std::exp(-(line - border * 0.5f) / glow));
-                        value = 1.0f;
+                        const float halo = 0.6f * fade * std::exp(-(line - border * 0.5f) / glow);
+                        if (halo > alpha) {
+                            value = color;
+                            alpha = halo;
+                        }
                     }
-                    r += value * alpha;
+                    r += value.r * alpha;
+                    g += value.g * alpha;
+                    b += value.b * alpha;
                     a += alpha;
                 }
-            r /= kSub * kSub;
-            a /= kSub * kSub;
-            c.At(x, y) = {r, r, r, a};
+            constexpr float kSamples = kSub * kSub;
+            c.At(x, y) = {r / kSamples, g / kSamples, b / kSamples, a / kSamples};
         }
 }
 
@@ -423,7 +502,27 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
     }
     if (kind == "button") {
         Canvas c(w, h);
-        DrawButton(c, color, cfg.GetFloat("Fill", 0.6f), cfg.GetFloat("Glow", 0.5f));
+        DrawButton(c, color, cfg.GetFloat("Fill", 0.6f), cfg.GetFloat("Glow", 0.5f), cfg.GetFloat("Margin", 12),
+                   cfg.GetFloat("Radius", 12));
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "slider_track") {
+        if (w % 3 != 0) {
+            std::fprintf(stderr, "datagen: sprite '%s': a slider track's width is three cels\n", name.c_str());
+            return false;
+        }
+        Canvas c(w, h);
+        DrawSliderTrack(c, color);
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "dot") {
+        Canvas c(w, h);
+        DrawDot(c, color);
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "checkbox") {
+        Canvas c(w, h);
+        DrawCheckbox(c, color, cfg.GetBool("Checked", false));
         return Write(path + "." + ext, c);
     }
     if (kind == "particle_anim") {
@@ -455,7 +554,7 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
     }
     if (kind == "nine_box") {
         Canvas c(w, h);
-        DrawNineBox(c, cfg.GetBool("Title", false));
+        DrawNineBox(c, cfg.GetBool("Title", false), color);
         return Write(path + "." + ext, c);
     }
     if (kind == "decor") {

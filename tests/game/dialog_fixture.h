@@ -1,0 +1,72 @@
+// A headless application with a widget manager of 800x600 for the dialog tests: layout files written into a
+// data folder, the sounds the controls play recorded, deferred deletions carried out, reports recorded.
+#pragma once
+
+#include "app/app_fixture.h"
+#include "app/loop_fixture.h"
+#include "framework/widgets/widget_manager.h"
+#include "space/flow/dialog_inputs.h"
+#include "space/flow/joystick.h"
+#include "space/flow/game_assets.h"
+#include "space/foundation/localize.h"
+#include "space/world/sound.h"
+#include "support/data_folder.h"
+#include "support/report_recorder.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace DialogTest {
+
+using KitTest::DeletingPort;
+
+class DialogFixture : public KitTest::AppTest {
+protected:
+    DialogFixture()
+    {
+        mApp.mWidth = 800;
+        mApp.mHeight = 600;
+        mApp.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp);
+        mApp.mWidgetManager->mWidth = 800;
+        mApp.mWidgetManager->mHeight = 600;
+        mPort = new DeletingPort;
+        mApp.mWidgetPort.reset(mPort);
+        Sound::SetPlayHook([this](const Sound::SPlayRecord& r) { mSounds.push_back(r.Name); });
+        InstallImageCache();
+        Game::gContext = {};
+        Joystick::gButton0 = Joystick::EBS_Up;
+    }
+    ~DialogFixture() override
+    {
+        Sound::SetPlayHook({});
+        ClearImageCache();
+        FreeStrings();
+        Game::gContext = {};
+        Joystick::gButton0 = Joystick::EBS_Up;
+    }
+
+    Kit::WidgetManager& Manager() { return *mApp.mWidgetManager; }
+    // One application update: the widgets' updates, then the deferred deletions.
+    void Update()
+    {
+        Manager().UpdateFrame();
+        mApp.ProcessSafeDeleteList();
+    }
+    // A left click (press and release) at a screen point.
+    void Click(int x, int y)
+    {
+        Manager().MouseMove(x, y);
+        Manager().MouseDown(x, y, 1);
+        Manager().MouseUp(x, y, 1);
+    }
+    std::vector<std::string> TakeSounds() { return std::exchange(mSounds, {}); }
+
+    KitTest::ScopedDataFolder mFolder;
+    KitTest::ReportRecorder mReports;
+    KitTest::TestApp mApp;
+    DeletingPort* mPort = nullptr;
+    std::vector<std::string> mSounds;
+};
+
+}  // namespace DialogTest

@@ -1,0 +1,148 @@
+// How the dialogs look with the built data set (fonts, pictures, texts) over a fixed backdrop, drawn by the
+// widget manager at 800x600, against approved pictures.
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/memory_image.h"
+#include "framework/widgets/checkbox.h"
+#include "space/ui/custom_widget.h"
+#include "space/ui/game_button.h"
+#include "space/ui/simple_dialog.h"
+#include "support/image_compare.h"
+#include "tests/game/dialog_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The staged data set of this build tree, every file loose.
+const fs::path kStage = fs::path(KIT_BINARY_DIR) / "gamedata";
+const fs::path kReferences = fs::path(KIT_TEST_DATA_DIR) / "dialogs";
+
+class DialogScreenshots : public DialogTest::DialogFixture {
+protected:
+    DialogScreenshots() : mOld(fs::current_path())
+    {
+        fs::current_path(kStage);
+        LoadStrings("language/english.txt");
+        const char* const fonts[kNumGameFonts] = {"standard", "header", "hud", "couriernew8"};
+        for (int i = 0; i < kNumGameFonts; ++i)
+            LoadFont(fonts[i], nullptr, i);
+        mScreen.Create(800, 600);
+        Manager().mImage = &mScreen;
+    }
+    ~DialogScreenshots() override
+    {
+        Manager().mImage = nullptr;
+        fs::current_path(mOld);
+    }
+    void TearDown() override { FreeFonts(); }
+
+    CCustomDialog* OpenLayout(const std::string& file, int id, const char* text = nullptr)
+    {
+        auto* dialog = new CCustomDialog(id);
+        dialog->mCentered = true;
+        dialog->LoadLayout(file);
+        if (text) {
+            dialog->mLayout->FindPanel("message")->SetText(Localize(text));
+            dialog->UpdateLayout();
+        }
+        mApp.AddDialog(dialog);
+        return dialog;
+    }
+
+    // A fixed backdrop (a deep-blue fade with a bright band and blocks, so that veils and edges show), then
+    // every widget drawn.
+    testing::AssertionResult Shot(const std::string& name)
+    {
+        Kit::Graphics g(&mScreen);
+        for (int y = 0; y < 600; ++y) {
+            g.mColor = Kit::Color(8 + y / 20, 12 + y / 12, 40 + y / 6, 255);
+            g.FillRect(0, y, 800, 1);
+        }
+        g.mColor = Kit::Color(200, 120, 40, 255);
+        g.FillRect(0, 280, 800, 40);
+        for (int x = 0; x < 800; x += 100) {
+            g.mColor = Kit::Color(40 + x / 5, 200 - x / 5, 160, 255);
+            g.FillRect(x + 20, 40, 60, 60);
+        }
+        for (Kit::Widget* widget : Manager().mWidgets)
+            widget->MarkDirtyFull();
+        Manager().DrawScreen();
+        return KitTest::MatchesReference(mScreen.GetBits(), 800, 600, kReferences / (name + ".png"),
+                                         fs::path(KIT_BINARY_DIR) / "screenshots");
+    }
+
+    fs::path mOld;
+    Kit::MemoryImage mScreen;
+};
+
+TEST_F(DialogScreenshots, MessageBoxesHelpAndTutorialEnd)
+{
+    struct Case {
+        const char* file;
+        int id;
+        const char* text;
+    } cases[] = {
+        {"messagebox.xml", 13, nullptr},
+        {"messagebox2.xml", 13, "$$QUIT_COMFIRMATION$$Do you really want to quit?"},
+        {"mm2_msgbox.xml", 13, nullptr},
+        {"help.xml", 22, nullptr},
+        {"mouse_help.xml", 22, nullptr},
+        {"tutorial_level_complete.xml", 10, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        OpenLayout(c.file, c.id, c.text);
+        EXPECT_TRUE(Shot(fs::path(c.file).stem().string()));
+        mApp.KillDialog(c.id);
+        Update();
+    }
+    EXPECT_TRUE(mReports.Messages().empty());
+}
+
+TEST_F(DialogScreenshots, ScriptWindowWithOneAndThreeButtons)
+{
+    LevelScript::gMessageHeader = "Incoming message";
+    LevelScript::gMessageText = "The gate ahead opens only when every star is lit. Shall we go on?";
+    const std::vector<std::vector<std::string>> rows = {{"Ok"}, {"Yes", "No", "Later"}};
+    for (const auto& labels : rows) {
+        auto* window = new CSimpleDialog();
+        window->mComponentImage = GetCachedImage("dialog.tga");
+        for (size_t i = 0; i < labels.size(); ++i)
+            window->AddButton(labels[i], static_cast<int>(i));
+        window->Resize(197, 140, 384, 320);
+        mApp.AddDialog(window);
+        EXPECT_TRUE(Shot("script_window_" + std::to_string(labels.size())));
+        mApp.KillDialog(window);
+        Update();
+    }
+    LevelScript::gMessageHeader.clear();
+    LevelScript::gMessageText.clear();
+}
+
+TEST_F(DialogScreenshots, ControlSampler)
+{
+    CCustomDialog* dialog = OpenLayout((fs::path(KIT_TEST_DATA_DIR) / "dialogs" / "control_sampler.xml").string(), 5);
+    auto* hovered = static_cast<CButton*>(dialog->GetButton("hovered"));
+    hovered->mIsOver = true;
+    hovered->mOverAlpha = 1.0;
+    auto* pressed = static_cast<CButton*>(dialog->GetButton("pressed"));
+    pressed->mIsOver = true;
+    pressed->mIsDown = true;
+    pressed->mOverAlpha = 1.0;
+    pressed->mDownAlpha = 1.0;
+    auto* stepped = static_cast<CSlider*>(dialog->FindControl("stepped"));
+    stepped->mSteps = 11;
+    stepped->SetStep(7);
+    static_cast<CSlider*>(dialog->FindControl("half"))->mVal = 0.5;
+    static_cast<Kit::Checkbox*>(dialog->FindControl("checked"))->mChecked = true;
+    EXPECT_TRUE(Shot("control_sampler"));
+    EXPECT_TRUE(mReports.Messages().empty());
+}
+
+}  // namespace
