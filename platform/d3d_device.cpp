@@ -164,7 +164,11 @@ HResult TexturePalette::GetEntries(uint32_t* argb, int count) const
     return DD_OK;
 }
 
-Texture::~Texture() = default;
+Texture::~Texture()
+{
+    if (mDevice)
+        mDevice->mTextures.erase(this);
+}
 
 void Texture::Release()
 {
@@ -207,7 +211,12 @@ HResult Texture::SetPalette(TexturePalette* palette)
 
 D3DDevice::~D3DDevice()
 {
-    mTexture.Reset();
+    // The renderer goes with the device: textures that outlive it keep their texels but lose the
+    // renderer's copy.
+    for (Texture* texture : mTextures) {
+        texture->mRender.reset();
+        texture->mDevice = nullptr;
+    }
 }
 
 void D3DDevice::Release()
@@ -312,7 +321,8 @@ HResult D3DDevice::CreateTexture(int width, int height, uint32_t format, Texture
     texture->mFormat = format;
     texture->mPitch = width * bpp;
     texture->mTexels.assign(static_cast<size_t>(texture->mPitch) * static_cast<size_t>(height), 0);
-    texture->mDevice = RefPtr<D3DDevice>::Share(this);
+    texture->mDevice = this;
+    mTextures.insert(texture);
     texture->mRender = std::make_unique<RenderTexture>();
     texture->mRender->mTexture = std::move(sdlTexture);
     *out = texture;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ private:
     bool mLocked = false;
     bool mLockedForWrite = false;
     bool mDirty = true;
-    RefPtr<D3DDevice> mDevice;  // kept while the texture lives
+    D3DDevice* mDevice = nullptr;  // not owned; the device lets go of its textures when it goes
     std::unique_ptr<RenderTexture> mRender;
 };
 
@@ -148,6 +149,7 @@ private:
     bool mLinear = false;
     bool mInScene = false;
     std::unique_ptr<RendererState> mState;
+    std::set<Texture*> mTextures;  // live textures made here (not owned)
 };
 
 }  // namespace Platform
