@@ -439,7 +439,8 @@ HResult D3DDevice::DrawPrimitive(EPrimitive type, const Vertex* vertices, int co
 
     std::vector<SDL_Vertex> out;
     auto push = [&](const Vertex& v) {
-        out.push_back(SDL_Vertex{SDL_FPoint{v.mX + 0.5f, v.mY + 0.5f}, SdlColor(v.mColor), SDL_FPoint{v.mU, v.mV}});
+        out.push_back(SDL_Vertex{SDL_FPoint{v.mX + 0.5f, v.mY + 0.5f}, SdlColor(v.mColor),
+                                 SDL_FPoint{v.mU, v.mV}});
     };
     switch (type) {
     case EP_TriangleList:
