@@ -1,5 +1,6 @@
 // The display: set-up for a window or full screen, pixel format and tables, surfaces and presenting.
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/d3d_interface.h"
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/directx_errors.h"
@@ -37,7 +38,11 @@ NativeDisplay::~NativeDisplay() = default;
 DDInterface* DDInterface::GetAppDisplay() { return gAppDisplay.load(std::memory_order_acquire); }
 void DDInterface::SetAppDisplay(DDInterface* display) { gAppDisplay.store(display, std::memory_order_release); }
 
-DDInterface::DDInterface(const DisplaySettings& settings) : mSettings(settings) {}
+DDInterface::DDInterface(const DisplaySettings& settings)
+    : mSettings(settings), mD3DInterface(std::make_unique<D3DInterface>())
+{
+    mD3DInterface->mCritSect = &mCritSect;
+}
 
 DDInterface::~DDInterface()
 {
@@ -164,6 +169,8 @@ void DDInterface::Cleanup()
 {
     AutoCrit lock(mCritSect);
     mInitialized = false;
+    if (mD3DInterface)
+        mD3DInterface->Cleanup();
     delete mOldCursorAreaImage;
     mOldCursorAreaImage = nullptr;
     delete mNewCursorAreaImage;
@@ -367,9 +374,16 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
 
     SetVideoOnlyDraw(mVideoOnlyDraw);
     if (mIs3D) {
-        // No 3D device can be set up on this platform yet.
-        mErrorString = "3D init error: no 3D device";
-        return RESULT_3D_FAIL;
+        gD3DErrorText.clear();
+        mD3DInterface->mWindow = window;
+        mD3DInterface->mWidth = mWidth;
+        mD3DInterface->mHeight = mHeight;
+        mD3DInterface->mDrawSurface = Platform::RefPtr<Platform::Surface>::Share(mDrawSurface.Get());
+        mD3DInterface->mIsWindowed = windowed;
+        if (!mD3DInterface->InitDevice()) {
+            mErrorString = "3D init error: " + gD3DErrorText;
+            return RESULT_3D_FAIL;
+        }
     }
     mInitialized = true;
     return RESULT_OK;
@@ -478,6 +492,14 @@ bool DDInterface::Redraw(const Rect* rect)
     AutoCrit lock(mCritSect);
     if (!mInitialized || !mPrimarySurface || !mDrawSurface)
         return false;
+    if (mIs3D) {
+        // A device call failed during the frame: back to 2D for good.
+        if (!gD3DErrorText.empty()) {
+            mIs3D = false;
+            return false;
+        }
+        mD3DInterface->CloseScene();
+    }
     IntRect dest;
     IntRect src;
     if (rect && !mIsWidescreen) {

@@ -18,6 +18,7 @@ namespace Kit {
 
 class DDImage;
 class Image;
+class D3DInterface;
 
 // What the display takes from the application: the draw buffer it asks for and the presentation
 // choices. The application hands a fresh value before each set-up and each present; without an
@@ -82,8 +83,7 @@ public:
     void AddDDImage(DDImage* image);
     void RemoveDDImage(DDImage* image);
     void Cleanup();
-    // Runs the 3D capability test once when the application asks for 3D; true when it ran. No 3D device
-    // exists on this platform yet, so the test fails and the display stays 2D.
+    // Runs the 3D capability test once when the application asks for 3D; true when it ran.
     bool Do3DTest(Platform::Window* window);
 
     // The application's display (null before the application made one).
@@ -102,6 +102,8 @@ public:
 
     DisplaySettings mSettings;
     bool mIs3D = false;
+    // The 3D back-end (made with the display; its device exists only while a 3D display is set up).
+    std::unique_ptr<D3DInterface> mD3DInterface;
     CritSect mCritSect;
     Platform::RefPtr<Platform::DirectDraw> mDD;
     Platform::RefPtr<Platform::Surface> mPrimarySurface;
