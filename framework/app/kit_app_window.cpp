@@ -3,6 +3,7 @@
 // the display modes (windowed or full screen, 3D on or off) with their fallbacks.
 #include "framework/widgets/app_widget_port.h"
 #include "framework/app/kit_app_base.h"
+#include "framework/graphics/d3d_interface.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -521,6 +522,12 @@ void KitAppBase::MakeWindow()
     if (!mDDInterface) {
         mDDInterface = std::make_unique<DDInterface>(GetDisplaySettings());
         DDInterface::SetAppDisplay(mDDInterface.get());
+        // A failed device call is kept for the next start as "Test3D\RuntimeError".
+        mDDInterface->mD3DInterface->mRuntimeErrorWriter = [this](const std::string& text) {
+            static_cast<void>(RegistryWrite("Test3D\\RuntimeError", Platform::ERVT_String, text.c_str(),
+                                            static_cast<uint32_t>(text.size() + 1)));
+        };
+        mDDInterface->mD3DInterface->mIsMinimized = [this] { return mMinimized; };
         Tweak::gDisplayIs3D = [] {
             DDInterface* display = DDInterface::GetAppDisplay();
             return display != nullptr && display->mIs3D;
