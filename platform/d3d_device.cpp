@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Platform {
@@ -38,6 +39,8 @@ uint32_t SdlFormatOf(const PixelFormat& f)
         return SDL_PIXELFORMAT_RGB565;
     if (f == PixelFormat::Rgb555())
         return SDL_PIXELFORMAT_RGB555;
+    if (f == PixelFormat::Rgb24())
+        return SDL_PIXELFORMAT_RGB24;
     return SDL_PIXELFORMAT_UNKNOWN;
 }
 
@@ -411,6 +414,39 @@ bool D3DDevice::UploadIfDirty(Texture* texture)
     return true;
 }
 
+// Draws an upright rectangle strip (top-left, bottom-left, top-right, bottom-right) with a copy of the
+// texture's part; false when the strip is not such a rectangle.
+bool D3DDevice::CopyRectangle(const Vertex* v)
+{
+    Texture* t = mTexture.Get();
+    const bool upright = v[0].mX == v[1].mX && v[2].mX == v[3].mX && v[0].mY == v[2].mY && v[1].mY == v[3].mY &&
+                         v[0].mU == v[1].mU && v[2].mU == v[3].mU && v[0].mV == v[2].mV && v[1].mV == v[3].mV &&
+                         v[0].mColor == v[1].mColor && v[0].mColor == v[2].mColor && v[0].mColor == v[3].mColor;
+    const float w = v[2].mX - v[0].mX, h = v[1].mY - v[0].mY;
+    if (!upright || w <= 0 || h <= 0 || v[2].mU < v[0].mU || v[1].mV < v[0].mV || v[0].mU < 0 || v[0].mV < 0 ||
+        v[2].mU > 1 || v[1].mV > 1)
+        return false;
+    const float tw = static_cast<float>(t->mWidth), th = static_cast<float>(t->mHeight);
+    SDL_Rect src{static_cast<int>(std::lround(v[0].mU * tw)), static_cast<int>(std::lround(v[0].mV * th)),
+                 static_cast<int>(std::lround((v[2].mU - v[0].mU) * tw)),
+                 static_cast<int>(std::lround((v[1].mV - v[0].mV) * th))};
+    if (src.w <= 0 || src.h <= 0 || !UploadIfDirty(t))
+        return false;
+    SDL_Texture* sdlTexture = t->mRender->mTexture.get();
+    SDL_Color c = SdlColor(v[0].mColor);
+    SDL_SetTextureBlendMode(sdlTexture, SdlBlend(mBlend));
+    SDL_SetTextureScaleMode(sdlTexture, mLinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(sdlTexture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(sdlTexture, c.a);
+    SDL_FRect dst{v[0].mX + 0.5f, v[0].mY + 0.5f, w, h};
+    SDL_Renderer* r = mState->mRenderer.get();
+    const bool ok = SDL_RenderCopyF(r, sdlTexture, &src, &dst) == 0;
+    SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdlTexture, 255);
+    SDL_RenderFlush(r);
+    return ok;
+}
+
 HResult D3DDevice::DrawPrimitive(EPrimitive type, const Vertex* vertices, int count)
 {
     if (!vertices || count <= 0)
@@ -437,10 +473,21 @@ HResult D3DDevice::DrawPrimitive(EPrimitive type, const Vertex* vertices, int co
         return DD_OK;
     }
 
+    // An upright textured rectangle in one colour is copied texel for texel: the renderer's triangle
+    // interpolation repeats a texel now and then over a long span.
+    if (type == EP_TriangleStrip && count == 4 && mTexture && CopyRectangle(vertices))
+        return DD_OK;
+    // A quarter texel onwards (inside the texture) keeps nearest sampling on the intended texel: the
+    // renderer's interpolation otherwise rounds exact texel edges down now and then.
+    float nudgeU = 0, nudgeV = 0;
+    if (Texture* t = mTexture.Get()) {
+        nudgeU = 0.25f / static_cast<float>(t->mWidth);
+        nudgeV = 0.25f / static_cast<float>(t->mHeight);
+    }
     std::vector<SDL_Vertex> out;
     auto push = [&](const Vertex& v) {
         out.push_back(SDL_Vertex{SDL_FPoint{v.mX + 0.5f, v.mY + 0.5f}, SdlColor(v.mColor),
-                                 SDL_FPoint{v.mU, v.mV}});
+                                 SDL_FPoint{std::min(v.mU + nudgeU, 1.0f), std::min(v.mV + nudgeV, 1.0f)}});
     };
     switch (type) {
     case EP_TriangleList:

@@ -117,7 +117,7 @@ struct RendererState;
 
 class D3DDevice {
 public:
-    // A device drawing into target (16- or 32-bit); DDERR_UNSUPPORTED when no 3D renderer is offered,
+    // A device drawing into target (16, 24 or 32 bits); DDERR_UNSUPPORTED when no 3D renderer is offered,
     // DDERR_INVALIDPIXELFORMAT for other depths.
     static HResult Create(Surface* target, D3DDevice** out);
     void AddRef() { ++mRefs; }
@@ -142,6 +142,7 @@ private:
     ~D3DDevice();
     HResult Bind(Surface* target);
     bool UploadIfDirty(Texture* texture);
+    bool CopyRectangle(const Vertex* vertices);
     int mRefs = 1;
     RefPtr<Surface> mTarget;
     RefPtr<Texture> mTexture;

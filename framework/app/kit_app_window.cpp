@@ -528,6 +528,16 @@ void KitAppBase::MakeWindow()
                                             static_cast<uint32_t>(text.size() + 1)));
         };
         mDDInterface->mD3DInterface->mIsMinimized = [this] { return mMinimized; };
+        D3DTestHooks& hooks = mDDInterface->m3DTestHooks;
+        if (!mRegKey.empty()) {
+            Platform::SettingsStore& store = Platform::UserSettings();
+            store.SetFile(Platform::DefaultSettingsFile(mRegKey));
+            hooks.mStore = &store;
+            hooks.mKeyPath = RegistryPath("Test3D\\x").first;
+        }
+        hooks.mIsPlayingDemo = [this] { return mPlaying; };
+        hooks.mSyncString = [this](std::string& text) { DemoSyncString(text); };
+        hooks.mSyncBool = [](bool& flag) { DemoSyncBool(flag); };
         Tweak::gDisplayIs3D = [] {
             DDInterface* display = DDInterface::GetAppDisplay();
             return display != nullptr && display->mIs3D;
@@ -606,6 +616,9 @@ DisplaySettings KitAppBase::GetDisplaySettings() const
     settings.mSoftVSyncWait = mSoftVSyncWait;
     settings.mPopupShown = mPopupShown;
     settings.mRun3DTest = mAutoEnable3D || mTest3D;
+    settings.mAutoEnable3D = mAutoEnable3D;
+    settings.mMinVidMemory = mMinVidMemory;
+    settings.mRecVidMemory = mRecVidMemory;
     return settings;
 }
 

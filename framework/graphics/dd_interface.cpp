@@ -187,16 +187,25 @@ void DDInterface::Cleanup()
     mDD.Reset();
 }
 
-bool DDInterface::Do3DTest(Platform::Window*)
+bool DDInterface::Do3DTest(Platform::Window* window)
 {
-    if (mTested3D)
+    if (m3DTester)
         return false;
-    if (!mSettings.mRun3DTest)
+    if (!mSettings.mRun3DTest && !mSettings.mAutoEnable3D)
         return false;
-    // No 3D device is available on this platform yet: the test fails and the display stays 2D.
+    m3DTester = std::make_unique<D3DTester>();
+    m3DTester->mMinVidMemory = mSettings.mMinVidMemory;
+    m3DTester->mRecVidMemory = mSettings.mRecVidMemory;
+    m3DTester->mHooks = m3DTestHooks;
+    m3DTester->RunTest(mDD.Get(), window);
+    const bool failed = !m3DTester->mFailureReason.empty();
+    const bool warned = !m3DTester->mWarning.empty();
+    if (mSettings.mAutoEnable3D && !failed && !warned)
+        mIs3D = true;
+    if (failed || (m3DTester->mResultsChanged && warned))
+        mIs3D = false;
     mTested3D = true;
-    m3DTestFailed = true;
-    mIs3D = false;
+    m3DTestFailed = failed;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "space/foundation/base/kit_utils.h"
+#include "framework/graphics/d3d_tester.h"
 #include "framework/graphics/pixel_format.h"
 #include "framework/graphics/value_types.h"
 #include "platform/surface.h"
@@ -37,6 +38,9 @@ struct DisplaySettings {
     bool mSoftVSyncWait = false;  // the loop waits itself; the display presents at once
     bool mPopupShown = false;     // a system box is up: full screen presents by blitting, not flipping
     bool mRun3DTest = false;      // the application asks for 3D (automatically or by a test)
+    bool mAutoEnable3D = false;   // 3D is switched on when the test passes without a warning
+    int mMinVidMemory = 6;        // MiB the 3D test requires
+    int mRecVidMemory = 14;       // MiB below which it warns
 };
 
 // True when the primary surface's blue mask is below its green mask and green below red; set each
@@ -153,7 +157,10 @@ public:
     DDImage* mOldCursorAreaImage = nullptr;
     DDImage* mNewCursorAreaImage = nullptr;
     bool mTested3D = false;      // the 3D test ran for this display
-    bool m3DTestFailed = false;  // it reported a failure (always, while no 3D device exists)
+    bool m3DTestFailed = false;  // it reported a failure
+    // The 3D test (made once, by the first Init that wants it) and what it needs of the application.
+    std::unique_ptr<D3DTester> m3DTester;
+    D3DTestHooks m3DTestHooks;
     std::string mErrorString;
 
 private:
