@@ -1,8 +1,7 @@
-// Cost of a HUD-like layout per frame: arranging it, and arranging and drawing it into an 800x600 memory
-// image, in microseconds per frame, with the heap allocations each frame makes.
+// Cost of a HUD-like layout per frame with the game's own fonts: arranging it, and arranging and drawing it
+// into an 800x600 memory image, in microseconds per frame, with the heap allocations each frame makes.
 #include <benchmark/benchmark.h>
 
-#include "bench/ascii_font.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
@@ -72,10 +71,12 @@ struct HudFixture {
         std::fill(medal.GetBits(), medal.GetBits() + 32 * 32, 0xFFFFD040u);
         if (!ImageLib::WritePNGImage("bar.png", bar) || !ImageLib::WritePNGImage("medal.png", medal))
             throw std::runtime_error("cannot write the HUD images");
-        for (int i = 0; i < kNumGameFonts; ++i) {
-            gFonts[i] = KitBench::MakeAsciiFont().release();
-            gFonts[i]->SetPointSize(12 + 2 * i);
-        }
+        // The game's fonts as this build tree staged them.
+        std::filesystem::copy(std::filesystem::path(KIT_GAME_DATA_STAGE) / "fonts", folder / "fonts",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        static const char* const kFonts[kNumGameFonts] = {"standard", "header", "hud", "couriernew8"};
+        for (int i = 0; i < kNumGameFonts; ++i)
+            LoadFont(kFonts[i], nullptr, i);
         screen.Create(800, 600);
         screen.GetBits();
         layout = UI::LoadLayout(kHud, &UI::gKitLayoutHelper, nullptr);

@@ -13,12 +13,12 @@
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
 #include "space/world/world_clock.h"
+#include "bench/world/bench_sprite.h"
 
 namespace {
 
 constexpr int kSprites = Animation::kMaxVisible;
 constexpr int kFrames = 8;
-constexpr int kFrameSize = 32; // pixels
 
 class CBenchSprite : public Scene::CEntity {
 public:
@@ -39,19 +39,7 @@ struct SSpriteWorld {
 
     SSpriteWorld()
     {
-        Animation::SAniDef& def = Animation::AniDefs["bench_sprite"];
-        def.NumFrames = kFrames;
-        def.FPS = 20;
-        def.Duration = kFrames * 100 / def.FPS;
-        def.Size = {kFrameSize, kFrameSize};
-        def.Org = {kFrameSize * 0.5f, kFrameSize * 0.5f};
-        def.Frames = std::make_unique<Animation::SFrame[]>(kFrames);
-        for (int k = 0; k < kFrames; ++k)
-            def.Frames[k] = {static_cast<int16_t>(k * kFrameSize), 0, 0, 0, kFrameSize, kFrameSize};
-        def.Image = std::make_unique<Kit::MemoryImage>();
-        std::vector<uint32_t> bits(kFrames * kFrameSize * kFrameSize, 0x80C08040u);
-        def.Image->SetBits(bits.data(), kFrames * kFrameSize, kFrameSize);
-        def.Generation = 1;
+        WorldBench::AddBenchSprite("bench_sprite", kFrames, Animation::Loop, 20);
 
         screen.SetBits(nullptr, 800, 600);
         graphics = std::make_unique<Kit::Graphics>(&screen);

@@ -20,4 +20,40 @@ Sprites = {
     Color = { 1.0, 0.45, 0.9 }, Fill = 0.75, Glow = 0.6 },
   { Kind = "button", Name = "dialog_button_start_over", Format = "png", Width = 192, Height = 64,
     Color = { 0.5, 1.0, 1.0 }, Fill = 0.6, Glow = 0.7 },
+  -- The second particle system's animations, white with real alpha (the particles tint them); one frame per
+  -- eighth of a particle's life.
+  { Kind = "particle_anim", Name = "p2_spark", Width = 16, Height = 16, Frames = 8, Shape = "spark" },
+  { Kind = "particle_anim", Name = "p2_glow", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
+  { Kind = "particle_anim", Name = "p2_smoke", Width = 32, Height = 32, Frames = 8, Shape = "smoke", Seed = 7 },
+  { Kind = "particle_anim", Name = "p2_dust", Width = 16, Height = 16, Frames = 8, Shape = "dust", Seed = 3 },
+  -- The star field's nine stars (TGA in the data root, as the field loads them): 0-2 the nearest layer,
+  -- large and bright; 3-5 medium; 6-8 small and dim; each slightly tinted. Core and Halo are radii in pixels.
+  { Kind = "star", Name = "star0", Width = 32, Height = 32, Core = 2.2, Halo = 5.0, Strength = 1.0, Color = { 0.75, 0.85, 1.0 } },
+  { Kind = "star", Name = "star1", Width = 32, Height = 32, Core = 2.0, Halo = 4.6, Strength = 1.0, Color = { 1.0, 0.92, 0.78 } },
+  { Kind = "star", Name = "star2", Width = 32, Height = 32, Core = 2.1, Halo = 4.8, Strength = 0.95, Color = { 0.9, 0.8, 1.0 } },
+  { Kind = "star", Name = "star3", Width = 24, Height = 24, Core = 1.5, Halo = 3.4, Strength = 0.8, Color = { 0.8, 0.9, 1.0 } },
+  { Kind = "star", Name = "star4", Width = 24, Height = 24, Core = 1.4, Halo = 3.2, Strength = 0.75, Color = { 1.0, 0.9, 0.8 } },
+  { Kind = "star", Name = "star5", Width = 24, Height = 24, Core = 1.4, Halo = 3.2, Strength = 0.75, Color = { 0.8, 1.0, 0.95 } },
+  { Kind = "star", Name = "star6", Width = 16, Height = 16, Core = 0.9, Halo = 2.0, Strength = 0.55, Color = { 0.8, 0.85, 1.0 } },
+  { Kind = "star", Name = "star7", Width = 16, Height = 16, Core = 0.8, Halo = 1.9, Strength = 0.5, Color = { 1.0, 0.88, 0.85 } },
+  { Kind = "star", Name = "star8", Width = 16, Height = 16, Core = 0.8, Halo = 1.8, Strength = 0.45, Color = { 0.85, 0.8, 1.0 } },
+  -- Generic particle images, white with soft alpha: the particle drawing tints them (spark, glow and smoke
+  -- are the first frames of the animations of those shapes).
+  { Kind = "particle", Name = "particles/spark", Format = "png", Width = 16, Height = 16, Shape = "spark" },
+  { Kind = "particle", Name = "particles/glow", Format = "png", Width = 32, Height = 32, Shape = "glow" },
+  { Kind = "particle", Name = "particles/smoke", Format = "png", Width = 32, Height = 32, Shape = "smoke", Seed = 3 },
+  { Kind = "particle", Name = "particles/ring", Format = "png", Width = 32, Height = 32, Shape = "ring" },
+  -- Nine-part dialog boxes: corners a third of the picture each way, near white for the panel colour.
+  { Kind = "nine_box", Name = "dialog", Format = "png", Width = 120, Height = 120, Title = true },
+  { Kind = "nine_box", Name = "dialog_no_title", Format = "png", Width = 72, Height = 72 },
+  -- Decor of the depth bands. Depth strips are picked by depth: frame 0 for the points nearest the
+  -- viewer (largest, brightest), the last frame for the farthest. Lights blink and dust twinkles in loops.
+  { Kind = "decor", Style = "rock", Name = "decor_rock", Width = 56, Height = 56, Frames = 8, Seed = 3,
+    Color = { 0.85, 0.55, 1.0 } },
+  { Kind = "decor", Style = "ice", Name = "decor_ice", Width = 64, Height = 64, Frames = 8, Seed = 4,
+    Color = { 0.45, 0.95, 1.0 } },
+  { Kind = "decor", Style = "light", Name = "decor_light", Width = 24, Height = 24, Frames = 10, Seed = 5,
+    Color = { 1.0, 0.45, 0.8 } },
+  { Kind = "decor", Style = "dust", Name = "decor_dust", Width = 32, Height = 32, Frames = 10, Seed = 6,
+    Color = { 0.6, 0.8, 1.0 } },
 }

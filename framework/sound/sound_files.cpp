@@ -65,6 +65,19 @@ private:
     bool mOk = true;
 };
 
+// Reads and drops `count` bytes; false when the stream ends first.
+bool SkipForward(Stream::IStream& stream, uint32_t count)
+{
+    uint8_t sink[4096];
+    while (count > 0) {
+        const uint32_t piece = std::min<uint32_t>(count, sizeof sink);
+        if (stream.Read(sink, piece) != piece)
+            return false;
+        count -= piece;
+    }
+    return true;
+}
+
 uint32_t BytesLeft(Stream::IStream& stream)
 {
     const uint32_t size = stream.Size();
@@ -211,7 +224,13 @@ BufferPtr ReadWav(Stream::StreamPtr stream, const MixerPtr& mixer, const std::st
         const uint64_t next = uint64_t(start) + size;
         if (next > stream->Size())
             return nullptr;
-        stream->Seek(static_cast<int32_t>(next), SEEK_SET);
+        // Forward by reading: a compressed archive entry cannot seek once it has been read from.
+        if (next >= stream->Tell()) {
+            if (!SkipForward(*stream, static_cast<uint32_t>(next - stream->Tell())))
+                return nullptr;
+        } else {
+            stream->Seek(static_cast<int32_t>(next), SEEK_SET);
+        }
     }
     return nullptr;
 }

@@ -3,7 +3,9 @@
 
 #include "space/foundation/tweak_value.h"
 #include "space/world/camera.h"
+#include "space/world/fake_3d_item.h"
 #include "space/world/particle.h"
+#include "space/world/particle2.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 #include "space/world/starfield.h"
@@ -15,6 +17,9 @@ void RegisterWorldTweaks()
         "LOD";
     RegisterTweak("DisableParticles", Tweak::CreateTweakValue(&Particle::gDisableParticles), TweakRegistry())->Group =
         "LOD";
+    RegisterTweak("DisableParticles2", Tweak::CreateTweakValue(&Particle2::gDisableParticles2), TweakRegistry())->Group =
+        "LOD";
     RegisterTweak("DebugPhysics", Tweak::CreateTweakValue(&Physics::gDebugPhysics), TweakRegistry())->Group = "Debug";
     Camera::RegisterTweaks();
+    Fake3D::RegisterTweaks();
 }

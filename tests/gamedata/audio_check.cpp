@@ -1,7 +1,6 @@
-// Readers and measures of the generated sounds and music.
+// The generated sounds and music loaded and played through the game's own sound manager and music player, and
+// the measures of a clean effect or loop.
 #include "audio_check.h"
-
-#include <tremor/ivorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,117 +8,93 @@
 #include <limits>
 #include <memory>
 
+#include "framework/sound/dsound_manager.h"
+#include "framework/sound/music_player.h"
+#include "platform/audio_mixer.h"
+#include "support/report_recorder.h"
+
 namespace GameDataTest {
 
 namespace {
 
-uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes)
+// The first report raised, as the reason of a failure.
+bool Reported(const KitTest::ReportRecorder& recorder, std::string& error)
 {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= static_cast<uint32_t>(b[at + i]) << (8 * i);
-    return v;
+    const std::vector<std::string> messages = recorder.Messages();
+    if (messages.empty())
+        return false;
+    error = "report: " + messages.front();
+    return true;
 }
-
-// The decoder's read callbacks over a byte vector.
-struct SMemory {
-    const std::vector<uint8_t>* bytes;
-    size_t pos;
-};
-size_t MemRead(void* out, size_t size, size_t count, void* source)
-{
-    auto* m = static_cast<SMemory*>(source);
-    const size_t want = size * count, left = m->bytes->size() - m->pos, n = std::min(want, left);
-    std::memcpy(out, m->bytes->data() + m->pos, n);
-    m->pos += n;
-    return size ? n / size : 0;
-}
-
-struct OggFileCloser {
-    void operator()(OggVorbis_File* f) const
-    {
-        ov_clear(f);
-        delete f;
-    }
-};
 
 }  // namespace
 
-bool ReadWav(const std::vector<uint8_t>& bytes, SPcm& pcm, std::string& error)
+bool LoadThroughSoundManager(const std::string& name, SPcm& pcm, std::string& error)
 {
     pcm = {};
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        error = "not a RIFF WAVE file";
+    KitTest::ReportRecorder recorder;
+    Kit::DSoundManager manager(Platform::AudioMixer::Create());
+    if (!manager.LoadSound(0, name)) {
+        error = "the sound loader refuses it";
         return false;
     }
-    bool haveFormat = false;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        const uint32_t size = Le(bytes, at + 4, 4);
-        const size_t body = at + 8;
-        if (size > bytes.size() - body) {
-            error = "a chunk runs past the end of the file";
-            return false;
-        }
-        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
-            if (size < 16 || Le(bytes, body, 2) != 1 || Le(bytes, body + 14, 2) != 16) {
-                error = "not 16-bit PCM";
-                return false;
-            }
-            pcm.channels = static_cast<int>(Le(bytes, body + 2, 2));
-            pcm.rate = static_cast<int>(Le(bytes, body + 4, 4));
-            if (pcm.channels < 1 || pcm.channels > 8 || pcm.rate < 1) {
-                error = "bad channel count or rate";
-                return false;
-            }
-            haveFormat = true;
-        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
-            if (!haveFormat) {
-                error = "data before format";
-                return false;
-            }
-            for (size_t i = 0; i + 1 < size; i += 2)
-                pcm.samples.push_back(static_cast<int16_t>(Le(bytes, body + i, 2)));
-            return true;
-        }
-        at = body + size + (size & 1);
-    }
-    error = "no data chunk";
-    return false;
-}
-
-bool DecodeVorbis(const std::vector<uint8_t>& bytes, SPcm& pcm, std::string& error)
-{
-    pcm = {};
-    SMemory memory{&bytes, 0};
-    const ov_callbacks callbacks = {MemRead, nullptr, nullptr, nullptr};
-    std::unique_ptr<OggVorbis_File, OggFileCloser> file(new OggVorbis_File());
-    if (ov_open_callbacks(&memory, file.get(), nullptr, 0, callbacks) != 0) {
-        delete file.release();
-        error = "not an Ogg Vorbis stream";
+    if (Reported(recorder, error))
+        return false;
+    const Platform::SoundBuffer* buffer = manager.GetSourceBuffer(0);
+    if (!buffer) {
+        error = "loaded without samples";
         return false;
     }
-    const vorbis_info* info = ov_info(file.get(), -1);
-    pcm.rate = static_cast<int>(info->rate);
-    pcm.channels = info->channels;
-    const ogg_int64_t total = ov_pcm_total(file.get(), -1);
-    if (total > 0 && total < (int64_t{1} << 28))
-        pcm.samples.reserve(static_cast<size_t>(total) * pcm.channels);
-    char buffer[8192];
-    int section = 0;
-    for (;;) {
-        const long n = ov_read(file.get(), buffer, sizeof buffer, &section);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            error = "decoding error";
-            return false;
-        }
-        // The decoder writes 16-bit samples in host order.
-        const size_t have = pcm.samples.size();
-        pcm.samples.resize(have + static_cast<size_t>(n) / 2);
-        std::memcpy(pcm.samples.data() + have, buffer, static_cast<size_t>(n) / 2 * 2);
+    const Platform::SWaveFormat& format = buffer->GetFormat();
+    pcm.rate = static_cast<int>(format.mSamplesPerSec);
+    pcm.channels = format.mChannels;
+    const uint8_t* bytes = buffer->Bytes();
+    if (format.mBitsPerSample == 16) {
+        for (uint32_t i = 0; i + 1 < buffer->GetSize(); i += 2)
+            pcm.samples.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+    } else {
+        // 8-bit samples are unsigned around 128.
+        for (uint32_t i = 0; i < buffer->GetSize(); ++i)
+            pcm.samples.push_back(static_cast<int16_t>((bytes[i] - 128) * 256));
     }
     return true;
+}
+
+bool PlayThroughMusicPlayer(const std::string& fileName, SPcm& pcm, std::string& error)
+{
+    pcm = {};
+    pcm.rate = static_cast<int>(Platform::kMixRate);
+    pcm.channels = Platform::kMixChannels;
+    KitTest::ReportRecorder recorder;
+    const std::shared_ptr<Platform::AudioMixer> mixer = Platform::AudioMixer::Create();
+    Kit::MusicPlayer player(mixer, Kit::MusicPlayer::EDM_Manual);
+    const Kit::MusicPlayer::Handle song = player.LoadStream(fileName);
+    if (!song) {
+        error = "the music player does not open it";
+        return false;
+    }
+    player.SetLooping(song, false);
+    player.Play(song, true);
+    // A chunk well inside what one pump buffers, so the voice never runs dry between pumps.
+    constexpr uint32_t kChunk = 4096;
+    constexpr size_t kMaxFrames = size_t{Platform::kMixRate} * 600;  // 10 minutes: the song never ends
+    std::vector<int16_t> chunk(kChunk * Platform::kMixChannels);
+    while (player.GetState(song) == Kit::MusicPlayer::ECS_Playing) {
+        if (pcm.Frames() > kMaxFrames) {
+            error = "the song does not end";
+            return false;
+        }
+        player.Pump();
+        mixer->Render(chunk.data(), kChunk);
+        pcm.samples.insert(pcm.samples.end(), chunk.begin(), chunk.end());
+    }
+    // The last chunk is padded with silence after the song's end.
+    size_t frames = pcm.Frames();
+    const size_t lastChunkStart = frames >= kChunk ? frames - kChunk : 0;
+    while (frames > lastChunkStart && pcm.samples[frames * 2 - 1] == 0 && pcm.samples[frames * 2 - 2] == 0)
+        --frames;
+    pcm.samples.resize(frames * 2);
+    return !Reported(recorder, error);
 }
 
 double PeakDb(const SPcm& pcm)

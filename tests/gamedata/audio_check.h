@@ -1,5 +1,5 @@
-// Readers and measures of the generated sounds and music: 16-bit PCM WAV files, Ogg Vorbis decoded to
-// 16-bit samples, and the properties a clean effect or loop must have.
+// The generated sounds and music as the game hears them (loaded by its sound manager, played by its music
+// player into an offline mixer) and the properties a clean effect or loop must have.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,14 @@ struct SPcm {
     size_t Frames() const { return channels ? samples.size() / channels : 0; }
 };
 
-// Reads a RIFF WAVE of 16-bit PCM field by field; false with a reason for anything else or a broken file.
-bool ReadWav(const std::vector<uint8_t>& bytes, SPcm& pcm, std::string& error);
-// Decodes a whole Ogg Vorbis stream; false with a reason when it does not decode.
-bool DecodeVorbis(const std::vector<uint8_t>& bytes, SPcm& pcm, std::string& error);
+// Loads the sound `name` (as the game names it: "sound/click", any extension the loader takes) through the
+// game's sound manager over an offline mixer, from the file layer of the current folder, and hands back
+// the samples it holds; false with a reason when the loader refuses it or reports.
+bool LoadThroughSoundManager(const std::string& name, SPcm& pcm, std::string& error);
+// Plays a music file once, not looping, through the game's music player (decoded only when pumped) into an
+// offline mixer and hands back the mixed 44100 Hz stereo output up to the song's end; false with a reason
+// when the player does not open the file, reports, or the song does not end.
+bool PlayThroughMusicPlayer(const std::string& fileName, SPcm& pcm, std::string& error);
 
 // Loudest sample in dBFS (full scale 32768); -inf for silence.
 double PeakDb(const SPcm& pcm);

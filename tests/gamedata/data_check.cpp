@@ -1,22 +1,32 @@
 // The data check over the current data folder.
 #include "data_check.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <map>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <regex>
 
+#include "audio_check.h"
 #include "foundation/foundation_test_util.h"
+#include "particle2_check.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/image_font.h"
+#include "space/flow/game_assets.h"
 #include "space/foundation/base/error_report.h"
+#include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/lua_config.h"
-#include "space/foundation/base/text_buffer.h"
+#include "space/world/animation_detail.h"
+#include "space/world/image_lookup.h"
+#include "space/world/particle.h"
+#include "space/world/physics.h"
+#include "tools/layoutdump/layout_check.h"
 
 namespace GameDataTest {
 
@@ -24,8 +34,15 @@ namespace {
 
 const char* const kFonts[] = {"standard", "header", "hud", "couriernew8"};
 const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
-// Sounds and interface pictures of the start-up screens (the skip button and its sounds).
+// The sound names the code plays (the start-up screens' skip button); each is "sound/<name>" in the set.
 const char* const kSounds[] = {"button_over", "click", "button_up"};
+// The animation names the code asks for by name.
+const char* const kCodeAnimations[] = {"no_data", "cursor_arrow"};
+// The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
+// sounds keep well below that so that a level's extra names still find free ids.
+constexpr size_t kMaxSoundFiles = 192;
+// Sound files the loader takes, by extension.
+const char* const kSoundExtensions[] = {"wav", "ogg", "au"};
 const char* const kInterfacePictures[] = {"dialog_button_start", "dialog_button_start_down", "dialog_button_start_over"};
 
 bool Exists(const std::string& path)
@@ -38,6 +55,33 @@ bool Exists(const std::string& path)
 bool PictureExists(const std::string& name)
 {
     return Exists(name + ".png") || Exists(name + ".tga");
+}
+
+std::string Lower(std::string text)
+{
+    for (char& ch : text)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// Every file under a folder of the data (disk and archive) with the extension, with its path, sorted.
+std::vector<std::string> ListTree(const std::string& folder, const char* extension)
+{
+    std::vector<std::string> out;
+    std::vector<IO::SFileInfo> entries;
+    IO::ListFiles(entries, folder.c_str(), nullptr);
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    const std::string tail = std::string(".") + extension;
+    for (const IO::SFileInfo& entry : entries) {
+        if (entry.IsDirectory) {
+            for (std::string& file : ListTree(prefix + entry.Name, extension))
+                out.push_back(std::move(file));
+        } else if (entry.Name.size() > tail.size() && entry.Name.compare(entry.Name.size() - tail.size(), tail.size(), tail) == 0) {
+            out.push_back(prefix + entry.Name);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 struct SChecker {
@@ -100,87 +144,228 @@ struct SChecker {
         }
     }
 
-    // The manifest's entries by name, each with its frame count, size and definition values.
-    struct SAnimation {
-        int frames = 0, width = 0, height = 0, fps = 10, type = 0;
-        bool hasFolder = false;
-    };
-    std::map<std::string, SAnimation> Manifest()
+    // The game's manifest reader over manifest.lua, then every atlas as the game loads it. A frame must lie
+    // inside its atlas and inside the animation's Size.
+    void Manifest()
     {
-        std::map<std::string, SAnimation> animations;
+        Animation::AniDefs.clear();
         TextBuffer text(IO::ReadWholeFile("manifest.lua"));
         if (!text.Get()) {
             Problem("file manifest.lua: missing");
-            return animations;
+            return;
         }
-        std::string error;
-        if (!LuaConfig::Execute("Loop=0;\nOnce=1;\nPingPong=2;\nNoAni=3;\nRandom=4;\n", "animation defs", &error) ||
-            !LuaConfig::Execute(text.Get(), "animation manifest", &error)) {
-            Problem("file manifest.lua: does not run: " + error);
-            return animations;
+        {
+            FoundationTest::ReportRecorder recorder;
+            Animation::LoadManifest(text.Get());
+            for (const std::string& report : recorder.Messages())
+                Problem("file manifest.lua: " + report);
         }
-        LuaConfig cfg;
-        if (cfg.Open("Manifest")) {
-            for (int i = 1; i <= cfg.GetLength(); ++i) {
-                if (cfg.OpenIndex(i)) {
-                    SAnimation a;
-                    const std::string name = cfg.GetString("Name", "");
-                    a.frames = cfg.GetInt("NumFrames", 0);
-                    a.hasFolder = cfg.GetBool("HasFolder", false);
-                    if (cfg.Open("Size")) {
-                        a.width = cfg.GetIntAt(1, 0);
-                        a.height = cfg.GetIntAt(2, 0);
-                    }
-                    cfg.Close();
-                    if (cfg.Open("Def")) {
-                        a.fps = cfg.GetInt("FPS", 10);
-                        a.type = cfg.GetInt("Type", 0);
-                    }
-                    cfg.Close();
-                    animations[name] = a;
-                }
-                cfg.Close();
+        for (auto& [name, def] : Animation::AniDefs) {
+            if (def.FPS <= 0 || 100 % def.FPS != 0)
+                Problem("animation " + name + ": FPS " + std::to_string(def.FPS) + " does not divide 100");
+            if (def.Type < 0 || def.Type > 4)
+                Problem("animation " + name + ": unknown Type " + std::to_string(def.Type));
+            FoundationTest::ReportRecorder recorder;
+            Animation::LoadAtlas(name, def);
+            for (const std::string& report : recorder.Messages())
+                Problem("animation " + name + ": " + report);
+            if (!def.Image) {
+                Problem("animation " + name + ": no atlas loads");
+                continue;
             }
+            for (int f = 0; f < def.NumFrames; ++f) {
+                const Animation::SFrame& r = def.Frames[static_cast<size_t>(f)];
+                const bool inAtlas = r.x >= 0 && r.y >= 0 && r.w >= 0 && r.h >= 0 && r.x + r.w <= def.Image->mWidth &&
+                                     r.y + r.h <= def.Image->mHeight;
+                const bool inSize = r.offx >= 0 && r.offy >= 0 && r.offx + r.w <= def.Size.Width && r.offy + r.h <= def.Size.Height;
+                if (!inAtlas || !inSize)
+                    Problem("animation " + name + ": frame " + std::to_string(f) + " lies outside its " +
+                            (inAtlas ? "Size" : "atlas"));
+            }
+            // The check holds one atlas at a time.
+            def.Image.reset();
         }
-        cfg.Close();
-        for (const auto& [name, a] : animations) {
-            if (a.frames < 1)
-                Problem("animation " + name + ": has no frames");
-            if (a.fps <= 0 || 100 % a.fps != 0)
-                Problem("animation " + name + ": FPS " + std::to_string(a.fps) + " does not divide 100");
-            if (a.type < 0 || a.type > 4)
-                Problem("animation " + name + ": unknown Type " + std::to_string(a.type));
-            // The atlas the game loads by the animation's name: the packed strip, or the lone picture.
-            if (!PictureExists(name))
-                Problem("animation " + name + ": no atlas picture " + name + ".png or .tga");
-        }
-        return animations;
     }
 
-    void NeedAnimation(const std::map<std::string, SAnimation>& animations, const std::string& name, const std::string& why)
+    void NeedAnimation(const std::string& name, const std::string& why)
     {
-        // One line per missing name, however many places ask for it.
-        if (!animations.count(name) && reportedAnimations.insert(name).second)
+        // One line per missing name, however many places ask for it; without it the game shows "no_data".
+        if (!Animation::AniDefs.count(name) && reportedAnimations.insert(name).second)
             Problem("animation " + name + ": missing from manifest.lua (" + why + ")");
     }
 
-    void Level(const std::map<std::string, SAnimation>& animations, const std::string& name)
+    // A level's collision lines through the physics loader: no report, at least one segment, and no closed
+    // line of fewer than 3 points.
+    void Collision(const std::string& name)
+    {
+        LuaConfig cfg;
+        Physics::ClearLines();
+        {
+            FoundationTest::ReportRecorder recorder;
+            if (cfg.Open("LevelData"))
+                Physics::LoadSourceData(cfg, Vector2(0, 0), nullptr);
+            cfg.Close();
+            for (const std::string& report : recorder.Messages())
+                Problem("level " + name + ": collision lines: " + report);
+        }
+        size_t segments = 0;
+        for (const Physics::SLineSource& line : Physics::Lines) {
+            const size_t n = line.Points.size();
+            if (line.IsClosed && n < 3)
+                Problem("level " + name + ": closed collision line '" + line.Name + "' of " + std::to_string(n) +
+                        " points");
+            if (line.Material != Physics::kMaterialNoCollision)
+                segments += line.IsClosed ? n : (n > 0 ? n - 1 : 0);
+        }
+        if (segments == 0)
+            Problem("level " + name + ": no collision segments (no \"coll\" spline with a line)");
+        Physics::ClearLines();
+    }
+
+    void Level(const std::string& name)
     {
         const std::string base = "levels/" + name;
         if (!RunLua(base + ".lev", "Level") || !RunLua(base + ".ld", "LevelData"))
             return;
+        Collision(name);
         LuaConfig cfg;
         cfg.Open("Level");
         const std::string back = cfg.GetString("Back", "bg01");
         const std::string music = cfg.GetString("Music", "music");
         std::string script = cfg.GetString("Script", "");
         cfg.Close();
-        NeedAnimation(animations, "bg/" + back, "background of level " + name);
+        NeedAnimation("bg/" + back, "background of level " + name);
         NeedMusic(music, "level " + name);
         if (script.empty())
             script = "default_script";
         if (!Exists("levels/" + script + ".lua"))
             Problem("level script levels/" + script + ".lua: missing (level " + name + ")");
+        cfg.Open("LevelData");
+        if (cfg.Open("Spheres"))
+            for (int i = 1; i <= cfg.GetLength(); ++i) {
+                cfg.OpenIndex(i);
+                const std::string element = cfg.GetString("Name", "");
+                if (element.rfind("z_band_", 0) == 0)
+                    Band(animations, cfg, "band " + element + " of level " + name);
+                cfg.Close();
+            }
+        cfg.Close();
+        cfg.Close();
+    }
+
+    // A decor band: a type the reader knows, an animation of the manifest, points, and none in front at or
+    // beyond the eye (z >= 400, the default "FakeToScreenDist"), where the projection has no image.
+    void Band(const std::map<std::string, SAnimation>& animations, LuaConfig& band, const std::string& what)
+    {
+        const std::string type = band.GetString("Type", "auto");
+        if (type != "auto" && type != "-Z+" && type != "-Z" && type != "Z+")
+            Problem(what + ": unknown Type " + type);
+        const std::string animation = band.GetString("Animation", "");
+        if (animation.empty())
+            Problem(what + ": no Animation");
+        else if (!animations.count(animation))
+            Problem(what + ": animation " + animation + " missing from manifest.lua");
+        if (!band.Open("BandMesh") || !band.IsTable()) {
+            Problem(what + ": no BandMesh");
+        } else {
+            for (int i = 1; i <= band.GetLength(); ++i)
+                if (band.GetVector3At(i, 0, 0, 0).z >= 400) {
+                    Problem(what + ": point " + std::to_string(i) + " at z >= 400, at or behind the eye");
+                    break;
+                }
+        }
+        band.Close();
+    }
+
+    // Every file of sound/ loads through the game's sound loader, has a lower-case name and a kind the loader
+    // takes; the folder stays well below the manager's 256 ids; every name the code plays is there.
+    void Sounds()
+    {
+        std::vector<IO::SFileInfo> files;
+        IO::ListFiles(files, "sound", nullptr);
+        std::set<std::string> stems;
+        size_t count = 0;
+        for (const IO::SFileInfo& file : files) {
+            if (file.IsDirectory)
+                continue;
+            ++count;
+            const std::string path = "sound/" + file.Name;
+            if (path != Lower(path))
+                Problem("sound " + path + ": name with capitals");
+            const size_t dot = file.Name.rfind('.');
+            const std::string ext = dot == std::string::npos ? "" : file.Name.substr(dot + 1);
+            if (std::find(std::begin(kSoundExtensions), std::end(kSoundExtensions), ext) == std::end(kSoundExtensions)) {
+                Problem("sound " + path + ": not a kind the sound loader takes");
+                continue;
+            }
+            const std::string stem = file.Name.substr(0, dot);
+            stems.insert(stem);
+            SPcm pcm;
+            std::string error;
+            if (!LoadThroughSoundManager("sound/" + stem, pcm, error))
+                Problem("sound " + path + ": " + error);
+        }
+        if (count > kMaxSoundFiles)
+            Problem("sound/: " + std::to_string(count) + " files, more than " + std::to_string(kMaxSoundFiles));
+        for (const char* sound : kSounds)
+            if (!stems.count(sound))
+                Problem(std::string("sound sound/") + sound + ": missing (played by the code)");
+    }
+
+    // Every particle system loads through the game's reader with no report, spawns (two keys or more, a
+    // positive rate), has no negative key time and an image; the nine star images load.
+    void Particles()
+    {
+        RunLua("particles/templates.lua", nullptr);
+        std::vector<IO::SFileInfo> files;
+        IO::ListFiles(files, "particles", "lua");
+        for (const IO::SFileInfo& file : files) {
+            if (file.IsDirectory || file.Name == "templates.lua")
+                continue;
+            const std::string name = file.Name.substr(0, file.Name.size() - 4);
+            const std::string what = "particle system particles/" + file.Name + ": ";
+            FoundationTest::ReportRecorder recorder;
+            std::unique_ptr<Particle::CSystem> system = Particle::LoadSystem(name);
+            for (const std::string& report : recorder.Messages())
+                Problem(what + report);
+            if (!system) {
+                Problem(what + "does not load (no table Particle?)");
+                continue;
+            }
+            if (system->Keys.size() < 2)
+                Problem(what + "fewer than 2 keys (spawns nothing)");
+            if (!(system->SpawnPerSecond > 0))
+                Problem(what + "SpawnPerSecond not above 0");
+            for (const Particle::SKey& key : system->Keys)
+                if (key.Time < 0) {
+                    Problem(what + "a key with a negative Time");
+                    break;
+                }
+            if (!system->Image)
+                Problem(what + "its image does not load");
+        }
+        // Without all nine the star field stays off for the whole run.
+        for (int i = 0; i < 9; ++i) {
+            const std::string star = "star" + std::to_string(i) + ".tga";
+            if (!GetCachedImage(star))
+                Problem("picture " + star + ": missing or unreadable (the star field needs all nine)");
+        }
+    }
+
+    // Every .xml of the set: layoutdump's rules, loaded and arranged with the game's fonts; a warning logged
+    // meanwhile is a problem too.
+    void Layouts()
+    {
+        for (const std::string& file : ListTree("", "xml")) {
+            std::vector<std::string> found;
+            testing::internal::CaptureStdout();
+            LayoutCheck::CheckLayoutFile(file, found);
+            const std::string log = testing::internal::GetCapturedStdout();
+            for (size_t at = log.find("(WARN) "); at != std::string::npos; at = log.find("(WARN) ", at + 1))
+                found.push_back(file + ": warning: " + log.substr(at + 7, log.find('\n', at) - at - 7));
+            for (const std::string& problem : found)
+                Problem("layout " + problem);
+        }
     }
 
     void NeedMusic(const std::string& track, const std::string& why)
@@ -264,30 +449,37 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
                 for (char& ch : upper)
                     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
                 identifiers.insert("LEVEL_" + upper);
-                for (char& ch : name)
-                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                levels.push_back(name);
+                levels.push_back(Lower(name));
             }
         cfg.Close();
     }
     c.Language(identifiers, language);
     c.Fonts();
 
-    const auto animations = c.Manifest();
-    c.NeedAnimation(animations, "no_data", "the fallback of every missing animation");
-    c.NeedAnimation(animations, "cursor_arrow", "the pointer");
-    if (animations.count("cursor_arrow") && animations.at("cursor_arrow").frames < 15)
+    c.Manifest();
+    for (const char* name : kCodeAnimations)
+        c.NeedAnimation(name, "asked for by the code");
+    if (Animation::AniDefs.count("cursor_arrow") && Animation::AniDefs.at("cursor_arrow").NumFrames < 15)
         c.Problem("animation cursor_arrow: fewer than 15 frames (frame 14 is the plain pointer)");
+    // Every hand-written level file, listed or not, loads as the game loads levels.
+    std::vector<IO::SFileInfo> levelFiles;
+    IO::ListFiles(levelFiles, "levels", "ld");
+    for (const IO::SFileInfo& file : levelFiles)
+        if (!file.IsDirectory)
+            levels.push_back(file.Name.substr(0, file.Name.size() - 3));
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
     for (const std::string& level : levels)
-        c.Level(animations, level);
-    if (animations.count("bg/bg01") && (animations.at("bg/bg01").width != 800 || animations.at("bg/bg01").height != 600))
+        c.Level(level);
+    if (Animation::AniDefs.count("bg/bg01") &&
+        (Animation::AniDefs.at("bg/bg01").Size.Width != 800 || Animation::AniDefs.at("bg/bg01").Size.Height != 600))
         c.Problem("animation bg/bg01: not 800 x 600");
 
     if (c.RunLua("common_ani.lua", nullptr)) {
         LuaConfig cfg;
         if (cfg.Open("CommonAnimations"))
             for (int i = 1; i <= cfg.GetLength(); ++i)
-                c.NeedAnimation(animations, cfg.GetStringAt(i, ""), "common_ani.lua");
+                c.NeedAnimation(cfg.GetStringAt(i, ""), "common_ani.lua");
         cfg.Close();
     }
     if (c.RunLua("logo_sequence.lua", nullptr)) {
@@ -302,17 +494,32 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
             }
         cfg.Close();
     }
+    for (std::string& problem :
+         CheckParticle2Systems([](const std::string& name) { return Animation::AniDefs.count(name) > 0; }))
+        c.Problem(problem);
     for (const char* file : {"script_prelude.lua", "levels/default_script.lua"})
         if (!Exists(file))
             c.Problem(std::string("file ") + file + ": missing");
     for (const char* track : kMusic)
         c.NeedMusic(track, "played by name");
-    for (const char* sound : kSounds)
-        if (!Exists(std::string("sound/") + sound + ".wav"))
-            c.Problem(std::string("sound sound/") + sound + ".wav: missing");
+    c.Sounds();
     for (const char* picture : kInterfacePictures)
         if (!PictureExists(picture))
             c.Problem(std::string("picture ") + picture + ": missing");
+
+    // The particle systems, the stars and the layouts look their pictures up in the game's image cache and
+    // measure texts with the game's fonts.
+    InstallImageCache();
+    for (int i = 0; i < kNumGameFonts; ++i)
+        if (Exists(std::string("fonts/europe/") + kFonts[i] + ".txt"))
+            LoadFont(kFonts[i], nullptr, i);
+    Particle::ClearSystems();
+    Particle::gTemplatesLoaded = false;
+    c.Particles();
+    c.Layouts();
+    Particle::ClearSystems();
+    ClearImageCache();
+    FreeFonts();
     return c.problems;
 }
 

@@ -130,6 +130,72 @@ TEST(GameData, ACheckOfASetLackingItemsNamesEachOne)
     EXPECT_EQ(problems.size(), 3u) << text;
 }
 
+// Replaces the first occurrence of `from` in a text file; false when it is not there.
+bool EditFile(const fs::path& path, const std::string& from, const std::string& to)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return true;
+}
+
+TEST(GameData, ACheckOfABrokenSetNamesEachFault)
+{
+    KitTest::TempDir copy;
+    fs::copy(kStage, copy.Path(), fs::copy_options::recursive);
+    const fs::path root = copy.Path();
+    // Collision lines: an id outside the table, a closed line of two points, a level with no lines at all.
+    ASSERT_TRUE(EditFile(root / "levels/main_menu.ld", "Ids = {1, 1, 1, 1} },",
+                         "Ids = {1, 1, 7, 1} },\n{ {0, 0, 0}, {10, 0, 0}, Ids = {1, 1} },"));
+    fs::copy_file(root / "levels/main_menu.lev", root / "levels/empty.lev");
+    std::ofstream(root / "levels/empty.ld") << "Splines = {},\n";
+    // A frame wider than its atlas.
+    ASSERT_TRUE(EditFile(root / "manifest.lua", "Name=\"star0\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 32,",
+                         "Name=\"star0\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 40,"));
+    // Particle systems: one key at rate 0; an image that does not exist; a negative key time.
+    std::ofstream(root / "particles/flat.lua") << "Particle = { SpawnPerSecond = 0, Image = \"spark\", Keys = { { Time = 1 } } }\n";
+    std::ofstream(root / "particles/lost.lua") << "Particle = { Image = \"nothing\", Keys = FadeOut }\n";
+    std::ofstream(root / "particles/back.lua")
+        << "Particle = { Image = \"glow\", Keys = { { Time = -1 }, { Alpha = 0 } } }\n";
+    // A star missing, and a sound that is not one.
+    fs::remove(root / "star4.tga");
+    std::ofstream(root / "sound/hiss.wav") << "RIFF....WAVEnot a sound";
+    // A layout in UTF-8 naming a missing picture, an unknown font and an untranslated text.
+    fs::create_directories(root / "ui");
+    std::ofstream(root / "ui/broken.xml")
+        << "<panel width=\"100%\" height=\"100%\"><text font=\"fancy\" width=\"100\" height=\"20\">Caf\xC3\xA9 $$NO_SUCH_TEXT$$</text>"
+           "<panel image=\"no_such_picture\" width=\"10\" height=\"10\"/></panel>\n";
+
+    const fs::path old = fs::current_path();
+    fs::current_path(root);
+    const std::vector<std::string> problems = GameDataTest::CheckGameData({"FATAL_ERROR"});
+    fs::current_path(old);
+    const std::string text = Joined(problems);
+    for (const char* expected : {
+             "level main_menu: collision lines: Invalid material ID 7",
+             "level main_menu: closed collision line 'coll_border' of 2 points",
+             "level empty: no collision segments",
+             "animation star0: frame 0 lies outside its atlas",
+             "particles/flat.lua: fewer than 2 keys",
+             "particles/flat.lua: SpawnPerSecond not above 0",
+             "particles/lost.lua: Cannot load particle image 'nothing'",
+             "particles/back.lua: Time>=0.0f",
+             "picture star4.tga: missing",
+             "sound sound/hiss.wav: ",
+             "layout ui/broken.xml: image 'no_such_picture' not found",
+             "layout ui/broken.xml: a font the game does not have",
+             "layout ui/broken.xml: warning: Unknown font 'fancy'",
+             "layout ui/broken.xml: text id NO_SUCH_TEXT is not in the language file",
+             "layout ui/broken.xml: UTF-8 sequence",
+         })
+        EXPECT_NE(text.find(expected), std::string::npos) << "no problem '" << expected << "' in:\n" << text;
+}
+
 TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusic)
 {
     RunningGameData game;
@@ -202,6 +268,33 @@ TEST_P(GameFont, SampleTextMatchesTheApprovedPicture)
 
 INSTANTIATE_TEST_SUITE_P(Fonts, GameFont, ::testing::Values("standard", "header", "hud", "couriernew8"));
 
+TEST(GameData, BrokenDecorBandsOfALevelAreEachNamed)
+{
+    KitTest::TempDir copy;
+    fs::copy(kStage, copy.Path(), fs::copy_options::recursive);
+    std::ofstream(copy.Path() / "levels/main_menu.ld", std::ios::trunc) << R"(Splines = {}, Lines = {},
+Spheres = {
+  { Name = "z_band_type", Type = "Z-", Animation = "decor_rock", BandMesh = { { 0, 0, -5 } } },
+  { Name = "z_band_animation", Type = "-Z", Z_Band = 10, Animation = "decor_nothing", BandMesh = { { 0, 0, -5 } } },
+  { Name = "z_band_mesh", Type = "-Z", Z_Band = 10, Animation = "decor_rock" },
+  { Name = "z_band_eye", Animation = "decor_ice", BandMesh = { { 0, 0, 5 }, { 0, 0, 400 }, { 0, 0, 900 } } },
+  { Name = "z_band_fine", Type = "-Z+", Z_Band = 10, Animation = "decor_ice", BandMesh = { { 0, 0, 399 } } },
+  { Name = "other", Type = "Z-" },
+}
+)";
+    const fs::path old = fs::current_path();
+    fs::current_path(copy.Path());
+    const std::vector<std::string> problems = GameDataTest::CheckGameData({"FATAL_ERROR"});
+    fs::current_path(old);
+    const std::vector<std::string> expected = {
+        "band z_band_type of level main_menu: unknown Type Z-",
+        "band z_band_animation of level main_menu: animation decor_nothing missing from manifest.lua",
+        "band z_band_mesh of level main_menu: no BandMesh",
+        "band z_band_eye of level main_menu: point 2 at z >= 400, at or behind the eye",
+    };
+    EXPECT_EQ(problems, expected);
+}
+
 TEST(GamePictures, EveryPictureHasRealAlphaAndBackgroundsAreOpaque)
 {
     std::vector<std::string> pictures = StagedFiles(".tga");
@@ -229,14 +322,16 @@ TEST(GamePictures, EveryPictureHasRealAlphaAndBackgroundsAreOpaque)
     }
 }
 
-TEST(GameSounds, EffectsArePeakLimitedCentredAndStartAndEndInSilence)
+TEST(GameSounds, EffectsLoadThroughTheSoundManagerPeakLimitedCentredAndSilentAtBothEnds)
 {
     const std::vector<std::string> sounds = StagedFiles(".wav");
     ASSERT_FALSE(sounds.empty());
-    for (const std::string& name : sounds) {
+    RunningGameData game;
+    for (const std::string& file : sounds) {
+        const std::string name = file.substr(0, file.size() - 4);
         GameDataTest::SPcm pcm;
         std::string error;
-        ASSERT_TRUE(GameDataTest::ReadWav(ReadBytes(kStage / name), pcm, error)) << name << ": " << error;
+        ASSERT_TRUE(GameDataTest::LoadThroughSoundManager(name, pcm, error)) << name << ": " << error;
         ASSERT_GT(pcm.Frames(), 100u) << name;
         EXPECT_LE(GameDataTest::PeakDb(pcm), -1.0) << name;
         EXPECT_LT(std::abs(GameDataTest::DcOffset(pcm, 0)), 0.002) << name;
@@ -245,15 +340,15 @@ TEST(GameSounds, EffectsArePeakLimitedCentredAndStartAndEndInSilence)
     }
 }
 
-TEST(GameMusic, TracksDecodeLastHalfAMinuteToTwoAndLoopWithoutAGap)
+TEST(GameMusic, TracksPlayThroughTheMusicPlayerForHalfAMinuteToTwoAndLoopWithoutAGap)
 {
     const std::vector<std::string> tracks = StagedFiles(".ogg");
     ASSERT_EQ(tracks.size(), 5u);
+    RunningGameData game;
     for (const std::string& name : tracks) {
         GameDataTest::SPcm pcm;
         std::string error;
-        ASSERT_TRUE(GameDataTest::DecodeVorbis(ReadBytes(kStage / name), pcm, error)) << name << ": " << error;
-        ASSERT_EQ(pcm.channels, 2) << name;
+        ASSERT_TRUE(GameDataTest::PlayThroughMusicPlayer(name, pcm, error)) << name << ": " << error;
         const double seconds = static_cast<double>(pcm.Frames()) / pcm.rate;
         EXPECT_GE(seconds, 30.0) << name;
         EXPECT_LE(seconds, 120.0) << name;
@@ -278,29 +373,6 @@ TEST(GameMusic, TheLoopJoinMeasureTellsASeamFromAJoin)
     };
     EXPECT_LE(GameDataTest::LoopJoinRatio(sine(44100, 100.0), 0), 1.0);
     EXPECT_GT(GameDataTest::LoopJoinRatio(sine(44100, 100.25), 0), 1.0);
-}
-
-TEST(GameSounds, TheWavReaderRefusesBrokenFiles)
-{
-    const std::vector<uint8_t> good = ReadBytes(kStage / "sound/click.wav");
-    ASSERT_GT(good.size(), 44u);
-    struct SCase {
-        const char* what;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<SCase> cases = {{"empty", {}}, {"header only", {good.begin(), good.begin() + 12}}};
-    std::vector<uint8_t> longChunk = good;
-    longChunk[40] = 0xFF, longChunk[41] = 0xFF, longChunk[42] = 0xFF, longChunk[43] = 0x7F;
-    cases.push_back({"data chunk longer than the file", longChunk});
-    std::vector<uint8_t> eightBit = good;
-    eightBit[34] = 8;
-    cases.push_back({"8-bit samples", eightBit});
-    for (const SCase& c : cases) {
-        GameDataTest::SPcm pcm;
-        std::string error;
-        EXPECT_FALSE(GameDataTest::ReadWav(c.bytes, pcm, error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
-    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "platform/audio_mixer.h"
 #include "sound/sound_fixtures.h"
 #include "space/foundation/file_io.h"
+#include "kezpak/pak.h"
+#include "kezpak/pak_writer.h"
 #include "support/data_folder.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,27 @@ TEST_F(SoundFilesTest, WavFilesAreReadChunkByChunk)
         EXPECT_EQ(LoadedBytes(), c.bytes) << c.what;
     }
     EXPECT_TRUE(WrittenFiles().empty());  // a WAV needs no decoding, so nothing is cached
+}
+
+// An archive entry packed with LZMA reads only forwards: the chunks it skips are read past, not sought.
+TEST_F(SoundFilesTest, WavFilesLoadFromACompressedArchive)
+{
+    const std::string pcm = Pcm16({100, -200, 300, -400});
+    KitTest::TempDir source, out;
+    {
+        std::ofstream file(source.Path() / "s.wav", std::ios::binary);
+        file << Wav(Chunk("junk", std::string(301, 'j')) + FmtChunk(1, 2, 44100, 16) + Chunk("LIST", "abcd") +
+                    Chunk("data", pcm));
+    }
+    const std::string pak = (out.Path() / "data.pak").string();
+    std::string error;
+    ASSERT_TRUE(KezPak::BuildPak(source.Path().string(), pak, KezPak::EPC_Lzma, error)) << error;
+    KezPak::gPak = KezPak::OpenPak(std::fopen(pak.c_str(), "rb"));
+    ASSERT_NE(KezPak::gPak, nullptr);
+    EXPECT_TRUE(mManager.LoadSound(kId, "s"));
+    EXPECT_EQ(Format(), "2ch 44100Hz 16bit 8B");
+    EXPECT_EQ(LoadedBytes(), pcm);
+    KezPak::ClosePak();
 }
 
 TEST_F(SoundFilesTest, AuFilesDecodeMuLawAndEightBitLinear)

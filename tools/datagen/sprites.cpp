@@ -1,5 +1,7 @@
 // Sprite generator: the neon pictures of the game (fallback look, pointer frames, deep-space background,
-// studio logo, interface buttons), drawn on the floating-point canvas and written through the image writers.
+// studio logo, interface buttons, particle animations and images, stars, dialog boxes, decor of the depth
+// bands), drawn on the floating-point canvas and written through the image writers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -168,10 +170,212 @@ void DrawButton(Canvas& c, SRgb color, float fill, float glow)
     c.NeonPolyline(frame, true, color, 2.5f, 2.5f, glow);
 }
 
+// One frame of a particle animation at t (0 at the particle's birth, towards 1 at its end): white light
+// with real alpha, so that the particle drawing tints it. Shapes: "spark" (a star of rays that shrinks),
+// "glow" (a soft disc that widens and fades), "smoke" (a noisy puff that grows and thins), "dust" (a few
+// specks that fade).
+bool DrawParticleFrame(Canvas& c, const std::string& shape, float t, uint32_t seed)
+{
+    const SRgb white{1, 1, 1};
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float half = std::min(c.Width(), c.Height()) * 0.5f;
+    if (shape == "spark") {
+        const float ray = half * (0.85f - 0.45f * t);
+        for (int i = 0; i < 4; ++i) {
+            const float a = kPi / 4 * i;
+            const SPoint d{std::cos(a) * ray * (i % 2 ? 0.55f : 1.0f), std::sin(a) * ray * (i % 2 ? 0.55f : 1.0f)};
+            c.NeonPolyline({{centre.x - d.x, centre.y - d.y}, {centre.x + d.x, centre.y + d.y}}, false, white, 0.9f,
+                           half * 0.12f, 0.5f * (1 - 0.5f * t));
+        }
+        c.AddSoftDisc(centre, half * 0.22f, white, 1.0f - 0.4f * t);
+        return true;
+    }
+    if (shape == "glow") {
+        c.AddSoftDisc(centre, half * (0.35f + 0.2f * t), white, 0.95f - 0.55f * t);
+        return true;
+    }
+    if (shape == "smoke") {
+        const float radius = half * (0.55f + 0.4f * t);
+        for (int y = 0; y < c.Height(); ++y)
+            for (int x = 0; x < c.Width(); ++x) {
+                const float dx = (x + 0.5f - centre.x) / radius, dy = (y + 0.5f - centre.y) / radius;
+                const float fall = std::max(0.0f, 1.0f - (dx * dx + dy * dy));
+                const float n = FractalNoise(seed, x + t * 9.0f, y - t * 5.0f, half * 0.5f, 3);
+                const float a = std::clamp(fall * fall * (0.35f + 0.9f * n) * (0.85f - 0.45f * t), 0.0f, 1.0f);
+                c.At(x, y) = {a, a, a, a};
+            }
+        return true;
+    }
+    if (shape == "dust") {
+        for (uint32_t i = 0; i < 5; ++i) {
+            const float px = (static_cast<float>(Hash(seed * 31u + i) & 0xFFFF) / 65535.0f - 0.5f) * half * 1.1f;
+            const float py = (static_cast<float>(Hash(seed * 57u + i + 99u) & 0xFFFF) / 65535.0f - 0.5f) * half * 1.1f;
+            const float spread = 1.0f + 0.6f * t;
+            c.AddSoftDisc({centre.x + px * spread, centre.y + py * spread}, half * 0.14f, white, 0.9f - 0.6f * t);
+        }
+        return true;
+    }
+    return false;
+}
+
+// A star of the parallax field: a soft round glow, a near-white core inside a tinted halo (radii in pixels).
+void DrawStar(Canvas& c, SRgb tint, float core, float halo, float strength)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    c.AddSoftDisc(centre, halo, tint, strength * 0.3f);
+    c.AddSoftDisc(centre, core, {0.5f + 0.5f * tint.r, 0.5f + 0.5f * tint.g, 0.5f + 0.5f * tint.b}, strength);
+}
+
+// A generic particle image, white with soft alpha (the particle drawing tints it): "spark", "glow" and
+// "smoke" as the first frame of the particle animations of those shapes, "ring" a soft circle outline.
+bool DrawParticle(Canvas& c, const std::string& shape, uint32_t seed)
+{
+    if (shape != "ring")
+        return DrawParticleFrame(c, shape, 0.0f, seed);
+    const float w = static_cast<float>(c.Width());
+    const SPoint centre{w * 0.5f, c.Height() * 0.5f};
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            const float dx = (x + 0.5f - centre.x) / (w * 0.5f), dy = (y + 0.5f - centre.y) / (w * 0.5f);
+            const float d = std::sqrt(dx * dx + dy * dy);  // 1 at the picture's edge
+            const float t = (d - 0.62f) / 0.13f;
+            const float a = std::min(1.0f, 2.2f * std::exp(-t * t) * std::max(0.0f, 1.0f - d));
+            c.At(x, y) = {a, a, a, a};
+        }
+    return true;
+}
+
+// A nine-part dialog box: every corner a third of the picture each way, edges and centre the same along
+// their stretch so tiling shows no seam, near white so that the panel colour tints it. With a title the
+// top third holds a bright title band over a separator line.
+void DrawNineBox(Canvas& c, bool title)
+{
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
+    const float margin = 3, radius = 12, border = 2.0f, glow = 2.5f;
+    const float third = std::floor(h / 3);
+    const float band = third - 6;  // the title band's lower edge, inside the top third
+    const float hx = w * 0.5f - margin - radius, hy = h * 0.5f - margin - radius;
+    // Signed distance to the rounded rectangle (negative inside), in pixels.
+    const auto distance = [&](float x, float y) {
+        const float qx = std::abs(x - w * 0.5f) - hx, qy = std::abs(y - h * 0.5f) - hy;
+        const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+        return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+    };
+    constexpr int kSub = 4;
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            float r = 0, a = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const float px = x + (sx + 0.5f) / kSub, py = y + (sy + 0.5f) / kSub;
+                    const float d = distance(px, py);
+                    float value = 0, alpha = 0;
+                    if (d < 0) {
+                        const bool inBand = title && py < band;
+                        value = inBand ? 0.95f : 0.82f;
+                        alpha = inBand ? 0.88f : 0.7f;
+                        if (title && std::abs(py - band) < 0.75f) {
+                            value = 1.0f;
+                            alpha = 0.95f;
+                        }
+                    }
+                    // The outline: a solid line just inside the edge and a glow falling off on both sides.
+                    const float line = std::abs(d + border * 0.5f);
+                    if (line < border * 0.5f) {
+                        value = 1.0f;
+                        alpha = 1.0f;
+                    } else if (d > -border) {
+                        // Faded to nothing at the picture's edge, so the box stands on clear pixels.
+                        const float fade = std::max(0.0f, 1.0f - d / margin);
+                        alpha = std::max(alpha, 0.6f * fade * std::exp(-(line - border * 0.5f) / glow));
+                        value = 1.0f;
+                    }
+                    r += value * alpha;
+                    a += alpha;
+                }
+            r /= kSub * kSub;
+            a /= kSub * kSub;
+            c.At(x, y) = {r, r, r, a};
+        }
+// Decor of the depth bands. A depth strip ("rock", "ice") is one shape from near (frame 0: largest and
+// brightest) to far (the last frame: smallest and dimmest); "light" blinks and "dust" twinkles in a loop.
+void DrawDecor(Canvas& c, const std::string& style, int frame, int frames, uint32_t seed, SRgb color)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float radius = std::min(c.Width(), c.Height()) * 0.5f;
+    const float far = frames > 1 ? static_cast<float>(frame) / static_cast<float>(frames - 1) : 0.0f;
+    const float turn = static_cast<float>(frame) / static_cast<float>(frames);
+    if (style == "rock" || style == "ice") {
+        const float scale = 1.0f - 0.62f * far, bright = 1.0f - 0.72f * far;
+        const SRgb lit{color.r * bright, color.g * bright, color.b * bright};
+        std::vector<SPoint> shape;
+        if (style == "rock") {
+            // A lumpy asteroid: nine corners at radii set by the seed.
+            for (int i = 0; i < 9; ++i) {
+                const float r = 0.3f + 0.24f * Noise01(seed, i, 0);
+                shape.push_back({std::cos(2 * kPi * i / 9) * r, std::sin(2 * kPi * i / 9) * r});
+            }
+        } else {
+            // A long crystal shard with a bevelled tip at each end.
+            shape = {{0.0f, -0.62f}, {0.2f, -0.3f}, {0.17f, 0.3f}, {0.0f, 0.6f}, {-0.18f, 0.32f}, {-0.21f, -0.28f}};
+        }
+        const std::vector<SPoint> placed = Transform(shape, centre, style == "ice" ? 0.45f : 0.0f, radius * 0.9f * scale);
+        c.FillPolygon(placed, {lit.r * 0.22f, lit.g * 0.22f, lit.b * 0.3f}, 0.55f + 0.35f * bright);
+        c.NeonPolyline(placed, true, lit, 1.2f + 0.8f * scale, 1.5f + 1.5f * scale, 0.35f * bright);
+        if (style == "rock") {
+            // Two craters, dimmer than the outline.
+            for (int k = 0; k < 2; ++k) {
+                std::vector<SPoint> crater;
+                const SPoint at{(k ? 0.12f : -0.14f), (k ? 0.1f : -0.12f)};
+                const float r = k ? 0.08f : 0.11f;
+                for (int i = 0; i < 10; ++i)
+                    crater.push_back({at.x + std::cos(2 * kPi * i / 10) * r, at.y + std::sin(2 * kPi * i / 10) * r});
+                c.NeonPolyline(Transform(crater, centre, 0.0f, radius * 0.9f * scale), true,
+                               {lit.r * 0.7f, lit.g * 0.7f, lit.b * 0.7f}, 0.8f * scale + 0.4f, 1.0f, 0.1f * bright);
+            }
+        }
+        if (style == "ice")
+            c.NeonPolyline(Transform({{0.0f, -0.62f}, {0.0f, 0.6f}}, centre, 0.45f, radius * 0.9f * scale), false, lit,
+                           0.8f, 1.0f, 0.2f * bright);
+        return;
+    }
+    if (style == "light") {
+        // On for the first half of the cycle, easing in and out; a dim core stays when off.
+        const float level = 0.15f + 0.85f * std::pow(std::max(0.0f, std::sin(2 * kPi * turn)), 0.6f);
+        c.AddSoftDisc(centre, radius * 0.5f, color, 0.35f * level);
+        c.AddSoftDisc(centre, radius * 0.16f, {1, 1, 1}, 0.5f + 0.5f * level);
+        return;
+    }
+    // Dust: a few specks each twinkling on its own beat.
+    for (int i = 0; i < 6; ++i) {
+        const SPoint p{centre.x + (Noise01(seed, i, 1) - 0.5f) * radius * 1.4f,
+                       centre.y + (Noise01(seed, i, 2) - 0.5f) * radius * 1.4f};
+        const float level = 0.5f + 0.5f * std::cos(2 * kPi * (turn + Noise01(seed, i, 3)));
+        c.AddSoftDisc(p, 1.2f + Noise01(seed, i, 4), color, 0.25f + 0.6f * level);
+    }
+}
+
 bool Write(const std::string& path, const Canvas& c)
 {
     return WriteImageIfChanged(path, *c.ToImage());
 }
+// Frames frame_00, frame_01, ... of one animation in the folder `path` (a frame folder of the manifest),
+// each drawn on a fresh w x h canvas by draw(canvas, index); false once a frame fails.
+template <class Draw>
+bool WriteFrames(const std::string& path, const std::string& ext, int w, int h, int frames, Draw draw)
+{
+    for (int i = 0; i < frames; ++i) {
+        Canvas c(w, h);
+        if (!draw(c, i))
+            return false;
+        char file[32];
+        std::snprintf(file, sizeof file, "/frame_%02d.%s", i, ext.c_str());
+        if (!Write(path + file, c))
+            return false;
+    }
+    return true;
+}
+
 
 bool MakeSprite(LuaConfig& cfg, const std::string& out)
 {
@@ -194,18 +398,13 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
         // Frames 0..Frames-2 point a full turn of directions (frame i at i / Frames of a turn); the
         // frame given as Plain is the plain pointer with its tip at (TipX, TipY).
         const int frames = cfg.GetInt("Frames", 15), plain = cfg.GetInt("Plain", 14);
-        bool ok = true;
-        for (int i = 0; i < frames; ++i) {
-            Canvas c(w, h);
+        return WriteFrames(path, ext, w, h, frames, [&](Canvas& c, int i) {
             if (i == plain)
                 DrawPlainPointer(c, {cfg.GetFloat("TipX", 4), cfg.GetFloat("TipY", 8)}, color);
             else
                 DrawDirectionPointer(c, 2 * kPi * i / frames, color);
-            char file[32];
-            std::snprintf(file, sizeof file, "/frame_%02d.%s", i, ext.c_str());
-            ok = Write(path + file, c) && ok;
-        }
-        return ok;
+            return true;
+        });
     }
     if (kind == "background") {
         Canvas c(w, h);
@@ -223,6 +422,52 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
         Canvas c(w, h);
         DrawButton(c, color, cfg.GetFloat("Fill", 0.6f), cfg.GetFloat("Glow", 0.5f));
         return Write(path + "." + ext, c);
+    }
+    if (kind == "particle_anim") {
+        // Frames frame_00 .. of one particle animation for the frame folder of the manifest.
+        const int frames = cfg.GetInt("Frames", 8);
+        const std::string shape = cfg.GetString("Shape", "glow");
+        const auto seed = static_cast<uint32_t>(cfg.GetInt("Seed", 1));
+        if (frames < 1 || frames > 64)
+            return false;
+        return WriteFrames(path, ext, w, h, frames, [&](Canvas& c, int i) {
+            if (DrawParticleFrame(c, shape, static_cast<float>(i) / static_cast<float>(frames), seed))
+                return true;
+            std::fprintf(stderr, "datagen: sprite '%s': unknown Shape '%s'\n", name.c_str(), shape.c_str());
+            return false;
+        });
+    }
+    if (kind == "star") {
+        Canvas c(w, h);
+        DrawStar(c, color, cfg.GetFloat("Core", 1.5f), cfg.GetFloat("Halo", 4.0f), cfg.GetFloat("Strength", 1.0f));
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "particle") {
+        Canvas c(w, h);
+        if (!DrawParticle(c, cfg.GetString("Shape", ""), static_cast<uint32_t>(cfg.GetInt("Seed", 1)))) {
+            std::fprintf(stderr, "datagen: sprite '%s': unknown particle Shape\n", name.c_str());
+            return false;
+        }
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "nine_box") {
+        Canvas c(w, h);
+        DrawNineBox(c, cfg.GetBool("Title", false));
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "decor") {
+        const int frames = cfg.GetInt("Frames", 8);
+        const std::string style = cfg.GetString("Style", "rock");
+        const uint32_t seed = static_cast<uint32_t>(cfg.GetInt("Seed", 1));
+        if (frames < 1 || frames > 64 || (style != "rock" && style != "ice" && style != "light" && style != "dust")) {
+            std::fprintf(stderr, "datagen: sprite '%s': needs 1..64 Frames and a Style of rock, ice, light, dust\n",
+                         name.c_str());
+            return false;
+        }
+        return WriteFrames(path, ext, w, h, frames, [&](Canvas& c, int i) {
+            DrawDecor(c, style, i, frames, seed, color);
+            return true;
+        });
     }
     std::fprintf(stderr, "datagen: sprite '%s': unknown Kind '%s'\n", name.c_str(), kind.c_str());
     return false;

@@ -6,6 +6,7 @@
 #include "space/foundation/localize.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/ui/simple_layout.h"
+#include "tools/layoutdump/layout_check.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Ids that the game's code finds in each layout; every one must exist. Dialogs add their layouts here.
-struct SCodeIds {
-    const char* File;
-    std::vector<const char*> Ids;
-};
-const std::vector<SCodeIds>& CodeIds()
-{
-    static const std::vector<SCodeIds> table = {};
-    return table;
-}
 
 int gProblems = 0;
 
@@ -38,32 +28,10 @@ void Problem(const std::string& text)
 // Every failed check is printed with its condition (or its message) and counted; the code goes on.
 void OnReport(int)
 {
-    char history[kErrorHistorySize];
-    GetErrorHistory(history);
-    std::string text(history);
-    const size_t condition = text.find("Condition: ");
-    if (text.rfind("Failed check at", 0) == 0 && condition != std::string::npos)
-        text = text.substr(condition + 11);
-    Problem("failed check: " + text.substr(0, text.find_first_of("\r\n")));
+    Problem("failed check: " + LayoutCheck::CurrentReportText());
 }
 
-// Makes every control type, remembering each one's type.
-class NamingFactory : public UI::IControlFactory {
-public:
-    std::vector<std::string> mTypes;
-
-    int CreateControl(const std::string& type, const std::string&) override
-    {
-        mTypes.push_back(type);
-        return static_cast<int>(mTypes.size()) - 1;
-    }
-    void SetControlRect(int, UI::SPoint, UI::SSize) override {}
-    UI::SSize GetControlSize(int) override { return {}; }
-    void SetControlProperty(int, const std::string&, const std::string&) override {}
-    void SetControlVisible(int, bool) override {}
-};
-
-void Dump(UI::CPanel* panel, const NamingFactory& factory, int depth)
+void Dump(UI::CPanel* panel, const LayoutCheck::CNamingFactory& factory, int depth)
 {
     const UI::SPoint pos = panel->GetPos();
     const UI::SSize size = panel->GetSize();
@@ -75,54 +43,6 @@ void Dump(UI::CPanel* panel, const NamingFactory& factory, int depth)
                 size.width, size.height, panel->IsVisible() ? "" : " hidden", panel->IsCollapsed() ? " collapsed" : "");
     for (const auto& child : panel->GetChildren())
         Dump(child.get(), factory, depth + 1);
-}
-
-// The data's own rules for a layout: images exist, fonts are the four, every text id is translated, and the
-// text is Windows-1252 (no UTF-8 mark or sequence).
-void CheckData(const std::string& file, const char* text, UI::ILayout& layout)
-{
-    auto walk = [&](auto& self, UI::CPanel* panel) -> void {
-        std::string image = panel->GetImageName();
-        if (auto* widget = dynamic_cast<UI::CImageWidget*>(panel->GetWidget()))
-            image = widget->mImageName;
-        if (!image.empty() && !GetCachedImage(image))
-            Problem(file + ": image '" + image + "' not found");
-        if (panel->GetFont() < 0 || panel->GetFont() >= kNumGameFonts)
-            Problem(file + ": a font the game does not have");
-        for (const auto& child : panel->GetChildren())
-            self(self, child.get());
-    };
-    if (layout.GetRoot())
-        walk(walk, layout.GetRoot());
-
-    const std::string all(text);
-    for (size_t at = all.find("$$"); at != std::string::npos; at = all.find("$$", at)) {
-        const size_t end = all.find("$$", at + 2);
-        if (end == std::string::npos)
-            break;
-        const std::string probe = all.substr(at, end + 2 - at);
-        if (Localize(probe.c_str()) == probe.c_str())
-            Problem(file + ": text id " + probe.substr(2, probe.size() - 4) + " is not in the language file");
-        at = end + 2;
-    }
-
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
-        Problem(file + ": UTF-8 byte order mark");
-    for (size_t i = 0; bytes[i]; ++i) {
-        if (bytes[i] >= 0xC2 && bytes[i] <= 0xF4 && (bytes[i + 1] & 0xC0) == 0x80) {
-            Problem(file + ": UTF-8 sequence at byte " + std::to_string(i) + " (texts are Windows-1252)");
-            break;
-        }
-    }
-
-    for (const SCodeIds& entry : CodeIds()) {
-        if (file != entry.File)
-            continue;
-        for (const char* id : entry.Ids)
-            if (!layout.FindPanel(id))
-                Problem(file + ": no panel '" + id + "' that the code finds");
-    }
 }
 
 int Usage()
@@ -194,7 +114,7 @@ int main(int argc, char** argv)
             Problem(file + ": cannot be read");
             continue;
         }
-        NamingFactory factory;
+        LayoutCheck::CNamingFactory factory;
         std::unique_ptr<UI::ILayout> layout = UI::LoadLayout(text.Get(), &UI::gKitLayoutHelper, &factory);
         if (!collapse.empty()) {
             for (const std::string& id : collapse)
@@ -204,8 +124,12 @@ int main(int argc, char** argv)
         }
         if (layout->GetRoot())
             Dump(layout->GetRoot(), factory, 1);
-        if (all)
-            CheckData(file, text.Get(), *layout);
+        if (all) {
+            std::vector<std::string> problems;
+            LayoutCheck::CheckLayoutData(file, text.Get(), *layout, problems);
+            for (const std::string& problem : problems)
+                Problem(problem);
+        }
     }
     ClearImageCache();
     FreeFonts();

@@ -1,0 +1,12 @@
+-- The goal star's burst number 3 of seven: glows thrown along the star's outline (its spawn function
+-- gives every glow's distance, and the speed grows with it).
+Particle = {
+  Animation = "p2_glow", LifeTime = 0.05, Layer = { 70, 0 },
+  SpawnPerSecond = { 40, 0 }, SpawnR = 0, SpawnAngle = { 0, 180 },
+  VelocityAngleEqualsSpawnAngle = true,
+  Keys = {
+    { Time = 0.5, Color = { 255, 90, 120 }, Alpha = 0.9, RadialVelocity = 25 },
+    { Time = 0.4, Color = { 127, 45, 60 }, Alpha = 0.4, RadialVelocity = 5 },
+    { Alpha = 0 },
+  },
+}

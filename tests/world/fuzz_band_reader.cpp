@@ -1,0 +1,81 @@
+// Fuzz target: a decor band table read from arbitrary Lua text (with an instruction and memory budget),
+// its items built into trees and drawn once from a few camera positions, then the scene cleared.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/memory_image.h"
+#include "space/foundation/base/error_report.h"
+#include "space/world/animation_detail.h"
+#include "space/world/fake_3d_item.h"
+#include "space/world/physics.h"
+#include "tests/support/fuzz_lua_sandbox.h"
+
+namespace {
+
+// The visible-list bound is a failed check; the process carries on as after Ignore.
+void IgnoreReport(int) {}
+
+void AddDefinition(const char* name, int frames, int type)
+{
+    Animation::SAniDef& def = Animation::AniDefs[name];
+    def.NumFrames = frames;
+    def.Type = type;
+    def.Size = {4, 4};
+    def.Frames = std::make_unique<Animation::SFrame[]>(static_cast<size_t>(frames));
+    for (int k = 0; k < frames; ++k)
+        def.Frames[k] = Animation::SFrame{static_cast<int16_t>(k * 4), 0, 0, 0, 4, 4};
+    def.Image = std::make_unique<Kit::MemoryImage>();
+    def.Image->Create(4 * frames, 4);
+    def.Generation = 1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzLua::State();
+    static Kit::MemoryImage* screen = [] {
+        SetErrorReportHandler(IgnoreReport);
+        AddDefinition("no_data", 1, Animation::Loop);
+        AddDefinition("spin", 4, Animation::Loop);
+        AddDefinition("rock", 8, Animation::NoAni);
+        AddDefinition("empty", 0, Animation::NoAni);
+        auto* image = new Kit::MemoryImage();
+        image->Create(160, 120);
+        return image;
+    }();
+    const char* path = "fuzz_band_input.lua";
+    if (FILE* file = std::fopen(path, "wb")) {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    } else {
+        return 0;
+    }
+    FuzzLua::StartInput();
+    Scene::Init(BBox(-4000, -4000, 4000, 4000));
+    Physics::gCollisionBounds = BBox(-1000, -1000, 1000, 1000);
+    if (LuaConfig::Execute("Band = nil", "reset") && LoadToLUA(path, "Band", false)) {
+        LuaConfig band;
+        if (band.Open("Band")) {
+            Fake3D::LoadBand(band, {3, -4}, (size & 1) != 0);
+            Fake3D::LoadBand(band, {0, 0}, false);
+        }
+        band.Close();
+    }
+    if (lua_gettop(FuzzLua::State()) != 0)
+        __builtin_trap();
+    Fake3D::BuildTrees();
+    if (!Fake3D::gFrontItems.empty() || !Fake3D::gBackItems.empty())
+        __builtin_trap();
+    Kit::Graphics graphics(screen);
+    for (const Vector2 camera : {Vector2(0, 0), Vector2(350, -120), Vector2(-3000, 2000)})
+        for (Scene::CEntity* entity : Scene::Ents)
+            if (auto* band = dynamic_cast<CFake3DItem*>(entity))
+                band->Draw({camera, 80, 60, &graphics});
+    Scene::Clear();
+    lua_gc(FuzzLua::State(), LUA_GCCOLLECT, 0);
+    return 0;
+}

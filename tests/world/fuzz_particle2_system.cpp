@@ -1,0 +1,71 @@
+// Fuzz target: a second-system particle definition read from arbitrary Lua text (with an instruction and
+// memory budget), naming itself as its sub-emitter, emitted from two moving frames for a number of ticks and
+// drawn, then the scene and the particles cleared.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+#include "framework/graphics/graphics.h"
+#include "space/foundation/base/error_report.h"
+#include "space/world/animation.h"
+#include "space/world/particle2.h"
+#include "space/world/particle_entity.h"
+#include "space/world/scene.h"
+#include "tests/support/fuzz_lua_sandbox.h"
+
+namespace {
+
+// Failed checks and reports are expected from bad definitions; the process carries on as after Ignore.
+void IgnoreReport(int) {}
+
+void SpawnTwice(void*, Particle2::ISpaceFrame* frame, Particle2::SpawnFunction spawn)
+{
+    spawn(frame, 3.0f, 1.0f, true);
+    spawn(frame, 1e9f, -1e9f, false);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzLua::State();
+    static const bool once = [] {
+        SetErrorReportHandler(IgnoreReport);
+        std::filesystem::create_directories("particles2");
+        return true;
+    }();
+    (void)once;
+    if (FILE* file = std::fopen("particles2/fuzz.lua", "wb")) {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    } else {
+        return 0;
+    }
+    FuzzLua::StartInput();
+    Scene::Init(BBox(-10000, -10000, 10000, 10000));
+    Particle2::SSystem* system = Particle2::GetSystem("fuzz");
+    Particle2::SFrame* a = Particle2::CreateFrame();
+    Particle2::SFrame* b = Particle2::CreateFrame();
+    a->SetPosition({0, 0}, 0.0f);
+    a->SetSystemRate(system, 1.0f);
+    a->SetAttractor(nullptr, 0.0f, 0.0f);
+    b->SetSpawnCallback(nullptr, SpawnTwice);
+    b->SetSpawnScale({1, 1}, 2.0f, 0.5f);
+    b->SetSystemRate(system, 3.0f);
+    Particle2::ReleaseFrame(b, true, 0.1f);
+    Kit::Graphics graphics;
+    const Animation::SDrawContext context{{0, 0}, 400, 300, &graphics};
+    for (int i = 0; i < 40; ++i) {
+        a->SetPosition({i * 7.0f, i * -3.0f}, i * 0.3f);
+        Particle2::UpdateAll(0.01f);
+        Particle2::DrawParticles(a, context, system);
+        Scene::gDynamics.Update();
+    }
+    Particle2::ReleaseFrameWhenIdle(a);
+    Particle2::UpdateAll(0.01f);
+    Scene::Clear();
+    Scene::gDynamics.Clear();
+    Particle2::ClearAll();
+    return 0;
+}
