@@ -38,6 +38,41 @@ std::unique_lock<CritSect> LockOf(CritSect* lock)
     return lock ? std::unique_lock<CritSect>(*lock) : std::unique_lock<CritSect>();
 }
 
+// One step of a walk over the texture pieces under a source rectangle: the source point, the part's
+// size and its texture with coordinates.
+struct SPiecePart {
+    int mX = 0;
+    int mY = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    Platform::Texture* mTexture = nullptr;
+    float mU1 = 0, mV1 = 0, mU2 = 0, mV2 = 0;
+};
+
+// Rows from the source top down and, inside each, columns from the left; each step clipped to the piece
+// under the current source point.
+template <typename Step>
+void ForEachPiece(const ImageTextures& textures, const Rect& srcRect, Step step)
+{
+    for (int sy = srcRect.mY; sy < srcRect.mY + srcRect.mHeight;) {
+        int rowHeight = 0;
+        for (int sx = srcRect.mX; sx < srcRect.mX + srcRect.mWidth;) {
+            SPiecePart p;
+            p.mX = sx;
+            p.mY = sy;
+            p.mWidth = srcRect.mX + srcRect.mWidth - sx;
+            p.mHeight = srcRect.mY + srcRect.mHeight - sy;
+            p.mTexture = textures.FindPiece(sy, sx, p.mWidth, p.mHeight, p.mU1, p.mV1, p.mU2, p.mV2);
+            if (p.mWidth <= 0 || p.mHeight <= 0)
+                return;
+            step(p);
+            sx += p.mWidth;
+            rowHeight = p.mHeight;
+        }
+        sy += rowHeight;
+    }
+}
+
 }  // namespace
 
 D3DInterface::D3DInterface()
@@ -172,32 +207,16 @@ void D3DInterface::Blt(MemoryImage* image, float x, float y, const Rect& srcRect
     if (!StartTextured(image, drawMode))
         return;
     SetLinearFilter(linear);
-    const ImageTextures& textures = *image->mTextureData;
     uint32_t packed = color.ToInt();
-    float dy = y;
-    for (int sy = srcRect.mY; sy < srcRect.mY + srcRect.mHeight;) {
-        int rowHeight = 0;
-        float dx = x;
-        for (int sx = srcRect.mX; sx < srcRect.mX + srcRect.mWidth;) {
-            int w = srcRect.mX + srcRect.mWidth - sx;
-            int h = srcRect.mY + srcRect.mHeight - sy;
-            float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
-            Platform::Texture* texture = textures.FindPiece(sy, sx, w, h, u1, v1, u2, v2);
-            if (w <= 0 || h <= 0)
-                return;
-            float left = dx - 0.5f, top = dy - 0.5f;
-            float right = left + static_cast<float>(w), bottom = top + static_cast<float>(h);
-            TLVertex quad[4] = {MakeVertex(left, top, packed, u1, v1), MakeVertex(left, bottom, packed, u1, v2),
-                                MakeVertex(right, top, packed, u2, v1), MakeVertex(right, bottom, packed, u2, v2)};
-            if (SetTexture(texture, "SetTexture gTexture"))
-                Draw(Platform::EP_TriangleStrip, quad, 4, "DrawPrimitive (Tri) 1");
-            dx += static_cast<float>(w);
-            sx += w;
-            rowHeight = h;
-        }
-        dy += static_cast<float>(rowHeight);
-        sy += rowHeight;
-    }
+    ForEachPiece(*image->mTextureData, srcRect, [&](const SPiecePart& p) {
+        float left = x + static_cast<float>(p.mX - srcRect.mX) - 0.5f;
+        float top = y + static_cast<float>(p.mY - srcRect.mY) - 0.5f;
+        float right = left + static_cast<float>(p.mWidth), bottom = top + static_cast<float>(p.mHeight);
+        TLVertex quad[4] = {MakeVertex(left, top, packed, p.mU1, p.mV1), MakeVertex(left, bottom, packed, p.mU1, p.mV2),
+                            MakeVertex(right, top, packed, p.mU2, p.mV1), MakeVertex(right, bottom, packed, p.mU2, p.mV2)};
+        if (SetTexture(p.mTexture, "SetTexture gTexture"))
+            Draw(Platform::EP_TriangleStrip, quad, 4, "DrawPrimitive (Tri) 1");
+    });
 }
 
 void D3DInterface::BltTransformed(const Matrix3& matrix, MemoryImage* image, const Rect* clipRect,
@@ -207,7 +226,6 @@ void D3DInterface::BltTransformed(const Matrix3& matrix, MemoryImage* image, con
     if (!StartTextured(image, drawMode))
         return;
     SetLinearFilter(linear);
-    const ImageTextures& textures = *image->mTextureData;
     uint32_t packed = color.ToInt();
     float originX = centred ? -static_cast<float>(srcRect.mWidth) / 2.0f : 0.0f;
     float originY = centred ? -static_cast<float>(srcRect.mHeight) / 2.0f : 0.0f;
@@ -217,48 +235,36 @@ void D3DInterface::BltTransformed(const Matrix3& matrix, MemoryImage* image, con
         matrix.TransformPoint(lx, ly, tx, ty);
         return MakeVertex(tx + x - shift, ty + y - shift, packed, u, v);
     };
-    for (int sy = srcRect.mY; sy < srcRect.mY + srcRect.mHeight;) {
-        int rowHeight = 0;
-        for (int sx = srcRect.mX; sx < srcRect.mX + srcRect.mWidth;) {
-            int w = srcRect.mX + srcRect.mWidth - sx;
-            int h = srcRect.mY + srcRect.mHeight - sy;
-            float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
-            Platform::Texture* texture = textures.FindPiece(sy, sx, w, h, u1, v1, u2, v2);
-            if (w <= 0 || h <= 0)
-                return;
-            float lx = originX + static_cast<float>(sx - srcRect.mX);
-            float ly = originY + static_cast<float>(sy - srcRect.mY);
-            float rx = lx + static_cast<float>(w), by = ly + static_cast<float>(h);
-            TLVertex tl = corner(lx, ly, u1, v1), bl = corner(lx, by, u1, v2);
-            TLVertex tr = corner(rx, ly, u2, v1), br = corner(rx, by, u2, v2);
-            bool outside = false;
-            if (clipRect) {
-                for (const TLVertex* v : {&tl, &bl, &tr, &br}) {
-                    outside = outside || v->mX < static_cast<float>(clipRect->mX) ||
-                              v->mX >= static_cast<float>(clipRect->mX + clipRect->mWidth) ||
-                              v->mY < static_cast<float>(clipRect->mY) ||
-                              v->mY >= static_cast<float>(clipRect->mY + clipRect->mHeight);
-                }
+    ForEachPiece(*image->mTextureData, srcRect, [&](const SPiecePart& p) {
+        float lx = originX + static_cast<float>(p.mX - srcRect.mX);
+        float ly = originY + static_cast<float>(p.mY - srcRect.mY);
+        float rx = lx + static_cast<float>(p.mWidth), by = ly + static_cast<float>(p.mHeight);
+        TLVertex tl = corner(lx, ly, p.mU1, p.mV1), bl = corner(lx, by, p.mU1, p.mV2);
+        TLVertex tr = corner(rx, ly, p.mU2, p.mV1), br = corner(rx, by, p.mU2, p.mV2);
+        bool outside = false;
+        if (clipRect) {
+            for (const TLVertex* v : {&tl, &bl, &tr, &br}) {
+                outside = outside || v->mX < static_cast<float>(clipRect->mX) ||
+                          v->mX >= static_cast<float>(clipRect->mX + clipRect->mWidth) ||
+                          v->mY < static_cast<float>(clipRect->mY) ||
+                          v->mY >= static_cast<float>(clipRect->mY + clipRect->mHeight);
             }
-            if (SetTexture(texture, "SetTexture gTexture")) {
-                if (outside) {
-                    VertexList polygon;
-                    polygon.Append(tl);
-                    polygon.Append(bl);
-                    polygon.Append(br);
-                    polygon.Append(tr);
-                    if (ClipToRect(*clipRect, polygon))
-                        Draw(Platform::EP_TriangleFan, polygon.Data(), polygon.Count(), "DrawPrimitive (Tri) 2");
-                } else {
-                    TLVertex quad[4] = {tl, bl, tr, br};
-                    Draw(Platform::EP_TriangleStrip, quad, 4, "DrawPrimitive (Tri) 3");
-                }
-            }
-            sx += w;
-            rowHeight = h;
         }
-        sy += rowHeight;
-    }
+        if (!SetTexture(p.mTexture, "SetTexture gTexture"))
+            return;
+        if (outside) {
+            VertexList polygon;
+            polygon.Append(tl);
+            polygon.Append(bl);
+            polygon.Append(br);
+            polygon.Append(tr);
+            if (ClipToRect(*clipRect, polygon))
+                Draw(Platform::EP_TriangleFan, polygon.Data(), polygon.Count(), "DrawPrimitive (Tri) 2");
+        } else {
+            TLVertex quad[4] = {tl, bl, tr, br};
+            Draw(Platform::EP_TriangleStrip, quad, 4, "DrawPrimitive (Tri) 3");
+        }
+    });
 }
 
 void D3DInterface::BltF(MemoryImage* image, float x, float y, const Rect& srcRect, const Rect* clipRect,
