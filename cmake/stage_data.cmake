@@ -3,8 +3,8 @@
 #   RUN_DIR/data.pak   everything but the music, packed
 #   RUN_DIR/data/      the loose files: the music, which the player streams from the disk
 #   RUN_DIR/vhw.dat, RUN_DIR/vhwb.dat   the 3D test's video card lists, loose
-#   STAGE/manifest.lua the animation manifest, with an atlas picture for every frame folder
-# cmake -DHANDWRITTEN=dir -DGENERATED=dir -DSTAGE=dir -DRUN_DIR=dir -DPAKBUILD=exe -DDATAGEN=exe -P stage_data.cmake
+#   STAGE/manifest.lua the animation manifest, with a packed atlas picture for every frame folder
+# cmake -DHANDWRITTEN=dir -DGENERATED=dir -DSTAGE=dir -DRUN_DIR=dir -DPAKBUILD=exe -DMANIFESTBUILD=exe -P stage_data.cmake
 file(REMOVE_RECURSE "${STAGE}" "${STAGE}-pak")
 file(MAKE_DIRECTORY "${STAGE}")
 
@@ -18,9 +18,10 @@ foreach(f ${files})
   configure_file("${HANDWRITTEN}/${f}" "${STAGE}/${f}" COPYONLY)
 endforeach()
 file(COPY "${GENERATED}/" DESTINATION "${STAGE}")
-execute_process(COMMAND "${DATAGEN}" manifest "${STAGE}" RESULT_VARIABLE rc)
+# The game's own manifest rebuild in data-preparation mode; its log (the whole text) is shown only on failure.
+execute_process(COMMAND "${MANIFESTBUILD}" "${STAGE}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "writing the animation manifest failed (${rc})")
+  message(FATAL_ERROR "writing the animation manifest failed (${rc}):\n${out}\n${err}")
 endif()
 
 # The archive holds everything the game opens through the file layer; music is streamed from loose files.

@@ -35,7 +35,12 @@ struct State {
     std::vector<Timer> timers;
     std::map<std::string, uint32_t> registered;
     uint32_t nextRegistered = WM_REGISTERED_FIRST;
-    Window* active = nullptr;
+    Window* active = nullptr;  // the window with the keyboard focus, if it is one of ours
+    bool appActive = false;    // the focus is somewhere in this program's windows
+    // Focus left one of our windows during this batch of events; it counts as leaving the program
+    // unless another of our windows takes the focus before the batch ends.
+    bool focusLossPending = false;
+    Window* focusLeft = nullptr;
     Window* capture = nullptr;
     Window* clip = nullptr;
     Window* pointerWindow = nullptr;
@@ -237,16 +242,55 @@ bool PaintQueued(Window* w)
     return false;
 }
 
-void SetActive(Window* w)
+void PostToAll(uint32_t msg, uintptr_t wp, intptr_t lp)
+{
+    for (Window* w : S().windows)
+        Post(w, msg, wp, lp);
+}
+
+// The program as a whole lost the focus: every window hears of it once.
+void LeaveProgram()
 {
     State& s = S();
-    if (s.active == w)
-        return;
-    if (s.active)
-        Post(s.active, WM_ACTIVATEAPP, 0, 0);
+    s.focusLossPending = false;
+    s.focusLeft = nullptr;
+    if (s.appActive && !s.active) {
+        s.appActive = false;
+        PostToAll(WM_ACTIVATEAPP, 0, 0);
+    }
+}
+
+void FinishFocusLoss()
+{
+    if (S().focusLossPending)
+        LeaveProgram();
+}
+
+// Focus moving between our own windows is no news to the program; WM_ACTIVATEAPP goes to every
+// window only when the focus comes in from another program.
+void FocusGained(Window* w)
+{
+    State& s = S();
+    // The same window losing and regaining the focus means it went to another program and came back.
+    if (s.focusLeft == w)
+        FinishFocusLoss();
+    s.focusLossPending = false;
+    s.focusLeft = nullptr;
     s.active = w;
-    if (w)
-        Post(w, WM_ACTIVATEAPP, 1, 0);
+    if (!s.appActive) {
+        s.appActive = true;
+        PostToAll(WM_ACTIVATEAPP, 1, 0);
+    }
+}
+
+void FocusLost(Window* w)
+{
+    State& s = S();
+    if (s.active != w)
+        return;  // another of our windows already took the focus
+    s.active = nullptr;
+    s.focusLossPending = true;
+    s.focusLeft = w;
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& e)
@@ -257,11 +301,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         return;
     IntRect cr = w->GetClientRect();
     switch (e.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(w); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (s.active == w)
-            SetActive(nullptr);
-        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: FocusGained(w); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: FocusLost(w); break;
     case SDL_WINDOWEVENT_MINIMIZED:
         WindowAccess::SetMinimized(w, true);
         Post(w, WM_SIZE, SIZE_MINIMIZED, 0);
@@ -368,8 +409,11 @@ void Window::Destroy(Window* w)
                   s.queue.end());
     s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [w](const Timer& t) { return t.window == w; }),
                    s.timers.end());
-    if (s.active == w)
+    const bool hadFocus = s.active == w;
+    if (hadFocus)
         s.active = nullptr;
+    if (s.focusLeft == w)
+        s.focusLeft = nullptr;
     if (s.capture == w)
         s.capture = nullptr;
     if (s.clip == w)
@@ -377,6 +421,11 @@ void Window::Destroy(Window* w)
     if (s.pointerWindow == w)
         s.pointerWindow = nullptr;
     s.windows.erase(std::find(s.windows.begin(), s.windows.end(), w));
+    // The focus does not stay in a window that is gone: the program has none until one of its windows
+    // takes it, and that window (one re-created for another screen mode, say) hears that the program is
+    // active again. Without this a re-created main window would never learn it has the focus.
+    if (hadFocus)
+        LeaveProgram();
     WindowAccess::RunDestroyHooks(w);
     if (w->mNative)
         SDL_DestroyWindow(static_cast<SDL_Window*>(w->mNative));
@@ -393,7 +442,7 @@ void Window::Show(bool activate)
     mStyle |= WS_VISIBLE;
     if (activate) {
         std::lock_guard<std::recursive_mutex> g(S().lock);
-        SetActive(this);
+        FocusGained(this);
     }
 }
 
@@ -535,6 +584,7 @@ bool PeekMessage(Message& out)
         SDL_Event e;
         while (SDL_PollEvent(&e))
             TranslateEvent(e);
+        FinishFocusLoss();
     }
     if (!s.queue.empty()) {
         out = s.queue.front();

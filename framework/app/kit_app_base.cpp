@@ -65,8 +65,10 @@ AppPartMakers& GetAppPartMakers()
     static AppPartMakers makers = [] {
         AppPartMakers standard;
         standard.mWidgetManager = [](KitAppBase& app) { return std::make_shared<WidgetManager>(&app); };
-        standard.mSoundManager = [](KitAppBase& app) { return std::make_shared<DSoundManager>(app.mHWnd, false); };
-        standard.mMusicInterface = [](KitAppBase&) { return MakeDeviceMusicInterface(); };
+        standard.mSoundManager = [](KitAppBase& app) {
+            return std::make_shared<DSoundManager>(app.mHWnd, app.mUseFMod);
+        };
+        standard.mMusicInterface = [](KitAppBase& app) { return MakeDeviceMusicInterface(app.mUseFMod); };
         return standard;
     }();
     return makers;
@@ -134,6 +136,10 @@ KitAppBase::~KitAppBase()
     if (mLoadingThread.joinable())
         mLoadingThread.join();
     DestroyInvisibleWindow();
+    CloseDemoControls();
+    // Widgets whose deletion waited for an update to unwind go now: no update comes any more.
+    mUpdateDepth = 0;
+    ProcessSafeDeleteList();
     ReleaseDialogs();
     RemoveWidgetServices();
     mWidgetPort.reset();

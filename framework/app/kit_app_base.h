@@ -152,6 +152,8 @@ public:
 
     // Loop helpers.
     void UpdateFTimeAcc();
+    // Sleeps out the rest of the update step (ms); false when sleeping is not allowed in this pass.
+    bool SleepUntilStep(double step, bool allowSleep, int& slept);
     void ClearUpdateBacklog();
     void ProcessSafeDeleteList();
 
@@ -200,6 +202,26 @@ public:
     bool ReadDemoTimingBlock();
     [[nodiscard]] bool ReadDemoFile(std::string& error);
     void WriteDemoFile();
+
+    // Demo playback (kit_app_demo.cpp). The dispatcher of recorded events, run before each update.
+    void ProcessDemo();
+    // A character typed while playing: speed, jumps, markers, pause, single step, sound.
+    void DemoPlaybackKey(int ch);
+    void ToggleDemoSound();
+    void ShowJumpDialog();
+    void ShowMarkerList();
+    // The jump dialog's text ("minutes:seconds", any number of ':' fields) as seconds before the end; the
+    // fast-forward target goes there.
+    static int ParseJumpTime(const std::string& text);
+    void JumpToTime(const std::string& text);
+    // Whether the jump dialog or the marker list is open; the run waits meanwhile.
+    bool DemoControlDialogOpen() const;
+    // What the game needs to stay in step with a demo: whether one records or plays, and the time the
+    // run has advanced (updates x frame time, ms), which is the same in both runs.
+    bool IsDemoActive() const { return mRecording || mPlaying; }
+    int64_t GetDemoElapsedMs() const { return static_cast<int64_t>(mUpdateCount) * mFrameTime; }
+    // The seed of the framework's random generator (the demo's while playing).
+    int GetRandSeed() const { return mRandSeed; }
 
     // Identity.
     std::string mFullCompanyName;
@@ -305,6 +327,9 @@ public:
     int mMuteCount = 0;
     int mAutoMuteCount = 0;
     bool mMuteOnFastForward = false;
+    // The FMOD option: the music interface with samples and intro-and-loop songs, and the same option for
+    // the sound manager. Off unless the application sets it before Init.
+    bool mUseFMod = false;
 
     // Loading thread.
     std::atomic<bool> mLoadingThreadStarted{false};
@@ -371,6 +396,9 @@ protected:
     std::pair<std::string, std::string> RegistryPath(const std::string& name) const;
     // The write folder (ending in a separator), or "" when there is none.
     std::string WriteFolder() const;
+    // A text value of the settings, read and written directly: never recorded nor replayed.
+    bool ReadStoredText(const std::string& name, uint32_t maxBytes, std::string& text);
+    void WriteStoredText(const std::string& name, const std::string& text);
     // A demo name as given on the command line: absolute paths are kept, others go into the write folder.
     std::string DemoPathFor(const std::string& name) const;
 
@@ -558,6 +586,28 @@ protected:
     int mScrRefX = 0;
     int mScrRefY = 0;
     int mScrMoveCount = 0;
+
+    // Recording of input as it reaches the widgets: pointer position (logical), buttons, one-byte events.
+    void RecordDemoPointer(int x, int y);
+    void RecordDemoButton(bool down, int clicks);
+    void RecordDemoByte(int type, int value);
+    // The shell's share of a minimise or restore, of an activation change, and of the pointer leaving the
+    // client area at (x, y); the same for live and replayed events.
+    void ApplyMinimized(bool minimized);
+    void ApplyActivation();
+    void PointerLeft(int x, int y);
+    // One recorded event whose header was just taken.
+    void DispatchDemoEvent();
+    // The playback dialogs' controls (kit_app_demo.cpp).
+    struct DemoControls;
+    struct DemoControlsDeleter {
+        void operator()(DemoControls* controls) const;
+    };
+    std::unique_ptr<DemoControls, DemoControlsDeleter> mDemoControls;
+    void CloseDemoControls();
+    // Opens one playback dialog (closing the other) with the playback controls as its listener.
+    Dialog* OpenDemoControlDialog(int id, const std::string& caption, const std::string& footer, int buttonMode,
+                                  int width, int height);
 
 private:
     void ReadDemoHeaderIfNeeded();

@@ -2,11 +2,13 @@
 // when something changed (or once a second), presenting, sleeping, and the deferred widget deletions.
 #include "framework/widgets/app_widget_port.h"
 #include "framework/app/kit_app_base.h"
+#include "framework/app/demo_file.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/stereo_output.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/sound/music_interface.h"
+#include "framework/sound/sound_manager.h"
 #include "platform/clock.h"
 
 #include <cmath>
@@ -15,8 +17,6 @@ namespace Kit {
 
 namespace {
 
-// Demo event written when the loading thread's completion was handled.
-constexpr int kDemoEventLoadingDone = 9;
 // At most this much real time (ms) is banked: after a stall the loop catches up 20 updates at 10 ms.
 constexpr double kMaxTimeBank = 200.0;
 // While the loading thread runs, each pass leaves it up to this many milliseconds.
@@ -60,6 +60,7 @@ bool KitAppBase::UpdateAppStep(bool* updated)
             Platform::TranslateMessage(msg);
             Platform::DispatchMessage(msg);
         }
+        ProcessDemo();
         if (!ProcessDeferredMessages())
             mLoopState = 1;
         --mUpdateDepth;
@@ -91,6 +92,17 @@ bool KitAppBase::Process(bool allowSleep)
 
     double step = mUpdateMultiplier > 0.0 ? mFrameTime / mUpdateMultiplier : 0.0;
 
+    if (DemoControlDialogOpen()) {
+        // The run waits while a playback dialog is worked; only the dialog changes on the screen. Such
+        // draws come with no update, so the game's clock (updates x frame time) does not move.
+        ProcessSafeDeleteList();
+        DrawDirtyStuff();
+        mLoopState = 3;
+        if (allowSleep)
+            Platform::SleepMs(static_cast<uint32_t>(mFrameTime));
+        return true;
+    }
+
     if (mPlaying && (mUpdateCount < mFastForwardTarget || mFastForward)) {
         if (!mMuteOnFastForward && !mFastForwardRedraw) {
             Mute(true);
@@ -104,6 +116,9 @@ bool KitAppBase::Process(bool allowSleep)
                 ProcessSafeDeleteList();
             if (mUpdateCount == before)
                 return true;
+            // Every update of a demo is followed by its draw, also when running ahead: the game steps
+            // inside its draw, so the draws must fall where they fell in the recorded run.
+            DrawDirtyStuff();
             uint32_t tick = Platform::TickCount();
             if (!mFastForwardDrawTimeSet) {
                 mLastFastForwardDraw = tick;
@@ -112,13 +127,16 @@ bool KitAppBase::Process(bool allowSleep)
             if (tick - mLastFastForwardDraw >= 1000 || mFastForwardRedraw) {
                 mFastForwardRedraw = false;
                 mLastFastForwardDraw = tick;
-                DrawDirtyStuff();
                 return true;
             }
+            // The events of the update just run are due before the next one.
+            ProcessDemo();
         }
     }
     if (mMuteOnFastForward) {
         mMuteOnFastForward = false;
+        if (mSoundManager)
+            mSoundManager->StopAllSounds();
         Unmute(true);
     }
 
@@ -137,7 +155,22 @@ bool KitAppBase::Process(bool allowSleep)
     UpdateFTimeAcc();
 
     bool drawOrSleep = false;
-    if (mLoopState == 1) {
+    if (mLoopState == 1 && IsDemoActive()) {
+        // While a demo records or plays, each update is followed by exactly one draw and no draw comes
+        // without an update, whatever the machine's speed: the recorded run and its playback then draw
+        // at the same update numbers.
+        mLoopState = 3;
+        if (mTimeBank < step) {
+            if (!SleepUntilStep(step, allowSleep, slept))
+                return false;
+        } else if (DoUpdateFrames()) {
+            ProcessSafeDeleteList();
+            mTimeBank -= step;
+            mUpdatedSinceDraw = true;
+            mUpdatesSinceDraw = 0;
+            DrawDirtyStuff();
+        }
+    } else if (mLoopState == 1) {
         // After ceil(10 x multiplier) updates in a row a draw is forced, so that a saturated loop still
         // shows frames.
         int forceAfter = static_cast<int>(std::ceil(10.0 * mUpdateMultiplier));
@@ -165,15 +198,8 @@ bool KitAppBase::Process(bool allowSleep)
         mUpdatesSinceDraw = 0;
         if (mUpdatedSinceDraw) {
             DrawDirtyStuff();
-        } else {
-            int wait = static_cast<int>(step - mTimeBank);
-            if (wait > 0) {
-                if (!allowSleep)
-                    return false;
-                ++mSleepCount;
-                Platform::SleepMs(static_cast<uint32_t>(wait));
-                slept = wait;
-            }
+        } else if (!SleepUntilStep(step, allowSleep, slept)) {
+            return false;
         }
     }
 
@@ -190,6 +216,19 @@ bool KitAppBase::Process(bool allowSleep)
     }
 
     ProcessSafeDeleteList();
+    return true;
+}
+
+bool KitAppBase::SleepUntilStep(double step, bool allowSleep, int& slept)
+{
+    int wait = static_cast<int>(step - mTimeBank);
+    if (wait <= 0)
+        return true;
+    if (!allowSleep)
+        return false;
+    ++mSleepCount;
+    Platform::SleepMs(static_cast<uint32_t>(wait));
+    slept = wait;
     return true;
 }
 
@@ -230,7 +269,7 @@ bool KitAppBase::DoUpdateFrames()
     } else if (mLoadingThreadFinished && !mLoadingThreadCompletedHandled) {
         handleCompletion();
         if (mRecording)
-            WriteDemoEventHeader(kDemoEventLoadingDone);
+            WriteDemoEventHeader(EDLE_LoadingDone);
     }
     UpdateFrames();
     return true;
@@ -258,7 +297,8 @@ bool KitAppBase::DrawDirtyStuff()
     RenderOverlays();
 
     uint32_t start = Platform::TimeMs();
-    if (start - mLastIdlePoll > 1000) {
+    // No blanking for idleness in a demo: it would hold back a draw that the other run made.
+    if (!IsDemoActive() && start - mLastIdlePoll > 1000) {
         mLastIdlePoll = start;
         CheckIdleBlank(start);
     }
@@ -267,10 +307,25 @@ bool KitAppBase::DrawDirtyStuff()
         return false;
     }
 
-    // Stereo output needs the head-mounted display's driver, which this system does not have: every
-    // frame is for eye 0 and any request is dropped.
-    gStereoEye = 0;
-    gStereoRequested = 0;
+    // With the head-mounted display's stereo driver open, frames alternate between the eyes; otherwise every
+    // frame is for eye 0, the request is dropped and an output left on is switched off.
+    const bool stereo = gStereoRequested && gStereoHandle != -1;
+    if (stereo) {
+        if (!gStereoActive) {
+            if (gStereoSetStereo)
+                gStereoSetStereo(gStereoHandle, 1);
+            gStereoActive = 1;
+        }
+        gStereoEye = 1 - gStereoEye;
+    } else {
+        gStereoEye = 0;
+        gStereoRequested = 0;
+        if (gStereoHandle != -1 && gStereoActive) {
+            if (gStereoSetStereo)
+                gStereoSetStereo(gStereoHandle, 0);
+            gStereoActive = 0;
+        }
+    }
 
     bool drawn = false;
     if (mWidgetPort) {
@@ -278,6 +333,8 @@ bool KitAppBase::DrawDirtyStuff()
         drawn = mWidgetPort->DrawScreen();
         mDrawing = false;
     }
+    if (stereo && gStereoWaitForAck)
+        gStereoWaitForAck(gStereoHandle, gStereoEye);
 
     if (!((drawn || start - mLastDrawTime >= 1000) && static_cast<int32_t>(start - mNextDrawAllowed) >= 0)) {
         mUpdatedSinceDraw = false;

@@ -2,6 +2,7 @@
 // volumes and mutes, the clipboard and the demo synchronisation of values that differ between runs.
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/d3d_interface.h"
+#include "framework/app/demo_file.h"
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -14,13 +15,6 @@
 #include "platform/clipboard.h"
 
 namespace Kit {
-
-namespace {
-
-// Demo event of a synchronised buffer: a 32-bit byte count, then the bytes.
-constexpr int kDemoEventSyncBuffer = 18;
-
-}  // namespace
 
 CritSect& KitAppBase::DisplayCritSect() const
 {
@@ -329,9 +323,7 @@ void KitAppBase::DemoSyncBuffer(Buffer& buffer)
         for (uint32_t i = 0; i < count; ++i)
             buffer.WriteByte(mDemoBuffer.ReadByte());
     } else if (mRecording) {
-        WriteDemoTimingBlock();
-        mDemoBuffer.WriteBits(0, 1);
-        mDemoBuffer.WriteBits(kDemoEventSyncBuffer, 5);
+        WriteDemoEventHeader(EDLE_SyncBuffer);
         int count = buffer.DataSize();
         mDemoBuffer.WriteBits(static_cast<uint32_t>(count), 32);
         mDemoBuffer.WriteByteBlock(count, buffer.Bytes().data());

@@ -1,6 +1,7 @@
 // The application's settings in the settings store, its command-line options, numbered demo files, and the
 // demo file with the event headers that settings reads and writes take part in.
 #include "framework/app/command_line.h"
+#include "framework/app/demo_file.h"
 #include "framework/app/kit_app_base.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/app/random.h"
@@ -10,18 +11,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
 namespace Kit {
 namespace {
 
-// Demo event types of settings reads and writes.
-constexpr int kDemoEventRegistryRead = 11;
-constexpr int kDemoEventRegistryWrite = 12;
-constexpr int kDemoEventFiller = 31;
-constexpr uint32_t kDemoMagic = 0x42BEEF78;
-constexpr uint32_t kDemoVersion = 2;
 
 Platform::SettingsStore& StoreFor(const std::string& registryKey)
 {
@@ -42,16 +38,6 @@ bool IsAbsoluteName(const std::string& name)
 {
     return (!name.empty() && name[0] == '/') || (name.size() > 1 && name[1] == ':') ||
            (name.size() > 2 && name[2] == '\\');
-}
-
-bool ReadU32(std::FILE* f, uint32_t& value)
-{
-    unsigned char b[4];
-    if (std::fread(b, 1, 4, f) != 4)
-        return false;
-    value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-            static_cast<uint32_t>(b[3]) << 24;
-    return true;
 }
 
 void WriteU32(std::FILE* f, uint32_t value)
@@ -81,11 +67,11 @@ void KitAppBase::ReadDemoHeaderIfNeeded()
 
 void KitAppBase::WriteDemoTimingBlock()
 {
-    while (mUpdateCount - mLastDemoUpdateCount > 15) {
-        mDemoBuffer.WriteBits(15, 4);
-        mLastDemoUpdateCount += 15;
+    while (mUpdateCount - mLastDemoUpdateCount > kDemoMaxDelta) {
+        mDemoBuffer.WriteBits(kDemoMaxDelta, 4);
+        mLastDemoUpdateCount += kDemoMaxDelta;
         mDemoBuffer.WriteBits(0, 1);
-        mDemoBuffer.WriteBits(kDemoEventFiller, 5);
+        mDemoBuffer.WriteBits(EDLE_Filler, 5);
     }
     mDemoBuffer.WriteBits(static_cast<uint32_t>(mUpdateCount - mLastDemoUpdateCount), 4);
     mLastDemoUpdateCount = mUpdateCount;
@@ -116,9 +102,7 @@ bool KitAppBase::RegistryWrite(const std::string& name, uint32_t type, const voi
     // A value that could not be saved is a failed write, also in the recorded answer.
     bool ok = (store.KeyExists(key) || store.CreateKey(key)) && store.SetValue(key, valueName, type, data, size);
     if (mRecording) {
-        WriteDemoTimingBlock();
-        mDemoBuffer.WriteBits(0, 1);
-        mDemoBuffer.WriteBits(kDemoEventRegistryWrite, 5);
+        WriteDemoEventHeader(EDLE_RegistryWrite);
         mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
     }
     return ok;
@@ -155,9 +139,7 @@ bool KitAppBase::RegistryRead(const std::string& name, uint32_t& type, void* dat
     auto [key, valueName] = RegistryPath(name);
     bool ok = StoreFor(mRegKey).QueryValue(key, valueName, type, data, size) == Platform::SettingsStore::EQR_Ok;
     if (mRecording) {
-        WriteDemoTimingBlock();
-        mDemoBuffer.WriteBits(0, 1);
-        mDemoBuffer.WriteBits(kDemoEventRegistryRead, 5);
+        WriteDemoEventHeader(EDLE_RegistryRead);
         mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
         if (ok) {
             mDemoBuffer.WriteBits(type, 32);
@@ -236,6 +218,34 @@ void KitAppBase::ReadFromRegistry()
         uint32_t one = 1;
         static_cast<void>(RegistryWrite("InProgress", Platform::ERVT_Dword, &one, sizeof one));
     }
+}
+
+bool KitAppBase::ReadStoredText(const std::string& name, uint32_t maxBytes, std::string& text)
+{
+    if (mRegKey.empty())
+        return false;
+    auto [key, valueName] = RegistryPath(name);
+    std::vector<char> data(maxBytes + 1, '\0');
+    uint32_t type = 0, size = maxBytes;
+    if (StoreFor(mRegKey).QueryValue(key, valueName, type, data.data(), size) !=
+            Platform::SettingsStore::EQR_Ok ||
+        type != Platform::ERVT_String)
+        return false;
+    text.assign(data.data(), std::min<size_t>(std::strlen(data.data()), size));
+    return true;
+}
+
+void KitAppBase::WriteStoredText(const std::string& name, const std::string& text)
+{
+    if (mRegKey.empty())
+        return;
+    auto [key, valueName] = RegistryPath(name);
+    Platform::SettingsStore& store = StoreFor(mRegKey);
+    // The stored form carries its terminating zero byte. A value that cannot be kept is only a lost
+    // convenience: the jump itself still happens.
+    if (store.KeyExists(key) || store.CreateKey(key))
+        static_cast<void>(store.SetValue(key, valueName, Platform::ERVT_String, text.c_str(),
+                                         static_cast<uint32_t>(text.size() + 1)));
 }
 
 void KitAppBase::DoParseCmdLine()
@@ -322,86 +332,16 @@ int KitAppBase::PruneDemoFiles(const std::string& prefix, int keep, bool del)
 
 bool KitAppBase::ReadDemoFile(std::string& error)
 {
-    Platform::FilePtr file(std::fopen(ToSystemPath(mDemoFileName).c_str(), "rb"));
-    if (!file) {
-        error = "Demo file not found: " + mDemoFileName;
+    SDemoFile demo;
+    if (!ReadDemoFileParts(mDemoFileName, &mProductVersion, demo, error)) {
+        // The seed of a refused file is not used: the run keeps its own.
         return false;
     }
-    std::FILE* f = file.get();
-    const std::string invalid = "Invalid demo file.";
-    uint32_t magic = 0, version = 0, seed = 0;
-    if (!ReadU32(f, magic) || magic != kDemoMagic || !ReadU32(f, version) || !ReadU32(f, seed)) {
-        error = invalid;
-        return false;
-    }
-    mRandSeed = static_cast<int>(seed);
-    gRandomGenerator.Seed(seed);
-    unsigned char lengthBytes[2];
-    if (std::fread(lengthBytes, 1, 2, f) != 2) {
-        error = invalid;
-        return false;
-    }
-    size_t length = lengthBytes[0] | static_cast<size_t>(lengthBytes[1]) << 8;
-    std::string fileVersion(length, '\0');
-    if (std::fread(fileVersion.data(), 1, length, f) != length) {
-        error = invalid;
-        return false;
-    }
-    if (fileVersion.size() > 255)
-        fileVersion.resize(255);
-    if (fileVersion != mProductVersion) {
-        error = "This demo file appears to be for '" + fileVersion + "'";
-        return false;
-    }
-    long here = std::ftell(f);
-    std::fseek(f, 0, SEEK_END);
-    long rest = std::ftell(f) - here;
-    std::fseek(f, here, SEEK_SET);
-    mDemoMarkerList.clear();
-    if (version > 1) {
-        uint32_t markerSize = 0;
-        if (!ReadU32(f, markerSize)) {
-            error = invalid;
-            return false;
-        }
-        rest -= 4;
-        if (rest < 0 || markerSize >= static_cast<uint64_t>(rest)) {
-            error = invalid;
-            return false;
-        }
-        std::vector<uint8_t> block(markerSize);
-        if (std::fread(block.data(), 1, markerSize, f) != markerSize) {
-            error = invalid;
-            return false;
-        }
-        Buffer markers;
-        markers.SetBytes(block.data(), block.size());
-        uint32_t count = static_cast<uint32_t>(markers.ReadInt32());
-        uint32_t read = 0;
-        while (read < count && markers.ReadPosition() < markers.BitSize()) {
-            std::string name = markers.ReadText();
-            int update = markers.ReadInt32();
-            mDemoMarkerList.emplace_back(name, update);
-            ++read;
-        }
-        if (read < count) {
-            error = invalid;
-            return false;
-        }
-        rest -= static_cast<long>(markerSize);
-    }
-    uint32_t total = 0;
-    if (!ReadU32(f, total) || rest < 5) {
-        error = invalid;
-        return false;
-    }
-    mDemoLength = static_cast<int>(total);
-    std::vector<uint8_t> stream(static_cast<size_t>(rest - 4));
-    if (std::fread(stream.data(), 1, stream.size(), f) != stream.size()) {
-        error = invalid;
-        return false;
-    }
-    mDemoBuffer.SetBytes(stream.data(), stream.size());
+    mRandSeed = static_cast<int>(demo.mSeed);
+    gRandomGenerator.Seed(demo.mSeed);
+    mDemoMarkerList = std::move(demo.mMarkers);
+    mDemoLength = demo.mLength;
+    mDemoBuffer.SetBytes(demo.mStream.data(), demo.mStream.size());
     mDemoBuffer.SetReadPosition(0);
     return true;
 }

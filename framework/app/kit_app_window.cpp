@@ -4,6 +4,7 @@
 #include "framework/widgets/app_widget_port.h"
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/d3d_interface.h"
+#include "framework/app/demo_file.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -20,10 +21,6 @@ using namespace Platform;
 
 namespace {
 
-// Demo events of the pointer entering and leaving the client area, and of each display set-up.
-constexpr int kDemoEventMouseEnter = 7;
-constexpr int kDemoEventMouseLeave = 8;
-constexpr int kDemoEventScreenMode = 23;
 
 intptr_t AppWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
@@ -154,6 +151,11 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
     }
     if (mPlaying && message == WM_KEYDOWN)
         DebugKeyDown(static_cast<int>(wParam));
+    if (mPlaying && message == WM_CHAR && !DemoControlDialogOpen()) {
+        // A playback key is used up here: it is not input for the run, nor for a dialog it opens.
+        DemoPlaybackKey(static_cast<int>(wParam & 0xFF));
+        return 0;
+    }
 
     // Queueing rules: one timer at the end of the queue, nothing after a close, one colour or display change.
     bool queue = true;
@@ -201,8 +203,9 @@ bool KitAppBase::ProcessDeferredMessages()
     Message m = mDeferredMessages.front();
     mDeferredMessages.pop_front();
 
-    // A demo being played ignores live input; the recorded events stand in for it.
-    if (mPlaying && IsLiveInput(m.message))
+    // A demo being played ignores live input; the recorded events stand in for it. The playback
+    // dialogs (jump, marker list) are the exception: they are worked live while the run waits.
+    if (mPlaying && IsLiveInput(m.message) && !DemoControlDialogOpen())
         return !mDeferredMessages.empty();
 
     AppWidgetPort* port = mWidgetPort.get();
@@ -221,18 +224,29 @@ bool KitAppBase::ProcessDeferredMessages()
             // The confirmation sound of the original system does not exist here: nothing is played.
             mDebugKeysEnabled = !mDebugKeysEnabled;
         }
-        if (!(mDebugKeysEnabled && DebugKeyDown(key)) && port)
-            port->KeyDown(key);
+        // Only what reaches the widgets is recorded: a key the shell or the debug keys used up is
+        // not given to them on playback either.
+        if (!(mDebugKeysEnabled && DebugKeyDown(key))) {
+            RecordDemoByte(EDLE_KeyDown, key);
+            if (port)
+                port->KeyDown(key);
+        }
         break;
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
         mLastInputTime = mLastTimerTick;
+        RecordDemoByte(EDLE_KeyUp, key);
         if (port)
             port->KeyUp(key);
         break;
     case WM_CHAR:
         mLastInputTime = mLastTimerTick;
+        if (mRecording) {
+            WriteDemoEventHeader(EDLE_KeyChar);
+            mDemoBuffer.WriteBits(0, 1);  // narrow
+            mDemoBuffer.WriteBits(static_cast<uint32_t>(m.wParam & 0xFF), 8);
+        }
         if (port)
             port->KeyChar(static_cast<char>(m.wParam & 0xFF));
         break;
@@ -246,17 +260,8 @@ bool KitAppBase::ProcessDeferredMessages()
     case WM_SIZE:
         if (m.window == mHWnd && !mShutdown) {
             bool minimized = m.wParam == SIZE_MINIMIZED;
-            if (minimized != mMinimized) {
-                mMinimized = minimized;
-                if (minimized) {
-                    Mute(true);
-                } else {
-                    Unmute(true);
-                    if (port)
-                        port->MarkAllDirty();
-                }
-            }
-            UpdateFocusState();
+            RecordDemoByte(EDLE_Minimize, minimized ? 1 : 0);
+            ApplyMinimized(minimized);
             if (m.wParam == SIZE_MAXIMIZED)
                 SwitchScreenMode(false);
         }
@@ -270,26 +275,38 @@ bool KitAppBase::ProcessDeferredMessages()
         break;
     case WM_ACTIVATEAPP:
         if (m.window == mHWnd && !mCrashed && !mShutdown) {
-            UpdateFocusState();
-            if (mActive && !mIsWindowed && port)
-                port->MarkAllDirty();
-            URLCheckActivateApp(mActive);
+            if (mRecording) {
+                WriteDemoEventHeader(EDLE_Activate);
+                mDemoBuffer.WriteBits(mActive ? 1 : 0, 1);
+            }
+            ApplyActivation();
         }
         break;
     case WM_TIMER:
         if (!mCrashed && mRunning) {
             URLCheckTimer(TickCount());
-            CheckPointerInWindow();
+            // While playing, the recorded enter and leave events stand in for the live pointer.
+            if (!mPlaying)
+                CheckPointerInWindow();
         }
         break;
     case WM_MOUSEWHEEL:
-        if (port) {
-            port->NoteInput();
-            port->MouseWheel(static_cast<int8_t>(SignedHighWord(static_cast<intptr_t>(m.wParam)) / WHEEL_DELTA));
+        {
+            int delta = static_cast<int8_t>(SignedHighWord(static_cast<intptr_t>(m.wParam)) / WHEEL_DELTA);
+            if (mRecording) {
+                WriteDemoEventHeader(EDLE_MouseWheel);
+                mDemoBuffer.WriteBits(static_cast<uint32_t>(delta) & 0xFF, 8);
+            }
+            if (port) {
+                port->NoteInput();
+                port->MouseWheel(delta);
+            }
         }
         break;
     case WM_CLOSE:
         if (m.window == mHWnd || m.window == mInvisHWnd) {
+            if (mRecording)
+                WriteDemoEventHeader(EDLE_Close);
             mClosing = true;
             Shutdown();
         }
@@ -310,20 +327,24 @@ void KitAppBase::HandleMouseMessage(const Message& m)
     if (port)
         port->RemapMouse(x, y);
     mLastInputTime = mLastTimerTick;
+    // The logical position is recorded, so that playback needs no mapping of its own.
+    RecordDemoPointer(x, y);
     if (mActive && port)
         port->MouseMove(x, y);
     if (!mMouseIn) {
         if (mRecording)
-            WriteDemoEventHeader(kDemoEventMouseEnter);
+            WriteDemoEventHeader(EDLE_MouseEnter);
         mMouseIn = true;
         EnforceCursor();
     }
     auto down = [&](int clicks) {
+        RecordDemoButton(true, clicks);
         SetCapture(mHWnd);
         if (port)
             port->MouseDown(x, y, clicks);
     };
     auto up = [&](int bit, int clicks) {
+        RecordDemoButton(false, clicks);
         // The capture goes only when no other button is still held.
         if (!port || (port->ActualDownButtons() & ~bit) == 0)
             ReleaseCapture();
@@ -358,19 +379,49 @@ void KitAppBase::CheckPointerInWindow()
     if (inside == mMouseIn)
         return;
     if (mRecording && !mShutdown)
-        WriteDemoEventHeader(inside ? kDemoEventMouseEnter : kDemoEventMouseLeave);
+        WriteDemoEventHeader(inside ? EDLE_MouseEnter : EDLE_MouseLeave);
     if (!inside && mWidgetPort) {
         origin = mHWnd ? mHWnd->ClientToScreen({0, 0}) : IntPoint{};
         int x = p.x - origin.x;
         int y = p.y - origin.y;
         mWidgetPort->RemapMouse(x, y);
-        mWidgetPort->NoteInput();
-        mWidgetPort->ClearMouseIn();
-        if (mWidgetPort->HasWidgetAt(x, y))
-            mWidgetPort->MouseExit();
+        PointerLeft(x, y);
     }
     mMouseIn = inside;
     EnforceCursor();
+}
+
+void KitAppBase::PointerLeft(int x, int y)
+{
+    if (!mWidgetPort)
+        return;
+    mWidgetPort->NoteInput();
+    mWidgetPort->ClearMouseIn();
+    if (mWidgetPort->HasWidgetAt(x, y))
+        mWidgetPort->MouseExit();
+}
+
+void KitAppBase::ApplyMinimized(bool minimized)
+{
+    if (minimized != mMinimized) {
+        mMinimized = minimized;
+        if (minimized) {
+            Mute(true);
+        } else {
+            Unmute(true);
+            if (mWidgetPort)
+                mWidgetPort->MarkAllDirty();
+        }
+    }
+    UpdateFocusState();
+}
+
+void KitAppBase::ApplyActivation()
+{
+    UpdateFocusState();
+    if (mActive && !mIsWindowed && mWidgetPort)
+        mWidgetPort->MarkAllDirty();
+    URLCheckActivateApp(mActive);
 }
 
 void KitAppBase::UpdateFocusState()
@@ -655,7 +706,7 @@ void KitAppBase::RecordScreenMode()
 {
     mRefreshRate = mDDInterface->mRefreshRate;
     if (mRecording) {
-        WriteDemoEventHeader(kDemoEventScreenMode);
+        WriteDemoEventHeader(EDLE_ScreenMode);
         mDemoBuffer.WriteBits(mIsWindowed ? 1 : 0, 8);
         mDemoBuffer.WriteBits(static_cast<uint32_t>(mRefreshRate) & 0xFF, 8);
     }

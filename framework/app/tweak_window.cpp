@@ -1,6 +1,7 @@
 // The tweak window's view: its own window and widget tree, input from the main loop, drawing on a timer.
 #include "framework/app/tweak_window.h"
 
+#include "framework/app/tweak_color_chooser.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
@@ -17,6 +18,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Kit {
 
@@ -25,6 +27,9 @@ namespace {
 constexpr int kGroupListId = 1000;
 constexpr int kShowHideId = 1001;
 constexpr int kSliderId = 1002;
+constexpr int kScrollTrackId = 1003;
+constexpr int kScrollUpId = 1004;
+constexpr int kScrollDownId = 1005;
 constexpr uint32_t kTickTimerId = 1;
 constexpr uint32_t kTickMs = 30;
 constexpr int kFontSize = 9;  // points; rows are 16 pixels apart
@@ -78,6 +83,7 @@ public:
 // An edit field that tells the window when the focus comes and goes; a colour field draws its swatch.
 class TweakEdit : public EditWidget {
 public:
+    using EditWidget::MouseDown;
     TweakEdit(int row, CTweakWindow* window, bool color) : EditWidget(row, window), mRow(row), mWindow(window), mColor(color) {}
     void GotFocus() override
     {
@@ -89,13 +95,28 @@ public:
         EditWidget::LostFocus();
         mWindow->EditorFocus(mRow, false);
     }
+    // The colour swatch drawn over a colour field wider than 80 pixels.
+    Rect Swatch() const { return Rect(70, 2, mWidth - 10 - 70, 13); }
+    bool OnSwatch(int x, int y) const { return mColor && mWidth > 80 && Swatch().Contains(x, y); }
+    void MouseMove(int x, int y) override
+    {
+        EditWidget::MouseMove(x, y);
+        SetAppCursor(*this, OnSwatch(x, y) ? kCursorPointer : kCursorText);
+    }
+    void MouseDown(int x, int y, int button, int clickCount) override
+    {
+        if (button == 0 && OnSwatch(x, y))
+            mWindow->ColorSwatchClicked(mRow);
+        else
+            EditWidget::MouseDown(x, y, button, clickCount);
+    }
     void Draw(Graphics* g) override
     {
         EditWidget::Draw(g);
         uint32_t rgb = 0;
         if (!mColor || mWidth <= 80 || !CTweakWindowModel::ParseColorText(mString, rgb))
             return;
-        Rect swatch(70, 2, mWidth - 10 - 70, 13);
+        Rect swatch = Swatch();
         g->mColor = Color(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                           static_cast<int>(rgb & 0xFF));
         g->FillRect(swatch);
@@ -105,6 +126,53 @@ public:
     int mRow;
     CTweakWindow* mWindow;
     bool mColor;
+};
+
+// The scroll bar's track and thumb: dragging the thumb sets the position, a press on the track beside it
+// moves a page toward the press.
+class ScrollTrack : public Slider {
+public:
+    using Slider::MouseDown;
+    ScrollTrack(Image* track, Image* thumb, CTweakWindow* window)
+        : Slider(track, thumb, kScrollTrackId, window), mWindow(window)
+    {
+        mHorizontal = false;
+    }
+    bool HasTrackClick() override { return false; }
+    void MouseDown(int x, int y, int clickCount) override
+    {
+        const int thumb = mThumbImage ? mThumbImage->mHeight : 0;
+        const int start = static_cast<int>(mVal * (mHeight - thumb));
+        if (y < start)
+            mWindow->ScrollPages(-1);
+        else if (y >= start + thumb)
+            mWindow->ScrollPages(1);
+        else
+            Slider::MouseDown(x, y, clickCount);
+    }
+
+private:
+    CTweakWindow* mWindow;
+};
+
+// A scroll bar arrow: the framed button with a small triangle pointing up or down.
+class ArrowButton : public ButtonWidget {
+public:
+    ArrowButton(int id, ButtonListener* listener, bool up) : ButtonWidget(id, listener), mUp(up) {}
+    void Draw(Graphics* g) override
+    {
+        ButtonWidget::Draw(g);
+        g->mColor = kBlack;
+        const int cx = mWidth / 2;
+        const int top = mHeight / 2 - 2;
+        for (int i = 0; i < 4; ++i) {
+            const int y = mUp ? top + i : top + 3 - i;
+            g->FillRect(cx - i, y, 2 * i + 1, 1);
+        }
+    }
+
+private:
+    bool mUp;
 };
 
 }  // namespace
@@ -141,6 +209,8 @@ CTweakWindow::CTweakWindow(const TweakMap& registry) : mModel(registry)
     mBoxImages[1] = SolidImage(13, 13, 0xFF202020, 0xFF404040);
     mTrackImage = SolidImage(16, 9, 0xFFD0D0D0, 0xFF808080);
     mThumbImage = SolidImage(9, 17, 0xFF4060C0, 0xFF202020);
+    mScrollTrackImage = SolidImage(kScrollBarWidth, 9, 0xFFE8E8E8, 0xFFE8E8E8);
+    mScrollThumbImage = SolidImage(kScrollBarWidth, 20, 0xFFC0C0C0, 0xFF808080);
     mBackground = std::make_unique<Ground>();
     mWidgets->AddWidget(mBackground.get());
     mSlider = std::make_unique<Slider>(mTrackImage.get(), mThumbImage.get(), kSliderId, this);
@@ -153,6 +223,12 @@ CTweakWindow::CTweakWindow(const TweakMap& registry) : mModel(registry)
     }
     mWidgets->AddWidget(mGroupList.get());
     mWidgets->AddWidget(mShowHide.get());
+    mScrollTrack = std::make_unique<ScrollTrack>(mScrollTrackImage.get(), mScrollThumbImage.get(), this);
+    mScrollUp = std::make_unique<ArrowButton>(kScrollUpId, this, true);
+    mScrollDown = std::make_unique<ArrowButton>(kScrollDownId, this, false);
+    for (Widget* part : {static_cast<Widget*>(mScrollTrack.get()), static_cast<Widget*>(mScrollUp.get()),
+                         static_cast<Widget*>(mScrollDown.get())})
+        mWidgets->AddWidget(part);
     Resize(info.width, info.height);
     BuildRows();
     mWidgets->AddWidget(mSlider.get());
@@ -171,6 +247,9 @@ CTweakWindow::~CTweakWindow()
     }
     DestroyRows();
     if (mWidgets) {
+        for (Widget* part : {static_cast<Widget*>(mScrollTrack.get()), static_cast<Widget*>(mScrollUp.get()),
+                             static_cast<Widget*>(mScrollDown.get())})
+            mWidgets->RemoveWidget(part);
         mWidgets->RemoveWidget(mSlider.get());
         mWidgets->RemoveWidget(mGroupList.get());
         mWidgets->RemoveWidget(mShowHide.get());
@@ -210,6 +289,7 @@ void CTweakWindow::Resize(int width, int height)
 void CTweakWindow::DestroyRows()
 {
     CloseSlider();
+    CloseColorChooser();
     for (auto& row : mRows) {
         if (row->mLabel)
             mWidgets->RemoveWidget(row->mLabel.get());
@@ -243,9 +323,31 @@ void CTweakWindow::BuildRows()
     DoLayout();
 }
 
+bool CTweakWindow::IsScrollBarShown() const { return mClientHeight < mModel.ContentHeight(); }
+
+Widget* CTweakWindow::GetScrollPart(int part) const
+{
+    switch (part) {
+    case 0: return mScrollUp.get();
+    case 1: return mScrollTrack.get();
+    case 2: return mScrollDown.get();
+    default: return nullptr;
+    }
+}
+
 void CTweakWindow::DoLayout()
 {
-    STweakPlacement p = mModel.Layout(mClientWidth, mClientHeight, mScrollPos);
+    // The scroll bar takes its width from the rows' side, as a window's own scroll bar would.
+    const bool scroll = IsScrollBarShown();
+    const int barX = mClientWidth - kScrollBarWidth;
+    STweakPlacement p = mModel.Layout(scroll ? barX : mClientWidth, mClientHeight, mScrollPos);
+    mScrollUp->SetVisible(scroll);
+    mScrollDown->SetVisible(scroll);
+    mScrollTrack->SetVisible(scroll);
+    mScrollUp->Resize(barX, 0, kScrollBarWidth, kScrollBarWidth);
+    mScrollTrack->Resize(barX, kScrollBarWidth, kScrollBarWidth, std::max(mClientHeight - 2 * kScrollBarWidth, 0));
+    mScrollDown->Resize(barX, mClientHeight - kScrollBarWidth, kScrollBarWidth, kScrollBarWidth);
+    mScrollTrack->SetValue(mScrollPos / 1000.0);
     for (size_t i = 0; i < mRows.size() && i < p.Rows.size(); ++i) {
         const auto& place = p.Rows[i];
         SRow& row = *mRows[i];
@@ -320,6 +422,60 @@ void CTweakWindow::CloseSlider()
     }
 }
 
+void CTweakWindow::ScrollTo(int position)
+{
+    mScrollPos = CTweakWindowModel::ClampScroll(position);
+    CloseSlider();
+    DoLayout();
+}
+
+void CTweakWindow::ScrollLines(int count) { ScrollTo(mScrollPos + count * mModel.LineStep(mClientHeight)); }
+
+void CTweakWindow::ScrollPages(int count) { ScrollTo(mScrollPos + count * mModel.PageStep(mClientHeight)); }
+
+void CTweakWindow::OpenColorChooser(int index)
+{
+    if (mChooser || index < 0 || index >= static_cast<int>(mRows.size()))
+        return;
+    Value::IValue& value = *mRows[static_cast<size_t>(index)]->mValue;
+    uint32_t rgb = 0;
+    if (!CTweakWindowModel::IsColor(value) || (value.GetFlags() & Value::EVF_ReadOnly) ||
+        !CTweakWindowModel::ColorOf(value, rgb))
+        return;
+    CloseSlider();
+    mChooserRow = index;
+    mChooser = std::make_unique<TweakColorChooser>(mTrackImage.get(), mThumbImage.get(),
+                                                   [this](bool ok, uint32_t chosen) { ColorChosen(ok, chosen); });
+    mChooser->SetRgb(rgb);
+    mChooser->Move(std::max((mClientWidth - TweakColorChooser::kWidth) / 2, 0),
+                   std::max((mClientHeight - TweakColorChooser::kHeight) / 2, 0));
+    mWidgets->AddWidget(mChooser.get());
+    mWidgets->AddBaseModal(mChooser.get(), mWidgets->mDefaultBelowModalFlagsMod);
+    mWidgets->MarkAllDirty();
+}
+
+void CTweakWindow::ColorChosen(bool ok, uint32_t rgb)
+{
+    if (ok && mChooserRow >= 0) {
+        CTweakWindowModel::ApplyChosenColor(*mRows[static_cast<size_t>(mChooserRow)]->mValue, rgb);
+        Refresh(mChooserRow);
+    }
+    // Called from inside the chooser's own button or key: it goes once the event is over.
+    mChooserDone = true;
+}
+
+void CTweakWindow::CloseColorChooser()
+{
+    mChooserDone = false;
+    mChooserRow = -1;
+    if (!mChooser)
+        return;
+    mWidgets->RemoveBaseModal(mChooser.get());
+    mWidgets->RemoveWidget(mChooser.get());
+    mChooser.reset();
+    mWidgets->MarkAllDirty();
+}
+
 void CTweakWindow::SelectGroup(const std::string& group)
 {
     mModel.SelectGroup(group);
@@ -340,6 +496,10 @@ void CTweakWindow::EditorFocus(int index, bool gained)
 
 void CTweakWindow::ButtonDepress(int id)
 {
+    if (id == kScrollUpId || id == kScrollDownId) {
+        ScrollLines(id == kScrollUpId ? -1 : 1);
+        return;
+    }
     if (id != kShowHideId || !mWindow)
         return;
     int shift = mModel.ToggleGroupList();
@@ -379,6 +539,10 @@ void CTweakWindow::ListClicked(int id, int line, int /*clickCount*/)
 
 void CTweakWindow::SliderVal(int id, double value)
 {
+    if (id == kScrollTrackId) {
+        ScrollTo(static_cast<int>(value * 1000.0 + 0.5));
+        return;
+    }
     if (id != kSliderId || mSliderRow < 0)
         return;
     SRow& row = *mRows[static_cast<size_t>(mSliderRow)];
@@ -392,6 +556,8 @@ void CTweakWindow::Tick()
 {
     if (!mWindow || !mWidgets)
         return;
+    if (mChooserDone)
+        CloseColorChooser();
     mWidgets->UpdateFrame();
     if (mWidgets->DrawScreen() && mScreen)
         Platform::PresentToWindow(mWindow, mScreen->GetBits(), mScreen->GetWidth(), mScreen->GetHeight());
@@ -402,7 +568,13 @@ intptr_t CTweakWindow::WindowProc(Platform::Window* window, uint32_t message, ui
     auto* self = static_cast<CTweakWindow*>(window->GetUserData());
     if (!self)
         return Platform::DefWindowProc(window, message, wParam, lParam);
-    return self->HandleMessage(message, wParam, lParam);
+    const intptr_t result = self->HandleMessage(message, wParam, lParam);
+    // The chooser comes and goes between events, never while a widget of it is handling one.
+    if (self->mChooserDone)
+        self->CloseColorChooser();
+    if (self->mChooserWanted >= 0)
+        self->OpenColorChooser(std::exchange(self->mChooserWanted, -1));
+    return result;
 }
 
 intptr_t CTweakWindow::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -424,7 +596,7 @@ intptr_t CTweakWindow::HandleMessage(uint32_t message, uintptr_t wParam, intptr_
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (int kind = mModel.BorderAt(x)) {
+        if (int kind = mChooser ? 0 : mModel.BorderAt(x)) {
             mDragKind = kind;
             mDragX = x;
             CloseSlider();
@@ -439,13 +611,10 @@ intptr_t CTweakWindow::HandleMessage(uint32_t message, uintptr_t wParam, intptr_
         }
         mWidgets->MouseUp(x, y, 1);
         return 0;
-    case WM_MOUSEWHEEL: {
-        int delta = static_cast<int16_t>(HighWord(wParam));
-        mScrollPos = CTweakWindowModel::ClampScroll(mScrollPos + mModel.WheelStep(mClientHeight, delta));
-        CloseSlider();
-        DoLayout();
+    case WM_MOUSEWHEEL:
+        if (!mChooser)
+            ScrollTo(mScrollPos + mModel.WheelStep(mClientHeight, static_cast<int16_t>(HighWord(wParam))));
         return 0;
-    }
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE)
             CloseSlider();

@@ -19,6 +19,7 @@ namespace Kit {
 
 class ButtonWidget;
 class Checkbox;
+class TweakColorChooser;
 class EditWidget;
 class ListWidget;
 class MemoryImage;
@@ -61,6 +62,22 @@ public:
 
     // Called by the edit fields: focus entering opens the slider; leaving applies the text.
     void EditorFocus(int row, bool gained);
+    // The colour chooser for a colour row (not for read-only values).
+    void OpenColorChooser(int row);
+    // A click on a colour row's swatch: the chooser opens once the click has been handled.
+    void ColorSwatchClicked(int row) { mChooserWanted = row; }
+    // The open colour chooser, or null.
+    TweakColorChooser* GetColorChooser() const { return mChooser.get(); }
+
+    // The vertical scroll bar: shown while the rows are taller than the window; positions 0 to 1000.
+    static constexpr int kScrollBarWidth = 16;
+    bool IsScrollBarShown() const;
+    int GetScrollPos() const { return mScrollPos; }
+    void ScrollTo(int position);
+    void ScrollLines(int count);
+    void ScrollPages(int count);
+    // The scroll bar's parts, for tests: 0 the line-up arrow, 1 the track, 2 the line-down arrow.
+    Widget* GetScrollPart(int part) const;
 
 private:
     struct SRow;
@@ -74,6 +91,8 @@ private:
     void OpenSlider(int row);
     void CloseSlider();
     void Resize(int width, int height);
+    void ColorChosen(bool ok, uint32_t rgb);
+    void CloseColorChooser();
 
     CTweakWindowModel mModel;
     Platform::Window* mWindow = nullptr;
@@ -87,6 +106,15 @@ private:
     std::unique_ptr<MemoryImage> mBoxImages[2];
     std::unique_ptr<MemoryImage> mTrackImage;
     std::unique_ptr<MemoryImage> mThumbImage;
+    std::unique_ptr<MemoryImage> mScrollTrackImage;
+    std::unique_ptr<MemoryImage> mScrollThumbImage;
+    std::unique_ptr<Slider> mScrollTrack;
+    std::unique_ptr<ButtonWidget> mScrollUp;
+    std::unique_ptr<ButtonWidget> mScrollDown;
+    std::unique_ptr<TweakColorChooser> mChooser;
+    int mChooserRow = -1;
+    int mChooserWanted = -1;
+    bool mChooserDone = false;  // closed from inside its own button: removed once the event is over
     std::vector<std::string> mGroupNames;
     int mSliderRow = -1;
     STweakSlider mSliderSetup;

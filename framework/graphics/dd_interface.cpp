@@ -1,6 +1,7 @@
 // The display: set-up for a window or full screen, pixel format and tables, surfaces and presenting.
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/d3d_interface.h"
+#include "framework/graphics/stereo_output.h"
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/directx_errors.h"
@@ -558,6 +559,9 @@ bool DDInterface::Redraw(const Rect* rect)
         result = mPrimarySurface->Blt(&dest, mDrawSurface, &src, Platform::DDBLT_WAIT, nullptr);
         call = "Redraw FullScreen Blt";
     }
+    // The stereo driver shows the presented frame to the eye it was drawn for.
+    if (gStereoActive && gStereoHandle != -1 && gStereoSetLR)
+        gStereoSetLR(gStereoHandle, gStereoEye);
     bool ok = !CheckDXError(result, call);
     return ok;
 }

@@ -10,6 +10,7 @@
 #include "platform/surface.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>

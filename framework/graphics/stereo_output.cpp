@@ -5,6 +5,9 @@ int gStereoRequested = 0;
 int gStereoHandle = -1;
 int gStereoActive = 0;
 int gStereoEye = 0;
+StereoDriverCall gStereoSetStereo = nullptr;
+StereoDriverCall gStereoWaitForAck = nullptr;
+StereoDriverCall gStereoSetLR = nullptr;
 
 namespace Kit {
 

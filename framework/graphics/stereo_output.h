@@ -11,6 +11,14 @@ extern int gStereoActive;
 // The eye the frame being drawn is for: 0 or 1.
 extern int gStereoEye;
 
+// The stereo driver's entries, filled by the game's driver loader and null while no driver is loaded; called
+// only while gStereoHandle is not -1. SetStereo switches the output on (1) or off (0); WaitForAck follows a
+// drawn stereo frame; SetLR names the eye of the frame just presented.
+using StereoDriverCall = void (*)(int handle, int value);
+extern StereoDriverCall gStereoSetStereo;
+extern StereoDriverCall gStereoWaitForAck;
+extern StereoDriverCall gStereoSetLR;
+
 namespace Kit {
 
 // Eye separation factor: 10 / (2 x 400). The widget draw pass shifts each widget's own drawing by

@@ -1,20 +1,19 @@
 // The music interface over the music player, and the music of the audio device.
 #include "framework/sound/bass_music_interface.h"
 
+#include "framework/sound/fmod_music_interface.h"
 #include "platform/audio_mixer.h"
 #include "space/foundation/base/log.h"
 
 namespace Kit {
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-
 // Volumes go to the player in whole hundredths, truncated toward zero.
 int Hundredths(double volume) { return static_cast<int>(volume * 100.0); }
 
 }  // namespace
 
-std::shared_ptr<MusicInterface> MakeDeviceMusicInterface()
+std::shared_ptr<MusicInterface> MakeDeviceMusicInterface(bool useFMod)
 {
     std::string error;
     std::shared_ptr<Platform::AudioDevice> device = Platform::AudioDevice::Acquire(&error);
@@ -24,51 +23,24 @@ std::shared_ptr<MusicInterface> MakeDeviceMusicInterface()
     }
     // The player holds the device's mixer; the device itself stays open while the player lives.
     std::shared_ptr<MusicPlayer> player(new MusicPlayer(device->Mixer()), [device](MusicPlayer* p) { delete p; });
+    if (useFMod)
+        return std::make_shared<FModMusicInterface>(std::move(player));
     return std::make_shared<BassMusicInterface>(std::move(player));
 }
 
-BassMusicInterface::BassMusicInterface(std::shared_ptr<MusicPlayer> player) : mPlayer(std::move(player)) {}
-
-BassMusicInterface::~BassMusicInterface()
-{
-    Lock hold(mLock);
-    for (auto& [id, song] : mSongs)
-        mPlayer->Free(song.mHandle);
-    mSongs.clear();
-}
-
-BassMusicInterface::SSong* BassMusicInterface::Find(int songId)
-{
-    auto it = mSongs.find(songId);
-    return it == mSongs.end() ? nullptr : &it->second;
-}
+BassMusicInterface::BassMusicInterface(std::shared_ptr<MusicPlayer> player) : PlayerMusicInterface(std::move(player)) {}
 
 void BassMusicInterface::ApplyVolume(const SSong& song) { mPlayer->SetVolume(song.mHandle, Hundredths(song.mVolume)); }
 
 bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
 {
-    {
-        // The game loads on every track switch: a song already there is kept and nothing is opened.
-        Lock hold(mLock);
-        if (Find(songId))
-            return true;
-    }
+    // The game loads on every track switch: a song already there is kept and nothing is opened.
+    if (HasSong(songId))
+        return true;
     // Opening runs unlocked, so a loader thread does not hold up the main thread's fades.
     bool module = false;
     const MusicPlayer::Handle handle = mPlayer->LoadByName(fileName, &module);
-    if (handle == 0)
-        return false;
-    Lock hold(mLock);
-    if (Find(songId)) {
-        // Another thread loaded the id meanwhile: its song stays.
-        mPlayer->Free(handle);
-        return true;
-    }
-    SSong& song = mSongs[songId];
-    song.mHandle = handle;
-    song.mModule = module;
-    ApplyVolume(song);
-    return true;
+    return AddSong(songId, handle, module, false);
 }
 
 void BassMusicInterface::StartModuleAt(const SSong& song, int order, bool looping)
@@ -104,36 +76,11 @@ void BassMusicInterface::PlayMusic(int songId, int offset, bool noLoop)
         StartStream(*song, offset, !noLoop);
 }
 
-void BassMusicInterface::StopMusic(int songId)
-{
-    Lock hold(mLock);
-    if (SSong* song = Find(songId)) {
-        song->mVolume = 0.0;
-        mPlayer->Stop(song->mHandle);
-    }
-}
-
-void BassMusicInterface::PauseMusic(int songId)
-{
-    Lock hold(mLock);
-    if (SSong* song = Find(songId))
-        mPlayer->Pause(song->mHandle);
-}
-
 void BassMusicInterface::ResumeMusic(int songId)
 {
     Lock hold(mLock);
     if (SSong* song = Find(songId))
         mPlayer->Play(song->mHandle, false);
-}
-
-void BassMusicInterface::StopAllMusic()
-{
-    Lock hold(mLock);
-    for (auto& [id, song] : mSongs) {
-        song.mVolume = 0.0;
-        mPlayer->Stop(song.mHandle);
-    }
 }
 
 void BassMusicInterface::UnloadLocked(int songId)
@@ -196,33 +143,6 @@ void BassMusicInterface::FadeIn(int songId, int offset, double speed, bool noLoo
         StartModuleAt(*song, offset, !noLoop);
 }
 
-void BassMusicInterface::FadeOut(int songId, bool stopSong, double speed)
-{
-    Lock hold(mLock);
-    if (SSong* song = Find(songId)) {
-        song->mVolumeAdd = -speed;
-        song->mStopOnFade = stopSong;
-    }
-}
-
-void BassMusicInterface::FadeOutAll(bool stopSongs, double speed)
-{
-    Lock hold(mLock);
-    for (auto& [id, song] : mSongs) {
-        song.mVolumeAdd = -speed;
-        song.mStopOnFade = stopSongs;
-    }
-}
-
-void BassMusicInterface::SetSongVolume(int songId, double volume)
-{
-    Lock hold(mLock);
-    if (SSong* song = Find(songId)) {
-        song->mVolume = volume;
-        ApplyVolume(*song);
-    }
-}
-
 void BassMusicInterface::SetSongMaxVolume(int songId, double maxVolume)
 {
     Lock hold(mLock);
@@ -234,13 +154,6 @@ void BassMusicInterface::SetSongMaxVolume(int songId, double maxVolume)
     }
 }
 
-bool BassMusicInterface::IsPlaying(int songId)
-{
-    Lock hold(mLock);
-    SSong* song = Find(songId);
-    return song && mPlayer->GetState(song->mHandle) == MusicPlayer::ECS_Playing;
-}
-
 void BassMusicInterface::SetVolume(double volume) { mPlayer->SetGlobalVolume(Hundredths(volume)); }
 
 void BassMusicInterface::SetMusicAmplify(int songId, double amp)
@@ -248,13 +161,6 @@ void BassMusicInterface::SetMusicAmplify(int songId, double amp)
     Lock hold(mLock);
     if (SSong* song = Find(songId))
         mPlayer->SetAmplify(song->mHandle, Hundredths(amp));
-}
-
-double BassMusicInterface::GetSongVolume(int songId)
-{
-    Lock hold(mLock);
-    SSong* song = Find(songId);
-    return song ? song->mVolume : -1.0;
 }
 
 uint64_t BassMusicInterface::GetSongPosition(int songId)
@@ -271,17 +177,9 @@ void BassMusicInterface::Update()
     for (auto& [id, song] : mSongs) {
         if (song.mVolumeAdd == 0.0)
             continue;
-        song.mVolume += song.mVolumeAdd;
-        if (song.mVolume > song.mVolumeCap) {
-            song.mVolume = song.mVolumeCap;
-            song.mVolumeAdd = 0.0;
-        } else if (song.mVolume < 0.0) {
-            song.mVolume = 0.0;
-            song.mVolumeAdd = 0.0;
-            if (song.mStopOnFade) {
-                mPlayer->Stop(song.mHandle);
-                finished.push_back(id);
-            }
+        if (StepFade(song) && song.mStopOnFade) {
+            mPlayer->Stop(song.mHandle);
+            finished.push_back(id);
         }
         ApplyVolume(song);
     }

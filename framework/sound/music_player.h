@@ -64,6 +64,8 @@ public:
 
     // Fills every song's buffer as far as it goes. The decoder thread calls this; with EDM_Manual tests do.
     void Pump();
+    // The mixer the songs play on.
+    const std::shared_ptr<Platform::AudioMixer>& Mixer() const { return mMixer; }
     // Decoders opened since construction.
     int DecodersOpened() const { return mDecodersOpened.load(); }
 

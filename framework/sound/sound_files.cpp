@@ -365,6 +365,18 @@ BufferPtr ReadAu(Stream::StreamPtr stream, const MixerPtr& mixer, const std::str
 
 uint64_t SourceFileTime(const std::string& fileName) { return IO::GetFileWriteTime(fileName.c_str()); }
 
+std::string CacheFileFor(const std::string& fileName)
+{
+    // Relative names are cached under the write folder; absolute ones are not, nor is anything when there
+    // is no write folder.
+    const bool relative = fileName.size() > 2 && fileName[0] != '\\' && fileName[0] != '/' && fileName[1] != ':';
+    if (!relative || Kit::GetAppDataFolder().empty())
+        return {};
+    std::string cacheName = Kit::GetAppDataFolder() + "cached\\" + fileName + ".wav";
+    Kit::MkDir(Kit::GetFileDir(cacheName));
+    return cacheName;
+}
+
 bool WriteCache(const Platform::SoundBuffer& buffer, const std::string& cacheName, const std::string& sourceName,
                 uint64_t sourceTime)
 {
@@ -473,16 +485,9 @@ bool DSoundManager::LoadSound(unsigned int id, const std::string& fileName)
         std::lock_guard<std::recursive_mutex> hold(mLock);
         mSourceFileNames[id] = fileName;
     }
-    // Relative names are cached under the write folder; absolute ones are not, nor is anything when there
-    // is no write folder.
-    std::string cacheName;
-    const bool relative = fileName.size() > 2 && fileName[0] != '\\' && fileName[0] != '/' && fileName[1] != ':';
-    if (relative && !GetAppDataFolder().empty()) {
-        cacheName = GetAppDataFolder() + "cached\\" + fileName + ".wav";
-        if (ReadWavFile(id, cacheName))
-            return true;
-        MkDir(GetFileDir(cacheName));
-    }
+    const std::string cacheName = SoundFiles::CacheFileFor(fileName);
+    if (!cacheName.empty() && ReadWavFile(id, cacheName))
+        return true;
     if (ReadWavFile(id, fileName + ".wav"))
         return true;
     if (mUseFmod && DecodeWithFmod(id, fileName + ".mp3")) {

@@ -34,6 +34,10 @@ int16_t MuLawSample(uint8_t byte);
 // The disk file's last-write time (100 ns units since 1601); 0 when the file is not on disk.
 uint64_t SourceFileTime(const std::string& fileName);
 
+// The cache file of a source named without extension: by its relative path under the write folder's
+// "cached" folder, which is made. Empty (nothing is cached) for an absolute name or without a write folder.
+std::string CacheFileFor(const std::string& fileName);
+
 // Writes the buffer as a cache file naming its source and the source's time; false (and no file left)
 // when anything fails. The buffer's bytes are only read.
 bool WriteCache(const Platform::SoundBuffer& buffer, const std::string& cacheName, const std::string& sourceName,

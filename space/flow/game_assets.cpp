@@ -29,16 +29,7 @@ void FreeFonts()
     }
 }
 
-namespace {
-
-// A failed name maps to null and is tried again on its next use.
-std::map<std::string, std::unique_ptr<Kit::Image>>& ImageCache()
-{
-    static std::map<std::string, std::unique_ptr<Kit::Image>> cache;
-    return cache;
-}
-
-std::unique_ptr<Kit::Image> LoadImage(const std::string& name)
+std::unique_ptr<Kit::Image> LoadGameImage(const std::string& name)
 {
     if (Kit::gKitAppBase)
         return std::unique_ptr<Kit::Image>(Kit::gKitAppBase->GetImage(name, true));
@@ -51,13 +42,22 @@ std::unique_ptr<Kit::Image> LoadImage(const std::string& name)
     return image;
 }
 
+namespace {
+
+// A failed name maps to null and is tried again on its next use.
+std::map<std::string, std::unique_ptr<Kit::Image>>& ImageCache()
+{
+    static std::map<std::string, std::unique_ptr<Kit::Image>> cache;
+    return cache;
+}
+
 Kit::Image* CachedImage(const std::string& name)
 {
     auto& cache = ImageCache();
     auto it = cache.find(name);
     if (it != cache.end() && it->second)
         return it->second.get();
-    std::unique_ptr<Kit::Image> image = LoadImage(name);
+    std::unique_ptr<Kit::Image> image = LoadGameImage(name);
     Kit::Image* result = image.get();
     cache[name] = std::move(image);
     return result;

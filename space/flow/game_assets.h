@@ -1,6 +1,7 @@
 // The game's four fonts and its image cache by name, shared by every drawing part of the game.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "space/world/image_lookup.h"
@@ -19,6 +20,10 @@ extern Kit::ImageFont* gFonts[kNumGameFonts];
 void LoadFont(const std::string& name, Kit::KitAppBase* app, int index);
 // Deletes the four fonts.
 void FreeFonts();
+
+// Loads an image by name through the application's image loader (straight from the file layer without an
+// application); null when it cannot be loaded. The caller owns it.
+std::unique_ptr<Kit::Image> LoadGameImage(const std::string& name);
 
 // Installs the game's image cache as the world's image lookup (GetCachedImage): an image is loaded on first
 // use through the application's image loader (or straight from the file layer without an application); a

@@ -133,6 +133,24 @@ bool CTweakWindowModel::ApplyText(Value::IValue& value, const std::string& text)
     return value.FromString(text.substr(0, 127));
 }
 
+bool CTweakWindowModel::ColorOf(const Value::IValue& value, uint32_t& rgb)
+{
+    double current = 0.0;
+    if (!value.GetAsDouble(&current))
+        return false;
+    rgb = static_cast<uint32_t>(static_cast<int64_t>(current)) & 0xFFFFFF;
+    return true;
+}
+
+bool CTweakWindowModel::ApplyChosenColor(Value::IValue& value, uint32_t rgb)
+{
+    double current = 0.0;
+    if ((value.GetFlags() & Value::EVF_ReadOnly) || !value.GetAsDouble(&current))
+        return false;
+    const uint32_t top = static_cast<uint32_t>(static_cast<int64_t>(current)) & 0xFF000000u;
+    return value.SetFromDouble(top | (rgb & 0xFFFFFF));
+}
+
 bool CTweakWindowModel::ApplyChecked(Value::IValue& value, bool checked)
 {
     if (value.GetFlags() & Value::EVF_ReadOnly)

@@ -95,6 +95,11 @@ public:
     // read-only, in which case the editor shows EditorText again.
     static bool ApplyText(Value::IValue& value, const std::string& text);
     static bool ApplyChecked(Value::IValue& value, bool checked);
+    // A colour picked in the chooser: its red, green and blue replace the value's low 24 bits, the top
+    // byte stays; false when the value refuses it or is read-only.
+    static bool ApplyChosenColor(Value::IValue& value, uint32_t rgb);
+    // The value's colour as 0x00RRGGBB; false when it has no numeric form.
+    static bool ColorOf(const Value::IValue& value, uint32_t& rgb);
     // A colour's text: hex digits only, at least one.
     static bool ParseColorText(const std::string& text, uint32_t& color);
 

@@ -6,7 +6,10 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -197,6 +200,7 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
 TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
 {
     const std::string header = std::string("\x78\xEF\xBE\x42\x02\0\0\0\x05\0\0\0", 12);
+    const std::string longVersion(300, 'v');
     struct Case {
         std::string bytes;
         std::string error;
@@ -205,6 +209,9 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
         {"", "Invalid demo file."},
         {std::string("\x78\xEF\xBE\x43\x02\0\0\0", 8), "Invalid demo file."},
         {header + std::string("\x03\0", 2) + "2.0", "This demo file appears to be for '2.0'"},
+        // A version text that is not the program's is shown cut to 255 characters.
+        {header + std::string("\x2C\x01", 2) + longVersion,
+         "This demo file appears to be for '" + longVersion.substr(0, 255) + "'"},
         {header + std::string("\x03\0", 2) + "1.0", "Invalid demo file."},  // no marker size
         // A marker block as large as the rest of the file.
         {header + std::string("\x03\0", 2) + "1.0" + std::string("\x08\0\0\0", 4) + std::string(8, '\0'),
@@ -225,9 +232,43 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
         EXPECT_FALSE(app.ReadDemoFile(error));
         EXPECT_EQ(error, c.error);
     }
-    Platform::SetCommandLineArgs({"game", "-play", "-demofile=missing.dmo"});
-    TestApp app;
-    EXPECT_EXIT(app.Init(), ::testing::ExitedWithCode(1), "Demo file not found: .*missing.dmo");
+    {
+        // The whole long text is read, so that the fields after it are found: a program of that version
+        // plays the file.
+        mDir.Write("write/long.dmo", header + std::string("\x2C\x01", 2) + longVersion +
+                                         std::string("\x04\0\0\0\0\0\0\0", 8) + std::string("\x39\x05\0\0\xAB", 5));
+        TestApp app;
+        app.mProductVersion = longVersion;
+        app.mDemoFileName = WritePath("long.dmo").string();
+        std::string error;
+        ASSERT_TRUE(app.ReadDemoFile(error)) << error;
+        EXPECT_EQ(app.mDemoLength, 0x539);
+        EXPECT_EQ(app.mDemoBuffer.Bytes(), std::vector<uint8_t>{0xAB});
+    }
+    // A file that cannot be played ends the program before anything is written.
+    for (const char* name : {"missing.dmo", "bad.dmo"}) {
+        SCOPED_TRACE(name);
+        mDir.Write("write/bad.dmo", header + std::string("\x03\0", 2) + "2.0");
+        auto before = std::filesystem::directory_iterator(mDir.Path() / "write");
+        std::vector<std::string> files;
+        for (const auto& e : before)
+            files.push_back(e.path().filename().string());
+        Platform::SetCommandLineArgs({"game", "-play", std::string("-demofile=") + name});
+        TestApp app;
+        EXPECT_EXIT(
+            {
+                app.Init();
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(1),
+            name == std::string("bad.dmo") ? "appears to be for '2.0'" : "Demo file not found: .*missing.dmo");
+        std::vector<std::string> after;
+        for (const auto& e : std::filesystem::directory_iterator(mDir.Path() / "write"))
+            after.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, files);
+    }
 }
 
 TEST_F(AppTest, NoVideoShowsTheMessageBeforeAnythingElseAndFails)

@@ -1,8 +1,13 @@
 // The main loop on virtual time: catching up after a stall, step length and the multiplier, forced draws,
 // the once-a-second present, a stopped loop that still takes input, and a whole run ended by a close.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/surface_test_hooks.h"
 #include "platform/window_test_hooks.h"
 #include "framework/graphics/graphics.h"
+#include "framework/graphics/stereo_output.h"
 #include "framework/widgets/widget.h"
 #include "framework/widgets/widget_manager.h"
 #include "loop_fixture.h"
@@ -153,6 +158,62 @@ public:
         g->FillRect(0, 0, mWidth, mHeight);
     }
 };
+
+// The stereo driver's calls as the frame drawing and the present make them.
+std::vector<std::string>& StereoCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+TEST_F(LoopTest, StereoFramesAlternateEyes)
+{
+    gStereoSetStereo = [](int handle, int on) { StereoCalls().push_back("SetStereo " + std::to_string(handle) + " " + std::to_string(on)); };
+    gStereoWaitForAck = [](int handle, int eye) { StereoCalls().push_back("WaitForAck " + std::to_string(handle) + " " + std::to_string(eye)); };
+    gStereoSetLR = [](int handle, int eye) { StereoCalls().push_back("SetLR " + std::to_string(handle) + " " + std::to_string(eye)); };
+    StereoCalls().clear();
+    MakeApp();
+    InitAndShow();
+    mPort->mDrawSomething = true;
+    gStereoHandle = 7;
+    gStereoRequested = 1;
+    for (int frames = 0; frames < 4;) {
+        const int draws = mApp->mDrawCount;
+        mClock.AdvanceMs(10);
+        mApp->UpdateAppStep(nullptr);
+        frames += mApp->mDrawCount - draws;
+    }
+    // Switched on once; every frame flips the eye, waits for the driver and presents that eye.
+    const std::vector<std::string> calls = StereoCalls();
+    ASSERT_GE(calls.size(), 9u);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetStereo 7 1"), 1);
+    EXPECT_EQ(calls[0], "SetStereo 7 1");
+    int expectEye = 1;
+    for (size_t i = 1; i < calls.size(); ++i) {
+        if (calls[i].rfind("WaitForAck", 0) == 0) {
+            EXPECT_EQ(calls[i], "WaitForAck 7 " + std::to_string(expectEye)) << i;
+            expectEye = 1 - expectEye;
+        } else {
+            // The present names the eye of the frame drawn last.
+            EXPECT_EQ(calls[i], "SetLR 7 " + std::to_string(1 - expectEye)) << i;
+        }
+    }
+    EXPECT_EQ(gStereoActive, 1);
+
+    // Stereo no longer wanted: switched off once, eye 0, no more driver calls per frame.
+    gStereoRequested = 0;
+    StereoCalls().clear();
+    for (const int draws = mApp->mDrawCount; mApp->mDrawCount < draws + 3;) {
+        mClock.AdvanceMs(10);
+        mApp->UpdateAppStep(nullptr);
+    }
+    EXPECT_EQ(StereoCalls(), (std::vector<std::string>{"SetStereo 7 0"}));
+    EXPECT_EQ(gStereoEye, 0);
+    EXPECT_EQ(gStereoActive, 0);
+
+    gStereoHandle = -1;
+    gStereoSetStereo = gStereoWaitForAck = gStereoSetLR = nullptr;
+}
 
 }  // namespace
 

@@ -62,6 +62,15 @@ public:
     int mShotWidth = 0;
     int mShotHeight = 0;
     bool mGaveUp = false;
+    // The update number at every draw.
+    std::vector<int> mDrawAtUpdate;
+    // Window coordinates are this many times the logical ones (a window scaled from 800 x 600).
+    int mScale = 1;
+    // Replaying: the script still pushes its input (which must be ignored) but leaves the close to the
+    // recording; `mUpdateJitterMs` makes every update cost some virtual time, like a slow machine.
+    bool mReplay = false;
+    std::vector<int> mUpdateJitterMs;
+    Platform::VirtualClock* mClock = nullptr;
 
     E2EApp()
     {
@@ -137,8 +146,23 @@ public:
         return KitAppBase::DebugKeyDown(key);
     }
 
+    bool DrawDirtyStuff() override
+    {
+        mDrawAtUpdate.push_back(mUpdateCount);
+        return KitAppBase::DrawDirtyStuff();
+    }
+    void PostDDInterfaceInitHook() override
+    {
+        if (mScale != 1 && mWidgetPort)
+            mWidgetPort->SetMouseMapping(Kit::Rect(0, 0, mWidth * mScale, mHeight * mScale),
+                                         Kit::Rect(0, 0, mWidth, mHeight));
+    }
+
     void UpdateFrames() override
     {
+        if (mClock && !mUpdateJitterMs.empty())
+            mClock->AdvanceMs(
+                static_cast<uint64_t>(mUpdateJitterMs[static_cast<size_t>(mUpdateCount) % mUpdateJitterMs.size()]));
         KitAppBase::UpdateFrames();
         if (mUpdateCount > kGiveUpUpdates) {
             mGaveUp = true;
@@ -170,8 +194,8 @@ private:
     // Screen position of a point inside a control of the dialog.
     void Click(Kit::Widget* w, int dx, int dy)
     {
-        int x = mDialogX + w->mX + dx;
-        int y = mDialogY + w->mY + dy;
+        int x = (mDialogX + w->mX + dx) * mScale;
+        int y = (mDialogY + w->mY + dy) * mScale;
         PushMouseMove(mHWnd, x, y);
         PushMouseButton(mHWnd, 1, true, x, y);
         PushMouseButton(mHWnd, 1, false, x, y);
@@ -228,13 +252,13 @@ private:
         case 2: {
             mSharedImagesAfterRelease.push_back(GetSharedImageCount());
             // Drag the thumb from the left end to the middle of the track.
-            int x = mDialogX + mSlider->mX + 10;
-            int y = mDialogY + mSlider->mY + 10;
+            int x = (mDialogX + mSlider->mX + 10) * mScale;
+            int y = (mDialogY + mSlider->mY + 10) * mScale;
             PushMouseMove(mHWnd, x, y);
             PushMouseButton(mHWnd, 1, true, x, y);
             for (int i = 1; i <= 9; ++i)
-                PushMouseMove(mHWnd, x + i * 10, y);
-            PushMouseButton(mHWnd, 1, false, x + 90, y);
+                PushMouseMove(mHWnd, x + i * 10 * mScale, y);
+            PushMouseButton(mHWnd, 1, false, x + 90 * mScale, y);
             break;
         }
         case 3: Click(mCheckbox, 10, 10); break;
@@ -258,14 +282,17 @@ private:
         case 11: {
             Kit::DialogButton* ok = mDialog->mYesButton.get();
             // The dialog's own buttons sit in the manager beside it, in screen coordinates.
-            int x = ok->mX + ok->mWidth / 2;
-            int y = ok->mY + ok->mHeight / 2;
+            int x = (ok->mX + ok->mWidth / 2) * mScale;
+            int y = (ok->mY + ok->mHeight / 2) * mScale;
             PushMouseMove(mHWnd, x, y);
             PushMouseButton(mHWnd, 1, true, x, y);
             PushMouseButton(mHWnd, 1, false, x, y);
             break;
         }
-        case 12: Platform::Inject::PushWindowEvent(mHWnd, Platform::Inject::WindowEvent::Close); break;
+        case 12:
+            if (!mReplay)
+                Platform::Inject::PushWindowEvent(mHWnd, Platform::Inject::WindowEvent::Close);
+            break;
         default: break;
         }
     }
@@ -329,6 +356,64 @@ TEST_F(FrameworkEndToEndTest, ADialogDrivenByInjectedInputReachesEveryListenerAn
     EXPECT_EQ(differing, 0);
     // The dialog was on the screen: its area differs from the empty screen's corner.
     EXPECT_NE(shot->GetBits()[300 * 800 + 400] & 0xFFFFFF, shot->GetBits()[5] & 0xFFFFFF);
+}
+
+// Records the scripted run into a demo, then replays it: the widgets must see the same calls, the draws
+// must come at the same update numbers, the replayed run must ignore the input pushed at it and end with
+// the recorded close, whatever the replaying machine's speed and window scale.
+TEST_F(FrameworkEndToEndTest, AReplayedDemoGivesTheSameWidgetTraceAndDraws)
+{
+    struct Case {
+        const char* name;
+        int recordScale;
+        int replayScale;
+        std::vector<int> replayJitterMs;
+    };
+    const Case cases[] = {
+        {"steady clock, same window", 1, 1, {}},
+        {"slower jittery clock on a window scaled to 1600 x 1200", 1, 2, {0, 23, 4, 41, 9, 0, 17}},
+        {"recorded on a scaled window, replayed on a plain one", 2, 1, {13, 0, 2}},
+    };
+    Platform::ScopedMessageBoxAnswerer answerer([](const Platform::MessageBoxRequest&) { return Platform::IDOK; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(WritePath("e2e.dmo"));
+        Platform::SetCommandLineArgs({"game", "-record", "-demofile=e2e.dmo"});
+        std::vector<std::string> recordedCalls;
+        std::vector<int> recordedDraws;
+        {
+            auto recorder = std::make_unique<E2EApp>();
+            recorder->mScale = c.recordScale;
+            recorder->Init();
+            ASSERT_TRUE(recorder->mRecording);
+            recorder->mHWnd->Show(true);
+            recorder->Start();
+            ASSERT_FALSE(recorder->mGaveUp);
+            recordedCalls = recorder->mCalls;
+            recordedDraws = recorder->mDrawAtUpdate;
+        }
+        ASSERT_TRUE(std::filesystem::exists(WritePath("e2e.dmo")));
+        ASSERT_EQ(recordedCalls.size(), 8u);
+
+        Platform::SetCommandLineArgs({"game", "-play", "-demofile=e2e.dmo"});
+        auto player = std::make_unique<E2EApp>();
+        player->mReplay = true;
+        player->mScale = c.replayScale;
+        player->mUpdateJitterMs = c.replayJitterMs;
+        player->mClock = &mClock;
+        player->Init();
+        ASSERT_TRUE(player->mPlaying);
+        player->mHWnd->Show(true);
+        player->Start();
+        EXPECT_FALSE(player->mGaveUp) << "the recorded close did not end the replay";
+        EXPECT_FALSE(player->mClosing) << "a live close ended the replay";
+        EXPECT_EQ(player->mCalls, recordedCalls);
+        EXPECT_EQ(player->mDrawAtUpdate, recordedDraws);
+        EXPECT_NEAR(player->mSliderValue, 0.5, 0.01);
+        player.reset();
+        // Playing writes nothing.
+        EXPECT_FALSE(std::filesystem::exists(WritePath("kitapp.dmo")));
+    }
 }
 
 }  // namespace

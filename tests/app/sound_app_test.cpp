@@ -5,6 +5,7 @@
 
 #include "framework/app/resource_manager.h"
 #include "framework/sound/bass_music_interface.h"
+#include "framework/sound/fmod_music_interface.h"
 
 #include "app/app_fixture.h"
 #include "platform/audio_mixer.h"
@@ -163,6 +164,18 @@ TEST(SoundManagerThreadTest, LevelLoaderLoadsWhileTheMainThreadPlays)
     device.join();
     EXPECT_EQ(manager.GetNumSounds(), kSounds);
     Kit::SetAppDataFolder("");
+}
+
+TEST_F(SoundAppTest, TheFModOptionChoosesTheMusicInterface)
+{
+    for (bool useFMod : {false, true}) {
+        TestApp app;
+        app.mUseFMod = useFMod;
+        app.Init();
+        Kit::MusicInterface* music = app.mMusicInterface.get();
+        EXPECT_EQ(dynamic_cast<Kit::FModMusicInterface*>(music) != nullptr, useFMod) << useFMod;
+        EXPECT_EQ(dynamic_cast<Kit::BassMusicInterface*>(music) != nullptr, !useFMod) << useFMod;
+    }
 }
 
 TEST_F(SoundAppTest, ResourceSoundsAndMusicVolumesReachTheirParts)

@@ -5,7 +5,10 @@
 #include "loop_fixture.h"
 #include "xvfb_run.h"
 
+#include "framework/app/tweak_color_chooser.h"
 #include "framework/app/tweak_window.h"
+#include "framework/widgets/button_widget.h"
+#include "framework/widgets/slider.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
 #include "framework/widgets/edit_widget.h"
@@ -46,6 +49,14 @@ protected:
         mRegistry["ShipSpeed"] = speed;
         mOwned.emplace_back(Tweak::CreateTweakValue(&mLives));
         mRegistry["Lives"] = mOwned.back().get();
+        auto* tint = Tweak::CreateTweakValue(&mTint);
+        tint->Flags = Value::EVF_Color;
+        mOwned.emplace_back(tint);
+        mRegistry["Tint"] = tint;
+        auto* fixed = Tweak::CreateTweakValue(&mFixedTint);
+        fixed->Flags = Value::EVF_Color | Value::EVF_ReadOnly;
+        mOwned.emplace_back(fixed);
+        mRegistry["TintFixed"] = fixed;
     }
 
     // Starts the application with "-tweak" and opens the window as the entry point does after Init.
@@ -79,6 +90,42 @@ protected:
         Platform::Inject::PushKey(w, Platform::VK_RETURN, true);
         Platform::Inject::PushKey(w, Platform::VK_RETURN, false);
     }
+    // A left click at a point of the tweak window, delivered by the application's loop.
+    void Click(int x, int y)
+    {
+        Platform::Window* w = mTweakWindow->GetWindow();
+        Platform::Inject::PushMouseMove(w, x, y);
+        Platform::Inject::PushMouseButton(w, 1, true, x, y);
+        Platform::Inject::PushMouseButton(w, 1, false, x, y);
+        Pump(5);
+    }
+    // The middle of a widget of the tweak window (children of the colour chooser included).
+    static std::pair<int, int> Centre(const Kit::Widget& w)
+    {
+        int x = w.mX + w.mWidth / 2;
+        int y = w.mY + w.mHeight / 2;
+        for (const Kit::WidgetContainer* p = w.mParent; p && p->mParent; p = p->mParent) {
+            x += p->mX;
+            y += p->mY;
+        }
+        return {x, y};
+    }
+    void ClickCentre(const Kit::Widget& w)
+    {
+        auto [x, y] = Centre(w);
+        Click(x, y);
+    }
+    // Writes the tweak window's picture as a PNG when the environment names a file.
+    void SaveShot(const char* variable)
+    {
+        const Kit::MemoryImage* picture = mTweakWindow->GetPicture();
+        ASSERT_NE(picture, nullptr);
+        if (const char* shot = std::getenv(variable)) {
+            ImageLib::Image copy(picture->mWidth, picture->mHeight);
+            std::copy(picture->mBits.get(), picture->mBits.get() + picture->mWidth * picture->mHeight, copy.GetBits());
+            EXPECT_TRUE(ImageLib::WritePNGImage(shot, copy));
+        }
+    }
     void Pump(int steps)
     {
         for (int i = 0; i < steps; ++i) {
@@ -89,6 +136,8 @@ protected:
 
     float mSpeed = 1.0f;
     int mLives = 3;
+    unsigned mTint = 0x80FF0000;  // the top byte is not part of the colour
+    unsigned mFixedTint = 0x000000FF;
     TweakMap mRegistry;
     std::vector<std::unique_ptr<Value::IValue>> mOwned;
     std::unique_ptr<Kit::CTweakWindow> mTweakWindow;
@@ -123,13 +172,152 @@ TEST_F(TweakWindowTest, OpensBesideTheGameAndEditsAValueLive)
     TypeIntoFirstRow("2.5");
     Pump(30);
     EXPECT_FLOAT_EQ(mSpeed, 2.5f);
-    const Kit::MemoryImage* picture = mTweakWindow->GetPicture();
-    ASSERT_NE(picture, nullptr);
-    if (const char* shot = std::getenv("KIT_TWEAK_SHOT")) {
-        ImageLib::Image copy(picture->mWidth, picture->mHeight);
-        std::copy(picture->mBits.get(), picture->mBits.get() + picture->mWidth * picture->mHeight, copy.GetBits());
-        EXPECT_TRUE(ImageLib::WritePNGImage(shot, copy));
+    SaveShot("KIT_TWEAK_SHOT");
+}
+
+// Focus moving between the game's window and the tweak window stays inside the program: the game keeps
+// its focus, sound and updates; only leaving both windows, or coming back, changes that.
+TEST_F(TweakWindowTest, ClickingIntoTheTweakWindowKeepsTheGameActive)
+{
+    using Platform::Inject::PushWindowEvent;
+    using Platform::Inject::WindowEvent;
+    Start();
+    Platform::Window* game = mApp->mHWnd;
+    Platform::Window* tweak = mTweakWindow->GetWindow();
+    Pump(5);
+    ASSERT_TRUE(mApp->mHasFocus);
+    const struct {
+        const char* what;
+        std::vector<std::pair<Platform::Window*, WindowEvent>> events;
+        bool gameHasFocus;
+    } steps[] = {
+        {"into the tweak window", {{game, WindowEvent::FocusLost}, {tweak, WindowEvent::FocusGained}}, true},
+        {"back into the game", {{tweak, WindowEvent::FocusLost}, {game, WindowEvent::FocusGained}}, true},
+        {"to the tweak window, gain reported first", {{tweak, WindowEvent::FocusGained}, {game, WindowEvent::FocusLost}}, true},
+        {"out of the program", {{tweak, WindowEvent::FocusLost}}, false},
+        {"back into the tweak window", {{tweak, WindowEvent::FocusGained}}, true},
+    };
+    for (const auto& step : steps) {
+        for (const auto& [window, event] : step.events)
+            PushWindowEvent(window, event);
+        const int updates = mApp->mUpdateCount;
+        Pump(5);
+        EXPECT_EQ(mApp->mHasFocus, step.gameHasFocus) << step.what;
+        EXPECT_EQ(mApp->IsMuted(), !step.gameHasFocus) << step.what;
+        EXPECT_GT(mApp->mUpdateCount, updates) << step.what;
     }
+}
+
+TEST_F(TweakWindowTest, ColourChooserSetsTheRowsColourAndKeepsCustomColoursForTheRun)
+{
+    Start();
+    Kit::EditWidget* tint = mTweakWindow->GetEditor(1);
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(tint->mString, "80FF0000");
+    // A click on the text opens nothing; a click on the swatch opens the chooser with the colour.
+    Click(tint->mX + 20, tint->mY + 8);
+    EXPECT_EQ(mTweakWindow->GetColorChooser(), nullptr);
+    Click(tint->mX + 75, tint->mY + 8);
+    Kit::TweakColorChooser* chooser = mTweakWindow->GetColorChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->GetRgb(), 0xFF0000u);
+
+    // Green dragged to the end of its slider, then OK: the colour changes, its top byte stays.
+    Kit::Slider* green = chooser->GetSlider(1);
+    auto [gx, gy] = Centre(*green);
+    const int left = gx - green->mWidth / 2 + 2;
+    Platform::Window* w = mTweakWindow->GetWindow();
+    Platform::Inject::PushMouseMove(w, left, gy);
+    Platform::Inject::PushMouseButton(w, 1, true, left, gy);
+    Platform::Inject::PushMouseMove(w, left + 300, gy);
+    Platform::Inject::PushMouseButton(w, 1, false, left + 300, gy);
+    Pump(5);
+    EXPECT_EQ(chooser->GetRgb(), 0xFFFF00u);
+    SaveShot("KIT_TWEAK_CHOOSER_SHOT");
+    ClickCentre(*chooser->GetButton(Kit::TweakColorChooser::ID_Add));
+    ClickCentre(*chooser->GetButton(Kit::TweakColorChooser::ID_Ok));
+    EXPECT_EQ(mTweakWindow->GetColorChooser(), nullptr);
+    EXPECT_EQ(mTint, 0x80FFFF00u);
+    EXPECT_EQ(tint->mString, "80FFFF00");
+
+    // The custom colour is there in the next chooser; Cancel and Esc change nothing.
+    mTint = 0x80000000;
+    mTweakWindow->SelectGroup("");
+    tint = mTweakWindow->GetEditor(1);
+    Click(tint->mX + 75, tint->mY + 8);
+    chooser = mTweakWindow->GetColorChooser();
+    ASSERT_NE(chooser, nullptr);
+    Click(chooser->mX + Kit::TweakColorChooser::kCellsX + 5, chooser->mY + Kit::TweakColorChooser::kCellsY + 5);
+    EXPECT_EQ(chooser->GetRgb(), 0xFFFF00u);
+    ClickCentre(*chooser->GetButton(Kit::TweakColorChooser::ID_Cancel));
+    EXPECT_EQ(mTweakWindow->GetColorChooser(), nullptr);
+    Click(tint->mX + 75, tint->mY + 8);
+    ASSERT_NE(mTweakWindow->GetColorChooser(), nullptr);
+    Platform::Inject::PushKey(w, Platform::VK_ESCAPE, true);
+    Platform::Inject::PushKey(w, Platform::VK_ESCAPE, false);
+    Pump(5);
+    EXPECT_EQ(mTweakWindow->GetColorChooser(), nullptr);
+    EXPECT_EQ(mTint, 0x80000000u);
+    EXPECT_EQ(tint->mString, "80000000");
+
+    // A read-only colour opens no chooser.
+    Kit::EditWidget* fixed = mTweakWindow->GetEditor(2);
+    ASSERT_NE(fixed, nullptr);
+    Click(fixed->mX + 75, fixed->mY + 8);
+    EXPECT_EQ(mTweakWindow->GetColorChooser(), nullptr);
+}
+
+TEST_F(TweakWindowTest, ScrollBarShowsWhileTheRowsOverflowAndScrollsThem)
+{
+    // 30 rows: 504 pixels of rows in a window 300 high.
+    std::vector<int> many(30);
+    for (size_t i = 0; i < many.size(); ++i) {
+        auto* value = Tweak::CreateTweakValue(&many[i]);
+        value->Group = "Many";
+        mOwned.emplace_back(value);
+        mRegistry["Row" + std::to_string(10 + i)] = value;
+    }
+    Start();
+    EXPECT_FALSE(mTweakWindow->IsScrollBarShown());
+    EXPECT_FALSE(mTweakWindow->GetScrollPart(1)->mVisible);
+    mTweakWindow->SelectGroup("Many");
+    ASSERT_TRUE(mTweakWindow->IsScrollBarShown());
+    EXPECT_TRUE(mTweakWindow->GetScrollPart(1)->mVisible);
+    Kit::EditWidget* first = mTweakWindow->GetEditor(0);
+    EXPECT_EQ(first->mX + first->mWidth, 200 - Kit::CTweakWindow::kScrollBarWidth);
+
+    const int line = 16000 / (504 - 300);
+    const struct {
+        const char* what;
+        int part;     // 0 up arrow, 1 track, 2 down arrow
+        int trackY;   // for the track: pixels from its bottom (a page down) or its top (a page up)
+        int position;  // afterwards
+    } clicks[] = {
+        {"line down", 2, 0, line},
+        {"line down again", 2, 0, 2 * line},
+        {"page down, held at the end", 1, -3, 1000},
+        {"line up", 0, 0, 1000 - line},
+        {"page up, held at the start", 1, 3, 0},
+    };
+    for (const auto& c : clicks) {
+        Kit::Widget* part = mTweakWindow->GetScrollPart(c.part);
+        auto [x, y] = Centre(*part);
+        if (c.part == 1)
+            y = c.trackY < 0 ? part->mY + part->mHeight + c.trackY : part->mY + c.trackY;
+        Click(x, y);
+        EXPECT_EQ(mTweakWindow->GetScrollPos(), c.position) << c.what;
+    }
+    // At the end the last row stands just above the Show button.
+    mTweakWindow->ScrollTo(1000);
+    EXPECT_EQ(mTweakWindow->GetEditor(0)->mY, -204);
+    Pump(5);
+    SaveShot("KIT_TWEAK_SCROLL_SHOT");
+
+    mTweakWindow->SelectGroup("");
+    EXPECT_FALSE(mTweakWindow->IsScrollBarShown());
+    EXPECT_FALSE(mTweakWindow->GetScrollPart(1)->mVisible);
+    EXPECT_EQ(mTweakWindow->GetEditor(0)->mX + mTweakWindow->GetEditor(0)->mWidth, 200);
+    mTweakWindow.reset();  // before the values it shows
 }
 
 TEST_F(TweakWindowTest, LayoutIsKeptAcrossRunsAndAnEmptyRegistryOpensNothing)

@@ -100,6 +100,18 @@ TEST_F(TweakWindowModelTest, EditorsShowValuesAndRefusedEditsShowTheOldValue)
     EXPECT_EQ(CTweakWindowModel::EditorText(Row("Switch")), "true");
 }
 
+TEST_F(TweakWindowModelTest, ChosenColourReplacesTheLowBitsAndKeepsTheTopByte)
+{
+    mColor = 0x80FF0000;
+    uint32_t rgb = 0;
+    ASSERT_TRUE(CTweakWindowModel::ColorOf(Row("RageColor"), rgb));
+    EXPECT_EQ(rgb, 0xFF0000u);
+    EXPECT_TRUE(CTweakWindowModel::ApplyChosenColor(Row("RageColor"), 0xFF123456));
+    EXPECT_EQ(mColor, 0x80123456u);
+    EXPECT_FALSE(CTweakWindowModel::ApplyChosenColor(Row("Fixed"), 0x123456));
+    EXPECT_EQ(mFixed, 3);
+}
+
 TEST_F(TweakWindowModelTest, SliderScaleFollowsTheRange)
 {
     STweakSlider slider;

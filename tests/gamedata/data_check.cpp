@@ -16,6 +16,7 @@
 #include "particle2_check.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/image_font.h"
+#include "framework/imagelib/tga_crop.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/text_buffer.h"
@@ -185,6 +186,55 @@ struct SChecker {
             // The check holds one atlas at a time.
             def.Image.reset();
         }
+        AnimationSources("");
+    }
+
+    // Widest opaque crop of a frame folder that the manifest builder can still pack (strips are at least
+    // twice the next power of two and at most 1024 pixels wide).
+    static constexpr int kWidestPackedCrop = 512;
+
+    // Every definition of the set is listed in the manifest and holds no comment (line ends become blanks
+    // in the manifest, so a comment would hide the rest of the definition); no frame folder is too wide to
+    // pack into an atlas (its frames would all sit at (0, 0)).
+    void AnimationSources(const std::string& folder)
+    {
+        std::vector<IO::SFileInfo> entries;
+        IO::ListFiles(entries, folder.c_str(), nullptr);
+        const std::string prefix = folder.empty() ? "" : folder + "/";
+        for (const IO::SFileInfo& entry : entries) {
+            const std::string path = prefix + entry.Name;
+            if (entry.IsDirectory) {
+                const bool frameFolder = Animation::AniDefs.count(path) != 0;
+                if (frameFolder)
+                    FrameFolderWidth(path);
+                else
+                    AnimationSources(path);
+                continue;
+            }
+            if (path.size() < 4 || path.compare(path.size() - 4, 4, ".ani") != 0)
+                continue;
+            const std::string name = path.substr(0, path.size() - 4);
+            if (!Animation::AniDefs.count(name))
+                Problem("animation " + name + ": " + path + " is not in manifest.lua");
+            TextBuffer text(IO::ReadWholeFile(path.c_str()));
+            if (text.Get() && std::string(text.Get()).find("--") != std::string::npos)
+                Problem("animation " + name + ": " + path + " holds \"--\" (a comment hides the rest of it)");
+        }
+    }
+
+    void FrameFolderWidth(const std::string& folder)
+    {
+        std::vector<IO::SFileInfo> frames;
+        IO::ListFiles(frames, folder.c_str(), "tga");
+        int widest = 0;
+        for (const IO::SFileInfo& frame : frames) {
+            int x = 0, y = 0, w = 0, h = 0;
+            TgaCrop(folder + "/" + frame.Name, x, y, w, h);
+            widest = std::max(widest, w);
+        }
+        if (widest > kWidestPackedCrop)
+            Problem("animation " + folder + ": a frame's opaque area is " + std::to_string(widest) +
+                    " pixels wide, more than the " + std::to_string(kWidestPackedCrop) + " an atlas can pack");
     }
 
     void NeedAnimation(const std::string& name, const std::string& why)
@@ -246,7 +296,7 @@ struct SChecker {
                 cfg.OpenIndex(i);
                 const std::string element = cfg.GetString("Name", "");
                 if (element.rfind("z_band_", 0) == 0)
-                    Band(animations, cfg, "band " + element + " of level " + name);
+                    Band(cfg, "band " + element + " of level " + name);
                 cfg.Close();
             }
         cfg.Close();
@@ -255,7 +305,7 @@ struct SChecker {
 
     // A decor band: a type the reader knows, an animation of the manifest, points, and none in front at or
     // beyond the eye (z >= 400, the default "FakeToScreenDist"), where the projection has no image.
-    void Band(const std::map<std::string, SAnimation>& animations, LuaConfig& band, const std::string& what)
+    void Band(LuaConfig& band, const std::string& what)
     {
         const std::string type = band.GetString("Type", "auto");
         if (type != "auto" && type != "-Z+" && type != "-Z" && type != "Z+")
@@ -263,8 +313,8 @@ struct SChecker {
         const std::string animation = band.GetString("Animation", "");
         if (animation.empty())
             Problem(what + ": no Animation");
-        else if (!animations.count(animation))
-            Problem(what + ": animation " + animation + " missing from manifest.lua");
+        else
+            NeedAnimation(animation, what);
         if (!band.Open("BandMesh") || !band.IsTable()) {
             Problem(what + ": no BandMesh");
         } else {

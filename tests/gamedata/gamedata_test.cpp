@@ -126,8 +126,47 @@ TEST(GameData, ACheckOfASetLackingItemsNamesEachOne)
     const std::string text = Joined(problems);
     EXPECT_NE(text.find("language identifier LOADING: missing"), std::string::npos) << text;
     EXPECT_NE(text.find("animation cursor_arrow: missing from manifest.lua"), std::string::npos) << text;
+    EXPECT_NE(text.find("animation cursor_arrow: cursor_arrow.ani is not in manifest.lua"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("font hud: missing fonts/europe/hud.txt"), std::string::npos) << text;
-    EXPECT_EQ(problems.size(), 3u) << text;
+    EXPECT_EQ(problems.size(), 4u) << text;
+}
+
+TEST(GameData, AnimationSourcesTheManifestCannotCarry)
+{
+    KitTest::TempDir dir;
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        fs::create_directories((dir.Path() / name).parent_path());
+        std::ofstream(dir.Path() / name, std::ios::binary) << bytes;
+    };
+    // A frame 600 pixels wide, all opaque: wider than any atlas strip can pack.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = char(600 & 0xFF);
+    tga[13] = char(600 >> 8);
+    tga[14] = 1;
+    tga[16] = 32;
+    tga[17] = 8;
+    for (int x = 0; x < 600; ++x)
+        tga += std::string("\x10\x20\x30\xFF", 4);
+    write("wide.ani", "FPS=10");
+    write("wide/1.tga", tga);
+    write("commented.ani", "FPS=10 -- fast\nType=Once");
+    write("unlisted.ani", "FPS=10");
+    write("manifest.lua",
+          "Manifest={\n"
+          "{ Name=\"wide\",HasFolder=true,NumFrames=1,Frames={0, 0, 0, 0, 600, 1,  },Def={FPS=10},Size = {600, 1}},\n"
+          "};\n");
+
+    const fs::path old = fs::current_path();
+    fs::current_path(dir.Path());
+    const std::vector<std::string> problems = GameDataTest::CheckGameData({});
+    fs::current_path(old);
+    const std::string text = Joined(problems);
+    EXPECT_NE(text.find("animation wide: a frame's opaque area is 600 pixels wide"), std::string::npos) << text;
+    EXPECT_NE(text.find("animation commented: commented.ani holds \"--\""), std::string::npos) << text;
+    EXPECT_NE(text.find("animation unlisted: unlisted.ani is not in manifest.lua"), std::string::npos) << text;
+    EXPECT_EQ(text.find("wide.ani is not in manifest.lua"), std::string::npos) << text;
 }
 
 // Replaces the first occurrence of `from` in a text file; false when it is not there.
@@ -272,7 +311,8 @@ TEST(GameData, BrokenDecorBandsOfALevelAreEachNamed)
 {
     KitTest::TempDir copy;
     fs::copy(kStage, copy.Path(), fs::copy_options::recursive);
-    std::ofstream(copy.Path() / "levels/main_menu.ld", std::ios::trunc) << R"(Splines = {}, Lines = {},
+    std::ofstream(copy.Path() / "levels/main_menu.ld", std::ios::trunc) << R"(Lines = {},
+Splines = { { Name = "coll_border", Lines = { { {0, 0, 0}, {100, 0, 0}, {100, 100, 0}, Ids = {1, 1, 1} } } } },
 Spheres = {
   { Name = "z_band_type", Type = "Z-", Animation = "decor_rock", BandMesh = { { 0, 0, -5 } } },
   { Name = "z_band_animation", Type = "-Z", Z_Band = 10, Animation = "decor_nothing", BandMesh = { { 0, 0, -5 } } },
@@ -288,7 +328,7 @@ Spheres = {
     fs::current_path(old);
     const std::vector<std::string> expected = {
         "band z_band_type of level main_menu: unknown Type Z-",
-        "band z_band_animation of level main_menu: animation decor_nothing missing from manifest.lua",
+        "animation decor_nothing: missing from manifest.lua (band z_band_animation of level main_menu)",
         "band z_band_mesh of level main_menu: no BandMesh",
         "band z_band_eye of level main_menu: point 2 at z >= 400, at or behind the eye",
     };

@@ -57,6 +57,28 @@ protected:
         }
         return out;
     }
+    // A second window of the program, not shown.
+    static Window* MakeWindow(const char* title, uint32_t style)
+    {
+        WindowCreateInfo info;
+        info.className = "TestWindow";
+        info.title = title;
+        info.style = style;
+        info.width = 100;
+        info.height = 100;
+        info.proc = RecordingProc;
+        return Window::Create(info);
+    }
+    // The activate-application messages queued so far: window and wParam, in order.
+    using Activations = std::vector<std::pair<Window*, uintptr_t>>;
+    Activations DrainActivations()
+    {
+        Activations out;
+        for (const Message& m : Drain())
+            if (m.message == WM_ACTIVATEAPP)
+                out.emplace_back(m.window, m.wParam);
+        return out;
+    }
     Window* mWindow = nullptr;
 };
 
@@ -162,6 +184,85 @@ TEST_F(WindowTest, WindowEvents)
     EXPECT_EQ(GetActiveWindow(), mWindow);
     EXPECT_EQ(got[2].wParam, 1u);
     EXPECT_EQ(got[3].message, WM_DISPLAYCHANGE);
+}
+
+// With a second window (a tool window beside the game), focus moving between the two stays inside
+// the program: only leaving both, or coming back from outside, is an activation change.
+TEST_F(WindowTest, ActivateAppOnlyWhenFocusEntersOrLeavesTheProgram)
+{
+    Window* tool = MakeWindow("tool", WS_POPUP | WS_CAPTION);
+    ASSERT_NE(tool, nullptr);
+    tool->Show(false);
+    Drain();
+    auto activations = [this] { return DrainActivations(); };
+    using Got = Activations;
+
+    // Game window to tool window and back, as SDL reports it: the old window loses, the new one gains.
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusLost);
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusGained);
+    EXPECT_EQ(activations(), Got{});
+    EXPECT_EQ(GetActiveWindow(), tool);
+    // Some desktops report the new window's gain before the old window's loss.
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusGained);
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusLost);
+    EXPECT_EQ(activations(), Got{});
+    EXPECT_EQ(GetActiveWindow(), mWindow);
+
+    // Leaving from the tool window still tells the game window, once.
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusLost);
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusGained);
+    Drain();
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusLost);
+    EXPECT_EQ(activations(), (Got{{mWindow, 0}, {tool, 0}}));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusLost);  // stale: nothing more
+    EXPECT_EQ(activations(), Got{});
+
+    // Coming back into either window activates once.
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusGained);
+    Inject::PushWindowEvent(tool, Inject::WindowEvent::FocusLost);
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusGained);
+    EXPECT_EQ(activations(), (Got{{mWindow, 1}, {tool, 1}}));
+    EXPECT_EQ(GetActiveWindow(), mWindow);
+
+    Window::Destroy(tool);
+}
+
+// A screen-mode switch destroys the focused window and shows a new one in its place: the new window must
+// hear that the program is active, whether or not another of the program's windows is open.
+TEST_F(WindowTest, AWindowMadeInPlaceOfTheFocusedOneHearsTheProgramIsActive)
+{
+    auto make = &WindowTest::MakeWindow;
+    auto activations = [this] { return DrainActivations(); };
+    using Got = Activations;
+    for (bool withTool : {false, true}) {
+        SCOPED_TRACE(withTool ? "beside a tool window" : "alone");
+        Window* tool = withTool ? make("tool", WS_POPUP | WS_CAPTION) : nullptr;
+        if (tool)
+            tool->Show(false);
+        Drain();
+
+        Window::Destroy(mWindow);
+        mWindow = nullptr;
+        EXPECT_EQ(GetActiveWindow(), nullptr);
+        EXPECT_EQ(activations(), tool ? (Got{{tool, 0}}) : Got{});
+
+        // Windowed: shown activated after it is made; full screen: made visible, which activates it.
+        for (uint32_t style : {uint32_t(WS_POPUP | WS_CAPTION), uint32_t(WS_POPUP | WS_VISIBLE)}) {
+            if (mWindow) {
+                Window::Destroy(mWindow);
+                activations();
+            }
+            mWindow = make("remade", style);
+            ASSERT_NE(mWindow, nullptr);
+            mWindow->Show(true);
+            EXPECT_EQ(activations(), tool ? (Got{{tool, 1}, {mWindow, 1}}) : (Got{{mWindow, 1}}));
+            EXPECT_EQ(GetActiveWindow(), mWindow);
+        }
+        if (tool)
+            Window::Destroy(tool);
+        Drain();
+    }
 }
 
 TEST_F(WindowTest, CloseAndAltF4GoThroughDefaultProcessing)

@@ -1,8 +1,14 @@
-// Builders of music files for the tests and the fuzz seeds: a small ProTracker module.
+// Builders of music files for the tests and the fuzz seeds (a small ProTracker module), and the offline
+// render of a music player.
 #pragma once
 
+#include "framework/sound/music_player.h"
+#include "platform/audio_mixer.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace SoundTest {
 
@@ -34,6 +40,19 @@ inline std::string Mod(int orders)
     for (uint32_t i = 0; i < sampleWords * 2; ++i)
         mod += char(i < sampleWords ? 100 : -100);
     return mod;
+}
+
+// Decodes ahead and mixes `frames` stereo frames, as the decoder thread and the device would.
+inline std::vector<int16_t> RenderMusic(Kit::MusicPlayer& player, Platform::AudioMixer& mixer, uint32_t frames)
+{
+    std::vector<int16_t> out(size_t(frames) * 2);
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t piece = std::min<uint32_t>(frames - done, 4096);
+        player.Pump();
+        mixer.Render(out.data() + size_t(done) * 2, piece);
+        done += piece;
+    }
+    return out;
 }
 
 }  // namespace SoundTest

@@ -43,18 +43,7 @@ protected:
         mData.Write("music/ramp.wav", SoundTest::Wav16(2, 44100, ramp));
     }
 
-    // Decodes ahead and mixes `frames` frames, as the decoder thread and the device would.
-    std::vector<int16_t> Render(uint32_t frames)
-    {
-        std::vector<int16_t> out(size_t(frames) * 2);
-        for (uint32_t done = 0; done < frames;) {
-            const uint32_t piece = std::min<uint32_t>(frames - done, 4096);
-            mPlayer->Pump();
-            mMixer->Render(out.data() + size_t(done) * 2, piece);
-            done += piece;
-        }
-        return out;
-    }
+    std::vector<int16_t> Render(uint32_t frames) { return SoundTest::RenderMusic(*mPlayer, *mMixer, frames); }
     int16_t PeakOf(const std::vector<int16_t>& samples)
     {
         int peak = 0;

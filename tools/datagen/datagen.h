@@ -32,9 +32,6 @@ int GenerateFonts(const std::string& recipe, const std::string& out);
 int GenerateSprites(const std::string& recipe, const std::string& out);
 int GenerateSounds(const std::string& recipe, const std::string& out);
 int GenerateMusic(const std::string& recipe, const std::string& out);
-// Writes manifest.lua of a finished data folder (every animation: lone pictures, frame folders and .ani
-// definitions) and, for each frame folder, its atlas "<name>.png" with the frames side by side.
-int WriteManifest(const std::string& folder);
 // Writes one PNG showing every picture under a folder on a dark and on a light ground, with its name.
 int WriteContactSheet(const std::string& folder, const std::string& output);
 

@@ -9,7 +9,6 @@ namespace {
 int Usage()
 {
     std::fputs("usage: datagen fonts|sprites|sounds|music <recipe.lua> <output folder>\n"
-               "       datagen manifest <data folder>\n"
                "       datagen contact <picture folder> <sheet.png>\n",
                stderr);
     return 2;
@@ -19,8 +18,6 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "manifest") == 0)
-        return DataGen::WriteManifest(argv[2]);
     if (argc != 4)
         return Usage();
     const char* kind = argv[1];

@@ -297,6 +297,8 @@ void DrawNineBox(Canvas& c, bool title)
             a /= kSub * kSub;
             c.At(x, y) = {r, r, r, a};
         }
+}
+
 // Decor of the depth bands. A depth strip ("rock", "ice") is one shape from near (frame 0: largest and
 // brightest) to far (the last frame: smallest and dimmest); "light" blinks and "dust" twinkles in a loop.
 void DrawDecor(Canvas& c, const std::string& style, int frame, int frames, uint32_t seed, SRgb color)
@@ -359,6 +361,7 @@ bool Write(const std::string& path, const Canvas& c)
 {
     return WriteImageIfChanged(path, *c.ToImage());
 }
+
 // Frames frame_00, frame_01, ... of one animation in the folder `path` (a frame folder of the manifest),
 // each drawn on a fresh w x h canvas by draw(canvas, index); false once a frame fails.
 template <class Draw>

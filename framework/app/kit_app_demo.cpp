@@ -1,0 +1,429 @@
+// Demo recording of input and playback: the recorded events written as input reaches the widgets, the
+// dispatcher that replays them at their update numbers, the playback keys and the jump and marker dialogs.
+#include "framework/app/demo_file.h"
+#include "framework/app/kit_app_base.h"
+
+#include "framework/graphics/sys_font.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/dialog.h"
+#include "framework/widgets/edit_widget.h"
+#include "framework/widgets/list_widget.h"
+#include "framework/widgets/listeners.h"
+#include "framework/widgets/widget_manager.h"
+#include "platform/settings_store.h"
+#include "space/foundation/base/kit_utils.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace Kit {
+
+namespace {
+
+// Ids of the playback dialogs, far from the game's own.
+constexpr int kJumpDialogId = 0x7F01;
+constexpr int kMarkerDialogId = 0x7F02;
+constexpr int kJumpEditId = 100;
+constexpr int kMarkerListId = 100;
+// The jump time kept between runs, and the most characters taken from the field.
+constexpr const char* kJumpTimeValue = "DemoJumpTime";
+constexpr size_t kJumpTextMax = 500;
+constexpr uint32_t kJumpStoredMax = 1000;
+// Speed steps of '+' and '-'.
+constexpr double kSpeedStep = 1.5;
+
+int ClampPosition(int v)
+{
+    return std::clamp(v, kDemoPositionMin, kDemoPositionMax);
+}
+
+} // namespace
+
+// The controls of the two playback dialogs; the dialogs themselves belong to the application's set.
+struct KitAppBase::DemoControls : public DialogListener, public EditListener, public ListListener {
+    explicit DemoControls(KitAppBase& app) : mApp(app) {}
+
+    void DialogButtonDepress(int dialogId, int buttonId) override
+    {
+        if (dialogId == kJumpDialogId && buttonId == Dialog::ID_OK && mEdit)
+            mApp.JumpToTime(mEdit->mString);
+        mApp.CloseDemoControls();
+    }
+    void EditWidgetText(int /*id*/, const std::string& text) override
+    {
+        // Enter in the field is the default button.
+        mApp.JumpToTime(text);
+        mApp.CloseDemoControls();
+    }
+    void ListClicked(int /*id*/, int line, int clicks) override
+    {
+        if (clicks != 2 || line < 0 || line >= static_cast<int>(mMarkerUpdates.size()))
+            return;
+        int update = mMarkerUpdates[static_cast<size_t>(line)];
+        if (update <= mApp.mUpdateCount)
+            return;
+        mApp.mFastForwardTarget = update;
+        mApp.CloseDemoControls();
+    }
+
+    KitAppBase& mApp;
+    int mOpenDialog = 0;
+    std::unique_ptr<EditWidget> mEdit;
+    std::unique_ptr<ListWidget> mList;
+    std::unique_ptr<Font> mFont;
+    std::vector<int> mMarkerUpdates; // per line of the list
+};
+
+void KitAppBase::DemoControlsDeleter::operator()(DemoControls* controls) const
+{
+    delete controls;
+}
+
+// ---- recording ----
+
+void KitAppBase::RecordDemoPointer(int x, int y)
+{
+    if (!mRecording)
+        return;
+    x = ClampPosition(x);
+    y = ClampPosition(y);
+    int dx = x - mDemoMouseX;
+    int dy = y - mDemoMouseY;
+    if (dx == 0 && dy == 0)
+        return;
+    if (std::abs(dx) < kDemoShortMoveLimit && std::abs(dy) < kDemoShortMoveLimit) {
+        WriteDemoTimingBlock();
+        mDemoBuffer.WriteBits(1, 1);
+        mDemoBuffer.WriteBits(EDSE_MouseMove, 1);
+        mDemoBuffer.WriteBits(static_cast<uint32_t>(dx) & 0x3F, 6);
+        mDemoBuffer.WriteBits(static_cast<uint32_t>(dy) & 0x3F, 6);
+    } else {
+        WriteDemoEventHeader(EDLE_MousePosition);
+        mDemoBuffer.WriteBits(static_cast<uint32_t>(x) & 0xFFF, 12);
+        mDemoBuffer.WriteBits(static_cast<uint32_t>(y) & 0xFFF, 12);
+    }
+    mDemoMouseX = x;
+    mDemoMouseY = y;
+}
+
+void KitAppBase::RecordDemoButton(bool down, int clicks)
+{
+    if (!mRecording)
+        return;
+    WriteDemoTimingBlock();
+    mDemoBuffer.WriteBits(1, 1);
+    mDemoBuffer.WriteBits(EDSE_MouseButton, 1);
+    mDemoBuffer.WriteBits(down ? 1 : 0, 1);
+    mDemoBuffer.WriteBits(static_cast<uint32_t>(clicks) & 0x7, 3);
+}
+
+void KitAppBase::RecordDemoByte(int type, int value)
+{
+    if (!mRecording)
+        return;
+    WriteDemoEventHeader(type);
+    mDemoBuffer.WriteBits(static_cast<uint32_t>(value) & 0xFF, 8);
+}
+
+// ---- playback ----
+
+void KitAppBase::ProcessDemo()
+{
+    if (!mPlaying)
+        return;
+    // The run waits while a playback dialog is open.
+    if (DemoControlDialogOpen())
+        return;
+    while (!mShutdown && mUpdateCount == mLastDemoUpdateCount && mDemoBuffer.ReadPosition() < mDemoBuffer.BitSize()) {
+        if (mDemoNeedsHeader && !ReadDemoTimingBlock())
+            break;
+        mDemoNeedsHeader = true;
+        DispatchDemoEvent();
+    }
+}
+
+void KitAppBase::DispatchDemoEvent()
+{
+    AppWidgetPort* port = mWidgetPort.get();
+    auto moveTo = [&](int x, int y) {
+        mDemoMouseX = x;
+        mDemoMouseY = y;
+        if (port)
+            port->NoteInput();
+        // As live: the widgets see the pointer only while the application is active.
+        if (mActive && port)
+            port->MouseMove(x, y);
+    };
+    if (mDemoIsShort) {
+        if (mDemoType == EDSE_MouseMove) {
+            int dx = mDemoBuffer.ReadBits(6, true);
+            int dy = mDemoBuffer.ReadBits(6, true);
+            moveTo(mDemoMouseX + dx, mDemoMouseY + dy);
+        } else {
+            bool down = mDemoBuffer.ReadBits(1, false) != 0;
+            int clicks = mDemoBuffer.ReadBits(3, true);
+            if (port) {
+                port->NoteInput();
+                if (down)
+                    port->MouseDown(mDemoMouseX, mDemoMouseY, clicks);
+                else
+                    port->MouseUp(mDemoMouseX, mDemoMouseY, clicks);
+            }
+        }
+        return;
+    }
+    switch (mDemoType) {
+    case EDLE_MousePosition: {
+        int x = mDemoBuffer.ReadBits(12, true);
+        int y = mDemoBuffer.ReadBits(12, true);
+        moveTo(x, y);
+        break;
+    }
+    case EDLE_Activate:
+        mActive = mDemoBuffer.ReadBits(1, false) != 0;
+        ApplyActivation();
+        break;
+    case EDLE_Minimize: {
+        bool minimized = mDemoBuffer.ReadBits(8, false) != 0;
+        if (!mShutdown)
+            ApplyMinimized(minimized);
+        break;
+    }
+    case EDLE_KeyDown:
+    case EDLE_KeyUp: {
+        int key = mDemoBuffer.ReadBits(8, false);
+        if (port) {
+            if (mDemoType == EDLE_KeyDown)
+                port->KeyDown(key);
+            else
+                port->KeyUp(key);
+        }
+        break;
+    }
+    case EDLE_KeyChar: {
+        bool wide = mDemoBuffer.ReadBits(1, false) != 0;
+        int ch = mDemoBuffer.ReadBits(wide ? 16 : 8, false);
+        if (port)
+            port->KeyChar(static_cast<char>(ch & 0xFF));
+        break;
+    }
+    case EDLE_Close:
+        Shutdown();
+        break;
+    case EDLE_MouseEnter:
+        mMouseIn = true;
+        EnforceCursor();
+        break;
+    case EDLE_MouseLeave:
+        PointerLeft(mDemoMouseX, mDemoMouseY);
+        mMouseIn = false;
+        EnforceCursor();
+        break;
+    case EDLE_LoadingDone:
+        mDemoLoadingComplete = true;
+        break;
+    case EDLE_MouseWheel: {
+        int delta = mDemoBuffer.ReadBits(8, true);
+        if (port) {
+            port->NoteInput();
+            port->MouseWheel(delta);
+        }
+        break;
+    }
+    case EDLE_ScreenMode:
+        mIsWindowed = mDemoBuffer.ReadBits(8, false) != 0;
+        mRefreshRate = mDemoBuffer.ReadBits(8, false);
+        break;
+    default:
+        // Fillers, and the events that settings and sync operations consume in place.
+        break;
+    }
+}
+
+// ---- playback controls ----
+
+void KitAppBase::DemoPlaybackKey(int ch)
+{
+    // Seconds before the end that the digit keys 4 to 9 jump to.
+    static constexpr int kDigitSeconds[] = {120, 90, 60, 30, 10, 5};
+    if (DemoControlDialogOpen())
+        return; // the keys belong to the open dialog
+    switch (ch) {
+    case '+':
+        mUpdateMultiplier *= kSpeedStep;
+        break;
+    case '-':
+        mUpdateMultiplier /= kSpeedStep;
+        break;
+    case '=':
+        mUpdateMultiplier = 1.0;
+        break;
+    case '0':
+        mFastForwardTarget = mDemoLength;
+        break;
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        mFastForwardTarget = mDemoLength - kDigitSeconds[ch - '4'] * 1000 / mFrameTime;
+        break;
+    case 'J':
+    case 'j':
+        ShowJumpDialog();
+        break;
+    case 'L':
+    case 'l':
+        ShowMarkerList();
+        break;
+    case 'M':
+    case 'm':
+        mFastForward = true;
+        break;
+    case 'N':
+    case 'n':
+        mFastForwardTarget = mUpdateCount + 1;
+        mFastForwardRedraw = true;
+        break;
+    case 'P':
+    case 'p':
+        mPaused = !mPaused;
+        ClearUpdateBacklog();
+        break;
+    case 'S':
+    case 's':
+        ToggleDemoSound();
+        break;
+    default:
+        break;
+    }
+}
+
+void KitAppBase::ToggleDemoSound()
+{
+    if (mMusicVolume != 0.0) {
+        mDemoMusicVolume = mMusicVolume;
+        SetMusicVolume(0.0);
+    } else {
+        SetMusicVolume(mDemoMusicVolume);
+    }
+    if (mSfxVolume != 0.0) {
+        mDemoSfxVolume = mSfxVolume;
+        SetSfxVolume(0.0);
+    } else {
+        SetSfxVolume(mDemoSfxVolume);
+    }
+}
+
+int KitAppBase::ParseJumpTime(const std::string& text)
+{
+    int seconds = 0;
+    size_t start = 0;
+    for (;;) {
+        size_t colon = text.find(':', start);
+        std::string field = text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        seconds = seconds * 60 + std::atoi(field.c_str());
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
+    }
+    return seconds;
+}
+
+void KitAppBase::JumpToTime(const std::string& text)
+{
+    std::string taken = text.substr(0, std::min(text.size(), kJumpTextMax));
+    WriteStoredText(kJumpTimeValue, taken);
+    int seconds = ParseJumpTime(taken);
+    mFastForwardTarget = mDemoLength - static_cast<int>((static_cast<int64_t>(seconds) + 1) * 1000 / mFrameTime);
+}
+
+bool KitAppBase::DemoControlDialogOpen() const
+{
+    return mDemoControls && mDemoControls->mOpenDialog != 0;
+}
+
+void KitAppBase::CloseDemoControls()
+{
+    if (!mDemoControls || mDemoControls->mOpenDialog == 0)
+        return;
+    DemoControls& c = *mDemoControls;
+    if (Dialog* dialog = GetDialog(c.mOpenDialog)) {
+        for (Widget* w : {static_cast<Widget*>(c.mEdit.get()), static_cast<Widget*>(c.mList.get())})
+            if (w && w->mParent == dialog)
+                dialog->RemoveWidget(w);
+        KillDialog(c.mOpenDialog);
+    }
+    c.mOpenDialog = 0;
+    // Nothing that happened while the dialog was up is caught up on.
+    ClearUpdateBacklog();
+}
+
+Dialog* KitAppBase::OpenDemoControlDialog(int id, const std::string& caption, const std::string& footer, int buttonMode,
+                                          int width, int height)
+{
+    CloseDemoControls();
+    if (!mDemoControls)
+        mDemoControls.reset(new DemoControls(*this));
+    Dialog* dialog = NewDialog(id, true, caption, "", footer, buttonMode);
+    dialog->mDialogListener = mDemoControls.get();
+    // Centred, a fifth of the screen down.
+    dialog->Resize((mWidth - width) / 2, mHeight / 5, width, height);
+    AddDialog(id, dialog);
+    mDemoControls->mOpenDialog = id;
+    return dialog;
+}
+
+void KitAppBase::ShowJumpDialog()
+{
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 160;
+    Dialog* dialog =
+        OpenDemoControlDialog(kJumpDialogId, "Jump To Time", "", Dialog::BUTTONS_OK_CANCEL, kWidth, kHeight);
+    DemoControls& c = *mDemoControls;
+    c.mEdit = std::make_unique<EditWidget>(kJumpEditId, &c);
+    c.mEdit->Resize(dialog->mContentInsetLeft, 56, kWidth - dialog->mContentInsetLeft - dialog->mContentInsetRight, 24);
+    dialog->AddWidget(c.mEdit.get());
+    std::string stored;
+    if (ReadStoredText(kJumpTimeValue, kJumpStoredMax, stored))
+        c.mEdit->SetText(stored);
+    // All selected, so that typing replaces it.
+    c.mEdit->mHilitePos = 0;
+    c.mEdit->mCursorPos = static_cast<int>(c.mEdit->mString.size());
+    if (mWidgetManager)
+        mWidgetManager->SetFocus(c.mEdit.get());
+}
+
+void KitAppBase::ShowMarkerList()
+{
+    constexpr int kWidth = 360;
+    constexpr int kHeight = 360;
+    Dialog* dialog =
+        OpenDemoControlDialog(kMarkerDialogId, "Marker List", "Close", Dialog::BUTTONS_FOOTER, kWidth, kHeight);
+    DemoControls& c = *mDemoControls;
+    if (!c.mFont)
+        c.mFont = std::make_unique<SysFont>(this, "Tahoma", 12);
+    c.mList = std::make_unique<ListWidget>(kMarkerListId, c.mFont.get(), &c);
+    // Left-justified lines start a little left of the list's box; centred ones stay inside it.
+    c.mList->mJustify = ListWidget::JUSTIFY_CENTER;
+    // The client area less 10 pixels on every side, below the header and above the button.
+    int top = dialog->mContentInsetTop + 26;
+    c.mList->Resize(dialog->mContentInsetLeft, top, kWidth - dialog->mContentInsetLeft - dialog->mContentInsetRight,
+                    kHeight - top - dialog->mContentInsetBottom - dialog->mButtonHeight - 10);
+    c.mMarkerUpdates.clear();
+    for (const auto& [name, update] : mDemoMarkerList) {
+        if (update <= mUpdateCount)
+            continue;
+        // Time from the marker to the end of the demo.
+        int t = (mDemoLength - update) * mFrameTime;
+        c.mList->AddLine(
+            StrFormat("%s (%02d:%02d:%02d)", name.c_str(), t / 3600000, (t / 60000) % 60, t / 1000 - (t / 60000) * 60),
+            false);
+        c.mMarkerUpdates.push_back(update);
+    }
+    dialog->AddWidget(c.mList.get());
+}
+
+} // namespace Kit

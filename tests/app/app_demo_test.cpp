@@ -1,0 +1,366 @@
+// Demo recording and playback in the shell: a scripted recording as the listing shows it, the playback
+// keys, the jump and marker dialogs, and the values kept in step (clipboard, 3D test).
+#include "framework/app/demo_file.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/dialog.h"
+#include "framework/widgets/edit_widget.h"
+#include "framework/widgets/list_widget.h"
+#include "framework/widgets/widget_manager.h"
+#include "loop_fixture.h"
+#include "platform/window_test_hooks.h"
+
+#include <algorithm>
+#include <functional>
+#include <list>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using KitTest::LoopApp;
+using KitTest::LoopTest;
+using Platform::Inject::PushKey;
+using Platform::Inject::PushMouseButton;
+using Platform::Inject::PushMouseMove;
+
+// Runs an action after a given update.
+class ScriptApp : public LoopApp {
+public:
+    std::map<int, std::function<void()>> mAt;
+    void UpdateFrames() override
+    {
+        LoopApp::UpdateFrames();
+        auto it = mAt.find(mUpdateCount);
+        if (it != mAt.end())
+            it->second();
+    }
+};
+
+class DemoTest : public LoopTest {
+protected:
+    // With `logInput` the widgets are replaced by a port that logs what they are given; otherwise the
+    // real widget manager takes it (for the dialogs).
+    ScriptApp& MakeScriptApp(bool logInput = true)
+    {
+        auto app = std::make_unique<ScriptApp>();
+        ScriptApp& ref = *app;
+        mApp = std::move(app);
+        mPort = nullptr;
+        if (logInput) {
+            mPort = new KitTest::RecordingPort;
+            mApp->mWidgetPort.reset(mPort);
+        }
+        return ref;
+    }
+    // Runs loop steps until the application shuts down (or a minute of virtual time has passed).
+    void RunToEnd()
+    {
+        for (int i = 0; i < 200000 && !mApp->mShutdown && mApp->mUpdateCount < 6000; ++i)
+            mApp->UpdateAppStep(nullptr);
+    }
+    // Starts playing the demo file: the loader counts as done in both runs.
+    void InitPlaying()
+    {
+        InitAndShow();
+        ASSERT_TRUE(mApp->mPlaying);
+        mApp->mDemoLoadingComplete = true;
+    }
+    // Records a start-up, writes it as a demo of 10 000 updates (100 s) with the markers, and plays it.
+    void TestAppWithDemo(const std::list<std::pair<std::string, int>>& markers = {}, bool logInput = true)
+    {
+        Platform::SetCommandLineArgs({"game", "-record", "-demofile=long.dmo"});
+        MakeScriptApp(logInput);
+        InitAndShow();
+        Steps(10);
+        int updates = mApp->mUpdateCount;
+        mApp->mUpdateCount = 10000;
+        mApp->mDemoMarkerList = markers;
+        mApp->WriteDemoFile();
+        mApp->mUpdateCount = updates;
+        mApp->mRecording = false;
+        EndApp();
+        Platform::SetCommandLineArgs({"game", "-play", "-demofile=long.dmo"});
+        MakeScriptApp(logInput);
+        InitPlaying();
+        ASSERT_EQ(mApp->mDemoLength, 10000);
+    }
+    std::vector<std::string> EventLines(const std::string& file)
+    {
+        Kit::SDemoFile demo;
+        std::string error;
+        EXPECT_TRUE(Kit::ReadDemoFileParts(WritePath(file).string(), nullptr, demo, error)) << error;
+        std::vector<std::string> lines;
+        std::istringstream in(Kit::DescribeDemoFile(demo));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(DemoTest, AScriptedRecordingListsItsFillersMovesAndButtons)
+{
+    Platform::SetCommandLineArgs({"game", "-record", "-demofile=script.dmo"});
+    ScriptApp& app = MakeScriptApp();
+    InitAndShow();
+    ASSERT_TRUE(app.mRecording);
+    // The script starts a little after start-up, with a key that sets the reference update.
+    const int u = app.mUpdateCount + 5;
+    app.mAt[u] = [&] { PushKey(app.mHWnd, 'A', true); };
+    app.mAt[u + 40] = [&] { PushKey(app.mHWnd, 'B', true); }; // 40 idle updates
+    app.mAt[u + 41] = [&] { PushMouseMove(app.mHWnd, 100, 100); };
+    app.mAt[u + 42] = [&] { PushMouseMove(app.mHWnd, 131, 69); };               // (31, -31): short
+    app.mAt[u + 43] = [&] { PushMouseMove(app.mHWnd, 163, 69); };               // (32, 0): long
+    app.mAt[u + 44] = [&] { PushMouseButton(app.mHWnd, 3, true, 163, 69, 2); }; // right double click
+    app.mAt[u + 45] = [&] { PushMouseButton(app.mHWnd, 3, false, 163, 69); };
+    app.mCloseAtUpdate = u + 46;
+    RunToEnd();
+    ASSERT_TRUE(app.mShutdown);
+    EndApp();
+
+    std::vector<std::string> lines = EventLines("script.dmo");
+    auto at = [&](int update) {
+        std::vector<std::string> out;
+        std::string prefix = "  update " + std::to_string(update) + " ";
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0)
+                out.push_back(l.substr(prefix.size()));
+        return out;
+    };
+    EXPECT_EQ(at(u + 15), std::vector<std::string>{"delta 15 long filler"});
+    EXPECT_EQ(at(u + 30), std::vector<std::string>{"delta 15 long filler"});
+    EXPECT_EQ(at(u + 40), std::vector<std::string>{"delta 10 long key down 66"});
+    for (int between = u + 1; between < u + 40; ++between)
+        if (between != u + 15 && between != u + 30)
+            EXPECT_TRUE(at(between).empty()) << between;
+    EXPECT_EQ(at(u + 41),
+              (std::vector<std::string>{"delta 1 long pointer at (100,100)", "delta 0 long pointer enters"}));
+    EXPECT_EQ(at(u + 42), std::vector<std::string>{"delta 1 short move by (31,-31)"});
+    EXPECT_EQ(at(u + 43), std::vector<std::string>{"delta 1 long pointer at (163,69)"});
+    EXPECT_EQ(at(u + 44), std::vector<std::string>{"delta 1 short button down count -2"});
+    EXPECT_EQ(at(u + 45), std::vector<std::string>{"delta 1 short button up count -1"});
+    // The settings written at shut-down follow the close.
+    EXPECT_EQ(at(u + 46).front(), "delta 1 long close");
+}
+
+TEST_F(DemoTest, APointerOutsideTheWindowIsRecordedWithItsSign)
+{
+    // A drag out of the left edge gives negative logical coordinates; they come back as they were.
+    Platform::SetCommandLineArgs({"game", "-record", "-demofile=drag.dmo"});
+    ScriptApp& app = MakeScriptApp();
+    InitAndShow();
+    const int u = app.mUpdateCount + 2;
+    app.mAt[u] = [&] {
+        PushMouseMove(app.mHWnd, 50, 300);
+        PushMouseButton(app.mHWnd, 1, true, 50, 300);
+    };
+    app.mAt[u + 1] = [&] { PushMouseMove(app.mHWnd, -60, 300); };
+    app.mAt[u + 2] = [&] { PushMouseButton(app.mHWnd, 1, false, -60, 300); };
+    app.mCloseAtUpdate = u + 3;
+    RunToEnd();
+    EndApp();
+
+    Platform::SetCommandLineArgs({"game", "-play", "-demofile=drag.dmo"});
+    MakeScriptApp();
+    InitPlaying();
+    RunToEnd();
+    EXPECT_TRUE(mApp->mShutdown);
+    std::vector<std::string> moves;
+    for (const std::string& l : mPort->mLog)
+        if (l.rfind("MouseMove", 0) == 0)
+            moves.push_back(l);
+    EXPECT_EQ(moves, (std::vector<std::string>{"MouseMove 50,300", "MouseMove -60,300"}));
+}
+
+// The playback keys, typed while a demo of 10 000 updates (100 s) plays.
+TEST_F(DemoTest, PlaybackKeysSetSpeedTargetsPauseAndSound)
+{
+    TestAppWithDemo();
+    Kit::KitAppBase& app = *mApp;
+    struct Case {
+        const char* keys;
+        double multiplier;
+        int target;
+        bool fastForward;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"+", 1.5, 0, false, false},
+        {"++-", 1.5, 0, false, false},
+        {"+=", 1.0, 0, false, false},
+        {"0", 1.0, 10000, false, false},
+        {"4", 1.0, 10000 - 12000, false, false},
+        {"9", 1.0, 10000 - 500, false, false},
+        {"7", 1.0, 10000 - 3000, false, false},
+        {"m", 1.0, 0, true, false},
+        {"P", 1.0, 0, false, true},
+        {"pP", 1.0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        app.mUpdateMultiplier = 1.0;
+        app.mFastForwardTarget = 0;
+        app.mFastForward = false;
+        app.mPaused = false;
+        for (const char* k = c.keys; *k; ++k)
+            app.WindowProc(app.mHWnd, Platform::WM_CHAR, static_cast<uintptr_t>(*k), 0);
+        EXPECT_DOUBLE_EQ(app.mUpdateMultiplier, c.multiplier);
+        EXPECT_EQ(app.mFastForwardTarget, c.target);
+        EXPECT_EQ(app.mFastForward, c.fastForward);
+        EXPECT_EQ(app.mPaused, c.paused);
+    }
+    app.mPaused = false;
+}
+
+TEST_F(DemoTest, SingleStepsRunOneUpdateAndOneDrawEach)
+{
+    TestAppWithDemo();
+    LoopApp& app = *mApp;
+    app.mPaused = true;
+    Steps(20);
+    int updates = app.mUpdateCount;
+    for (int press = 1; press <= 3; ++press) {
+        size_t draws = app.mDrawAtUpdate.size();
+        app.WindowProc(app.mHWnd, Platform::WM_CHAR, 'n', 0);
+        Steps(20);
+        EXPECT_EQ(app.mUpdateCount, updates + press);
+        ASSERT_EQ(app.mDrawAtUpdate.size(), draws + 1);
+        EXPECT_EQ(app.mDrawAtUpdate.back(), updates + press);
+    }
+}
+
+TEST_F(DemoTest, FastForwardMutesUntilTheTargetAndSoundToggles)
+{
+    TestAppWithDemo();
+    auto& app = static_cast<ScriptApp&>(*mApp);
+    app.WindowProc(app.mHWnd, Platform::WM_CHAR, '9', 0); // 5 s before the end
+    int target = app.mFastForwardTarget;
+    bool mutedOnTheWay = false;
+    app.mAt[target / 2] = [&] { mutedOnTheWay = app.mAutoMuteCount > 0; };
+    for (int i = 0; i < 50000 && app.mUpdateCount < target; ++i)
+        app.UpdateAppStep(nullptr);
+    Steps(10);
+    EXPECT_GE(app.mUpdateCount, target);
+    EXPECT_TRUE(mutedOnTheWay);
+    EXPECT_EQ(app.mAutoMuteCount, 0);
+    // Every update of the run ahead was drawn.
+    for (int u = 1; u <= target; ++u)
+        ASSERT_EQ(std::count(app.mDrawAtUpdate.begin(), app.mDrawAtUpdate.end(), u), 1) << u;
+
+    app.SetMusicVolume(0.6);
+    app.SetSfxVolume(0.3);
+    app.WindowProc(app.mHWnd, Platform::WM_CHAR, 's', 0);
+    EXPECT_EQ(app.GetMusicVolume(), 0.0);
+    EXPECT_EQ(app.GetSfxVolume(), 0.0);
+    app.WindowProc(app.mHWnd, Platform::WM_CHAR, 'S', 0);
+    EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.6);
+    EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.3);
+}
+
+TEST_F(DemoTest, JumpTimesFoldMinutesAndSeconds)
+{
+    struct Case {
+        const char* text;
+        int seconds;
+    } cases[] = {{"1:30", 90}, {"45", 45}, {"1:0:5", 3605}, {"", 0}, {"x:10", 10}, {"2:", 120}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Kit::KitAppBase::ParseJumpTime(c.text), c.seconds) << c.text;
+}
+
+TEST_F(DemoTest, TheJumpDialogKeepsItsTextAndSetsTheTarget)
+{
+    TestAppWithDemo({}, false);
+    LoopApp& app = *mApp;
+    app.WindowProc(app.mHWnd, Platform::WM_CHAR, 'j', 0);
+    ASSERT_TRUE(app.DemoControlDialogOpen());
+    auto* edit = dynamic_cast<Kit::EditWidget*>(app.mWidgetManager->mFocusWidget);
+    ASSERT_NE(edit, nullptr);
+    // The key that opened the dialog is not typed into it.
+    Steps(5);
+    EXPECT_EQ(edit->mString, "");
+    // While the dialog is up the run waits, and playback keys are the dialog's.
+    int updates = app.mUpdateCount;
+    app.WindowProc(app.mHWnd, Platform::WM_CHAR, '0', 0);
+    EXPECT_EQ(app.mFastForwardTarget, 0);
+    mClock.AdvanceMs(500);
+    Steps(30);
+    EXPECT_EQ(app.mUpdateCount, updates);
+    edit->SetText("1:30");
+    edit->KeyDown(Platform::VK_RETURN);
+    EXPECT_FALSE(app.DemoControlDialogOpen());
+    // 91 s (the second in progress counts) before the end of the 100 s demo.
+    EXPECT_EQ(app.mFastForwardTarget, 10000 - 9100);
+    Steps(5);
+
+    // The text comes back, all selected, the next time.
+    app.WindowProc(app.mHWnd, Platform::WM_CHAR, 'J', 0);
+    edit = dynamic_cast<Kit::EditWidget*>(app.mWidgetManager->mFocusWidget);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->mString, "1:30");
+    EXPECT_EQ(edit->mHilitePos, 0);
+    EXPECT_EQ(edit->mCursorPos, 4);
+    Kit::Dialog* dialog = app.GetDialog(0x7F01);
+    ASSERT_NE(dialog, nullptr);
+    app.mFastForwardTarget = 0;
+    dialog->ButtonDepress(Kit::Dialog::ID_CANCEL);
+    EXPECT_FALSE(app.DemoControlDialogOpen());
+    EXPECT_EQ(app.mFastForwardTarget, 0);
+}
+
+TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
+{
+    TestAppWithDemo({{"start", 10}, {"boss", 4000}, {"end", 9000}}, false);
+    LoopApp& app = *mApp;
+    for (int i = 0; i < 1000 && app.mUpdateCount <= 10; ++i)
+        app.UpdateAppStep(nullptr);
+    ASSERT_GT(app.mUpdateCount, 10);
+    app.WindowProc(app.mHWnd, Platform::WM_CHAR, 'l', 0);
+    ASSERT_TRUE(app.DemoControlDialogOpen());
+    Kit::ListWidget* list = nullptr;
+    for (Kit::Widget* w : app.GetDialog(0x7F02)->mWidgets)
+        if (auto* l = dynamic_cast<Kit::ListWidget*>(w))
+            list = l;
+    ASSERT_NE(list, nullptr);
+    // Time from each marker to the end: 60 s and 10 s.
+    EXPECT_EQ(list->mLines, (std::vector<std::string>{"boss (00:01:00)", "end (00:00:10)"}));
+    list->mListListener->ListClicked(list->mId, 0, 1); // a single click does nothing
+    EXPECT_TRUE(app.DemoControlDialogOpen());
+    list->mListListener->ListClicked(list->mId, 0, 2);
+    EXPECT_FALSE(app.DemoControlDialogOpen());
+    EXPECT_EQ(app.mFastForwardTarget, 4000);
+}
+
+TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
+{
+    {
+        // A stored 3D choice makes the display run the test at start-up.
+        KitTest::TestApp setter;
+        uint32_t one = 1;
+        ASSERT_TRUE(setter.RegistryWrite("Is3D", Platform::ERVT_Dword, &one, 4));
+    }
+    Platform::SetCommandLineArgs({"game", "-record", "-demofile=3d.dmo"});
+    MakeScriptApp();
+    InitAndShow();
+    ASSERT_TRUE(mApp->mDDInterface->mTested3D);
+    bool failed = mApp->mDDInterface->m3DTestFailed;
+    int refresh = mApp->mRefreshRate;
+    mApp->mCloseAtUpdate = mApp->mUpdateCount + 2;
+    RunToEnd();
+    EndApp();
+    std::vector<std::string> lines = EventLines("3d.dmo");
+    auto sync = std::find(lines.begin(), lines.end(), std::string("  update 0 delta 0 long synced 1 bytes: 01"));
+    auto mode = std::find_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("screen mode") != std::string::npos; });
+    EXPECT_LT(sync, mode) << "the outcome is taken before the first screen mode";
+
+    // Playback takes the outcome from the stream and stays in step up to the recorded close.
+    Platform::SetCommandLineArgs({"game", "-play", "-demofile=3d.dmo"});
+    MakeScriptApp();
+    InitPlaying();
+    EXPECT_EQ(mApp->mDDInterface->m3DTestFailed, failed);
+    EXPECT_EQ(mApp->mRefreshRate, refresh);
+    RunToEnd();
+    EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_FALSE(mApp->mClosing);
+}
+
+} // namespace
