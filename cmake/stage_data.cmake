@@ -2,6 +2,7 @@
 #   STAGE              every file of the set (hand-written copies and generated output), as the data check reads it
 #   RUN_DIR/data.pak   everything but the music, packed
 #   RUN_DIR/data/      the loose files: the music, which the player streams from the disk
+#   RUN_DIR/vhw.dat, RUN_DIR/vhwb.dat   the 3D test's video card lists, loose
 #   STAGE/manifest.lua the animation manifest, with a packed atlas picture for every frame folder
 # cmake -DHANDWRITTEN=dir -DGENERATED=dir -DSTAGE=dir -DRUN_DIR=dir -DPAKBUILD=exe -DMANIFESTBUILD=exe -P stage_data.cmake
 file(REMOVE_RECURSE "${STAGE}" "${STAGE}-pak")
@@ -37,3 +38,9 @@ file(MAKE_DIRECTORY "${RUN_DIR}/data")
 if(EXISTS "${STAGE}/music")
   file(COPY "${STAGE}/music" DESTINATION "${RUN_DIR}/data")
 endif()
+# The 3D test's video card lists are read from the working folder, not from the archive.
+foreach(list vhw.dat vhwb.dat)
+  if(EXISTS "${STAGE}/${list}")
+    file(COPY "${STAGE}/${list}" DESTINATION "${RUN_DIR}")
+  endif()
+endforeach()

@@ -414,6 +414,9 @@ public:
     void SetCleanSharedImages() override { mCleanSharedImages.store(true, std::memory_order_release); }
     const PixelFormat* GetDisplayFormat() const override;
     bool IsDisplay3D() const override;
+    // The display's 3D back-end reads an image's pixels back from its textures and drops them.
+    bool ReadBackImageBits(MemoryImage* image, uint32_t* bits) override;
+    void RemoveImageTextures(MemoryImage* image) override;
     // Rebuild surfaces after a display change / drop surfaces and textures before one / drop the
     // display-format data; each walks a snapshot of the set taken under the display's lock.
     void DeleteExtraImageData();

@@ -1,6 +1,7 @@
 // The application's services: the memory-image set and shared images, image loading and copying, sounds,
 // volumes and mutes, the clipboard and the demo synchronisation of values that differ between runs.
 #include "framework/app/kit_app_base.h"
+#include "framework/graphics/d3d_interface.h"
 #include "framework/app/demo_file.h"
 
 #include "framework/graphics/dd_image.h"
@@ -70,6 +71,19 @@ bool KitAppBase::IsDisplay3D() const
 {
     DDInterface* display = DDInterface::GetAppDisplay();
     return display && display->mIs3D;
+}
+
+bool KitAppBase::ReadBackImageBits(MemoryImage* image, uint32_t* bits)
+{
+    DDInterface* display = DDInterface::GetAppDisplay();
+    return display && display->mD3DInterface && display->mD3DInterface->ReadBackImageBits(image, bits);
+}
+
+void KitAppBase::RemoveImageTextures(MemoryImage* image)
+{
+    DDInterface* display = DDInterface::GetAppDisplay();
+    if (display && display->mD3DInterface)
+        display->mD3DInterface->RemoveImage(image);
 }
 
 std::vector<MemoryImage*> KitAppBase::GetMemoryImages()

@@ -3,6 +3,7 @@
 // the display modes (windowed or full screen, 3D on or off) with their fallbacks.
 #include "framework/widgets/app_widget_port.h"
 #include "framework/app/kit_app_base.h"
+#include "framework/graphics/d3d_interface.h"
 #include "framework/app/demo_file.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/dd_image.h"
@@ -572,7 +573,22 @@ void KitAppBase::MakeWindow()
     if (!mDDInterface) {
         mDDInterface = std::make_unique<DDInterface>(GetDisplaySettings());
         DDInterface::SetAppDisplay(mDDInterface.get());
-        mDDInterface->mSyncTestOutcome = [](bool& failed) { DemoSyncBool(failed); };
+        // A failed device call is kept for the next start as "Test3D\RuntimeError".
+        mDDInterface->mD3DInterface->mRuntimeErrorWriter = [this](const std::string& text) {
+            static_cast<void>(RegistryWrite("Test3D\\RuntimeError", Platform::ERVT_String, text.c_str(),
+                                            static_cast<uint32_t>(text.size() + 1)));
+        };
+        mDDInterface->mD3DInterface->mIsMinimized = [this] { return mMinimized; };
+        D3DTestHooks& hooks = mDDInterface->m3DTestHooks;
+        if (!mRegKey.empty()) {
+            Platform::SettingsStore& store = Platform::UserSettings();
+            store.SetFile(Platform::DefaultSettingsFile(mRegKey));
+            hooks.mStore = &store;
+            hooks.mKeyPath = RegistryPath("Test3D\\x").first;
+        }
+        hooks.mIsPlayingDemo = [this] { return mPlaying; };
+        hooks.mSyncString = [this](std::string& text) { DemoSyncString(text); };
+        hooks.mSyncBool = [](bool& flag) { DemoSyncBool(flag); };
         Tweak::gDisplayIs3D = [] {
             DDInterface* display = DDInterface::GetAppDisplay();
             return display != nullptr && display->mIs3D;
@@ -651,6 +667,9 @@ DisplaySettings KitAppBase::GetDisplaySettings() const
     settings.mSoftVSyncWait = mSoftVSyncWait;
     settings.mPopupShown = mPopupShown;
     settings.mRun3DTest = mAutoEnable3D || mTest3D;
+    settings.mAutoEnable3D = mAutoEnable3D;
+    settings.mMinVidMemory = mMinVidMemory;
+    settings.mRecVidMemory = mRecVidMemory;
     return settings;
 }
 

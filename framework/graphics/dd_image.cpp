@@ -57,6 +57,11 @@ DDImage::~DDImage()
     }
 }
 
+D3DInterface* DDImage::Drawing3D() const
+{
+    return IsDrawSurface3D() ? mDDInterface->mD3DInterface.get() : nullptr;
+}
+
 bool DDImage::IsDrawSurface3D() const
 {
     return mDDInterface && mDDInterface->mIs3D && mSurface && mSurface == mDDInterface->mDrawSurface;

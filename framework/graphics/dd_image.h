@@ -15,6 +15,7 @@
 namespace Kit {
 
 class DDInterface;
+class D3DInterface;
 
 class DDImage : public MemoryImage {
 public:
@@ -113,6 +114,8 @@ public:
 
     // True in 3D mode when this image's surface is the display's draw surface.
     bool IsDrawSurface3D() const;
+    // The 3D back-end when this image is the 3D draw surface, else null.
+    D3DInterface* Drawing3D() const;
     // Copies a rectangle of another surface into this one (stretching when the sizes differ) with
     // the platform blit, keeping a lock held around it: unlocks, blits and locks again.
     Platform::HResult SurfaceBlt(Platform::Surface* source, const Platform::IntRect& from, const Platform::IntRect& to,

@@ -1,11 +1,12 @@
 // Routing of the display images' drawing operations: the platform surface blit for plain copies of
 // surface-backed images, the surface routines on the locked pixels, or the memory image's path on
-// the bits for images with alpha or transparency of their own. This platform has no 3D back-end, so
-// the operations on the 3D draw surface draw nothing.
+// the bits for images with alpha or transparency of their own; on the 3D draw surface through the 3D
+// back-end.
 #include <algorithm>
 #include <cmath>
 
 #include "framework/graphics/dd_image.h"
+#include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/rasteriser/rasteriser.h"
@@ -14,7 +15,7 @@ namespace Kit {
 
 namespace {
 
-bool IsWhite(const Color& c) { return PixelOps::IsWhite(PixelOps::ClampColor(c)); }
+bool IsClampedWhite(const Color& c) { return PixelOps::IsWhite(PixelOps::ClampColor(c)); }
 
 // Line end points the surface path can take: finite and far inside the int range.
 bool UsableLine(double x1, double y1, double x2, double y2)
@@ -111,16 +112,20 @@ Platform::HResult DDImage::SurfaceBlt(Platform::Surface* source, const Platform:
 
 // ---- routing ----
 
-bool DDImage::PolyFill3D(const Point*, int32_t, const Rect*, const Color&, int32_t, int32_t, int32_t, bool)
+bool DDImage::PolyFill3D(const Point* vertices, int32_t numVertices, const Rect* clipRect, const Color& color,
+                         int32_t drawMode, int32_t tx, int32_t ty, bool)
 {
     // Only the 3D back-end fills polygons.
-    return false;
+    D3DInterface* d3d = Drawing3D();
+    return d3d && d3d->FillPoly(color, vertices, numVertices, clipRect, drawMode, tx, ty);
 }
 
 void DDImage::FillRect(const Rect& rect, const Color& color, int32_t drawMode)
 {
-    if (IsDrawSurface3D())
+    if (D3DInterface* d3d = Drawing3D()) {
+        d3d->FillRect(color, rect, drawMode);
         return;
+    }
     if (UsesMemoryPath()) {
         MemoryImage::FillRect(rect, color, drawMode);
         return;
@@ -135,8 +140,12 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int32_t drawMode)
 
 void DDImage::RouteLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode, bool smooth)
 {
-    if (!UsableLine(x1, y1, x2, y2) || IsDrawSurface3D())
+    if (!UsableLine(x1, y1, x2, y2))
         return;
+    if (D3DInterface* d3d = Drawing3D()) {
+        d3d->DrawLine(drawMode, x1, y1, x2, y2, color);
+        return;
+    }
     if (UsesMemoryPath()) {
         // The memory path draws the plain line for both.
         MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
@@ -189,8 +198,14 @@ void DDImage::FillScanLinesWithCoverage(const Span* spans, int32_t count, const 
 
 void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)
 {
-    if (!image || IsDrawSurface3D())
+    if (!image)
         return;
+    if (D3DInterface* d3d = Drawing3D()) {
+        image->mDrawn = true;
+        d3d->Blt(dynamic_cast<MemoryImage*>(image), static_cast<float>(x), static_cast<float>(y), srcRect, color,
+                 drawMode, false);
+        return;
+    }
     CommitBits();
     const bool cursorArea =
         mDDInterface && (this == mDDInterface->mOldCursorAreaImage || this == mDDInterface->mNewCursorAreaImage);
@@ -209,8 +224,14 @@ void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const
 
 void DDImage::BltMirror(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)
 {
-    if (!image || IsDrawSurface3D())
+    if (!image)
         return;
+    if (D3DInterface* d3d = Drawing3D()) {
+        image->mDrawn = true;
+        d3d->BltMirror(dynamic_cast<MemoryImage*>(image), static_cast<float>(x), static_cast<float>(y), srcRect, color,
+                       drawMode);
+        return;
+    }
     CommitBits();
     if (drawMode == DRAWMODE_NORMAL)
         NormalBltMirror(image, x, y, srcRect, color);
@@ -289,7 +310,7 @@ void DDImage::NormalBlt(Image* image, int32_t x, int32_t y, const Rect& srcRect,
     if (!src)
         return;
     DDImage* dd = dynamic_cast<DDImage*>(image);
-    const bool white = IsWhite(color);
+    const bool white = IsClampedWhite(color);
     src->CommitBits();
     if (src->mIsVolatile && !(dd && dd->mSurface) && !mNoLock && white) {
         // A volatile source changes every frame: its pixels are read as they are, with no derived data.
@@ -346,8 +367,10 @@ void DDImage::BltF(Image* image, float x, float y, const Rect& srcRect, const Re
     if (!image)
         return;
     image->mDrawn = true;
-    if (IsDrawSurface3D())
+    if (D3DInterface* d3d = Drawing3D()) {
+        d3d->BltF(dynamic_cast<MemoryImage*>(image), x, y, srcRect, &clipRect, color, drawMode);
         return;
+    }
     BltRotated(image, x, y, srcRect, clipRect, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 
@@ -357,11 +380,14 @@ void DDImage::BltRotated(Image* image, float x, float y, const Rect& srcRect, co
     if (!image)
         return;
     image->mDrawn = true;
+    if (D3DInterface* d3d = Drawing3D()) {
+        d3d->BltRotated(dynamic_cast<MemoryImage*>(image), x, y, srcRect, &clipRect, color, drawMode, rotCenterX,
+                        rotCenterY, rot);
+        return;
+    }
     if (mNoLock)
         return;
     CommitBits();
-    if (IsDrawSurface3D())
-        return;
     if (mHasAlpha || mHasTrans || Is3DMode()) {
         MemoryImage::BltRotated(image, x, y, srcRect, clipRect, color, drawMode, rot, rotCenterX, rotCenterY);
         return;
@@ -404,9 +430,12 @@ void DDImage::StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect
     if (!image)
         return;
     image->mDrawn = true;
-    CommitBits();
-    if (IsDrawSurface3D())
+    if (D3DInterface* d3d = Drawing3D()) {
+        d3d->StretchBlt(srcRect, destRect, dynamic_cast<MemoryImage*>(image), &clipRect, color, drawMode, fastStretch,
+                        false);
         return;
+    }
+    CommitBits();
     if (!fastStretch && (mHasAlpha || mHasTrans || Is3DMode())) {
         MemoryImage::StretchBlt(image, destRect, srcRect, clipRect, color, drawMode, false);
         return;
@@ -429,7 +458,7 @@ void DDImage::StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect
         return;
     }
     DDImage* dd = dynamic_cast<DDImage*>(image);
-    if (dd && IsWhite(color) && drawMode == DRAWMODE_NORMAL) {
+    if (dd && IsClampedWhite(color) && drawMode == DRAWMODE_NORMAL) {
         dd->CommitBits();
         if (!dd->mHasAlpha && dd->GetSurface() && GetSurface()) {
             const Platform::IntRect from{static_cast<int>(s.mX), static_cast<int>(s.mY),
@@ -451,9 +480,11 @@ void DDImage::StretchBltMirror(Image* image, const Rect& destRect, const Rect& s
     if (!image)
         return;
     image->mDrawn = true;
-    CommitBits();
-    if (IsDrawSurface3D())
+    if (D3DInterface* d3d = Drawing3D()) {
+        d3d->StretchBlt(srcRect, destRect, dynamic_cast<MemoryImage*>(image), &clipRect, color, drawMode, true, true);
         return;
+    }
+    CommitBits();
     StretchNearestOnSurface(image, destRect, srcRect, clipRect, color, drawMode, true);
 }
 
@@ -502,10 +533,14 @@ void DDImage::RasterOnSurface(const Rect& clipRect, const std::function<void(con
 void DDImage::BltMatrix(Image* image, float x, float y, const Matrix3& matrix, const Rect& clipRect,
                         const Color& color, int32_t drawMode, const Rect& srcRect, bool blend)
 {
-    (void)drawMode;
     if (!image)
         return;
     image->mDrawn = true;
+    if (D3DInterface* d3d = Drawing3D()) {
+        d3d->BltTransformed(matrix, dynamic_cast<MemoryImage*>(image), &clipRect, color, drawMode, srcRect, blend, x, y,
+                            true);
+        return;
+    }
     RasterOnSurface(clipRect, [&](const RasterTarget& target) {
         RasterMatrixBlt(target, dynamic_cast<MemoryImage*>(image), x, y, matrix, color, srcRect, blend);
     });
@@ -515,9 +550,13 @@ void DDImage::BltTrianglesTex(Image* texture, const TriangleVertex (*vertices)[3
                               const Rect& clipRect, const Color& color, int32_t drawMode, float tx, float ty,
                               bool blend)
 {
-    (void)drawMode;
     if (texture)
         texture->mDrawn = true;
+    if (D3DInterface* d3d = Drawing3D()) {
+        d3d->BltTrianglesTex(vertices, numTriangles, color, drawMode, dynamic_cast<MemoryImage*>(texture), tx, ty,
+                             blend);
+        return;
+    }
     RasterOnSurface(clipRect, [&](const RasterTarget& target) {
         RasterTrianglesBlt(target, dynamic_cast<MemoryImage*>(texture), vertices, numTriangles, color, tx, ty, blend);
     });

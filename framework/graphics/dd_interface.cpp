@@ -1,5 +1,6 @@
 // The display: set-up for a window or full screen, pixel format and tables, surfaces and presenting.
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/stereo_output.h"
 
 #include "framework/graphics/dd_image.h"
@@ -38,7 +39,11 @@ NativeDisplay::~NativeDisplay() = default;
 DDInterface* DDInterface::GetAppDisplay() { return gAppDisplay.load(std::memory_order_acquire); }
 void DDInterface::SetAppDisplay(DDInterface* display) { gAppDisplay.store(display, std::memory_order_release); }
 
-DDInterface::DDInterface(const DisplaySettings& settings) : mSettings(settings) {}
+DDInterface::DDInterface(const DisplaySettings& settings)
+    : mSettings(settings), mD3DInterface(std::make_unique<D3DInterface>())
+{
+    mD3DInterface->mCritSect = &mCritSect;
+}
 
 DDInterface::~DDInterface()
 {
@@ -165,6 +170,8 @@ void DDInterface::Cleanup()
 {
     AutoCrit lock(mCritSect);
     mInitialized = false;
+    if (mD3DInterface)
+        mD3DInterface->Cleanup();
     delete mOldCursorAreaImage;
     mOldCursorAreaImage = nullptr;
     delete mNewCursorAreaImage;
@@ -181,18 +188,25 @@ void DDInterface::Cleanup()
     mDD.Reset();
 }
 
-bool DDInterface::Do3DTest(Platform::Window*)
+bool DDInterface::Do3DTest(Platform::Window* window)
 {
-    if (mTested3D)
+    if (m3DTester)
         return false;
-    if (!mSettings.mRun3DTest)
+    if (!mSettings.mRun3DTest && !mSettings.mAutoEnable3D)
         return false;
-    // No 3D device is available on this platform yet: the test fails and the display stays 2D.
+    m3DTester = std::make_unique<D3DTester>();
+    m3DTester->mMinVidMemory = mSettings.mMinVidMemory;
+    m3DTester->mRecVidMemory = mSettings.mRecVidMemory;
+    m3DTester->mHooks = m3DTestHooks;
+    m3DTester->RunTest(mDD.Get(), window);
+    const bool failed = !m3DTester->mFailureReason.empty();
+    const bool warned = !m3DTester->mWarning.empty();
+    if (mSettings.mAutoEnable3D && !failed && !warned)
+        mIs3D = true;
+    if (failed || (m3DTester->mResultsChanged && warned))
+        mIs3D = false;
     mTested3D = true;
-    m3DTestFailed = true;
-    if (mSyncTestOutcome)
-        mSyncTestOutcome(m3DTestFailed);
-    mIs3D = false;
+    m3DTestFailed = failed;
     return true;
 }
 
@@ -370,9 +384,16 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
 
     SetVideoOnlyDraw(mVideoOnlyDraw);
     if (mIs3D) {
-        // No 3D device can be set up on this platform yet.
-        mErrorString = "3D init error: no 3D device";
-        return RESULT_3D_FAIL;
+        gD3DErrorText.clear();
+        mD3DInterface->mWindow = window;
+        mD3DInterface->mWidth = mWidth;
+        mD3DInterface->mHeight = mHeight;
+        mD3DInterface->mDrawSurface = Platform::RefPtr<Platform::Surface>::Share(mDrawSurface.Get());
+        mD3DInterface->mIsWindowed = windowed;
+        if (!mD3DInterface->InitDevice()) {
+            mErrorString = "3D init error: " + gD3DErrorText;
+            return RESULT_3D_FAIL;
+        }
     }
     mInitialized = true;
     return RESULT_OK;
@@ -481,6 +502,14 @@ bool DDInterface::Redraw(const Rect* rect)
     AutoCrit lock(mCritSect);
     if (!mInitialized || !mPrimarySurface || !mDrawSurface)
         return false;
+    if (mIs3D) {
+        // A device call failed during the frame: back to 2D for good.
+        if (!gD3DErrorText.empty()) {
+            mIs3D = false;
+            return false;
+        }
+        mD3DInterface->CloseScene();
+    }
     IntRect dest;
     IntRect src;
     if (rect && !mIsWidescreen) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "space/foundation/base/kit_utils.h"
+#include "framework/graphics/d3d_tester.h"
 #include "framework/graphics/pixel_format.h"
 #include "framework/graphics/value_types.h"
 #include "platform/surface.h"
@@ -19,6 +20,7 @@ namespace Kit {
 
 class DDImage;
 class Image;
+class D3DInterface;
 
 // What the display takes from the application: the draw buffer it asks for and the presentation
 // choices. The application hands a fresh value before each set-up and each present; without an
@@ -37,6 +39,9 @@ struct DisplaySettings {
     bool mSoftVSyncWait = false;  // the loop waits itself; the display presents at once
     bool mPopupShown = false;     // a system box is up: full screen presents by blitting, not flipping
     bool mRun3DTest = false;      // the application asks for 3D (automatically or by a test)
+    bool mAutoEnable3D = false;   // 3D is switched on when the test passes without a warning
+    int mMinVidMemory = 6;        // MiB the 3D test requires
+    int mRecVidMemory = 14;       // MiB below which it warns
 };
 
 // True when the primary surface's blue mask is below its green mask and green below red; set each
@@ -83,8 +88,7 @@ public:
     void AddDDImage(DDImage* image);
     void RemoveDDImage(DDImage* image);
     void Cleanup();
-    // Runs the 3D capability test once when the application asks for 3D; true when it ran. No 3D device
-    // exists on this platform yet, so the test fails and the display stays 2D.
+    // Runs the 3D capability test once when the application asks for 3D; true when it ran.
     bool Do3DTest(Platform::Window* window);
 
     // The application's display (null before the application made one).
@@ -103,6 +107,8 @@ public:
 
     DisplaySettings mSettings;
     bool mIs3D = false;
+    // The 3D back-end (made with the display; its device exists only while a 3D display is set up).
+    std::unique_ptr<D3DInterface> mD3DInterface;
     CritSect mCritSect;
     Platform::RefPtr<Platform::DirectDraw> mDD;
     Platform::RefPtr<Platform::Surface> mPrimarySurface;
@@ -152,10 +158,10 @@ public:
     DDImage* mOldCursorAreaImage = nullptr;
     DDImage* mNewCursorAreaImage = nullptr;
     bool mTested3D = false;      // the 3D test ran for this display
-    bool m3DTestFailed = false;  // it reported a failure (always, while no 3D device exists)
-    // Keeps the test's outcome (failed) the same in a recorded demo and its playback; installed by the
-    // application, which owns the demo stream.
-    std::function<void(bool& failed)> mSyncTestOutcome;
+    bool m3DTestFailed = false;  // it reported a failure
+    // The 3D test (made once, by the first Init that wants it) and what it needs of the application.
+    std::unique_ptr<D3DTester> m3DTester;
+    D3DTestHooks m3DTestHooks;
     std::string mErrorString;
 
 private:

@@ -67,7 +67,13 @@ MemoryImage::MemoryImage(const MemoryImage& other)
     mApp->AddMemoryImage(this);
 }
 
-MemoryImage::~MemoryImage() { mApp->RemoveMemoryImage(this); }
+MemoryImage::~MemoryImage()
+{
+    // Textures made for this image go with it.
+    if (mTextureData)
+        mApp->RemoveImageTextures(this);
+    mApp->RemoveMemoryImage(this);
+}
 
 size_t MemoryImage::PixelCount() const
 {

@@ -17,6 +17,7 @@ class ImageTextures;  // the 3D back-end's textures of an image; created and fre
 // Texture creation flags of an image, set from image resource attributes.
 enum : uint32_t {
     TextureFlag_MinSubdivide = 1,  // "minsubdivide"
+    TextureFlag_Pieces64 = 2,      // every texture piece 64 x 64
     TextureFlag_A4R4G4B4 = 4,      // "a4r4g4b4"
     TextureFlag_A8R8G8B8 = 8,      // "a8r8g8b8"
 };

@@ -1,5 +1,6 @@
 // The window procedure and the input queue with injected SDL events, the main window's placement, and
 // the display results that decide between going on, falling back to the other mode, and stopping.
+#include "platform/d3d_test_hooks.h"
 #include "platform/surface_test_hooks.h"
 #include "platform/window_test_hooks.h"
 #include "loop_fixture.h"
@@ -282,6 +283,8 @@ TEST_F(LoopTest, TheDisplayTakesTheApplicationsSettingsAndHandsBackWhereItPresen
 
 TEST_F(LoopTest, AStored3DChoiceFallsBackTo2DAndIsErased)
 {
+    // A machine without a 3D device.
+    Platform::GetD3DBackend().mAvailable = false;
     {
         MakeApp();
         uint32_t one = 1;
@@ -300,6 +303,7 @@ TEST_F(LoopTest, AStored3DChoiceFallsBackTo2DAndIsErased)
     EXPECT_FALSE(mApp->mDDInterface->mIs3D);
     EXPECT_TRUE(mApp->mSwitched3D);
     EXPECT_TRUE(mApp->mDDInterface->mInitialized);
+    Platform::ResetD3DBackend();
 }
 
 TEST_F(LoopTest, FatalDisplayResultsShowTheirMessageAndExit)

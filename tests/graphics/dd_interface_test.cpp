@@ -3,6 +3,8 @@
 #include "platform/window_test_hooks.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/d3d_interface.h"
+#include "platform/d3d_test_hooks.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -96,13 +98,13 @@ TEST_F(DisplayTest, ResultCodesAndErrorTexts)
 TEST_F(DisplayTest, WideDesktopPresentationRectanglesIn3DMode)
 {
     Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
-    mDisplay->mIs3D = true;  // no 3D device here: Init computes the geometry, then fails with 7
-    EXPECT_EQ(mDisplay->Init(mWindow, false), 7);
+    mDisplay->mIs3D = true;
+    EXPECT_EQ(mDisplay->Init(mWindow, false), 0);
     EXPECT_EQ(mDisplay->mDisplayWidth, 1920);
     EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(240, 0, 1440, 1080));
     mDisplay->mSettings.mStretch = true;
     mDisplay->mIs3D = true;
-    EXPECT_EQ(mDisplay->Init(mWindow, false), 7);
+    EXPECT_EQ(mDisplay->Init(mWindow, false), 0);
     EXPECT_EQ(mDisplay->mWidth, 1066);
     EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 1920, 1080));
     // A 4:3 desktop needs no correction, even in 3D mode.
@@ -110,7 +112,7 @@ TEST_F(DisplayTest, WideDesktopPresentationRectanglesIn3DMode)
     mDisplay->mSettings.mStretch = false;
     mDisplay->mIsWidescreen = false;
     mDisplay->mIs3D = true;
-    EXPECT_EQ(mDisplay->Init(mWindow, false), 7);
+    EXPECT_EQ(mDisplay->Init(mWindow, false), 0);
     EXPECT_EQ(mDisplay->mDisplayWidth, 800);
     EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 800, 600));
     EXPECT_FALSE(mDisplay->mIsWidescreen);
@@ -225,4 +227,47 @@ TEST_F(DisplayTest, TheSplitPresentIsBoundedAndGivesUpAfterThreeMisses)
     EXPECT_TRUE(mDisplay->Redraw());
     EXPECT_EQ(backend.scanLineCalls, calls);
     EXPECT_EQ(Platform::GetDisplayCounters().blts - blts, 1);
+}
+
+TEST_F(DisplayTest, In3DModeTheScreenImageDrawsThroughTheDevice)
+{
+    mDisplay->mIs3D = true;
+    ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+    Platform::GetDrawLog().clear();
+    mDisplay->mScreenImage->FillRect(Kit::Rect(10, 20, 30, 5), Kit::Color(0, 0, 255), 0);
+    ASSERT_EQ(Platform::GetDrawLog().size(), 1u);
+    EXPECT_TRUE(mDisplay->Redraw());
+    EXPECT_TRUE(mDisplay->mIs3D);
+    Platform::SurfaceLock l;
+    ASSERT_EQ(mDisplay->mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(l.bits + 20 * l.pitch);
+    EXPECT_EQ(row[10] & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(row[39] & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(row[40] & 0xFFFFFFu, 0u);
+    mDisplay->mDrawSurface->Unlock();
+}
+
+TEST_F(DisplayTest, AFailedDeviceCallSendsTheDisplayBackTo2D)
+{
+    mDisplay->mIs3D = true;
+    ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+    std::string written;
+    mDisplay->mD3DInterface->mRuntimeErrorWriter = [&](const std::string& text) { written = text; };
+    Platform::GetD3DBackend().mDrawFailure = Platform::DDERR_SURFACELOST;
+    mDisplay->mScreenImage->DrawLine(1, 1, 50, 40, Kit::Color(255, 255, 255), 0);
+    EXPECT_EQ(written, "DrawPrimitive (Line): DDERR_SURFACELOST");
+    EXPECT_FALSE(mDisplay->Redraw());
+    EXPECT_FALSE(mDisplay->mIs3D);
+    // Back in 2D the screen image draws on the surface again.
+    mDisplay->mScreenImage->FillRect(Kit::Rect(0, 0, 2, 2), Kit::Color(255, 0, 0), 0);
+    Platform::GetD3DBackend().mDrawFailure = Platform::DD_OK;
+    EXPECT_TRUE(mDisplay->Redraw());
+}
+
+TEST_F(DisplayTest, NoDeviceFailsThe3DSetUpWithItsReason)
+{
+    Platform::GetD3DBackend().mAvailable = false;
+    mDisplay->mIs3D = true;
+    EXPECT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_3D_FAIL);
+    EXPECT_EQ(mDisplay->mErrorString, "3D init error: CreateDevice IID_IDirect3DHALDevice: DDERR_UNSUPPORTED");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/graphics/dd_interface.h"
+#include "platform/d3d_test_hooks.h"
 #include "platform/surface.h"
 #include "platform/surface_test_hooks.h"
 #include "platform/window.h"
@@ -14,12 +15,13 @@
 
 namespace KitTest {
 
-// Frame capture off, no injected screen, a fresh display backend, and no message left waiting.
+// Frame capture off, no injected screen, fresh display and 3D backends, and no message left waiting.
 inline void ResetDisplayTestState()
 {
     Platform::SetFrameCapture(false);
     Platform::Inject::SetScreen(0, 0, {});
     Platform::ResetDisplayBackend();
+    Platform::ResetD3DBackend();
     Platform::Message m;
     while (Platform::PeekMessage(m)) {
     }

@@ -1,0 +1,213 @@
+// The 3D device: fills, textured quads with blending into a surface's own pixels, texture locks and
+// formats, the draw log and an injected failure.
+#include "platform/d3d_device.h"
+#include "platform/d3d_test_hooks.h"
+#include "platform/surface.h"
+#include "platform/surface_test_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Platform;
+
+namespace {
+
+class D3DDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDisplayBackend();
+        ResetD3DBackend();
+        ASSERT_EQ(DirectDraw::Create(&mDD), DD_OK);
+    }
+    void TearDown() override
+    {
+        mDevice.Reset();
+        mTarget.Reset();
+        mDD->Release();
+        ResetD3DBackend();
+        ResetDisplayBackend();
+    }
+    void MakeDevice(int w, int h, PixelFormat format = PixelFormat::Rgb32())
+    {
+        SurfaceDesc d;
+        d.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+        d.width = w;
+        d.height = h;
+        d.hasPixelFormat = true;
+        d.format = format;
+        Surface* s = nullptr;
+        ASSERT_EQ(mDD->CreateSurface(d, &s), DD_OK);
+        mTarget = RefPtr<Surface>(s);
+        D3DDevice* device = nullptr;
+        ASSERT_EQ(D3DDevice::Create(s, &device), DD_OK);
+        mDevice = RefPtr<D3DDevice>(device);
+    }
+    uint32_t Pixel(int x, int y)
+    {
+        SurfaceLock l;
+        EXPECT_EQ(mTarget->Lock(nullptr, l, DDLOCK_READONLY), DD_OK);
+        uint32_t v = 0;
+        std::memcpy(&v, l.bits + y * l.pitch + x * 4, 4);
+        static_cast<void>(mTarget->Unlock());
+        return v & 0xFFFFFFu;
+    }
+    RefPtr<Texture> MakeTexture(int w, int h, uint32_t format, uint32_t texel)
+    {
+        Texture* t = nullptr;
+        EXPECT_EQ(mDevice->CreateTexture(w, h, format, &t), DD_OK);
+        SurfaceLock l;
+        EXPECT_EQ(t->Lock(l, DDLOCK_WRITEONLY), DD_OK);
+        int bpp = TextureBytesPerTexel(format);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                std::memcpy(l.bits + y * l.pitch + x * bpp, &texel, static_cast<size_t>(bpp));
+        EXPECT_EQ(t->Unlock(), DD_OK);
+        return RefPtr<Texture>(t);
+    }
+    // A quad over pixels [x0, x1) x [y0, y1) with whole-pixel centres, as the back-end sends it.
+    void Quad(float x0, float y0, float x1, float y1, uint32_t color)
+    {
+        Vertex v[4] = {{x0 - 0.5f, y0 - 0.5f, color, 0, 0},
+                       {x0 - 0.5f, y1 - 0.5f, color, 0, 1},
+                       {x1 - 0.5f, y0 - 0.5f, color, 1, 0},
+                       {x1 - 0.5f, y1 - 0.5f, color, 1, 1}};
+        ASSERT_EQ(mDevice->DrawPrimitive(EP_TriangleStrip, v, 4), DD_OK);
+    }
+
+    DirectDraw* mDD = nullptr;
+    RefPtr<Surface> mTarget;
+    RefPtr<D3DDevice> mDevice;
+};
+
+TEST_F(D3DDeviceTest, FillsExactlyTheQuadsPixels)
+{
+    MakeDevice(16, 16);
+    ASSERT_EQ(mDevice->Clear(0xFF000000u), DD_OK);
+    ASSERT_EQ(mDevice->BeginScene(), DD_OK);
+    Quad(4, 4, 8, 6, 0xFFFF8000u);
+    ASSERT_EQ(mDevice->EndScene(), DD_OK);
+    EXPECT_EQ(Pixel(4, 4), 0xFF8000u);
+    EXPECT_EQ(Pixel(7, 5), 0xFF8000u);
+    EXPECT_EQ(Pixel(3, 4), 0u);
+    EXPECT_EQ(Pixel(8, 4), 0u);
+    EXPECT_EQ(Pixel(4, 6), 0u);
+}
+
+TEST_F(D3DDeviceTest, BlendsTexturesNormallyAndAdditively)
+{
+    struct Case {
+        const char* name;
+        uint32_t format;
+        uint32_t texel;
+        uint32_t vertexColor;
+        EBlend blend;
+        uint32_t expected;  // over a (64, 64, 64) background
+    };
+    const Case cases[] = {
+        {"opaque ARGB", ETF_A8R8G8B8, 0xFF0000FFu, 0xFFFFFFFFu, EB_Normal, 0x0000FFu},
+        {"half alpha over grey", ETF_A8R8G8B8, 0x80FF0000u, 0xFFFFFFFFu, EB_Normal, 0xA02020u},
+        {"vertex alpha modulates", ETF_A8R8G8B8, 0xFFFF0000u, 0x80FFFFFFu, EB_Normal, 0xA02020u},
+        {"additive", ETF_A8R8G8B8, 0xFF404040u, 0xFFFFFFFFu, EB_Additive, 0x808080u},
+        {"R5G6B5 white", ETF_R5G6B5, 0xFFFFu, 0xFFFFFFFFu, EB_Normal, 0xFFFFFFu},
+        {"A4R4G4B4 opaque green", ETF_A4R4G4B4, 0xF0F0u, 0xFFFFFFFFu, EB_Normal, 0x00FF00u},
+    };
+    MakeDevice(8, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mDevice->Clear(0xFF404040u), DD_OK);
+        RefPtr<Texture> t = MakeTexture(4, 4, c.format, c.texel);
+        ASSERT_EQ(mDevice->SetTexture(t.Get()), DD_OK);
+        ASSERT_EQ(mDevice->SetBlend(c.blend), DD_OK);
+        Quad(0, 0, 8, 8, c.vertexColor);
+        uint32_t got = Pixel(3, 3);
+        for (int shift : {0, 8, 16}) {
+            int g = static_cast<int>((got >> shift) & 0xFF), e = static_cast<int>((c.expected >> shift) & 0xFF);
+            EXPECT_NEAR(g, e, 2) << "channel at bit " << shift;
+        }
+        ASSERT_EQ(mDevice->SetTexture(nullptr), DD_OK);
+    }
+}
+
+TEST_F(D3DDeviceTest, PalettisedTexturesDrawThroughTheirPalette)
+{
+    MakeDevice(4, 4);
+    uint32_t entries[256] = {};
+    entries[7] = 0xFF00FF00u;
+    TexturePalette* raw = nullptr;
+    ASSERT_EQ(mDevice->CreatePalette(entries, &raw), DD_OK);
+    RefPtr<TexturePalette> palette(raw);
+    RefPtr<Texture> t = MakeTexture(2, 2, ETF_Palette8, 7);
+    ASSERT_EQ(t->SetPalette(palette.Get()), DD_OK);
+    ASSERT_EQ(mDevice->SetTexture(t.Get()), DD_OK);
+    Quad(0, 0, 4, 4, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(1, 1), 0x00FF00u);
+    uint32_t back[256] = {};
+    ASSERT_EQ(palette->GetEntries(back, 256), DD_OK);
+    EXPECT_EQ(back[7], 0xFF00FF00u);
+}
+
+TEST_F(D3DDeviceTest, TextureLocksAreExclusiveAndRefuseBadRequests)
+{
+    MakeDevice(4, 4);
+    Texture* t = nullptr;
+    EXPECT_EQ(mDevice->CreateTexture(8, 8, ETF_None, &t), DDERR_INVALIDPIXELFORMAT);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(mDevice->CreateTexture(0, 8, ETF_A8R8G8B8, &t), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(mDevice->CreateTexture(1 << 20, 8, ETF_A8R8G8B8, &t), DDERR_INVALIDPARAMS);
+    ASSERT_EQ(mDevice->CreateTexture(8, 8, ETF_R5G6B5, &t), DD_OK);
+    RefPtr<Texture> held(t);
+    SurfaceLock l;
+    ASSERT_EQ(held->Lock(l, DDLOCK_WRITEONLY), DD_OK);
+    EXPECT_EQ(l.pitch, 16);
+    EXPECT_EQ(held->Lock(l, DDLOCK_WRITEONLY), DDERR_SURFACEBUSY);
+    EXPECT_EQ(held->Unlock(), DD_OK);
+    EXPECT_EQ(held->Unlock(), DDERR_NOTLOCKED);
+    EXPECT_EQ(held->SetPalette(nullptr), DDERR_INVALIDPIXELFORMAT);
+}
+
+TEST_F(D3DDeviceTest, LogsDrawsAndReturnsAnInjectedFailure)
+{
+    MakeDevice(4, 4);
+    Vertex v[3] = {{0, 0, 1, 0, 0}, {3, 0, 2, 0, 0}, {0, 3, 3, 0, 0}};
+    ASSERT_EQ(mDevice->DrawPrimitive(EP_TriangleList, v, 3), DD_OK);
+    GetD3DBackend().mDrawFailure = DDERR_SURFACELOST;
+    EXPECT_EQ(mDevice->DrawPrimitive(EP_LineStrip, v, 2), DDERR_SURFACELOST);
+    ASSERT_EQ(GetDrawLog().size(), 2u);
+    EXPECT_EQ(GetDrawLog()[0].mType, EP_TriangleList);
+    EXPECT_EQ(GetDrawLog()[0].mVertices[1].mColor, 2u);
+    EXPECT_EQ(GetDrawLog()[1].mType, EP_LineStrip);
+    EXPECT_EQ(GetDrawLog()[1].mCount, 2);
+}
+
+TEST_F(D3DDeviceTest, OffersNoDeviceWhenTheBackendHasNone)
+{
+    GetD3DBackend().mAvailable = false;
+    SurfaceDesc d;
+    d.caps = DDSCAPS_OFFSCREENPLAIN;
+    d.width = 4;
+    d.height = 4;
+    Surface* s = nullptr;
+    ASSERT_EQ(mDD->CreateSurface(d, &s), DD_OK);
+    RefPtr<Surface> surface(s);
+    D3DDevice* device = nullptr;
+    EXPECT_EQ(D3DDevice::Create(s, &device), DDERR_UNSUPPORTED);
+    EXPECT_EQ(device, nullptr);
+    AdapterIdentifier id;
+    EXPECT_EQ(GetAdapterIdentifier(id), DDERR_UNSUPPORTED);
+}
+
+TEST_F(D3DDeviceTest, AdapterIdentifierIsStablePerRenderer)
+{
+    AdapterIdentifier a, b, c;
+    ASSERT_EQ(GetAdapterIdentifier(a), DD_OK);
+    ASSERT_EQ(GetAdapterIdentifier(b), DD_OK);
+    EXPECT_EQ(a.mGuid, b.mGuid);
+    GetD3DBackend().mRendererName = "opengl";
+    ASSERT_EQ(GetAdapterIdentifier(c), DD_OK);
+    EXPECT_NE(a.mGuid, c.mGuid);
+    EXPECT_NE(c.mDescription.find("opengl"), std::string::npos);
+}
+
+}  // namespace
