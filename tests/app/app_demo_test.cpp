@@ -130,8 +130,9 @@ TEST_F(DemoTest, AScriptedRecordingListsItsFillersMovesAndButtons)
     EXPECT_EQ(at(u + 30), std::vector<std::string>{"delta 15 long filler"});
     EXPECT_EQ(at(u + 40), std::vector<std::string>{"delta 10 long key down 66"});
     for (int between = u + 1; between < u + 40; ++between)
-        if (between != u + 15 && between != u + 30)
+        if (between != u + 15 && between != u + 30) {
             EXPECT_TRUE(at(between).empty()) << between;
+        }
     EXPECT_EQ(at(u + 41),
               (std::vector<std::string>{"delta 1 long pointer at (100,100)", "delta 0 long pointer enters"}));
     EXPECT_EQ(at(u + 42), std::vector<std::string>{"delta 1 short move by (31,-31)"});

@@ -486,8 +486,9 @@ TEST_F(Particle2Test, EntityLayerAndIntensityChecks)
         const std::vector<std::string> reports = TakeReports();
         EXPECT_EQ(reports, c.Accepted ? std::vector<std::string>{}
                                       : std::vector<std::string>{"layer > -20000 && layer < 20000"});
-        if (c.Accepted)
+        if (c.Accepted) {
             EXPECT_EQ(e->GetAnimation(0)->Layer, c.Layer);
+        }
     }
     e->SetIntensity(1.5f);
     EXPECT_EQ(e->GetIntensity(), 1.0f);
