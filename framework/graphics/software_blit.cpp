@@ -49,6 +49,13 @@ void ForEachRow(const Target& t, const Source& s, int32_t x, int32_t y, const Re
 }
 
 #if KIT_SIMD_SSE2
+// Whether the alpha of all four pixels is 0.
+inline bool AllTransparent(__m128i px)
+{
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alphaMask), _mm_setzero_si128())) == 0xFFFF;
+}
+
 // The colour's red, green and blue in the matching 16-bit lanes of two pixels (alpha lanes 0).
 inline __m128i ColourLanes16(const Channels& c)
 {
@@ -126,72 +133,81 @@ struct ModulatedAlpha {
 };
 
 #if KIT_SIMD_SSE2
-// The modulated blend (F4, or F5 when kGrey) of four pixels: m, A' and w per pixel from the tables,
-// then the channel arithmetic in 16-bit lanes. Every intermediate is bounded by 255 * 256 (the
-// products of three channel values are split into their high and low 16 bits), so the lanes
-// never overflow. A weight of 0 (m = 0) leaves the pixel unchanged through the tables.
+// The channel arithmetic of the modulated blend (F4, or F5 when kGrey) on two pixels held as 16-bit
+// lanes, with the weight w of each pixel in its four lanes. Every intermediate is bounded by
+// 255 * 256 (the products of three channel values are split into their high and low 16 bits), so
+// the lanes never overflow.
 template <bool kGrey>
-inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16, uint32_t* d,
+inline __m128i ModulatedHalf(__m128i d16, __m128i s16, __m128i c16, __m128i w16)
+{
+    const __m128i blueLanes = BlueLanes16();
+    const __m128i greenLanes = _mm_slli_si128(blueLanes, 2);
+    __m128i p = _mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(256), w16));  // d * (256 - w)
+    __m128i x = _mm_mullo_epi16(s16, c16);                                      // s * c
+    __m128i hi = _mm_mulhi_epu16(x, w16);                                        // (s * c * w) >> 16
+    __m128i lo = _mm_mullo_epi16(x, w16);                                        // (s * c * w) & 0xFFFF
+    // (s * c * w) >> 8, at most 254 * w.
+    __m128i mid = _mm_add_epi16(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8));
+    __m128i green = _mm_srli_epi16(_mm_add_epi16(mid, p), 8);
+    __m128i red, blue;
+    if (kGrey) {
+        __m128i scw = _mm_mullo_epi16(_mm_srli_epi16(x, 8), w16);  // ((s * g) >> 8) * w
+        red = _mm_srli_epi16(_mm_add_epi16(scw, p), 8);
+        blue = _mm_add_epi16(_mm_srli_epi16(scw, 8), _mm_srli_epi16(p, 8));
+    } else {
+        // (s * c * w + d * (256 - w) * 256) >> 16 = hi + (p >> 8) + the carry of the low halves.
+        __m128i sum = _mm_add_epi16(lo, _mm_slli_epi16(p, 8));
+        const __m128i bias = _mm_set1_epi16(short(0x8000));
+        __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, bias), _mm_xor_si128(sum, bias));  // -1 on carry
+        blue = _mm_add_epi16(hi, _mm_srli_epi16(p, 8));
+        red = _mm_sub_epi16(blue, carry);
+    }
+    // The alpha lanes come out of the red formula and are masked off by the caller.
+    __m128i rb = _mm_or_si128(_mm_and_si128(blueLanes, blue), _mm_andnot_si128(_mm_or_si128(blueLanes, greenLanes), red));
+    return _mm_or_si128(rb, _mm_and_si128(greenLanes, green));
+}
+
+// The modulated blend of four pixels. Four transparent source pixels (m = 0) change nothing. Onto
+// four opaque destination pixels A' = 255 and w = m = (cA * sA) / 255, computed in the lanes as
+// (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255; otherwise m, A' and w
+// come per pixel from the tables, where a weight of 0 leaves the pixel unchanged.
+template <bool kGrey>
+inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16, __m128i cA16, uint32_t* d,
                           const uint32_t* s)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c256 = _mm_set1_epi16(256);
-    const __m128i blueLanes = BlueLanes16();
-    const __m128i greenLanes = _mm_slli_si128(blueLanes, 2);
-    const __m128i redLanes = _mm_slli_si128(blueLanes, 4);
-    __m128i sv = LoadU(s), dv = LoadU(d);
-    // Onto four opaque destination pixels A' = 255 and w = m = (cA * sA) / 255, computed in the
-    // lanes as (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255.
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask)) == 0xFFFF;
-    uint16_t w[4] = {0, 0, 0, 0};
-    uint32_t na[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    if (!opaque) {
+    __m128i sv = LoadU(s);
+    if (AllTransparent(sv))
+        return;
+    __m128i dv = LoadU(d);
+    __m128i sLo = _mm_unpacklo_epi8(sv, zero), sHi = _mm_unpackhi_epi8(sv, zero);
+    __m128i wLo, wHi, alpha;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask)) == 0xFFFF) {
+        auto weight = [&](__m128i s16) {
+            __m128i x = _mm_mullo_epi16(BroadcastAlpha16(s16), cA16);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+        };
+        wLo = weight(sLo);
+        wHi = weight(sHi);
+        alpha = alphaMask;
+    } else {
+        uint16_t w[4];
+        uint32_t na[4];
         for (int k = 0; k < 4; ++k) {
             size_t at = ((d[k] >> 24) << 8) | ma.mM[s[k] >> 24];
             w[k] = bt.mWeight[at];
             na[k] = uint32_t(bt.mAlpha[at]) << 24;
         }
+        wLo = _mm_set_epi16(short(w[1]), short(w[1]), short(w[1]), short(w[1]), short(w[0]), short(w[0]), short(w[0]),
+                            short(w[0]));
+        wHi = _mm_set_epi16(short(w[3]), short(w[3]), short(w[3]), short(w[3]), short(w[2]), short(w[2]), short(w[2]),
+                            short(w[2]));
+        alpha = _mm_set_epi32(int(na[3]), int(na[2]), int(na[1]), int(na[0]));
     }
-    const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
-    auto half = [&](__m128i d16, __m128i s16, uint16_t w0, uint16_t w1) {
-        __m128i w16;
-        if (opaque) {
-            __m128i x = _mm_mullo_epi16(BroadcastAlpha16(s16), cA16);
-            w16 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-        } else {
-            w16 = _mm_set_epi16(short(w1), short(w1), short(w1), short(w1), short(w0), short(w0), short(w0),
-                                short(w0));
-        }
-        __m128i p = _mm_mullo_epi16(d16, _mm_sub_epi16(c256, w16));  // d * (256 - w)
-        __m128i x = _mm_mullo_epi16(s16, c16);                         // s * c
-        __m128i hi = _mm_mulhi_epu16(x, w16);                           // (s * c * w) >> 16
-        __m128i lo = _mm_mullo_epi16(x, w16);                           // (s * c * w) & 0xFFFF
-        // (s * c * w) >> 8, at most 254 * w.
-        __m128i mid = _mm_add_epi16(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8));
-        __m128i green = _mm_srli_epi16(_mm_add_epi16(mid, p), 8);
-        __m128i red, blue;
-        if (kGrey) {
-            __m128i sc = _mm_srli_epi16(x, 8);  // (s * g) >> 8
-            __m128i scw = _mm_mullo_epi16(sc, w16);
-            red = _mm_srli_epi16(_mm_add_epi16(scw, p), 8);
-            blue = _mm_add_epi16(_mm_srli_epi16(scw, 8), _mm_srli_epi16(p, 8));
-        } else {
-            // (s * c * w + d * (256 - w) * 256) >> 16 = hi + (p >> 8) + the carry of the low halves.
-            __m128i q = _mm_slli_epi16(p, 8);
-            __m128i sum = _mm_add_epi16(lo, q);
-            const __m128i bias = _mm_set1_epi16(short(0x8000));
-            __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, bias), _mm_xor_si128(sum, bias));  // -1 on carry
-            red = _mm_sub_epi16(_mm_add_epi16(hi, _mm_srli_epi16(p, 8)), carry);
-            blue = _mm_add_epi16(hi, _mm_srli_epi16(p, 8));
-        }
-        return _mm_or_si128(_mm_or_si128(_mm_and_si128(blueLanes, blue), _mm_and_si128(greenLanes, green)),
-                            _mm_and_si128(redLanes, red));
-    };
-    __m128i lo = half(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), w[0], w[1]);
-    __m128i hi = half(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), w[2], w[3]);
-    __m128i alpha = _mm_set_epi32(int(na[3]), int(na[2]), int(na[1]), int(na[0]));
-    StoreU(d, _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF)), alpha));
+    __m128i lo = ModulatedHalf<kGrey>(_mm_unpacklo_epi8(dv, zero), sLo, c16, wLo);
+    __m128i hi = ModulatedHalf<kGrey>(_mm_unpackhi_epi8(dv, zero), sHi, c16, wHi);
+    StoreU(d, _mm_or_si128(_mm_andnot_si128(alphaMask, _mm_packus_epi16(lo, hi)), alpha));
 }
 #endif
 
@@ -201,8 +217,9 @@ void F4Row(const BlendTables& bt, const ModulatedAlpha& ma, const Channels& c, u
     int32_t i = 0;
 #if KIT_SIMD_SSE2
     const __m128i c16 = ColourLanes16(c);
+    const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
-        ModulatedQuad<false>(bt, ma, c16, d + i, s + i);
+        ModulatedQuad<false>(bt, ma, c16, cA16, d + i, s + i);
 #endif
     for (; i < n; ++i)
         d[i] = BlendF4(d[i], s[i], c);
@@ -214,8 +231,9 @@ void F5Row(const BlendTables& bt, const ModulatedAlpha& ma, uint32_t grey, uint3
     int32_t i = 0;
 #if KIT_SIMD_SSE2
     const __m128i g16 = _mm_set1_epi16(short(grey));
+    const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
-        ModulatedQuad<true>(bt, ma, g16, d + i, s + i);
+        ModulatedQuad<true>(bt, ma, g16, cA16, d + i, s + i);
 #endif
     for (; i < n; ++i)
         d[i] = BlendF5(d[i], s[i], grey, cA);
@@ -257,6 +275,8 @@ void A2Row(const uint8_t* table, uint32_t* d, const uint32_t* s, int32_t n)
     const __m128i zero = _mm_setzero_si128();
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
+        if (AllTransparent(sv))
+            continue;  // a source alpha of 0 adds nothing
         __m128i lo = _mm_unpacklo_epi8(sv, zero), hi = _mm_unpackhi_epi8(sv, zero);
         lo = _mm_srli_epi16(_mm_mullo_epi16(lo, BroadcastAlpha16(lo)), 8);
         hi = _mm_srli_epi16(_mm_mullo_epi16(hi, BroadcastAlpha16(hi)), 8);
@@ -301,6 +321,8 @@ void A4Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
     };
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
+        if (AllTransparent(sv))
+            continue;  // a source alpha of 0 adds nothing
         StoreU(d + i, AddKeepAlpha(LoadU(d + i), half(_mm_unpacklo_epi8(sv, zero)), half(_mm_unpackhi_epi8(sv, zero))));
     }
 #endif
