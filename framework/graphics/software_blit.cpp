@@ -211,6 +211,77 @@ inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m12
 }
 #endif
 
+#if KIT_SIMD_AVX2
+// ModulatedHalf on four pixels held as 16-bit lanes in the two halves of an AVX2 register.
+template <bool kGrey>
+KIT_TARGET_AVX2 inline __m256i ModulatedHalf8(__m256i d16, __m256i s16, __m256i c16, __m256i w16)
+{
+    const __m256i blueLanes = _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i greenLanes = _mm256_slli_si256(blueLanes, 2);
+    __m256i p = _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), w16));
+    __m256i x = _mm256_mullo_epi16(s16, c16);
+    __m256i hi = _mm256_mulhi_epu16(x, w16);
+    __m256i lo = _mm256_mullo_epi16(x, w16);
+    __m256i mid = _mm256_add_epi16(_mm256_slli_epi16(hi, 8), _mm256_srli_epi16(lo, 8));
+    __m256i green = _mm256_srli_epi16(_mm256_add_epi16(mid, p), 8);
+    __m256i red, blue;
+    if (kGrey) {
+        __m256i scw = _mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w16);
+        red = _mm256_srli_epi16(_mm256_add_epi16(scw, p), 8);
+        blue = _mm256_add_epi16(_mm256_srli_epi16(scw, 8), _mm256_srli_epi16(p, 8));
+    } else {
+        __m256i sum = _mm256_add_epi16(lo, _mm256_slli_epi16(p, 8));
+        const __m256i bias = _mm256_set1_epi16(short(0x8000));
+        __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(sum, bias));
+        blue = _mm256_add_epi16(hi, _mm256_srli_epi16(p, 8));
+        red = _mm256_sub_epi16(blue, carry);
+    }
+    __m256i rb = _mm256_or_si256(_mm256_and_si256(blueLanes, blue),
+                                 _mm256_andnot_si256(_mm256_or_si256(blueLanes, greenLanes), red));
+    return _mm256_or_si256(rb, _mm256_and_si256(greenLanes, green));
+}
+
+// w = m = (cA * sA) / 255 in every lane of a pixel held as 16-bit lanes, computed as
+// (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255.
+KIT_TARGET_AVX2 inline __m256i OpaqueWeight8(__m256i s16, __m256i cA16)
+{
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m256i x = _mm256_mullo_epi16(a, cA16);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// The modulated blend eight pixels at a time up to the last whole eight of n; returns the pixels
+// done. Eight opaque destination pixels are blended in the AVX2 lanes, any others four at a time.
+template <bool kGrey>
+KIT_TARGET_AVX2 int32_t ModulatedRowAvx2(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16x, uint32_t* d,
+                                         const uint32_t* s, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i c16 = _mm256_broadcastsi128_si256(c16x);
+    const __m256i cA16 = _mm256_set1_epi16(short(ma.mColorAlpha));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(sv, alphaMask))
+            continue;  // m = 0 changes nothing
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alphaMask), alphaMask)) != -1) {
+            const __m128i cA16x = _mm256_castsi256_si128(cA16);
+            ModulatedQuad<kGrey>(bt, ma, c16x, cA16x, d + i, s + i);
+            ModulatedQuad<kGrey>(bt, ma, c16x, cA16x, d + i + 4, s + i + 4);
+            continue;
+        }
+        __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
+        __m256i lo = ModulatedHalf8<kGrey>(_mm256_unpacklo_epi8(dv, zero), sLo, c16, OpaqueWeight8(sLo, cA16));
+        __m256i hi = ModulatedHalf8<kGrey>(_mm256_unpackhi_epi8(dv, zero), sHi, c16, OpaqueWeight8(sHi, cA16));
+        __m256i out = _mm256_or_si256(_mm256_andnot_si256(alphaMask, _mm256_packus_epi16(lo, hi)), alphaMask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+#endif
+
 void F4Row(const BlendTables& bt, const ModulatedAlpha& ma, const Channels& c, uint32_t* d, const uint32_t* s,
            int32_t n)
 {
@@ -218,6 +289,10 @@ void F4Row(const BlendTables& bt, const ModulatedAlpha& ma, const Channels& c, u
 #if KIT_SIMD_SSE2
     const __m128i c16 = ColourLanes16(c);
     const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
+#if KIT_SIMD_AVX2
+    if (Avx2Enabled())
+        i = ModulatedRowAvx2<false>(bt, ma, c16, d, s, n);
+#endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
         ModulatedQuad<false>(bt, ma, c16, cA16, d + i, s + i);
 #endif
@@ -232,6 +307,10 @@ void F5Row(const BlendTables& bt, const ModulatedAlpha& ma, uint32_t grey, uint3
 #if KIT_SIMD_SSE2
     const __m128i g16 = _mm_set1_epi16(short(grey));
     const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
+#if KIT_SIMD_AVX2
+    if (Avx2Enabled())
+        i = ModulatedRowAvx2<true>(bt, ma, g16, d, s, n);
+#endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
         ModulatedQuad<true>(bt, ma, g16, cA16, d + i, s + i);
 #endif
