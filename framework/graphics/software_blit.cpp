@@ -212,11 +212,20 @@ inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m12
 #endif
 
 #if KIT_SIMD_AVX2
+// Each pixel's alpha copied into all four 16-bit lanes of that pixel (four pixels per register).
+KIT_TARGET_AVX2 inline __m256i BroadcastAlpha16x8(__m256i px16)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// The blue lane of each of the four pixels held as 16-bit lanes.
+KIT_TARGET_AVX2 inline __m256i BlueLanes16x8() { return _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1); }
+
 // ModulatedHalf on four pixels held as 16-bit lanes in the two halves of an AVX2 register.
 template <bool kGrey>
 KIT_TARGET_AVX2 inline __m256i ModulatedHalf8(__m256i d16, __m256i s16, __m256i c16, __m256i w16)
 {
-    const __m256i blueLanes = _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i blueLanes = BlueLanes16x8();
     const __m256i greenLanes = _mm256_slli_si256(blueLanes, 2);
     __m256i p = _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), w16));
     __m256i x = _mm256_mullo_epi16(s16, c16);
@@ -245,8 +254,7 @@ KIT_TARGET_AVX2 inline __m256i ModulatedHalf8(__m256i d16, __m256i s16, __m256i 
 // (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255.
 KIT_TARGET_AVX2 inline __m256i OpaqueWeight8(__m256i s16, __m256i cA16)
 {
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    __m256i x = _mm256_mullo_epi16(a, cA16);
+    __m256i x = _mm256_mullo_epi16(BroadcastAlpha16x8(s16), cA16);
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
 }
 
@@ -346,12 +354,55 @@ inline __m128i AddKeepAlpha(__m128i dv, __m128i lo, __m128i hi)
 }
 #endif
 
+#if KIT_SIMD_AVX2
+// What A2 (or A4 with the premultiplied colour p16, when kColoured) adds for four pixels held as
+// 16-bit lanes.
+template <bool kColoured>
+KIT_TARGET_AVX2 inline __m256i AddAlphaHalf8(__m256i s16, __m256i p16)
+{
+    __m256i sa = BroadcastAlpha16x8(s16);
+    if (!kColoured)
+        return _mm256_srli_epi16(_mm256_mullo_epi16(s16, sa), 8);  // (s * sA) >> 8
+    __m256i sp = _mm256_mullo_epi16(s16, p16);                      // s * p <= 255 * 255
+    __m256i joint = _mm256_mulhi_epu16(sp, sa);                     // (s * p * sA) >> 16
+    __m256i apart = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sp, 8), sa), 8);
+    return _mm256_blendv_epi8(joint, apart, BlueLanes16x8());
+}
+
+// The additive blend with alpha (A2, or A4 with the premultiplied colour pv when kColoured) eight
+// pixels at a time up to the last whole eight of n; returns the pixels done. Eight transparent
+// source pixels add nothing; the destination alpha stays.
+template <bool kColoured>
+KIT_TARGET_AVX2 int32_t AddAlphaRowAvx2(__m128i pvx, uint32_t* d, const uint32_t* s, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i pv = _mm256_broadcastsi128_si256(pvx);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(sv, alphaMask))
+            continue;
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i add = _mm256_packus_epi16(AddAlphaHalf8<kColoured>(_mm256_unpacklo_epi8(sv, zero), pv),
+                                          AddAlphaHalf8<kColoured>(_mm256_unpackhi_epi8(sv, zero), pv));
+        __m256i sum = _mm256_adds_epu8(dv, _mm256_andnot_si256(alphaMask, add));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sum);
+    }
+    return i;
+}
+#endif
+
 // A2: the source channels weighted by the source alpha, (s * sA) >> 8, added with saturation.
 void A2Row(const uint8_t* table, uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
 #if KIT_SIMD_SSE2
     const __m128i zero = _mm_setzero_si128();
+#if KIT_SIMD_AVX2
+    if (Avx2Enabled())
+        i = AddAlphaRowAvx2<false>(zero, d, s, n);
+#endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
         if (AllTransparent(sv))
@@ -398,6 +449,10 @@ void A4Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
         __m128i apart = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(sp, 8), sa), 8);
         return _mm_or_si128(_mm_and_si128(BlueLanes16(), apart), _mm_andnot_si128(BlueLanes16(), joint));
     };
+#if KIT_SIMD_AVX2
+    if (Avx2Enabled())
+        i = AddAlphaRowAvx2<true>(pv, d, s, n);
+#endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
         if (AllTransparent(sv))
