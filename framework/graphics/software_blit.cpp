@@ -192,18 +192,11 @@ inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m12
         wHi = weight(sHi);
         alpha = alphaMask;
     } else {
-        uint16_t w[4];
-        uint32_t na[4];
-        for (int k = 0; k < 4; ++k) {
-            size_t at = ((d[k] >> 24) << 8) | ma.mM[s[k] >> 24];
-            w[k] = bt.mWeight[at];
-            na[k] = uint32_t(bt.mAlpha[at]) << 24;
-        }
-        wLo = _mm_set_epi16(short(w[1]), short(w[1]), short(w[1]), short(w[1]), short(w[0]), short(w[0]), short(w[0]),
-                            short(w[0]));
-        wHi = _mm_set_epi16(short(w[3]), short(w[3]), short(w[3]), short(w[3]), short(w[2]), short(w[2]), short(w[2]),
-                            short(w[2]));
-        alpha = _mm_set_epi32(int(na[3]), int(na[2]), int(na[1]), int(na[0]));
+        const uint32_t m[4] = {ma.mM[s[0] >> 24], ma.mM[s[1] >> 24], ma.mM[s[2] >> 24], ma.mM[s[3] >> 24]};
+        QuadWeights q = TableWeights(bt, d, m);
+        wLo = q.wLo;
+        wHi = q.wHi;
+        alpha = q.alpha;
     }
     __m128i lo = ModulatedHalf<kGrey>(_mm_unpacklo_epi8(dv, zero), sLo, c16, wLo);
     __m128i hi = ModulatedHalf<kGrey>(_mm_unpackhi_epi8(dv, zero), sHi, c16, wHi);
