@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -191,6 +192,19 @@ void Pixman(benchmark::State& state, Size s, pixman_op_t op)
     Count(state, int64_t(s.w) * s.h);
 }
 
+// The same bytes copied with memcpy, source buffer to destination buffer: the memory bound of a
+// blit that reads both and writes one.
+void Memcpy(benchmark::State& state, Size s)
+{
+    Sprite spr(s);
+    Screen dst(s, 0xFF000000);
+    for (auto _ : state) {
+        std::memcpy(dst.px.data(), spr.px.data(), spr.px.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
+
 // Keeps every run's rate so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -230,6 +244,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((std::string(name) + "/" + SizeName(s)).c_str(), fn, s);
         benchmark::RegisterBenchmark(("pixman/OVER/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_OVER);
         benchmark::RegisterBenchmark(("pixman/ADD/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_ADD);
+        benchmark::RegisterBenchmark(("memcpy/" + SizeName(s)).c_str(), Memcpy, s);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -255,6 +270,8 @@ int main(int argc, char** argv)
         std::printf("  %-22s %9.1f Mpx/s  vs %-12s %9.1f Mpx/s  ratio %.2f\n", ours, a->second, theirs,
                     b->second, a->second / b->second);
     }
+    if (auto m = reporter.mRates.find("memcpy/800x600"); m != reporter.mRates.end())
+        std::printf("  %-22s %9.1f Mpx/s  (the same bytes copied: the memory bound)\n", "memcpy", m->second);
     PrintSurfaceRatios(reporter.mRates);
     benchmark::Shutdown();
     return 0;

@@ -24,6 +24,28 @@ inline __m128i BroadcastAlpha16(__m128i px16)
 
 // The blue lane of each of the two pixels held as 16-bit lanes.
 inline __m128i BlueLanes16() { return _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1); }
+
+// The blend tables' weight w and result alpha A' of four pixels, from each destination pixel's
+// alpha and the weight a[k] of the pixel over it: w in the four 16-bit lanes of its pixel (pixels
+// 0 and 1 in wLo, 2 and 3 in wHi), A' in the alpha byte of alpha.
+struct QuadWeights {
+    __m128i wLo, wHi, alpha;
+};
+inline QuadWeights TableWeights(const BlendTables& bt, const uint32_t* d, const uint32_t* a)
+{
+    uint16_t w[4];
+    uint32_t na[4];
+    for (int k = 0; k < 4; ++k) {
+        size_t at = ((d[k] >> 24) << 8) | a[k];
+        w[k] = bt.mWeight[at];
+        na[k] = uint32_t(bt.mAlpha[at]) << 24;
+    }
+    return {_mm_set_epi16(short(w[1]), short(w[1]), short(w[1]), short(w[1]), short(w[0]), short(w[0]), short(w[0]),
+                          short(w[0])),
+            _mm_set_epi16(short(w[3]), short(w[3]), short(w[3]), short(w[3]), short(w[2]), short(w[2]), short(w[2]),
+                          short(w[2])),
+            _mm_set_epi32(int(na[3]), int(na[2]), int(na[1]), int(na[0]))};
+}
 #endif
 
 // Source pixels s over destination pixels d, the source alpha being the weight: A' and w come from
@@ -52,18 +74,11 @@ void OverRow(const BlendTables& bt, uint32_t* d, const uint32_t* s, int32_t n)
             whi = BroadcastAlpha16(sHi);
             alpha = alphaMask;
         } else {
-            uint16_t w[4];
-            uint32_t na[4];
-            for (int k = 0; k < 4; ++k) {
-                size_t at = ((d[i + k] >> 24) << 8) | (s[i + k] >> 24);
-                w[k] = bt.mWeight[at];
-                na[k] = uint32_t(bt.mAlpha[at]) << 24;
-            }
-            wlo = _mm_set_epi16(short(w[1]), short(w[1]), short(w[1]), short(w[1]), short(w[0]), short(w[0]),
-                                short(w[0]), short(w[0]));
-            whi = _mm_set_epi16(short(w[3]), short(w[3]), short(w[3]), short(w[3]), short(w[2]), short(w[2]),
-                                short(w[2]), short(w[2]));
-            alpha = _mm_set_epi32(int(na[3]), int(na[2]), int(na[1]), int(na[0]));
+            const uint32_t a[4] = {s[i] >> 24, s[i + 1] >> 24, s[i + 2] >> 24, s[i + 3] >> 24};
+            QuadWeights q = TableWeights(bt, d + i, a);
+            wlo = q.wLo;
+            whi = q.wHi;
+            alpha = q.alpha;
         }
         auto half = [&](__m128i d16, __m128i s16, __m128i w16) {
             // s * w + d * (256 - w) <= 255 * 256: the sum fits 16 bits.

@@ -13,6 +13,16 @@
 #define KIT_SIMD_SSE2 0
 #endif
 
+// AVX2 kernels are built beside the SSE2 ones (as functions compiled for AVX2 alone) and chosen at
+// run time when the processor has AVX2.
+#if KIT_SIMD_SSE2 && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define KIT_SIMD_AVX2 1
+#define KIT_TARGET_AVX2 __attribute__((target("avx2")))
+#include <immintrin.h>
+#else
+#define KIT_SIMD_AVX2 0
+#endif
+
 namespace Kit::PixelOps {
 
 inline constexpr bool kSimdBuilt = KIT_SIMD_SSE2 != 0;
@@ -28,6 +38,19 @@ inline bool SimdEnabled()
 {
     static const bool sEnabled = kSimdBuilt && SimdAllowedBy(std::getenv("KIT_NO_SIMD"));
     return sEnabled;
+}
+
+// Whether the AVX2 kernels run: SIMD on, the processor has AVX2, and the environment variable
+// KIT_NO_AVX2 does not turn them off (which leaves the SSE2 kernels to do their work).
+inline bool Avx2Enabled()
+{
+#if KIT_SIMD_AVX2
+    static const bool sEnabled =
+        SimdEnabled() && __builtin_cpu_supports("avx2") && SimdAllowedBy(std::getenv("KIT_NO_AVX2"));
+    return sEnabled;
+#else
+    return false;
+#endif
 }
 
 // How many of a row's n pixels the vector loops may take: n, or none with SIMD off.

@@ -49,6 +49,13 @@ void ForEachRow(const Target& t, const Source& s, int32_t x, int32_t y, const Re
 }
 
 #if KIT_SIMD_SSE2
+// Whether the alpha of all four pixels is 0.
+inline bool AllTransparent(__m128i px)
+{
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alphaMask), _mm_setzero_si128())) == 0xFFFF;
+}
+
 // The colour's red, green and blue in the matching 16-bit lanes of two pixels (alpha lanes 0).
 inline __m128i ColourLanes16(const Channels& c)
 {
@@ -126,72 +133,153 @@ struct ModulatedAlpha {
 };
 
 #if KIT_SIMD_SSE2
-// The modulated blend (F4, or F5 when kGrey) of four pixels: m, A' and w per pixel from the tables,
-// then the channel arithmetic in 16-bit lanes. Every intermediate is bounded by 255 * 256 (the
-// products of three channel values are split into their high and low 16 bits), so the lanes
-// never overflow. A weight of 0 (m = 0) leaves the pixel unchanged through the tables.
+// The channel arithmetic of the modulated blend (F4, or F5 when kGrey) on two pixels held as 16-bit
+// lanes, with the weight w of each pixel in its four lanes. Every intermediate is bounded by
+// 255 * 256 (the products of three channel values are split into their high and low 16 bits), so
+// the lanes never overflow.
 template <bool kGrey>
-inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16, uint32_t* d,
+inline __m128i ModulatedHalf(__m128i d16, __m128i s16, __m128i c16, __m128i w16)
+{
+    const __m128i blueLanes = BlueLanes16();
+    const __m128i greenLanes = _mm_slli_si128(blueLanes, 2);
+    __m128i p = _mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(256), w16));  // d * (256 - w)
+    __m128i x = _mm_mullo_epi16(s16, c16);                                      // s * c
+    __m128i hi = _mm_mulhi_epu16(x, w16);                                        // (s * c * w) >> 16
+    __m128i lo = _mm_mullo_epi16(x, w16);                                        // (s * c * w) & 0xFFFF
+    // (s * c * w) >> 8, at most 254 * w.
+    __m128i mid = _mm_add_epi16(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8));
+    __m128i green = _mm_srli_epi16(_mm_add_epi16(mid, p), 8);
+    __m128i red, blue;
+    if (kGrey) {
+        __m128i scw = _mm_mullo_epi16(_mm_srli_epi16(x, 8), w16);  // ((s * g) >> 8) * w
+        red = _mm_srli_epi16(_mm_add_epi16(scw, p), 8);
+        blue = _mm_add_epi16(_mm_srli_epi16(scw, 8), _mm_srli_epi16(p, 8));
+    } else {
+        // (s * c * w + d * (256 - w) * 256) >> 16 = hi + (p >> 8) + the carry of the low halves.
+        __m128i sum = _mm_add_epi16(lo, _mm_slli_epi16(p, 8));
+        const __m128i bias = _mm_set1_epi16(short(0x8000));
+        __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, bias), _mm_xor_si128(sum, bias));  // -1 on carry
+        blue = _mm_add_epi16(hi, _mm_srli_epi16(p, 8));
+        red = _mm_sub_epi16(blue, carry);
+    }
+    // The alpha lanes come out of the red formula and are masked off by the caller.
+    __m128i rb = _mm_or_si128(_mm_and_si128(blueLanes, blue), _mm_andnot_si128(_mm_or_si128(blueLanes, greenLanes), red));
+    return _mm_or_si128(rb, _mm_and_si128(greenLanes, green));
+}
+
+// The modulated blend of four pixels. Four transparent source pixels (m = 0) change nothing. Onto
+// four opaque destination pixels A' = 255 and w = m = (cA * sA) / 255, computed in the lanes as
+// (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255; otherwise m, A' and w
+// come per pixel from the tables, where a weight of 0 leaves the pixel unchanged.
+template <bool kGrey>
+inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16, __m128i cA16, uint32_t* d,
                           const uint32_t* s)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c256 = _mm_set1_epi16(256);
-    const __m128i blueLanes = BlueLanes16();
-    const __m128i greenLanes = _mm_slli_si128(blueLanes, 2);
-    const __m128i redLanes = _mm_slli_si128(blueLanes, 4);
-    __m128i sv = LoadU(s), dv = LoadU(d);
-    // Onto four opaque destination pixels A' = 255 and w = m = (cA * sA) / 255, computed in the
-    // lanes as (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255.
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask)) == 0xFFFF;
-    uint16_t w[4] = {0, 0, 0, 0};
-    uint32_t na[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    if (!opaque) {
-        for (int k = 0; k < 4; ++k) {
-            size_t at = ((d[k] >> 24) << 8) | ma.mM[s[k] >> 24];
-            w[k] = bt.mWeight[at];
-            na[k] = uint32_t(bt.mAlpha[at]) << 24;
-        }
-    }
-    const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
-    auto half = [&](__m128i d16, __m128i s16, uint16_t w0, uint16_t w1) {
-        __m128i w16;
-        if (opaque) {
+    __m128i sv = LoadU(s);
+    if (AllTransparent(sv))
+        return;
+    __m128i dv = LoadU(d);
+    __m128i sLo = _mm_unpacklo_epi8(sv, zero), sHi = _mm_unpackhi_epi8(sv, zero);
+    __m128i wLo, wHi, alpha;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask)) == 0xFFFF) {
+        auto weight = [&](__m128i s16) {
             __m128i x = _mm_mullo_epi16(BroadcastAlpha16(s16), cA16);
-            w16 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-        } else {
-            w16 = _mm_set_epi16(short(w1), short(w1), short(w1), short(w1), short(w0), short(w0), short(w0),
-                                short(w0));
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+        };
+        wLo = weight(sLo);
+        wHi = weight(sHi);
+        alpha = alphaMask;
+    } else {
+        const uint32_t m[4] = {ma.mM[s[0] >> 24], ma.mM[s[1] >> 24], ma.mM[s[2] >> 24], ma.mM[s[3] >> 24]};
+        QuadWeights q = TableWeights(bt, d, m);
+        wLo = q.wLo;
+        wHi = q.wHi;
+        alpha = q.alpha;
+    }
+    __m128i lo = ModulatedHalf<kGrey>(_mm_unpacklo_epi8(dv, zero), sLo, c16, wLo);
+    __m128i hi = ModulatedHalf<kGrey>(_mm_unpackhi_epi8(dv, zero), sHi, c16, wHi);
+    StoreU(d, _mm_or_si128(_mm_andnot_si128(alphaMask, _mm_packus_epi16(lo, hi)), alpha));
+}
+#endif
+
+#if KIT_SIMD_AVX2
+// Each pixel's alpha copied into all four 16-bit lanes of that pixel (four pixels per register).
+KIT_TARGET_AVX2 inline __m256i BroadcastAlpha16x8(__m256i px16)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// The blue lane of each of the four pixels held as 16-bit lanes.
+KIT_TARGET_AVX2 inline __m256i BlueLanes16x8() { return _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1); }
+
+// ModulatedHalf on four pixels held as 16-bit lanes in the two halves of an AVX2 register.
+template <bool kGrey>
+KIT_TARGET_AVX2 inline __m256i ModulatedHalf8(__m256i d16, __m256i s16, __m256i c16, __m256i w16)
+{
+    const __m256i blueLanes = BlueLanes16x8();
+    const __m256i greenLanes = _mm256_slli_si256(blueLanes, 2);
+    __m256i p = _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), w16));
+    __m256i x = _mm256_mullo_epi16(s16, c16);
+    __m256i hi = _mm256_mulhi_epu16(x, w16);
+    __m256i lo = _mm256_mullo_epi16(x, w16);
+    __m256i mid = _mm256_add_epi16(_mm256_slli_epi16(hi, 8), _mm256_srli_epi16(lo, 8));
+    __m256i green = _mm256_srli_epi16(_mm256_add_epi16(mid, p), 8);
+    __m256i red, blue;
+    if (kGrey) {
+        __m256i scw = _mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w16);
+        red = _mm256_srli_epi16(_mm256_add_epi16(scw, p), 8);
+        blue = _mm256_add_epi16(_mm256_srli_epi16(scw, 8), _mm256_srli_epi16(p, 8));
+    } else {
+        __m256i sum = _mm256_add_epi16(lo, _mm256_slli_epi16(p, 8));
+        const __m256i bias = _mm256_set1_epi16(short(0x8000));
+        __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(sum, bias));
+        blue = _mm256_add_epi16(hi, _mm256_srli_epi16(p, 8));
+        red = _mm256_sub_epi16(blue, carry);
+    }
+    __m256i rb = _mm256_or_si256(_mm256_and_si256(blueLanes, blue),
+                                 _mm256_andnot_si256(_mm256_or_si256(blueLanes, greenLanes), red));
+    return _mm256_or_si256(rb, _mm256_and_si256(greenLanes, green));
+}
+
+// w = m = (cA * sA) / 255 in every lane of a pixel held as 16-bit lanes, computed as
+// (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255.
+KIT_TARGET_AVX2 inline __m256i OpaqueWeight8(__m256i s16, __m256i cA16)
+{
+    __m256i x = _mm256_mullo_epi16(BroadcastAlpha16x8(s16), cA16);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// The modulated blend eight pixels at a time up to the last whole eight of n; returns the pixels
+// done. Eight opaque destination pixels are blended in the AVX2 lanes, any others four at a time.
+template <bool kGrey>
+KIT_TARGET_AVX2 int32_t ModulatedRowAvx2(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16x, uint32_t* d,
+                                         const uint32_t* s, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i c16 = _mm256_broadcastsi128_si256(c16x);
+    const __m256i cA16 = _mm256_set1_epi16(short(ma.mColorAlpha));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(sv, alphaMask))
+            continue;  // m = 0 changes nothing
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alphaMask), alphaMask)) != -1) {
+            const __m128i cA16x = _mm256_castsi256_si128(cA16);
+            ModulatedQuad<kGrey>(bt, ma, c16x, cA16x, d + i, s + i);
+            ModulatedQuad<kGrey>(bt, ma, c16x, cA16x, d + i + 4, s + i + 4);
+            continue;
         }
-        __m128i p = _mm_mullo_epi16(d16, _mm_sub_epi16(c256, w16));  // d * (256 - w)
-        __m128i x = _mm_mullo_epi16(s16, c16);                         // s * c
-        __m128i hi = _mm_mulhi_epu16(x, w16);                           // (s * c * w) >> 16
-        __m128i lo = _mm_mullo_epi16(x, w16);                           // (s * c * w) & 0xFFFF
-        // (s * c * w) >> 8, at most 254 * w.
-        __m128i mid = _mm_add_epi16(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8));
-        __m128i green = _mm_srli_epi16(_mm_add_epi16(mid, p), 8);
-        __m128i red, blue;
-        if (kGrey) {
-            __m128i sc = _mm_srli_epi16(x, 8);  // (s * g) >> 8
-            __m128i scw = _mm_mullo_epi16(sc, w16);
-            red = _mm_srli_epi16(_mm_add_epi16(scw, p), 8);
-            blue = _mm_add_epi16(_mm_srli_epi16(scw, 8), _mm_srli_epi16(p, 8));
-        } else {
-            // (s * c * w + d * (256 - w) * 256) >> 16 = hi + (p >> 8) + the carry of the low halves.
-            __m128i q = _mm_slli_epi16(p, 8);
-            __m128i sum = _mm_add_epi16(lo, q);
-            const __m128i bias = _mm_set1_epi16(short(0x8000));
-            __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, bias), _mm_xor_si128(sum, bias));  // -1 on carry
-            red = _mm_sub_epi16(_mm_add_epi16(hi, _mm_srli_epi16(p, 8)), carry);
-            blue = _mm_add_epi16(hi, _mm_srli_epi16(p, 8));
-        }
-        return _mm_or_si128(_mm_or_si128(_mm_and_si128(blueLanes, blue), _mm_and_si128(greenLanes, green)),
-                            _mm_and_si128(redLanes, red));
-    };
-    __m128i lo = half(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), w[0], w[1]);
-    __m128i hi = half(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), w[2], w[3]);
-    __m128i alpha = _mm_set_epi32(int(na[3]), int(na[2]), int(na[1]), int(na[0]));
-    StoreU(d, _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF)), alpha));
+        __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
+        __m256i lo = ModulatedHalf8<kGrey>(_mm256_unpacklo_epi8(dv, zero), sLo, c16, OpaqueWeight8(sLo, cA16));
+        __m256i hi = ModulatedHalf8<kGrey>(_mm256_unpackhi_epi8(dv, zero), sHi, c16, OpaqueWeight8(sHi, cA16));
+        __m256i out = _mm256_or_si256(_mm256_andnot_si256(alphaMask, _mm256_packus_epi16(lo, hi)), alphaMask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
 }
 #endif
 
@@ -201,8 +289,13 @@ void F4Row(const BlendTables& bt, const ModulatedAlpha& ma, const Channels& c, u
     int32_t i = 0;
 #if KIT_SIMD_SSE2
     const __m128i c16 = ColourLanes16(c);
+    const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
+#if KIT_SIMD_AVX2
+    if (Avx2Enabled())
+        i = ModulatedRowAvx2<false>(bt, ma, c16, d, s, n);
+#endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
-        ModulatedQuad<false>(bt, ma, c16, d + i, s + i);
+        ModulatedQuad<false>(bt, ma, c16, cA16, d + i, s + i);
 #endif
     for (; i < n; ++i)
         d[i] = BlendF4(d[i], s[i], c);
@@ -214,8 +307,13 @@ void F5Row(const BlendTables& bt, const ModulatedAlpha& ma, uint32_t grey, uint3
     int32_t i = 0;
 #if KIT_SIMD_SSE2
     const __m128i g16 = _mm_set1_epi16(short(grey));
+    const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
+#if KIT_SIMD_AVX2
+    if (Avx2Enabled())
+        i = ModulatedRowAvx2<true>(bt, ma, g16, d, s, n);
+#endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
-        ModulatedQuad<true>(bt, ma, g16, d + i, s + i);
+        ModulatedQuad<true>(bt, ma, g16, cA16, d + i, s + i);
 #endif
     for (; i < n; ++i)
         d[i] = BlendF5(d[i], s[i], grey, cA);
@@ -249,14 +347,59 @@ inline __m128i AddKeepAlpha(__m128i dv, __m128i lo, __m128i hi)
 }
 #endif
 
+#if KIT_SIMD_AVX2
+// What A2 (or A4 with the premultiplied colour p16, when kColoured) adds for four pixels held as
+// 16-bit lanes.
+template <bool kColoured>
+KIT_TARGET_AVX2 inline __m256i AddAlphaHalf8(__m256i s16, __m256i p16)
+{
+    __m256i sa = BroadcastAlpha16x8(s16);
+    if (!kColoured)
+        return _mm256_srli_epi16(_mm256_mullo_epi16(s16, sa), 8);  // (s * sA) >> 8
+    __m256i sp = _mm256_mullo_epi16(s16, p16);                      // s * p <= 255 * 255
+    __m256i joint = _mm256_mulhi_epu16(sp, sa);                     // (s * p * sA) >> 16
+    __m256i apart = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sp, 8), sa), 8);
+    return _mm256_blendv_epi8(joint, apart, BlueLanes16x8());
+}
+
+// The additive blend with alpha (A2, or A4 with the premultiplied colour pv when kColoured) eight
+// pixels at a time up to the last whole eight of n; returns the pixels done. Eight transparent
+// source pixels add nothing; the destination alpha stays.
+template <bool kColoured>
+KIT_TARGET_AVX2 int32_t AddAlphaRowAvx2(__m128i pvx, uint32_t* d, const uint32_t* s, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i pv = _mm256_broadcastsi128_si256(pvx);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(sv, alphaMask))
+            continue;
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i add = _mm256_packus_epi16(AddAlphaHalf8<kColoured>(_mm256_unpacklo_epi8(sv, zero), pv),
+                                          AddAlphaHalf8<kColoured>(_mm256_unpackhi_epi8(sv, zero), pv));
+        __m256i sum = _mm256_adds_epu8(dv, _mm256_andnot_si256(alphaMask, add));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sum);
+    }
+    return i;
+}
+#endif
+
 // A2: the source channels weighted by the source alpha, (s * sA) >> 8, added with saturation.
 void A2Row(const uint8_t* table, uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
 #if KIT_SIMD_SSE2
     const __m128i zero = _mm_setzero_si128();
+#if KIT_SIMD_AVX2
+    if (Avx2Enabled())
+        i = AddAlphaRowAvx2<false>(zero, d, s, n);
+#endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
+        if (AllTransparent(sv))
+            continue;  // a source alpha of 0 adds nothing
         __m128i lo = _mm_unpacklo_epi8(sv, zero), hi = _mm_unpackhi_epi8(sv, zero);
         lo = _mm_srli_epi16(_mm_mullo_epi16(lo, BroadcastAlpha16(lo)), 8);
         hi = _mm_srli_epi16(_mm_mullo_epi16(hi, BroadcastAlpha16(hi)), 8);
@@ -299,8 +442,14 @@ void A4Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
         __m128i apart = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(sp, 8), sa), 8);
         return _mm_or_si128(_mm_and_si128(BlueLanes16(), apart), _mm_andnot_si128(BlueLanes16(), joint));
     };
+#if KIT_SIMD_AVX2
+    if (Avx2Enabled())
+        i = AddAlphaRowAvx2<true>(pv, d, s, n);
+#endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
+        if (AllTransparent(sv))
+            continue;  // a source alpha of 0 adds nothing
         StoreU(d + i, AddKeepAlpha(LoadU(d + i), half(_mm_unpacklo_epi8(sv, zero)), half(_mm_unpackhi_epi8(sv, zero))));
     }
 #endif
