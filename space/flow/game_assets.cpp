@@ -6,17 +6,31 @@
 #include "framework/graphics/image_font.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
+#include "space/foundation/localize.h"
 
 #include <map>
 #include <memory>
 
 Kit::ImageFont* gFonts[kNumGameFonts] = {};
 
+std::string FontFolder(const std::string& language)
+{
+    for (const char* european : {"", "english", "spanish", "french", "german"}) {
+        if (language == european)
+            return "europe/";
+    }
+    if (language == "japan")
+        return "japan1/";
+    return language + "/";
+}
+
 void LoadFont(const std::string& name, Kit::KitAppBase* app, int index)
 {
     if (index < 0 || index >= kNumGameFonts)
         return;
-    auto* font = new Kit::ImageFont(app, "fonts/europe/" + name + ".txt");
+    auto* font = new Kit::ImageFont(app, "fonts/" + FontFolder(gLanguage) + name + ".txt");
+    if (gLanguage == "japan")
+        font->mSecondaryFont = new Kit::ImageFont(app, "fonts/japan2/" + name + ".txt");
     delete gFonts[index];
     gFonts[index] = font;
 }

@@ -16,7 +16,11 @@ class KitAppBase;
 constexpr int kNumGameFonts = 4;
 extern Kit::ImageFont* gFonts[kNumGameFonts];
 
-// Loads "fonts/europe/<name>.txt" into gFonts[index], replacing and deleting what stood there.
+// The font folder of a language, with its trailing slash: "europe/" for none and for english, spanish,
+// french and german, "japan1/" for japan, else the language's own name.
+std::string FontFolder(const std::string& language);
+// Loads "fonts/" + FontFolder(gLanguage) + name + ".txt" into gFonts[index], replacing and deleting what
+// stood there. For japan the same name from "fonts/japan2/" becomes its secondary font.
 void LoadFont(const std::string& name, Kit::KitAppBase* app, int index);
 // Deletes the four fonts.
 void FreeFonts();
