@@ -30,7 +30,16 @@ struct StepFixture {
         };
         return SimStep::Advance(mAcc, input, hooks, mInterpolation);
     }
-    void Reset() { mTicks = mTimerTicks = 0; }
+    // Runs the first step after a reset (5 ms: one tick, both accumulators 5 ms below the next) and forgets
+    // its counts, so what follows starts mid-tick as a running game does.
+    void Settle(double factor = 1.0)
+    {
+        SimStep::SStepInput input;
+        input.mFrameSeconds = 0.005;
+        input.mDifficultyFactor = factor;
+        Step(input);
+        mTicks = mTimerTicks = 0;
+    }
 };
 
 SimStep::SStepInput Frame(double seconds, double factor = 1.0)
@@ -91,8 +100,7 @@ class SimStepStall : public testing::TestWithParam<SStallCase> {};
 TEST_P(SimStepStall, CutToAQuarterSecond)
 {
     StepFixture f;
-    f.Step(Frame(0.005, GetParam().mFactor));
-    f.Reset();
+    f.Settle(GetParam().mFactor);
     const double gained = f.Step(Frame(2.0, GetParam().mFactor));
     EXPECT_DOUBLE_EQ(gained, 0.25);
     EXPECT_EQ(f.mTicks, GetParam().mTicks);
@@ -103,47 +111,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimStepStall,
     testing::Values(SStallCase{"Hardest", 1.0, 25}, SStallCase{"Easiest", 0.6, 15}),
     [](const testing::TestParamInfo<SStallCase>& info) { return std::string(info.param.mName); });
 
-TEST(SimStepAdvance, DeepSlowMotionQuartersTicksButNotTheTimer)
+struct SSpeedCase {
+    const char* mName;
+    int mSlowAmount;
+    int mResumeRamp;
+    int mPauseCount;
+    int mTicks;       // over one second of 10 ms frames
+    int mTimerTicks;
+};
+
+class SimStepSpeed : public testing::TestWithParam<SSpeedCase> {};
+
+// Slow motion slows the game but not the level timer; the resume ramp slows both; a pause stops both.
+TEST_P(SimStepSpeed, OneSecondOfFrames)
 {
+    const SSpeedCase& c = GetParam();
     StepFixture f;
-    f.Step(Frame(0.005));
-    f.Reset();
+    f.Settle();
     SimStep::SStepInput input = Frame(0.01);
-    input.mSlowAmount = 150;
+    input.mSlowAmount = c.mSlowAmount;
+    input.mResumeRamp = c.mResumeRamp;
+    input.mPauseCount = c.mPauseCount;
+    double gained = 0.0;
     for (int i = 0; i < 100; ++i)
-        f.Step(input);
-    EXPECT_NEAR(f.mTicks, 25, 1);
-    EXPECT_NEAR(f.mTimerTicks, 100, 1);
+        gained += f.Step(input);
+    EXPECT_NEAR(f.mTicks, c.mTicks, 1);
+    EXPECT_NEAR(f.mTimerTicks, c.mTimerTicks, 1);
+    EXPECT_NEAR(gained, c.mTicks * SimStep::kTickSeconds, 0.011);
 }
 
-TEST(SimStepAdvance, FullResumeRampStopsTicksAndTimer)
-{
-    StepFixture f;
-    f.Step(Frame(0.005));
-    f.Reset();
-    SimStep::SStepInput input = Frame(0.1);
-    input.mResumeRamp = 200;
-    EXPECT_DOUBLE_EQ(f.Step(input), 0.0);
-    EXPECT_EQ(f.mTicks, 0);
-    EXPECT_EQ(f.mTimerTicks, 0);
-    // Halfway through the ramp both run at half speed.
-    input.mResumeRamp = 100;
-    for (int i = 0; i < 10; ++i)
-        f.Step(input);
-    EXPECT_NEAR(f.mTicks, 50, 1);
-    EXPECT_NEAR(f.mTimerTicks, 50, 1);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, SimStepSpeed,
+    testing::Values(SSpeedCase{"FullSpeed", 0, 0, 0, 100, 100}, SSpeedCase{"DeepSlowMotion", 150, 0, 0, 25, 100},
+                    SSpeedCase{"HalfResumed", 0, 100, 0, 50, 50}, SSpeedCase{"FullResumeRamp", 0, 200, 0, 0, 0},
+                    SSpeedCase{"Paused", 0, 0, 1, 0, 0}),
+    [](const testing::TestParamInfo<SSpeedCase>& info) { return std::string(info.param.mName); });
 
-TEST(SimStepAdvance, PauseDropsTheTimeThatPassed)
+TEST(SimStepAdvance, TimeThatPassedDuringAPauseIsDropped)
 {
     StepFixture f;
-    f.Step(Frame(0.005));
-    f.Reset();
+    f.Settle();
     SimStep::SStepInput paused = Frame(0.2);
     paused.mPauseCount = 1;
-    EXPECT_DOUBLE_EQ(f.Step(paused), 0.0);
-    EXPECT_EQ(f.mTicks, 0);
-    EXPECT_EQ(f.mTimerTicks, 0);
+    f.Step(paused);
     // After the pause only the new frame's time counts, not the 0.2 s that passed meanwhile.
     f.Step(Frame(0.01));
     EXPECT_EQ(f.mTicks, 1);
@@ -152,8 +161,7 @@ TEST(SimStepAdvance, PauseDropsTheTimeThatPassed)
 TEST(SimStepAdvance, LoadRequestEndsTheStepsTicks)
 {
     StepFixture f;
-    f.Step(Frame(0.005));
-    f.Reset();
+    f.Settle();
     f.mLoadOnTick = 3;
     EXPECT_DOUBLE_EQ(f.Step(Frame(0.1)), 0.1);
     EXPECT_EQ(f.mTicks, 3);
