@@ -43,6 +43,15 @@ void FreeFonts()
     }
 }
 
+std::string ImageNameWithoutExtension(const std::string& name)
+{
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name;
+    return name.substr(0, dot);
+}
+
 std::unique_ptr<Kit::Image> LoadGameImage(const std::string& name)
 {
     if (Kit::gKitAppBase)

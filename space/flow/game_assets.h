@@ -25,6 +25,10 @@ void LoadFont(const std::string& name, Kit::KitAppBase* app, int index);
 // Deletes the four fonts.
 void FreeFonts();
 
+// The image name without its extension: what follows the last '.' when that lies after the last '/' and
+// the last backslash ("ships/a.png" is looked up as "ships/a"; "v1.2/a" keeps its name).
+std::string ImageNameWithoutExtension(const std::string& name);
+
 // Loads an image by name through the application's image loader (straight from the file layer without an
 // application); null when it cannot be loaded. The caller owns it.
 std::unique_ptr<Kit::Image> LoadGameImage(const std::string& name);
