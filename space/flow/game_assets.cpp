@@ -6,17 +6,31 @@
 #include "framework/graphics/image_font.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
+#include "space/foundation/localize.h"
 
 #include <map>
 #include <memory>
 
 Kit::ImageFont* gFonts[kNumGameFonts] = {};
 
+std::string FontFolder(const std::string& language)
+{
+    for (const char* european : {"", "english", "spanish", "french", "german"}) {
+        if (language == european)
+            return "europe/";
+    }
+    if (language == "japan")
+        return "japan1/";
+    return language + "/";
+}
+
 void LoadFont(const std::string& name, Kit::KitAppBase* app, int index)
 {
     if (index < 0 || index >= kNumGameFonts)
         return;
-    auto* font = new Kit::ImageFont(app, "fonts/europe/" + name + ".txt");
+    auto* font = new Kit::ImageFont(app, "fonts/" + FontFolder(gLanguage) + name + ".txt");
+    if (gLanguage == "japan")
+        font->mSecondaryFont = new Kit::ImageFont(app, "fonts/japan2/" + name + ".txt");
     delete gFonts[index];
     gFonts[index] = font;
 }
@@ -27,6 +41,15 @@ void FreeFonts()
         delete font;
         font = nullptr;
     }
+}
+
+std::string ImageNameWithoutExtension(const std::string& name)
+{
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name;
+    return name.substr(0, dot);
 }
 
 std::unique_ptr<Kit::Image> LoadGameImage(const std::string& name)

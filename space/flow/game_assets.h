@@ -16,10 +16,18 @@ class KitAppBase;
 constexpr int kNumGameFonts = 4;
 extern Kit::ImageFont* gFonts[kNumGameFonts];
 
-// Loads "fonts/europe/<name>.txt" into gFonts[index], replacing and deleting what stood there.
+// The font folder of a language, with its trailing slash: "europe/" for none and for english, spanish,
+// french and german, "japan1/" for japan, else the language's own name.
+std::string FontFolder(const std::string& language);
+// Loads "fonts/" + FontFolder(gLanguage) + name + ".txt" into gFonts[index], replacing and deleting what
+// stood there. For japan the same name from "fonts/japan2/" becomes its secondary font.
 void LoadFont(const std::string& name, Kit::KitAppBase* app, int index);
 // Deletes the four fonts.
 void FreeFonts();
+
+// The image name without its extension: what follows the last '.' when that lies after the last '/' and
+// the last backslash ("ships/a.png" is looked up as "ships/a"; "v1.2/a" keeps its name).
+std::string ImageNameWithoutExtension(const std::string& name);
 
 // Loads an image by name through the application's image loader (straight from the file layer without an
 // application); null when it cannot be loaded. The caller owns it.

@@ -11,14 +11,14 @@
 
 namespace LayoutTest {
 
-inline void WriteMiniFonts(const KitTest::ScopedDataFolder& folder)
+inline void WriteMiniFonts(const KitTest::ScopedDataFolder& folder, const std::string& subfolder = "europe")
 {
-    const std::filesystem::path fonts = folder.Dir().Path() / "fonts/europe";
+    const std::filesystem::path fonts = folder.Dir().Path() / "fonts" / subfolder;
     std::filesystem::create_directories(fonts);
     std::filesystem::copy_file(std::string(KIT_TEST_DATA_DIR) + "/../../graphics/data/fonts/mini_sheet.png",
                                fonts / "sheet.png");
     for (const char* name : {"standard", "header", "hud", "couriernew8"})
-        folder.Write(std::string("fonts/europe/") + name + ".txt",
+        folder.Write("fonts/" + subfolder + "/" + name + ".txt",
                      "Define Chars ('H' 'e' 'l' 'o' ' ');\n"
                      "CreateHorzSpanRectList Rects (0 0 0 7) (5 5 3 5 0);\n"
                      "SetDefaultPointSize 10;\n"
