@@ -232,8 +232,9 @@ TEST(SimdSwitch, FollowsTheBuildAndTheEnvironment)
     EXPECT_EQ(SimdEnabled(), kSimdBuilt && SimdAllowedBy(std::getenv("KIT_NO_SIMD")));
     EXPECT_EQ(SimdPixels(7), SimdEnabled() ? 7 : 0);
     // The AVX2 kernels never run with SIMD off or KIT_NO_AVX2 set.
-    if (!SimdEnabled() || !SimdAllowedBy(std::getenv("KIT_NO_AVX2")))
+    if (!SimdEnabled() || !SimdAllowedBy(std::getenv("KIT_NO_AVX2"))) {
         EXPECT_FALSE(Avx2Enabled());
+    }
 }
 
 struct RefSource {
