@@ -17,14 +17,6 @@ namespace LevelLoader {
 
 namespace {
 
-// Makes the entity of a row, or none (decor bands, the goal) when the row handles the element itself.
-using CreateFunction = Scene::CEntity* (*)(SLoadContext& context);
-
-struct SFactoryRow {
-    const char* Prefix;
-    CreateFunction Create;
-};
-
 template <const char* ClassName>
 Scene::CEntity* CreatePlaceholder(SLoadContext&)
 {
@@ -129,8 +121,7 @@ const SFactoryRow kLineRows[] = {
 
 using NameTable = std::map<std::string, Scene::CEntity*>;
 
-template <size_t N>
-void CreateTable(LuaConfig& config, const char* table, const SFactoryRow (&rows)[N], SLoadContext& context,
+void CreateTable(LuaConfig& config, const char* table, std::span<const SFactoryRow> rows, SLoadContext& context,
                  NameTable& names)
 {
     config.Open(table);
@@ -159,14 +150,29 @@ void CreateTable(LuaConfig& config, const char* table, const SFactoryRow (&rows)
 
 } // namespace
 
+std::span<const SFactoryRow> GetSphereRows()
+{
+    return kSphereRows;
+}
+
+std::span<const SFactoryRow> GetLineRows()
+{
+    return kLineRows;
+}
+
 void CreateEntities(LuaConfig& config)
+{
+    CreateEntitiesFrom(config, kSphereRows, kLineRows);
+}
+
+void CreateEntitiesFrom(LuaConfig& config, std::span<const SFactoryRow> sphereRows, std::span<const SFactoryRow> lineRows)
 {
     Scene::NamedWaiters waiters;
     NameTable names;
     SLoadContext context{config, waiters};
 
-    CreateTable(config, "Spheres", kSphereRows, context, names);
-    CreateTable(config, "Lines", kLineRows, context, names);
+    CreateTable(config, "Spheres", sphereRows, context, names);
+    CreateTable(config, "Lines", lineRows, context, names);
 
     for (const auto& [name, entity] : names)
         Scene::NotifyNamed(waiters, name, entity);
