@@ -1,4 +1,7 @@
 // Stars: collection by the drone, the light-up blend and star dust, restoring, colours and the magnet.
+#include <cmath>
+#include <cstdio>
+
 #include "level_object_fixture.h"
 
 namespace {

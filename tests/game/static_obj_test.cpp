@@ -1,5 +1,6 @@
 // Static decor and the mirrored flash, drawn through the scene's draw calls into an 800x600 memory image.
 #include <cmath>
+#include <algorithm>
 #include <map>
 
 #include "framework/graphics/graphics.h"
