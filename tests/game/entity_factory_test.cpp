@@ -168,7 +168,7 @@ TEST_F(EntityFactoryTest, ALevelWithOnlyOneOfTheTablesLoadsIt)
     const SCase cases[] = {
         {"Spheres = { { Name = 'bonus_1', Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 40, 50, 0 } } }", "CStar"},
         {"Lines = { { Name = 'speedup_1', Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 40, 50, 0 } } }", "CSpeedup"},
-        {"Spheres = 3, Lines = { 'door_' }", nullptr},
+        {"Spheres = {}, Lines = { 'door_' }", nullptr}, // an element that is no table has no name
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Level);

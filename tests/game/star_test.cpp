@@ -116,6 +116,8 @@ TEST_F(StarTest, ASecondStarsDustFadesTheFirstStarsVoice)
         Sound::Update(0.01f);
     EXPECT_FALSE(Sound::IsPlaying(firstVoice));
     EXPECT_TRUE(Sound::IsPlaying(secondVoice));
+    // The voices go before the manager that made them.
+    Sound::ResetForTesting();
 }
 
 TEST_F(StarTest, ARestoredStarFadesBackAndCanBeTakenOnlyAfterwards)

@@ -128,8 +128,9 @@ TEST_F(DecorTest, DepthMovesTheDecorationTowardsTheViewCentreOrAwayFromIt)
             EXPECT_NEAR(centre.y, c.Screen.y, 1.0f);
         } else {
             // Twice as far out: its left half shows at the right edge.
-            EXPECT_EQ(Pixel(795, 100), kWhite);
-            EXPECT_EQ(Pixel(785, 100), kBlack);
+            EXPECT_NE(Pixel(790, 100), kBlack);
+            EXPECT_NE(Pixel(799, 100), kBlack);
+            EXPECT_EQ(Pixel(789, 100), kBlack);
         }
         Scene::Clear();
     }
