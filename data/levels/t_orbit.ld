@@ -1,5 +1,5 @@
 -- The orbit test level: the launcher on the left, six stick points on a wide ring, twelve stars between
--- and around them, two beacons (one pushed 200 units back), a drifting band of rocks behind the play plane.
+-- and around them, two crystals (one pushed 200 units back), a drifting band of rocks behind the play plane.
 Splines = {
   { Name = "coll_border",
     Lines = {
@@ -27,8 +27,8 @@ Spheres = {
   { Name = "bonus_10", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 197, -514, 0 } },
   { Name = "bonus_11", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 233, -163, 0 } },
   { Name = "bonus_12", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 734, -138, 0 } },
-  { Name = "static_beacon_near", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -700, 300, 0 }, Animation = "decor_beacon", BaseDepth = 900, Offset = 0 },
-  { Name = "static_beacon_far", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 200, -250, 0 }, Animation = "decor_beacon", BaseDepth = 900, Offset = 1, Depth3D = 200 },
+  { Name = "static_crystal_near", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -700, 300, 0 }, Animation = "decor_crystal", BaseDepth = 900, Offset = 0 },
+  { Name = "static_crystal_far", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 200, -250, 0 }, Animation = "decor_crystal", BaseDepth = 900, Offset = 1, Depth3D = 200 },
   { Name = "z_band_rocks", Type = "-Z", Z_Band = 500, Animation = "decor_rock",
     BandMesh = {
     { 951, -54, -439 }, { -132, 1071, -74 }, { 307, -80, -392 }, { -1388, -458, -117 }, { -78, 821, -186 }, { -41, -683, -353 },

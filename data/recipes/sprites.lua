@@ -83,13 +83,13 @@ Sprites = {
   { Kind = "stick_point", Style = "possible", Name = "sp_possible", Width = 48, Height = 48, Frames = 12,
     Color = { 1.0, 0.85, 0.35 } },
   -- The star, white (the game tints it): frame 0 unlit to the last frame lit, and the lit star's glow loop.
-  { Kind = "level_star", Name = "star", Width = 48, Height = 48, Frames = 8 },
-  { Kind = "level_star_glow", Name = "star_glow", Width = 48, Height = 48, Frames = 10 },
+  { Kind = "level_star", Name = "star", Width = 64, Height = 64, Frames = 8 },
+  { Kind = "level_star_glow", Name = "star_glow", Width = 64, Height = 64, Frames = 10 },
   -- The drone's launcher: 32 frames by angle, frame 0 pointing down, then clockwise.
   { Kind = "starter", Name = "dron_starter", Width = 64, Height = 64, Frames = 32, Color = { 0.45, 0.9, 1.0 } },
   -- The quarter of the mirrored blast, found by name.
   { Kind = "blast_quarter", Name = "bigboom4", Format = "png", Width = 128, Height = 128, Frames = 0 },
-  -- A beacon for the levels' static decor: a light that blinks in a loop.
-  { Kind = "decor", Style = "light", Name = "decor_beacon", Width = 64, Height = 64, Frames = 10, Seed = 8,
-    Color = { 0.5, 1.0, 0.6 } },
+  -- A crystal for the levels' static decor (one frame: the nearest look of the shard).
+  { Kind = "decor", Style = "ice", Name = "decor_crystal", Width = 96, Height = 96, Frames = 1, Seed = 8,
+    Color = { 0.55, 1.0, 0.7 } },
 }

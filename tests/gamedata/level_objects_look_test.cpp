@@ -1,5 +1,5 @@
 // How the level objects look with the generated data: stars unlit, lighting and lit, stick points in their
-// three looks, the launcher and two beacons (one set back in depth) over the star field at 800x600, against
+// three looks, the launcher and two crystals (one set back in depth) over the star field at 800x600, against
 // an approved picture.
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ const char* const kLevel = R"(LevelData = {
     { Name = "bonus_lighting", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -90, 0, 0 } },
     { Name = "bonus_lit", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 80, 0, 0 } },
     { Name = "bonus_lit_too", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 250, 40, 0 } },
-    { Name = "static_near", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 40, -180, 0 }, Animation = "decor_beacon",
+    { Name = "static_near", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 40, -180, 0 }, Animation = "decor_crystal",
       BaseDepth = 900 },
-    { Name = "static_far", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 560, -300, 0 }, Animation = "decor_beacon",
+    { Name = "static_far", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 560, -300, 0 }, Animation = "decor_crystal",
       BaseDepth = 900, Depth3D = 200 },
   },
 })";

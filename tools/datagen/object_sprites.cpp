@@ -49,7 +49,8 @@ void DrawStickPoint(Canvas& c, const std::string& style, float turn, SRgb color)
 }
 
 // A five-pointed star from unlit (t = 0: a thin pale outline) to lit (t = 1: filled and glowing). It is
-// white: the game tints it with the star's colour as it lights.
+// white: the game tints it with the star's colour as it lights. The glow fades out well inside the frame,
+// so no edge of the picture shows around a lit star.
 void DrawLevelStar(Canvas& c, float t, float pulse)
 {
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
@@ -57,14 +58,14 @@ void DrawLevelStar(Canvas& c, float t, float pulse)
     std::vector<SPoint> star;
     for (int i = 0; i < 10; ++i) {
         const float a = -kPi / 2 + kPi * static_cast<float>(i) / 5.0f;
-        const float radius = (i % 2 ? 0.26f : 0.62f) * r * (0.8f + 0.2f * t);
+        const float radius = (i % 2 ? 0.2f : 0.48f) * r * (0.8f + 0.2f * t);
         star.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
     }
     const SRgb pale{0.75f, 0.82f, 0.95f};
-    c.AddSoftDisc(centre, r * (0.35f + 0.25f * t + 0.08f * pulse), {1, 1, 1}, 0.08f + 0.4f * t);
-    c.FillPolygon(star, {1, 1, 1}, 0.12f + 0.7f * t);
-    c.NeonPolyline(star, true, t > 0 ? SRgb{1, 1, 1} : pale, 1.1f + 0.5f * t, 1.2f + 1.8f * t, 0.2f + 0.5f * t);
-    c.AddSoftDisc(centre, r * 0.12f, {1, 1, 1}, 0.2f + 0.8f * t);
+    c.AddSoftDisc(centre, r * (0.2f + 0.12f * t + 0.04f * pulse), {1, 1, 1}, 0.05f + 0.3f * t);
+    c.FillPolygon(star, {1, 1, 1}, 0.1f + 0.55f * t);
+    c.NeonPolyline(star, true, t > 0 ? SRgb{1, 1, 1} : pale, 1.1f + 0.6f * t, 1.0f + 1.0f * t, 0.2f + 0.4f * t);
+    c.AddSoftDisc(centre, r * 0.08f, {1, 1, 1}, 0.2f + 0.6f * t);
 }
 
 // The launcher: a cradle open towards the aim with a chevron in its mouth, pointing at `angle` (radians
