@@ -16,6 +16,7 @@
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/player_start.h"
+#include "space/objects/static_obj.h"
 #include "space/objects/star.h"
 #include "space/objects/stick_point.h"
 #include "space/world/animation.h"
@@ -128,6 +129,39 @@ TEST(LevelObjectsLook, StarsStickPointsLauncherAndDecorLookAsApproved)
     Particle2::ClearAll();
     Animation::AniDefs.clear();
     Starfield::gLoadState = Starfield::ELS_NotLoaded;
+    ClearImageCache();
+}
+
+TEST(LevelObjectsLook, TheBlastIsRoundAndFadesAsApproved)
+{
+    GameDataTest::RunningGameData game;
+    ASSERT_TRUE(game.Opened());
+    KitTest::ReportRecorder reports;
+    InstallImageCache();
+    gCamera = SCamera();
+    Scene::Init(BBox(-2000, -2000, 2000, 2000));
+    // Two blasts of a second, a quarter and three quarters of the way through.
+    CSymmetryAni* old = CSymmetryAni::Create("bigboom4", {200, 0}, 1.0f);
+    for (int tick = 0; tick < 50; ++tick)
+        Scene::gDynamics.Update();
+    CSymmetryAni* young = CSymmetryAni::Create("bigboom4", {-200, 0}, 1.0f);
+    for (int tick = 0; tick < 25; ++tick)
+        Scene::gDynamics.Update();
+    EXPECT_GT(young->GetAlpha(), old->GetAlpha());
+
+    Kit::MemoryImage screen;
+    screen.Create(800, 600);
+    Kit::Graphics graphics(&screen);
+    graphics.mColor = Kit::Color(3, 4, 18);
+    graphics.FillRect(0, 0, 800, 600);
+    Animation::BuildVisibleLists(gCamera.ViewPos, 800, 600);
+    Animation::DrawVisibleList(gCamera.ViewPos, graphics, 800, 600);
+
+    EXPECT_TRUE(KitTest::ReportRecorder::Messages().empty());
+    EXPECT_TRUE(KitTest::MatchesReference(screen.GetBits(), 800, 600, fs::path(KIT_TEST_DATA_DIR) / "blast_approved.png",
+                                          fs::path(KIT_BINARY_DIR) / "screenshots"));
+    Scene::Clear();
+    Scene::gDynamics.Clear();
     ClearImageCache();
 }
 

@@ -88,22 +88,23 @@ void DrawStarter(Canvas& c, float angle, SRgb color)
 }
 
 // The top-left quarter of a blast symmetric about the picture's bottom-right corner: a hot core, a ring of
-// light and rays, white, so the game's fade tints it.
+// light and rays, white, so the game's fade tints it. Everything fades out before the picture's edges, so
+// the four mirrored quarters make a round blast.
 void DrawBlastQuarter(Canvas& c)
 {
     const SPoint corner{static_cast<float>(c.Width()), static_cast<float>(c.Height())};
     const float r = std::min(c.Width(), c.Height());
-    c.AddSoftDisc(corner, r * 0.75f, {1.0f, 0.55f, 0.3f}, 0.55f);
-    c.AddSoftDisc(corner, r * 0.35f, {1, 1, 1}, 1.0f);
+    c.AddSoftDisc(corner, r * 0.4f, {1.0f, 0.55f, 0.3f}, 0.55f);
+    c.AddSoftDisc(corner, r * 0.22f, {1, 1, 1}, 1.0f);
     std::vector<SPoint> ring;
     for (int i = 0; i <= 16; ++i) {
         const float a = kPi + kPi / 2 * static_cast<float>(i) / 16.0f;
-        ring.push_back({corner.x + std::cos(a) * r * 0.62f, corner.y + std::sin(a) * r * 0.62f});
+        ring.push_back({corner.x + std::cos(a) * r * 0.55f, corner.y + std::sin(a) * r * 0.55f});
     }
     c.NeonPolyline(ring, false, {1.0f, 0.8f, 0.5f}, 2.0f, 4.0f, 0.6f);
     for (int i = 1; i < 6; ++i) {
         const float a = kPi + kPi / 2 * static_cast<float>(i) / 6.0f;
-        const float reach = 0.7f + 0.25f * static_cast<float>(i % 2);
+        const float reach = 0.65f + 0.15f * static_cast<float>(i % 2);
         c.NeonPolyline({{corner.x + std::cos(a) * r * 0.3f, corner.y + std::sin(a) * r * 0.3f},
                         {corner.x + std::cos(a) * r * reach, corner.y + std::sin(a) * r * reach}},
                        false, {1.0f, 0.9f, 0.7f}, 1.2f, 2.0f, 0.5f);
