@@ -2,7 +2,6 @@
 // instruction and memory budget), every object reset and ticked a few times, then the level unloaded.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "framework/graphics/memory_image.h"
@@ -52,17 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)once;
-    const char* path = "fuzz_entity_factory_input.lua";
-    if (FILE* file = std::fopen(path, "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    } else {
-        return 0;
-    }
-    FuzzLua::StartInput();
+    const bool loaded = FuzzLua::LoadInputAs("fuzz_entity_factory_input.lua", "LevelData", data, size);
     Scene::Init(BBox(-8000, -8000, 8000, 8000));
     Physics::gCollisionBounds = BBox(-4000, -4000, 4000, 4000);
-    if (LuaConfig::Execute("LevelData = nil", "reset") && LoadToLUA(path, "LevelData", false)) {
+    if (loaded) {
         LuaConfig level;
         if (level.Open("LevelData"))
             LevelLoader::CreateEntities(level);
