@@ -114,8 +114,9 @@ TEST_F(PlayerStartTest, TheStarterRecoilsFiftyUnitsOverHalfASecondWithItsParticl
         done = c.Ticks;
         EXPECT_NEAR(start->GetAnimation(0)->Position.x, c.Recoil, 0.05f) << c.Ticks;
         EXPECT_NEAR(start->GetAnimation(0)->Position.y, 0.0f, 1e-4f);
-        if (c.Ticks <= 50)
+        if (c.Ticks <= 50) {
             EXPECT_NEAR(emitter->Position.x, 100.0f + 32.0f + c.Recoil, 0.05f) << c.Ticks;
+        }
     }
 }
 
