@@ -4,6 +4,7 @@
 // device's limits and identity.
 #include "platform/d3d_device.h"
 #include "platform/d3d_test_hooks.h"
+#include "platform/sdl_video.h"
 
 #include <SDL.h>
 
@@ -199,7 +200,7 @@ struct RendererState {
 };
 
 D3DBackend& GetD3DBackend() { return gD3DBackend; }
-bool IsOpenGLAvailable() { return ProbeGpu().mAvailable; }
+bool IsOpenGLAvailable() { return EnsureSdlVideo() && ProbeGpu().mAvailable; }
 std::vector<DrawCall>& GetDrawLog() { return gDrawLog; }
 void ResetD3DBackend()
 {

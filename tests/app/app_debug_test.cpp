@@ -12,6 +12,7 @@
 #include "framework/imagelib/image_lib.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
+#include "platform/d3d_test_hooks.h"
 #include "platform/message_box.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -290,12 +291,14 @@ TEST_F(AppDebugTest, VideoStatsShowTheImageCountInABox)
         return Platform::IDOK;
     });
     Kit::DDImage one;
+    Platform::GetD3DBackend().mVideoMemory = 64u << 20;
     EXPECT_TRUE(Press(kF8));
+    Platform::ResetD3DBackend();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Video Stats");
     EXPECT_EQ(shown[0].text,
               "3D-Mode is Off (3D is Unsupported on this system)\r\n\r\nNum Images: 1\r\nNum Sounds: 0\r\n"
-              "Video Memory: 0/0 KB\r\nTexture Memory: 0 KB\r\nA8R8G8B8: 0 - 0 KB\r\nA4R4G4B4: 0 - 0 KB\r\n"
+              "Video Memory: 0/65,536 KB\r\nTexture Memory: 0 KB\r\nA8R8G8B8: 0 - 0 KB\r\nA4R4G4B4: 0 - 0 KB\r\n"
               "R5G6B5: 0 - 0 KB\r\nPalette8: 0 - 0 KB\r\n");
 }
 

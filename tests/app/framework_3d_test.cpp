@@ -112,7 +112,7 @@ protected:
         EXPECT_GT(Platform::GetDrawLog().size(), 50u) << "the scene did not go through the 3D device";
         EXPECT_TRUE(KitTest::MatchesPicture(frame3D.data(), frame2D.data(), mApp->mWidth, mApp->mHeight,
                                             "the 2D frame", mDir.Path() / "scene3d.actual.png",
-                                            mDir.Path() / "scene3d.diff.png", KitTest::SImageTolerance{8, 0.01}));
+                                            mDir.Path() / "scene3d.diff.png", KitTest::SImageTolerance{8, 0.005}));
         Kit::D3DInterface* d3d = mApp->mDDInterface->mD3DInterface.get();
         ASSERT_TRUE(d3d && d3d->mDevice);
         mUsedOpenGL = d3d->mDevice->UsesOpenGL();

@@ -76,7 +76,7 @@ public:
     {
         g.mDrawMode = Kit::DRAWMODE_NORMAL;
         for (int i = 0; i < 6; ++i)
-            g.DrawImage(mBall.get(), 10 + i * 25, 20);
+            g.DrawImage(mBall.get(), 90 + i * 25, 25);
     }
 
 private:
