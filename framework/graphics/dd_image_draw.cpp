@@ -225,6 +225,9 @@ void DDImage::FillCoverageThrough3D(const Span* spans, int32_t count, const Colo
     box.FillScanLinesWithCoverage(local.data(), count, color, drawMode, coverage, coverX - left, coverY - top,
                                   coverWidth, coverHeight);
     Blt(&box, left, top, Rect(0, 0, right - left, bottom - top), Color::White, drawMode);
+    // The box's textures go with it, also where no application routes an image's end to the device.
+    if (D3DInterface* d3d = Drawing3D())
+        d3d->RemoveImage(&box);
 }
 
 void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)
