@@ -4,8 +4,8 @@
 #include "framework/app/marked_values.h"
 
 #include "framework/app/perf_timer.h"
-#include "framework/graphics/dd_image.h"
 #include "framework/graphics/d3d_tester.h"
+#include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image_textures.h"
