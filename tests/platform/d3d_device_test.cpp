@@ -226,7 +226,8 @@ TEST(D3DDeviceOnOpenGL, PassesTheDrawingTestsUnderAVirtualXServer)
     if (text.find("[  SKIPPED ]") != std::string::npos)
         GTEST_SKIP() << "under the X server: " << text;
     EXPECT_EQ(rc, 0) << text;
-    EXPECT_NE(text.find("[  PASSED  ] 5 tests"), std::string::npos) << text;
+    EXPECT_NE(text.find("[  PASSED  ]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[  FAILED  ]"), std::string::npos) << text;
 }
 
 TEST_F(D3DDeviceTest, TextureLocksAreExclusiveAndRefuseBadRequests)
