@@ -14,6 +14,7 @@
 #include "audio_check.h"
 #include "foundation/foundation_test_util.h"
 #include "particle2_check.h"
+#include "framework/graphics/d3d_tester.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/image_font.h"
 #include "framework/imagelib/tga_crop.h"
@@ -29,6 +30,7 @@
 #include "space/world/image_lookup.h"
 #include "space/world/particle.h"
 #include "space/world/physics.h"
+#include "platform/d3d_test_hooks.h"
 #include "tools/layoutdump/layout_check.h"
 
 namespace GameDataTest {
@@ -705,6 +707,55 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     ClearImageCache();
     FreeFonts();
     return c.problems;
+}
+
+std::vector<std::string> CheckCardLists(const std::string& folder)
+{
+    std::vector<std::string> problems;
+    constexpr size_t kLongestLine = 4000;  // characters the 3D test reads of a line
+    for (const char* name : {"vhw.dat", "vhwb.dat"}) {
+        std::ifstream in(std::filesystem::path(folder) / name, std::ios::binary);
+        if (!in) {
+            problems.push_back(std::string("card list ") + name + ": missing beside the program");
+            continue;
+        }
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            const std::string where = std::string("card list ") + name + " line " + std::to_string(number);
+            if (line.size() > kLongestLine)
+                problems.push_back(where + ": longer than " + std::to_string(kLongestLine) + " characters");
+            if (std::any_of(line.begin(), line.end(), [](char c) {
+                    const auto u = static_cast<unsigned char>(c);
+                    return u != '\t' && u != '\r' && (u < 0x20 || u >= 0x7F);
+                }))
+                problems.push_back(where + ": not plain text");
+        }
+    }
+    // The descriptions the device reports: "SDL <renderer> renderer", with the OpenGL driver's own name
+    // after it on a machine with OpenGL.
+    std::vector<std::string> descriptions;
+    Platform::D3DBackend saved = Platform::GetD3DBackend();
+    for (const char* renderer : {"software", "opengl"}) {
+        Platform::GetD3DBackend().mRendererName = renderer;
+        Platform::AdapterIdentifier id;
+        if (Platform::Succeeded(Platform::GetAdapterIdentifier(id)))
+            descriptions.push_back(id.mDescription);
+    }
+    Platform::GetD3DBackend() = saved;
+    if (descriptions.size() == 2) {
+        for (const char* driver : {"llvmpipe (LLVM 15.0.6, 256 bits)", "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2",
+                                   "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+                                   "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"})
+            descriptions.push_back(descriptions[1] + " (" + driver + ")");
+    }
+    Kit::D3DTester tester;
+    tester.mCardListFolder = folder;
+    tester.mDriverYear = 0;  // the driver file's date is not known on this platform
+    for (const std::string& description : descriptions)
+        if (!tester.IsCardAllowed(description))
+            problems.push_back("card lists: \"" + description + "\" may not use 3D");
+    return problems;
 }
 
 }  // namespace GameDataTest

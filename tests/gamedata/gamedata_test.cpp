@@ -258,6 +258,32 @@ TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusic)
     }
 }
 
+TEST(GameData, TheCardListsBesideTheProgramLet3DRunOnEveryRendererOfThePlatform)
+{
+    const std::vector<std::string> problems = GameDataTest::CheckCardLists(KIT_GAME_RUN_DIR);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+TEST(GameData, ACheckOfBrokenCardListsNamesEachFault)
+{
+    KitTest::TempDir dir;
+    std::ofstream(dir.Path() / "vhw.dat") << "SDL software renderer\n" << std::string(4001, 'x') << "\nGeForce\x01\n";
+    std::ofstream(dir.Path() / "vhwb.dat") << "  llvmpipe \r\n";
+    const std::string text = Joined(GameDataTest::CheckCardLists(dir.Path().string()));
+    for (const char* expected : {
+             "card list vhw.dat line 2: longer than 4000 characters",
+             "card list vhw.dat line 3: not plain text",
+             "\"SDL opengl renderer\" may not use 3D",
+             "\"SDL opengl renderer (llvmpipe (LLVM 15.0.6, 256 bits))\" may not use 3D",
+         })
+        EXPECT_NE(text.find(expected), std::string::npos) << "no problem '" << expected << "' in:\n" << text;
+    EXPECT_EQ(text.find("\"SDL software renderer\""), std::string::npos) << text;
+
+    std::filesystem::remove(dir.Path() / "vhwb.dat");
+    EXPECT_NE(Joined(GameDataTest::CheckCardLists(dir.Path().string())).find("card list vhwb.dat: missing"),
+              std::string::npos);
+}
+
 // Windows-1252 sample lines: a pangram, the digits, and accented capitals.
 const char* const kSampleLines[] = {
     "The quick brown fox jumps over the lazy dog.",
