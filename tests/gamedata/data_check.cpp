@@ -37,8 +37,8 @@ namespace {
 
 const char* const kFonts[] = {"standard", "header", "hud", "couriernew8"};
 const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
-// The sound names the code plays (the start-up screens' skip button); each is "sound/<name>" in the set.
-const char* const kSounds[] = {"button_over", "click", "button_up"};
+// The sound names the code plays (the start-up screens' skip button, the level end); each is "sound/<name>" in the set.
+const char* const kSounds[] = {"button_over", "click", "button_up", "time_out", "failed"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data", "cursor_arrow"};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
