@@ -20,7 +20,7 @@ extern int GameEndValue;
 
 namespace Game {
 
-enum ELevelGoal { EGoal_Puzzle = 0, EGoal_Stars = 1, EGoal_Creepers = 2, EGoal_Finish = 3 };
+enum ELevelGoal : int { EGoal_Puzzle = 0, EGoal_Stars = 1, EGoal_Creepers = 2, EGoal_Finish = 3 };
 
 // What a finished level earned; handed to the profile store and the level-end dialogs. Times are in
 // hundredths of a second.

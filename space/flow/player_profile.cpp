@@ -148,7 +148,7 @@ void AppendHiscores(std::string& out, const char* name, const HiscoreTable& tabl
 void ReadUsers(const char* table, std::vector<SUser>& users)
 {
     LuaConfig config;
-    if (config.Open("ProfileFile") && config.Open(table)) {
+    if (config.Open("ProfileFile") && config.Open(table) && config.IsTable()) {
         if (std::string(table) == "Users")
             LastActive = config.GetInt("LastActive", -1);
         const int count = config.GetLength();
@@ -192,7 +192,7 @@ void ReadUsers(const char* table, std::vector<SUser>& users)
 void ReadHiscores(const char* name, HiscoreTable& table)
 {
     LuaConfig config;
-    if (!config.Open("ProfileFile") || !config.Open(name))
+    if (!config.Open("ProfileFile") || !config.Open(name) || !config.IsTable())
         return;
     const int count = config.GetLength();
     for (int i = 1; i <= count; ++i) {
@@ -220,7 +220,7 @@ void ReadHiscores(const char* name, HiscoreTable& table)
 void ReadLevelInfo()
 {
     LuaConfig config;
-    if (!config.Open("ProfileFile") || !config.Open("LevelInfo"))
+    if (!config.Open("ProfileFile") || !config.Open("LevelInfo") || !config.IsTable())
         return;
     const int count = config.GetLength();
     for (int i = 1; i <= count; ++i) {
@@ -245,10 +245,8 @@ bool RunProfile(const std::string& path)
     TextBuffer text(IO::ReadWholeFile(path.c_str()));
     if (!text)
         return false;
-    // One line, so the file's line numbers stay those of its errors.
-    const std::string code = "local e = {} ProfileFile = e setfenv(1, e) " + std::string(text.Get());
     std::string error;
-    if (!LuaConfig::Execute(code.c_str(), path.c_str(), &error)) {
+    if (!LuaConfig::ExecuteInOwnTable(text.Get(), path.c_str(), "ProfileFile", &error)) {
         ReportError("Failed to load LUA file '%s'\n%s", path.c_str(), error.c_str());
         return false;
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/foundation_test_util.h"
 #include "platform/atomic_file_test_hooks.h"
 #include "space/flow/game_context.h"
@@ -140,22 +142,29 @@ TEST_F(ProfileTest, AFailedSaveKeepsTheOldFile)
     EXPECT_EQ(ReadFile(Profile()), before);
 }
 
+// The save runs in a child process as an ordinary user, for whom folder permissions hold (root ignores them).
 TEST_F(ProfileTest, AReadOnlyFolderFailsTheSave)
 {
     AddUser("Old");
     ASSERT_TRUE(Save());
     const std::string before = ReadFile(Profile());
-    fs::permissions(mFolder, fs::perms::owner_read | fs::perms::owner_exec);
-    const bool enforced = !std::ofstream(mFolder / "probe").is_open();
-    if (enforced) {
-        AddUser("New");
-        EXPECT_FALSE(Save());
-        EXPECT_EQ(ReadFile(Profile()), before);
-    }
-    fs::remove(mFolder / "probe");
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(mData.Dir().Path(), open);
+    fs::permissions(mFolder.parent_path(), open);
+    fs::permissions(mFolder, open & ~fs::perms::owner_write);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            constexpr gid_t kNobody = 65534;
+            if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                std::_Exit(3);
+            AddUser("New");
+            std::_Exit(Save() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
     fs::permissions(mFolder, fs::perms::owner_all);
-    if (!enforced)
-        GTEST_SKIP() << "folder permissions are not enforced for this user";
+    EXPECT_EQ(ReadFile(Profile()), before);
 }
 
 TEST_F(ProfileTest, ASaveKilledBeforeTheRenameLeavesTheOldFile)
