@@ -20,7 +20,17 @@ void SetError(std::string* error, const std::string& what)
         *error = what + ": " + std::strerror(errno);
 }
 
-bool WriteBytes(int fd, const char* data, size_t size)
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool WriteAllBytes(int fd, const char* data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -35,16 +45,6 @@ bool WriteBytes(int fd, const char* data, size_t size)
     return true;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
-
 void SetAtomicWriteHook(bool (*hook)())
 {
     gAtomicWriteHook = hook;
@@ -58,7 +58,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         SetError(error, "cannot create " + temp);
         return false;
     }
-    bool ok = WriteBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     if (!ok)
         SetError(error, "cannot write " + temp);
     if (::close(fd) != 0 && ok) {

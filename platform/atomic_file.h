@@ -2,9 +2,13 @@
 // replace an existing file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Platform {
+
+// Writes every byte to the file descriptor, going on after interrupted writes; false on an error.
+[[nodiscard]] bool WriteAllBytes(int fd, const char* data, size_t size);
 
 // Writes the bytes to path + ".tmp", flushes them to the disk and renames that file over the path, so the
 // path holds either its old contents or the new ones. False with the reason in `error` (when given) on any

@@ -8,11 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "framework/sound/music_interface.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
-#include "space/flow/music_selection.h"
 #include "space/flow/player_profile.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/kit_utils.h"
@@ -24,28 +22,20 @@ namespace fs = std::filesystem;
 
 void IgnoreReport(int) {}
 
-void Write(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;
-    static Kit::MusicInterface music;
     static const fs::path root = [] {
         const fs::path dir = fs::current_path() / "level_files_tree";
         fs::create_directories(dir);
         fs::current_path(dir);
-        MusicSelection::SetInterface(&music);
-        Write(dir / "levels" / "f.ld",
+        FuzzLua::WriteFile(dir / "levels" / "f.ld",
               "Splines = { { Name = 'coll_w', Lines = { { {-50,-50,0}, {50,-50,0}, {50,50,0}, {-50,50,0}, "
               "Ids = {1,1,1,1} } } } }");
-        Write(dir / "levels" / "default_script.lua", "");
+        FuzzLua::WriteFile(dir / "levels" / "default_script.lua", "");
         return dir;
     }();
     FuzzLua::State();
@@ -57,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string lev = rest.substr(list.size(), levSize);
     const std::string profile = rest.substr(list.size() + lev.size());
 
-    Write(root / "level_list.lua", list);
-    Write(root / "levels" / "f.lev", lev);
+    FuzzLua::WriteFile(root / "level_list.lua", list);
+    FuzzLua::WriteFile(root / "levels" / "f.lev", lev);
     const fs::path profiles = root / "profiles";
     fs::remove_all(profiles);
-    Write(profiles / "profile.lua", profile);
+    FuzzLua::WriteFile(profiles / "profile.lua", profile);
     PlayerProfile::gProfilePath = (profiles / "profile.lua").string();
 
     FuzzLua::StartInput();

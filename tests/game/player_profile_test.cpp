@@ -262,13 +262,19 @@ TEST_F(ProfileTest, EqualScoresKeepTheTenOldest)
     EXPECT_EQ(gUsers[0].LastSelected, "level01");
 }
 
-TEST_F(ProfileTest, AFirstResultRanksAmongSeededScoresBelowEqualOlderOnes)
+TEST_F(ProfileTest, AnEqualScoreRanksBelowTheOlderOne)
 {
-    gHiscores["level01"] = {{"Vega", 800, 1}, {"Lyra", 500, 2}};
+    const std::pair<const char*, int> earlier[] = {{"Vega", 800}, {"Lyra", 500}};
+    for (const auto& [name, score] : earlier) {
+        SetActiveUser(AddUser(name));
+        Game::SLevelResult r = Result(score, 9000, 0);
+        RecordLevelResult(r, "level01");
+    }
     SetActiveUser(AddUser("Pilot"));
     Game::SLevelResult r = Result(500, 9000, 0);
     RecordLevelResult(r, "level01");
     EXPECT_EQ(r.HiscorePlace, 3);
+    EXPECT_EQ(gHiscores["level01"][1].Name, "Lyra");
 }
 
 TEST_F(ProfileTest, BestTimeAndBestValuesPerUser)
