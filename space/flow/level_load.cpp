@@ -128,7 +128,8 @@ bool LoadLevel(const std::string& name, const std::string& title)
     LogLine("\n\n(INFO) ********************\n(INFO) Loading level '%s'\n(INFO) *******************\n\n",
             name.c_str());
     UnloadLevel();
-    ConfigLock lock;
+    // Every Lua step below takes the configuration lock itself, so the main thread's own reads (the loading
+    // screen's) never wait for the whole load.
     LuaConfig config;
     {
         SErrorContext context("parsing .lev file");

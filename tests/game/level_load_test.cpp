@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/foundation_test_util.h"
@@ -11,6 +12,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/level_hooks.h"
 #include "space/flow/level_list.h"
+#include "space/flow/level_loader.h"
 #include "space/flow/level_load.h"
 #include "space/world/camera.h"
 #include "support/data_folder.h"
@@ -347,6 +349,31 @@ TEST_F(LevelLoadTest, AFailedListLoadDoesNotMoveOn)
     EXPECT_FALSE(LoadNextLevel(""));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(gCurrentLevel, 0);
+}
+
+// The load runs on the loader thread while the main thread keeps reading the configuration, as the loading
+// screen does; the level reaches the main thread through the loader's result.
+TEST_F(LevelLoadTest, ALevelLoadsOnTheLoaderThread)
+{
+    gMake.stars = 4;
+    gMake.creepers = 2;
+    Level("threaded", "Score = 300, Goal = 'creepers'");
+    FoundationTest::RunLua("LoadingScreenTint = 7");
+    testing::internal::CaptureStdout();
+    CLevelLoader loader;
+    loader.StartThreaded([] { return LoadLevel("threaded", "Threaded"); });
+    ELoadState state = ELS_Loading;
+    while ((state = loader.Poll()) == ELS_Loading) {
+        LuaConfig config;
+        EXPECT_EQ(config.GetInt("LoadingScreenTint", 0), 7);
+        std::this_thread::yield();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(state, ELS_Live);
+    EXPECT_EQ(gContext.Score, 300);
+    EXPECT_EQ(gContext.StarsTotal, 4);
+    EXPECT_EQ(gContext.GoalTargets.size(), 2u);
+    EXPECT_NE(gPlayer, nullptr);
 }
 
 TEST_F(LevelLoadTest, UnloadEmptiesTheWorld)
