@@ -4,6 +4,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
 #include "space/foundation/tweak_files.h"
+#include "space/objects/object_tweaks.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/world_tweaks.h"
 
@@ -12,6 +13,7 @@ int main()
     // Tweakable values are registered before anything saves their defaults or reads the tweak files.
     RegisterFoundationTweaks();
     RegisterWorldTweaks();
+    RegisterObjectTweaks();
     UI::RegisterTweaks();
     Game::RegisterTweaks();
     LevelList::RegisterTweaks();

@@ -38,10 +38,17 @@ namespace {
 
 const char* const kFonts[] = {"standard", "header", "hud", "couriernew8"};
 const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
-// The sound names the code plays (the start-up screens' skip button, the level end); each is "sound/<name>" in the set.
-const char* const kSounds[] = {"button_over", "click", "button_up", "time_out", "failed"};
+// The sound names the code plays (the start-up screens' skip button, the level objects, the level end); each
+// is "sound/<name>" in the set.
+const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust", "start", "magnet_star_begin",
+                               "magnet_star_end", "time_out", "failed"};
 // The animation names the code asks for by name.
-const char* const kCodeAnimations[] = {"no_data", "cursor_arrow"};
+const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
+                                       "sp_possible", "star",         "star_glow",   "dron_starter"};
+// The pictures the code looks up by name (the mirrored flash's quarter).
+const char* const kCodePictures[] = {"bigboom4"};
+// The second particle system's files the code starts by name; each is "particles2/<name>.lua" in the set.
+const char* const kCodeParticles2[] = {"star_lit1", "star_lit2", "star_lit3", "sp_highlight", "start_drone"};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;
@@ -349,6 +356,10 @@ struct SChecker {
                 const std::string element = cfg.GetString("Name", "");
                 if (element.rfind("z_band_", 0) == 0)
                     Band(cfg, "band " + element + " of level " + name);
+                // A decoration without an animation shows "no_data" on purpose.
+                const std::string decor = cfg.GetString("Animation", "");
+                if (element.rfind("static_", 0) == 0 && !decor.empty())
+                    NeedAnimation(decor, "decoration " + element + " of level " + name);
                 cfg.Close();
             }
         cfg.Close();
@@ -650,6 +661,14 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
         c.NeedAnimation(name, "asked for by the code");
     if (Animation::AniDefs.count("cursor_arrow") && Animation::AniDefs.at("cursor_arrow").NumFrames < 15)
         c.Problem("animation cursor_arrow: fewer than 15 frames (frame 14 is the plain pointer)");
+    // A stick point changes its look at the same frame, so its three looks have one frame count.
+    for (const char* look : {"sp_active", "sp_possible"})
+        if (Animation::AniDefs.count(look) && Animation::AniDefs.count("sp_inactive") &&
+            Animation::AniDefs.at(look).NumFrames != Animation::AniDefs.at("sp_inactive").NumFrames)
+            c.Problem(std::string("animation ") + look + ": not as many frames as sp_inactive");
+    for (const char* system : kCodeParticles2)
+        if (!Exists(std::string("particles2/") + system + ".lua"))
+            c.Problem(std::string("particle system particles2/") + system + ".lua: missing (started by the code)");
     // Every hand-written level file, listed or not, loads as the game loads levels.
     std::vector<IO::SFileInfo> levelFiles;
     IO::ListFiles(levelFiles, "levels", "ld");
@@ -697,6 +716,9 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     for (const char* picture : kInterfacePictures)
         if (!PictureExists(picture))
             c.Problem(std::string("picture ") + picture + ": missing");
+    for (const char* picture : kCodePictures)
+        if (!PictureExists(picture))
+            c.Problem(std::string("picture ") + picture + ": missing (looked up by the code)");
     // The slider's track is three cels side by side: the width from the PNG header (bytes 16 to 19, big-endian).
     if (Stream::StreamPtr track{IO::OpenFile("slider_track.png")}) {
         unsigned char header[24] = {};

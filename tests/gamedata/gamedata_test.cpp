@@ -13,6 +13,7 @@
 
 #include "audio_check.h"
 #include "data_check.h"
+#include "running_game_data.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image_font.h"
@@ -29,8 +30,7 @@ namespace fs = std::filesystem;
 
 // Every file of the set, loose (the staging folder of the build).
 const fs::path kStage = fs::path(KIT_BINARY_DIR) / "gamedata";
-// Where the program runs: its data folder (loose music) and ../data.pak beside it.
-const fs::path kRunData = fs::path(KIT_GAME_RUN_DIR) / "data";
+using GameDataTest::kRunData;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path)
 {
@@ -56,30 +56,7 @@ std::string Joined(const std::vector<std::string>& lines)
     return out;
 }
 
-// The current folder is the program's data folder and data.pak beside it is the archive, as at start-up.
-class RunningGameData {
-public:
-    RunningGameData() : mOld(fs::current_path())
-    {
-        fs::current_path(kRunData);
-        FILE* file = std::fopen("../data.pak", "rb");
-        KezPak::gPak = file ? KezPak::OpenPak(file) : nullptr;
-        mOpened = KezPak::gPak != nullptr;
-    }
-    ~RunningGameData()
-    {
-        if (mOpened)
-            KezPak::ClosePak();
-        fs::current_path(mOld);
-    }
-    RunningGameData(const RunningGameData&) = delete;
-    RunningGameData& operator=(const RunningGameData&) = delete;
-    bool Opened() const { return mOpened; }
-
-private:
-    fs::path mOld;
-    bool mOpened = false;
-};
+using GameDataTest::RunningGameData;
 
 TEST(GameData, TheBuiltSetPassesTheDataCheckAsTheGameLoadsIt)
 {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,20 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 inline void StartInput()
 {
     gInstructions = 0;
+}
+
+// Writes the input to the file at path, starts a fresh budget and loads the file as the global table of
+// that name (its old value cleared first), as the game loads its data files; false when nothing loaded.
+inline bool LoadInputAs(const char* path, const char* table, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    StartInput();
+    const std::string reset = std::string(table) + " = nil";
+    return LuaConfig::Execute(reset.c_str(), "reset") && LoadToLUA(path, table, false);
 }
 
 } // namespace FuzzLua
