@@ -1,6 +1,7 @@
 // Settings file reading, writing and the atomic save (temporary file, fsync, rename) under a file lock.
 #include "platform/settings_store.h"
 
+#include "platform/atomic_file.h"
 #include "platform/folders.h"
 
 #include <cerrno>
@@ -223,20 +224,6 @@ SSettingValue* FindValue(SSettingKey& key, const std::string& name)
     return nullptr;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Holds an exclusive flock on "<file>.lock" so that two processes do not interleave their changes.
 class FileLock {
@@ -448,10 +435,10 @@ bool SettingsStore::Save(const SSettingsData& data)
         return false;
     }
     size_t half = text.size() / 2;
-    bool ok = WriteAll(fd, text.data(), half);
+    bool ok = WriteAllBytes(fd, text.data(), half);
     if (ok && gSaveInterruptHook)
         gSaveInterruptHook();
-    ok = ok && WriteAll(fd, text.data() + half, text.size() - half);
+    ok = ok && WriteAllBytes(fd, text.data() + half, text.size() - half);
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok || std::rename(temp.c_str(), mFile.c_str()) != 0) {

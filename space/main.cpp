@@ -1,6 +1,8 @@
 // Entry point of the game program.
 #include <cstdio>
 
+#include "space/flow/game_context.h"
+#include "space/flow/level_list.h"
 #include "space/foundation/tweak_files.h"
 #include "space/objects/object_tweaks.h"
 #include "space/ui/ui_layout.h"
@@ -13,6 +15,8 @@ int main()
     RegisterWorldTweaks();
     RegisterObjectTweaks();
     UI::RegisterTweaks();
+    Game::RegisterTweaks();
+    LevelList::RegisterTweaks();
     std::printf("Zorvandel 1.0\n");
     return 0;
 }

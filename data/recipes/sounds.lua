@@ -15,4 +15,8 @@ Sounds = {
     Attack = 0.006, PeakDb = -7 },
   { Name = "sound/magnet_star_end", Duration = 0.16, Freq = 1500, FreqEnd = 700, Wave = "triangle", Attack = 0.004,
     PeakDb = -7 },
+  -- The level clock ran out: a falling buzz. The drone was lost: a long noisy fall.
+  { Name = "sound/time_out", Duration = 0.6, Freq = 520, FreqEnd = 180, Wave = "triangle", Attack = 0.01,
+    PeakDb = -6 },
+  { Name = "sound/failed", Duration = 0.9, Freq = 330, FreqEnd = 60, Noise = 0.4, Attack = 0.02, PeakDb = -5 },
 }

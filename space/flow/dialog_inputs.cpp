@@ -1,9 +1,5 @@
-// The game-flow state the dialogs read, until its owners hold it.
+// The level script's pending message, until the level script holds it.
 #include "space/flow/dialog_inputs.h"
-
-namespace Game {
-SContext gContext;
-}
 
 namespace LevelScript {
 std::string gMessageHeader;

@@ -1,18 +1,8 @@
-// The game-flow state the dialogs read: whether a joystick was found and the level script's pending
-// message. A stand-in: the level rules and the level script will own these globals once they exist.
+// The level script's pending message, which the script window reads. A stand-in: the level script will
+// own these globals once it exists.
 #pragma once
 
 #include <string>
-
-namespace Game {
-
-struct SContext {
-    bool Joystick = false;  // a joystick was found at start-up
-};
-
-extern SContext gContext;
-
-}  // namespace Game
 
 namespace LevelScript {
 

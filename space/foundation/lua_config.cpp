@@ -118,6 +118,17 @@ void LuaConfig::Shutdown()
 
 bool LuaConfig::Execute(const char* code, const char* chunkName, std::string* error)
 {
+    return Run(code, chunkName, error, nullptr);
+}
+
+bool LuaConfig::ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
+                                  std::string* error)
+{
+    return Run(code, chunkName, error, tableName);
+}
+
+bool LuaConfig::Run(const char* code, const char* chunkName, std::string* error, const char* tableName)
+{
     ConfigLock lock;
     lua_State* l = gState;
     assert(l);
@@ -138,6 +149,13 @@ bool LuaConfig::Execute(const char* code, const char* chunkName, std::string* er
             *error = text;
         lua_settop(l, 0);
         return false;
+    }
+    if (tableName) {
+        // The chunk's globals are a fresh table, published under the name before the chunk runs.
+        lua_newtable(l);
+        lua_pushvalue(l, -1);
+        lua_setglobal(l, tableName);
+        lua_setfenv(l, -2);
     }
     if (lua_pcall(l, 0, 0, 0) != 0) {
         const std::string text = ErrorText(l);

@@ -69,6 +69,10 @@ public:
     // Loads and runs a text as a chunk named chunkName. On failure logs the Lua error, stores its text
     // in error when given, and returns false. Precompiled (binary) chunks are refused.
     [[nodiscard]] static bool Execute(const char* code, const char* chunkName, std::string* error = nullptr);
+    // Execute with a fresh empty table as the chunk's globals, stored as the global tableName before the
+    // chunk runs: the text sees nothing of the state and can only fill that table.
+    [[nodiscard]] static bool ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
+                                                std::string* error = nullptr);
 
     LuaConfig();
     ~LuaConfig();
@@ -122,6 +126,7 @@ public:
     int Last;
 
 private:
+    static bool Run(const char* code, const char* chunkName, std::string* error, const char* tableName);
     bool OpenField(const char* name, size_t length);
     // Opens one level with the key already pushed on the stack (consumes it).
     bool OpenPushedKey();

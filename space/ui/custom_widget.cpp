@@ -7,7 +7,7 @@
 #include "framework/widgets/checkbox.h"
 #include "framework/widgets/edit_widget.h"
 #include "framework/widgets/list_widget.h"
-#include "space/flow/dialog_inputs.h"
+#include "space/flow/game_context.h"
 #include "space/flow/joystick.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/base/text_buffer.h"

@@ -1,7 +1,7 @@
 // The help screen.
 #include "space/ui/help_dialog.h"
 
-#include "space/flow/dialog_inputs.h"
+#include "space/flow/game_context.h"
 
 CHelpDialog* CHelpDialog::Create()
 {

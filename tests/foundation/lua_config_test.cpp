@@ -264,6 +264,29 @@ TEST(LuaConfigExecute, ErrorsAreReturnedAndLeaveTheStackEmpty)
     EXPECT_EQ(config.GetInt("ExecOk", 0), 1);
 }
 
+TEST(LuaConfigExecute, AnOwnTableSeesNothingOfTheStateAndIsKept)
+{
+    FoundationTest::ConfigState();
+    RunLua("OwnOutside = 5");
+    ASSERT_TRUE(LuaConfig::ExecuteInOwnTable("Kept = 1; Seen = OwnOutside; Lib = string", "own", "OwnTable"));
+    EXPECT_EQ(StackHeight(), 0);
+    LuaConfig config;
+    EXPECT_EQ(config.GetInt("Kept", 0), 0);
+    config.Open("OwnTable");
+    EXPECT_EQ(config.GetInt("Kept", 0), 1);
+    EXPECT_EQ(config.GetInt("Seen", 0), 0);
+    EXPECT_FALSE(config.Open("Lib"));
+    config.Close();
+    config.Close();
+    // Library calls are not there to be made, and bytecode is refused as by Execute.
+    for (const char* code : {"x = print('hi')", "\x1bLua\x51"}) {
+        std::string error;
+        EXPECT_FALSE(LuaConfig::ExecuteInOwnTable(code, "own", "OwnTable", &error)) << code;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(StackHeight(), 0);
+    }
+}
+
 TEST(LoadToLUA, ContextNameWrapsTheFileIntoATable)
 {
     FoundationTest::ConfigState();

@@ -6,6 +6,7 @@
 #include "app/loop_fixture.h"
 #include "framework/widgets/widget_manager.h"
 #include "space/flow/dialog_inputs.h"
+#include "space/flow/game_context.h"
 #include "space/flow/joystick.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"

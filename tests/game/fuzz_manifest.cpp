@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 void IgnoreReport(int) {}
 
-void Write(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -47,11 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string logos = rest.substr(ani.size() + tga.size());
 
     fs::remove_all(root / "a");
-    Write(root / "a.ani", ani);
-    Write(root / "a" / "1.tga", tga);
-    Write(root / "a" / "2.tga", tga);
-    Write(root / "lone.tga", tga);
-    Write(root / "logo_sequence.lua", logos);
+    FuzzLua::WriteFile(root / "a.ani", ani);
+    FuzzLua::WriteFile(root / "a" / "1.tga", tga);
+    FuzzLua::WriteFile(root / "a" / "2.tga", tga);
+    FuzzLua::WriteFile(root / "lone.tga", tga);
+    FuzzLua::WriteFile(root / "logo_sequence.lua", logos);
 
     FuzzLua::StartInput();
     if (!LuaConfig::Execute("Manifest = nil", "reset"))

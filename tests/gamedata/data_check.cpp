@@ -19,6 +19,7 @@
 #include "framework/graphics/image_font.h"
 #include "framework/imagelib/tga_crop.h"
 #include "space/flow/game_assets.h"
+#include "space/flow/level_load.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
@@ -39,9 +40,10 @@ namespace {
 
 const char* const kFonts[] = {"standard", "header", "hud", "couriernew8"};
 const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
-// The sound names the code plays (the start-up screens' skip button); each is "sound/<name>" in the set.
+// The sound names the code plays (the start-up screens' skip button, the level objects, the level end); each
+// is "sound/<name>" in the set.
 const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust", "start", "magnet_star_begin",
-                               "magnet_star_end"};
+                               "magnet_star_end", "time_out", "failed"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter"};
@@ -366,6 +368,41 @@ struct SChecker {
         cfg.Close();
     }
 
+    // A level of the campaign list: a settings file with only the keys the loader reads and a goal it knows,
+    // and a load through the game's own loader that reports nothing.
+    void ListLevel(const std::string& name)
+    {
+        static const std::set<std::string> kKeys = {"Time", "Score", "Score2", "Score3", "StarsMin", "Script",
+                                                    "Back", "Theme", "ShowFinalScore", "ScriptControlledGoal",
+                                                    "InitialHealth", "SimpleRampName", "Music", "Goal"};
+        static const std::set<std::string> kGoals = {"stars", "puzzle", "creepers", "finish"};
+        const std::string settings = "levels/" + name + ".lev";
+        if (!RunLua(settings, "Level"))
+            return;
+        lua_State* l = LuaConfig::gState;
+        lua_getglobal(l, "Level");
+        for (lua_pushnil(l); lua_next(l, -2) != 0; lua_pop(l, 1)) {
+            const std::string key = lua_type(l, -2) == LUA_TSTRING ? lua_tostring(l, -2) : "(not a name)";
+            if (!kKeys.count(key))
+                Problem("level " + name + ": unknown key " + key + " in " + settings);
+            if (key == "Goal" && (lua_type(l, -1) != LUA_TSTRING || !kGoals.count(lua_tostring(l, -1))))
+                Problem("level " + name + ": Goal is not one of stars, puzzle, creepers, finish");
+        }
+        lua_pop(l, 1);
+        FoundationTest::ReportRecorder recorder;
+        testing::internal::CaptureStdout();
+        const bool loaded = Game::LoadLevel(name, name);
+        Game::UnloadLevel();
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (!loaded)
+            Problem("level " + name + ": does not load");
+        for (const std::string& report : recorder.Messages())
+            Problem("level " + name + ": load reports: " + report);
+        for (const char* kind : {"(WARN) ", "(ERROR) "})
+            for (size_t at = log.find(kind); at != std::string::npos; at = log.find(kind, at + 1))
+                Problem("level " + name + ": load logs " + log.substr(at, log.find('\n', at) - at));
+    }
+
     // A decor band: a type the reader knows, an animation of the manifest, points, and none in front at or
     // beyond the eye (z >= 400, the default "FakeToScreenDist"), where the projection has no image.
     void Band(LuaConfig& band, const std::string& what)
@@ -592,6 +629,7 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
 
     // The level list: every level loads, and its title has a text.
     std::vector<std::string> levels = {"main_menu"};
+    std::vector<std::string> listLevels;
     if (c.RunLua("level_list.lua", "LevelList")) {
         LuaConfig cfg;
         if (cfg.Open("LevelList"))
@@ -611,6 +649,7 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
                     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
                 identifiers.insert("LEVEL_" + upper);
                 levels.push_back(Lower(name));
+                listLevels.push_back(Lower(name));
             }
         cfg.Close();
     }
@@ -642,6 +681,8 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
     for (const std::string& level : levels)
         c.Level(level);
+    for (const std::string& level : listLevels)
+        c.ListLevel(level);
     if (Animation::AniDefs.count("bg/bg01") &&
         (Animation::AniDefs.at("bg/bg01").Size.Width != 800 || Animation::AniDefs.at("bg/bg01").Size.Height != 600))
         c.Problem("animation bg/bg01: not 800 x 600");

@@ -193,6 +193,10 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
                          "Ids = {1, 1, 7, 1} },\n{ {0, 0, 0}, {10, 0, 0}, Ids = {1, 1} },"));
     fs::copy_file(root / "levels/main_menu.lev", root / "levels/empty.lev");
     std::ofstream(root / "levels/empty.ld") << "Splines = {},\n";
+    // A campaign level with a key the loader does not read and a goal it does not know, and one without data.
+    ASSERT_TRUE(EditFile(root / "levels/level01.lev", "Goal = \"stars\",", "Goal = \"Stars\", Speed = 3,"));
+    ASSERT_TRUE(EditFile(root / "level_list.lua", "\"level01\",", "\"level01\", \"lost\","));
+    std::ofstream(root / "levels/lost.lev") << "Score = 100\n";
     // A frame wider than its atlas.
     ASSERT_TRUE(EditFile(root / "manifest.lua", "Name=\"star0\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 32,",
                          "Name=\"star0\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 40,"));
@@ -219,6 +223,10 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
              "level main_menu: collision lines: Invalid material ID 7",
              "level main_menu: closed collision line 'coll_border' of 2 points",
              "level empty: no collision segments",
+             "level level01: unknown key Speed in levels/level01.lev",
+             "level level01: Goal is not one of stars, puzzle, creepers, finish",
+             "level level01: load logs (WARN) Unknown goal 'Stars'",
+             "level lost: does not load",
              "animation star0: frame 0 lies outside its atlas",
              "particles/flat.lua: fewer than 2 keys",
              "particles/flat.lua: SpawnPerSecond not above 0",

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <lua.hpp>
@@ -68,6 +70,13 @@ inline lua_State* State(int maxInstructions = kMaxInstructions)
             __builtin_trap();
     }
     return LuaConfig::gState;
+}
+
+// Writes the fuzzer's bytes as a file (creating its folders) for a reader that takes files.
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // A fresh instruction budget for the next input.

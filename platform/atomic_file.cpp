@@ -1,0 +1,101 @@
+// Whole-file saves through a flushed temporary file and a rename, and renames that keep existing files.
+#include "platform/atomic_file.h"
+#include "platform/atomic_file_test_hooks.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+bool (*gAtomicWriteHook)() = nullptr;
+
+void SetError(std::string* error, const std::string& what)
+{
+    if (error)
+        *error = what + ": " + std::strerror(errno);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool WriteAllBytes(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SetAtomicWriteHook(bool (*hook)())
+{
+    gAtomicWriteHook = hook;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)
+{
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetError(error, "cannot create " + temp);
+        return false;
+    }
+    bool ok = WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    if (!ok)
+        SetError(error, "cannot write " + temp);
+    if (::close(fd) != 0 && ok) {
+        SetError(error, "cannot close " + temp);
+        ok = false;
+    }
+    if (!ok)
+        return false;
+    if (gAtomicWriteHook && !gAtomicWriteHook()) {
+        errno = EIO;
+        SetError(error, "save stopped before the rename of " + temp);
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        SetError(error, "cannot rename " + temp + " to " + path);
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool RenameIfFree(const std::string& from, const std::string& to)
+{
+    // A hard link fails when the new name exists, so no existing file is ever replaced.
+    if (::link(from.c_str(), to.c_str()) == 0)
+        return ::unlink(from.c_str()) == 0;
+    if (errno == EEXIST)
+        return false;
+    // File systems without hard links: test, then rename (one user's own folder, nobody races us).
+    if (::access(to.c_str(), F_OK) == 0)
+        return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace Platform

@@ -1,0 +1,31 @@
+// Level loading: a level's settings (.lev) and data (.ld) into the game context and the world, and the
+// level start that counts the goal objects, places the drone and camera and starts script and music.
+#pragma once
+
+#include <string>
+
+namespace Scene {
+class CEntity;
+}
+
+// Index of the next level-list entry that "next_level" loads.
+extern int gCurrentLevel;
+// The level's music name, played at level start.
+extern std::string gLevelMusic;
+
+namespace Game {
+
+// Empties the world of the current level.
+void UnloadLevel();
+// Loads levels/<name>.lev and .ld and starts the level; false when the data file cannot be run.
+bool LoadLevel(const std::string& name, const std::string& title);
+// A pending name loads that level under its own name as title; otherwise the level list's entry at
+// gCurrentLevel, which then moves on. False when there is none left or the load failed.
+bool LoadNextLevel(const std::string& pendingName);
+// Resets the level's counters and state, walks the scene, places drone and camera, starts the script
+// (with "OnAfterLoad" when asked) and the level's music.
+void StartLevel(bool callOnAfterLoad);
+// The scene walk of StartLevel: counts stars, creepers and mines, collects player starts and goal targets.
+bool RegisterLevelObject(Scene::CEntity* entity);
+
+}  // namespace Game

@@ -1,0 +1,559 @@
+// User profiles and high scores: the containers, the level-end update, and profile.lua written and read.
+#include "space/flow/player_profile.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/atomic_file.h"
+#include "space/flow/game_context.h"
+#include "space/flow/level_list.h"
+#include "space/foundation/base/error_report.h"
+#include "space/foundation/base/kit_utils.h"
+#include "space/foundation/base/log.h"
+#include "space/foundation/base/text_buffer.h"
+#include "space/foundation/file_io.h"
+#include "space/foundation/game_random.h"
+#include "space/foundation/lua_config.h"
+
+namespace PlayerProfile {
+
+std::vector<SUser> gUsers;
+std::vector<SUser> gDeletedUsers;
+HiscoreTable gHiscores;
+HiscoreTable gTimeHiscores;
+std::map<std::string, SLevelInfo> gLevelInfo;
+int LastActive = -1;
+std::string gProfilePath = "profile.lua";
+
+namespace {
+
+// Entries a level's high-score table keeps.
+constexpr size_t kTableSize = 10;
+// Entries seeded into an empty score table.
+constexpr int kSeededEntries = 6;
+
+const char* const kDefaultNames[13] = {"Ace",    "Nova",  "Orbit", "Comet",  "Pulsar", "Quasar", "Vega",
+                                       "Rigel",  "Lyra",  "Sirius", "Nebula", "Astra", "Zenith"};
+
+// Orders equal scores oldest first; grows for the whole run.
+int gSequence = 0;
+
+bool ScoreOrder(const SHiscore& a, const SHiscore& b)
+{
+    if (a.Score != b.Score)
+        return a.Score > b.Score;
+    return a.Sequence < b.Sequence;
+}
+
+// Smaller times first; negative times (none recorded) sink to the end.
+bool TimeOrder(const SHiscore& a, const SHiscore& b)
+{
+    if (a.Score == b.Score)
+        return a.Sequence < b.Sequence;
+    if (a.Score < 0 || b.Score < 0)
+        return a.Score > b.Score;
+    return a.Score < b.Score;
+}
+
+// ---- writing ----
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + EscapeLuaString(text) + "\"";
+}
+
+void AppendUser(std::string& out, const SUser& user)
+{
+    out += "\t{\n";
+    out += "\t\tName = " + Quoted(user.Name) + ";\n";
+    out += "\t\tLastCompleted = " + Quoted(user.LastCompleted) + ";\n";
+    out += "\t\tLastSelected = " + Quoted(user.LastSelected) + ";\n";
+    out += Kit::StrFormat("\t\tScrollPos = %d;\n", user.ScrollPos);
+    out += Kit::StrFormat("\t\tSelAndFireShowed = %d;\n", user.SelAndFireShowed);
+    out += Kit::StrFormat("\t\tDifficulty = %d;\n", user.Difficulty);
+    const auto flag = [&out](const char* name, bool value) {
+        out += Kit::StrFormat("\t\t%s = %s;\n", name, value ? "true" : "false");
+    };
+    flag("OpenedDoor", user.OpenedDoor);
+    flag("HelpShown", user.HelpShown);
+    flag("Enraged", user.Enraged);
+    flag("GameComplete", user.GameComplete);
+    bool first = true;
+    for (const auto& [level, entry] : user.Levels) {
+        if (!first)
+            out += ",\n";
+        first = false;
+        out += "\t\t{\n";
+        out += "\t\t\tLevel = " + Quoted(level) + ";\n";
+        out += Kit::StrFormat("\t\t\tStars = %d;\n\t\t\tCreepers = %d;\n\t\t\tMines = %d;\n", entry.Stars,
+                              entry.Creepers, entry.Mines);
+        out += Kit::StrFormat("\t\t\tScore = %d;\n\t\t\tTime = %d;\n\t\t\tMedal = %d;\n", entry.Score, entry.Time,
+                              entry.Medal);
+        out += "\t\t}";
+    }
+    if (!first)
+        out += "\n";
+    out += "\t}";
+}
+
+// Opens a block: "\nName =\n{\n" (the first block has no leading newline).
+void OpenBlock(std::string& out, const char* name)
+{
+    if (!out.empty())
+        out += "\n";
+    out += Kit::StrFormat("%s =\n{\n", name);
+}
+
+// Records of a block: separated by ",", each followed by "\n".
+template <class Range, class Writer>
+void AppendRecords(std::string& out, const Range& records, Writer write)
+{
+    bool first = true;
+    for (const auto& record : records) {
+        if (!first)
+            out += ",\n";
+        first = false;
+        write(out, record);
+    }
+    if (!first)
+        out += "\n";
+    out += "};";
+}
+
+void AppendHiscores(std::string& out, const char* name, const HiscoreTable& table)
+{
+    OpenBlock(out, name);
+    std::vector<const HiscoreTable::value_type*> levels;
+    for (const auto& level : table)
+        if (!level.second.empty())
+            levels.push_back(&level);
+    AppendRecords(out, levels, [](std::string& o, const HiscoreTable::value_type* level) {
+        o += "\t{\n\t\tLevel = " + Quoted(level->first) + ";\n";
+        bool first = true;
+        for (const SHiscore& entry : level->second) {
+            if (!first)
+                o += ",\n";
+            first = false;
+            o += "\t\t{\n\t\t\tName = " + Quoted(entry.Name) + ";\n";
+            o += Kit::StrFormat("\t\t\tScore = %d;\n\t\t}", entry.Score);
+        }
+        if (!first)
+            o += "\n";
+        o += "\t}";
+    });
+}
+
+// ---- reading ----
+
+void ReadUsers(const char* table, std::vector<SUser>& users)
+{
+    LuaConfig config;
+    if (config.Open("ProfileFile") && config.Open(table) && config.IsTable()) {
+        if (std::string(table) == "Users")
+            LastActive = config.GetInt("LastActive", -1);
+        const int count = config.GetLength();
+        for (int i = 1; i <= count; ++i) {
+            if (config.OpenIndex(i) && config.IsTable()) {
+                SUser user;
+                user.Name = config.GetString("Name", "");
+                user.LastCompleted = config.GetString("LastCompleted", "");
+                user.LastSelected = config.GetString("LastSelected", "");
+                user.ScrollPos = config.GetInt("ScrollPos", 0);
+                user.SelAndFireShowed = config.GetInt("SelAndFireShowed", 0);
+                user.Difficulty = config.GetInt("Difficulty", 0);
+                user.OpenedDoor = config.GetBool("OpenedDoor", false);
+                user.HelpShown = config.GetBool("HelpShown", false);
+                user.Enraged = config.GetBool("Enraged", false);
+                user.GameComplete = config.GetBool("GameComplete", false);
+                const int levels = config.GetLength();
+                for (int j = 1; j <= levels; ++j) {
+                    if (config.OpenIndex(j) && config.IsTable()) {
+                        const std::string level = config.GetString("Level", "");
+                        if (!level.empty()) {
+                            SUserLevel& entry = user.Levels[level];
+                            entry.Creepers = config.GetInt("Creepers", 0);
+                            entry.Score = config.GetInt("Score", 0);
+                            entry.Stars = config.GetInt("Stars", 0);
+                            entry.Mines = config.GetInt("Mines", 0);
+                            entry.Time = config.GetInt("Time", -1);
+                            entry.Medal = config.GetInt("Medal", 0);
+                        }
+                    }
+                    config.Close();
+                }
+                users.push_back(std::move(user));
+            }
+            config.Close();
+        }
+    }
+    // Levels are counted by the cursor, so closing every level it opened is its destructor's work.
+}
+
+void ReadHiscores(const char* name, HiscoreTable& table)
+{
+    LuaConfig config;
+    if (!config.Open("ProfileFile") || !config.Open(name) || !config.IsTable())
+        return;
+    const int count = config.GetLength();
+    for (int i = 1; i <= count; ++i) {
+        if (config.OpenIndex(i) && config.IsTable()) {
+            const std::string level = config.GetString("Level", "");
+            std::vector<SHiscore> entries;
+            const int n = level.empty() ? 0 : config.GetLength();
+            for (int j = 1; j <= n; ++j) {
+                if (config.OpenIndex(j) && config.IsTable()) {
+                    SHiscore entry{config.GetString("Name", ""), config.GetInt("Score", 0), ++gSequence};
+                    if (!entry.Name.empty())
+                        entries.push_back(std::move(entry));
+                }
+                config.Close();
+            }
+            if (!entries.empty()) {
+                std::vector<SHiscore>& list = table[level];
+                list.insert(list.end(), entries.begin(), entries.end());
+            }
+        }
+        config.Close();
+    }
+}
+
+void ReadLevelInfo()
+{
+    LuaConfig config;
+    if (!config.Open("ProfileFile") || !config.Open("LevelInfo") || !config.IsTable())
+        return;
+    const int count = config.GetLength();
+    for (int i = 1; i <= count; ++i) {
+        if (config.OpenIndex(i) && config.IsTable()) {
+            const std::string level = config.GetString("Level", "");
+            if (!level.empty()) {
+                SLevelInfo& info = gLevelInfo[level];
+                info.Creepers = config.GetInt("Creepers", 0);
+                info.Time = config.GetInt("Time", -1);
+                info.Mines = config.GetInt("Mines", 0);
+                info.Stars = config.GetInt("Stars", 0);
+            }
+        }
+        config.Close();
+    }
+}
+
+// Runs the profile text in an environment of its own, so that it can only build its tables; they are
+// reached afterwards through the global ProfileFile. False (reported) when it does not run.
+bool RunProfile(const std::string& path)
+{
+    TextBuffer text(IO::ReadWholeFile(path.c_str()));
+    if (!text)
+        return false;
+    std::string error;
+    if (!LuaConfig::ExecuteInOwnTable(text.Get(), path.c_str(), "ProfileFile", &error)) {
+        ReportError("Failed to load LUA file '%s'\n%s", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Moves an unreadable profile aside under the first free name profile.lua.bad, .bad1, .bad2, ...
+void KeepAside(const std::string& path)
+{
+    for (int i = 0; i < 10000; ++i) {
+        const std::string aside = path + ".bad" + (i == 0 ? std::string() : std::to_string(i));
+        if (Platform::RenameIfFree(path, aside)) {
+            LogWarn("The profile file '%s' could not be read; it was kept as '%s'\n", path.c_str(), aside.c_str());
+            return;
+        }
+    }
+    LogWarn("The profile file '%s' could not be read nor kept aside\n", path.c_str());
+}
+
+SUserLevel& LevelEntry(SUser& user, const std::string& level)
+{
+    return user.Levels.try_emplace(level).first->second;
+}
+
+}  // namespace
+
+std::string EscapeLuaString(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 32 || byte == 127) {
+            // Three digits, so a digit after the escape cannot join it.
+            out += Kit::StrFormat("\\%03u", byte);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void CreateTables()
+{
+    gUsers.clear();
+    gDeletedUsers.clear();
+    gHiscores.clear();
+    gTimeHiscores.clear();
+    gLevelInfo.clear();
+}
+
+std::string FormatProfile()
+{
+    std::string out;
+    OpenBlock(out, "Users");
+    out += Kit::StrFormat("\tLastActive = %d;\n", LastActive);
+    AppendRecords(out, gUsers, AppendUser);
+    OpenBlock(out, "DelUsers");
+    AppendRecords(out, gDeletedUsers, AppendUser);
+    AppendHiscores(out, "Hiscores", gHiscores);
+    AppendHiscores(out, "TimeHiscores", gTimeHiscores);
+    OpenBlock(out, "LevelInfo");
+    AppendRecords(out, gLevelInfo, [](std::string& o, const auto& level) {
+        o += "\t{\n\t\tLevel = " + Quoted(level.first) + ";\n";
+        o += Kit::StrFormat("\t\tCreepers = %d;\n\t\tTime = %d;\n\t\tMines = %d;\n\t\tStars = %d;\n",
+                            level.second.Creepers, level.second.Time, level.second.Mines, level.second.Stars);
+        o += "\t}";
+    });
+    return out;
+}
+
+bool Save()
+{
+    std::string error;
+    if (!Platform::WriteFileAtomically(gProfilePath, FormatProfile(), &error)) {
+        LogError("Cannot save the profiles: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Load()
+{
+    ConfigLock lock;
+    CreateTables();
+    LastActive = -1;
+    SErrorContext context("loading users' profiles");
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(gProfilePath, ec);
+    if (!existed) {
+        SeedHiscores();
+        Save();
+    }
+    if (!RunProfile(gProfilePath)) {
+        if (existed) {
+            // A save would replace it with empty tables: keep it for the user, then start afresh.
+            KeepAside(gProfilePath);
+            CreateTables();
+            LastActive = -1;
+            SeedHiscores();
+            Save();
+        }
+        return false;
+    }
+    CreateTables();
+    ReadUsers("Users", gUsers);
+    ReadUsers("DelUsers", gDeletedUsers);
+    ReadHiscores("Hiscores", gHiscores);
+    ReadHiscores("TimeHiscores", gTimeHiscores);
+    ReadLevelInfo();
+    if (!LuaConfig::Execute("ProfileFile = nil", "clear profile"))
+        LogWarn("Cannot clear the profile tables\n");
+    if (LastActive < -1 || LastActive >= GetUserCount())
+        LastActive = -1;
+    SeedHiscores();
+    return true;
+}
+
+int GetUserCount()
+{
+    return static_cast<int>(gUsers.size());
+}
+
+SUserRef GetUser(int index)
+{
+    if (index < 0 || index >= GetUserCount())
+        return {};
+    return {true, &gUsers[static_cast<size_t>(index)]};
+}
+
+SUserRef GetActiveUser()
+{
+    const SUserRef ref = GetUser(LastActive);
+    const SUserRef* vp = &ref;
+    CHECK(vp && vp->IsValid);
+    return ref;
+}
+
+void SetActiveUser(int index)
+{
+    if (index < GetUserCount())
+        LastActive = index;
+}
+
+int AddUser(const std::string& name)
+{
+    SUser user;
+    user.Name = name;
+    gUsers.push_back(std::move(user));
+    return GetUserCount() - 1;
+}
+
+namespace {
+
+int FindIn(const std::vector<SUser>& users, const std::string& name)
+{
+    for (size_t i = 0; i < users.size(); ++i)
+        if (users[i].Name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool ValidIndex(const std::vector<SUser>& users, int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < users.size();
+}
+
+}  // namespace
+
+int FindUser(const std::string& name)
+{
+    return FindIn(gUsers, name);
+}
+
+int FindDeletedUser(const std::string& name)
+{
+    return FindIn(gDeletedUsers, name);
+}
+
+bool DeleteUser(int index)
+{
+    if (!ValidIndex(gUsers, index))
+        return false;
+    gDeletedUsers.push_back(gUsers[static_cast<size_t>(index)]);
+    gUsers.erase(gUsers.begin() + index);
+    if (index <= LastActive)
+        --LastActive;  // the active user itself gives way to the one before it (-1 when none)
+    return true;
+}
+
+int RestoreUser(int index)
+{
+    if (!ValidIndex(gDeletedUsers, index))
+        return -1;
+    gUsers.push_back(std::move(gDeletedUsers[static_cast<size_t>(index)]));
+    gDeletedUsers.erase(gDeletedUsers.begin() + index);
+    return GetUserCount() - 1;
+}
+
+bool PurgeDeletedUser(int index)
+{
+    if (!ValidIndex(gDeletedUsers, index))
+        return false;
+    gDeletedUsers.erase(gDeletedUsers.begin() + index);
+    return true;
+}
+
+void EnsureLevelEntry(const std::string& level)
+{
+    const SUserRef user = GetUser(LastActive);
+    if (user.IsValid)
+        LevelEntry(*user.User, level);
+    Save();
+}
+
+void RecordLevelResult(Game::SLevelResult& result, const std::string& level)
+{
+    gLevelInfo[level] = {result.StarsTotal, result.CreepersTotal, result.MinesTotal, result.GoldTime * 100};
+    result.MadeBestTime = false;
+    const SUserRef user = GetUser(LastActive);
+    if (!user.IsValid) {
+        Save();
+        return;
+    }
+    const int sequence = ++gSequence;
+
+    std::vector<SHiscore>& scores = gHiscores[level];
+    scores.push_back({user.User->Name, result.Score, sequence});
+    std::stable_sort(scores.begin(), scores.end(), ScoreOrder);
+    for (size_t i = scores.size(); i-- > 0;) {
+        if (scores[i].Sequence == sequence) {
+            result.HiscorePlace = i < kTableSize ? static_cast<int>(i) + 1 : 0;
+            break;
+        }
+    }
+    if (scores.size() > kTableSize)
+        scores.resize(kTableSize);
+
+    std::vector<SHiscore>& times = gTimeHiscores[level];
+    result.MadeBestTime = std::all_of(times.begin(), times.end(),
+                                      [&](const SHiscore& entry) { return result.Time <= entry.Score; });
+    if (result.MadeBestTime)
+        LogLine("Made best time!\n");
+    times.push_back({user.User->Name, result.Time, sequence});
+    std::stable_sort(times.begin(), times.end(), TimeOrder);
+    if (times.size() > kTableSize)
+        times.resize(kTableSize);
+
+    SUserLevel& entry = LevelEntry(*user.User, level);
+    result.BestTime = entry.Time;
+    entry.Score = std::max(entry.Score, result.Score);
+    entry.Stars = std::max(entry.Stars, result.StarsCollected);
+    entry.Creepers = std::max(entry.Creepers, result.CreepersKilled);
+    entry.Mines = std::max(entry.Mines, result.MinesKilled);
+    if (entry.Time < 0 || entry.Time > result.Time)
+        entry.Time = result.Time;
+    if (result.Medal != 0 && (entry.Medal == 0 || entry.Medal > result.Medal))
+        entry.Medal = result.Medal;
+
+    user.User->LastCompleted = level;
+    user.User->LastSelected = level;
+    Save();
+}
+
+void SeedHiscores()
+{
+    ConfigLock lock;
+    // A generator of its own: the same tables on every first start, and no game generator moves.
+    GameRandom::SGenerator random;
+    random.Seed(1);
+    for (const SLevelListEntry& l : gLevelList) {
+        const std::string path = "levels/" + l.Name + ".lev";
+        // A level without settings runs on the defaults; it has nothing to seed from.
+        if (!IO::OpenFile(path.c_str()) || !LoadToLUA(path.c_str(), "LevFile", false))
+            continue;
+        if (gHiscores.count(l.Name))
+            continue;
+        int score = 0;
+        {
+            LuaConfig config;
+            config.Open("LevFile");
+            score = static_cast<int>(config.GetInt("Score", -1) * 0.8);
+            config.Close();
+        }
+        if (score <= 0)
+            continue;
+        std::vector<SHiscore>& list = gHiscores[l.Name];
+        for (int i = 0; i < kSeededEntries; ++i) {
+            const char* name = kDefaultNames[random.Next() % 13];
+            const int r = random.Next() % 20 + 1;
+            list.push_back({name, r < score ? score : r, ++gSequence});
+            score = score * 4 / 5;
+        }
+    }
+    if (!LuaConfig::Execute("LevFile = nil", "clear level settings"))
+        LogWarn("Cannot clear the level settings table\n");
+    for (auto& level : gHiscores)
+        std::stable_sort(level.second.begin(), level.second.end(), ScoreOrder);
+}
+
+void Shutdown()
+{
+    Save();
+    CreateTables();
+}
+
+}  // namespace PlayerProfile

@@ -1,0 +1,102 @@
+// User profiles and high scores: the users with their best results per level, the deleted users, the
+// score and time tables per level and the level information, kept in profile.lua in the write folder.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Game {
+struct SLevelResult;
+}
+
+namespace PlayerProfile {
+
+// A user's best results on one level. Time -1: none recorded; Medal 0 none, 1 gold, 2 silver, 3 bronze.
+struct SUserLevel {
+    int Score = 0;
+    int Stars = 0;
+    int Creepers = 0;
+    int Mines = 0;
+    int Time = -1;
+    int Medal = 0;
+};
+
+struct SUser {
+    std::string Name;
+    std::string LastCompleted;
+    std::string LastSelected;
+    int ScrollPos = 0;
+    int SelAndFireShowed = 0;
+    int Difficulty = 0;
+    bool OpenedDoor = false;
+    bool HelpShown = false;
+    bool Enraged = false;
+    bool GameComplete = false;
+    std::map<std::string, SUserLevel> Levels;
+};
+
+// One high-score entry; in the time table Score holds a time in hundredths. Sequence orders equal scores
+// (older first) and is not saved.
+struct SHiscore {
+    std::string Name;
+    int Score = 0;
+    int Sequence = 0;
+};
+
+struct SLevelInfo {
+    int Stars = 0;
+    int Creepers = 0;
+    int Mines = 0;
+    int Time = -1;
+};
+
+// A user by index; User points into the user list and is null when not IsValid.
+struct SUserRef {
+    bool IsValid = false;
+    SUser* User = nullptr;
+};
+
+using HiscoreTable = std::map<std::string, std::vector<SHiscore>>;
+
+extern std::vector<SUser> gUsers;
+extern std::vector<SUser> gDeletedUsers;
+extern HiscoreTable gHiscores;
+extern HiscoreTable gTimeHiscores;
+extern std::map<std::string, SLevelInfo> gLevelInfo;
+// Index of the active user, -1 for none.
+extern int LastActive;
+// Full path of profile.lua; the start-up places it in the write folder.
+extern std::string gProfilePath;
+
+// Empties every container.
+void CreateTables();
+// Reads the profile file; a missing one is seeded and written first, a broken one is kept aside under a
+// free name (profile.lua.bad, .bad1, ...) and replaced by a fresh one. True when the file was read.
+bool Load();
+// Writes the whole store through a temporary file; a failed save leaves the old file as it was.
+bool Save();
+int GetUserCount();
+SUserRef GetUser(int index);
+SUserRef GetActiveUser();
+void SetActiveUser(int index);
+int AddUser(const std::string& name);
+int FindUser(const std::string& name);
+int FindDeletedUser(const std::string& name);
+bool DeleteUser(int index);
+int RestoreUser(int index);
+bool PurgeDeletedUser(int index);
+void EnsureLevelEntry(const std::string& level);
+// Enters a completed level's result into the tables and the active user's record, fills the result's
+// best time, high-score place and best-time flag, and saves.
+void RecordLevelResult(Game::SLevelResult& result, const std::string& level);
+// Default score tables for every list level that has none, the same on every first start.
+void SeedHiscores();
+void Shutdown();
+
+// The profile text as Save writes it.
+std::string FormatProfile();
+// A Lua string literal's inside: backslash, double quote and control bytes escaped.
+std::string EscapeLuaString(const std::string& text);
+
+}  // namespace PlayerProfile

@@ -1,0 +1,368 @@
+// User profiles and high scores: the file written and read back, failed and interrupted saves, a broken file
+// kept aside, seeded tables, the level-end update and the user list operations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "foundation/foundation_test_util.h"
+#include "platform/atomic_file_test_hooks.h"
+#include "space/flow/game_context.h"
+#include "space/flow/level_list.h"
+#include "space/flow/player_profile.h"
+#include "support/data_folder.h"
+#include "support/report_recorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace PlayerProfile;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FoundationTest::ConfigState();
+        mFolder = mData.Dir().Path() / "Write Folder" / "Zorvandel";
+        fs::create_directories(mFolder);
+        gProfilePath = (mFolder / "profile.lua").string();
+        gLevelList.clear();
+        CreateTables();
+        LastActive = -1;
+    }
+    void TearDown() override
+    {
+        Platform::SetAtomicWriteHook(nullptr);
+        gLevelList.clear();
+        CreateTables();
+        LastActive = -1;
+    }
+
+    fs::path Profile() const { return gProfilePath; }
+
+    // Two users (the first active), a deleted one, both tables for one level and its information.
+    static void FillStore()
+    {
+        const int a = AddUser("A\"b\\c");
+        SUser& user = gUsers[static_cast<size_t>(a)];
+        user.LastCompleted = "level\"02";
+        user.LastSelected = "line\nbreak";
+        user.ScrollPos = 3;
+        user.SelAndFireShowed = 1;
+        user.Difficulty = 7;
+        user.HelpShown = true;
+        user.GameComplete = true;
+        user.Levels["level01"] = {12000, 10, 2, 1, 14000, 1};
+        user.Levels["level02"] = {500, 3, 0, 0, -1, 0};
+        AddUser("Bea");
+        gDeletedUsers.push_back(SUser{"Gone", "", "", 0, 0, 4, true, false, true, false, {}});
+        gHiscores["level01"] = {{"A\"b\\c", 12000, 1}, {"Bea", 9000, 2}};
+        gHiscores["empty"] = {};
+        gTimeHiscores["level01"] = {{"A\"b\\c", 14000, 1}};
+        gLevelInfo["level01"] = {10, 2, 1, 1500000};
+        LastActive = 0;
+    }
+
+    KitTest::ScopedDataFolder mData;
+    fs::path mFolder;
+};
+
+TEST_F(ProfileTest, WritesTheGoldenText)
+{
+    FillStore();
+    const std::string golden = ReadFile(fs::path(KIT_TEST_DATA_DIR) / "profile" / "golden.lua");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(FormatProfile(), golden);
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(ReadFile(Profile()), golden);
+}
+
+TEST_F(ProfileTest, EverythingSurvivesASaveAndALoad)
+{
+    FillStore();
+    ASSERT_TRUE(Save());
+    const std::string saved = FormatProfile();
+    CreateTables();
+    LastActive = -1;
+    ASSERT_TRUE(Load());
+    ASSERT_EQ(GetUserCount(), 2);
+    EXPECT_EQ(gUsers[0].Name, "A\"b\\c");
+    EXPECT_EQ(gUsers[0].LastSelected, "line\nbreak");
+    EXPECT_EQ(gUsers[0].Levels.at("level01").Time, 14000);
+    EXPECT_EQ(gUsers[0].Levels.at("level02").Time, -1);
+    EXPECT_EQ(LastActive, 0);
+    EXPECT_EQ(gHiscores.count("empty"), 0u);
+    EXPECT_EQ(FormatProfile(), saved);
+}
+
+TEST_F(ProfileTest, AnActiveIndexBeyondTheUsersBecomesNone)
+{
+    AddUser("Solo");
+    LastActive = 0;
+    ASSERT_TRUE(Save());
+    std::string text = ReadFile(Profile());
+    text.replace(text.find("LastActive = 0"), 14, "LastActive = 5");
+    std::ofstream(Profile(), std::ios::binary | std::ios::trunc) << text;
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(LastActive, -1);
+    EXPECT_FALSE(GetUser(LastActive).IsValid);
+}
+
+// A save that cannot complete leaves the previous file byte for byte.
+TEST_F(ProfileTest, AFailedSaveKeepsTheOldFile)
+{
+    AddUser("Old");
+    ASSERT_TRUE(Save());
+    const std::string before = ReadFile(Profile());
+    AddUser("New");
+
+    Platform::SetAtomicWriteHook([] { return false; });  // the rename is refused
+    EXPECT_FALSE(Save());
+    Platform::SetAtomicWriteHook(nullptr);
+    EXPECT_EQ(ReadFile(Profile()), before);
+
+    fs::remove(mFolder / "profile.lua.tmp");
+    fs::create_directory(mFolder / "profile.lua.tmp");  // the temporary file cannot be made
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(ReadFile(Profile()), before);
+}
+
+// The save runs in a child process as an ordinary user, for whom folder permissions hold (root ignores them).
+TEST_F(ProfileTest, AReadOnlyFolderFailsTheSave)
+{
+    AddUser("Old");
+    ASSERT_TRUE(Save());
+    const std::string before = ReadFile(Profile());
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(mData.Dir().Path(), open);
+    fs::permissions(mFolder.parent_path(), open);
+    fs::permissions(mFolder, open & ~fs::perms::owner_write);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            constexpr gid_t kNobody = 65534;
+            if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                std::_Exit(3);
+            AddUser("New");
+            std::_Exit(Save() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::permissions(mFolder, fs::perms::owner_all);
+    EXPECT_EQ(ReadFile(Profile()), before);
+}
+
+TEST_F(ProfileTest, ASaveKilledBeforeTheRenameLeavesTheOldFile)
+{
+    AddUser("Old");
+    ASSERT_TRUE(Save());
+    const std::string before = ReadFile(Profile());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            AddUser("New");
+            Platform::SetAtomicWriteHook([] {
+                std::_Exit(7);
+                return true;
+            });
+            (void)Save();
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(ReadFile(Profile()), before);
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(GetUserCount(), 1);
+}
+
+TEST_F(ProfileTest, ABrokenProfileIsKeptAsideUnderAFreeName)
+{
+    KitTest::ReportRecorder reports;
+    const std::string broken = "Users = { { Name = \"Lost\" ";
+    std::ofstream(mFolder / "profile.lua.bad", std::ios::binary) << "older";
+    std::ofstream(Profile(), std::ios::binary) << broken;
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(ReadFile(mFolder / "profile.lua.bad"), "older");
+    EXPECT_EQ(ReadFile(mFolder / "profile.lua.bad1"), broken);
+    // A fresh profile took its place and reads.
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(GetUserCount(), 0);
+    EXPECT_EQ(reports.Histories().size(), 1u);
+}
+
+// Score 10 seeds floors 8, 6, 4, 3, 2, 1 (each raised to a random 1..20 above it); Score 1 seeds nothing.
+TEST_F(ProfileTest, SeedingIsTheSameOnEveryFirstStart)
+{
+    mData.Write("levels/ten.lev", "Score = 10");
+    mData.Write("levels/one.lev", "Score = 1");
+    mData.Write("level_list.lua", "'Ten', 'One', 'Nofile'");
+    ASSERT_TRUE(LevelList::Load("level_list.lua"));
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(fs::exists(Profile()));
+    EXPECT_EQ(gHiscores.count("one"), 0u);
+    EXPECT_EQ(gHiscores.count("nofile"), 0u);
+    ASSERT_EQ(gHiscores.count("ten"), 1u);
+    std::vector<SHiscore> seeded = gHiscores["ten"];
+    ASSERT_EQ(seeded.size(), 6u);
+    EXPECT_TRUE(std::is_sorted(seeded.begin(), seeded.end(),
+                               [](const SHiscore& a, const SHiscore& b) { return a.Score > b.Score; }));
+    std::stable_sort(seeded.begin(), seeded.end(),
+                     [](const SHiscore& a, const SHiscore& b) { return a.Sequence < b.Sequence; });
+    const int floors[] = {8, 6, 4, 3, 2, 1};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_GE(seeded[i].Score, floors[i]) << i;
+        EXPECT_TRUE(seeded[i].Score == floors[i] || seeded[i].Score <= 20) << i;
+        EXPECT_FALSE(seeded[i].Name.empty());
+    }
+    const std::string first = FormatProfile();
+    fs::remove(Profile());
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(FormatProfile(), first);
+}
+
+Game::SLevelResult Result(int score, int time, int medal)
+{
+    Game::SLevelResult r;
+    r.Score = score;
+    r.Time = time;
+    r.Medal = medal;
+    r.StarsCollected = 4;
+    r.StarsTotal = 5;
+    r.GoldTime = 15000;
+    return r;
+}
+
+TEST_F(ProfileTest, EqualScoresKeepTheTenOldest)
+{
+    SetActiveUser(AddUser("Pilot"));
+    std::vector<int> places;
+    for (int i = 0; i < 11; ++i) {
+        Game::SLevelResult r = Result(500, 9000, 0);
+        RecordLevelResult(r, "level01");
+        places.push_back(r.HiscorePlace);
+    }
+    EXPECT_EQ(places, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+    ASSERT_EQ(gHiscores["level01"].size(), 10u);
+    EXPECT_EQ(gTimeHiscores["level01"].size(), 10u);
+    EXPECT_EQ(gLevelInfo["level01"].Stars, 5);
+    EXPECT_EQ(gUsers[0].LastCompleted, "level01");
+    EXPECT_EQ(gUsers[0].LastSelected, "level01");
+}
+
+TEST_F(ProfileTest, AnEqualScoreRanksBelowTheOlderOne)
+{
+    const std::pair<const char*, int> earlier[] = {{"Vega", 800}, {"Lyra", 500}};
+    for (const auto& [name, score] : earlier) {
+        SetActiveUser(AddUser(name));
+        Game::SLevelResult r = Result(score, 9000, 0);
+        RecordLevelResult(r, "level01");
+    }
+    SetActiveUser(AddUser("Pilot"));
+    Game::SLevelResult r = Result(500, 9000, 0);
+    RecordLevelResult(r, "level01");
+    EXPECT_EQ(r.HiscorePlace, 3);
+    EXPECT_EQ(gHiscores["level01"][1].Name, "Lyra");
+}
+
+TEST_F(ProfileTest, BestTimeAndBestValuesPerUser)
+{
+    SetActiveUser(AddUser("Pilot"));
+    struct SStep {
+        int time;
+        int medal;
+        bool madeBest;
+        int bestTimeBefore;
+        int storedTime;
+        int storedMedal;
+    };
+    const SStep steps[] = {
+        {9000, 3, true, -1, 9000, 3},  // first: the empty table counts, Time -1 is replaced
+        {9000, 2, true, 9000, 9000, 2},  // an equal best time; silver replaces bronze
+        {9500, 0, false, 9000, 9000, 2},  // no medal never replaces
+        {8000, 1, true, 9000, 8000, 1},
+        {8500, 2, false, 8000, 8000, 1},  // silver does not replace gold
+    };
+    for (const SStep& s : steps) {
+        SCOPED_TRACE(s.time);
+        Game::SLevelResult r = Result(100, s.time, s.medal);
+        RecordLevelResult(r, "level01");
+        EXPECT_EQ(r.MadeBestTime, s.madeBest);
+        EXPECT_EQ(r.BestTime, s.bestTimeBefore);
+        EXPECT_EQ(gUsers[0].Levels["level01"].Time, s.storedTime);
+        EXPECT_EQ(gUsers[0].Levels["level01"].Medal, s.storedMedal);
+    }
+    EXPECT_EQ(gTimeHiscores["level01"].front().Score, 8000);
+}
+
+TEST_F(ProfileTest, WithoutAnActiveUserOnlyTheLevelInformationChanges)
+{
+    Game::SLevelResult r = Result(100, 9000, 1);
+    r.MadeBestTime = true;
+    RecordLevelResult(r, "level01");
+    EXPECT_FALSE(r.MadeBestTime);
+    EXPECT_TRUE(gHiscores.empty());
+    EXPECT_EQ(gLevelInfo["level01"].Time, 1500000);
+    EXPECT_TRUE(fs::exists(Profile()));
+}
+
+TEST_F(ProfileTest, DeletingUsersKeepsTheActiveIndexOnTheRightUser)
+{
+    struct SCase {
+        int users;
+        int active;
+        int deleted;
+        int activeAfter;
+    };
+    const SCase cases[] = {
+        {1, 0, 0, -1}, {3, 2, 0, 1}, {3, 1, 1, 0}, {3, 0, 2, 0}, {3, -1, 1, -1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        CreateTables();
+        for (int i = 0; i < c.users; ++i)
+            AddUser("U" + std::to_string(i));
+        SetActiveUser(c.active);
+        ASSERT_TRUE(DeleteUser(c.deleted));
+        EXPECT_EQ(LastActive, c.activeAfter);
+        EXPECT_EQ(FindDeletedUser("U" + std::to_string(c.deleted)), 0);
+        EXPECT_EQ(FindUser("U" + std::to_string(c.deleted)), -1);
+    }
+    EXPECT_FALSE(DeleteUser(7));
+    EXPECT_EQ(RestoreUser(0), 2);
+    EXPECT_EQ(FindUser("U1"), 2);
+    EXPECT_EQ(RestoreUser(0), -1);
+    EXPECT_FALSE(PurgeDeletedUser(0));
+}
+
+TEST_F(ProfileTest, UserReferencesAreIndependent)
+{
+    AddUser("One");
+    AddUser("Two");
+    const SUserRef first = GetUser(0);
+    const SUserRef second = GetUser(1);
+    ASSERT_TRUE(first.IsValid && second.IsValid);
+    EXPECT_EQ(first.User->Name, "One");
+    EXPECT_EQ(second.User->Name, "Two");
+    EXPECT_FALSE(GetUser(-1).IsValid);
+    EXPECT_FALSE(GetUser(2).IsValid);
+    SetActiveUser(5);
+    EXPECT_EQ(LastActive, -1);
+    KitTest::ReportRecorder reports;
+    EXPECT_FALSE(GetActiveUser().IsValid);
+    EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"vp && vp->IsValid"});
+}
+
+}  // namespace
