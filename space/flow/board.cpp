@@ -323,8 +323,11 @@ void CBoard::Update()
         DoNextLevel(true);
         return;
     }
-    if (!gPlayer)
+    if (!gPlayer) {
+        // No drone yet, but the level's scene still moves: it is drawn, and so stepped, every frame.
+        MarkDirty();
         return;
+    }
     ++mUpdateCnt;
     bool slowKey = mSpaceHeld;
     if (Game::gContext.Joystick) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/game/game_harness.h"
+#include "tga_fixture.h"
 
 namespace GameTest {
 
@@ -34,6 +35,16 @@ inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string
     game.WriteData("tweaks.lua", "Tweaks = { Language = \"english\" }\n");
     game.WriteData("language/english.txt", "LOADING Hello\nINVALID_COMMANDLINE_PARAM Invalid command line parameter: \n");
     game.WriteData("levels/main_menu.ld", "Spheres = {}\n");
+    // The two animations the code names: the fallback of unknown names and the pointer.
+    game.WriteData("manifest.lua",
+                   "Manifest={\n"
+                   "{ Name=\"cursor_arrow\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
+                   "Size = {8, 8}},\n"
+                   "{ Name=\"no_data\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
+                   "Size = {8, 8}},\n"
+                   "};\n");
+    game.WriteData("cursor_arrow.tga", Tga(8, 8));
+    game.WriteData("no_data.tga", Tga(8, 8));
     WriteFonts(game, "europe");
 }
 

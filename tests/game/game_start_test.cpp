@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "framework/graphics/image_font.h"
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"

@@ -2,6 +2,7 @@
 #include "support/game/game_harness.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -132,6 +133,8 @@ int GameHarness::Run(const std::vector<std::string>& args)
     Platform::ScopedClock clock(mJitterNs ? static_cast<Platform::IClock&>(jitter) : plain);
     Platform::ScopedMessageBoxAnswerer answerer([this](const Platform::MessageBoxRequest& box) {
         mBoxes.push_back(box.caption + ": " + box.text);
+        // Also where a death test looks for it.
+        std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
         return (box.flags & 0xF) == Platform::MB_ABORTRETRYIGNORE ? Platform::IDIGNORE : Platform::IDOK;
     });
     Platform::ScopedStandardOutput output;
