@@ -176,6 +176,8 @@ void CBoard::RemovedFromManager(Kit::WidgetManager* manager)
     Game::UnloadLevel();
     if (mSkipButton)
         manager->RemoveWidget(mSkipButton.get());
+    // The logo pictures are the application's images: they go with the board, before the application.
+    LogoSequence::Skip();
     Sound::StopAll();
     Kit::Widget::RemovedFromManager(manager);
 }

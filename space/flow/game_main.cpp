@@ -77,7 +77,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     }
     // 2. The archive beside the data folder, when there is one.
     if (std::FILE* pak = std::fopen("../data.pak", "rb"))
-        KezPak::OpenPak(pak);
+        KezPak::gPak = KezPak::OpenPak(pak);
     // 3. and 4. The revision, the version string and the write folder.
     const Revision::SRevision revision = Revision::ReadRevision();
     const std::string version = Revision::MakeVersionString(revision);

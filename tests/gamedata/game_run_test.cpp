@@ -6,6 +6,8 @@
 #include <string>
 
 #include "space/flow/board.h"
+#include "space/flow/board_interim.h"
+#include "space/flow/logo_sequence.h"
 #include "space/flow/game_app.h"
 #include "support/game/game_harness.h"
 
@@ -20,22 +22,26 @@ TEST(GameRun, TheBuiltSetStartsOnTheMenuLevelWithoutAFailedCheck)
     // The pictures land in the build tree, where a developer can look at them.
     const fs::path shots = fs::path(KIT_BINARY_DIR) / "screenshots" / "game_run";
     fs::remove_all(shots);
-    // The loader waits a little, so that the loading screen has faded to black with its bar showing.
-    game.SlowLoads(500);
-    bool loadingShot = false;
-    bool menuShot = false;
+    // After the logos and the menu shot, the menu level is loaded again with a loader that waits a little,
+    // so that the loading screen has faded to black with its bar showing.
+    int menuAt = -1;
+    int reloadAt = -1;
     game.CloseWhen([&](CGameApp& app) {
-        if (!loadingShot && app.GetBoard()->GetLoadState() == ELS_Loading && app.mUpdateCount >= 25) {
-            loadingShot = true;
-            game.ShotAt(app.mUpdateCount + 1, shots / "loading.png");
+        CBoard* board = app.GetBoard();
+        const bool menu = board->GetLoadState() == ELS_Live && LogoSequence::IsDone() &&
+                          app.GetDialog(Menus::kMainMenuId) != nullptr;
+        if (menuAt < 0 && menu) {
+            menuAt = app.mUpdateCount;
+            game.ShotAt(menuAt + 30, shots / "menu.png");
         }
-        if (!menuShot && game.LiveAtUpdate() >= 0 && app.mUpdateCount >= game.LiveAtUpdate() + 30) {
-            menuShot = true;
-            game.ShotAt(app.mUpdateCount + 1, shots / "menu.png");
+        if (menuAt >= 0 && reloadAt < 0 && app.mUpdateCount >= menuAt + 40) {
+            reloadAt = app.mUpdateCount;
+            game.SlowLoads(500);
+            board->LoadMainMenu(false);
+            game.ShotAt(reloadAt + 25, shots / "loading.png");
         }
-        return false;
+        return reloadAt >= 0 && app.mUpdateCount >= reloadAt + 30;
     });
-    game.CloseWhenLive(40);
     EXPECT_EQ(game.Run(), 0);
     EXPECT_GE(game.LiveAtUpdate(), 1);
     for (const std::string& report : game.Reports())

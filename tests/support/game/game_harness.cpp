@@ -239,9 +239,11 @@ void GameHarness::Drawn(CGameApp& app)
 {
     mTicksPerDraw.push_back(gTickCount - mTicksAtLastDraw);
     mTicksAtLastDraw = gTickCount;
-    if (auto it = mShots.find(app.mUpdateCount); it != mShots.end()) {
-        Shot(app, it->second);
-        mShots.erase(it);
+    // Outside demos a draw need not follow every update: a shot waits for the first draw at or after its
+    // update.
+    while (!mShots.empty() && mShots.begin()->first <= app.mUpdateCount) {
+        Shot(app, mShots.begin()->second);
+        mShots.erase(mShots.begin());
     }
     if (!mShotFolder.empty())
         Shot(app, mShotFolder / ("draw_" + std::to_string(app.mUpdateCount) + ".png"));

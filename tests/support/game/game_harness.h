@@ -83,7 +83,7 @@ public:
     // Every level load begins this much real time late, on the loader thread.
     void SlowLoads(int milliseconds) { mSlowLoadMs = milliseconds; }
 
-    // Screenshots of the screen image as PNG: after one update's draw, or after every draw
+    // Screenshots of the screen image as PNG: after the first draw at or after an update, or after every draw
     // (<folder>/draw_<update>.png).
     void ShotAt(int update, const std::filesystem::path& png);
     void ShotEveryDraw(const std::filesystem::path& folder) { mShotFolder = folder; }
