@@ -9,6 +9,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image_font.h"
 #include "framework/graphics/memory_image.h"
+#include "framework/graphics/stereo_output.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
 #include "space/flow/board_interim.h"
@@ -75,6 +76,8 @@ void RegisterBoardTweaks()
 
 namespace {
 
+// Half the eye offset of stereo output in pixels: the fake-3D constant 10 / (2 x 400) times 200.
+constexpr float kStereoShift = 10.0f / (2.0f * 400.0f) * 200.0f;
 // The space bar's virtual key and Escape's.
 constexpr int kKeySpace = 32;
 constexpr int kKeyEscape = 27;
@@ -397,7 +400,8 @@ double CBoard::StepSimulation()
         return mLoadRequest;
     };
     const double gained = SimStep::Advance(mAccumulators, input, hooks, gInterpolation);
-    if (gained > 0.0 || mPauseCount == 0)
+    // A paused step leaves the view where it was.
+    if (mPauseCount == 0)
         mViewPos = gCamera.PrevViewPos + (gCamera.ViewPos - gCamera.PrevViewPos) * gInterpolation;
     return gained;
 }
@@ -441,11 +445,22 @@ void CBoard::Draw(Kit::Graphics* g)
     if (mFramesDrawn == 0)
         mLevelStartCounter = Platform::PerformanceCounter();
     ++mFramesDrawn;
+    // In stereo output each eye sees the board shifted by half the eye offset (pixels).
+    const bool stereo = gStereoActive != 0;
+    const float eyeShift = stereo ? (gStereoEye == 0 ? -kStereoShift : kStereoShift) : 0.0f;
+    g->mTransX += eyeShift;
+    DrawContents(g, stereo && gStereoEye == 1);
+    g->mTransX -= eyeShift;
+}
+
+void CBoard::DrawContents(Kit::Graphics* g, bool secondEye)
+{
     if (mLoadState == ELS_Loading || LogosShowing()) {
         DrawLoadingScreen(g);
         return;
     }
-    if (mControlMode == 1 && !Game::gContext.LevelShot)
+    // The game steps once per frame: not again for the second eye.
+    if (mControlMode == 1 && !Game::gContext.LevelShot && !secondEye)
         StepSimulation();
     if (mLoadRequest || gNoDrawMode)
         return;

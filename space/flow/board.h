@@ -116,6 +116,9 @@ public:
     bool mSpaceHeld = false;
 
 private:
+    // The draw after its stereo shift: the loading screen, or the step and the level.
+    void DrawContents(Kit::Graphics* g, bool secondEye);
+
     // The level the running load was asked for.
     std::string mLoadingLevel;
     ELoadState mLoadState = ELS_Live;

@@ -106,7 +106,8 @@ void CGameApp::UpdateFrames()
         KitAppBase::UpdateFrames();
     if (IGameRunObserver* observer = GetGameRunObserver())
         observer->Updated(*this);
-    if (gSimulateCPULoad > 0) {
+    // While the loader runs it may be reading the tweak files again, so the tweak is left alone.
+    if ((!mBoard || mBoard->GetLoadState() != ELS_Loading) && gSimulateCPULoad > 0) {
         const int64_t wait = static_cast<int64_t>(gSimulateCPULoad) * Platform::PerformanceFrequency() / 1000;
         while (Platform::PerformanceCounter() - start < wait) {
         }
@@ -261,6 +262,8 @@ void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 {
     const bool is3D = mDDInterface && mDDInterface->mIs3D;
     const bool change = wantWindowed != mIsWindowed || want3D != is3D || force;
+    // The pointer keeps its place in the logical screen across the switch.
+    const ScreenMode::SPoint logical = PointerInLogicalScreen();
     // Focus changes during the switch open no options; the switch itself does below.
     mSwitchingScreenMode = true;
     KitAppBase::SwitchScreenMode(wantWindowed, want3D, force);
@@ -271,6 +274,30 @@ void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
         if (mBoard->CanOpenOptions())
             mBoard->OpenOptions();
     }
+    PlacePointerInLogicalScreen(logical);
+}
+
+ScreenMode::SPoint CGameApp::PointerInLogicalScreen() const
+{
+    const Platform::IntPoint cursor = Platform::GetCursorPos();
+    if (mIsWindowed && mHWnd) {
+        const Platform::IntPoint origin = mHWnd->ClientToScreen({0, 0});
+        return {cursor.x - origin.x, cursor.y - origin.y};
+    }
+    const Platform::IntPoint screen = Platform::GetScreenSize();
+    return ScreenMode::DisplayToLogical({cursor.x, cursor.y}, screen.x, screen.y);
+}
+
+void CGameApp::PlacePointerInLogicalScreen(ScreenMode::SPoint logical)
+{
+    if (mIsWindowed && mHWnd) {
+        const Platform::IntPoint origin = mHWnd->ClientToScreen({0, 0});
+        Platform::SetCursorPos({origin.x + logical.mX, origin.y + logical.mY});
+        return;
+    }
+    const Platform::IntPoint screen = Platform::GetScreenSize();
+    const ScreenMode::SPoint display = ScreenMode::LogicalToDisplay(logical, screen.x, screen.y);
+    Platform::SetCursorPos({display.mX, display.mY});
 }
 
 bool CGameApp::DrawDirtyStuff()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/app/kit_app_base.h"
+#include "space/flow/screen_mode.h"
 
 class CBoard;
 
@@ -59,6 +60,11 @@ public:
     int GetExitCode() const { return mExitCode; }
 
 private:
+    // The pointer in the logical screen: relative to the client area in a window; in full screen the
+    // picture is a 4:3 area as high as the display, centred in its width.
+    ScreenMode::SPoint PointerInLogicalScreen() const;
+    void PlacePointerInLogicalScreen(ScreenMode::SPoint logical);
+
     std::unique_ptr<CBoard> mBoard;
     bool mTweakWindow = false;
     bool mSwitchingScreenMode = false;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "platform/window.h"
+#include "platform/window_test_hooks.h"
 #include "framework/graphics/image_font.h"
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
@@ -108,11 +110,46 @@ TEST(GameStart, WithoutTheMenuLevelOneReportEndsTheRun)
     EXPECT_LT(game.Updates(), 2000);
 }
 
+TEST(GameStart, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAndPauses)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    Platform::IntPoint inWindow{-1, -1};
+    Platform::IntPoint backInFullScreen{-1, -1};
+    int pausesAfterSwitch = -1;
+    bool wasWindowed = true;
+    game.CloseWhen([&](CGameApp& app) {
+        if (!MenuOpen(app))
+            return false;
+        // On a 1920 x 1080 display the picture is 1440 wide from x = 240: (1000, 540) is logical (422, 300).
+        Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
+        wasWindowed = app.mIsWindowed;
+        Platform::Inject::SetCursorScreenPos({1000, 540}, app.mHWnd);
+        app.SwitchScreenMode(true, false, false);
+        const Platform::IntPoint origin = app.mHWnd->ClientToScreen({0, 0});
+        const Platform::IntPoint cursor = Platform::GetCursorPos();
+        inWindow = {cursor.x - origin.x, cursor.y - origin.y};
+        pausesAfterSwitch = app.GetBoard()->mPauseCount;
+        app.SwitchScreenMode(false, false, false);
+        backInFullScreen = Platform::GetCursorPos();
+        return true;
+    });
+    EXPECT_EQ(game.Run(), 0);
+    ASSERT_FALSE(wasWindowed);
+    EXPECT_EQ(inWindow.x, 422);
+    EXPECT_EQ(inWindow.y, 300);
+    EXPECT_NEAR(backInFullScreen.x, 1000, 1);
+    EXPECT_EQ(backInFullScreen.y, 540);
+    EXPECT_EQ(pausesAfterSwitch, 1);
+}
+
 TEST(GameStartThread, QuittingDuringASlowLoadWaitsForTheLoader)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);
-    game.SlowLoads(300);
+    // The load is held until the close, then begins while the program shuts down.
+    game.HoldLoads(true);
+    game.SlowLoads(200);
     game.CloseAfterUpdates(3);
     EXPECT_EQ(game.Run(), 0);
     EXPECT_EQ(game.LiveAtUpdate(), -1);
@@ -138,7 +175,7 @@ TEST(GameStartThread, DebugKeysNeedControlAndWaitForTheLoad)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);
-    game.SlowLoads(100);
+    game.HoldLoads(true);
     struct Case {
         int key;
         bool ctrl;
@@ -160,6 +197,7 @@ TEST(GameStartThread, DebugKeysNeedControlAndWaitForTheLoad)
             for (const Case& c : cases)
                 if (c.whileLoading)
                     loadingAnswers.push_back(app.DebugKeyDownImmediate(c.key, c.ctrl, false));
+            game.HoldLoads(false);
         }
         if (loading)
             return false;

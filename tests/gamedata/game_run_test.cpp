@@ -8,6 +8,7 @@
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/logo_sequence.h"
+#include "space/flow/music_selection.h"
 #include "space/flow/game_app.h"
 #include "support/game/game_harness.h"
 
@@ -47,6 +48,42 @@ TEST(GameRun, TheBuiltSetStartsOnTheMenuLevelWithoutAFailedCheck)
     for (const std::string& report : game.Reports())
         ADD_FAILURE() << report;
     EXPECT_TRUE(game.MessageBoxes().empty()) << game.MessageBoxes().front();
+}
+
+// Open files of this process whose path contains the text.
+int OpenFilesNaming(const std::string& text)
+{
+    int count = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code linkError;
+        const fs::path target = fs::read_symlink(entry.path(), linkError);
+        count += !linkError && target.string().find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// The menu music plays from memory on the music player's thread: the application, and with it the player,
+// goes before the archive closes, and nothing of either is left open.
+TEST(GameRun, ClosingWhileTheMenuMusicPlaysLeavesNoArchiveOrMusicFileOpen)
+{
+    KitTest::GameHarness game;
+    game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
+    int archivesWhilePlaying = -1;
+    bool musicPlaying = false;
+    game.CloseWhen([&](CGameApp& app) {
+        if (app.mUpdateCount < 20)
+            return false;
+        archivesWhilePlaying = OpenFilesNaming("data.pak");
+        musicPlaying = app.mMusicInterface != nullptr && gCurrentMusic != 0;
+        return true;
+    });
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_TRUE(musicPlaying);
+    EXPECT_EQ(archivesWhilePlaying, 1);
+    EXPECT_EQ(OpenFilesNaming("/music/"), 0);
+    EXPECT_EQ(OpenFilesNaming("data.pak"), 0);
+    EXPECT_TRUE(game.Reports().empty());
 }
 
 }  // namespace

@@ -229,6 +229,7 @@ void GameHarness::Updated(CGameApp& app)
 void GameHarness::Close(CGameApp& app)
 {
     mClosing = true;
+    mHoldLoads.store(false);
     if (app.mHWnd)
         Platform::Inject::PushWindowEvent(app.mHWnd, Platform::Inject::WindowEvent::Close);
     else
@@ -269,6 +270,8 @@ void GameHarness::Ticked(CGameApp& app)
 
 void GameHarness::LoadBegins()
 {
+    while (mHoldLoads.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (mSlowLoadMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(mSlowLoadMs));
 }

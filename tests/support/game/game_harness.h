@@ -4,6 +4,7 @@
 // ticks per draw and screenshots.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -82,6 +83,8 @@ public:
     void SetJitter(uint64_t maxExtraNs) { mJitterNs = maxExtraNs; }
     // Every level load begins this much real time late, on the loader thread.
     void SlowLoads(int milliseconds) { mSlowLoadMs = milliseconds; }
+    // While held, a level load waits on the loader thread before it begins; closing the run lets it go.
+    void HoldLoads(bool hold) { mHoldLoads.store(hold); }
 
     // Screenshots of the screen image as PNG: after the first draw at or after an update, or after every draw
     // (<folder>/draw_<update>.png).
@@ -129,6 +132,7 @@ private:
     int mUpdateLimit = 20000;
     uint64_t mJitterNs = 0;
     int mSlowLoadMs = 0;
+    std::atomic<bool> mHoldLoads{false};
 
     std::vector<std::string> mBoxes;
     std::vector<Sound::SPlayRecord> mSounds;
