@@ -1,10 +1,12 @@
 // A small data folder the whole game starts on: revision, tweaks, strings, the four fonts (the tests' small
-// glyph sheet) and the menu level, written into a game harness's fixture folder.
+// glyph sheet), the animations the code names and the menu level, written into a game harness's fixture
+// folder.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "mini_fonts.h"
 #include "support/game/game_harness.h"
 #include "tga_fixture.h"
 
@@ -12,20 +14,7 @@ namespace GameTest {
 
 inline void WriteFonts(const KitTest::GameHarness& game, const std::string& folder)
 {
-    const std::filesystem::path fonts = game.DataFolder() / "fonts" / folder;
-    std::filesystem::create_directories(fonts);
-    std::filesystem::copy_file(std::string(KIT_TEST_DATA_DIR) + "/../../graphics/data/fonts/mini_sheet.png",
-                               fonts / "sheet.png", std::filesystem::copy_options::overwrite_existing);
-    for (const char* name : {"standard", "header", "hud", "couriernew8"})
-        game.WriteData("fonts/" + folder + "/" + name + ".txt",
-                       "Define Chars ('H' 'e' 'l' 'o' ' ');\n"
-                       "CreateHorzSpanRectList Rects (0 0 0 7) (5 5 3 5 0);\n"
-                       "SetDefaultPointSize 10;\n"
-                       "CreateLayer Main;\n"
-                       "LayerSetImage Main 'sheet.png';\n"
-                       "LayerSetImageMap Main Chars Rects;\n"
-                       "LayerSetCharWidths Main Chars (6 6 4 6 3);\n"
-                       "LayerSetAscent Main 7;\n");
+    LayoutTest::WriteMiniFonts(game.DataFolder(), folder);
 }
 
 // The menu level is only named: the level rules read nothing of it yet.
