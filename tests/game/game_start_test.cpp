@@ -25,7 +25,7 @@ bool MenuOpen(CGameApp& app)
     return app.GetDialog(Menus::kMainMenuId) != nullptr;
 }
 
-TEST(GameStart, StartsOnTheMenuLevelWithItsVersionLinesAndClosesCleanly)
+TEST(GameStartThread, StartsOnTheMenuLevelWithItsVersionLinesAndClosesCleanly)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game, "12 beta\n");
@@ -44,7 +44,7 @@ TEST(GameStart, StartsOnTheMenuLevelWithItsVersionLinesAndClosesCleanly)
         << game.WriteFolder();
 }
 
-TEST(GameStart, WithoutARevisionFileTheLogSaysNone)
+TEST(GameStartThread, WithoutARevisionFileTheLogSaysNone)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);
@@ -54,7 +54,7 @@ TEST(GameStart, WithoutARevisionFileTheLogSaysNone)
     EXPECT_NE(game.Log().find("Version: code 4701, data -1, profile <none>\n"), std::string::npos) << game.Log();
 }
 
-TEST(GameStart, AnotherLanguageReadsItsOwnStringsAndFontFolder)
+TEST(GameStartThread, AnotherLanguageReadsItsOwnStringsAndFontFolder)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);
@@ -74,7 +74,7 @@ TEST(GameStart, AnotherLanguageReadsItsOwnStringsAndFontFolder)
     EXPECT_EQ(width, 6 + 6 + 4 + 4 + 6);
 }
 
-TEST(GameStart, AMissingLevelFailsAndTheMenuLevelComesBackWithItsMenu)
+TEST(GameStartThread, AMissingLevelFailsAndTheMenuLevelComesBackWithItsMenu)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);
@@ -84,12 +84,15 @@ TEST(GameStart, AMissingLevelFailsAndTheMenuLevelComesBackWithItsMenu)
         CBoard* board = app.GetBoard();
         if (!askedForMissing && MenuOpen(app)) {
             askedForMissing = true;
+            // Held until the board has been seen loading, so that every state shows.
+            game.HoldLoads(true);
             board->mPendingLevel = "no_such_level";
             board->DoNextLevel(true);
             return false;
         }
         if (askedForMissing && (states.empty() || states.back() != board->GetLoadState()))
             states.push_back(board->GetLoadState());
+        game.HoldLoads(false);
         return askedForMissing && board->GetLoadState() == ELS_Live && MenuOpen(app) && board->mPendingLevel == "main_menu";
     });
     EXPECT_EQ(game.Run(), 0);
@@ -97,7 +100,7 @@ TEST(GameStart, AMissingLevelFailsAndTheMenuLevelComesBackWithItsMenu)
     EXPECT_TRUE(game.Reports().empty());
 }
 
-TEST(GameStart, WithoutTheMenuLevelOneReportEndsTheRun)
+TEST(GameStartThread, WithoutTheMenuLevelOneReportEndsTheRun)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);
@@ -110,7 +113,7 @@ TEST(GameStart, WithoutTheMenuLevelOneReportEndsTheRun)
     EXPECT_LT(game.Updates(), 2000);
 }
 
-TEST(GameStart, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAndPauses)
+TEST(GameStartThread, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAndPauses)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);
@@ -156,7 +159,7 @@ TEST(GameStartThread, QuittingDuringASlowLoadWaitsForTheLoader)
     EXPECT_TRUE(game.Reports().empty());
 }
 
-TEST(GameStart, PreparingDataRunsNoLoop)
+TEST(GameStartThread, PreparingDataRunsNoLoop)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(GameRun, TheBuiltSetStartsOnTheMenuLevelWithoutAFailedCheck)
+TEST(GameRunThread, TheBuiltSetStartsOnTheMenuLevelWithoutAFailedCheck)
 {
     KitTest::GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
@@ -65,7 +65,7 @@ int OpenFilesNaming(const std::string& text)
 
 // The menu music plays from memory on the music player's thread: the application, and with it the player,
 // goes before the archive closes, and nothing of either is left open.
-TEST(GameRun, ClosingWhileTheMenuMusicPlaysLeavesNoArchiveOrMusicFileOpen)
+TEST(GameRunThread, ClosingWhileTheMenuMusicPlaysLeavesNoArchiveOrMusicFileOpen)
 {
     KitTest::GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");

@@ -56,11 +56,15 @@ void ResetGameGlobals()
 
 }  // namespace
 
-void JitterClock::Sleep(uint64_t nanoseconds)
+void HarnessClock::Sleep(uint64_t nanoseconds)
 {
-    mState = mState * 214013u + 2531011u;
-    const uint64_t extra = mMaxExtraNs == 0 ? 0 : ((mState >> 8) % (mMaxExtraNs + 1));
-    mClock.Sleep(nanoseconds + extra);
+    uint64_t extra = 0;
+    if (mMaxExtraNs != 0) {
+        std::lock_guard<std::mutex> lock(mLock);
+        mState = mState * 214013u + 2531011u;
+        extra = (mState >> 8) % (mMaxExtraNs + 1);
+    }
+    mNow.fetch_add(nanoseconds + extra);
 }
 
 GameHarness::GameHarness()
@@ -128,9 +132,8 @@ int GameHarness::Run(const std::vector<std::string>& args)
     ScopedEnv config("XDG_CONFIG_HOME", (mRoot.Path() / "User Config").string().c_str());
     ScopedEnv runtime("XDG_RUNTIME_DIR", mRoot.Path().string().c_str());
     ScopedEnv settings("KIT_SETTINGS_FILE", (mRoot.Path() / "settings.ini").string().c_str());
-    JitterClock jitter(mJitterNs);
-    Platform::VirtualClock plain;
-    Platform::ScopedClock clock(mJitterNs ? static_cast<Platform::IClock&>(jitter) : plain);
+    HarnessClock harnessClock(mJitterNs);
+    Platform::ScopedClock clock(harnessClock);
     Platform::ScopedMessageBoxAnswerer answerer([this](const Platform::MessageBoxRequest& box) {
         mBoxes.push_back(box.caption + ": " + box.text);
         // Also where a death test looks for it.

@@ -23,16 +23,17 @@ class CGameApp;
 
 namespace KitTest {
 
-// A virtual clock whose sleeps last a little longer than asked, by a repeatable pseudo-random amount: a
-// machine of uneven speed.
-class JitterClock : public Platform::IClock {
+// The run's virtual clock, read by every thread of the game: sleeps advance it at once. With jitter each
+// sleep lasts a little longer than asked, by a repeatable pseudo-random amount (a machine of uneven speed).
+class HarnessClock : public Platform::IClock {
 public:
-    explicit JitterClock(uint64_t maxExtraNs) : mMaxExtraNs(maxExtraNs) {}
-    uint64_t Nanoseconds() override { return mClock.Nanoseconds(); }
+    explicit HarnessClock(uint64_t maxExtraNs) : mMaxExtraNs(maxExtraNs) {}
+    uint64_t Nanoseconds() override { return mNow.load(); }
     void Sleep(uint64_t nanoseconds) override;
 
 private:
-    Platform::VirtualClock mClock;
+    std::atomic<uint64_t> mNow{1'000'000'000ull};
+    std::mutex mLock;
     uint64_t mMaxExtraNs;
     uint32_t mState = 12345;
 };
