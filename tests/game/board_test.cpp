@@ -75,14 +75,16 @@ TEST_F(BoardTest, StepsTurnRealTimeIntoTicksByDifficultySlowMotionRampAndPause)
         mBoard.mLoadRequest = c.loadRequest;
         const int timerBefore = Game::gContext.ElapsedTicks;
         EXPECT_EQ(TicksAfter(c.stallMs), c.ticks) << c.what;
-        if (c.stallMs <= 250)
+        if (c.stallMs <= 250) {
             EXPECT_EQ(Game::gContext.ElapsedTicks - timerBefore, c.timerTicks) << c.what << ": level timer";
+        }
         mBoard.mPauseCount = 0;
         mBoard.mLoadRequest = false;
         mBoard.mSlowAmount = mBoard.mResumeRamp = 0;
         // A pause keeps no time for later: the next frame runs only its own.
-        if (c.pauseCount)
+        if (c.pauseCount) {
             EXPECT_EQ(TicksAfter(10), 1) << c.what;
+        }
     }
 }
 
@@ -166,8 +168,9 @@ TEST_F(LoadingScreenTest, FadesToBlackOverTwentyDrawsEachTakingAtLeastSeventyMil
             const uint32_t red = Pixel(5, 5) >> 16;
             EXPECT_TRUE(red > 0x80 && red < 0xFF) << std::hex << Pixel(5, 5);
         }
-        if (draw == CBoard::kFadeDraws + 1)
+        if (draw == CBoard::kFadeDraws + 1) {
             EXPECT_EQ(Pixel(5, 5), 0u);
+        }
         // A frame of a later level drawn over the screen is gone at once from then on.
         if (draw == CBoard::kFadeDraws)
             Fill(0xFF808080u);

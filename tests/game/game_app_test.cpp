@@ -43,9 +43,10 @@ TEST_F(GameAppTest, MouseLookIsTakenOnlyFromAFourByteValue)
     for (const Case& c : cases) {
         CGameApp app;
         app.RegistryEraseValue("MouseLook");
-        if (!c.bytes.empty())
+        if (!c.bytes.empty()) {
             ASSERT_TRUE(app.RegistryWrite("MouseLook", Platform::ERVT_Binary, c.bytes.data(),
                                           static_cast<uint32_t>(c.bytes.size())));
+        }
         Game::gContext.MouseLook = c.before;
         app.ReadFromRegistry();
         EXPECT_EQ(Game::gContext.MouseLook, c.after) << c.bytes.size() << " bytes, before " << c.before;
