@@ -25,6 +25,7 @@
 #include "space/foundation/lua_config.h"
 #include "space/foundation/tweak_files.h"
 #include "space/foundation/tweak_value.h"
+#include "space/objects/object_tweaks.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/animation_detail.h"
 #include "space/world/particle.h"
@@ -61,6 +62,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     // What the program registers before anything saves the tweak defaults or reads the tweak files.
     RegisterFoundationTweaks();
     RegisterWorldTweaks();
+    RegisterObjectTweaks();
     UI::RegisterTweaks();
     RegisterGameTweaks();
 
