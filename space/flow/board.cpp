@@ -26,6 +26,7 @@
 #include "space/foundation/localize.h"
 #include "space/foundation/tweak_files.h"
 #include "space/foundation/tweak_value.h"
+#include "space/objects/player_interface.h"
 #include "space/ui/game_button.h"
 #include "space/world/animation.h"
 #include "space/world/camera.h"

@@ -6,8 +6,6 @@
 #include "space/flow/dialog_inputs.h"
 #include "space/foundation/file_io.h"
 
-IPlayer* gPlayer = nullptr;
-
 namespace Game {
 
 float GetDifficultyFactor()

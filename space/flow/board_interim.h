@@ -8,11 +8,6 @@ namespace Kit {
 class KitAppBase;
 }
 
-class IPlayer;
-
-// The current drone; no level makes one yet.
-extern IPlayer* gPlayer;
-
 namespace Game {
 
 // Real seconds per game tick are 0.01 / factor: 0.6 + 0.4 x difficulty / 9 (1 at difficulty 9).
