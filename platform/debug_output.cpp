@@ -63,4 +63,20 @@ bool RedirectStandardOutput(const std::string& path)
     return ok;
 }
 
+ScopedStandardOutput::ScopedStandardOutput()
+{
+    std::fflush(stdout);
+    mSaved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+}
+
+ScopedStandardOutput::~ScopedStandardOutput()
+{
+    if (mSaved < 0) {
+        return;
+    }
+    std::fflush(stdout);
+    dup2(mSaved, STDOUT_FILENO);
+    close(mSaved);
+}
+
 }  // namespace Platform

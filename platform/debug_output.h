@@ -18,4 +18,16 @@ void DebugBreak();
 // file at once. False, with standard output left where it was, when the file cannot be opened.
 [[nodiscard]] bool RedirectStandardOutput(const std::string& path);
 
+// Keeps where standard output goes and puts it back when it goes (around a run that redirects it).
+class ScopedStandardOutput {
+public:
+    ScopedStandardOutput();
+    ~ScopedStandardOutput();
+    ScopedStandardOutput(const ScopedStandardOutput&) = delete;
+    ScopedStandardOutput& operator=(const ScopedStandardOutput&) = delete;
+
+private:
+    int mSaved = -1;
+};
+
 }  // namespace Platform

@@ -33,12 +33,19 @@ std::string UnderHome(const char* relative)
 
 std::string ProgramPath()
 {
-    std::vector<char> buffer(4096);
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) {
-        return std::string();
+    // readlink does not say how long the path is: a result that fills the buffer may be cut, so the
+    // buffer grows until the path fits.
+    for (size_t size = 4096; size <= (size_t{1} << 24); size *= 2) {
+        std::vector<char> buffer(size);
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length <= 0) {
+            return std::string();
+        }
+        if (static_cast<size_t>(length) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<size_t>(length));
+        }
     }
-    return std::string(buffer.data(), static_cast<size_t>(length));
+    return std::string();
 }
 
 std::string ProgramFolder()

@@ -664,6 +664,13 @@ uint32_t RegisterWindowMessage(const std::string& name)
 Window* GetActiveWindow() { return S().active; }
 IntPoint GetCursorPos() { return S().cursor; }
 
+void SetCursorPos(IntPoint p)
+{
+    S().cursor = p;
+    if (SdlVideoRunning())
+        SDL_WarpMouseGlobal(p.x, p.y);
+}
+
 Window* WindowFromPoint(IntPoint p)
 {
     Window* w = S().pointerWindow;

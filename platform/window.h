@@ -155,6 +155,8 @@ uint32_t RegisterWindowMessage(const std::string& name);
 Window* GetActiveWindow();
 // Pointer position in screen coordinates, and the window whose client area holds a point.
 IntPoint GetCursorPos();
+// Moves the pointer to a point in screen coordinates (SetCursorPos's role).
+void SetCursorPos(IntPoint p);
 Window* WindowFromPoint(IntPoint p);
 // Mouse capture keeps pointer messages going to the window while a button is held.
 void SetCapture(Window* window);

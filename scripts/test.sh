@@ -13,7 +13,7 @@ tsan="${KIT_TSAN_BUILD_DIR:-$here/build-tsan}"
 cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKIT_TSAN=ON -DKIT_WERROR=ON -DKIT_BUILD_BENCH=OFF
-cmake --build "$tsan" -j "$jobs" --target test_platform test_foundation test_kezpak test_app test_graphics test_sound test_world test_game
+cmake --build "$tsan" -j "$jobs" --target test_platform test_foundation test_kezpak test_app test_graphics test_sound test_world test_game test_gamedata
 (cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --output-on-failure -j "$jobs" --timeout 600 -R 'Thread|Concurren')
 

@@ -1,22 +1,12 @@
-// Entry point of the game program.
-#include <cstdio>
+// Entry point of the game program: runs the game on the data folder beside the executable.
+#include <string>
+#include <vector>
 
-#include "space/flow/game_context.h"
-#include "space/flow/level_list.h"
-#include "space/foundation/tweak_files.h"
-#include "space/objects/object_tweaks.h"
-#include "space/ui/ui_layout.h"
-#include "space/world/world_tweaks.h"
+#include "platform/folders.h"
+#include "space/flow/game_main.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    // Tweakable values are registered before anything saves their defaults or reads the tweak files.
-    RegisterFoundationTweaks();
-    RegisterWorldTweaks();
-    RegisterObjectTweaks();
-    UI::RegisterTweaks();
-    Game::RegisterTweaks();
-    LevelList::RegisterTweaks();
-    std::printf("Zorvandel 1.0\n");
-    return 0;
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return GameMain::RunGame(Platform::ProgramFolder() + "/data", args);
 }

@@ -6,6 +6,8 @@
 #include "framework/graphics/image_font.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
+#include "space/flow/game_app.h"
+#include "space/foundation/base/log.h"
 #include "space/foundation/localize.h"
 
 #include <map>
@@ -74,27 +76,15 @@ std::map<std::string, std::unique_ptr<Kit::Image>>& ImageCache()
     return cache;
 }
 
-// Whatever extension a name carries, the picture is looked for as ".png", then ".tga", then ".jp2": the
-// data set keeps the pictures the code asks for by name as PNG.
-std::unique_ptr<Kit::Image> LoadImage(const std::string& name)
-{
-    const size_t slash = name.find_last_of("/\\");
-    const size_t dot = name.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || slash < dot);
-    const std::string base = hasExtension ? name.substr(0, dot) : name;
-    for (const char* extension : {".png", ".tga", ".jp2"})
-        if (std::unique_ptr<Kit::Image> image = LoadGameImage(base + extension))
-            return image;
-    return nullptr;
-}
-
 Kit::Image* CachedImage(const std::string& name)
 {
     auto& cache = ImageCache();
     auto it = cache.find(name);
     if (it != cache.end() && it->second)
         return it->second.get();
-    std::unique_ptr<Kit::Image> image = LoadImage(name);
+    if (gLogImageLoad)
+        LogInfo("Loading image '%s'\n", name.c_str());
+    std::unique_ptr<Kit::Image> image = LoadGameImage(name);
     Kit::Image* result = image.get();
     cache[name] = std::move(image);
     return result;

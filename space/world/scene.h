@@ -2,6 +2,8 @@
 // objects updated once per game tick, deferred deletes and the named-entity waiters of a load.
 #pragma once
 
+#include "space/world/state_hash.h"
+
 #include "space/foundation/math_helpers.h"
 #include "space/world/quad_tree.h"
 
@@ -63,6 +65,9 @@ public:
     virtual Animation::SInstance* GetAnimation(int index);
     // The last step of AddEntity.
     virtual void OnAddedToScene() {}
+    // Adds the entity's own state fields to the world-state hash (its kind, position and velocity are
+    // added by whoever sums the world); each kind of object adds what its behaviour keeps.
+    virtual void AddStateHash(SStateHash& hash) const { static_cast<void>(hash); }
 
     // Checks the position, keeps the current one as the previous one and moves the entity in its tree.
     void SetPos(const Vector2& p);

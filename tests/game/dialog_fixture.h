@@ -6,6 +6,7 @@
 #include "app/loop_fixture.h"
 #include "framework/widgets/widget_manager.h"
 #include "space/flow/dialog_inputs.h"
+#include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/flow/joystick.h"
 #include "space/flow/game_assets.h"
@@ -65,7 +66,8 @@ protected:
 
     KitTest::ScopedDataFolder mFolder;
     KitTest::ReportRecorder mReports;
-    KitTest::TestApp mApp;
+    // The game's application: images are found as the game finds them (any extension, PNG first).
+    CGameApp mApp;
     DeletingPort* mPort = nullptr;
     std::vector<std::string> mSounds;
 };

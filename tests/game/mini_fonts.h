@@ -7,26 +7,33 @@
 #include "support/data_folder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace LayoutTest {
 
-inline void WriteMiniFonts(const KitTest::ScopedDataFolder& folder, const std::string& subfolder = "europe")
+// Into the data folder at the path, under fonts/<subfolder>/.
+inline void WriteMiniFonts(const std::filesystem::path& dataFolder, const std::string& subfolder = "europe")
 {
-    const std::filesystem::path fonts = folder.Dir().Path() / "fonts" / subfolder;
+    const std::filesystem::path fonts = dataFolder / "fonts" / subfolder;
     std::filesystem::create_directories(fonts);
     std::filesystem::copy_file(std::string(KIT_TEST_DATA_DIR) + "/../../graphics/data/fonts/mini_sheet.png",
-                               fonts / "sheet.png");
+                               fonts / "sheet.png", std::filesystem::copy_options::overwrite_existing);
     for (const char* name : {"standard", "header", "hud", "couriernew8"})
-        folder.Write("fonts/" + subfolder + "/" + name + ".txt",
-                     "Define Chars ('H' 'e' 'l' 'o' ' ');\n"
-                     "CreateHorzSpanRectList Rects (0 0 0 7) (5 5 3 5 0);\n"
-                     "SetDefaultPointSize 10;\n"
-                     "CreateLayer Main;\n"
-                     "LayerSetImage Main 'sheet.png';\n"
-                     "LayerSetImageMap Main Chars Rects;\n"
-                     "LayerSetCharWidths Main Chars (6 6 4 6 3);\n"
-                     "LayerSetAscent Main 7;\n");
+        std::ofstream(fonts / (std::string(name) + ".txt"), std::ios::binary)
+            << "Define Chars ('H' 'e' 'l' 'o' ' ');\n"
+               "CreateHorzSpanRectList Rects (0 0 0 7) (5 5 3 5 0);\n"
+               "SetDefaultPointSize 10;\n"
+               "CreateLayer Main;\n"
+               "LayerSetImage Main 'sheet.png';\n"
+               "LayerSetImageMap Main Chars Rects;\n"
+               "LayerSetCharWidths Main Chars (6 6 4 6 3);\n"
+               "LayerSetAscent Main 7;\n";
+}
+
+inline void WriteMiniFonts(const KitTest::ScopedDataFolder& folder, const std::string& subfolder = "europe")
+{
+    WriteMiniFonts(folder.Dir().Path(), subfolder);
 }
 
 // Writes the fonts and loads them as the game's four.

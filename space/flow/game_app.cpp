@@ -1,0 +1,340 @@
+// The game's application object: settings, Init and Start, shut-down, images, options and debug keys.
+#include "space/flow/game_app.h"
+
+#include <cstring>
+
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/imagelib/image_lib.h"
+#include "framework/sound/sound_manager.h"
+#include "framework/widgets/dialog.h"
+#include "framework/widgets/widget_manager.h"
+#include "platform/clock.h"
+#include "platform/settings_store.h"
+#include "platform/window.h"
+#include "space/flow/board.h"
+#include "space/flow/board_interim.h"
+#include "space/flow/game_context.h"
+#include "space/flow/level_list.h"
+#include "space/flow/game_assets.h"
+#include "space/flow/game_main.h"
+#include "space/flow/joystick.h"
+#include "space/flow/manifest.h"
+#include "space/flow/music_selection.h"
+#include "space/flow/screen_mode.h"
+#include "space/foundation/base/error_report.h"
+#include "space/foundation/base/kit_utils.h"
+#include "space/foundation/base/log.h"
+#include "space/foundation/file_io.h"
+#include "space/foundation/game_random.h"
+#include "space/foundation/tweak_files.h"
+#include "space/foundation/tweak_value.h"
+#include "space/world/animation.h"
+#include "space/world/sound.h"
+
+bool gLogImageLoad = false;
+int gDefaultDifficulty = 9;
+bool gPauseOnFocusLost = true;
+std::string gStatisticsAddress;
+bool gTestLeak = false;
+
+namespace {
+
+// Tweaks of this unit that only the settings of the constructor or nothing at all read.
+bool gStartFullscreen = false;
+bool gAuto3D = true;
+std::string gAppTitle;
+bool gHiRes = false;
+int gHiResWidth = 1024;
+int gHiResHeight = 768;
+int gSimulateCPULoad = 0;
+
+// The registry value of the mouse-look flag.
+constexpr const char* kMouseLookValue = "MouseLook";
+// Debug keys: 'R' restarts the level, numeric-pad plus reads the tweak files again.
+constexpr int kKeyRestart = 'R';
+constexpr int kKeyNumpadPlus = 107;
+
+}  // namespace
+
+void RegisterGameTweaks()
+{
+    TweakMap& registry = TweakRegistry();
+    RegisterTweak("StartFullscreen", Tweak::CreateTweakValue(&gStartFullscreen), registry)->Group = "Debug";
+    RegisterTweak("Auto3D", Tweak::CreateTweakValue(&gAuto3D), registry)->Group = "Debug";
+    RegisterTweak("AppTitle", Tweak::CreateTweakValue(&gAppTitle), registry);
+    RegisterTweak("LogImageLoad", Tweak::CreateTweakValue(&gLogImageLoad), registry)->Group = "Debug";
+    RegisterTweak("HiRes", Tweak::CreateTweakValue(&gHiRes), registry)->Group = "Debug";
+    RegisterTweak("HiResWidth", Tweak::CreateTweakValue(&gHiResWidth), registry)->Group = "Debug";
+    RegisterTweak("HiResHeight", Tweak::CreateTweakValue(&gHiResHeight), registry)->Group = "Debug";
+    RegisterTweak("DefaultDifficulty", Tweak::CreateTweakValue(&gDefaultDifficulty), registry)->Group = "Debug";
+    RegisterTweak("TestLeak", Tweak::CreateTweakValue(&gTestLeak), registry)->Group = "Debug";
+    RegisterTweak("SimulateCPULoad", Tweak::CreateTweakValue(&gSimulateCPULoad), registry)->Group = "Debug";
+    RegisterTweak("PauseOnFocusLost", Tweak::CreateTweakValue(&gPauseOnFocusLost), registry);
+    RegisterTweak("StatisticsAddress", Tweak::CreateTweakValue(&gStatisticsAddress), registry);
+    RegisterBoardTweaks();
+}
+
+CGameApp::CGameApp()
+{
+    mCompanyName = "KezGames";
+    mFullCompanyName = "KezGames";
+    mProdName = "Zorvandel";
+    mTitle = "Zorvandel";
+    mProductVersion = "1.0";
+    mRegKey = mCompanyName + "\\" + mProdName;
+    mWidth = gHiRes ? gHiResWidth : 800;
+    mHeight = gHiRes ? gHiResHeight : 600;
+    mBitsPerPixel = 32;
+    mIsWindowed = false;
+    mCustomCursorsEnabled = true;
+    mMusicVolume = 1.0;
+    mSfxVolume = 1.0;
+    mAutoEnable3D = gAuto3D;
+}
+
+CGameApp::~CGameApp()
+{
+    mBoard.reset();
+}
+
+void CGameApp::UpdateFrames()
+{
+    const int64_t start = Platform::PerformanceCounter();
+    Sound::Update(0.01f);
+    // While another application has the focus nothing of the game moves.
+    if (mActive)
+        KitAppBase::UpdateFrames();
+    if (IGameRunObserver* observer = GetGameRunObserver())
+        observer->Updated(*this);
+    // While the loader runs it may be reading the tweak files again, so the tweak is left alone.
+    if ((!mBoard || mBoard->GetLoadState() != ELS_Loading) && gSimulateCPULoad > 0) {
+        const int64_t wait = static_cast<int64_t>(gSimulateCPULoad) * Platform::PerformanceFrequency() / 1000;
+        while (Platform::PerformanceCounter() - start < wait) {
+        }
+    }
+}
+
+void CGameApp::PreTerminate()
+{
+    mStopEvent.store(true, std::memory_order_release);
+    if (mBoard) {
+        // The loader sees the stop event and gives up, or finishes; either way it is joined here.
+        mBoard->WaitForLoader();
+        if (mWidgetManager)
+            mWidgetManager->RemoveWidget(mBoard.get());
+    }
+    if (Kit::Dialog* menu = GetDialog(kMainMenuDialogId)) {
+        KillDialog(kMainMenuDialogId, true, false);
+        delete menu;
+    }
+    mBoard.reset();
+    {
+        std::lock_guard<std::recursive_mutex> lock(mFontLock);
+        FreeFonts();
+    }
+    if (mSoundManager)
+        mSoundManager->ReleaseSounds();
+}
+
+void CGameApp::WriteToRegistry()
+{
+    KitAppBase::WriteToRegistry();
+    const uint32_t value = Game::gContext.MouseLook ? 1 : 0;
+    static_cast<void>(RegistryWrite(kMouseLookValue, Platform::ERVT_Dword, &value, sizeof value));
+}
+
+void CGameApp::ReadFromRegistry()
+{
+    KitAppBase::ReadFromRegistry();
+    uint32_t type = 0;
+    uint8_t bytes[8] = {};
+    uint32_t size = sizeof bytes;
+    // Only a value of exactly four bytes is the flag; anything else leaves it as it was.
+    if (RegistryRead(kMouseLookValue, type, bytes, size) && size == 4) {
+        const uint32_t value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        Game::gContext.MouseLook = value != 0;
+    }
+}
+
+void CGameApp::HandleCmdLineParam(const std::string& key, const std::string& value)
+{
+    if (key == "-shots") {
+        const uint32_t off = 0;
+        static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &off, sizeof off));
+        Tweak::gLevelShotMode = true;
+        LoadTweakFile("level_shot_tweaks.lua");
+        mLevelShots = true;
+        if (!value.empty())
+            LevelList::SetSingleLevel(value);
+    } else if (key == "-tweak") {
+        mTweakWindow = true;
+    } else if (key == "-prepare_data") {
+        mPrepareData = true;
+    } else if (key == "-vista") {
+        // The entry point reads it from the raw command line.
+    } else {
+        KitAppBase::HandleCmdLineParam(key, value);
+    }
+}
+
+void CGameApp::Start()
+{
+    CHECK(!mBoard.get());
+    if (mBoard)
+        return;
+    mBoard = std::make_unique<CBoard>();
+    mBoard->Resize(0, 0, mWidth, mHeight);
+    if (mWidgetManager)
+        mWidgetManager->AddWidget(mBoard.get());
+    KitAppBase::Start();
+}
+
+void CGameApp::Init()
+{
+    mSwitchingScreenMode = false;
+    mStopEvent.store(false, std::memory_order_release);
+    KitAppBase::Init();
+    // The main thread's numbers follow the framework's seed (a demo's while it plays).
+    GameRandom::Seed(static_cast<uint32_t>(GetRandSeed()));
+    Manifest::LoadOrBuild(mPrepareData);
+    if (mPrepareData)
+        Animation::ExportAtlases();
+    LoadTweaks();
+    Game::gContext.Difficulty = gDefaultDifficulty;
+    Game::gContext.Joystick = Joystick::Init();
+    Game::gContext.LevelShotMode = mLevelShots;
+    const char* fontNames[kNumGameFonts] = {"standard", "header", "hud", "couriernew8"};
+    for (int i = 0; i < kNumGameFonts; ++i) {
+        LoadFont(fontNames[i], this, i);
+        std::lock_guard<std::recursive_mutex> lock(mFontLock);
+    }
+    // What generation 1 stamps (the cursor and the preload's common set) stays for the whole run.
+    Animation::gLoadGeneration.store(1, std::memory_order_release);
+    Animation::gLevelLoading.store(true, std::memory_order_release);
+    Animation::GetAniDef("cursor_arrow");
+    Animation::Preload(nullptr, [](void*, int) { return true; });
+    PlayMusic("menu");
+}
+
+bool CGameApp::ChangeDirHook(const std::string&)
+{
+    // The entry point made the data folder current.
+    return true;
+}
+
+Kit::DDImage* CGameApp::GetImage(const std::string& fileName, bool commitBits)
+{
+    const std::string name = ImageNameWithoutExtension(fileName);
+    const std::string cachedPath = Kit::GetAppDataFolder() + "cached/" + name + ".tga";
+    auto opens = [](const std::string& path) { return IO::OpenFile(path.c_str()) != nullptr; };
+    std::string source;
+    bool cacheIt = false;
+    if (opens(cachedPath)) {
+        source = cachedPath;
+    } else if (Kit::DDImage* png = KitAppBase::GetImage(name + ".png", commitBits)) {
+        return png;
+    } else if (opens(name + ".tga")) {
+        source = name + ".tga";
+    } else if (opens(name + ".jp2")) {
+        source = name + ".jp2";
+        cacheIt = true;
+    } else {
+        return nullptr;
+    }
+    std::unique_ptr<ImageLib::Image> aLoadedImage = ImageLib::GetImage(source, true);
+    CHECK(aLoadedImage);
+    if (!aLoadedImage)
+        return nullptr;
+    auto* image = new Kit::DDImage(Kit::DDInterface::GetAppDisplay());
+    image->mFilePath = name;
+    image->SetBits(aLoadedImage->GetBits(), aLoadedImage->GetWidth(), aLoadedImage->GetHeight(), commitBits);
+    if (cacheIt) {
+        // The next start reads the quick copy instead of decoding the JPEG-2000 file again.
+        Kit::MkDir(Kit::GetFileDir(cachedPath));
+        if (!ImageLib::WriteTGAImage(cachedPath, *aLoadedImage))
+            LogWarn("Cannot write the image cache '%s'\n", cachedPath.c_str());
+    }
+    return image;
+}
+
+void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
+{
+    const bool is3D = mDDInterface && mDDInterface->mIs3D;
+    const bool change = wantWindowed != mIsWindowed || want3D != is3D || force;
+    // The pointer keeps its place in the logical screen across the switch.
+    const ScreenMode::SPoint logical = PointerInLogicalScreen();
+    // Focus changes during the switch open no options; the switch itself does below.
+    mSwitchingScreenMode = true;
+    KitAppBase::SwitchScreenMode(wantWindowed, want3D, force);
+    mSwitchingScreenMode = false;
+    if (mBoard && change) {
+        Joystick::Release();
+        Game::gContext.Joystick = Joystick::Init();
+        if (mBoard->CanOpenOptions())
+            mBoard->OpenOptions();
+    }
+    PlacePointerInLogicalScreen(logical);
+}
+
+ScreenMode::SPoint CGameApp::PointerInLogicalScreen() const
+{
+    const Platform::IntPoint cursor = Platform::GetCursorPos();
+    if (mIsWindowed && mHWnd) {
+        const Platform::IntPoint origin = mHWnd->ClientToScreen({0, 0});
+        return {cursor.x - origin.x, cursor.y - origin.y};
+    }
+    const Platform::IntPoint screen = Platform::GetScreenSize();
+    return ScreenMode::DisplayToLogical({cursor.x, cursor.y}, screen.x, screen.y);
+}
+
+void CGameApp::PlacePointerInLogicalScreen(ScreenMode::SPoint logical)
+{
+    if (mIsWindowed && mHWnd) {
+        const Platform::IntPoint origin = mHWnd->ClientToScreen({0, 0});
+        Platform::SetCursorPos({origin.x + logical.mX, origin.y + logical.mY});
+        return;
+    }
+    const Platform::IntPoint screen = Platform::GetScreenSize();
+    const ScreenMode::SPoint display = ScreenMode::LogicalToDisplay(logical, screen.x, screen.y);
+    Platform::SetCursorPos({display.mX, display.mY});
+}
+
+bool CGameApp::DrawDirtyStuff()
+{
+    const bool drawn = KitAppBase::DrawDirtyStuff();
+    if (IGameRunObserver* observer = GetGameRunObserver())
+        observer->Drawn(*this);
+    return drawn;
+}
+
+Kit::Widget* CGameApp::GetFallbackWidget()
+{
+    return mBoard.get();
+}
+
+void CGameApp::LostFocus()
+{
+    // The board's load state first: while the loader runs the tweaks may be being read again.
+    if (mBoard && mBoard->GetLoadState() != ELS_Loading && gPauseOnFocusLost && mBoard->CanOpenOptions())
+        mBoard->OpenOptions();
+}
+
+bool CGameApp::DebugKeyDownImmediate(int key, bool ctrl, bool)
+{
+    if (!ctrl)
+        return false;
+    // During a load the level and the tweaks belong to the loader.
+    if (!mBoard || mBoard->GetLoadState() == ELS_Loading)
+        return false;
+    if (key == kKeyRestart) {
+        mBoard->ResetLevel();
+        return true;
+    }
+    if (key == kKeyNumpadPlus) {
+        LoadTweaks();
+        return true;
+    }
+    return false;
+}

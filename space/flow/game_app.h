@@ -1,0 +1,77 @@
+// The game's application object: its settings, start-up and shut-down hooks, the board, the game's image
+// lookup, command-line options, debug keys and the "MouseLook" setting.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "framework/app/kit_app_base.h"
+#include "space/flow/screen_mode.h"
+
+class CBoard;
+
+// The game's tweaks of start-up and the application.
+extern bool gLogImageLoad;        // logs every image the cache loads
+extern int gDefaultDifficulty;    // difficulty at start-up
+extern bool gPauseOnFocusLost;    // losing the focus opens the options (and so pauses)
+extern std::string gStatisticsAddress;  // web page opened at exit; empty opens none
+extern bool gTestLeak;            // start-up leaks one block of 492 bytes (the leak report's test)
+// Registers every tweak of the game flow; once at start-up, before the tweak defaults are saved.
+void RegisterGameTweaks();
+
+class CGameApp : public Kit::KitAppBase {
+public:
+    // The dialog number of the main menu, which shut-down closes without deleting through the dialogs.
+    static constexpr int kMainMenuDialogId = 17;
+
+    CGameApp();
+    ~CGameApp() override;
+
+    void UpdateFrames() override;
+    void PreTerminate() override;
+    void WriteToRegistry() override;
+    void ReadFromRegistry() override;
+    void HandleCmdLineParam(const std::string& key, const std::string& value) override;
+    void Start() override;
+    void Init() override;
+    bool ChangeDirHook(const std::string& folder) override;
+    Kit::DDImage* GetImage(const std::string& fileName, bool commitBits = true) override;
+    void SwitchScreenMode(bool wantWindowed, bool want3D, bool force) override;
+    using Kit::KitAppBase::SwitchScreenMode;
+    Kit::Widget* GetFallbackWidget() override;
+    void LostFocus() override;
+    bool DebugKeyDownImmediate(int key, bool ctrl, bool alt) override;
+    bool DrawDirtyStuff() override;
+
+    CBoard* GetBoard() const { return mBoard.get(); }
+    // The stop event: set once at shut-down, polled by the loader, which then gives up.
+    bool StopRequested() const { return mStopEvent.load(std::memory_order_acquire); }
+    bool IsSwitchingScreenMode() const { return mSwitchingScreenMode; }
+    bool WantsTweakWindow() const { return mTweakWindow; }
+    bool IsPreparingData() const { return mPrepareData; }
+    // Ends the run with a failure: the loop stops and the program's exit code becomes 1.
+    void EndWithFailure()
+    {
+        mExitCode = 1;
+        Shutdown();
+    }
+    int GetExitCode() const { return mExitCode; }
+
+private:
+    // The pointer in the logical screen: relative to the client area in a window; in full screen the
+    // picture is a 4:3 area as high as the display, centred in its width.
+    ScreenMode::SPoint PointerInLogicalScreen() const;
+    void PlacePointerInLogicalScreen(ScreenMode::SPoint logical);
+
+    std::unique_ptr<CBoard> mBoard;
+    bool mTweakWindow = false;
+    bool mSwitchingScreenMode = false;
+    bool mPrepareData = false;
+    bool mLevelShots = false;
+    int mExitCode = 0;
+    // Taken once after a font is stored, so a drawing thread never sees half a font table.
+    std::recursive_mutex mFontLock;
+    std::atomic<bool> mStopEvent{false};
+};

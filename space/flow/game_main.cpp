@@ -1,0 +1,181 @@
+// The game's entry function: data folder, archive, revision, write folder, log, tweaks, strings, the Lua
+// states, level list and profiles; then one run of the application; then shut-down in a fixed order.
+#include "space/flow/game_main.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "framework/app/tweak_window.h"
+#include "kezpak/pak.h"
+#include "platform/clock.h"
+#include "platform/command_line.h"
+#include "platform/folders.h"
+#include "space/flow/board_interim.h"
+#include "space/flow/game_app.h"
+#include "space/flow/game_assets.h"
+#include "space/flow/game_context.h"
+#include "space/flow/level_hooks.h"
+#include "space/flow/level_list.h"
+#include "space/flow/player_profile.h"
+#include "space/flow/head_tracker.h"
+#include "space/flow/revision.h"
+#include "space/foundation/base/error_report.h"
+#include "space/foundation/base/kit_utils.h"
+#include "space/foundation/base/log.h"
+#include "space/foundation/crash_dump.h"
+#include "space/foundation/localize.h"
+#include "space/foundation/lua_config.h"
+#include "space/foundation/tweak_files.h"
+#include "space/foundation/tweak_value.h"
+#include "space/objects/entity_factory.h"
+#include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
+#include "space/ui/ui_layout.h"
+#include "space/world/animation_detail.h"
+#include "space/world/particle.h"
+#include "space/world/sound.h"
+#include "space/world/world_tweaks.h"
+
+namespace {
+
+IGameRunObserver* gObserver = nullptr;
+
+// Bytes of the block the leak test leaves behind, reachable from here so the leak report names it only
+// when it looks for unfreed blocks.
+constexpr size_t kTestLeakBytes = 492;
+char* gTestLeakBlock = nullptr;
+
+}  // namespace
+
+void SetGameRunObserver(IGameRunObserver* observer)
+{
+    gObserver = observer;
+}
+
+IGameRunObserver* GetGameRunObserver()
+{
+    return gObserver;
+}
+
+namespace GameMain {
+
+int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
+{
+    // What the program registers before anything saves the tweak defaults or reads the tweak files.
+    RegisterFoundationTweaks();
+    RegisterWorldTweaks();
+    RegisterObjectTweaks();
+    UI::RegisterTweaks();
+    RegisterGameTweaks();
+    Game::RegisterTweaks();
+    LevelList::RegisterTweaks();
+    // The level load reaches the entity factory and the level script through these; the objects raise
+    // their script events the same way.
+    Game::gLevelHooks.CreateEntities = &LevelLoader::CreateEntities;
+    Game::gLevelHooks.ScriptEvent = &LevelScript::CallEvent;
+    LevelObjects::SetEventHook(&LevelScript::CallEvent);
+
+    std::vector<std::string> commandLine{Platform::ProgramPath()};
+    commandLine.insert(commandLine.end(), args.begin(), args.end());
+    Platform::SetCommandLineArgs(commandLine);
+
+    // 1. The data folder becomes the current folder: every data path is relative to it.
+    std::error_code error;
+    std::filesystem::current_path(dataFolder, error);
+    if (error) {
+        ReportError("Cannot change current dir to data");
+        return 1;
+    }
+    // 2. The archive beside the data folder, when there is one.
+    if (std::FILE* pak = std::fopen("../data.pak", "rb"))
+        KezPak::gPak = KezPak::OpenPak(pak);
+    // 3. and 4. The revision, the version string and the write folder.
+    const Revision::SRevision revision = Revision::ReadRevision();
+    const std::string version = Revision::MakeVersionString(revision);
+    const bool vista = !args.empty() && args.front().rfind("-vista", 0) == 0;
+    Kit::SetupAppDataFolder("Zorvandel", version, "KezGames", vista);
+    // 5. Crash reports and the fatal-error box.
+    static_cast<void>(InstallCrashDumpHandler());
+    SetErrorReportHandler(&OnFatalError);
+    if (gObserver)
+        gObserver->ErrorHandlerInstalled();
+    // 6. and 7. Tweak defaults, the log file and its first lines.
+    SaveTweakDefaults();
+    static_cast<void>(RedirectLog());
+    LogLine("Write folder: %s\n", Kit::GetAppDataFolder().c_str());
+    LogLine("Production build\n");
+    LogLine("_SECURE_SCL=%d\n", 0);
+    LogLine("_HAS_ITERATOR_DEBUGGING=%d\n", 0);
+    LogLine("Version: code %d, data %d, profile %s\n", Revision::kBuildCode, revision.mData,
+            revision.mProfile.empty() ? "<none>" : revision.mProfile.c_str());
+    // 8. The JPEG-2000 reader sets itself up on first use. 9. The clock's counter.
+    const bool res = Platform::PerformanceFrequency() > 0;
+    CHECK(res);
+    // 10. to 14. Configuration, strings, the level-script state, the level list and the profiles.
+    LuaConfig::Init();
+    LoadTweaks();
+    LoadStrings(("language/" + gLanguage + ".txt").c_str());
+    LevelScript::RegisterApi();
+    LevelList::Load("level_list.lua");
+    PlayerProfile::gProfilePath = Kit::GetAppDataFolder() + "profile.lua";
+    Kit::MkDir(Kit::GetFileDir(PlayerProfile::gProfilePath));
+    static_cast<void>(PlayerProfile::Load());
+
+    int exitCode = 0;
+    {
+        // 15. Every report of the run names the entry point.
+        SErrorContext context("WinMain");
+        // 16. The application.
+        InstallImageCache();
+        auto app = std::make_unique<CGameApp>();
+        if (gObserver)
+            gObserver->AppMade(*app);
+        LogInfo("Initializing application\n");
+        app->Init();
+        // 17. The tweak window.
+        std::unique_ptr<Kit::CTweakWindow> tweakWindow;
+        if (app->WantsTweakWindow())
+            tweakWindow = std::make_unique<Kit::CTweakWindow>(TweakRegistry());
+        // 18. The leak report's test block.
+        if (gTestLeak && !gTestLeakBlock)
+            gTestLeakBlock = new char[kTestLeakBytes];
+        // 19. The head-mounted display, when its drivers are there.
+        HeadTracker::Start();
+        // 20. The run; with "-prepare_data" the data were made during Init and no loop runs.
+        if (app->IsPreparingData())
+            app->PreTerminate();
+        else
+            app->Start();
+        // The profiles' save at exit.
+        PlayerProfile::Shutdown();
+        if (gObserver)
+            gObserver->Ending(*app);
+
+        // 21. Caches of images, animations, particles and sound names.
+        ClearImageCache();
+        Animation::AniDefs.clear();
+        Particle::ClearSystems();
+        Sound::FadeOutAll(0.1f);
+        Sound::ClearSoundIds();
+        // 22. The statistics page, when an address is set.
+        if (!gStatisticsAddress.empty())
+            static_cast<void>(app->OpenURL(gStatisticsAddress, false));
+        // 23. The application.
+        exitCode = app->GetExitCode();
+        app.reset();
+        // 24. and 25. Both Lua states and the tweak window.
+        LuaConfig::Shutdown();
+        LevelScript::CloseState();
+        tweakWindow.reset();
+    }
+    // 26. to 29. Tweaks, archive, head-mounted display, strings.
+    FreeTweaks();
+    KezPak::ClosePak();
+    HeadTracker::Shutdown();
+    FreeStrings();
+    return exitCode;
+}
+
+}  // namespace GameMain

@@ -1,0 +1,41 @@
+// The game's entry function: everything the framework does not know about is prepared around one run of
+// the application, and torn down again in a fixed order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CGameApp;
+namespace Kit {
+class Graphics;
+}
+
+// What a test watches of a run (the game test harness installs one); the program runs without.
+class IGameRunObserver {
+public:
+    virtual ~IGameRunObserver() = default;
+    // The run's error-report handler is in place; an observer may put its own over it.
+    virtual void ErrorHandlerInstalled() {}
+    // The application exists and its Init is next.
+    virtual void AppMade(CGameApp&) {}
+    // After every framework update of 10 ms.
+    virtual void Updated(CGameApp&) {}
+    // After every drawn frame.
+    virtual void Drawn(CGameApp&) {}
+    // After every game tick (inside a draw).
+    virtual void Ticked(CGameApp&) {}
+    // On the loader thread, as a level load begins.
+    virtual void LoadBegins() {}
+    // The run is over and the application is about to be deleted.
+    virtual void Ending(CGameApp&) {}
+};
+void SetGameRunObserver(IGameRunObserver* observer);
+IGameRunObserver* GetGameRunObserver();
+
+namespace GameMain {
+
+// Runs the game on the data folder with the command-line arguments (program name excluded); returns the
+// process's exit code. The data folder becomes the current folder and stays so.
+int RunGame(const std::string& dataFolder, const std::vector<std::string>& args);
+
+}  // namespace GameMain

@@ -1,0 +1,205 @@
+// The board on its own: how its draw turns real time into game ticks (difficulty, stalls, slow motion,
+// the resume ramp, pauses, a load request, a broken difficulty) and how its loading screen looks and paces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/image_font.h"
+#include "framework/graphics/memory_image.h"
+#include "mini_fonts.h"
+#include "platform/clock.h"
+#include "space/flow/board.h"
+#include "space/flow/game_context.h"
+#include "space/flow/game_assets.h"
+#include "space/foundation/localize.h"
+#include "space/world/world_clock.h"
+#include "support/data_folder.h"
+#include "support/report_recorder.h"
+
+namespace {
+
+class BoardTest : public ::testing::Test {
+protected:
+    BoardTest() : mScoped(mClock) { mBoard.Resize(0, 0, 800, 600); }
+    ~BoardTest() override
+    {
+        Game::gContext = {};
+        GameState = EGS_WaitingForInput;
+    }
+
+    // Ticks the draw's step runs after `ms` of real time.
+    int TicksAfter(int ms)
+    {
+        const int before = gTickCount;
+        mClock.AdvanceMs(static_cast<uint64_t>(ms));
+        mBoard.StepSimulation();
+        return gTickCount - before;
+    }
+
+    Platform::VirtualClock mClock;
+    Platform::ScopedClock mScoped;
+    CBoard mBoard;
+};
+
+TEST_F(BoardTest, StepsTurnRealTimeIntoTicksByDifficultySlowMotionRampAndPause)
+{
+    struct Case {
+        const char* what;
+        int difficulty;
+        int slowAmount;
+        int resumeRamp;
+        int pauseCount;
+        bool loadRequest;
+        int stallMs;
+        int ticks;
+        int timerTicks;
+    };
+    const Case cases[] = {
+        {"a stall at difficulty 9 is cut to 0.25 s", 9, 0, 0, 0, false, 2000, 25, 0},
+        {"a stall at difficulty 0 is cut to 0.25 s", 0, 0, 0, 0, false, 2000, 15, 0},
+        {"deepest slow motion", 9, 150, 0, 0, false, 200, 5, 20},
+        {"the start of the resume ramp", 9, 0, 200, 0, false, 200, 0, 0},
+        {"halfway up the resume ramp", 9, 0, 100, 0, false, 200, 10, 10},
+        {"a pausing dialog drops the time", 9, 0, 0, 1, false, 200, 0, 0},
+        {"a load request ends the draw's ticks", 9, 0, 0, 0, true, 200, 1, 20},
+    };
+    for (const Case& c : cases) {
+        gTickCount = 0;
+        Game::gContext = {};
+        Game::gContext.Difficulty = c.difficulty;
+        GameState = EGS_Playing;
+        Game::gContext.GoalSystemEnabled = true;
+        mBoard.ResetLevel();
+        EXPECT_EQ(TicksAfter(5), 1) << c.what << ": one tick after a reset";
+        mBoard.mSlowAmount = c.slowAmount;
+        mBoard.mResumeRamp = c.resumeRamp;
+        mBoard.mPauseCount = c.pauseCount;
+        mBoard.mLoadRequest = c.loadRequest;
+        const int timerBefore = Game::gContext.ElapsedTicks;
+        EXPECT_EQ(TicksAfter(c.stallMs), c.ticks) << c.what;
+        if (c.stallMs <= 250) {
+            EXPECT_EQ(Game::gContext.ElapsedTicks - timerBefore, c.timerTicks) << c.what << ": level timer";
+        }
+        mBoard.mPauseCount = 0;
+        mBoard.mLoadRequest = false;
+        mBoard.mSlowAmount = mBoard.mResumeRamp = 0;
+        // A pause keeps no time for later: the next frame runs only its own.
+        if (c.pauseCount) {
+            EXPECT_EQ(TicksAfter(10), 1) << c.what;
+        }
+    }
+}
+
+TEST_F(BoardTest, AQuickDrawWaitsForTheShortestStep)
+{
+    mBoard.ResetLevel();
+    TicksAfter(5);
+    const uint32_t before = Platform::TimeMs();
+    mClock.AdvanceMs(1);
+    mBoard.StepSimulation();
+    EXPECT_EQ(Platform::TimeMs() - before, 2u);
+}
+
+// A difficulty outside 0..9 (a failed check) or a non-positive absolute speed (off) must not stop the game:
+// the speed stays positive and the board keeps ticking.
+TEST_F(BoardTest, ABrokenDifficultyOrAbsoluteSpeedKeepsTheLoopRunning)
+{
+    struct Case {
+        int difficulty;
+        int absoluteSpeed;
+    };
+    const int savedSpeed = Game::gAbsoluteSpeed;
+    for (const Case& c : {Case{-14, 0}, Case{-100, 0}, Case{10, 0}, Case{9, -5}}) {
+        KitTest::ReportRecorder reports;
+        Game::gContext.Difficulty = c.difficulty;
+        Game::gAbsoluteSpeed = c.absoluteSpeed;
+        mBoard.ResetLevel();
+        EXPECT_GT(TicksAfter(100), 0) << c.difficulty << " " << c.absoluteSpeed;
+        const bool outOfRange = c.difficulty < 0 || c.difficulty > 9;
+        EXPECT_EQ(reports.Messages().empty(), !outOfRange) << c.difficulty << " " << c.absoluteSpeed;
+    }
+    Game::gAbsoluteSpeed = savedSpeed;
+}
+
+class LoadingScreenTest : public BoardTest {
+protected:
+    LoadingScreenTest()
+    {
+        LayoutTest::WriteMiniFonts(mFolder);
+        LoadStringsFromText("LOADING Hello\n");
+        LoadFont("standard", nullptr, 0);
+        mScreen.Create(800, 600);
+        Fill(0xFFFFFFFFu);
+    }
+    ~LoadingScreenTest() override
+    {
+        FreeFonts();
+        FreeStrings();
+    }
+
+    void Fill(uint32_t colour)
+    {
+        uint32_t* bits = mScreen.GetBits();
+        for (int i = 0; i < 800 * 600; ++i)
+            bits[i] = colour;
+        mScreen.BitsChanged();
+    }
+    uint32_t Pixel(int x, int y) { return mScreen.GetBits()[y * 800 + x] & 0xFFFFFFu; }
+    // The bar's length: white pixels on its middle row.
+    int BarWidth()
+    {
+        int width = 0;
+        const int y = BarRow();
+        for (int x = 0; x < 800; ++x)
+            width += Pixel(x, y) == 0xFFFFFFu ? 1 : 0;
+        return width;
+    }
+    int BarRow()
+    {
+        Kit::Font* font = gFonts[0];
+        return 300 + font->GetHeight() - font->GetAscent() + 2 + 2;
+    }
+    void Draw()
+    {
+        Kit::Graphics g(&mScreen);
+        mBoard.DrawLoadingScreen(&g);
+    }
+
+    KitTest::ScopedDataFolder mFolder;
+    Kit::MemoryImage mScreen;
+};
+
+TEST_F(LoadingScreenTest, FadesToBlackOverTwentyDrawsEachTakingAtLeastSeventyMilliseconds)
+{
+    for (int draw = 1; draw <= 21; ++draw) {
+        const uint32_t before = Platform::TimeMs();
+        Draw();
+        EXPECT_GE(Platform::TimeMs() - before, 70u) << "draw " << draw;
+        // The first draws dim the last frame; they do not blank it.
+        if (draw == 1) {
+            const uint32_t red = Pixel(5, 5) >> 16;
+            EXPECT_TRUE(red > 0x80 && red < 0xFF) << std::hex << Pixel(5, 5);
+        }
+        if (draw == CBoard::kFadeDraws + 1) {
+            EXPECT_EQ(Pixel(5, 5), 0u);
+        }
+        // A frame of a later level drawn over the screen is gone at once from then on.
+        if (draw == CBoard::kFadeDraws)
+            Fill(0xFF808080u);
+    }
+}
+
+TEST_F(LoadingScreenTest, TheBarFollowsTheLoadButNeverShowsLessThanTenPercent)
+{
+    const int textWidth = gFonts[0]->StringWidth("Hello");
+    for (const int percent : {0, 50, 100}) {
+        Fill(0xFF000000u);
+        mBoard.SetLoadProgress(percent);
+        Draw();
+        EXPECT_EQ(BarWidth(), textWidth * std::max(percent, 10) / 100) << percent << " %";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The whole program from start to close on a small data folder: start-up order and log, the menu level,
+// failed loads, the loader at shut-down, options, debug keys and a recorded run replayed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "platform/window.h"
+#include "platform/window_test_hooks.h"
+#include "framework/graphics/image_font.h"
+#include "space/flow/board.h"
+#include "space/flow/board_interim.h"
+#include "space/flow/game_app.h"
+#include "space/flow/game_assets.h"
+#include "space/foundation/localize.h"
+
+namespace {
+
+using KitTest::GameHarness;
+
+bool MenuOpen(CGameApp& app)
+{
+    return app.GetDialog(Menus::kMainMenuId) != nullptr;
+}
+
+TEST(GameStartThread, StartsOnTheMenuLevelWithItsVersionLinesAndClosesCleanly)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game, "12 beta\n");
+    game.CloseWhen(MenuOpen);
+    EXPECT_EQ(game.Run(), 0);
+
+    EXPECT_GE(game.LiveAtUpdate(), 1);
+    EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
+    const std::string log = game.Log();
+    for (const std::string& line : {"Write folder: " + game.WriteFolder() + "\n", std::string("Production build\n"),
+                                    std::string("Version: code 4701, data 12, profile beta\n"),
+                                    std::string("(INFO) Initializing application\n")})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
+    // The write folder keeps the capitals of its path, and the profile path lies in it.
+    EXPECT_NE(game.WriteFolder().find("/User Data/KezGames/Zorvandel/v4701-12-beta/"), std::string::npos)
+        << game.WriteFolder();
+}
+
+TEST(GameStartThread, WithoutARevisionFileTheLogSaysNone)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    std::filesystem::remove(game.DataFolder() / "revision.txt");
+    game.CloseWhenLive();
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_NE(game.Log().find("Version: code 4701, data -1, profile <none>\n"), std::string::npos) << game.Log();
+}
+
+TEST(GameStartThread, AnotherLanguageReadsItsOwnStringsAndFontFolder)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    game.WriteData("tweaks.lua", "Tweaks = { Language = \"polish\" }\n");
+    game.WriteData("language/polish.txt", "LOADING Wczytywanie\n");
+    GameTest::WriteFonts(game, "polish");
+    std::filesystem::remove_all(game.DataFolder() / "fonts" / "europe");
+    std::string loading;
+    int width = 0;
+    game.CloseWhen([&](CGameApp&) {
+        loading = LocalizeString("$$LOADING$$LOADING");
+        width = gFonts[0] ? gFonts[0]->StringWidth("Hello") : 0;
+        return true;
+    });
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_EQ(loading, "Wczytywanie");
+    EXPECT_EQ(width, 6 + 6 + 4 + 4 + 6);
+}
+
+TEST(GameStartThread, AMissingLevelFailsAndTheMenuLevelComesBackWithItsMenu)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    std::vector<ELoadState> states;
+    bool askedForMissing = false;
+    game.CloseWhen([&](CGameApp& app) {
+        CBoard* board = app.GetBoard();
+        if (!askedForMissing && MenuOpen(app)) {
+            askedForMissing = true;
+            // Held until the board has been seen loading, so that every state shows.
+            game.HoldLoads(true);
+            board->mPendingLevel = "no_such_level";
+            board->DoNextLevel(true);
+            return false;
+        }
+        if (askedForMissing && (states.empty() || states.back() != board->GetLoadState()))
+            states.push_back(board->GetLoadState());
+        game.HoldLoads(false);
+        return askedForMissing && board->GetLoadState() == ELS_Live && MenuOpen(app) && board->mPendingLevel == "main_menu";
+    });
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_EQ(states, (std::vector<ELoadState>{ELS_Loading, ELS_Failed, ELS_Loading, ELS_Live}));
+    // The missing data file is reported once by the Lua loader; the failed load itself reports nothing.
+    const std::vector<std::string> reports = game.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("Failed to open LUA file 'levels/no_such_level.ld'", 0), 0u) << reports[0];
+}
+
+TEST(GameStartThread, WithoutTheMenuLevelTheBoardReportsOnceAndEndsTheRun)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    std::filesystem::remove(game.DataFolder() / "levels" / "main_menu.ld");
+    game.SetUpdateLimit(2000);
+    EXPECT_EQ(game.Run(), 1);
+    const std::vector<std::string> reports = game.Reports();
+    // The Lua loader's report of the missing file, then the board's one report that ends the run.
+    ASSERT_EQ(reports.size(), 2u) << reports[0];
+    EXPECT_EQ(reports[0].rfind("Failed to open LUA file 'levels/main_menu.ld'", 0), 0u) << reports[0];
+    EXPECT_EQ(reports[1].rfind("Cannot load level 'main_menu'", 0), 0u) << reports[1];
+    EXPECT_LT(game.Updates(), 2000);
+}
+
+TEST(GameStartThread, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAndPauses)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    Platform::IntPoint inWindow{-1, -1};
+    Platform::IntPoint backInFullScreen{-1, -1};
+    int pausesAfterSwitch = -1;
+    bool wasWindowed = true;
+    game.CloseWhen([&](CGameApp& app) {
+        if (!MenuOpen(app))
+            return false;
+        // On a 1920 x 1080 display the picture is 1440 wide from x = 240: (1000, 540) is logical (422, 300).
+        Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
+        wasWindowed = app.mIsWindowed;
+        Platform::Inject::SetCursorScreenPos({1000, 540}, app.mHWnd);
+        app.SwitchScreenMode(true, false, false);
+        const Platform::IntPoint origin = app.mHWnd->ClientToScreen({0, 0});
+        const Platform::IntPoint cursor = Platform::GetCursorPos();
+        inWindow = {cursor.x - origin.x, cursor.y - origin.y};
+        pausesAfterSwitch = app.GetBoard()->mPauseCount;
+        app.SwitchScreenMode(false, false, false);
+        backInFullScreen = Platform::GetCursorPos();
+        return true;
+    });
+    EXPECT_EQ(game.Run(), 0);
+    ASSERT_FALSE(wasWindowed);
+    EXPECT_EQ(inWindow.x, 422);
+    EXPECT_EQ(inWindow.y, 300);
+    EXPECT_NEAR(backInFullScreen.x, 1000, 1);
+    EXPECT_EQ(backInFullScreen.y, 540);
+    EXPECT_EQ(pausesAfterSwitch, 1);
+}
+
+TEST(GameStartThread, QuittingDuringASlowLoadWaitsForTheLoader)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    // The load is held until the close, then begins while the program shuts down.
+    game.HoldLoads(true);
+    game.SlowLoads(200);
+    game.CloseAfterUpdates(3);
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_EQ(game.LiveAtUpdate(), -1);
+    EXPECT_TRUE(game.Reports().empty());
+}
+
+TEST(GameStartThread, PreparingDataRunsNoLoop)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    EXPECT_EQ(game.Run({"-prepare_data"}), 0);
+    EXPECT_EQ(game.Updates(), 0);
+}
+
+TEST(GameStartDeathTest, AnUnknownOptionIsRefused)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    EXPECT_EXIT(game.Run({"-foo"}), ::testing::ExitedWithCode(1), "Invalid command line parameter: -foo");
+}
+
+TEST(GameStartThread, DebugKeysNeedControlAndWaitForTheLoad)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    game.HoldLoads(true);
+    struct Case {
+        int key;
+        bool ctrl;
+        bool whileLoading;
+        bool used;
+    };
+    const Case cases[] = {
+        {'R', true, true, false},  {107, true, true, false}, {'R', true, false, true},
+        {107, true, false, true},  {'R', false, false, false}, {107, false, false, false},
+        {'G', true, false, false},
+    };
+    std::vector<bool> loadingAnswers;
+    std::vector<bool> liveAnswers;
+    bool askedLoading = false;
+    game.CloseWhen([&](CGameApp& app) {
+        const bool loading = app.GetBoard()->GetLoadState() == ELS_Loading;
+        if (loading && !askedLoading) {
+            askedLoading = true;
+            for (const Case& c : cases)
+                if (c.whileLoading)
+                    loadingAnswers.push_back(app.DebugKeyDownImmediate(c.key, c.ctrl, false));
+            game.HoldLoads(false);
+        }
+        if (loading)
+            return false;
+        for (const Case& c : cases)
+            if (!c.whileLoading)
+                liveAnswers.push_back(app.DebugKeyDownImmediate(c.key, c.ctrl, false));
+        return true;
+    });
+    EXPECT_EQ(game.Run(), 0);
+    std::vector<bool> expectLoading;
+    std::vector<bool> expectLive;
+    for (const Case& c : cases)
+        (c.whileLoading ? expectLoading : expectLive).push_back(c.used);
+    EXPECT_EQ(loadingAnswers, expectLoading);
+    EXPECT_EQ(liveAnswers, expectLive);
+}
+
+TEST(GameStartThread, ARecordedRunReplaysTickForTickOnAnUnevenMachine)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    const std::string demo = (game.UserDataFolder() / "run.dmo").string();
+    game.KeyAt(30, ' ');
+    game.CloseWhenLive(60);
+    ASSERT_EQ(game.Run({"-record", "-demofile=" + demo}), 0);
+    const int live = game.LiveAtUpdate();
+    const std::vector<int> ticksPerDraw = game.TicksPerDraw();
+    const std::vector<GameHarness::STick> ticks = game.Ticks();
+    ASSERT_GT(ticks.size(), 50u);
+
+    // The same data and write folder, a machine of uneven speed and a slower loader.
+    GameHarness& replay = game;
+    replay.ClearScript();
+    replay.SetJitter(3'000'000);
+    replay.SlowLoads(150);
+    ASSERT_EQ(replay.Run({"-play", "-demofile=" + demo}), 0);
+    EXPECT_EQ(replay.LiveAtUpdate(), live);
+    EXPECT_EQ(replay.TicksPerDraw(), ticksPerDraw);
+    ASSERT_EQ(replay.Ticks().size(), ticks.size());
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_EQ(replay.Ticks()[i].mUpdate, ticks[i].mUpdate) << "tick " << i;
+        EXPECT_EQ(replay.Ticks()[i].mHash, ticks[i].mHash) << "tick " << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The program on the data set the build made: a headless start reaches the menu level with no failed check,
+// and its loading screen and menu scene are kept as pictures for a look.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "space/flow/board.h"
+#include "space/flow/board_interim.h"
+#include "space/flow/logo_sequence.h"
+#include "space/flow/music_selection.h"
+#include "space/flow/game_app.h"
+#include "support/game/game_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GameRunThread, TheBuiltSetStartsOnTheMenuLevelWithoutAFailedCheck)
+{
+    KitTest::GameHarness game;
+    game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
+    // The pictures land in the build tree, where a developer can look at them.
+    const fs::path shots = fs::path(KIT_BINARY_DIR) / "screenshots" / "game_run";
+    fs::remove_all(shots);
+    // After the logos and the menu shot, the menu level is loaded again with a loader that waits a little,
+    // so that the loading screen has faded to black with its bar showing.
+    int menuAt = -1;
+    int reloadAt = -1;
+    game.CloseWhen([&](CGameApp& app) {
+        CBoard* board = app.GetBoard();
+        const bool menu = board->GetLoadState() == ELS_Live && LogoSequence::IsDone() &&
+                          app.GetDialog(Menus::kMainMenuId) != nullptr;
+        if (menuAt < 0 && menu) {
+            menuAt = app.mUpdateCount;
+            game.ShotAt(menuAt + 30, shots / "menu.png");
+        }
+        if (menuAt >= 0 && reloadAt < 0 && app.mUpdateCount >= menuAt + 40) {
+            reloadAt = app.mUpdateCount;
+            game.SlowLoads(500);
+            board->LoadMainMenu(false);
+            game.ShotAt(reloadAt + 25, shots / "loading.png");
+        }
+        return reloadAt >= 0 && app.mUpdateCount >= reloadAt + 30;
+    });
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_GE(game.LiveAtUpdate(), 1);
+    for (const std::string& report : game.Reports())
+        ADD_FAILURE() << report;
+    EXPECT_TRUE(game.MessageBoxes().empty()) << game.MessageBoxes().front();
+}
+
+// Open files of this process whose path contains the text.
+int OpenFilesNaming(const std::string& text)
+{
+    int count = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code linkError;
+        const fs::path target = fs::read_symlink(entry.path(), linkError);
+        count += !linkError && target.string().find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// The menu music plays from memory on the music player's thread: the application, and with it the player,
+// goes before the archive closes, and nothing of either is left open.
+TEST(GameRunThread, ClosingWhileTheMenuMusicPlaysLeavesNoArchiveOrMusicFileOpen)
+{
+    KitTest::GameHarness game;
+    game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
+    int archivesWhilePlaying = -1;
+    bool musicPlaying = false;
+    game.CloseWhen([&](CGameApp& app) {
+        if (app.mUpdateCount < 20)
+            return false;
+        archivesWhilePlaying = OpenFilesNaming("data.pak");
+        musicPlaying = app.mMusicInterface != nullptr && gCurrentMusic != 0;
+        return true;
+    });
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_TRUE(musicPlaying);
+    EXPECT_EQ(archivesWhilePlaying, 1);
+    EXPECT_EQ(OpenFilesNaming("/music/"), 0);
+    EXPECT_EQ(OpenFilesNaming("data.pak"), 0);
+    EXPECT_TRUE(game.Reports().empty());
+}
+
+}  // namespace

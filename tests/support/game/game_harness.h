@@ -1,0 +1,149 @@
+// The game test harness: the real program (GameMain::RunGame) on a data folder, with SDL's dummy drivers,
+// virtual time, a write folder with capitals in its path, input by update number, run-until conditions,
+// and what the run leaves behind: the log, failed-check reports, game sounds, world-state hashes per tick,
+// ticks per draw and screenshots.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "space/flow/game_main.h"
+#include "space/world/sound.h"
+#include "support/test_support.h"
+
+class CGameApp;
+
+namespace KitTest {
+
+// The run's virtual clock, read by every thread of the game: sleeps advance it at once. With jitter each
+// sleep lasts a little longer than asked, by a repeatable pseudo-random amount (a machine of uneven speed).
+class HarnessClock : public Platform::IClock {
+public:
+    explicit HarnessClock(uint64_t maxExtraNs) : mMaxExtraNs(maxExtraNs) {}
+    uint64_t Nanoseconds() override { return mNow.load(); }
+    void Sleep(uint64_t nanoseconds) override;
+
+private:
+    std::atomic<uint64_t> mNow{1'000'000'000ull};
+    std::mutex mLock;
+    uint64_t mMaxExtraNs;
+    uint32_t mState = 12345;
+};
+
+class GameHarness : private IGameRunObserver {
+public:
+    // What happened in one game tick.
+    struct STick {
+        int mUpdate = 0;   // framework updates so far
+        int mTick = 0;     // gTickCount after the tick
+        uint64_t mHash = 0;
+    };
+
+    GameHarness();
+    ~GameHarness() override;
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    // The data folder: an empty fixture folder the test fills, or one given (such as the built set).
+    const std::filesystem::path& DataFolder() const { return mDataFolder; }
+    void UseDataFolder(const std::filesystem::path& folder) { mDataFolder = folder; }
+    std::filesystem::path WriteData(const std::string& relative, const std::string& bytes) const;
+    // The folder under which the game makes its write folder ("<root>/User Data"); the write folder itself
+    // is known once a run has started.
+    const std::filesystem::path& UserDataFolder() const { return mUserData; }
+    const std::string& WriteFolder() const { return mWriteFolder; }
+
+    // Input and actions by framework update number (after that update).
+    void At(int update, std::function<void(CGameApp&)> action);
+    // A key press and its release, as the window would send them.
+    void KeyAt(int update, int virtualKey);
+    // Run-until: the window is closed after the first update at which the condition holds.
+    void CloseWhen(std::function<bool(CGameApp&)> condition);
+    void CloseAfterUpdates(int updates);
+    // The board is live (a load adopted, nothing loading or asked for) since this many updates.
+    void CloseWhenLive(int updatesAfter = 0);
+    void CloseWhenLog(const std::string& text);
+    // Forgets the actions and run-until conditions (a replay takes its input and its end from the demo).
+    void ClearScript()
+    {
+        mActions.clear();
+        mCloseConditions.clear();
+    }
+    // Whatever the script says, the run is ended after this many updates (a test never hangs).
+    void SetUpdateLimit(int updates) { mUpdateLimit = updates; }
+
+    // Time: virtual by default; with jitter each sleep lasts up to maxExtraNs longer.
+    void SetJitter(uint64_t maxExtraNs) { mJitterNs = maxExtraNs; }
+    // Every level load begins this much real time late, on the loader thread.
+    void SlowLoads(int milliseconds) { mSlowLoadMs = milliseconds; }
+    // While held, a level load waits on the loader thread before it begins; closing the run lets it go.
+    void HoldLoads(bool hold) { mHoldLoads.store(hold); }
+
+    // Screenshots of the screen image as PNG: after the first draw at or after an update, or after every draw
+    // (<folder>/draw_<update>.png).
+    void ShotAt(int update, const std::filesystem::path& png);
+    void ShotEveryDraw(const std::filesystem::path& folder) { mShotFolder = folder; }
+
+    // Runs the game with the arguments; returns its exit code. The current folder is restored after.
+    int Run(const std::vector<std::string>& args = {});
+
+    // What the last run left.
+    std::string Log() const;
+    std::vector<std::string> Reports() const;
+    const std::vector<std::string>& MessageBoxes() const { return mBoxes; }
+    const std::vector<Sound::SPlayRecord>& Sounds() const { return mSounds; }
+    const std::vector<STick>& Ticks() const { return mTicks; }
+    // Game ticks run by each draw, in draw order.
+    const std::vector<int>& TicksPerDraw() const { return mTicksPerDraw; }
+    // The first update at which the board was live after its first load; -1 when never.
+    int LiveAtUpdate() const { return mLiveAt; }
+    int Updates() const { return mUpdates; }
+
+    // The world-state hash: every entity's kind, position, velocity and own fields, the level context's
+    // counters and state, the main thread's generator and the tick count.
+    static uint64_t WorldHash();
+
+private:
+    void ErrorHandlerInstalled() override;
+    void AppMade(CGameApp& app) override;
+    void Updated(CGameApp& app) override;
+    void Drawn(CGameApp& app) override;
+    void Ticked(CGameApp& app) override;
+    void LoadBegins() override;
+    void Ending(CGameApp& app) override;
+    void Close(CGameApp& app);
+    void Shot(CGameApp& app, const std::filesystem::path& png);
+
+    TempDir mRoot;
+    std::filesystem::path mDataFolder;
+    std::filesystem::path mUserData;
+    std::string mWriteFolder;
+    std::multimap<int, std::function<void(CGameApp&)>> mActions;
+    std::vector<std::function<bool(CGameApp&)>> mCloseConditions;
+    std::map<int, std::filesystem::path> mShots;
+    std::filesystem::path mShotFolder;
+    int mUpdateLimit = 20000;
+    uint64_t mJitterNs = 0;
+    int mSlowLoadMs = 0;
+    std::atomic<bool> mHoldLoads{false};
+
+    std::vector<std::string> mBoxes;
+    std::vector<Sound::SPlayRecord> mSounds;
+    std::mutex mSoundLock;
+    std::vector<STick> mTicks;
+    std::vector<int> mTicksPerDraw;
+    int mTicksAtLastDraw = 0;
+    int mLiveAt = -1;
+    int mUpdates = 0;
+    bool mClosing = false;
+};
+
+}  // namespace KitTest
