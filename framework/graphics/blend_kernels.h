@@ -7,7 +7,7 @@
 
 #include "framework/graphics/blend_tables.h"
 #include "framework/graphics/pixel_ops.h"
-#include "framework/graphics/simd.h"
+#include "framework/rasteriser/simd.h"
 
 namespace Kit::PixelOps {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "framework/graphics/simd.h"
+#include "framework/rasteriser/simd.h"
 
 namespace Kit::PixelOps {
 

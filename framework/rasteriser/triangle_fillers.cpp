@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "framework/rasteriser/raster_pixel.h"
+#include "framework/rasteriser/raster_span.h"
 #include "framework/rasteriser/rasteriser.h"
 
 namespace Kit {
@@ -81,21 +82,7 @@ inline void ShadePixel(typename Dest<F::kGroup>::Pixel* p, const Values<F>& q, c
 {
     using D = Dest<F::kGroup>;
     if constexpr (!F::kTextured) {
-        // Untextured gouraud: opaque above alpha 240, blend above 8, otherwise nothing.
-        uint32_t a = ClampChannel(static_cast<uint32_t>(q[0]));
-        uint32_t r = ClampChannel(static_cast<uint32_t>(q[1]));
-        uint32_t g = ClampChannel(static_cast<uint32_t>(q[2]));
-        uint32_t b = ClampChannel(static_cast<uint32_t>(q[3]));
-        uint32_t rgb = ((r >> 16) << 16) | ((g >> 16) << 8) | (b >> 16);
-        if (a > 0xF00000u) {
-            D::Opaque(p, rgb);
-        } else if (a > 0x80000u) {
-            uint32_t s = a >> 16;
-            if constexpr (F::kGroup == 0)
-                D::Blend(p, GouraudArgbTerms(r, g, b, s), s);
-            else
-                D::Blend(p, ScaleChannels(rgb, s), s);
-        }
+        GouraudPixel<F::kGroup>(p, q[0], q[1], q[2], q[3]);
     } else {
         uint32_t u = static_cast<uint32_t>(q[0]);
         uint32_t v = static_cast<uint32_t>(q[1]);
@@ -245,10 +232,15 @@ void FillTriangle(const RasterVertex* vertices, void* bits, int32_t pitch, const
                         q[1] = AddWrap(q[1], -0x8000);
                     }
                     Pixel* p = base + static_cast<int64_t>(row) * pitchPixels + startCol;
-                    for (int64_t n = endCol - startCol; n > 0; --n, ++p) {
-                        ShadePixel<F>(p, q, tex, k);
-                        for (int i = 0; i < kN; ++i)
-                            q[i] = AddWrap(q[i], pixelStep[i]);
+                    if constexpr (!F::kTextured && F::kGroup < 2) {
+                        GouraudSpan32<F::kGroup>(p, static_cast<int32_t>(endCol - startCol), q.data(),
+                                                 pixelStep.data());
+                    } else {
+                        for (int64_t n = endCol - startCol; n > 0; --n, ++p) {
+                            ShadePixel<F>(p, q, tex, k);
+                            for (int i = 0; i < kN; ++i)
+                                q[i] = AddWrap(q[i], pixelStep[i]);
+                        }
                     }
                 }
             }
