@@ -52,6 +52,30 @@ struct Sse2 {
         q = _mm_andnot_si128(_mm_srai_epi32(q, 31), q);
         return Select(_mm_cmpgt_epi32(q, top), top, q);
     }
+    // Bytes 0..7 / 8..15 of each 128-bit half widened to 16-bit lanes, and back with saturation.
+    static V WidenLo(V a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
+    static V WidenHi(V a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
+    static V Narrow(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
+    // A value (below 2^16) of each 32-bit lane in the four 16-bit lanes of the pixels WidenLo and
+    // WidenHi hold.
+    static V PairLo(V a)
+    {
+        const V a16 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        return _mm_unpacklo_epi32(a16, a16);
+    }
+    static V PairHi(V a)
+    {
+        const V a16 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        return _mm_unpackhi_epi32(a16, a16);
+    }
+    static V Set16(int16_t x) { return _mm_set1_epi16(x); }
+    static V Set64(int64_t x) { return _mm_set1_epi64x(x); }
+    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    template <int N>
+    static V Shr16(V a) { return _mm_srli_epi16(a, N); }
+    // Whether every lane of the mask is set.
+    static bool All(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
     static F ToFloat(V v) { return _mm_cvtepi32_ps(v); }
     static V Truncate(F f) { return _mm_cvttps_epi32(f); }
     static F Div(F a, F b) { return _mm_div_ps(a, b); }
@@ -97,6 +121,26 @@ struct Avx2 {
     {
         return _mm256_min_epi32(_mm256_max_epi32(q, _mm256_setzero_si256()), _mm256_set1_epi32(0xFFFFFF));
     }
+    KIT_TARGET_AVX2 static V WidenLo(V a) { return _mm256_unpacklo_epi8(a, _mm256_setzero_si256()); }
+    KIT_TARGET_AVX2 static V WidenHi(V a) { return _mm256_unpackhi_epi8(a, _mm256_setzero_si256()); }
+    KIT_TARGET_AVX2 static V Narrow(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
+    KIT_TARGET_AVX2 static V PairLo(V a)
+    {
+        const V a16 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        return _mm256_unpacklo_epi32(a16, a16);
+    }
+    KIT_TARGET_AVX2 static V PairHi(V a)
+    {
+        const V a16 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        return _mm256_unpackhi_epi32(a16, a16);
+    }
+    KIT_TARGET_AVX2 static V Set16(int16_t x) { return _mm256_set1_epi16(x); }
+    KIT_TARGET_AVX2 static V Set64(int64_t x) { return _mm256_set1_epi64x(x); }
+    KIT_TARGET_AVX2 static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    KIT_TARGET_AVX2 static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    template <int N>
+    KIT_TARGET_AVX2 static V Shr16(V a) { return _mm256_srli_epi16(a, N); }
+    KIT_TARGET_AVX2 static bool All(V mask) { return _mm256_movemask_epi8(mask) == -1; }
     KIT_TARGET_AVX2 static F ToFloat(V v) { return _mm256_cvtepi32_ps(v); }
     KIT_TARGET_AVX2 static V Truncate(F f) { return _mm256_cvttps_epi32(f); }
     KIT_TARGET_AVX2 static F Div(F a, F b) { return _mm256_div_ps(a, b); }
