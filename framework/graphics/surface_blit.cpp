@@ -3,6 +3,7 @@
 // bilinear rotated blit.
 #include <cmath>
 
+#include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/stretch_clip.h"
 #include "framework/graphics/surface_draw.h"
@@ -89,6 +90,24 @@ struct AdditivePixel {
     }
 };
 
+// The tinted blend of a row in vector lanes where SIMD is on; returns the pixels done.
+int32_t TintRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t cA, bool withDest)
+{
+    int32_t i = 0;
+#if KIT_SIMD_SSE2
+    if (PixelOps::SimdEnabled()) {
+#if KIT_SIMD_AVX2
+        if (PixelOps::Avx2Enabled())
+            i = PixelOps::OverAvx2::TintVectors(d, s, n, f16, cA, withDest);
+#endif
+        i += PixelOps::OverSse2::TintVectors(d + i, s + i, n - i, f16, cA, withDest);
+    }
+#else
+    (void)d, (void)s, (void)n, (void)f16, (void)cA, (void)withDest;
+#endif
+    return i;
+}
+
 }  // namespace
 
 void BltVolatile(const Target& t, const Source& s, const Placement& at)
@@ -129,11 +148,20 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
     const uint32_t rm = t.mRedMask, gm = t.mGreenMask, bm = t.mBlueMask;
     const uint32_t masks[3] = {rm, gm, bm};
     const uint32_t factors[3] = {k.r, k.g, k.b};
+    // The factors in the 16-bit lanes of a pixel's bytes (0 for the top byte).
+    int64_t tintFactors = 0;
+    for (int ch = 0; ch < 3; ++ch)
+        for (int byte = 0; byte < 3; ++byte)
+            if (masks[ch] == 0xFFu << (8 * byte))
+                tintFactors |= int64_t{factors[ch]} << (16 * byte);
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
         const bool wide = sizeof(P) == 4;
         const uint32_t spread = t.Is565() ? kM565 : t.Is555() ? kM555 : 0;
         auto native = [&](uint32_t p) { return t.Is565() ? Native565(p) : Native555(p); };
+        // Colour channels in the low three bytes, and pixel values of their own: the tinted blend
+        // runs in vector lanes.
+        const bool tintLanes = wide && HasByteChannels(t) && (rm | gm | bm) == 0xFFFFFFu && !s.mIndices;
         auto run = [&](uint32_t first, P* dst, int step, size_t base, int32_t n) {
             const uint32_t firstAlpha = first >> 24;
             if (firstAlpha == 0)
@@ -163,6 +191,24 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
             }
             const bool opaqueRun = firstAlpha == 255 && c.a == 255;
             auto inv = [&](uint32_t p) { return 256 - ((p >> 24) * c.a) / 255; };
+            // The tinted formula over n pixels of the run, with the destination or without it.
+            auto tintScalar = [&](P* to, size_t from, int32_t count) {
+                if (opaqueRun)
+                    ForRun(s, to, step, from, count, [&](uint32_t, uint32_t p) {
+                        uint32_t out = 0;
+                        for (int ch = 0; ch < 3; ++ch)
+                            out += (((p & masks[ch]) * factors[ch]) >> 8) & masks[ch];
+                        return out;
+                    });
+                else
+                    ForRun(s, to, step, from, count, [&](uint32_t d, uint32_t p) {
+                        const uint32_t i = inv(p);
+                        uint32_t out = 0;
+                        for (int ch = 0; ch < 3; ++ch)
+                            out += ((((d & masks[ch]) * i) + (p & masks[ch]) * factors[ch]) >> 8) & masks[ch];
+                        return out;
+                    });
+            };
             if (k.Grey() && spread) {
                 const uint32_t f = k.r >> 3;
                 if (opaqueRun)
@@ -183,27 +229,18 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
                         return ((((d & 0xFF00FFu) * i + (p & 0xFF00FFu) * kr) >> 8) & 0xFF00FFu) +
                                ((((d & 0xFF00u) * i + (p & 0xFF00u) * kr) >> 8) & 0xFF00u);
                     });
-            } else if (opaqueRun) {
-                ForRun(s, dst, step, base, n, [&](uint32_t, uint32_t p) {
-                    uint32_t out = 0;
-                    for (int ch = 0; ch < 3; ++ch)
-                        out += (((p & masks[ch]) * factors[ch]) >> 8) & masks[ch];
-                    return out;
-                });
+            } else if (tintLanes && step == 1) {
+                uint32_t* d = reinterpret_cast<uint32_t*>(dst);
+                const int32_t done = TintRow(d, s.mValues + base, n, tintFactors, c.a, !opaqueRun);
+                if (done < n)
+                    tintScalar(dst + done, base + static_cast<size_t>(done), n - done);
             } else {
-                ForRun(s, dst, step, base, n, [&](uint32_t d, uint32_t p) {
-                    const uint32_t i = inv(p);
-                    uint32_t out = 0;
-                    for (int ch = 0; ch < 3; ++ch)
-                        out += ((((d & masks[ch]) * i) + (p & masks[ch]) * factors[ch]) >> 8) & masks[ch];
-                    return out;
-                });
+                tintScalar(dst, base, n);
             }
         };
         ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) { ForRuns(s, dst, step, base, w, run); });
     });
 }
-
 void BltCopy(const Target& t, const Source& s, const Placement& at, bool skipKeyed)
 {
     ByDepth(t, [&](auto tag) {
