@@ -2,6 +2,7 @@
 // premultiplied, copy and additive blits (plain and mirrored), the nearest-pixel stretch and the
 // bilinear rotated blit.
 #include <cmath>
+#include <cstring>
 
 #include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
@@ -108,6 +109,25 @@ int32_t TintRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t
     return i;
 }
 
+// The white blend of premultiplied pixels onto a 32-bit row in vector lanes where SIMD is on;
+// returns the pixels done.
+int32_t PremultipliedRow(uint32_t* d, const uint32_t* s, int32_t n)
+{
+    int32_t i = 0;
+#if KIT_SIMD_SSE2
+    if (PixelOps::SimdEnabled()) {
+#if KIT_SIMD_AVX2
+        if (PixelOps::Avx2Enabled())
+            i = PixelOps::OverAvx2::PremultipliedVectors(d, s, n);
+#endif
+        i += PixelOps::OverSse2::PremultipliedVectors(d + i, s + i, n - i);
+    }
+#else
+    (void)d, (void)s, (void)n;
+#endif
+    return i;
+}
+
 }  // namespace
 
 void BltVolatile(const Target& t, const Source& s, const Placement& at)
@@ -168,9 +188,15 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
                 return;
             if (white) {
                 if (firstAlpha == 255) {
-                    ForRun(s, dst, step, base, n, [](uint32_t, uint32_t p) { return p; });
+                    if (wide && step == 1 && !s.mIndices)
+                        std::memcpy(dst, s.mValues + base, static_cast<size_t>(n) * sizeof(uint32_t));
+                    else
+                        ForRun(s, dst, step, base, n, [](uint32_t, uint32_t p) { return p; });
                 } else if (wide) {
-                    ForRun(s, dst, step, base, n, [](uint32_t d, uint32_t p) {
+                    int32_t done = 0;
+                    if (step == 1 && !s.mIndices)
+                        done = PremultipliedRow(reinterpret_cast<uint32_t*>(dst), s.mValues + base, n);
+                    ForRun(s, dst + done, step, base + static_cast<size_t>(done), n - done, [](uint32_t d, uint32_t p) {
                         const uint32_t ia = 256 - (p >> 24);
                         return ((((d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * ia) >> 8) & 0xFF00u) + p;
                     });
