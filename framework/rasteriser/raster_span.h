@@ -32,6 +32,19 @@ inline void GouraudPixel(typename Dest<Group>::Pixel* p, int32_t qa, int32_t qr,
     }
 }
 
+// A shaded source term into a pixel: blended with coverage s (0..255), stored opaque for s = 256
+// (kOpaqueTerm), left alone for a negative s (kNoTerm).
+inline constexpr int32_t kOpaqueTerm = 256;
+inline constexpr int32_t kNoTerm = -1;
+template <int Group>
+inline void WriteTerm(typename Dest<Group>::Pixel* p, uint32_t term, int32_t s)
+{
+    if (s == kOpaqueTerm)
+        Dest<Group>::Opaque(p, term);
+    else if (s >= 0)
+        Dest<Group>::Blend(p, term, static_cast<uint32_t>(s));
+}
+
 // Interpolant i steps on: q + n × step, wrapping like the per-pixel additions.
 inline int32_t StepOn(int32_t q, int32_t step, int32_t n)
 {
@@ -84,6 +97,26 @@ inline void GouraudSpan32(uint32_t* p, int32_t n, const int32_t* q, const int32_
         qg = StepOn(qg, step[2], 1);
         qb = StepOn(qb, step[3], 1);
     }
+}
+
+// Writes n shaded terms into a 32-bit format (Group 0 or 1): whole vectors with SIMD where it is
+// on, the rest pixel by pixel.
+template <int Group>
+inline void TermSpan32(uint32_t* p, const uint32_t* term, const int32_t* s, int32_t n)
+{
+    static_assert(Group == 0 || Group == 1);
+    int32_t i = 0;
+#if KIT_SIMD_SSE2
+    if (PixelOps::SimdEnabled()) {
+#if KIT_SIMD_AVX2
+        if (PixelOps::Avx2Enabled())
+            i = SpanAvx2::TermSpan<Group>(p, term, s, n);
+#endif
+        i += SpanSse2::TermSpan<Group>(p + i, term + i, s + i, n - i);
+    }
+#endif
+    for (; i < n; ++i)
+        WriteTerm<Group>(p + i, term[i], s[i]);
 }
 
 }  // namespace Kit::RasterPixel

@@ -1,5 +1,5 @@
-// The vector span kernels against the per-pixel formulas over random interpolants, steps and
-// destinations (the scalar, SSE2 and AVX2 paths: KIT_NO_SIMD and KIT_NO_AVX2 pick them).
+// The vector span kernels against the per-pixel formulas over random interpolants, steps, source
+// terms and destinations (the scalar, SSE2 and AVX2 paths: KIT_NO_SIMD and KIT_NO_AVX2 pick them).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -62,6 +62,43 @@ void CheckGouraudSpans(uint32_t seed)
         GouraudSpan32<Group>(dest.data() + 1, n, q, step);
         ASSERT_EQ(dest, expected) << "group " << Group << " round " << round << " n " << n;
     }
+}
+
+template <int Group>
+void CheckTermSpans(uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 3000; ++round) {
+        const int32_t n = static_cast<int32_t>(rng() % 40);
+        std::vector<uint32_t> terms(static_cast<size_t>(n));
+        std::vector<int32_t> cover(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            // Terms as the shading makes them (channels no larger than the coverage allows) and
+            // plain random colours; coverage 0 and 255, the opaque and the skipped marks.
+            const uint32_t kind = rng() % 6;
+            cover[i] = kind == 0 ? kOpaqueTerm : kind == 1 ? kNoTerm : kind == 2 ? static_cast<int32_t>(rng() % 2) * 255
+                                                                                 : static_cast<int32_t>(rng() % 256);
+            const uint32_t rgb = rng() & 0x00FFFFFFu;
+            terms[i] = cover[i] >= 0 && cover[i] < 256 && rng() % 2 ? ScaleChannels(rgb, static_cast<uint32_t>(cover[i])) : rgb;
+        }
+        std::vector<uint32_t> dest(static_cast<size_t>(n) + 2);
+        for (uint32_t& d : dest) {
+            d = rng();
+            if (rng() % 4 == 0)
+                d &= 0x00FFFFFFu;
+        }
+        std::vector<uint32_t> expected = dest;
+        for (int32_t i = 0; i < n; ++i)
+            WriteTerm<Group>(&expected[static_cast<size_t>(i) + 1], terms[static_cast<size_t>(i)], cover[static_cast<size_t>(i)]);
+        TermSpan32<Group>(dest.data() + 1, terms.data(), cover.data(), n);
+        ASSERT_EQ(dest, expected) << "group " << Group << " round " << round << " n " << n;
+    }
+}
+
+TEST(RasterSpan, TermSpansMatchThePixelWriters)
+{
+    CheckTermSpans<0>(51);
+    CheckTermSpans<1>(52);
 }
 
 TEST(RasterSpan, GouraudSpansMatchThePixelFormula)
