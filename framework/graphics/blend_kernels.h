@@ -55,13 +55,16 @@ void OverRow(const BlendTables& bt, uint32_t* d, const uint32_t* s, int32_t n)
 {
     int32_t i = 0;
 #if KIT_SIMD_SSE2
-    if (SimdEnabled()) {
+    i = Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-        if (Avx2Enabled())
-            i = OverAvx2::OverVectors<kBlueApart>(d, s, n);
+            return OverAvx2::OverVectors<kBlueApart>(d + first, s + first, count);
+#else
+            return 0;
 #endif
-        i += OverSse2::OverVectors<kBlueApart>(d + i, s + i, n - i);
-    }
+        },
+        [&](int32_t first, int32_t count) { return OverSse2::OverVectors<kBlueApart>(d + first, s + first, count); });
 #endif
     for (; i < n; ++i) {
         uint32_t sp = s[i], dp = d[i];

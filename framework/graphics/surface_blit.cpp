@@ -94,36 +94,74 @@ struct AdditivePixel {
 // The tinted blend of a row in vector lanes where SIMD is on; returns the pixels done.
 int32_t TintRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t cA, bool withDest)
 {
-    int32_t i = 0;
 #if KIT_SIMD_SSE2
-    if (PixelOps::SimdEnabled()) {
+    return PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-        if (PixelOps::Avx2Enabled())
-            i = PixelOps::OverAvx2::TintVectors(d, s, n, f16, cA, withDest);
+            return PixelOps::OverAvx2::TintVectors(d + first, s + first, count, f16, cA, withDest);
+#else
+            return 0;
 #endif
-        i += PixelOps::OverSse2::TintVectors(d + i, s + i, n - i, f16, cA, withDest);
-    }
+        },
+        [&](int32_t first, int32_t count) {
+            return PixelOps::OverSse2::TintVectors(d + first, s + first, count, f16, cA, withDest);
+        });
 #else
     (void)d, (void)s, (void)n, (void)f16, (void)cA, (void)withDest;
+    return 0;
 #endif
-    return i;
 }
 
 // The white blend of premultiplied pixels onto a 32-bit row in vector lanes where SIMD is on;
 // returns the pixels done.
 int32_t PremultipliedRow(uint32_t* d, const uint32_t* s, int32_t n)
 {
-    int32_t i = 0;
 #if KIT_SIMD_SSE2
-    if (PixelOps::SimdEnabled()) {
+    return PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-        if (PixelOps::Avx2Enabled())
-            i = PixelOps::OverAvx2::PremultipliedVectors(d, s, n);
+            return PixelOps::OverAvx2::PremultipliedVectors(d + first, s + first, count);
+#else
+            return 0;
 #endif
-        i += PixelOps::OverSse2::PremultipliedVectors(d + i, s + i, n - i);
-    }
+        },
+        [&](int32_t first, int32_t count) { return PixelOps::OverSse2::PremultipliedVectors(d + first, s + first, count); });
 #else
     (void)d, (void)s, (void)n;
+    return 0;
+#endif
+}
+
+// The additive blend of native values onto a 5-6-5 row (channels of 5, 6 and 5 bits from the top)
+// eight pixels at a time where SIMD is on; returns the pixels done. Per field: d + p (white) or
+// d + ((p × f) >> 8), saturated at the field's largest value.
+int32_t Additive565Row(uint16_t* d, const uint32_t* s, int32_t n, bool white, const Factors& k)
+{
+    int32_t i = 0;
+#if KIT_SIMD_SSE2
+    const __m128i fr = _mm_set1_epi16(static_cast<short>(k.r)), fg = _mm_set1_epi16(static_cast<short>(k.g)),
+                  fb = _mm_set1_epi16(static_cast<short>(k.b));
+    const __m128i max5 = _mm_set1_epi16(31), max6 = _mm_set1_epi16(63);
+    auto scaled = [&](__m128i field, __m128i f) { return white ? field : _mm_srli_epi16(_mm_mullo_epi16(field, f), 8); };
+    for (const int32_t simdEnd = PixelOps::SimdPixels(n); i + 8 <= simdEnd; i += 8) {
+        // The low halves of eight source words (sign-extended so that the signed pack keeps them).
+        auto low = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+        const __m128i p = _mm_packs_epi32(low(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))),
+                                          low(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4))));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i r = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(dv, 11), scaled(_mm_srli_epi16(p, 11), fr)), max5);
+        const __m128i g = _mm_min_epi16(
+            _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(dv, 5), max6), scaled(_mm_and_si128(_mm_srli_epi16(p, 5), max6), fg)),
+            max6);
+        const __m128i b =
+            _mm_min_epi16(_mm_add_epi16(_mm_and_si128(dv, max5), scaled(_mm_and_si128(p, max5), fb)), max5);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b));
+    }
+#else
+    (void)d, (void)s, (void)n, (void)white, (void)k;
 #endif
     return i;
 }
@@ -286,6 +324,10 @@ void BltAdditive(const Target& t, const Source& s, const Placement& at, const Co
     const AdditivePixel add{t, PixelOps::IsWhite(c), Factors(c)};
     // White onto byte channels is a saturating byte add of whole runs.
     const bool byteAdd = add.white && HasByteChannels(t) && !s.mIndices && !at.mMirrored;
+    // 5-6-5 fields of the full widths: saturating field adds in vector lanes.
+    const bool lanes565 = t.Is565() && t.mRGBOrdered && t.mRedBits == 5 && t.mGreenBits == 6 && t.mBlueBits == 5 &&
+                          t.mRedShift == 11 && t.mGreenShift == 5 && t.mBlueShift == 0 && !s.mIndices &&
+                          !at.mMirrored;
     const uint32_t colourMask = t.mRedMask | t.mGreenMask | t.mBlueMask;
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
@@ -293,13 +335,17 @@ void BltAdditive(const Target& t, const Source& s, const Placement& at, const Co
             ForRuns(s, dst, step, base, w, [&](uint32_t first, P* d, int st, size_t b, int32_t n) {
                 if ((first & 0xFFFFFFu) == 0)
                     return;
+                int32_t done = 0;
                 if constexpr (sizeof(P) == 4) {
                     if (byteAdd) {
                         AddSaturateBytes(d, s.mValues + b, 0, colourMask, n);
                         return;
                     }
+                } else {
+                    if (lanes565)
+                        done = Additive565Row(d, s.mValues + b, n, add.white, add.k);
                 }
-                ForRun(s, d, st, b, n, add);
+                ForRun(s, d + done, st, b + static_cast<size_t>(done), n - done, add);
             });
         });
     });

@@ -3,6 +3,7 @@
 // Internal to the rasteriser (and its tests).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "framework/rasteriser/raster_pixel.h"
@@ -79,14 +80,22 @@ inline void GouraudSpan32(uint32_t* p, int32_t n, const int32_t* q, const int32_
     static_assert(Group == 0 || Group == 1);
     int32_t i = 0;
 #if KIT_SIMD_SSE2
-    if (PixelOps::SimdEnabled()) {
+    auto from = [&](int32_t first) {
+        return std::array<int32_t, 4>{StepOn(q[0], step[0], first), StepOn(q[1], step[1], first),
+                                      StepOn(q[2], step[2], first), StepOn(q[3], step[3], first)};
+    };
+    i = PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-        if (PixelOps::Avx2Enabled())
-            i = SpanAvx2::GouraudSpan<Group>(p, n, q, step);
-        else
+            return SpanAvx2::GouraudSpan<Group>(p + first, count, from(first).data(), step);
+#else
+            return 0;
 #endif
-            i = SpanSse2::GouraudSpan<Group>(p, n, q, step);
-    }
+        },
+        [&](int32_t first, int32_t count) {
+            return SpanSse2::GouraudSpan<Group>(p + first, count, from(first).data(), step);
+        });
 #endif
     int32_t qa = StepOn(q[0], step[0], i), qr = StepOn(q[1], step[1], i), qg = StepOn(q[2], step[2], i),
             qb = StepOn(q[3], step[3], i);
@@ -107,13 +116,16 @@ inline void TermSpan32(uint32_t* p, const uint32_t* term, const int32_t* s, int3
     static_assert(Group == 0 || Group == 1);
     int32_t i = 0;
 #if KIT_SIMD_SSE2
-    if (PixelOps::SimdEnabled()) {
+    i = PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-        if (PixelOps::Avx2Enabled())
-            i = SpanAvx2::TermSpan<Group>(p, term, s, n);
+            return SpanAvx2::TermSpan<Group>(p + first, term + first, s + first, count);
+#else
+            return 0;
 #endif
-        i += SpanSse2::TermSpan<Group>(p + i, term + i, s + i, n - i);
-    }
+        },
+        [&](int32_t first, int32_t count) { return SpanSse2::TermSpan<Group>(p + first, term + first, s + first, count); });
 #endif
     for (; i < n; ++i)
         WriteTerm<Group>(p + i, term[i], s[i]);

@@ -174,5 +174,22 @@ using S = Avx2;
 }  // namespace OnAvx2
 #endif
 
+// Runs a lane kernel over n pixels where SIMD is on: avx2(first, count) (where AVX2 runs) over
+// whole vectors of eight, then sse2(first, count) over whole fours of what is left; each returns
+// the pixels it did, and so does this.
+template <class Avx2Kernel, class Sse2Kernel>
+inline int32_t RunLanes(int32_t n, [[maybe_unused]] Avx2Kernel avx2, Sse2Kernel sse2)
+{
+    int32_t i = 0;
+    if (SimdEnabled()) {
+#if KIT_SIMD_AVX2
+        if (Avx2Enabled())
+            i = avx2(0, n);
+#endif
+        i += sse2(i, n - i);
+    }
+    return i;
+}
+
 }  // namespace Kit::PixelOps::Lanes
 #endif
