@@ -1,7 +1,10 @@
-// The 3D device on SDL's renderer: a software renderer over the render-target surface's own pixels,
-// managed textures converted to ARGB for it, and the device's limits and identity.
+// The 3D device on SDL's renderer: SDL's OpenGL renderer where the video driver offers it (a hidden
+// window holds the context and a target texture mirrors the render-target surface), SDL's software
+// renderer over the surface's own pixels otherwise; managed textures converted to ARGB for it, and the
+// device's limits and identity.
 #include "platform/d3d_device.h"
 #include "platform/d3d_test_hooks.h"
+#include "platform/sdl_video.h"
 
 #include <SDL.h>
 
@@ -15,6 +18,8 @@ namespace {
 
 D3DBackend gD3DBackend;
 std::vector<DrawCall> gDrawLog;
+// Bytes held by live textures: what the video memory figure counts as used.
+uint64_t gTextureBytes = 0;
 
 // The stand-in's video memory: 256 MiB, what a card of the game's time would comfortably offer.
 constexpr uint64_t kDefaultVideoMemory = 256ull << 20;
@@ -28,6 +33,92 @@ struct SdlRendererDeleter {
 struct SdlTextureDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
+struct SdlWindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, SdlRendererDeleter>;
+
+// SDL's OpenGL renderer on a hidden window of its own (the program's window keeps its presenter), with
+// render targets. False where the video driver has no OpenGL (the dummy driver of headless runs).
+bool OpenGpuRenderer(WindowPtr& window, RendererPtr& renderer)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)
+        return false;
+    int index = -1;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "opengl") == 0)
+            index = i;
+    }
+    if (index < 0)
+        return false;
+    window.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
+    if (!window)
+        return false;
+    renderer.reset(SDL_CreateRenderer(window.get(), index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+    if (!renderer) {
+        window.reset();
+        return false;
+    }
+    return true;
+}
+
+// What the OpenGL driver calls itself (its GL_RENDERER text), read while its context is current.
+std::string GlRendererText()
+{
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = get ? get(kGlRenderer) : nullptr;
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+// Whether this machine's video driver gives the device OpenGL, and the GL driver's name; probed once per
+// video driver by opening and closing the renderer.
+struct SGpuProbe {
+    std::string mVideoDriver;
+    bool mAvailable = false;
+    std::string mGlRenderer;
+};
+
+const SGpuProbe& ProbeGpu()
+{
+    static SGpuProbe probe;
+    static bool probed = false;
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    std::string name = driver ? driver : "";
+    if (probed && probe.mVideoDriver == name)
+        return probe;
+    probe = SGpuProbe();
+    probe.mVideoDriver = name;
+    probed = !name.empty();
+    WindowPtr window;
+    RendererPtr renderer;
+    if (OpenGpuRenderer(window, renderer)) {
+        probe.mAvailable = true;
+        probe.mGlRenderer = GlRendererText();
+    }
+    renderer.reset();
+    window.reset();
+    return probe;
+}
+
+bool UseGpu()
+{
+    switch (gD3DBackend.mRenderer) {
+    case ERC_Software:
+        return false;
+    case ERC_OpenGL:
+        return true;
+    case ERC_Auto:
+        break;
+    }
+    return ProbeGpu().mAvailable;
+}
 
 uint32_t SdlFormatOf(const PixelFormat& f)
 {
@@ -48,7 +139,7 @@ std::string RendererName()
 {
     if (!gD3DBackend.mRendererName.empty())
         return gD3DBackend.mRendererName;
-    return "software";
+    return UseGpu() ? "opengl" : "software";
 }
 
 SDL_BlendMode SdlBlend(EBlend blend) { return blend == EB_Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
@@ -89,13 +180,27 @@ struct RenderTexture {
     std::unique_ptr<SDL_Texture, SdlTextureDeleter> mTexture;
 };
 
+// Members in the order they must be made (they go in reverse): the window before its renderer, the
+// software renderer's surface before it, the target texture after it.
 struct RendererState {
+    WindowPtr mWindow;  // OpenGL: the hidden window that holds the context
+    // Software: the renderer draws straight into the target's pixels through this surface.
     std::unique_ptr<SDL_Surface, SdlSurfaceDeleter> mSurface;
-    std::unique_ptr<SDL_Renderer, SdlRendererDeleter> mRenderer;
-    const uint8_t* mBoundPixels = nullptr;
+    RendererPtr mRenderer;
+    // OpenGL: drawing lands here; filled from the surface's pixels when a scene begins and read back
+    // into them when it ends, so that 2D drawing between scenes (text) is kept on both sides.
+    std::unique_ptr<SDL_Texture, SdlTextureDeleter> mTarget;
+    bool mGpu = false;
+    uint8_t* mBits = nullptr;  // the render-target surface's pixels
+    int32_t mPitch = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    uint32_t mFormat = SDL_PIXELFORMAT_UNKNOWN;
+    std::vector<uint32_t> mScratch;  // the surface's pixels as ARGB, on their way to the target
 };
 
 D3DBackend& GetD3DBackend() { return gD3DBackend; }
+bool IsOpenGLAvailable() { return EnsureSdlVideo() && ProbeGpu().mAvailable; }
 std::vector<DrawCall>& GetDrawLog() { return gDrawLog; }
 void ResetD3DBackend()
 {
@@ -126,7 +231,7 @@ HResult GetAvailableVideoMemory(uint64_t* total, uint64_t* free)
     if (total)
         *total = bytes;
     if (free)
-        *free = bytes;
+        *free = bytes > gTextureBytes ? bytes - gTextureBytes : 0;
     return DD_OK;
 }
 
@@ -136,11 +241,15 @@ HResult GetAdapterIdentifier(AdapterIdentifier& out)
         return DDERR_UNSUPPORTED;
     std::string name = RendererName();
     out.mDescription = "SDL " + name + " renderer";
+    // The OpenGL driver's own name follows, so that the card lists can tell the drivers apart.
+    if (gD3DBackend.mRendererName.empty() && name == "opengl" && !ProbeGpu().mGlRenderer.empty())
+        out.mDescription += " (" + ProbeGpu().mGlRenderer + ")";
     out.mDriver = gD3DBackend.mDriverFile.empty() ? "sdl_" + name : gD3DBackend.mDriverFile;
-    // FNV-1a over the name, spread over 16 bytes: the same renderer always gives the same identifier.
+    // FNV-1a over the description, spread over 16 bytes: the same renderer on the same driver always
+    // gives the same identifier, another driver another one (and the 3D test runs again).
     uint64_t h = 1469598103934665603ull;
     for (int i = 0; i < 16; ++i) {
-        for (char c : name) {
+        for (char c : out.mDescription) {
             h ^= static_cast<uint8_t>(c);
             h *= 1099511628211ull;
         }
@@ -169,6 +278,7 @@ HResult TexturePalette::GetEntries(uint32_t* argb, int count) const
 
 Texture::~Texture()
 {
+    gTextureBytes -= mTexels.size();
     if (mDevice)
         mDevice->mTextures.erase(this);
 }
@@ -248,9 +358,10 @@ HResult D3DDevice::Create(Surface* target, D3DDevice** out)
     return DD_OK;
 }
 
-// Wraps the target's pixels in an SDL surface and makes the software renderer over it. The renderer
-// lives as long as the device, so the textures made for it stay valid; a new target of the same format
-// and size only moves the pixel pointer.
+// Makes the renderer on the first target: SDL's OpenGL renderer with a target texture of the target's
+// size, or the software renderer over the target's pixels. The renderer lives as long as the device, so
+// the textures made for it stay valid; a new target of the same format and size only moves the pixel
+// pointer.
 HResult D3DDevice::Bind(Surface* target)
 {
     SurfaceLock probe;
@@ -260,28 +371,73 @@ HResult D3DDevice::Bind(Surface* target)
     uint32_t sdlFormat = SdlFormatOf(probe.format);
     if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN || !probe.bits)
         return DDERR_INVALIDPIXELFORMAT;
-    SDL_Surface* current = mState->mSurface.get();
-    if (current && current->w == probe.width && current->h == probe.height && current->pitch == probe.pitch &&
-        current->format->format == sdlFormat) {
-        current->pixels = probe.bits;
-        mTarget = RefPtr<Surface>::Share(target);
-        return DD_OK;
+    RendererState& st = *mState;
+    if (st.mRenderer) {
+        // Textures belong to this renderer: a device keeps its target's shape.
+        if (st.mWidth != probe.width || st.mHeight != probe.height || st.mFormat != sdlFormat ||
+            (!st.mGpu && st.mPitch != probe.pitch))
+            return DDERR_INVALIDPARAMS;
+        if (st.mSurface)
+            st.mSurface->pixels = probe.bits;
+    } else if (UseGpu()) {
+        if (!OpenGpuRenderer(st.mWindow, st.mRenderer))
+            return DDERR_UNSUPPORTED;
+        st.mTarget.reset(SDL_CreateTexture(st.mRenderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                           probe.width, probe.height));
+        if (!st.mTarget || SDL_SetRenderTarget(st.mRenderer.get(), st.mTarget.get()) != 0)
+            return DDERR_OUTOFVIDEOMEMORY;
+        st.mGpu = true;
+    } else {
+        std::unique_ptr<SDL_Surface, SdlSurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormatFrom(
+            probe.bits, probe.width, probe.height, probe.format.mBitsPerPixel, probe.pitch, sdlFormat));
+        if (!surface)
+            return DDERR_OUTOFMEMORY;
+        RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
+        if (!renderer)
+            return DDERR_GENERIC;
+        st.mSurface = std::move(surface);
+        st.mRenderer = std::move(renderer);
     }
-    if (current)
-        return DDERR_INVALIDPARAMS;  // textures belong to this renderer: a device keeps its target's shape
-    std::unique_ptr<SDL_Surface, SdlSurfaceDeleter> surface(
-        SDL_CreateRGBSurfaceWithFormatFrom(probe.bits, probe.width, probe.height, probe.format.mBitsPerPixel,
-                                           probe.pitch, sdlFormat));
-    if (!surface)
-        return DDERR_OUTOFMEMORY;
-    std::unique_ptr<SDL_Renderer, SdlRendererDeleter> renderer(SDL_CreateSoftwareRenderer(surface.get()));
-    if (!renderer)
-        return DDERR_GENERIC;
-    mState->mSurface = std::move(surface);
-    mState->mRenderer = std::move(renderer);
+    st.mBits = probe.bits;
+    st.mPitch = probe.pitch;
+    st.mWidth = probe.width;
+    st.mHeight = probe.height;
+    st.mFormat = sdlFormat;
     mTarget = RefPtr<Surface>::Share(target);
     return DD_OK;
 }
+
+// OpenGL: the surface's pixels into the target texture, so drawing lands on what 2D drawing left.
+bool D3DDevice::PullTarget()
+{
+    RendererState& st = *mState;
+    if (!st.mGpu)
+        return true;
+    st.mScratch.resize(static_cast<size_t>(st.mWidth) * static_cast<size_t>(st.mHeight));
+    if (SDL_ConvertPixels(st.mWidth, st.mHeight, st.mFormat, st.mBits, st.mPitch, SDL_PIXELFORMAT_ARGB8888,
+                          st.mScratch.data(), st.mWidth * 4) != 0)
+        return false;
+    return SDL_UpdateTexture(st.mTarget.get(), nullptr, st.mScratch.data(), st.mWidth * 4) == 0;
+}
+
+// OpenGL: the drawn target back into the surface's pixels. Software: the queued drawing into them.
+bool D3DDevice::PushTarget()
+{
+    RendererState& st = *mState;
+    if (!st.mGpu)
+        return SDL_RenderFlush(st.mRenderer.get()) == 0;
+    return SDL_RenderReadPixels(st.mRenderer.get(), nullptr, st.mFormat, st.mBits, st.mPitch) == 0;
+}
+
+// The software renderer draws each call at once, so the surface is current between calls; OpenGL keeps
+// its queue until the scene ends.
+void D3DDevice::FlushSoftware()
+{
+    if (!mState->mGpu)
+        SDL_RenderFlush(mState->mRenderer.get());
+}
+
+bool D3DDevice::UsesOpenGL() const { return mState && mState->mGpu; }
 
 HResult D3DDevice::GetCaps(DeviceCaps& out) const
 {
@@ -324,6 +480,7 @@ HResult D3DDevice::CreateTexture(int width, int height, uint32_t format, Texture
     texture->mFormat = format;
     texture->mPitch = width * bpp;
     texture->mTexels.assign(static_cast<size_t>(texture->mPitch) * static_cast<size_t>(height), 0);
+    gTextureBytes += texture->mTexels.size();
     texture->mDevice = this;
     mTextures.insert(texture);
     texture->mRender = std::make_unique<RenderTexture>();
@@ -351,6 +508,10 @@ HResult D3DDevice::SetRenderTarget(Surface* target)
 
 HResult D3DDevice::BeginScene()
 {
+    if (mInScene)
+        return DDERR_GENERIC;
+    if (!PullTarget())
+        return DDERR_SURFACELOST;
     mInScene = true;
     return DD_OK;
 }
@@ -360,8 +521,7 @@ HResult D3DDevice::EndScene()
     if (!mInScene)
         return DDERR_GENERIC;
     mInScene = false;
-    SDL_RenderFlush(mState->mRenderer.get());
-    return DD_OK;
+    return PushTarget() ? DD_OK : DDERR_SURFACELOST;
 }
 
 HResult D3DDevice::Clear(uint32_t argb)
@@ -372,7 +532,10 @@ HResult D3DDevice::Clear(uint32_t argb)
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
     if (SDL_RenderClear(r) != 0)
         return DDERR_GENERIC;
-    SDL_RenderFlush(r);
+    // Outside a scene the surface takes the result at once.
+    if (!mInScene && !PushTarget())
+        return DDERR_SURFACELOST;
+    FlushSoftware();
     return DD_OK;
 }
 
@@ -443,7 +606,7 @@ bool D3DDevice::CopyRectangle(const Vertex* v)
     const bool ok = SDL_RenderCopyF(r, sdlTexture, &src, &dst) == 0;
     SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
     SDL_SetTextureAlphaMod(sdlTexture, 255);
-    SDL_RenderFlush(r);
+    FlushSoftware();
     return ok;
 }
 
@@ -460,7 +623,19 @@ HResult D3DDevice::DrawPrimitive(EPrimitive type, const Vertex* vertices, int co
     gDrawLog.push_back(std::move(call));
     if (Failed(gD3DBackend.mDrawFailure))
         return gD3DBackend.mDrawFailure;
+    if (mInScene)
+        return Render(type, vertices, count);
+    // Outside a scene the draw stands alone: from the surface's pixels, back into them.
+    if (!PullTarget())
+        return DDERR_SURFACELOST;
+    HResult r = Render(type, vertices, count);
+    if (!PushTarget() && Succeeded(r))
+        r = DDERR_SURFACELOST;
+    return r;
+}
 
+HResult D3DDevice::Render(EPrimitive type, const Vertex* vertices, int count)
+{
     SDL_Renderer* r = mState->mRenderer.get();
     // Whole coordinates are pixel centres here; SDL puts them at half coordinates.
     if (type == EP_LineStrip) {
@@ -469,7 +644,7 @@ HResult D3DDevice::DrawPrimitive(EPrimitive type, const Vertex* vertices, int co
         SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
         for (int i = 0; i + 1 < count; ++i)
             SDL_RenderDrawLineF(r, vertices[i].mX, vertices[i].mY, vertices[i + 1].mX, vertices[i + 1].mY);
-        SDL_RenderFlush(r);
+        FlushSoftware();
         return DD_OK;
     }
 
@@ -528,7 +703,7 @@ HResult D3DDevice::DrawPrimitive(EPrimitive type, const Vertex* vertices, int co
     }
     if (SDL_RenderGeometry(r, sdlTexture, out.data(), static_cast<int>(out.size()), nullptr, 0) != 0)
         return DDERR_GENERIC;
-    SDL_RenderFlush(r);
+    FlushSoftware();
     return DD_OK;
 }
 

@@ -1,7 +1,8 @@
 // The 3D device that stands where the Direct3D 7 hardware device stood: textured, coloured triangles
 // and lines with normal or additive blending into a render-target surface, managed textures in four
 // formats with lock and read-back, palettes, the device's limits, its video memory and its adapter
-// identifier. It draws through SDL's renderer straight into the surface's pixels.
+// identifier. It draws through SDL's OpenGL renderer where the machine has it and SDL's software renderer
+// otherwise; either way the drawing is in the render-target surface's pixels when a scene ends.
 #pragma once
 
 #include "platform/dx_results.h"
@@ -135,6 +136,8 @@ public:
     HResult SetBlend(EBlend blend);
     HResult SetLinearFilter(bool on);
     HResult DrawPrimitive(EPrimitive type, const Vertex* vertices, int count);
+    // True when the device draws through OpenGL rather than in software.
+    bool UsesOpenGL() const;
 
 private:
     friend class Texture;
@@ -143,6 +146,10 @@ private:
     HResult Bind(Surface* target);
     bool UploadIfDirty(Texture* texture);
     bool CopyRectangle(const Vertex* vertices);
+    HResult Render(EPrimitive type, const Vertex* vertices, int count);
+    bool PullTarget();
+    bool PushTarget();
+    void FlushSoftware();
     int mRefs = 1;
     RefPtr<Surface> mTarget;
     RefPtr<Texture> mTexture;

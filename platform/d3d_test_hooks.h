@@ -9,7 +9,15 @@
 
 namespace Platform {
 
+// Which of SDL's renderers the device draws through.
+enum ERendererChoice : int {
+    ERC_Auto,      // OpenGL where the video driver offers it, the software renderer otherwise
+    ERC_Software,  // the software renderer
+    ERC_OpenGL,    // OpenGL only: no device where it is missing
+};
+
 struct D3DBackend {
+    ERendererChoice mRenderer = ERC_Auto;
     bool mAvailable = true;  // false: no 3D device is offered
     std::string mRendererName;  // empty: the renderer's own name
     std::string mDriverFile;    // empty: derived from the renderer name
@@ -30,6 +38,8 @@ struct DrawCall {
 };
 
 D3DBackend& GetD3DBackend();
+// True where SDL's OpenGL renderer can be opened (a display server with OpenGL).
+bool IsOpenGLAvailable();
 // Puts the defaults back and empties the log.
 void ResetD3DBackend();
 std::vector<DrawCall>& GetDrawLog();

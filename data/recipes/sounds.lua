@@ -5,4 +5,14 @@ Sounds = {
   { Name = "sound/click", Duration = 0.05, Freq = 900, FreqEnd = 500, Noise = 0.35, Attack = 0.002, PeakDb = -3 },
   { Name = "sound/button_up", Duration = 0.09, Freq = 700, FreqEnd = 1100, Wave = "triangle", Attack = 0.003,
     PeakDb = -5 },
+  -- The level objects: the star dust reaching the drone (a soft falling shimmer), the launch (a rising
+  -- whoosh) and the magnet catching and letting go of a star.
+  { Name = "sound/star_dust", Duration = 0.45, Freq = 2400, FreqEnd = 1300, Noise = 0.2, Wave = "triangle",
+    Attack = 0.01, PeakDb = -8, Seed = 11 },
+  { Name = "sound/start", Duration = 0.35, Freq = 180, FreqEnd = 720, Noise = 0.55, Attack = 0.02, PeakDb = -4,
+    Seed = 12 },
+  { Name = "sound/magnet_star_begin", Duration = 0.18, Freq = 500, FreqEnd = 1500, Wave = "triangle",
+    Attack = 0.006, PeakDb = -7 },
+  { Name = "sound/magnet_star_end", Duration = 0.16, Freq = 1500, FreqEnd = 700, Wave = "triangle", Attack = 0.004,
+    PeakDb = -7 },
 }

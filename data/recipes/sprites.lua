@@ -74,4 +74,22 @@ Sprites = {
     Color = { 1.0, 0.45, 0.8 } },
   { Kind = "decor", Style = "dust", Name = "decor_dust", Width = 32, Height = 32, Frames = 10, Seed = 6,
     Color = { 0.6, 0.8, 1.0 } },
+  -- The level objects. Stick points: a ring with three spokes, 12 frames for a third of a turn (the game
+  -- shows three turns per spin), in the three looks of one size.
+  { Kind = "stick_point", Style = "inactive", Name = "sp_inactive", Width = 48, Height = 48, Frames = 12,
+    Color = { 0.35, 0.6, 0.95 } },
+  { Kind = "stick_point", Style = "active", Name = "sp_active", Width = 48, Height = 48, Frames = 12,
+    Color = { 0.3, 1.0, 0.75 } },
+  { Kind = "stick_point", Style = "possible", Name = "sp_possible", Width = 48, Height = 48, Frames = 12,
+    Color = { 1.0, 0.85, 0.35 } },
+  -- The star, white (the game tints it): frame 0 unlit to the last frame lit, and the lit star's glow loop.
+  { Kind = "level_star", Name = "star", Width = 64, Height = 64, Frames = 8 },
+  { Kind = "level_star_glow", Name = "star_glow", Width = 64, Height = 64, Frames = 10 },
+  -- The drone's launcher: 32 frames by angle, frame 0 pointing down, then clockwise.
+  { Kind = "starter", Name = "dron_starter", Width = 64, Height = 64, Frames = 32, Color = { 0.45, 0.9, 1.0 } },
+  -- The quarter of the mirrored blast, found by name.
+  { Kind = "blast_quarter", Name = "bigboom4", Format = "png", Width = 128, Height = 128, Frames = 0 },
+  -- A crystal for the levels' static decor (one frame: the nearest look of the shard).
+  { Kind = "decor", Style = "ice", Name = "decor_crystal", Width = 96, Height = 96, Frames = 1, Seed = 8,
+    Color = { 0.55, 1.0, 0.7 } },
 }

@@ -4,14 +4,17 @@
 #include "framework/app/marked_values.h"
 
 #include "framework/app/perf_timer.h"
+#include "framework/graphics/d3d_tester.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/graphics.h"
+#include "framework/graphics/image_textures.h"
 #include "framework/graphics/sys_font.h"
 #include "framework/imagelib/image_lib.h"
 #include "framework/sound/sound_manager.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
+#include "platform/d3d_device.h"
 #include "platform/messages.h"
 
 #include <algorithm>
@@ -81,9 +84,27 @@ ImageMemory MeasureImage(MemoryImage* image)
         m.mRLAlpha = n;
     if (image->mRLAdditiveData)
         m.mRLAdditive = n;
-    // Images have no textures while the display has no 3D back-end.
+    if (image->mTextureData)
+        m.mTexture = image->mTextureData->mTexMemSize;
     m.mTotal = m.mBits + m.mSurface + m.mPalette + m.mNativeAlpha + m.mRLAlpha + m.mRLAdditive + m.mTexture;
     return m;
+}
+
+// The name the statistics give a texture format.
+const char* TextureFormatName(uint32_t format)
+{
+    switch (format) {
+    case Platform::ETF_A8R8G8B8:
+        return "A8R8G8B8";
+    case Platform::ETF_A4R4G4B4:
+        return "A4R4G4B4";
+    case Platform::ETF_R5G6B5:
+        return "R5G6B5";
+    case Platform::ETF_Palette8:
+        return "Palette8";
+    default:
+        return "";
+    }
 }
 
 std::string Thousands(int64_t value)
@@ -339,7 +360,8 @@ void KitAppBase::DumpImages()
         row += Cell(m.mBits != 0, "mBits<BR>" + Thousands(m.mBits));
         row += Cell(m.mPalette != 0, "Palletized<BR>" + Thousands(m.mPalette));
         row += Cell(m.mSurface != 0, "DDSurface<BR>" + Thousands(m.mSurface));
-        row += Cell(m.mTexture != 0, "Texture<BR>" + Thousands(m.mTexture) + "<BR>");
+        row += Cell(m.mTexture != 0, "Texture<BR>" + Thousands(m.mTexture) + "<BR>" +
+                                         TextureFormatName(image->mTextureData ? image->mTextureData->mPixelFormat : 0));
         row += Cell(image->mIsVolatile, "Volatile");
         row += Cell(image->mForcedMode, "Forced");
         row += Cell(image->mHasAlpha, "HasAlpha");
@@ -384,16 +406,45 @@ void KitAppBase::DumpImages()
 std::string KitAppBase::GetVideoStatsText()
 {
     DDInterface* display = DDInterface::GetAppDisplay();
-    // The 3D capability test never passes on this platform (no 3D device): "Unsupported".
+    // Recommended: the 3D test ran and reported neither a failure nor a warning; Supported: no failure.
+    const D3DTester* tester = display ? display->m3DTester.get() : nullptr;
+    const char* verdict = "Unsupported";
+    if (tester && tester->mFailureReason.empty())
+        verdict = tester->mWarning.empty() ? "Recommended" : "Supported";
     std::string text = StrFormat("3D-Mode is %s (3D is %s on this system)\r\n\r\n",
-                                 display && display->mIs3D ? "On" : "Off", "Unsupported");
+                                 display && display->mIs3D ? "On" : "Off", verdict);
     text += StrFormat("Num Images: %d\r\n", static_cast<int>(GetMemoryImageCount()));
     text += StrFormat("Num Sounds: %d\r\n", mSoundManager ? mSoundManager->GetNumSounds() : 0);
-    // The platform cannot tell the video memory: both figures are 0.
-    text += StrFormat("Video Memory: %s/%s KB\r\n", Thousands(0).c_str(), Thousands(0).c_str());
-    text += StrFormat("Texture Memory: %s KB\r\n", Thousands(0).c_str());
-    for (const char* format : {"A8R8G8B8", "A4R4G4B4", "R5G6B5", "Palette8"})
-        text += StrFormat("%s: %d - %s KB\r\n", format, 0, Thousands(0).c_str());
+    uint64_t total = 0;
+    uint64_t available = 0;
+    if (Platform::Failed(Platform::GetAvailableVideoMemory(&total, &available)))
+        total = available = 0;
+    text += StrFormat("Video Memory: %s/%s KB\r\n",
+                      Thousands(static_cast<int64_t>((total - std::min(available, total)) / 1024)).c_str(),
+                      Thousands(static_cast<int64_t>(total / 1024)).c_str());
+    // Textures and their bytes per format, in the order the statistics list them.
+    const uint32_t formats[] = {Platform::ETF_A8R8G8B8, Platform::ETF_A4R4G4B4, Platform::ETF_R5G6B5,
+                                Platform::ETF_Palette8};
+    int64_t count[4] = {};
+    int64_t bytes[4] = {};
+    int64_t allBytes = 0;
+    for (MemoryImage* image : GetMemoryImages()) {
+        const ImageTextures* t = image->mTextureData;
+        if (!t)
+            continue;
+        allBytes += t->mTexMemSize;
+        for (size_t i = 0; i < 4; ++i) {
+            if (t->mPixelFormat != formats[i])
+                continue;
+            for (const ImageTexturePiece& piece : t->mPieces)
+                count[i] += piece.mTexture ? 1 : 0;
+            bytes[i] += t->mTexMemSize;
+        }
+    }
+    text += StrFormat("Texture Memory: %s KB\r\n", Thousands(allBytes / 1024).c_str());
+    for (size_t i = 0; i < 4; ++i)
+        text += StrFormat("%s: %d - %s KB\r\n", TextureFormatName(formats[i]), static_cast<int>(count[i]),
+                          Thousands(bytes[i] / 1024).c_str());
     return text;
 }
 

@@ -37,8 +37,7 @@ bool ListMatches(const std::string& path, const std::string& description, bool& 
     std::string text = Lower(description);
     std::string line;
     while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
+        line = Trim(line);
         if (!line.empty() && text.find(Lower(line)) != std::string::npos)
             return true;
     }

@@ -143,6 +143,9 @@ private:
     // The shared body of the plain and the mirrored blitters.
     void SurfaceBlit(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode,
                      bool mirrored);
+    void FillCoverageThrough3D(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
+                               const uint8_t* coverage, int32_t coverX, int32_t coverY, int32_t coverWidth,
+                               int32_t coverHeight);
     // The anti-aliased or plain line on the surface path: axis lines as fills.
     void RouteLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode, bool smooth);
     // The nearest-pixel stretch into the locked surface, plain or mirrored.

@@ -4,6 +4,7 @@
 // back-end.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/d3d_interface.h"
@@ -185,15 +186,48 @@ void DDImage::FillScanLinesWithCoverage(const Span* spans, int32_t count, const 
                                         const uint8_t* coverage, int32_t coverX, int32_t coverY, int32_t coverWidth,
                                         int32_t coverHeight)
 {
-    (void)drawMode;
-    if (count <= 0 || IsDrawSurface3D())
+    if (count <= 0)
         return;
+    if (IsDrawSurface3D()) {
+        FillCoverageThrough3D(spans, count, color, drawMode, coverage, coverX, coverY, coverWidth, coverHeight);
+        return;
+    }
     SurfaceDraw::Target t;
     if (LockTarget(t)) {
         SurfaceDraw::FillCoverage(t, spans, count, color, coverage, coverX, coverY, coverWidth, coverHeight);
         UnlockSurface();
     }
     KeepSurfaceOnly();
+}
+
+// The 3D device has no coverage fill: the spans are filled into a memory image of their bounding box,
+// which is then drawn as an image at the box's corner.
+void DDImage::FillCoverageThrough3D(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
+                                    const uint8_t* coverage, int32_t coverX, int32_t coverY, int32_t coverWidth,
+                                    int32_t coverHeight)
+{
+    int32_t left = spans[0].mX, top = spans[0].mY, right = left, bottom = top;
+    for (int32_t i = 0; i < count; ++i) {
+        left = std::min(left, spans[i].mX);
+        top = std::min(top, spans[i].mY);
+        right = std::max(right, spans[i].mX + spans[i].mWidth);
+        bottom = std::max(bottom, spans[i].mY + 1);
+    }
+    if (right <= left || bottom <= top)
+        return;
+    std::vector<Span> local(spans, spans + count);
+    for (Span& s : local) {
+        s.mX -= left;
+        s.mY -= top;
+    }
+    MemoryImage box;
+    box.Create(right - left, bottom - top);
+    box.FillScanLinesWithCoverage(local.data(), count, color, drawMode, coverage, coverX - left, coverY - top,
+                                  coverWidth, coverHeight);
+    Blt(&box, left, top, Rect(0, 0, right - left, bottom - top), Color::White, drawMode);
+    // The box's textures go with it, also where no application routes an image's end to the device.
+    if (D3DInterface* d3d = Drawing3D())
+        d3d->RemoveImage(&box);
 }
 
 void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)

@@ -1,6 +1,7 @@
 // The system font: measuring by lines, drawing onto display surfaces and the coverage-image path.
 #include "framework/graphics/sys_font.h"
 
+#include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/graphics.h"
@@ -195,12 +196,22 @@ void SysFont::DrawOnSurface(Graphics* g, int x, int y, const std::string& text, 
     if (!dd->mSurface || !dd->mDDInterface)
         return;
     AutoCrit displayLock(dd->mDDInterface->mCritSect);
-    // Text goes into the surface's pixels under the image's own lock; an image that is locked
-    // already is drawn through its current lock and stays locked.
-    const bool wasLocked = dd->mLockCount > 0;
+    // On the 3D draw surface the open scene is closed first, so the frame's 3D drawing is in the
+    // pixels under the text; the image refuses its own lock there, so the surface is locked directly.
+    // The next 3D drawing opens a new scene over the text.
+    D3DInterface* d3d = dd->Drawing3D();
+    Platform::SurfaceLock direct;
+    if (d3d) {
+        d3d->CloseScene();
+        if (dd->mLockCount > 0 || Platform::Failed(dd->mSurface->Lock(nullptr, direct, Platform::DDLOCK_WAIT)))
+            return;
+    }
+    // Otherwise text goes into the surface's pixels under the image's own lock; an image that is
+    // locked already is drawn through its current lock and stays locked.
+    const bool wasLocked = d3d || dd->mLockCount > 0;
     if (!wasLocked && !dd->LockSurface())
         return;
-    const Platform::SurfaceLock& lock = dd->mLockedSurfaceDesc;
+    const Platform::SurfaceLock& lock = d3d ? direct : dd->mLockedSurfaceDesc;
     const int bpp = lock.format.mBitsPerPixel;
     const Rect area = clipRect.Intersection(Rect(0, 0, lock.width, lock.height));
     if ((bpp == 16 || bpp == 32) && lock.bits && area.mWidth > 0 && area.mHeight > 0) {
@@ -236,7 +247,9 @@ void SysFont::DrawOnSurface(Graphics* g, int x, int y, const std::string& text, 
             }
         }
     }
-    if (!wasLocked)
+    if (d3d)
+        static_cast<void>(dd->mSurface->Unlock());
+    else if (!wasLocked)
         dd->UnlockSurface();
     // The surface now holds the only up-to-date picture.
     dd->DeleteAllNonSurfaceData();

@@ -12,6 +12,7 @@
 #include "framework/imagelib/image_lib.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
+#include "platform/d3d_test_hooks.h"
 #include "platform/message_box.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -290,13 +291,52 @@ TEST_F(AppDebugTest, VideoStatsShowTheImageCountInABox)
         return Platform::IDOK;
     });
     Kit::DDImage one;
+    Platform::GetD3DBackend().mVideoMemory = 64u << 20;
     EXPECT_TRUE(Press(kF8));
+    Platform::ResetD3DBackend();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Video Stats");
     EXPECT_EQ(shown[0].text,
               "3D-Mode is Off (3D is Unsupported on this system)\r\n\r\nNum Images: 1\r\nNum Sounds: 0\r\n"
-              "Video Memory: 0/0 KB\r\nTexture Memory: 0 KB\r\nA8R8G8B8: 0 - 0 KB\r\nA4R4G4B4: 0 - 0 KB\r\n"
+              "Video Memory: 0/65,536 KB\r\nTexture Memory: 0 KB\r\nA8R8G8B8: 0 - 0 KB\r\nA4R4G4B4: 0 - 0 KB\r\n"
               "R5G6B5: 0 - 0 KB\r\nPalette8: 0 - 0 KB\r\n");
+}
+
+// In 3D mode the statistics count the textures of the images drawn: an opaque 100 x 40 image takes one
+// 128 x 64 R5G6B5 texture (16 KB), a 64 x 64 one with alpha one A8R8G8B8 texture (16 KB); the video memory
+// in use is what the textures hold.
+TEST_F(AppDebugTest, VideoStatsIn3DModeCountTexturesByFormat)
+{
+    std::vector<Platform::MessageBoxRequest> shown;
+    Platform::ScopedMessageBoxAnswerer answerer([&](const Platform::MessageBoxRequest& r) {
+        shown.push_back(r);
+        return Platform::IDOK;
+    });
+    Platform::GetD3DBackend().mVideoMemory = 64u << 20;
+    {
+        DisplayScope scope(mApp, 200, 100);
+        Kit::DDInterface& display = *scope.mDisplay;
+        display.mIs3D = true;
+        ASSERT_EQ(display.Init(scope.mWindow, true), Kit::DDInterface::RESULT_OK);
+        Kit::DDImage opaque, soft;
+        opaque.Create(100, 40);
+        std::fill(opaque.GetBits(), opaque.GetBits() + 100 * 40, 0xFF204080u);
+        opaque.BitsChanged();
+        soft.Create(64, 64);
+        std::fill(soft.GetBits(), soft.GetBits() + 64 * 64, 0x80FF0000u);
+        soft.BitsChanged();
+        display.mScreenImage->Blt(&opaque, 0, 0, Kit::Rect(0, 0, 100, 40), Kit::Color::White, 0);
+        display.mScreenImage->Blt(&soft, 100, 0, Kit::Rect(0, 0, 64, 64), Kit::Color::White, 0);
+        EXPECT_TRUE(Press(kF8));
+    }
+    Platform::ResetD3DBackend();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string& text = shown[0].text;
+    EXPECT_EQ(text.rfind("3D-Mode is On (3D is Unsupported on this system)\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Video Memory: 32/65,536 KB\r\nTexture Memory: 32 KB\r\nA8R8G8B8: 1 - 16 KB\r\n"
+                        "A4R4G4B4: 0 - 0 KB\r\nR5G6B5: 1 - 16 KB\r\nPalette8: 0 - 0 KB\r\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

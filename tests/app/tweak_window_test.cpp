@@ -3,7 +3,7 @@
 // is installed.
 #include "platform/window_test_hooks.h"
 #include "loop_fixture.h"
-#include "xvfb_run.h"
+#include "support/xvfb_run.h"
 
 #include "framework/app/tweak_color_chooser.h"
 #include "framework/app/tweak_window.h"

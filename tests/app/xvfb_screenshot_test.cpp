@@ -2,7 +2,7 @@
 // driver, fills the screen red through the loop, and reads the server's frame buffer file back. Skips
 // where Xvfb is not installed.
 #include "loop_fixture.h"
-#include "xvfb_run.h"
+#include "support/xvfb_run.h"
 
 #include <chrono>
 #include <cstdlib>

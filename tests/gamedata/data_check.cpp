@@ -14,6 +14,7 @@
 #include "audio_check.h"
 #include "foundation/foundation_test_util.h"
 #include "particle2_check.h"
+#include "framework/graphics/d3d_tester.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/image_font.h"
 #include "framework/imagelib/tga_crop.h"
@@ -29,6 +30,7 @@
 #include "space/world/image_lookup.h"
 #include "space/world/particle.h"
 #include "space/world/physics.h"
+#include "platform/d3d_test_hooks.h"
 #include "tools/layoutdump/layout_check.h"
 
 namespace GameDataTest {
@@ -38,9 +40,15 @@ namespace {
 const char* const kFonts[] = {"standard", "header", "hud", "couriernew8"};
 const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
 // The sound names the code plays (the start-up screens' skip button); each is "sound/<name>" in the set.
-const char* const kSounds[] = {"button_over", "click", "button_up"};
+const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust", "start", "magnet_star_begin",
+                               "magnet_star_end"};
 // The animation names the code asks for by name.
-const char* const kCodeAnimations[] = {"no_data", "cursor_arrow"};
+const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
+                                       "sp_possible", "star",         "star_glow",   "dron_starter"};
+// The pictures the code looks up by name (the mirrored flash's quarter).
+const char* const kCodePictures[] = {"bigboom4"};
+// The second particle system's files the code starts by name; each is "particles2/<name>.lua" in the set.
+const char* const kCodeParticles2[] = {"star_lit1", "star_lit2", "star_lit3", "sp_highlight", "start_drone"};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;
@@ -348,6 +356,10 @@ struct SChecker {
                 const std::string element = cfg.GetString("Name", "");
                 if (element.rfind("z_band_", 0) == 0)
                     Band(cfg, "band " + element + " of level " + name);
+                // A decoration without an animation shows "no_data" on purpose.
+                const std::string decor = cfg.GetString("Animation", "");
+                if (element.rfind("static_", 0) == 0 && !decor.empty())
+                    NeedAnimation(decor, "decoration " + element + " of level " + name);
                 cfg.Close();
             }
         cfg.Close();
@@ -612,6 +624,14 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
         c.NeedAnimation(name, "asked for by the code");
     if (Animation::AniDefs.count("cursor_arrow") && Animation::AniDefs.at("cursor_arrow").NumFrames < 15)
         c.Problem("animation cursor_arrow: fewer than 15 frames (frame 14 is the plain pointer)");
+    // A stick point changes its look at the same frame, so its three looks have one frame count.
+    for (const char* look : {"sp_active", "sp_possible"})
+        if (Animation::AniDefs.count(look) && Animation::AniDefs.count("sp_inactive") &&
+            Animation::AniDefs.at(look).NumFrames != Animation::AniDefs.at("sp_inactive").NumFrames)
+            c.Problem(std::string("animation ") + look + ": not as many frames as sp_inactive");
+    for (const char* system : kCodeParticles2)
+        if (!Exists(std::string("particles2/") + system + ".lua"))
+            c.Problem(std::string("particle system particles2/") + system + ".lua: missing (started by the code)");
     // Every hand-written level file, listed or not, loads as the game loads levels.
     std::vector<IO::SFileInfo> levelFiles;
     IO::ListFiles(levelFiles, "levels", "ld");
@@ -657,6 +677,9 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     for (const char* picture : kInterfacePictures)
         if (!PictureExists(picture))
             c.Problem(std::string("picture ") + picture + ": missing");
+    for (const char* picture : kCodePictures)
+        if (!PictureExists(picture))
+            c.Problem(std::string("picture ") + picture + ": missing (looked up by the code)");
     // The slider's track is three cels side by side: the width from the PNG header (bytes 16 to 19, big-endian).
     if (Stream::StreamPtr track{IO::OpenFile("slider_track.png")}) {
         unsigned char header[24] = {};
@@ -684,6 +707,55 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     ClearImageCache();
     FreeFonts();
     return c.problems;
+}
+
+std::vector<std::string> CheckCardLists(const std::string& folder)
+{
+    std::vector<std::string> problems;
+    constexpr size_t kLongestLine = 4000;  // characters the 3D test reads of a line
+    for (const char* name : {"vhw.dat", "vhwb.dat"}) {
+        std::ifstream in(std::filesystem::path(folder) / name, std::ios::binary);
+        if (!in) {
+            problems.push_back(std::string("card list ") + name + ": missing beside the program");
+            continue;
+        }
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            const std::string where = std::string("card list ") + name + " line " + std::to_string(number);
+            if (line.size() > kLongestLine)
+                problems.push_back(where + ": longer than " + std::to_string(kLongestLine) + " characters");
+            if (std::any_of(line.begin(), line.end(), [](char c) {
+                    const auto u = static_cast<unsigned char>(c);
+                    return u != '\t' && u != '\r' && (u < 0x20 || u >= 0x7F);
+                }))
+                problems.push_back(where + ": not plain text");
+        }
+    }
+    // The descriptions the device reports: "SDL <renderer> renderer", with the OpenGL driver's own name
+    // after it on a machine with OpenGL.
+    std::vector<std::string> descriptions;
+    Platform::D3DBackend saved = Platform::GetD3DBackend();
+    for (const char* renderer : {"software", "opengl"}) {
+        Platform::GetD3DBackend().mRendererName = renderer;
+        Platform::AdapterIdentifier id;
+        if (Platform::Succeeded(Platform::GetAdapterIdentifier(id)))
+            descriptions.push_back(id.mDescription);
+    }
+    Platform::GetD3DBackend() = saved;
+    if (descriptions.size() == 2) {
+        for (const char* driver : {"llvmpipe (LLVM 15.0.6, 256 bits)", "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2",
+                                   "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+                                   "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"})
+            descriptions.push_back(descriptions[1] + " (" + driver + ")");
+    }
+    Kit::D3DTester tester;
+    tester.mCardListFolder = folder;
+    tester.mDriverYear = 0;  // the driver file's date is not known on this platform
+    for (const std::string& description : descriptions)
+        if (!tester.IsCardAllowed(description))
+            problems.push_back("card lists: \"" + description + "\" may not use 3D");
+    return problems;
 }
 
 }  // namespace GameDataTest

@@ -19,4 +19,10 @@ std::set<std::string> IdentifiersUsedBySources(const std::string& sourceRoot);
 // the missing or broken item. Empty when the set is complete.
 std::vector<std::string> CheckGameData(const std::set<std::string>& identifiers);
 
+// The 3D test's card lists in the given folder (where the program runs): vhw.dat and vhwb.dat are there,
+// loose; every line is readable text within the reader's 4000 characters; and the lists let 3D run on
+// every renderer the platform's 3D device can report (SDL's software renderer, its OpenGL renderer on
+// Mesa and on the common GPU drivers). One line per problem.
+std::vector<std::string> CheckCardLists(const std::string& folder);
+
 }  // namespace GameDataTest

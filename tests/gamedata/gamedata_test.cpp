@@ -13,6 +13,7 @@
 
 #include "audio_check.h"
 #include "data_check.h"
+#include "running_game_data.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image_font.h"
@@ -29,8 +30,7 @@ namespace fs = std::filesystem;
 
 // Every file of the set, loose (the staging folder of the build).
 const fs::path kStage = fs::path(KIT_BINARY_DIR) / "gamedata";
-// Where the program runs: its data folder (loose music) and ../data.pak beside it.
-const fs::path kRunData = fs::path(KIT_GAME_RUN_DIR) / "data";
+using GameDataTest::kRunData;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path)
 {
@@ -56,30 +56,7 @@ std::string Joined(const std::vector<std::string>& lines)
     return out;
 }
 
-// The current folder is the program's data folder and data.pak beside it is the archive, as at start-up.
-class RunningGameData {
-public:
-    RunningGameData() : mOld(fs::current_path())
-    {
-        fs::current_path(kRunData);
-        FILE* file = std::fopen("../data.pak", "rb");
-        KezPak::gPak = file ? KezPak::OpenPak(file) : nullptr;
-        mOpened = KezPak::gPak != nullptr;
-    }
-    ~RunningGameData()
-    {
-        if (mOpened)
-            KezPak::ClosePak();
-        fs::current_path(mOld);
-    }
-    RunningGameData(const RunningGameData&) = delete;
-    RunningGameData& operator=(const RunningGameData&) = delete;
-    bool Opened() const { return mOpened; }
-
-private:
-    fs::path mOld;
-    bool mOpened = false;
-};
+using GameDataTest::RunningGameData;
 
 TEST(GameData, TheBuiltSetPassesTheDataCheckAsTheGameLoadsIt)
 {
@@ -279,6 +256,32 @@ TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusic)
         ASSERT_EQ(stream->Read(packed.data(), static_cast<uint32_t>(packed.size())), packed.size()) << name;
         EXPECT_EQ(packed, ReadBytes(kStage / name)) << name;
     }
+}
+
+TEST(GameData, TheCardListsBesideTheProgramLet3DRunOnEveryRendererOfThePlatform)
+{
+    const std::vector<std::string> problems = GameDataTest::CheckCardLists(KIT_GAME_RUN_DIR);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+TEST(GameData, ACheckOfBrokenCardListsNamesEachFault)
+{
+    KitTest::TempDir dir;
+    std::ofstream(dir.Path() / "vhw.dat") << "SDL software renderer\n" << std::string(4001, 'x') << "\nGeForce\x01\n";
+    std::ofstream(dir.Path() / "vhwb.dat") << "  llvmpipe \r\n";
+    const std::string text = Joined(GameDataTest::CheckCardLists(dir.Path().string()));
+    for (const char* expected : {
+             "card list vhw.dat line 2: longer than 4000 characters",
+             "card list vhw.dat line 3: not plain text",
+             "\"SDL opengl renderer\" may not use 3D",
+             "\"SDL opengl renderer (llvmpipe (LLVM 15.0.6, 256 bits))\" may not use 3D",
+         })
+        EXPECT_NE(text.find(expected), std::string::npos) << "no problem '" << expected << "' in:\n" << text;
+    EXPECT_EQ(text.find("\"SDL software renderer\""), std::string::npos) << text;
+
+    std::filesystem::remove(dir.Path() / "vhwb.dat");
+    EXPECT_NE(Joined(GameDataTest::CheckCardLists(dir.Path().string())).find("card list vhwb.dat: missing"),
+              std::string::npos);
 }
 
 // Windows-1252 sample lines: a pangram, the digits, and accented capitals.

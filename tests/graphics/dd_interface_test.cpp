@@ -4,6 +4,8 @@
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/d3d_interface.h"
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/sys_font.h"
 #include "platform/d3d_test_hooks.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
@@ -245,6 +247,82 @@ TEST_F(DisplayTest, In3DModeTheScreenImageDrawsThroughTheDevice)
     EXPECT_EQ(row[39] & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(row[40] & 0xFFFFFFu, 0u);
     mDisplay->mDrawSurface->Unlock();
+}
+
+// Text is drawn into the surface after the frame's scene is closed; 3D drawing after it opens a new scene
+// over the text.
+TEST_F(DisplayTest, In3DModeTextClosesTheSceneAndLandsBetweenTheDrawings)
+{
+    mDisplay->mIs3D = true;
+    ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+    Kit::D3DInterface* d3d = mDisplay->mD3DInterface.get();
+    Kit::DDImage* screen = mDisplay->mScreenImage;
+    screen->FillRect(Kit::Rect(0, 0, 200, 60), Kit::Color(0, 0, 128), 0);
+    EXPECT_TRUE(d3d->mSceneOpen);
+    Kit::SysFont font(nullptr, "DejaVu Sans", 24);
+    Kit::Graphics g(screen);
+    g.mFont = &font;
+    g.mColor = Kit::Color(255, 255, 255);
+    g.DrawString("HHHH", 10, 40);
+    EXPECT_FALSE(d3d->mSceneOpen) << "the text did not close the scene";
+    // Over the right half of the text.
+    screen->FillRect(Kit::Rect(40, 0, 160, 60), Kit::Color(0, 128, 0), 0);
+    EXPECT_TRUE(d3d->mSceneOpen);
+    ASSERT_TRUE(mDisplay->Redraw());
+
+    Platform::SurfaceLock l;
+    ASSERT_EQ(mDisplay->mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
+    int white = 0, blue = 0, green = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const uint32_t p = reinterpret_cast<const uint32_t*>(l.bits + y * l.pitch)[x] & 0xFFFFFFu;
+            white += p == 0xFFFFFFu && x < 40 ? 1 : 0;
+            blue += p == 0x000080u ? 1 : 0;
+            green += p == 0x008000u ? 1 : 0;
+        }
+    mDisplay->mDrawSurface->Unlock();
+    EXPECT_GT(white, 40) << "no text left of the second fill";
+    EXPECT_GT(blue, 500);
+    EXPECT_EQ(green, 160 * 60) << "the fill after the text covers it";
+}
+
+// The device has no coverage fill: the spans become an image drawn at their bounding box, which
+// blends as the 2D span fill does.
+TEST_F(DisplayTest, In3DModeCoverageSpansAreDrawnAsAnImageOfTheirBox)
+{
+    const Kit::Span spans[] = {{10, 20, 3}, {11, 21, 2}};
+    const uint8_t coverage[] = {255, 127, 0, 0, 0,  //
+                                0, 255, 64, 0, 0};
+    auto drawAndRead = [&](bool in3D) {
+        mDisplay->mIs3D = in3D;
+        EXPECT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+        mDisplay->mScreenImage->FillRect(Kit::Rect(0, 0, 40, 20), Kit::Color(0, 0, 0), 0);
+        Platform::GetDrawLog().clear();
+        mDisplay->mScreenImage->FillScanLinesWithCoverage(spans, 2, Kit::Color(255, 255, 255), 0, coverage, 20, 10,
+                                                          5, 2);
+        if (in3D) {
+            EXPECT_EQ(Platform::GetDrawLog().size(), 1u);
+            EXPECT_NE(Platform::GetDrawLog().at(0).mTexture, nullptr);
+        }
+        EXPECT_TRUE(mDisplay->Redraw());
+        std::vector<uint32_t> out;
+        Platform::SurfaceLock l;
+        EXPECT_EQ(mDisplay->mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
+        for (int y = 9; y < 13; ++y)
+            for (int x = 19; x < 25; ++x)
+                out.push_back(reinterpret_cast<const uint32_t*>(l.bits + y * l.pitch)[x] & 0xFFu);
+        mDisplay->mDrawSurface->Unlock();
+        return out;
+    };
+    const std::vector<uint32_t> flat = drawAndRead(false);
+    const std::vector<uint32_t> through3D = drawAndRead(true);
+    ASSERT_EQ(flat.size(), through3D.size());
+    for (size_t i = 0; i < flat.size(); ++i)
+        EXPECT_NEAR(static_cast<int>(through3D[i]), static_cast<int>(flat[i]), 2) << "pixel " << i;
+    EXPECT_GT(through3D[1 * 6 + 1], 250u);                                  // full coverage at (20, 10)
+    EXPECT_NEAR(static_cast<int>(through3D[1 * 6 + 2]), 127, 3);            // half at (21, 10)
+    EXPECT_EQ(through3D[2 * 6 + 3] , flat[2 * 6 + 3]);                       // a quarter at (22, 11)
+    EXPECT_EQ(through3D[0], 0u);                                            // outside the spans
 }
 
 TEST_F(DisplayTest, AFailedDeviceCallSendsTheDisplayBackTo2D)

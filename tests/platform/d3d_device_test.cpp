@@ -1,12 +1,16 @@
-// The 3D device: fills, textured quads with blending into a surface's own pixels, texture locks and
+// The 3D device: fills, textured quads with blending into a surface's own pixels on both renderers (the
+// OpenGL ones again under a virtual X server), what 2D drawing leaves between scenes, texture locks and
 // formats, the draw log and an injected failure.
 #include "platform/d3d_device.h"
 #include "platform/d3d_test_hooks.h"
 #include "platform/surface.h"
 #include "platform/surface_test_hooks.h"
+#include "support/test_support.h"
+#include "support/xvfb_run.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace Platform;
@@ -81,7 +85,32 @@ protected:
     RefPtr<D3DDevice> mDevice;
 };
 
-TEST_F(D3DDeviceTest, FillsExactlyTheQuadsPixels)
+// The drawing tests, once per renderer; OpenGL is skipped where the video driver has none.
+class D3DDeviceDrawTest : public D3DDeviceTest, public ::testing::WithParamInterface<ERendererChoice> {
+protected:
+    void SetUp() override
+    {
+        D3DDeviceTest::SetUp();
+        GetD3DBackend().mRenderer = GetParam();
+        if (GetParam() == ERC_OpenGL && !IsOpenGLAvailable())
+            GTEST_SKIP() << "no OpenGL here: these run under a virtual X server in "
+                            "D3DDeviceOnOpenGL.PassesTheDrawingTestsUnderAVirtualXServer";
+    }
+    void WritePixel(int x, int y, uint32_t value)
+    {
+        SurfaceLock l;
+        ASSERT_EQ(mTarget->Lock(nullptr, l, DDLOCK_WRITEONLY), DD_OK);
+        std::memcpy(l.bits + y * l.pitch + x * 4, &value, 4);
+        ASSERT_EQ(mTarget->Unlock(), DD_OK);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Renderers, D3DDeviceDrawTest, ::testing::Values(ERC_Software, ERC_OpenGL),
+                         [](const ::testing::TestParamInfo<ERendererChoice>& info) {
+                             return std::string(info.param == ERC_OpenGL ? "opengl" : "software");
+                         });
+
+TEST_P(D3DDeviceDrawTest, FillsExactlyTheQuadsPixels)
 {
     MakeDevice(16, 16);
     ASSERT_EQ(mDevice->Clear(0xFF000000u), DD_OK);
@@ -95,7 +124,7 @@ TEST_F(D3DDeviceTest, FillsExactlyTheQuadsPixels)
     EXPECT_EQ(Pixel(4, 6), 0u);
 }
 
-TEST_F(D3DDeviceTest, BlendsTexturesNormallyAndAdditively)
+TEST_P(D3DDeviceDrawTest, BlendsTexturesNormallyAndAdditively)
 {
     struct Case {
         const char* name;
@@ -130,7 +159,7 @@ TEST_F(D3DDeviceTest, BlendsTexturesNormallyAndAdditively)
     }
 }
 
-TEST_F(D3DDeviceTest, PalettisedTexturesDrawThroughTheirPalette)
+TEST_P(D3DDeviceDrawTest, PalettisedTexturesDrawThroughTheirPalette)
 {
     MakeDevice(4, 4);
     uint32_t entries[256] = {};
@@ -146,6 +175,59 @@ TEST_F(D3DDeviceTest, PalettisedTexturesDrawThroughTheirPalette)
     uint32_t back[256] = {};
     ASSERT_EQ(palette->GetEntries(back, 256), DD_OK);
     EXPECT_EQ(back[7], 0xFF00FF00u);
+}
+
+// Text and other 2D drawing land in the surface between scenes: the next scene draws over them and
+// keeps them; a draw outside a scene is in the surface at once.
+TEST_P(D3DDeviceDrawTest, KeepsWhatWasDrawnIntoTheSurfaceBetweenScenes)
+{
+    MakeDevice(16, 16);
+    ASSERT_EQ(mDevice->Clear(0xFF000000u), DD_OK);
+    ASSERT_EQ(mDevice->BeginScene(), DD_OK);
+    Quad(0, 0, 4, 4, 0xFF0000FFu);
+    ASSERT_EQ(mDevice->EndScene(), DD_OK);
+    WritePixel(10, 10, 0x00FFFF00u);
+    ASSERT_EQ(mDevice->BeginScene(), DD_OK);
+    Quad(4, 4, 8, 8, 0xFF00FF00u);
+    ASSERT_EQ(mDevice->EndScene(), DD_OK);
+    EXPECT_EQ(Pixel(1, 1), 0x0000FFu);
+    EXPECT_EQ(Pixel(10, 10), 0xFFFF00u);
+    EXPECT_EQ(Pixel(5, 5), 0x00FF00u);
+    Quad(12, 12, 16, 16, 0xFFFF0000u);
+    EXPECT_EQ(Pixel(13, 13), 0xFF0000u);
+    EXPECT_EQ(Pixel(10, 10), 0xFFFF00u);
+}
+
+TEST_P(D3DDeviceDrawTest, DrawsInto16BitTargets)
+{
+    MakeDevice(8, 8, PixelFormat::Rgb565());
+    ASSERT_EQ(mDevice->Clear(0xFF000000u), DD_OK);
+    Quad(2, 2, 6, 6, 0xFFFF0000u);
+    SurfaceLock l;
+    ASSERT_EQ(mTarget->Lock(nullptr, l, DDLOCK_READONLY), DD_OK);
+    uint16_t inside = 0, outside = 0;
+    std::memcpy(&inside, l.bits + 3 * l.pitch + 3 * 2, 2);
+    std::memcpy(&outside, l.bits + 1 * l.pitch + 1 * 2, 2);
+    static_cast<void>(mTarget->Unlock());
+    EXPECT_EQ(inside, 0xF800u);
+    EXPECT_EQ(outside, 0u);
+}
+
+// Runs the drawing tests on OpenGL in a child under a virtual X server (Mesa's llvmpipe).
+TEST(D3DDeviceOnOpenGL, PassesTheDrawingTestsUnderAVirtualXServer)
+{
+    if (std::getenv("KIT_XVFB_FBDIR"))
+        GTEST_SKIP() << "already under the X server";
+    if (!KitTest::XvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    KitTest::TempDir dir;
+    std::string text;
+    int rc = KitTest::RunSelfUnderXvfb(dir.Path(), "Renderers/D3DDeviceDrawTest.*/opengl", text, false);
+    if (text.find("[  SKIPPED ]") != std::string::npos)
+        GTEST_SKIP() << "under the X server: " << text;
+    EXPECT_EQ(rc, 0) << text;
+    EXPECT_NE(text.find("[  PASSED  ]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[  FAILED  ]"), std::string::npos) << text;
 }
 
 TEST_F(D3DDeviceTest, TextureLocksAreExclusiveAndRefuseBadRequests)

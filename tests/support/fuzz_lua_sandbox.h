@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <lua.hpp>
 
@@ -71,6 +74,20 @@ inline lua_State* State(int maxInstructions = kMaxInstructions)
 inline void StartInput()
 {
     gInstructions = 0;
+}
+
+// Writes the input to the file at path, starts a fresh budget and loads the file as the global table of
+// that name (its old value cleared first), as the game loads its data files; false when nothing loaded.
+inline bool LoadInputAs(const char* path, const char* table, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    StartInput();
+    const std::string reset = std::string(table) + " = nil";
+    return LuaConfig::Execute(reset.c_str(), "reset") && LoadToLUA(path, table, false);
 }
 
 } // namespace FuzzLua

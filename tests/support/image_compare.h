@@ -31,6 +31,35 @@ inline int ChannelDistance(uint32_t a, uint32_t b)
     return worst;
 }
 
+// Compares width x height ARGB pixels with an expected picture of the same size (a reference, or the
+// same scene drawn another way). On a mismatch the actual picture and a difference picture are written.
+inline testing::AssertionResult MatchesPicture(const uint32_t* pixels, const uint32_t* expected, int width,
+                                               int height, const std::string& expectedName,
+                                               const std::filesystem::path& actualPath,
+                                               const std::filesystem::path& diffPath, SImageTolerance tolerance = {})
+{
+    ImageLib::Image actual(width, height);
+    std::copy(pixels, pixels + static_cast<size_t>(width) * height, actual.GetBits());
+    ImageLib::Image diff(width, height);
+    size_t off = 0;
+    const size_t count = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < count; ++i) {
+        const bool bad = ChannelDistance(pixels[i], expected[i]) > tolerance.Levels;
+        off += bad;
+        diff.GetBits()[i] = bad ? 0xFFFF0000u : 0xFF000000u | ((pixels[i] >> 2) & 0x3F3F3Fu);
+    }
+    if (static_cast<double>(off) <= tolerance.MaxOffFraction * static_cast<double>(count))
+        return testing::AssertionSuccess();
+    std::filesystem::create_directories(actualPath.parent_path());
+    std::filesystem::create_directories(diffPath.parent_path());
+    const bool wrote = ImageLib::WritePNGImage(actualPath.string(), actual) &&
+                       ImageLib::WritePNGImage(diffPath.string(), diff);
+    return testing::AssertionFailure() << (wrote ? "" : "(the pictures below could not be written) ") << off
+                                       << " of " << count << " pixels differ from " << expectedName
+                                       << " by more than " << tolerance.Levels << " levels; see " << actualPath
+                                       << " and " << diffPath;
+}
+
 // Compares width x height ARGB pixels with the reference PNG. On a mismatch (or without a reference) the
 // actual picture and a difference picture (off pixels red, matching ones a dim copy) are written to
 // outputFolder as <name>.actual.png and <name>.diff.png, and the message names them.
@@ -65,22 +94,8 @@ inline testing::AssertionResult MatchesReference(const uint32_t* pixels, int wid
         return testing::AssertionFailure() << "reference " << reference << " is " << approved->GetWidth() << "x"
                                            << approved->GetHeight() << ", the picture " << width << "x" << height;
 
-    ImageLib::Image diff(width, height);
-    size_t off = 0;
-    const size_t count = static_cast<size_t>(width) * height;
-    for (size_t i = 0; i < count; ++i) {
-        const bool bad = ChannelDistance(pixels[i], approved->GetBits()[i]) > tolerance.Levels;
-        off += bad;
-        diff.GetBits()[i] = bad ? 0xFFFF0000u : 0xFF000000u | ((pixels[i] >> 2) & 0x3F3F3Fu);
-    }
-    if (static_cast<double>(off) <= tolerance.MaxOffFraction * static_cast<double>(count))
-        return testing::AssertionSuccess();
-    const std::filesystem::path diffPath = outputFolder / (name + ".diff.png");
-    const bool wrote = ImageLib::WritePNGImage(actualPath.string(), actual) &&
-                       ImageLib::WritePNGImage(diffPath.string(), diff);
-    return testing::AssertionFailure() << (wrote ? "" : "(the pictures below could not be written) ") << off << " of " << count << " pixels differ from " << reference
-                                       << " by more than " << tolerance.Levels << " levels; see " << actualPath
-                                       << " and " << diffPath;
+    return MatchesPicture(pixels, approved->GetBits(), width, height, reference.string(), actualPath,
+                          outputFolder / (name + ".diff.png"), tolerance);
 }
 
 }  // namespace KitTest

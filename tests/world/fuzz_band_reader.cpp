@@ -2,7 +2,6 @@
 // its items built into trees and drawn once from a few camera positions, then the scene cleared.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "framework/graphics/graphics.h"
@@ -47,17 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         image->Create(160, 120);
         return image;
     }();
-    const char* path = "fuzz_band_input.lua";
-    if (FILE* file = std::fopen(path, "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    } else {
-        return 0;
-    }
-    FuzzLua::StartInput();
+    const bool loaded = FuzzLua::LoadInputAs("fuzz_band_input.lua", "Band", data, size);
     Scene::Init(BBox(-4000, -4000, 4000, 4000));
     Physics::gCollisionBounds = BBox(-1000, -1000, 1000, 1000);
-    if (LuaConfig::Execute("Band = nil", "reset") && LoadToLUA(path, "Band", false)) {
+    if (loaded) {
         LuaConfig band;
         if (band.Open("Band")) {
             Fake3D::LoadBand(band, {3, -4}, (size & 1) != 0);

@@ -10,6 +10,7 @@
 #include "space/foundation/lua_config.h"
 #include "tools/datagen/canvas.h"
 #include "tools/datagen/datagen.h"
+#include "tools/datagen/object_sprites.h"
 
 namespace DataGen {
 
@@ -570,6 +571,24 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
             DrawDecor(c, style, i, frames, seed, color);
             return true;
         });
+    }
+    if (IsObjectSpriteKind(kind)) {
+        // Frames frame_00 .. of a level object's animation, or one picture with Frames = 0.
+        const int frames = cfg.GetInt("Frames", 8);
+        const std::string style = cfg.GetString("Style", "");
+        auto draw = [&](Canvas& c, int i) {
+            if (DrawObjectFrame(c, kind, style, i, frames, color))
+                return true;
+            std::fprintf(stderr, "datagen: sprite '%s': unknown Style '%s'\n", name.c_str(), style.c_str());
+            return false;
+        };
+        if (frames == 0) {
+            Canvas c(w, h);
+            return draw(c, 0) && Write(path + "." + ext, c);
+        }
+        if (frames < 1 || frames > 64)
+            return false;
+        return WriteFrames(path, ext, w, h, frames, draw);
     }
     std::fprintf(stderr, "datagen: sprite '%s': unknown Kind '%s'\n", name.c_str(), kind.c_str());
     return false;

@@ -1,0 +1,187 @@
+// The level entity factory: element names to classes by prefix, the name table and the named references.
+#include "space/objects/entity_factory.h"
+
+#include <cstring>
+#include <map>
+
+#include "space/foundation/base/log.h"
+#include "space/foundation/lua_config.h"
+#include "space/objects/placeholder_object.h"
+#include "space/objects/player_start.h"
+#include "space/objects/star.h"
+#include "space/objects/static_obj.h"
+#include "space/objects/stick_point.h"
+#include "space/world/fake_3d_item.h"
+
+namespace LevelLoader {
+
+namespace {
+
+template <const char* ClassName>
+Scene::CEntity* CreatePlaceholder(SLoadContext&)
+{
+    return new CPlaceholderObject(ClassName);
+}
+
+// Stand-ins until their classes land.
+constexpr char kTimeBonus[] = "CBonus kind 1";
+constexpr char kCreeper[] = "CCreeper";
+constexpr char kBreakable[] = "CBreakable";
+constexpr char kPuzzle[] = "CPuzzle";
+constexpr char kPushField[] = "CPushField";
+constexpr char kSpaceButton[] = "CSpaceButton";
+constexpr char kDoorKey[] = "CDoorKey";
+constexpr char kMine[] = "CMine";
+constexpr char kBigHealth[] = "CHealth large";
+constexpr char kSmallHealth[] = "CHealth small";
+constexpr char kSentientCreeper[] = "CSentientCreeper";
+constexpr char kMagnetBonus[] = "CBonus kind 4";
+constexpr char kBerserkBonus[] = "CBonus kind 3";
+constexpr char kCube[] = "CCube";
+constexpr char kInvisibilityBonus[] = "CBonus kind 2";
+constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
+constexpr char kCubeBreakable[] = "CCubeBreakable";
+constexpr char kSmallBumper[] = "CBumper small";
+constexpr char kBumper[] = "CBumper large";
+constexpr char kQBonusMan[] = "CQBonusMan";
+constexpr char kQuestionMark[] = "CQuestionMark";
+constexpr char kGoal[] = "CGoal";
+constexpr char kDoor[] = "CDoor";
+constexpr char kSpeedup[] = "CSpeedup";
+constexpr char kStation[] = "CStoongerStation";
+
+// The goal makes and loads its own entity, which is not recorded by name.
+Scene::CEntity* CreateGoal(SLoadContext& context)
+{
+    auto* goal = new CPlaceholderObject(kGoal);
+    goal->Load(context);
+    return nullptr;
+}
+
+// A decor band: its items join the band trees built at the end of the load.
+Scene::CEntity* LoadBand(SLoadContext& context)
+{
+    Fake3D::LoadBand(context.Config, Vector2(0.0f, 0.0f), true);
+    return nullptr;
+}
+
+Scene::CEntity* CreateStickPoint(SLoadContext&)
+{
+    return CStickPoint::Create();
+}
+Scene::CEntity* CreateStar(SLoadContext&)
+{
+    return CStar::Create();
+}
+Scene::CEntity* CreateStaticObj(SLoadContext&)
+{
+    return CStaticObj::Create();
+}
+Scene::CEntity* CreatePlayerStart(SLoadContext&)
+{
+    return CPlayerStart::Create();
+}
+
+// Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
+const SFactoryRow kSphereRows[] = {
+    {"sp_", CreateStickPoint},
+    {"bonus_time", CreatePlaceholder<kTimeBonus>},
+    {"bonus_", CreateStar},
+    {"creeper_", CreatePlaceholder<kCreeper>},
+    {"breakable_", CreatePlaceholder<kBreakable>},
+    {"puzzle_", CreatePlaceholder<kPuzzle>},
+    {"push_field_", CreatePlaceholder<kPushField>},
+    {"button_", CreatePlaceholder<kSpaceButton>},
+    {"key_", CreatePlaceholder<kDoorKey>},
+    {"static_", CreateStaticObj},
+    {"start_", CreatePlayerStart},
+    {"mine_", CreatePlaceholder<kMine>},
+    {"big_health_", CreatePlaceholder<kBigHealth>},
+    {"small_health_", CreatePlaceholder<kSmallHealth>},
+    {"s_creep_", CreatePlaceholder<kSentientCreeper>},
+    {"magnet_", CreatePlaceholder<kMagnetBonus>},
+    {"berserk_", CreatePlaceholder<kBerserkBonus>},
+    {"aligned_box_", CreatePlaceholder<kCube>},
+    {"invisibility_", CreatePlaceholder<kInvisibilityBonus>},
+    {"vibe_master_", CreatePlaceholder<kVibeMaster>},
+    {"cube_breakable_", CreatePlaceholder<kCubeBreakable>},
+    {"z_band_", LoadBand},
+    {"bumper_small_", CreatePlaceholder<kSmallBumper>},
+    {"bumper_", CreatePlaceholder<kBumper>},
+    {"trajectory_", CreatePlaceholder<kQBonusMan>},
+    {"question_mark_", CreatePlaceholder<kQuestionMark>},
+    {"goal_", CreateGoal},
+};
+
+const SFactoryRow kLineRows[] = {
+    {"door_", CreatePlaceholder<kDoor>},
+    {"speedup_", CreatePlaceholder<kSpeedup>},
+    {"stoonger_", CreatePlaceholder<kStation>},
+};
+
+using NameTable = std::map<std::string, Scene::CEntity*>;
+
+void CreateTable(LuaConfig& config, const char* table, std::span<const SFactoryRow> rows, SLoadContext& context,
+                 NameTable& names)
+{
+    config.Open(table);
+    const int count = config.GetLength();
+    for (int i = 1; i <= count; ++i) {
+        config.OpenIndex(i);
+        const std::string name = config.GetString("Name", "");
+        const SFactoryRow* row = nullptr;
+        for (const SFactoryRow& candidate : rows) {
+            if (name.compare(0, std::strlen(candidate.Prefix), candidate.Prefix) == 0) {
+                row = &candidate;
+                break;
+            }
+        }
+        if (!row) {
+            LogWarn("Unknown entity '%s'\n", name.c_str());
+        } else if (Scene::CEntity* entity = row->Create(context)) {
+            if (!names.emplace(name, entity).second)
+                LogWarn("Duplicate entity name '%s'\n", name.c_str());
+            entity->Load(context);
+        }
+        config.Close();
+    }
+    config.Close();
+}
+
+} // namespace
+
+std::span<const SFactoryRow> GetSphereRows()
+{
+    return kSphereRows;
+}
+
+std::span<const SFactoryRow> GetLineRows()
+{
+    return kLineRows;
+}
+
+void CreateEntities(LuaConfig& config)
+{
+    CreateEntitiesFrom(config, kSphereRows, kLineRows);
+}
+
+void CreateEntitiesFrom(LuaConfig& config, std::span<const SFactoryRow> sphereRows, std::span<const SFactoryRow> lineRows)
+{
+    Scene::NamedWaiters waiters;
+    NameTable names;
+    SLoadContext context{config, waiters};
+
+    CreateTable(config, "Spheres", sphereRows, context, names);
+    CreateTable(config, "Lines", lineRows, context, names);
+
+    for (const auto& [name, entity] : names)
+        Scene::NotifyNamed(waiters, name, entity);
+    if (!waiters.empty()) {
+        LogWarn("Unresolved references left:\n");
+        for (const auto& waiter : waiters)
+            LogLine("\t%s\n", waiter.first.c_str());
+    }
+    Fake3D::BuildTrees();
+}
+
+} // namespace LevelLoader

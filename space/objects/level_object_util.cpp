@@ -1,0 +1,42 @@
+// Small pieces every level object shares: placement, failed checks and the event route.
+#include "space/objects/level_object_util.h"
+
+#include <cmath>
+
+#include "space/foundation/base/error_report.h"
+#include "space/foundation/lua_config.h"
+
+namespace LevelObjects {
+
+namespace {
+EventHook gEventHook = nullptr;
+}
+
+Vector2 ReadPlacement(LuaConfig& element)
+{
+    Matrix34 transform;
+    if (element.Open("Transform"))
+        element.ToMatrix34(transform);
+    element.Close();
+    return {std::floor(transform.m[0][3]), std::floor(transform.m[1][3])};
+}
+
+void ReportCheck(const char* unit, int line, const char* condition)
+{
+    ReportError("Failed check at '%s' line %d\r\nCondition: %s", unit, line, condition);
+}
+
+EventHook SetEventHook(EventHook hook)
+{
+    const EventHook previous = gEventHook;
+    gEventHook = hook;
+    return previous;
+}
+
+void CallEvent(const char* event)
+{
+    if (gEventHook)
+        gEventHook(event);
+}
+
+} // namespace LevelObjects

@@ -1,0 +1,22 @@
+// Small pieces every level object shares: its place from the element's "Transform", the failed-check
+// report that names the object's unit, and the route of level-script events.
+#pragma once
+
+#include "space/foundation/math_helpers.h"
+
+class LuaConfig;
+
+namespace LevelObjects {
+
+// The floor of the x and y translation of the element's "Transform" (the origin without one).
+Vector2 ReadPlacement(LuaConfig& element);
+
+// A failed check of a level object, reported with its unit and line as the players' reports show them.
+void ReportCheck(const char* unit, int line, const char* condition);
+
+// Where level objects send their script events ("OnStarCollected"); null drops them. Returns the previous.
+using EventHook = void (*)(const char* event);
+EventHook SetEventHook(EventHook hook);
+void CallEvent(const char* event);
+
+} // namespace LevelObjects

@@ -1,0 +1,62 @@
+// The player start: the launcher the drone leaves from. It turns towards the player's aim until the launch,
+// throws the drone out with a speed envelope, recoils, emits launch particles and hides once off screen.
+#pragma once
+
+#include <memory>
+
+#include "space/objects/level_interfaces.h"
+#include "space/world/animation.h"
+#include "space/world/scene.h"
+
+namespace Particle2 {
+class ISpaceFrame;
+}
+
+// Tweaks of group "PlayerStart".
+extern float gPlayerStartAngleAcceleration;    // turning rate, degrees per second
+extern float gPlayerStartParticle2Dist;        // launch particles this far ahead of the start, world units
+extern float gPlayerStartVelocity;             // launch speed and envelope amount, world units per second
+extern float gPlayerStartVelocityTime;         // release of the launch envelope, seconds
+extern float gPlayerStartReturnTime;           // length of the recoil, seconds
+extern float gPlayerStartReturnAmp;            // depth of the recoil, world units
+extern float gPlayerStartDisableStickPoinsTime; // seconds after the launch before the starter may go idle
+
+class CPlayerStart : public Scene::CEntity, public IPlayerStart {
+public:
+    // Speed-envelope channel of the launch boost.
+    static constexpr int kEnvelopeChannel = 70;
+
+    static CPlayerStart* Create();
+    CPlayerStart();
+    ~CPlayerStart() override;
+
+    bool Update() override;
+    void Load(LevelLoader::SLoadContext& context) override;
+    unsigned GetTypeFlags() const override { return ETF_Entity; }
+    void Reset() override;
+    int GetAnimationCount() const override { return 1; }
+    Animation::SInstance* GetAnimation(int index) override { return mAnim.get(); }
+
+    void SetDirection(const Vector2& direction) override;
+    Vector2 GetDirection() override;
+    void Launch() override;
+
+    float GetAngle() const { return mAngle; }
+    float GetTargetAngle() const { return mTargetAngle; }
+    bool IsLaunched() const { return mLaunched; }
+    bool IsHidden() const { return mHidden; }
+    const Particle2::ISpaceFrame* GetEmitter() const { return mEmitter; }
+
+private:
+    void ShowAngle();
+
+    Vector2 mHalfSize;
+    float mAngle = kHalfPi;       // radians in [0, 2π); 0 is +x
+    float mTargetAngle = kHalfPi; // radians
+    std::unique_ptr<Animation::SInstance> mAnim;
+    bool mLaunched = false;
+    bool mHidden = false;
+    bool mDone = false;
+    float mTime = 0.0f; // seconds since the launch
+    Particle2::ISpaceFrame* mEmitter = nullptr;
+};

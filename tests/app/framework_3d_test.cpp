@@ -1,0 +1,169 @@
+// The framework end to end in 3D mode: the real loop draws a sprite scene with text through the widget
+// manager, the debug keys switch the display to 3D and back (Shift+F8) and show the video statistics
+// (F8); the presented 3D frame must match the 2D one within a small tolerance. Headless on SDL's software
+// renderer, and once more under a virtual X server on OpenGL where one is installed.
+#include "app/loop_fixture.h"
+#include "support/xvfb_run.h"
+
+#include "framework/graphics/d3d_interface.h"
+#include "framework/graphics/sys_font.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget.h"
+#include "framework/widgets/widget_manager.h"
+#include "platform/d3d_test_hooks.h"
+#include "platform/message_box.h"
+#include "support/image_compare.h"
+#include "support/sprite_scene.h"
+
+#include <cstdlib>
+
+namespace {
+
+using Platform::Inject::PushKey;
+constexpr int kF8 = Platform::VK_F1 + 7;
+
+// The whole screen: the sprite scene, a line of system-font text (which closes the 3D scene) and more
+// sprites over it (which open a new one).
+class SceneWidget : public Kit::Widget {
+public:
+    explicit SceneWidget(Kit::ImageHost* host) : mFont(host, "Arial", 14) {}
+    void Draw(Kit::Graphics* g) override
+    {
+        mScene.Draw(*g, 0);
+        g->mFont = &mFont;
+        g->mColor = Kit::Color(255, 255, 255, 255);
+        g->DrawString("Score 12345", 20, 40);
+        mScene.DrawTopLayer(*g);
+        ++mDraws;
+    }
+    KitTest::SpriteScene mScene;
+    Kit::SysFont mFont;
+    int mDraws = 0;
+};
+
+class Framework3DTest : public KitTest::LoopTest {
+protected:
+    void Start()
+    {
+        mApp = std::make_unique<KitTest::LoopApp>();
+        mApp->mWidgetManager = std::make_shared<Kit::WidgetManager>(mApp.get());
+        mApp->mWidgetPort = Kit::MakeWidgetManagerPort(mApp->mWidgetManager);
+        mApp->mTest3D = true;
+        InitAndShow();
+        mScene = new SceneWidget(mApp.get());
+        mScene->Resize(0, 0, mApp->mWidth, mApp->mHeight);
+        mApp->mWidgetManager->AddWidget(mScene);
+        Chord({Platform::VK_CONTROL, Platform::VK_MENU}, 'D');  // debug keys on
+    }
+    void TearDown() override
+    {
+        if (mApp && mScene) {
+            mApp->mWidgetManager->RemoveWidget(mScene);
+            delete mScene;
+        }
+    }
+    void Chord(std::initializer_list<int> held, int key)
+    {
+        for (int k : held)
+            PushKey(mApp->mHWnd, k, true);
+        PushKey(mApp->mHWnd, key, true);
+        PushKey(mApp->mHWnd, key, false);
+        for (int k : held)
+            PushKey(mApp->mHWnd, k, false);
+        Settle();
+    }
+    // Draws the scene again and returns the frame the window was shown.
+    std::vector<uint32_t> Frame()
+    {
+        const int before = mScene->mDraws;
+        mScene->MarkDirty();
+        for (int i = 0; i < 200 && mScene->mDraws == before; ++i)
+            Steps(1);
+        EXPECT_GT(mScene->mDraws, before) << "the scene was not drawn";
+        int w = 0, h = 0;
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(Platform::GetLastPresentedFrame(w, h, pixels));
+        EXPECT_EQ(w, mApp->mWidth);
+        EXPECT_EQ(h, mApp->mHeight);
+        return pixels;
+    }
+
+    // Switches to 3D and back with the debug keys, comparing the frames and reading the statistics.
+    void SwitchTo3DAndBack()
+    {
+        // A driver of a year the card rule trusts: the 3D test recommends 3D.
+        Platform::GetD3DBackend().mDriverYear = 2005;
+        std::vector<Platform::MessageBoxRequest> boxes;
+        Platform::ScopedMessageBoxAnswerer answerer([&](const Platform::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return Platform::IDOK;
+        });
+        Start();
+        ASSERT_FALSE(mApp->mDDInterface->mIs3D);
+        const std::vector<uint32_t> frame2D = Frame();
+
+        Chord({Platform::VK_SHIFT}, kF8);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Mode Switch");
+        EXPECT_EQ(boxes[0].text, "3D-Mode: ON");
+        ASSERT_TRUE(mApp->mDDInterface->mIs3D);
+        Platform::GetDrawLog().clear();
+        const std::vector<uint32_t> frame3D = Frame();
+        EXPECT_GT(Platform::GetDrawLog().size(), 50u) << "the scene did not go through the 3D device";
+        EXPECT_TRUE(KitTest::MatchesPicture(frame3D.data(), frame2D.data(), mApp->mWidth, mApp->mHeight,
+                                            "the 2D frame", mDir.Path() / "scene3d.actual.png",
+                                            mDir.Path() / "scene3d.diff.png", KitTest::SImageTolerance{8, 0.005}));
+        Kit::D3DInterface* d3d = mApp->mDDInterface->mD3DInterface.get();
+        ASSERT_TRUE(d3d && d3d->mDevice);
+        mUsedOpenGL = d3d->mDevice->UsesOpenGL();
+
+        Chord({}, kF8);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].caption, "Video Stats");
+        const std::string& stats = boxes[1].text;
+        EXPECT_EQ(stats.rfind("3D-Mode is On (3D is Recommended on this system)\r\n", 0), 0u) << stats;
+        // The sprites with alpha have 32-bit textures, the opaque band 16-bit ones.
+        EXPECT_EQ(stats.find("Texture Memory: 0 KB"), std::string::npos) << stats;
+        EXPECT_EQ(stats.find("A8R8G8B8: 0 -"), std::string::npos) << stats;
+        EXPECT_EQ(stats.find("R5G6B5: 0 -"), std::string::npos) << stats;
+
+        Chord({Platform::VK_SHIFT}, kF8);
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[2].text, "3D-Mode: OFF");
+        EXPECT_FALSE(mApp->mDDInterface->mIs3D);
+        EXPECT_EQ(Frame(), frame2D) << "back in 2D the frame is the 2D one again";
+    }
+
+    SceneWidget* mScene = nullptr;
+    bool mUsedOpenGL = false;
+};
+
+TEST_F(Framework3DTest, SoftwareRendererDrawsTheSceneAs2DDoes)
+{
+    Platform::GetD3DBackend().mRenderer = Platform::ERC_Software;
+    SwitchTo3DAndBack();
+    EXPECT_FALSE(mUsedOpenGL);
+}
+
+// Runs itself again under a virtual X server, where SDL's OpenGL renderer runs on Mesa.
+TEST_F(Framework3DTest, OpenGLDrawsTheSceneAs2DDoes)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        if (!KitTest::XvfbInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        std::string text;
+        int rc = KitTest::RunSelfUnderXvfb(mDir.Path(), "Framework3DTest.OpenGLDrawsTheSceneAs2DDoes", text, false);
+        if (text.find("[  SKIPPED ] 1 test") != std::string::npos)
+            GTEST_SKIP() << "under the X server: " << text;
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+        return;
+    }
+    Platform::GetD3DBackend().mRenderer = Platform::ERC_OpenGL;
+    if (!Platform::IsOpenGLAvailable())
+        GTEST_SKIP() << "the X server offers no OpenGL";
+    SwitchTo3DAndBack();
+    EXPECT_TRUE(mUsedOpenGL);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// How the level objects look with the generated data: stars unlit, lighting and lit, stick points in their
+// three looks, the launcher and two crystals (one set back in depth) over the star field at 800x600, against
+// an approved picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/memory_image.h"
+#include "running_game_data.h"
+#include "space/flow/game_assets.h"
+#include "space/foundation/base/text_buffer.h"
+#include "space/foundation/file_io.h"
+#include "space/foundation/lua_config.h"
+#include "space/objects/entity_factory.h"
+#include "space/objects/placeholder_object.h"
+#include "space/objects/player_interface.h"
+#include "space/objects/player_start.h"
+#include "space/objects/static_obj.h"
+#include "space/objects/star.h"
+#include "space/objects/stick_point.h"
+#include "space/world/animation.h"
+#include "space/world/animation_detail.h"
+#include "space/world/camera.h"
+#include "space/world/particle2.h"
+#include "space/world/physics.h"
+#include "space/world/starfield.h"
+#include "space/world/world_clock.h"
+#include "support/image_compare.h"
+#include "support/report_recorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLevel = R"(LevelData = {
+  Spheres = {
+    { Name = "start_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -300, -160, 0 } },
+    { Name = "sp_inactive", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -120, 170, 0 } },
+    { Name = "sp_possible", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 60, 170, 0 } },
+    { Name = "sp_active", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 240, 170, 0 } },
+    { Name = "bonus_unlit", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -260, 40, 0 } },
+    { Name = "bonus_lighting", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -90, 0, 0 } },
+    { Name = "bonus_lit", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 80, 0, 0 } },
+    { Name = "bonus_lit_too", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 250, 40, 0 } },
+    { Name = "static_near", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 40, -180, 0 }, Animation = "decor_crystal",
+      BaseDepth = 900 },
+    { Name = "static_far", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 560, -300, 0 }, Animation = "decor_crystal",
+      BaseDepth = 900, Depth3D = 200 },
+  },
+})";
+
+Scene::CEntity* At(float x, float y)
+{
+    for (Scene::CEntity* entity : Scene::Ents)
+        if (entity->GetPos() == Vector2(x, y))
+            return entity;
+    ADD_FAILURE() << "nothing at " << x << ", " << y;
+    return nullptr;
+}
+
+void Touch(Scene::CEntity* star)
+{
+    Physics::SContacts contacts;
+    contacts.Count = 1;
+    contacts.Contacts[0].Other = gPlayerEntity;
+    dynamic_cast<CStar*>(star)->OnContact(contacts);
+}
+
+TEST(LevelObjectsLook, StarsStickPointsLauncherAndDecorLookAsApproved)
+{
+    GameDataTest::RunningGameData game;
+    ASSERT_TRUE(game.Opened());
+    KitTest::ReportRecorder reports;
+    if (!LuaConfig::gState)
+        LuaConfig::Init();
+    InstallImageCache();
+    Animation::AniDefs.clear();
+    TextBuffer manifest(IO::ReadWholeFile("manifest.lua"));
+    ASSERT_TRUE(manifest.Get());
+    Animation::LoadManifest(manifest.Get());
+    Starfield::gLoadState = Starfield::ELS_NotLoaded;
+    gCamera = SCamera();
+    gInterpolation = 1.0f;
+    Scene::Init(BBox(-2000, -2000, 2000, 2000));
+    Physics::gCollisionBounds = BBox(-1500, -1500, 1500, 1500);
+    CStar::ResetRunStateForTesting();
+
+    ASSERT_TRUE(LuaConfig::Execute(kLevel, "level"));
+    {
+        LuaConfig level;
+        ASSERT_TRUE(level.Open("LevelData"));
+        LevelLoader::CreateEntities(level);
+        level.Close();
+    }
+    Scene::ResetAll();
+    CPlaceholderObject drone("drone");
+    gPlayerEntity = &drone;
+
+    auto* start = dynamic_cast<CPlayerStart*>(At(-300, -160));
+    ASSERT_NE(start, nullptr);
+    start->SetDirection({1.0f, 0.6f});
+    dynamic_cast<CStickPoint*>(At(60, 170))->SetState(2);
+    dynamic_cast<CStickPoint*>(At(240, 170))->SetState(1);
+    Touch(At(80, 0));
+    Touch(At(250, 40));
+    for (int tick = 0; tick < 60; ++tick) {
+        if (tick == 40)
+            Touch(At(-90, 0));
+        Scene::gDynamics.Update();
+    }
+    gPlayerEntity = nullptr;
+
+    Kit::MemoryImage screen;
+    screen.Create(800, 600);
+    Kit::Graphics graphics(&screen);
+    graphics.mColor = Kit::Color(3, 4, 18);
+    graphics.FillRect(0, 0, 800, 600);
+    Starfield::Draw(gCamera.ViewPos, &graphics);
+    Animation::BuildVisibleLists(gCamera.ViewPos, 800, 600);
+    Animation::DrawVisibleList(gCamera.ViewPos, graphics, 800, 600);
+
+    EXPECT_TRUE(KitTest::ReportRecorder::Messages().empty());
+    EXPECT_TRUE(KitTest::MatchesReference(screen.GetBits(), 800, 600,
+                                          fs::path(KIT_TEST_DATA_DIR) / "level_objects_approved.png",
+                                          fs::path(KIT_BINARY_DIR) / "screenshots"));
+    Scene::Clear();
+    Scene::gDynamics.Clear();
+    Particle2::ClearAll();
+    Animation::AniDefs.clear();
+    Starfield::gLoadState = Starfield::ELS_NotLoaded;
+    ClearImageCache();
+}
+
+TEST(LevelObjectsLook, TheBlastIsRoundAndFadesAsApproved)
+{
+    GameDataTest::RunningGameData game;
+    ASSERT_TRUE(game.Opened());
+    KitTest::ReportRecorder reports;
+    InstallImageCache();
+    gCamera = SCamera();
+    Scene::Init(BBox(-2000, -2000, 2000, 2000));
+    // Two blasts of a second, a quarter and three quarters of the way through.
+    CSymmetryAni* old = CSymmetryAni::Create("bigboom4", {200, 0}, 1.0f);
+    for (int tick = 0; tick < 50; ++tick)
+        Scene::gDynamics.Update();
+    CSymmetryAni* young = CSymmetryAni::Create("bigboom4", {-200, 0}, 1.0f);
+    for (int tick = 0; tick < 25; ++tick)
+        Scene::gDynamics.Update();
+    EXPECT_GT(young->GetAlpha(), old->GetAlpha());
+
+    Kit::MemoryImage screen;
+    screen.Create(800, 600);
+    Kit::Graphics graphics(&screen);
+    graphics.mColor = Kit::Color(3, 4, 18);
+    graphics.FillRect(0, 0, 800, 600);
+    Animation::BuildVisibleLists(gCamera.ViewPos, 800, 600);
+    Animation::DrawVisibleList(gCamera.ViewPos, graphics, 800, 600);
+
+    EXPECT_TRUE(KitTest::ReportRecorder::Messages().empty());
+    EXPECT_TRUE(KitTest::MatchesReference(screen.GetBits(), 800, 600, fs::path(KIT_TEST_DATA_DIR) / "blast_approved.png",
+                                          fs::path(KIT_BINARY_DIR) / "screenshots"));
+    Scene::Clear();
+    Scene::gDynamics.Clear();
+    ClearImageCache();
+}
+
+}  // namespace

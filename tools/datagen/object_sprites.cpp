@@ -1,0 +1,151 @@
+// The level objects' pictures, drawn on the floating-point canvas in the game's neon look.
+#include "tools/datagen/object_sprites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace DataGen {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+SRgb Scale(SRgb c, float k)
+{
+    return {c.r * k, c.g * k, c.b * k};
+}
+
+std::vector<SPoint> Circle(SPoint centre, float radius, int corners, float turn = 0.0f)
+{
+    std::vector<SPoint> out;
+    for (int i = 0; i < corners; ++i) {
+        const float a = turn + 2 * kPi * static_cast<float>(i) / static_cast<float>(corners);
+        out.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
+    }
+    return out;
+}
+
+// A ring with three spokes turned by `turn` (one third of a turn repeats the picture): the anchor the drone
+// swings around. Inactive it is dim, a possible target pulses bright, linked it burns with a hot hub.
+void DrawStickPoint(Canvas& c, const std::string& style, float turn, SRgb color)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float r = std::min(c.Width(), c.Height()) * 0.5f;
+    const float bright = style == "inactive" ? 0.55f : 1.0f;
+    const float glow = style == "inactive" ? 0.25f : style == "possible" ? 0.55f : 0.8f;
+    const SRgb line = Scale(color, bright);
+    c.FillPolygon(Circle(centre, r * 0.62f, 32), Scale(color, 0.12f), 0.45f);
+    c.NeonPolyline(Circle(centre, r * 0.62f, 32), true, line, 1.6f, 2.2f, glow);
+    for (int k = 0; k < 3; ++k) {
+        const float a = turn + 2 * kPi * static_cast<float>(k) / 3.0f;
+        const SPoint in{centre.x + std::cos(a) * r * 0.2f, centre.y + std::sin(a) * r * 0.2f};
+        const SPoint out{centre.x + std::cos(a) * r * 0.82f, centre.y + std::sin(a) * r * 0.82f};
+        c.NeonPolyline({in, out}, false, line, 1.4f, 1.6f, glow * 0.8f);
+    }
+    c.AddSoftDisc(centre, r * (style == "active" ? 0.3f : 0.18f), {1, 1, 1}, style == "inactive" ? 0.35f : 0.9f);
+    if (style == "possible")
+        c.NeonPolyline(Circle(centre, r * 0.86f, 40), true, Scale(color, 0.8f), 0.8f, 2.5f, 0.35f);
+}
+
+// A five-pointed star from unlit (t = 0: a thin pale outline) to lit (t = 1: filled and glowing). It is
+// white: the game tints it with the star's colour as it lights. The glow fades out well inside the frame,
+// so no edge of the picture shows around a lit star.
+void DrawLevelStar(Canvas& c, float t, float pulse)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float r = std::min(c.Width(), c.Height()) * 0.5f;
+    std::vector<SPoint> star;
+    for (int i = 0; i < 10; ++i) {
+        const float a = -kPi / 2 + kPi * static_cast<float>(i) / 5.0f;
+        const float radius = (i % 2 ? 0.2f : 0.48f) * r * (0.8f + 0.2f * t);
+        star.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
+    }
+    const SRgb pale{0.75f, 0.82f, 0.95f};
+    c.AddSoftDisc(centre, r * (0.2f + 0.12f * t + 0.04f * pulse), {1, 1, 1}, 0.05f + 0.3f * t);
+    c.FillPolygon(star, {1, 1, 1}, 0.1f + 0.55f * t);
+    c.NeonPolyline(star, true, t > 0 ? SRgb{1, 1, 1} : pale, 1.1f + 0.6f * t, 1.0f + 1.0f * t, 0.2f + 0.4f * t);
+    c.AddSoftDisc(centre, r * 0.08f, {1, 1, 1}, 0.2f + 0.6f * t);
+}
+
+// The launcher: a cradle open towards the aim with a chevron in its mouth, pointing at `angle` (radians
+// clockwise on screen from +x, as y runs down).
+void DrawStarter(Canvas& c, float angle, SRgb color)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float r = std::min(c.Width(), c.Height()) * 0.5f;
+    const float ca = std::cos(angle), sa = std::sin(angle);
+    auto at = [&](float along, float across) {
+        return SPoint{centre.x + (ca * along - sa * across) * r, centre.y + (sa * along + ca * across) * r};
+    };
+    const std::vector<SPoint> cradle = {at(0.55f, -0.5f), at(-0.2f, -0.5f), at(-0.55f, -0.25f), at(-0.55f, 0.25f),
+                                        at(-0.2f, 0.5f),  at(0.55f, 0.5f)};
+    c.FillPolygon(cradle, Scale(color, 0.15f), 0.6f);
+    c.NeonPolyline(cradle, false, color, 2.0f, 2.0f, 0.6f);
+    c.NeonPolyline({at(0.05f, -0.25f), at(0.4f, 0.0f), at(0.05f, 0.25f)}, false, {1.0f, 0.85f, 0.4f}, 1.6f, 1.8f,
+                   0.6f);
+    c.AddSoftDisc(at(-0.3f, 0.0f), r * 0.14f, {1, 1, 1}, 0.7f);
+}
+
+// The top-left quarter of a blast symmetric about the picture's bottom-right corner: a hot core, a ring of
+// light and rays, white, so the game's fade tints it. Everything fades out before the picture's edges, so
+// the four mirrored quarters make a round blast.
+void DrawBlastQuarter(Canvas& c)
+{
+    const SPoint corner{static_cast<float>(c.Width()), static_cast<float>(c.Height())};
+    const float r = std::min(c.Width(), c.Height());
+    c.AddSoftDisc(corner, r * 0.4f, {1.0f, 0.55f, 0.3f}, 0.55f);
+    c.AddSoftDisc(corner, r * 0.22f, {1, 1, 1}, 1.0f);
+    std::vector<SPoint> ring;
+    for (int i = 0; i <= 16; ++i) {
+        const float a = kPi + kPi / 2 * static_cast<float>(i) / 16.0f;
+        ring.push_back({corner.x + std::cos(a) * r * 0.55f, corner.y + std::sin(a) * r * 0.55f});
+    }
+    c.NeonPolyline(ring, false, {1.0f, 0.8f, 0.5f}, 2.0f, 4.0f, 0.6f);
+    for (int i = 1; i < 6; ++i) {
+        const float a = kPi + kPi / 2 * static_cast<float>(i) / 6.0f;
+        const float reach = 0.65f + 0.15f * static_cast<float>(i % 2);
+        c.NeonPolyline({{corner.x + std::cos(a) * r * 0.3f, corner.y + std::sin(a) * r * 0.3f},
+                        {corner.x + std::cos(a) * r * reach, corner.y + std::sin(a) * r * reach}},
+                       false, {1.0f, 0.9f, 0.7f}, 1.2f, 2.0f, 0.5f);
+    }
+}
+
+}  // namespace
+
+bool IsObjectSpriteKind(const std::string& kind)
+{
+    return kind == "stick_point" || kind == "level_star" || kind == "level_star_glow" || kind == "starter" ||
+           kind == "blast_quarter";
+}
+
+bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
+{
+    const float f = static_cast<float>(frame), n = static_cast<float>(std::max(frames, 1));
+    if (kind == "stick_point") {
+        if (style != "inactive" && style != "active" && style != "possible")
+            return false;
+        DrawStickPoint(c, style, 2 * kPi / 3 * f / n, color);
+        return true;
+    }
+    if (kind == "level_star") {
+        DrawLevelStar(c, frames > 1 ? f / (n - 1) : 1.0f, 0.0f);
+        return true;
+    }
+    if (kind == "level_star_glow") {
+        DrawLevelStar(c, 1.0f, 0.5f + 0.5f * std::cos(2 * kPi * f / n));
+        return true;
+    }
+    if (kind == "starter") {
+        // Frame k points at world angle 3π/2 - 2πk/n: down on screen at frame 0, then clockwise.
+        DrawStarter(c, kPi / 2 + 2 * kPi * f / n, color);
+        return true;
+    }
+    if (kind == "blast_quarter") {
+        DrawBlastQuarter(c);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace DataGen
