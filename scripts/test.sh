@@ -31,7 +31,7 @@ cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
 # The pixel tests that hold the SIMD kernels to the scalar formulas, once more with the kernels
 # switched off: the scalar paths must give the same results.
-KIT_NO_SIMD=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(SimdSwitch|SoftDraw[A-Za-z]*|Surface[A-Za-z]*)\.'
+KIT_NO_SIMD=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(SimdSwitch|SoftDraw[A-Za-z]*|Surface[A-Za-z]*|RasterSpan[A-Za-z]*)\.'
 # And with the AVX2 kernels off on a processor that has them, so that the SSE2 kernels meet it too.
-KIT_NO_AVX2=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(SimdSwitch|SoftDraw[A-Za-z]*|Surface[A-Za-z]*)\.'
+KIT_NO_AVX2=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(SimdSwitch|SoftDraw[A-Za-z]*|Surface[A-Za-z]*|RasterSpan[A-Za-z]*)\.'
 

@@ -176,17 +176,33 @@ void Lines(benchmark::State& state, Size s)
     Count(state, pixels);
 }
 
-// pixman's composite on the same sprite and screen buffers.
-void Pixman(benchmark::State& state, Size s, pixman_op_t op)
+// The masks pixman's composite may go through.
+enum class Mask { kNone, kSolid, kComponentSolid };
+
+// pixman's composite on the same sprite and screen buffers, without a mask or through a solid mask
+// of the tint colour (255, 128, 64, 200) premultiplied: with one alpha (it scales by 200/255 only)
+// or with component alpha (each channel by its own factor, as the tinted blit does). The tinted
+// blit's fair reference is OVER through the solid mask with component alpha: it is the pixman
+// operation that does the same work. OVER without a mask leaves the tint out and runs about 1.7
+// times as fast; the one-alpha solid mask leaves the per-channel factors out and runs about as
+// fast as the component-alpha one (1.05 times, measured side by side at 800x600).
+void Pixman(benchmark::State& state, Size s, pixman_op_t op, Mask maskKind)
 {
     Sprite spr(s);
     Screen dst(s, 0xFF000000);
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, s.w, s.h, spr.px.data(), s.w * 4);
     pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, s.w, s.h, dst.px.data(), s.w * 4);
+    const pixman_color_t tint{uint16_t(255 * 200 / 255 * 257), uint16_t(128 * 200 / 255 * 257),
+                              uint16_t(64 * 200 / 255 * 257), uint16_t(200 * 257)};
+    pixman_image_t* mask = maskKind == Mask::kNone ? nullptr : pixman_image_create_solid_fill(&tint);
+    if (maskKind == Mask::kComponentSolid)
+        pixman_image_set_component_alpha(mask, 1);
     for (auto _ : state) {
-        pixman_image_composite32(op, src, nullptr, out, 0, 0, 0, 0, 0, 0, s.w, s.h);
+        pixman_image_composite32(op, src, mask, out, 0, 0, 0, 0, 0, 0, s.w, s.h);
         benchmark::DoNotOptimize(dst.px.data());
     }
+    if (mask)
+        pixman_image_unref(mask);
     pixman_image_unref(out);
     pixman_image_unref(src);
     Count(state, int64_t(s.w) * s.h);
@@ -242,8 +258,12 @@ int main(int argc, char** argv)
     for (Size s : kSizes) {
         for (const auto& [name, fn] : ops)
             benchmark::RegisterBenchmark((std::string(name) + "/" + SizeName(s)).c_str(), fn, s);
-        benchmark::RegisterBenchmark(("pixman/OVER/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_OVER);
-        benchmark::RegisterBenchmark(("pixman/ADD/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_ADD);
+        benchmark::RegisterBenchmark(("pixman/OVER/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_OVER, Mask::kNone);
+        benchmark::RegisterBenchmark(("pixman/OVER_solid_mask/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_OVER,
+                                     Mask::kSolid);
+        benchmark::RegisterBenchmark(("pixman/OVER_ca_mask/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_OVER,
+                                     Mask::kComponentSolid);
+        benchmark::RegisterBenchmark(("pixman/ADD/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_ADD, Mask::kNone);
         benchmark::RegisterBenchmark(("memcpy/" + SizeName(s)).c_str(), Memcpy, s);
     }
     benchmark::Initialize(&argc, argv);
@@ -258,7 +278,7 @@ int main(int argc, char** argv)
     // Our blits against pixman's nearest operation on the same full-screen buffers.
     const std::pair<const char*, const char*> pairs[] = {
         {"Blt/opaque_dest", "pixman/OVER"},   {"Blt/alpha_dest", "pixman/OVER"},
-        {"Blt/coloured", "pixman/OVER"},      {"BltAdditive/white", "pixman/ADD"},
+        {"Blt/coloured", "pixman/OVER_ca_mask"}, {"BltAdditive/white", "pixman/ADD"},
         {"BltAdditive/coloured", "pixman/ADD"},
     };
     std::printf("\nRatio to pixman at 800x600 (Mpx/s ours / pixman):\n");
@@ -267,7 +287,7 @@ int main(int argc, char** argv)
         auto b = reporter.mRates.find(std::string(theirs) + "/800x600");
         if (a == reporter.mRates.end() || b == reporter.mRates.end() || b->second <= 0)
             continue;
-        std::printf("  %-22s %9.1f Mpx/s  vs %-12s %9.1f Mpx/s  ratio %.2f\n", ours, a->second, theirs,
+        std::printf("  %-22s %9.1f Mpx/s  vs %-20s %9.1f Mpx/s  ratio %.2f\n", ours, a->second, theirs,
                     b->second, a->second / b->second);
     }
     if (auto m = reporter.mRates.find("memcpy/800x600"); m != reporter.mRates.end())

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -163,6 +164,17 @@ void Pixman(benchmark::State& state, Op op, Size s, const Format& f)
     Count(state, int64_t(s.w) * s.h);
 }
 
+// The same bytes written with memset: the store bound of a fill.
+void Memset(benchmark::State& state, Size s, const Format& f)
+{
+    Surface dst(s, f.format);
+    for (auto _ : state) {
+        std::memset(dst.store.data(), 0x5A, dst.store.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(dst.store.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
+
 const std::pair<const char*, Op> kOps[] = {
     {"Blt", Op::kBlt},   {"BltColoured", Op::kBltColoured}, {"BltAdditive", Op::kBltAdditive},
     {"Fill", Op::kFill}, {"FillAlpha", Op::kFillAlpha},     {"FillAdditive", Op::kFillAdditive},
@@ -181,6 +193,9 @@ std::string Name(const char* who, const char* op, const Format& f, Size s)
                 benchmark::RegisterBenchmark(Name("Surface", name, f, s).c_str(), Ours, op, s, f);
                 benchmark::RegisterBenchmark(Name("SurfacePixman", name, f, s).c_str(), Pixman, op, s, f);
             }
+    for (const Format& f : kFormats)
+        for (Size s : kSizes)
+            benchmark::RegisterBenchmark(Name("Surface", "memset", f, s).c_str(), Memset, s, f);
     return true;
 }();
 
@@ -200,4 +215,8 @@ void PrintSurfaceRatios(const std::map<std::string, double>& rates)
             std::printf("  %-14s %-4s %9.1f Mpx/s  vs pixman %9.1f Mpx/s  ratio %.2f\n", name, f.name, a->second,
                         b->second, a->second / b->second);
         }
+    for (const Format& f : kFormats)
+        if (auto m = rates.find(Name("Surface", "memset", f, {800, 600})); m != rates.end())
+            std::printf("  %-14s %-4s %9.1f Mpx/s  (the same bytes written: the store bound of the fills)\n", "memset",
+                        f.name, m->second);
 }

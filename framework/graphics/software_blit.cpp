@@ -192,8 +192,9 @@ inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m12
         wHi = weight(sHi);
         alpha = alphaMask;
     } else {
-        const uint32_t m[4] = {ma.mM[s[0] >> 24], ma.mM[s[1] >> 24], ma.mM[s[2] >> 24], ma.mM[s[3] >> 24]};
-        QuadWeights q = TableWeights(bt, d, m);
+        const __m128i m =
+            OverSse2::DivideBy255(_mm_madd_epi16(_mm_srli_epi32(sv, 24), _mm_set1_epi32(int(ma.mColorAlpha))));
+        OverSse2::Weights q = OverSse2::OverWeights(dv, m);
         wLo = q.wLo;
         wHi = q.wHi;
         alpha = q.alpha;

@@ -10,6 +10,7 @@
 #include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/line_walk.h"
 #include "framework/graphics/pixel_ops.h"
+#include "framework/graphics/row_fill.h"
 
 namespace Kit::SoftDraw {
 
@@ -73,8 +74,7 @@ void FillRect(const Target& target, const Rect& rect, const Color& color)
     if (c.a == 255) {
         uint32_t packed = Pack(255, c.r, c.g, c.b);
         for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
-            uint32_t* row = RowOf(target, y) + rect.mX;
-            std::fill(row, row + rect.mWidth, packed);
+            PixelOps::FillRow(RowOf(target, y) + rect.mX, rect.mWidth, packed);
         }
         return;
     }

@@ -2,7 +2,9 @@
 // premultiplied, copy and additive blits (plain and mirrored), the nearest-pixel stretch and the
 // bilinear rotated blit.
 #include <cmath>
+#include <cstring>
 
+#include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/stretch_clip.h"
 #include "framework/graphics/surface_draw.h"
@@ -89,6 +91,81 @@ struct AdditivePixel {
     }
 };
 
+// The tinted blend of a row in vector lanes where SIMD is on; returns the pixels done.
+int32_t TintRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t cA, bool withDest)
+{
+#if KIT_SIMD_SSE2
+    return PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+            return PixelOps::OverAvx2::TintVectors(d + first, s + first, count, f16, cA, withDest);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) {
+            return PixelOps::OverSse2::TintVectors(d + first, s + first, count, f16, cA, withDest);
+        });
+#else
+    (void)d, (void)s, (void)n, (void)f16, (void)cA, (void)withDest;
+    return 0;
+#endif
+}
+
+// The white blend of premultiplied pixels onto a 32-bit row in vector lanes where SIMD is on;
+// returns the pixels done.
+int32_t PremultipliedRow(uint32_t* d, const uint32_t* s, int32_t n)
+{
+#if KIT_SIMD_SSE2
+    return PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+            return PixelOps::OverAvx2::PremultipliedVectors(d + first, s + first, count);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) { return PixelOps::OverSse2::PremultipliedVectors(d + first, s + first, count); });
+#else
+    (void)d, (void)s, (void)n;
+    return 0;
+#endif
+}
+
+// The additive blend of native values onto a 5-6-5 row (channels of 5, 6 and 5 bits from the top)
+// eight pixels at a time where SIMD is on; returns the pixels done. Per field: d + p (white) or
+// d + ((p × f) >> 8), saturated at the field's largest value.
+int32_t Additive565Row(uint16_t* d, const uint32_t* s, int32_t n, bool white, const Factors& k)
+{
+    int32_t i = 0;
+#if KIT_SIMD_SSE2
+    const __m128i fr = _mm_set1_epi16(static_cast<short>(k.r)), fg = _mm_set1_epi16(static_cast<short>(k.g)),
+                  fb = _mm_set1_epi16(static_cast<short>(k.b));
+    const __m128i max5 = _mm_set1_epi16(31), max6 = _mm_set1_epi16(63);
+    auto scaled = [&](__m128i field, __m128i f) { return white ? field : _mm_srli_epi16(_mm_mullo_epi16(field, f), 8); };
+    for (const int32_t simdEnd = PixelOps::SimdPixels(n); i + 8 <= simdEnd; i += 8) {
+        // The low halves of eight source words (sign-extended so that the signed pack keeps them).
+        auto low = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+        const __m128i p = _mm_packs_epi32(low(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))),
+                                          low(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4))));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i r = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(dv, 11), scaled(_mm_srli_epi16(p, 11), fr)), max5);
+        const __m128i g = _mm_min_epi16(
+            _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(dv, 5), max6), scaled(_mm_and_si128(_mm_srli_epi16(p, 5), max6), fg)),
+            max6);
+        const __m128i b =
+            _mm_min_epi16(_mm_add_epi16(_mm_and_si128(dv, max5), scaled(_mm_and_si128(p, max5), fb)), max5);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b));
+    }
+#else
+    (void)d, (void)s, (void)n, (void)white, (void)k;
+#endif
+    return i;
+}
+
 }  // namespace
 
 void BltVolatile(const Target& t, const Source& s, const Placement& at)
@@ -129,20 +206,35 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
     const uint32_t rm = t.mRedMask, gm = t.mGreenMask, bm = t.mBlueMask;
     const uint32_t masks[3] = {rm, gm, bm};
     const uint32_t factors[3] = {k.r, k.g, k.b};
+    // The factors in the 16-bit lanes of a pixel's bytes (0 for the top byte).
+    int64_t tintFactors = 0;
+    for (int ch = 0; ch < 3; ++ch)
+        for (int byte = 0; byte < 3; ++byte)
+            if (masks[ch] == 0xFFu << (8 * byte))
+                tintFactors |= int64_t{factors[ch]} << (16 * byte);
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
         const bool wide = sizeof(P) == 4;
         const uint32_t spread = t.Is565() ? kM565 : t.Is555() ? kM555 : 0;
         auto native = [&](uint32_t p) { return t.Is565() ? Native565(p) : Native555(p); };
+        // Colour channels in the low three bytes, and pixel values of their own: the tinted blend
+        // runs in vector lanes.
+        const bool tintLanes = wide && HasByteChannels(t) && (rm | gm | bm) == 0xFFFFFFu && !s.mIndices;
         auto run = [&](uint32_t first, P* dst, int step, size_t base, int32_t n) {
             const uint32_t firstAlpha = first >> 24;
             if (firstAlpha == 0)
                 return;
             if (white) {
                 if (firstAlpha == 255) {
-                    ForRun(s, dst, step, base, n, [](uint32_t, uint32_t p) { return p; });
+                    if (wide && step == 1 && !s.mIndices)
+                        std::memcpy(dst, s.mValues + base, static_cast<size_t>(n) * sizeof(uint32_t));
+                    else
+                        ForRun(s, dst, step, base, n, [](uint32_t, uint32_t p) { return p; });
                 } else if (wide) {
-                    ForRun(s, dst, step, base, n, [](uint32_t d, uint32_t p) {
+                    int32_t done = 0;
+                    if (step == 1 && !s.mIndices)
+                        done = PremultipliedRow(reinterpret_cast<uint32_t*>(dst), s.mValues + base, n);
+                    ForRun(s, dst + done, step, base + static_cast<size_t>(done), n - done, [](uint32_t d, uint32_t p) {
                         const uint32_t ia = 256 - (p >> 24);
                         return ((((d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * ia) >> 8) & 0xFF00u) + p;
                     });
@@ -163,6 +255,24 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
             }
             const bool opaqueRun = firstAlpha == 255 && c.a == 255;
             auto inv = [&](uint32_t p) { return 256 - ((p >> 24) * c.a) / 255; };
+            // The tinted formula over n pixels of the run, with the destination or without it.
+            auto tintScalar = [&](P* to, size_t from, int32_t count) {
+                if (opaqueRun)
+                    ForRun(s, to, step, from, count, [&](uint32_t, uint32_t p) {
+                        uint32_t out = 0;
+                        for (int ch = 0; ch < 3; ++ch)
+                            out += (((p & masks[ch]) * factors[ch]) >> 8) & masks[ch];
+                        return out;
+                    });
+                else
+                    ForRun(s, to, step, from, count, [&](uint32_t d, uint32_t p) {
+                        const uint32_t i = inv(p);
+                        uint32_t out = 0;
+                        for (int ch = 0; ch < 3; ++ch)
+                            out += ((((d & masks[ch]) * i) + (p & masks[ch]) * factors[ch]) >> 8) & masks[ch];
+                        return out;
+                    });
+            };
             if (k.Grey() && spread) {
                 const uint32_t f = k.r >> 3;
                 if (opaqueRun)
@@ -183,27 +293,18 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
                         return ((((d & 0xFF00FFu) * i + (p & 0xFF00FFu) * kr) >> 8) & 0xFF00FFu) +
                                ((((d & 0xFF00u) * i + (p & 0xFF00u) * kr) >> 8) & 0xFF00u);
                     });
-            } else if (opaqueRun) {
-                ForRun(s, dst, step, base, n, [&](uint32_t, uint32_t p) {
-                    uint32_t out = 0;
-                    for (int ch = 0; ch < 3; ++ch)
-                        out += (((p & masks[ch]) * factors[ch]) >> 8) & masks[ch];
-                    return out;
-                });
+            } else if (tintLanes && step == 1) {
+                uint32_t* d = reinterpret_cast<uint32_t*>(dst);
+                const int32_t done = TintRow(d, s.mValues + base, n, tintFactors, c.a, !opaqueRun);
+                if (done < n)
+                    tintScalar(dst + done, base + static_cast<size_t>(done), n - done);
             } else {
-                ForRun(s, dst, step, base, n, [&](uint32_t d, uint32_t p) {
-                    const uint32_t i = inv(p);
-                    uint32_t out = 0;
-                    for (int ch = 0; ch < 3; ++ch)
-                        out += ((((d & masks[ch]) * i) + (p & masks[ch]) * factors[ch]) >> 8) & masks[ch];
-                    return out;
-                });
+                tintScalar(dst, base, n);
             }
         };
         ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) { ForRuns(s, dst, step, base, w, run); });
     });
 }
-
 void BltCopy(const Target& t, const Source& s, const Placement& at, bool skipKeyed)
 {
     ByDepth(t, [&](auto tag) {
@@ -223,6 +324,10 @@ void BltAdditive(const Target& t, const Source& s, const Placement& at, const Co
     const AdditivePixel add{t, PixelOps::IsWhite(c), Factors(c)};
     // White onto byte channels is a saturating byte add of whole runs.
     const bool byteAdd = add.white && HasByteChannels(t) && !s.mIndices && !at.mMirrored;
+    // 5-6-5 fields of the full widths: saturating field adds in vector lanes.
+    const bool lanes565 = t.Is565() && t.mRGBOrdered && t.mRedBits == 5 && t.mGreenBits == 6 && t.mBlueBits == 5 &&
+                          t.mRedShift == 11 && t.mGreenShift == 5 && t.mBlueShift == 0 && !s.mIndices &&
+                          !at.mMirrored;
     const uint32_t colourMask = t.mRedMask | t.mGreenMask | t.mBlueMask;
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
@@ -230,13 +335,17 @@ void BltAdditive(const Target& t, const Source& s, const Placement& at, const Co
             ForRuns(s, dst, step, base, w, [&](uint32_t first, P* d, int st, size_t b, int32_t n) {
                 if ((first & 0xFFFFFFu) == 0)
                     return;
+                int32_t done = 0;
                 if constexpr (sizeof(P) == 4) {
                     if (byteAdd) {
                         AddSaturateBytes(d, s.mValues + b, 0, colourMask, n);
                         return;
                     }
+                } else {
+                    if (lanes565)
+                        done = Additive565Row(d, s.mValues + b, n, add.white, add.k);
                 }
-                ForRun(s, d, st, b, n, add);
+                ForRun(s, d + done, st, b + static_cast<size_t>(done), n - done, add);
             });
         });
     });

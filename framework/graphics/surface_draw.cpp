@@ -6,6 +6,7 @@
 
 #include "framework/graphics/line_walk.h"
 #include "framework/graphics/pixel_ops.h"
+#include "framework/graphics/row_fill.h"
 #include "framework/graphics/surface_draw_internal.h"
 
 namespace Kit::SurfaceDraw {
@@ -161,8 +162,10 @@ void FillNormal(const Target& t, const Rect& rect, const Color& color)
         if (c.a == 255) {
             // 16 bits round the colour up by one step of 1/256; 32 bits do not.
             const uint32_t one = wide ? 0 : 1;
-            const uint32_t v = term(c.b + one, bm) | term(c.g + one, gm) | term(c.r + one, rm);
-            ForRect<P>(t, rect, [v](uint32_t) { return v; });
+            const P v = static_cast<P>(term(c.b + one, bm) | term(c.g + one, gm) | term(c.r + one, rm));
+            const Rect r = InsideTarget(t, rect);
+            for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
+                PixelOps::FillRow(RowOf<P>(t, y) + r.mX, r.mWidth, v);
             return;
         }
         const uint32_t ia = 256 - c.a;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/graphics/simd.h"
+#include "framework/rasteriser/simd.h"
 #include "framework/graphics/surface_draw.h"
 
 namespace Kit::SurfaceDraw::Detail {

@@ -1,10 +1,12 @@
 // The triangle fillers: one scan-conversion template specialised by destination format and feature
 // flags, and the constant-initialised table of 128 fillers built from it.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
 
 #include "framework/rasteriser/raster_pixel.h"
+#include "framework/rasteriser/raster_span.h"
 #include "framework/rasteriser/rasteriser.h"
 
 namespace Kit {
@@ -74,61 +76,60 @@ Values<F> VertexValues(const RasterVertex& vertex)
     return q;
 }
 
+// The source term of one textured pixel from its interpolants, and its coverage: 0..255 to blend,
+// kOpaqueTerm to store, kNoTerm to leave the pixel alone.
+template <class F>
+inline int32_t ShadeTexel(const Values<F>& q, const RasterTexture& tex, const RasterColor& k, uint32_t& term)
+{
+    uint32_t u = static_cast<uint32_t>(q[0]);
+    uint32_t v = static_cast<uint32_t>(q[1]);
+    uint32_t texel = F::kFilter ? BilinearSample(tex, u, v) : FetchTexel(tex, u, v);
+    uint32_t t = F::kTexelAlpha ? texel >> 24 : 255u;
+    if constexpr (F::kTexelAlpha) {
+        if (t <= 8) {
+            term = 0;
+            return kNoTerm;
+        }
+    }
+    uint32_t rgb = texel & 0x00FFFFFFu;
+    uint32_t coverage = t;
+    if constexpr (F::kVertexColors || F::kModulate) {
+        uint32_t ma, mr, mg, mb;
+        if constexpr (F::kVertexColors) {
+            ma = ClampChannel(static_cast<uint32_t>(q[2])) >> 16;
+            mr = ClampChannel(static_cast<uint32_t>(q[3])) >> 16;
+            mg = ClampChannel(static_cast<uint32_t>(q[4])) >> 16;
+            mb = ClampChannel(static_cast<uint32_t>(q[5])) >> 16;
+        } else {
+            ma = static_cast<uint32_t>(k.a);
+            mr = static_cast<uint32_t>(k.r);
+            mg = static_cast<uint32_t>(k.g);
+            mb = static_cast<uint32_t>(k.b);
+        }
+        rgb = ModulateChannels(rgb, mr, mg, mb);
+        if constexpr (F::kFilter)
+            rgb = ScaleChannels(rgb, ma);  // premultiplied: scaled by the alpha as well
+        coverage = (t * ma) >> 8;
+    }
+    if (coverage >= 240) {
+        term = rgb;
+        return kOpaqueTerm;
+    }
+    term = F::kFilter ? rgb : ScaleChannels(rgb, coverage);
+    return static_cast<int32_t>(coverage);
+}
+
 // Shades one pixel from its interpolants and writes it with the destination's writer.
 template <class F>
 inline void ShadePixel(typename Dest<F::kGroup>::Pixel* p, const Values<F>& q, const RasterTexture& tex,
                        const RasterColor& k)
 {
-    using D = Dest<F::kGroup>;
     if constexpr (!F::kTextured) {
-        // Untextured gouraud: opaque above alpha 240, blend above 8, otherwise nothing.
-        uint32_t a = ClampChannel(static_cast<uint32_t>(q[0]));
-        uint32_t r = ClampChannel(static_cast<uint32_t>(q[1]));
-        uint32_t g = ClampChannel(static_cast<uint32_t>(q[2]));
-        uint32_t b = ClampChannel(static_cast<uint32_t>(q[3]));
-        uint32_t rgb = ((r >> 16) << 16) | ((g >> 16) << 8) | (b >> 16);
-        if (a > 0xF00000u) {
-            D::Opaque(p, rgb);
-        } else if (a > 0x80000u) {
-            uint32_t s = a >> 16;
-            if constexpr (F::kGroup == 0)
-                D::Blend(p, GouraudArgbTerms(r, g, b, s), s);
-            else
-                D::Blend(p, ScaleChannels(rgb, s), s);
-        }
+        GouraudPixel<F::kGroup>(p, q[0], q[1], q[2], q[3]);
     } else {
-        uint32_t u = static_cast<uint32_t>(q[0]);
-        uint32_t v = static_cast<uint32_t>(q[1]);
-        uint32_t texel = F::kFilter ? BilinearSample(tex, u, v) : FetchTexel(tex, u, v);
-        uint32_t t = F::kTexelAlpha ? texel >> 24 : 255u;
-        if constexpr (F::kTexelAlpha) {
-            if (t <= 8)
-                return;
-        }
-        uint32_t rgb = texel & 0x00FFFFFFu;
-        uint32_t coverage = t;
-        if constexpr (F::kVertexColors || F::kModulate) {
-            uint32_t ma, mr, mg, mb;
-            if constexpr (F::kVertexColors) {
-                ma = ClampChannel(static_cast<uint32_t>(q[2])) >> 16;
-                mr = ClampChannel(static_cast<uint32_t>(q[3])) >> 16;
-                mg = ClampChannel(static_cast<uint32_t>(q[4])) >> 16;
-                mb = ClampChannel(static_cast<uint32_t>(q[5])) >> 16;
-            } else {
-                ma = static_cast<uint32_t>(k.a);
-                mr = static_cast<uint32_t>(k.r);
-                mg = static_cast<uint32_t>(k.g);
-                mb = static_cast<uint32_t>(k.b);
-            }
-            rgb = ModulateChannels(rgb, mr, mg, mb);
-            if constexpr (F::kFilter)
-                rgb = ScaleChannels(rgb, ma);  // premultiplied: scaled by the alpha as well
-            coverage = (t * ma) >> 8;
-        }
-        if (coverage >= 240)
-            D::Opaque(p, rgb);
-        else
-            D::Blend(p, F::kFilter ? rgb : ScaleChannels(rgb, coverage), coverage);
+        uint32_t term = 0;
+        const int32_t s = ShadeTexel<F>(q, tex, k, term);
+        WriteTerm<F::kGroup>(p, term, s);
     }
 }
 
@@ -245,10 +246,31 @@ void FillTriangle(const RasterVertex* vertices, void* bits, int32_t pitch, const
                         q[1] = AddWrap(q[1], -0x8000);
                     }
                     Pixel* p = base + static_cast<int64_t>(row) * pitchPixels + startCol;
-                    for (int64_t n = endCol - startCol; n > 0; --n, ++p) {
-                        ShadePixel<F>(p, q, tex, k);
-                        for (int i = 0; i < kN; ++i)
-                            q[i] = AddWrap(q[i], pixelStep[i]);
+                    if constexpr (!F::kTextured && F::kGroup < 2) {
+                        GouraudSpan32<F::kGroup>(p, static_cast<int32_t>(endCol - startCol), q.data(),
+                                                 pixelStep.data());
+                    } else if constexpr (F::kGroup < 2 && (F::kTexelAlpha || F::kVertexColors || F::kModulate)) {
+                        // Terms shaded a piece at a time, then written to the pixels together.
+                        constexpr int32_t kPiece = 64;
+                        uint32_t terms[kPiece];
+                        int32_t cover[kPiece];
+                        for (int64_t left = endCol - startCol; left > 0;) {
+                            const int32_t m = static_cast<int32_t>(std::min<int64_t>(left, kPiece));
+                            for (int32_t j = 0; j < m; ++j) {
+                                cover[j] = ShadeTexel<F>(q, tex, k, terms[j]);
+                                for (int i = 0; i < kN; ++i)
+                                    q[i] = AddWrap(q[i], pixelStep[i]);
+                            }
+                            TermSpan32<F::kGroup>(p, terms, cover, m);
+                            p += m;
+                            left -= m;
+                        }
+                    } else {
+                        for (int64_t n = endCol - startCol; n > 0; --n, ++p) {
+                            ShadePixel<F>(p, q, tex, k);
+                            for (int i = 0; i < kN; ++i)
+                                q[i] = AddWrap(q[i], pixelStep[i]);
+                        }
                     }
                 }
             }

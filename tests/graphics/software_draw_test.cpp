@@ -10,7 +10,7 @@
 #include "framework/graphics/palette.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/run_length.h"
-#include "framework/graphics/simd.h"
+#include "framework/rasteriser/simd.h"
 #include "framework/graphics/software_draw.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// The switch of the SIMD pixel kernels: left out of the build with the CMake option KIT_SIMD off,
-// and turned off at run time by the environment variable KIT_NO_SIMD (any value but "" and "0"),
-// so that the scalar formulas they match do all the work.
+// The switch of the SIMD pixel kernels of the rasteriser and the graphics library: left out of the
+// build with the CMake option KIT_SIMD off, and turned off at run time by the environment variable
+// KIT_NO_SIMD (any value but "" and "0"), so that the scalar formulas they match do all the work.
 #pragma once
 
 #include <cstdint>
