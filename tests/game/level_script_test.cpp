@@ -309,7 +309,7 @@ TEST_F(LevelScriptRestartTest, RestartAfterTickOrMessageButtonRestartsTheLevel)
         mData.Write("levels/restart.lua", std::string("starts = (starts or 0) + 1\n"
                                                       "function LevelScript() if starts < 2 then ") +
                                               c.body + " end while true do Update() end end\n");
-        ASSERT_TRUE(LoadAndStart("starts = nil"));
+        ASSERT_TRUE(LoadAndStart("starts = nil LevelScript = nil"));
         ASSERT_TRUE(LoadAndStart(mData.Dir().Read("levels/restart.lua")));
         Update();
         if (c.button)
