@@ -13,6 +13,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/level_hooks.h"
 #include "space/flow/level_script.h"
+#include "space/flow/player_profile.h"
 #include "space/flow/ui_mediator.h"
 #include "space/foundation/game_random.h"
 #include "support/data_folder.h"
@@ -364,6 +365,8 @@ TEST_F(LevelScriptTest, BoardAndRulesFunctionsSteerTheBoard)
     CBoard board;
     gBoard = &board;
     board.mUIMask = 0x0F0;
+    // ChangeLevel makes sure the active user has an entry for the level being left.
+    PlayerProfile::gProfilePath = (mData.Dir().Path() / "profile.lua").string();
     ASSERT_TRUE(LoadAndStart("ShowUI(0x001) HideUI(0x030) EnableMouseInput(2) ShowReplayCursor(3)\n"
                              "MoveMouse(400, 300) EnableGoalSystem(0) SetShowFinalScore(0) StopGame()\n"
                              "AlwaysDrawFake3DArrays(0) SetMessageHeader('Head') help = IsHelpShown()\n"
