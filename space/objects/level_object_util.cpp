@@ -5,6 +5,8 @@
 
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
+#include "space/world/animation.h"
+#include "space/world/state_hash.h"
 
 namespace LevelObjects {
 
@@ -37,6 +39,16 @@ void CallEvent(const char* event)
 {
     if (gEventHook)
         gEventHook(event);
+}
+
+void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim)
+{
+    if (!anim)
+        return;
+    hash.Add(anim->Frame);
+    hash.Add(anim->Time);
+    hash.Add(anim->Color);
+    hash.Add(anim->Visible);
 }
 
 } // namespace LevelObjects

@@ -146,3 +146,18 @@ void CSymmetryAni::Draw(void* self, const Animation::SDrawContext& context)
     }
     g.mColorizeImages = false;
 }
+
+void CStaticObj::AddStateHash(SStateHash& hash) const
+{
+    hash.Add(mDepth3D);
+    LevelObjects::AddAnimationHash(hash, mAnim.get());
+}
+
+void CSymmetryAni::AddStateHash(SStateHash& hash) const
+{
+    hash.Add(mTime);
+    hash.Add(mDuration);
+    hash.Add(mAlpha);
+    hash.Add(mImage != nullptr);
+    LevelObjects::AddAnimationHash(hash, mAnim.get());
+}

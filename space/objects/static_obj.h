@@ -30,6 +30,7 @@ public:
     void Reset() override;
     int GetAnimationCount() const override { return 1; }
     Animation::SInstance* GetAnimation(int index) override { return mAnim.get(); }
+    void AddStateHash(SStateHash& hash) const override;
 
     float GetDepth3D() const { return mDepth3D; }
 
@@ -53,6 +54,7 @@ public:
     void Reset() override;
     int GetAnimationCount() const override { return 1; }
     Animation::SInstance* GetAnimation(int index) override { return mAnim.get(); }
+    void AddStateHash(SStateHash& hash) const override;
 
     int GetAlpha() const { return mAlpha; }
     float GetTime() const { return mTime; }

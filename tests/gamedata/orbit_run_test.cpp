@@ -1,0 +1,70 @@
+// The orbit test level in the running program on the built data set: its objects' state, summed into the
+// world-state hash after every tick, is the same from one run to the next.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "space/flow/board.h"
+#include "space/flow/game_app.h"
+#include "space/flow/game_context.h"
+#include "space/world/scene.h"
+#include "support/game/game_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using KitTest::GameHarness;
+
+struct SOrbitRun {
+    std::vector<GameHarness::STick> Ticks; // the ticks of the orbit level only
+    size_t Entities = 0;
+};
+
+// Starts on the menu level, loads the orbit level once the menu is live and runs it for 300 updates.
+SOrbitRun RunOrbit()
+{
+    GameHarness game;
+    game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
+    int asked = -1;
+    int liveAt = -1;
+    SOrbitRun run;
+    game.CloseWhen([&](CGameApp& app) {
+        CBoard* board = app.GetBoard();
+        if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
+            asked = app.mUpdateCount;
+            board->mPendingLevel = "t_orbit";
+            board->DoNextLevel(true);
+            return false;
+        }
+        if (asked >= 0 && liveAt < 0 && app.mUpdateCount > asked && board->GetLoadState() == ELS_Live &&
+            Game::gContext.LevelName == "t_orbit") {
+            liveAt = app.mUpdateCount;
+            run.Entities = Scene::Ents.size();
+        }
+        return liveAt >= 0 && app.mUpdateCount >= liveAt + 300;
+    });
+    EXPECT_EQ(game.Run(), 0);
+    for (const std::string& report : game.Reports())
+        ADD_FAILURE() << report;
+    for (const GameHarness::STick& tick : game.Ticks())
+        if (liveAt >= 0 && tick.mUpdate >= liveAt)
+            run.Ticks.push_back(tick);
+    return run;
+}
+
+TEST(OrbitRunThread, TwoRunsOfTheOrbitLevelHashTheSameEveryTick)
+{
+    const SOrbitRun first = RunOrbit();
+    // The launcher, six stick points, twelve stars and the two crystals at least.
+    EXPECT_GE(first.Entities, 21u);
+    ASSERT_GT(first.Ticks.size(), 100u);
+    const SOrbitRun second = RunOrbit();
+    ASSERT_EQ(second.Ticks.size(), first.Ticks.size());
+    for (size_t i = 0; i < first.Ticks.size(); ++i) {
+        ASSERT_EQ(second.Ticks[i].mTick, first.Ticks[i].mTick) << "tick " << i;
+        ASSERT_EQ(second.Ticks[i].mHash, first.Ticks[i].mHash) << "tick " << i;
+    }
+}
+
+} // namespace
