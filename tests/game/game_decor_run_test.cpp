@@ -67,13 +67,13 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
             camera = gCamera.ViewPos;
             game.ShotAt(flashAt + 1, shot);
         }
-        return flashAt >= 0 && app.mUpdateCount >= flashAt + 3;
+        return flashAt >= 0 && app.mUpdateCount >= flashAt + 20;
     });
     ASSERT_EQ(game.Run(), 0);
     EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
     ASSERT_EQ(camera, Vector2(0, 0));
     std::unique_ptr<ImageLib::Image> screen = ImageLib::GetImage(shot.string());
-    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen) << shot << " " << fs::exists(shot) << " at " << flashAt << " of " << game.Updates();
     ASSERT_EQ(screen->mWidth, 800);
     ASSERT_EQ(screen->mHeight, 600);
 

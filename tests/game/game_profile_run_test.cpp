@@ -12,6 +12,7 @@
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_hooks.h"
+#include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
 
 namespace {
@@ -111,7 +112,7 @@ TEST(GameProfileRunThread, StartingInTheFirstLevelMakesTheFirstUserActiveWhenThe
         bool WithUser;
         int Active;
     };
-    for (const SCase& c : {SCase{true, 0}, SCase{false, -1}}) {
+    for (const SCase& c : {SCase{false, -1}, SCase{true, 0}}) {
         SCOPED_TRACE(c.WithUser ? "a user" : "no user");
         GameHarness game;
         GameTest::WriteMinimalGame(game);
@@ -127,6 +128,8 @@ TEST(GameProfileRunThread, StartingInTheFirstLevelMakesTheFirstUserActiveWhenThe
             game.ClearScript();
         }
         game.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", SkipMainMenu = true }\n");
+        // The campaign's place is a global of the process: each run here starts at its first entry.
+        gCurrentLevel = 0;
         int active = -2;
         std::string level;
         game.CloseWhen([&](CGameApp& app) {

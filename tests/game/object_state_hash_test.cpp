@@ -30,41 +30,41 @@ protected:
     // An object of a kind and a change of its state that does not move it.
     struct SCase {
         std::string Kind;
-        std::function<Scene::CEntity*(ObjectStateHashTest&)> Make;
-        std::function<void(Scene::CEntity*, ObjectStateHashTest&)> Change;
+        std::function<Scene::CEntity*()> Make;
+        std::function<void(Scene::CEntity*)> Change;
     };
 };
 
 TEST_F(ObjectStateHashTest, AStateChangeInPlaceChangesTheObjectsHash)
 {
     const SCase cases[] = {
-        {"star", [](ObjectStateHashTest& t) -> Scene::CEntity* { return t.LoadObject<CStar>(kAt); },
-         [](Scene::CEntity* e, ObjectStateHashTest& t) {
+        {"star", [this]() -> Scene::CEntity* { return LoadObject<CStar>(kAt); },
+         [this](Scene::CEntity* e) {
              Physics::SContacts contacts;
              contacts.Count = 1;
-             contacts.Contacts[0].Other = t.mPlayer;
+             contacts.Contacts[0].Other = mPlayer;
              static_cast<CStar*>(e)->OnContact(contacts);
          }},
-        {"stick point", [](ObjectStateHashTest& t) -> Scene::CEntity* { return t.LoadObject<CStickPoint>(kAt); },
-         [](Scene::CEntity* e, ObjectStateHashTest&) { static_cast<CStickPoint*>(e)->SetState(1); }},
-        {"player start", [](ObjectStateHashTest& t) -> Scene::CEntity* { return t.LoadObject<CPlayerStart>(kAt); },
-         [](Scene::CEntity* e, ObjectStateHashTest&) { static_cast<CPlayerStart*>(e)->SetDirection({-1.0f, 0.0f}); }},
+        {"stick point", [this]() -> Scene::CEntity* { return LoadObject<CStickPoint>(kAt); },
+         [](Scene::CEntity* e) { static_cast<CStickPoint*>(e)->SetState(1); }},
+        {"player start", [this]() -> Scene::CEntity* { return LoadObject<CPlayerStart>(kAt); },
+         [](Scene::CEntity* e) { static_cast<CPlayerStart*>(e)->SetDirection({-1.0f, 0.0f}); }},
         {"static decor",
-         [](ObjectStateHashTest& t) -> Scene::CEntity* {
-             return t.LoadObject<CStaticObj>(
+         [this]() -> Scene::CEntity* {
+             return LoadObject<CStaticObj>(
                  "{ Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 120, -80, 0 }, Animation = 'decor_test' }");
          },
          // A restart draws a new start time in the animation.
-         [](Scene::CEntity* e, ObjectStateHashTest&) { static_cast<CStaticObj*>(e)->Reset(); }},
+         [](Scene::CEntity* e) { static_cast<CStaticObj*>(e)->Reset(); }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Kind);
-        Scene::CEntity* object = c.Make(*this);
+        Scene::CEntity* object = c.Make();
         ASSERT_NE(object, nullptr);
         const Vector2 pos = object->GetPos();
         const uint64_t before = OwnHash(*object);
         EXPECT_EQ(OwnHash(*object), before);
-        c.Change(object, *this);
+        c.Change(object);
         EXPECT_EQ(object->GetPos(), pos);
         EXPECT_NE(OwnHash(*object), before);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "space/flow/board.h"
@@ -22,9 +23,9 @@ struct SOrbitRun {
 };
 
 // Starts on the menu level, loads the orbit level once the menu is live and runs it for 300 updates.
-SOrbitRun RunOrbit()
+SOrbitRun RunOrbit(GameHarness& game, const std::vector<std::string>& args = {})
 {
-    GameHarness game;
+    game.ClearScript();
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
     int asked = -1;
     int liveAt = -1;
@@ -44,7 +45,7 @@ SOrbitRun RunOrbit()
         }
         return liveAt >= 0 && app.mUpdateCount >= liveAt + 300;
     });
-    EXPECT_EQ(game.Run(), 0);
+    EXPECT_EQ(game.Run(args), 0);
     for (const std::string& report : game.Reports())
         ADD_FAILURE() << report;
     for (const GameHarness::STick& tick : game.Ticks())
@@ -53,17 +54,31 @@ SOrbitRun RunOrbit()
     return run;
 }
 
-TEST(OrbitRunThread, TwoRunsOfTheOrbitLevelHashTheSameEveryTick)
+void ExpectSameTicks(const SOrbitRun& run, const SOrbitRun& reference)
 {
-    const SOrbitRun first = RunOrbit();
+    ASSERT_EQ(run.Ticks.size(), reference.Ticks.size());
+    for (size_t i = 0; i < reference.Ticks.size(); ++i) {
+        ASSERT_EQ(run.Ticks[i].mTick, reference.Ticks[i].mTick) << "tick " << i;
+        ASSERT_EQ(run.Ticks[i].mHash, reference.Ticks[i].mHash) << "tick " << i;
+    }
+}
+
+TEST(OrbitRunThread, ASecondRunAndAReplayOfTheOrbitLevelHashTheSameEveryTick)
+{
+    GameHarness recorded;
+    const std::string demo = (recorded.UserDataFolder() / "orbit.dmo").string();
+    const SOrbitRun first = RunOrbit(recorded, {"-record", "-demofile=" + demo});
     // The launcher, six stick points, twelve stars and the two crystals at least.
     EXPECT_GE(first.Entities, 21u);
     ASSERT_GT(first.Ticks.size(), 100u);
-    const SOrbitRun second = RunOrbit();
-    ASSERT_EQ(second.Ticks.size(), first.Ticks.size());
-    for (size_t i = 0; i < first.Ticks.size(); ++i) {
-        ASSERT_EQ(second.Ticks[i].mTick, first.Ticks[i].mTick) << "tick " << i;
-        ASSERT_EQ(second.Ticks[i].mHash, first.Ticks[i].mHash) << "tick " << i;
+    {
+        SCOPED_TRACE("second run");
+        GameHarness other;
+        ExpectSameTicks(RunOrbit(other), first);
+    }
+    {
+        SCOPED_TRACE("replay");
+        ExpectSameTicks(RunOrbit(recorded, {"-play", "-demofile=" + demo}), first);
     }
 }
 
