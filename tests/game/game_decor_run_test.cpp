@@ -10,6 +10,7 @@
 #include "game_fixture.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
+#include "space/flow/level_load.h"
 #include "space/objects/static_obj.h"
 #include "space/world/camera.h"
 
@@ -51,17 +52,15 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
                    "},\n"
                    "Splines = { { Name = 'coll_wall', Lines = { { {-500,-500,0}, {500,-500,0}, {500,500,0}, "
                    "{-500,500,0}, Ids = {1,1,1,1} } } } }\n");
-    const fs::path shot = game.UserDataFolder() / "decor.png";
-    int asked = -1;
+    const fs::path shot = fs::path(KIT_BINARY_DIR) / "screenshots" / "game_decor.png";
+    // Started straight in the level, so that no menu moves the view.
+    game.WriteData("level_list.lua", "\"t_decor\",\n");
+    game.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", SkipMainMenu = true }\n");
+    gCurrentLevel = 0;
     int flashAt = -1;
     Vector2 camera(1e9f, 1e9f);
     game.CloseWhen([&](CGameApp& app) {
-        CBoard* board = app.GetBoard();
-        if (asked < 0 && board->GetLoadState() == ELS_Live) {
-            asked = app.mUpdateCount;
-            board->mPendingLevel = "t_decor";
-            board->DoNextLevel(true);
-        } else if (asked >= 0 && flashAt < 0 && app.mUpdateCount > asked && board->GetLoadState() == ELS_Live) {
+        if (flashAt < 0 && app.GetBoard()->GetLoadState() == ELS_Live) {
             flashAt = app.mUpdateCount;
             CSymmetryAni::Create("bigboom4", {0, -100}, 1.0f);
             camera = gCamera.ViewPos;
@@ -69,7 +68,10 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
         }
         return flashAt >= 0 && app.mUpdateCount >= flashAt + 20;
     });
-    ASSERT_EQ(game.Run(), 0);
+    const int code = game.Run();
+    // The debug switch is a global of the process: later runs start on the menu again.
+    gSkipMainMenu = false;
+    ASSERT_EQ(code, 0);
     EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
     ASSERT_EQ(camera, Vector2(0, 0));
     std::unique_ptr<ImageLib::Image> screen = ImageLib::GetImage(shot.string());
