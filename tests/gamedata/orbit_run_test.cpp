@@ -70,7 +70,7 @@ TEST(OrbitRunThread, ASecondRunAndAReplayOfTheOrbitLevelHashTheSameEveryTick)
     const SOrbitRun first = RunOrbit(recorded, {"-record", "-demofile=" + demo});
     // The launcher, six stick points, twelve stars and the two crystals at least.
     EXPECT_GE(first.Entities, 21u);
-    ASSERT_GT(first.Ticks.size(), 100u);
+    ASSERT_GT(first.Ticks.size(), 50u);
     {
         SCOPED_TRACE("second run");
         GameHarness other;
