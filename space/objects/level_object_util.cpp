@@ -45,8 +45,6 @@ void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim)
 {
     if (!anim)
         return;
-    hash.Add(anim->Frame);
-    hash.Add(anim->Time);
     hash.Add(anim->Color);
     hash.Add(anim->Visible);
 }

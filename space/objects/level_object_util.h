@@ -23,8 +23,8 @@ using EventHook = void (*)(const char* event);
 EventHook SetEventHook(EventHook hook);
 void CallEvent(const char* event);
 
-// Adds an animation's own state (frame, ticks into its pass, tint, visibility) to the world-state hash;
-// a missing instance adds nothing.
+// Adds an animation's tint and visibility to the world-state hash; a missing instance adds nothing. Its frame
+// and time are left out: the draw pass moves them, so they follow the draws, not the ticks.
 void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim);
 
 } // namespace LevelObjects

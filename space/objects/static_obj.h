@@ -40,6 +40,7 @@ private:
 
     std::unique_ptr<Animation::SInstance> mAnim;
     float mDepth3D = 0.0f; // 0 draws where it stands; positive behind the play plane, negative in front
+    int mStartTime = 0;    // game ticks into its animation at the (re)start, drawn from the game's generator
 };
 
 class CSymmetryAni : public Scene::CEntity {
