@@ -32,14 +32,8 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
     GameHarness game;
     GameTest::WriteMinimalGame(game);
     game.WriteData("manifest.lua",
-                   "Manifest={\n"
-                   "{ Name=\"cursor_arrow\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
-                   "Size = {8, 8}},\n"
-                   "{ Name=\"no_data\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
-                   "Size = {8, 8}},\n"
-                   "{ Name=\"decor_x\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 16, 16, },Def={},"
-                   "Size = {16, 16}},\n"
-                   "};\n");
+                   GameTest::Manifest("{ Name=\"decor_x\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 16, 16, },"
+                                      "Def={},Size = {16, 16}},\n"));
     game.WriteData("decor_x.tga", GameTest::Tga(16, 16));
     // The flash's quadrant: opaque only in its outer 4x4 corner.
     game.WriteData("bigboom4.tga", GameTest::Tga(8, 8, 0, 0, 4, 4));
