@@ -17,6 +17,18 @@ inline void WriteFonts(const KitTest::GameHarness& game, const std::string& fold
     LayoutTest::WriteMiniFonts(game.DataFolder(), folder);
 }
 
+// The animation manifest of the two animations the code names (the fallback of unknown names and the
+// pointer), then the extra entries.
+inline std::string Manifest(const std::string& extraEntries = "")
+{
+    return "Manifest={\n"
+           "{ Name=\"cursor_arrow\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
+           "Size = {8, 8}},\n"
+           "{ Name=\"no_data\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
+           "Size = {8, 8}},\n" +
+           extraEntries + "};\n";
+}
+
 // The menu level is only named: the level rules read nothing of it yet.
 inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string& revision = "12 beta\n")
 {
@@ -31,14 +43,7 @@ inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string
     game.WriteData("levels/default_script.lua", "-- levels without a script of their own run this\n");
     game.WriteData("script_prelude.lua", "-- runs before every level script\n");
     game.WriteData("level_list.lua", "-- no campaign levels\n");
-    // The two animations the code names: the fallback of unknown names and the pointer.
-    game.WriteData("manifest.lua",
-                   "Manifest={\n"
-                   "{ Name=\"cursor_arrow\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
-                   "Size = {8, 8}},\n"
-                   "{ Name=\"no_data\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
-                   "Size = {8, 8}},\n"
-                   "};\n");
+    game.WriteData("manifest.lua", Manifest());
     game.WriteData("cursor_arrow.tga", Tga(8, 8));
     game.WriteData("no_data.tga", Tga(8, 8));
     WriteFonts(game, "europe");
