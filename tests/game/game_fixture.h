@@ -41,6 +41,7 @@ inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string
                    "Splines = { { Name = 'coll_wall', Lines = { { {-500,-500,0}, {500,-500,0}, {500,500,0}, "
                    "{-500,500,0}, Ids = {1,1,1,1} } } } }\n");
     game.WriteData("levels/default_script.lua", "-- levels without a script of their own run this\n");
+    game.WriteData("script_prelude.lua", "-- runs before every level script\n");
     game.WriteData("level_list.lua", "-- no campaign levels\n");
     game.WriteData("manifest.lua", Manifest());
     game.WriteData("cursor_arrow.tga", Tga(8, 8));

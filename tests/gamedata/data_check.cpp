@@ -20,6 +20,7 @@
 #include "framework/imagelib/tga_crop.h"
 #include "space/flow/game_assets.h"
 #include "space/flow/level_load.h"
+#include "space/flow/level_script.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
@@ -333,6 +334,28 @@ struct SChecker {
         Physics::ClearLines();
     }
 
+    // A level script must compile, run its top level and yield from its coroutine, and must not read the
+    // clock or files: a replayed level has to take the same course.
+    void Script(const std::string& path)
+    {
+        TextBuffer text(IO::ReadWholeFile(path.c_str()));
+        if (!text)
+            return;
+        const std::string body = text.Get();
+        for (const char* call : {"os.time", "os.clock", "io."})
+            if (body.find(call) != std::string::npos)
+                Problem("level script " + path + ": uses " + call);
+        if (!LevelScript::GetState())
+            LevelScript::RegisterApi();
+        FoundationTest::ReportRecorder recorder;
+        const bool loaded = LevelScript::Load(text.Get());
+        if (loaded)
+            LevelScript::Start();
+        if (!loaded || !LevelScript::HasThread() || !recorder.Histories().empty())
+            Problem("level script " + path + ": does not run and yield: " +
+                    (recorder.Histories().empty() ? std::string() : recorder.Histories().front()));
+    }
+
     void Level(const std::string& name)
     {
         const std::string base = "levels/" + name;
@@ -351,6 +374,8 @@ struct SChecker {
             script = "default_script";
         if (!Exists("levels/" + script + ".lua"))
             Problem("level script levels/" + script + ".lua: missing (level " + name + ")");
+        else
+            Script("levels/" + script + ".lua");
         cfg.Open("LevelData");
         if (cfg.Open("Spheres"))
             for (int i = 1; i <= cfg.GetLength(); ++i) {
