@@ -338,7 +338,8 @@ void CHUD::StartLevel()
     mBlinkTimer = 0;
     mShieldCount = kShieldSegments;
     mBerserkSlide = 0;
-    const PlayerProfile::SUserRef user = PlayerProfile::GetActiveUser();
+    // Without an active user (a first start) the hint comes at once; asking for the active user would report.
+    const PlayerProfile::SUserRef user = PlayerProfile::GetUser(PlayerProfile::LastActive);
     mSelAndFireClock = user.IsValid && user.User->SelAndFireShowed ? 0.0f : gSelAndFireTimeInterval;
     if (gHudInsets.StartLevel)
         gHudInsets.StartLevel();

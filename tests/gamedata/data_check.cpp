@@ -73,7 +73,6 @@ struct SLayoutNeeds {
     std::vector<std::string> endModalButtons;
     std::string joystickButton;  // empty: none asked for
     bool helpScreen = false;     // every button names a board command
-    std::vector<std::string> textPanels;  // panels the code writes texts into: "text" elements
 };
 const SLayoutNeeds kLayouts[] = {
     {"messagebox.xml", {"message"}, {"ok"}, "", false},
@@ -82,9 +81,13 @@ const SLayoutNeeds kLayouts[] = {
     {"help.xml", {}, {"resume_game", "ingame_menu"}, "resume_game", true},
     {"mouse_help.xml", {}, {"resume_game", "ingame_menu"}, "", true},
     {"tutorial_level_complete.xml", {}, {"next_level", "restart_level", "main_menu"}, "", false},
-    {"score.xml", {"score_group"}, {}, "", false,
-     {"score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill", "warning",
-      "bonus", "goal_hint", "level_name", "tutorial_hint", "progress_hint"}},
+    {"score.xml", {"score_group"}, {}, "", false},
+};
+// Panels the code writes texts into, by layout file: each must be a "text" element.
+const std::map<std::string, std::vector<std::string>> kTextPanels = {
+    {"score.xml",
+     {"score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill", "warning", "bonus",
+      "goal_hint", "level_name", "tutorial_hint", "progress_hint"}},
 };
 
 // Records the controls a layout makes and their attributes, as a layout dialog's factory sees them.
@@ -571,7 +574,8 @@ struct SChecker {
         for (const std::string& id : needs.panels)
             if (!layout->FindPanel(id))
                 Problem("layout " + file + ": no panel '" + id + "'");
-        for (const std::string& id : needs.textPanels) {
+        const auto textPanels = kTextPanels.find(file);
+        for (const std::string& id : textPanels == kTextPanels.end() ? std::vector<std::string>{} : textPanels->second) {
             auto* panel = static_cast<UI::CPanel*>(layout->FindPanel(id));
             if (!panel)
                 Problem("layout " + file + ": no panel '" + id + "'");
