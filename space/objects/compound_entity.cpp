@@ -43,13 +43,14 @@ int CCompoundEntity::GetAnimationCount() const
     return AniCollection.NumAnis;
 }
 
-Animation::SInstance* CCompoundEntity::GetAnimation(int index)
+Animation::SInstance* CCompoundEntity::GetAnimation(int idx)
 {
-    if (index < 0 || index >= AniCollection.NumAnis) {
-        CHECK(index >= 0 && index < AniCollection.NumAnis);
+    if (idx < 0 || idx >= AniCollection.NumAnis) {
+        CHECK(idx < AniCollection.NumAnis);
+        CHECK(idx >= 0);
         return nullptr;
     }
-    return AniCollection.Anis[index];
+    return AniCollection.Anis[idx];
 }
 
 void CCompoundEntity::OnContact(const Physics::SContacts& contacts)
@@ -60,8 +61,11 @@ void CCompoundEntity::OnContact(const Physics::SContacts& contacts)
 
 int CCompoundEntity::AddAnimation(SAniCollection& collection, Animation::SInstance* instance)
 {
-    if (collection.NumAnis >= SAniCollection::MAX_ANIS) {
-        CHECK(collection.NumAnis < SAniCollection::MAX_ANIS);
+    // Named as in the report text, which tells the reader which limit was hit.
+    const int NumAnis = collection.NumAnis;
+    constexpr int MAX_ANIS = SAniCollection::MAX_ANIS;
+    if (NumAnis >= MAX_ANIS) {
+        CHECK(NumAnis < MAX_ANIS);
         return -1;
     }
     collection.Anis[collection.NumAnis] = instance;

@@ -333,8 +333,10 @@ void CUberPlayerComponent::Die(int endValue)
 
     Particle::CSpaceFrame* frame = Particle::CreateSpaceFrame();
     frame->SetPosition(pos, 0.0f);
-    frame->SetSystem(Particle::GetSystem("player_death1"), 1.0f);
-    frame->SetSystem(Particle::GetSystem("player_death2"), 1.0f);
+    // A null system would remove every attachment, so only the systems that load are attached.
+    for (const char* name : {"player_death1", "player_death2"})
+        if (Particle::CSystem* system = Particle::GetSystem(name))
+            frame->SetSystem(system, 1.0f);
     Particle::ReleaseSpaceFrame(frame, false);
 
     Sound::Play("player_death", 0, false);
