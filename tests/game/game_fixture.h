@@ -30,16 +30,14 @@ inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string
                    "{-500,500,0}, Ids = {1,1,1,1} } } } }\n");
     game.WriteData("levels/default_script.lua", "-- levels without a script of their own run this\n");
     game.WriteData("level_list.lua", "-- no campaign levels\n");
-    // The two animations the code names: the fallback of unknown names and the pointer.
-    game.WriteData("manifest.lua",
-                   "Manifest={\n"
-                   "{ Name=\"cursor_arrow\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
-                   "Size = {8, 8}},\n"
-                   "{ Name=\"no_data\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
-                   "Size = {8, 8}},\n"
-                   "};\n");
-    game.WriteData("cursor_arrow.tga", Tga(8, 8));
-    game.WriteData("no_data.tga", Tga(8, 8));
+    // The animations the code requires: the fallback of unknown names, the pointer, the drone and its trail.
+    std::string manifest = "Manifest={\n";
+    for (const char* name : {"cursor_arrow", "no_data", "dron", "drone_sl"}) {
+        manifest += std::string("{ Name=\"") + name +
+                    "\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},Size = {8, 8}},\n";
+        game.WriteData(std::string(name) + ".tga", Tga(8, 8));
+    }
+    game.WriteData("manifest.lua", manifest + "};\n");
     WriteFonts(game, "europe");
 }
 
