@@ -8,10 +8,27 @@
 
 using CPlayerComponent = CComponent<CCompoundEntity>;
 
-class CPlayerPhysics : public CPlayerComponent {
+// A component whose messages are not handled yet.
+class CQuietComponent : public CPlayerComponent {
 public:
     using CPlayerComponent::CPlayerComponent;
     void OnMessage(int, void*) override {}
+};
+
+// A power-up that runs for a time.
+class CTimedPowerUp : public CQuietComponent {
+public:
+    using CQuietComponent::CQuietComponent;
+    // Seconds left.
+    float GetTimeLeft() const { return mTimeLeft; }
+
+private:
+    float mTimeLeft = 0.0f;
+};
+
+class CPlayerPhysics : public CQuietComponent {
+public:
+    using CQuietComponent::CQuietComponent;
     Scene::CEntity* GetLinkedStickPoint() const { return mLinkedStickPoint; }
     Scene::CEntity* GetTargetStickPoint() const { return mTargetStickPoint; }
 
@@ -20,22 +37,9 @@ private:
     Scene::CEntity* mTargetStickPoint = nullptr;
 };
 
-class CoMovementHistory : public CPlayerComponent {
+class CRage : public CQuietComponent {
 public:
-    using CPlayerComponent::CPlayerComponent;
-    void OnMessage(int, void*) override {}
-};
-
-class CShield : public CPlayerComponent {
-public:
-    using CPlayerComponent::CPlayerComponent;
-    void OnMessage(int, void*) override {}
-};
-
-class CRage : public CPlayerComponent {
-public:
-    using CPlayerComponent::CPlayerComponent;
-    void OnMessage(int, void*) override {}
+    using CQuietComponent::CQuietComponent;
     bool IsEnraged() const { return mEnraged; }
     SRageInfo GetRage() const { return mInfo; }
 
@@ -44,56 +48,20 @@ private:
     SRageInfo mInfo;
 };
 
-class CBerserk : public CPlayerComponent {
+class CCameraModifier : public CQuietComponent {
 public:
-    using CPlayerComponent::CPlayerComponent;
-    void OnMessage(int, void*) override {}
-    // Seconds of berserk left.
-    float GetTimeLeft() const { return mTimeLeft; }
-
-private:
-    float mTimeLeft = 0.0f;
-};
-
-class CInvisibility : public CPlayerComponent {
-public:
-    using CPlayerComponent::CPlayerComponent;
-    void OnMessage(int, void*) override {}
-    // Seconds of invisibility left.
-    float GetTimeLeft() const { return mTimeLeft; }
-
-private:
-    float mTimeLeft = 0.0f;
-};
-
-class CRampGlow : public CPlayerComponent {
-public:
-    using CPlayerComponent::CPlayerComponent;
-    void OnMessage(int, void*) override {}
-};
-
-class CCameraModifier : public CPlayerComponent {
-public:
-    using CPlayerComponent::CPlayerComponent;
-    void OnMessage(int, void*) override {}
+    using CQuietComponent::CQuietComponent;
     // The point the camera follows: the drone itself.
     Vector2 GetCameraPos() const { return mOwner->GetPos(); }
 };
 
-class CSticky : public CPlayerComponent {
-public:
-    using CPlayerComponent::CPlayerComponent;
-    void OnMessage(int, void*) override {}
-};
-
-class CMagnet : public CPlayerComponent {
-public:
-    using CPlayerComponent::CPlayerComponent;
-    void OnMessage(int, void*) override {}
-};
-
-class CPowerDots : public CPlayerComponent {
-public:
-    using CPlayerComponent::CPlayerComponent;
-    void OnMessage(int, void*) override {}
-};
+// clang-format off
+class CoMovementHistory : public CQuietComponent { using CQuietComponent::CQuietComponent; };
+class CShield : public CQuietComponent { using CQuietComponent::CQuietComponent; };
+class CBerserk : public CTimedPowerUp { using CTimedPowerUp::CTimedPowerUp; };
+class CInvisibility : public CTimedPowerUp { using CTimedPowerUp::CTimedPowerUp; };
+class CRampGlow : public CQuietComponent { using CQuietComponent::CQuietComponent; };
+class CSticky : public CQuietComponent { using CQuietComponent::CQuietComponent; };
+class CMagnet : public CQuietComponent { using CQuietComponent::CQuietComponent; };
+class CPowerDots : public CQuietComponent { using CQuietComponent::CQuietComponent; };
+// clang-format on
