@@ -21,6 +21,7 @@
 #include "space/flow/head_tracker.h"
 #include "space/flow/joystick.h"
 #include "space/flow/logo_sequence.h"
+#include "space/flow/player_profile.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/game_random.h"
@@ -163,6 +164,8 @@ void CBoard::AddedToManager(Kit::WidgetManager* manager)
     mLookOffset = Vector2();
     mDrawWorld = true;
     if (gSkipMainMenu) {
+        if (PlayerProfile::GetUserCount() > 0)
+            PlayerProfile::SetActiveUser(0);
         mPendingLevel.clear();
         DoNextLevel(false);
         return;

@@ -5,6 +5,8 @@
 
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
+#include "space/world/animation.h"
+#include "space/world/state_hash.h"
 
 namespace LevelObjects {
 
@@ -37,6 +39,14 @@ void CallEvent(const char* event)
 {
     if (gEventHook)
         gEventHook(event);
+}
+
+void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim)
+{
+    if (!anim)
+        return;
+    hash.Add(anim->Color);
+    hash.Add(anim->Visible);
 }
 
 } // namespace LevelObjects

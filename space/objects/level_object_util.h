@@ -5,6 +5,10 @@
 #include "space/foundation/math_helpers.h"
 
 class LuaConfig;
+struct SStateHash;
+namespace Animation {
+struct SInstance;
+}
 
 namespace LevelObjects {
 
@@ -18,5 +22,9 @@ void ReportCheck(const char* unit, int line, const char* condition);
 using EventHook = void (*)(const char* event);
 EventHook SetEventHook(EventHook hook);
 void CallEvent(const char* event);
+
+// Adds an animation's tint and visibility to the world-state hash; a missing instance adds nothing. Its frame
+// and time are left out: the draw pass moves them, so they follow the draws, not the ticks.
+void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim);
 
 } // namespace LevelObjects

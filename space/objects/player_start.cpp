@@ -145,3 +145,15 @@ bool CPlayerStart::Update()
     }
     return true;
 }
+
+void CPlayerStart::AddStateHash(SStateHash& hash) const
+{
+    hash.Add(mAngle);
+    hash.Add(mTargetAngle);
+    hash.Add(mLaunched);
+    hash.Add(mHidden);
+    hash.Add(mDone);
+    hash.Add(mTime);
+    hash.Add(mEmitter != nullptr);
+    LevelObjects::AddAnimationHash(hash, mAnim.get());
+}

@@ -40,6 +40,7 @@ public:
     void SetDirection(const Vector2& direction) override;
     Vector2 GetDirection() override;
     void Launch() override;
+    void AddStateHash(SStateHash& hash) const override;
 
     float GetAngle() const { return mAngle; }
     float GetTargetAngle() const { return mTargetAngle; }

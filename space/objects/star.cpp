@@ -202,3 +202,14 @@ void CStar::OnAttractionEnd()
 {
     Sound::Play("magnet_star_end", 0, false);
 }
+
+void CStar::AddStateHash(SStateHash& hash) const
+{
+    hash.Add(static_cast<int>(mState));
+    hash.Add(mColor);
+    hash.Add(mBlendTicks);
+    hash.Add(mAttractable);
+    hash.Add(mLitTime);
+    hash.Add(mStartPos);
+    LevelObjects::AddAnimationHash(hash, mAnim.get());
+}

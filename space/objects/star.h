@@ -55,6 +55,7 @@ public:
     bool IsCollected() override { return mState == sCollected; }
     void Restore() override;
     void SetBlend(float t) override;
+    void AddStateHash(SStateHash& hash) const override;
 
     EState GetState() const { return mState; }
     uint32_t GetColor() const { return mColor; }

@@ -39,7 +39,8 @@ void CStaticObj::Load(LevelLoader::SLoadContext& context)
     mAnim->SetLayer(static_cast<int16_t>(std::clamp(layer, -32768, 32767)));
     mAnim->SetAnimation(animation);
     // Decorations of one kind do not play in step.
-    mAnim->SetTime(GameRandom::Next());
+    mStartTime = GameRandom::Next();
+    mAnim->SetTime(mStartTime);
     mAnim->SetUpdateCallback(this, Parallax);
 
     // The box covers where the parallax can draw the decoration while it is on screen.
@@ -60,7 +61,8 @@ void CStaticObj::Load(LevelLoader::SLoadContext& context)
 
 void CStaticObj::Reset()
 {
-    mAnim->SetTime(GameRandom::Next());
+    mStartTime = GameRandom::Next();
+    mAnim->SetTime(mStartTime);
 }
 
 void CStaticObj::Parallax(void* self, const Animation::SDrawContext& context)
@@ -145,4 +147,20 @@ void CSymmetryAni::Draw(void* self, const Animation::SDrawContext& context)
         g.DrawImageMatrix(flash->mImage, m, q.X, q.Y);
     }
     g.mColorizeImages = false;
+}
+
+void CStaticObj::AddStateHash(SStateHash& hash) const
+{
+    hash.Add(mDepth3D);
+    hash.Add(mStartTime);
+    LevelObjects::AddAnimationHash(hash, mAnim.get());
+}
+
+void CSymmetryAni::AddStateHash(SStateHash& hash) const
+{
+    hash.Add(mTime);
+    hash.Add(mDuration);
+    hash.Add(mAlpha);
+    hash.Add(mImage != nullptr);
+    LevelObjects::AddAnimationHash(hash, mAnim.get());
 }

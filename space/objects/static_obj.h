@@ -30,6 +30,7 @@ public:
     void Reset() override;
     int GetAnimationCount() const override { return 1; }
     Animation::SInstance* GetAnimation(int index) override { return mAnim.get(); }
+    void AddStateHash(SStateHash& hash) const override;
 
     float GetDepth3D() const { return mDepth3D; }
 
@@ -39,6 +40,7 @@ private:
 
     std::unique_ptr<Animation::SInstance> mAnim;
     float mDepth3D = 0.0f; // 0 draws where it stands; positive behind the play plane, negative in front
+    int mStartTime = 0;    // game ticks into its animation at the (re)start, drawn from the game's generator
 };
 
 class CSymmetryAni : public Scene::CEntity {
@@ -53,6 +55,7 @@ public:
     void Reset() override;
     int GetAnimationCount() const override { return 1; }
     Animation::SInstance* GetAnimation(int index) override { return mAnim.get(); }
+    void AddStateHash(SStateHash& hash) const override;
 
     int GetAlpha() const { return mAlpha; }
     float GetTime() const { return mTime; }

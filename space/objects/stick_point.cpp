@@ -129,3 +129,14 @@ bool CStickPoint::Update()
     mAnim->SetFrame(FrameFromPhase());
     return true;
 }
+
+void CStickPoint::AddStateHash(SStateHash& hash) const
+{
+    hash.Add(mMode);
+    hash.Add(mPhase);
+    hash.Add(mPrevPhase);
+    hash.Add(mHasPrevPhase);
+    hash.Add(mRotationSpeed);
+    hash.Add(mHighlightFrame != nullptr);
+    LevelObjects::AddAnimationHash(hash, mAnim.get());
+}

@@ -30,6 +30,7 @@ public:
 
     void SetState(int state) override;
     void Highlight() override;
+    void AddStateHash(SStateHash& hash) const override;
 
     int GetMode() const { return mMode; }
     float GetPhase() const { return mPhase; }

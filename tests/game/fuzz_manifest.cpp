@@ -25,12 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;
-    static const fs::path root = [] {
-        const fs::path dir = fs::current_path() / "manifest_tree";
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        return dir;
-    }();
+    static const fs::path root = FuzzLua::EnterFolder("manifest_tree");
     lua_State* l = FuzzLua::State();
     SetErrorReportHandler(IgnoreReport);
     const size_t aniSize = data[0] | size_t{data[1]} << 8;

@@ -17,6 +17,18 @@ inline void WriteFonts(const KitTest::GameHarness& game, const std::string& fold
     LayoutTest::WriteMiniFonts(game.DataFolder(), folder);
 }
 
+// The animation manifest of the two animations the code names (the fallback of unknown names and the
+// pointer), then the extra entries.
+inline std::string Manifest(const std::string& extraEntries = "")
+{
+    return "Manifest={\n"
+           "{ Name=\"cursor_arrow\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
+           "Size = {8, 8}},\n"
+           "{ Name=\"no_data\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
+           "Size = {8, 8}},\n" +
+           extraEntries + "};\n";
+}
+
 // The menu level is only named: the level rules read nothing of it yet.
 inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string& revision = "12 beta\n")
 {
@@ -30,14 +42,16 @@ inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string
                    "{-500,500,0}, Ids = {1,1,1,1} } } } }\n");
     game.WriteData("levels/default_script.lua", "-- levels without a script of their own run this\n");
     game.WriteData("level_list.lua", "-- no campaign levels\n");
-    // The animations the code requires: the fallback of unknown names, the pointer, the drone and its trail.
-    std::string manifest = "Manifest={\n";
-    for (const char* name : {"cursor_arrow", "no_data", "dron", "drone_sl"}) {
-        manifest += std::string("{ Name=\"") + name +
-                    "\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},Size = {8, 8}},\n";
+    // The drone and its trail are animations the code names too.
+    std::string droneEntries;
+    for (const char* name : {"dron", "drone_sl"}) {
+        droneEntries += std::string("{ Name=\"") + name +
+                        "\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},Size = {8, 8}},\n";
         game.WriteData(std::string(name) + ".tga", Tga(8, 8));
     }
-    game.WriteData("manifest.lua", manifest + "};\n");
+    game.WriteData("manifest.lua", Manifest(droneEntries));
+    game.WriteData("cursor_arrow.tga", Tga(8, 8));
+    game.WriteData("no_data.tga", Tga(8, 8));
     WriteFonts(game, "europe");
 }
 

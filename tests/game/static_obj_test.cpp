@@ -182,6 +182,22 @@ TEST_F(DecorTest, AFlashDrawsFourMirroredQuadrantsFadesAndIsDeletedAtItsHundredA
     EXPECT_EQ(std::count(Scene::Ents.begin(), Scene::Ents.end(), flash), 0);
 }
 
+// The flash stays where it is while it fades: only its own fields tell two updates apart in the hash.
+TEST_F(DecorTest, AFlashPutsItsFadeInTheWorldStateHash)
+{
+    Images()["bigboom4"] = Picture(8, 8, kGreen, kRed);
+    CSymmetryAni* flash = CSymmetryAni::Create("bigboom4", {30, 40}, 1.0f);
+    auto own = [flash] {
+        SStateHash hash;
+        flash->AddStateHash(hash);
+        return hash.mValue;
+    };
+    const uint64_t fresh = own();
+    Tick(1);
+    EXPECT_EQ(flash->GetPos(), Vector2(30, 40));
+    EXPECT_NE(own(), fresh);
+}
+
 TEST_F(DecorTest, AFlashOfAMissingImageIsDeletedWithoutBeingDrawn)
 {
     CSymmetryAni* flash = CSymmetryAni::Create("nothing", {0, 0}, 1.0f);

@@ -79,6 +79,16 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Makes the folder of that name below the current one and enters it: the target's files stay in a
+// tree of their own. Returns the folder.
+inline std::filesystem::path EnterFolder(const char* name)
+{
+    const std::filesystem::path dir = std::filesystem::current_path() / name;
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    return dir;
+}
+
 // A fresh instruction budget for the next input.
 inline void StartInput()
 {

@@ -1,0 +1,91 @@
+// Decorations and a flash drawn by the running program into its 800x600 screen image: a decoration set
+// back draws halfway towards the view centre, and the flash shows its quadrant mirrored four times.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "framework/imagelib/image_lib.h"
+#include "game_fixture.h"
+#include "space/flow/board.h"
+#include "space/flow/game_app.h"
+#include "space/flow/level_load.h"
+#include "space/objects/static_obj.h"
+#include "space/world/camera.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using KitTest::GameHarness;
+
+// The colour the fixture's TGA pictures are opaque in.
+constexpr uint32_t kPicture = 0xC08040u;
+
+uint32_t Rgb(const ImageLib::Image& image, int x, int y)
+{
+    return image.GetBits()[y * image.mWidth + x] & 0xFFFFFFu;
+}
+
+TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    game.WriteData("manifest.lua",
+                   GameTest::Manifest("{ Name=\"decor_x\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 16, 16, },"
+                                      "Def={},Size = {16, 16}},\n"));
+    game.WriteData("decor_x.tga", GameTest::Tga(16, 16));
+    // The flash's quadrant: opaque only in its outer 4x4 corner.
+    game.WriteData("bigboom4.tga", GameTest::Tga(8, 8, 0, 0, 4, 4));
+    game.WriteData("levels/t_decor.ld",
+                   "Spheres = {\n"
+                   "  { Name = 'static_near', Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -200, 100, 0 },"
+                   " Animation = 'decor_x' },\n"
+                   "  { Name = 'static_far', Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 200, 100, 0 },"
+                   " Animation = 'decor_x', Depth3D = 400 },\n"
+                   "},\n"
+                   "Splines = { { Name = 'coll_wall', Lines = { { {-500,-500,0}, {500,-500,0}, {500,500,0}, "
+                   "{-500,500,0}, Ids = {1,1,1,1} } } } }\n");
+    const fs::path shot = fs::path(KIT_BINARY_DIR) / "screenshots" / "game_decor.png";
+    // Started straight in the level, so that no menu moves the view.
+    game.WriteData("level_list.lua", "\"t_decor\",\n");
+    game.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", SkipMainMenu = true }\n");
+    gCurrentLevel = 0;
+    int flashAt = -1;
+    Vector2 camera(1e9f, 1e9f);
+    game.CloseWhen([&](CGameApp& app) {
+        if (flashAt < 0 && app.GetBoard()->GetLoadState() == ELS_Live) {
+            flashAt = app.mUpdateCount;
+            CSymmetryAni::Create("bigboom4", {0, -100}, 1.0f);
+            camera = gCamera.ViewPos;
+            game.ShotAt(flashAt + 1, shot);
+        }
+        return flashAt >= 0 && app.mUpdateCount >= flashAt + 20;
+    });
+    const int code = game.Run();
+    // The debug switch is a global of the process: later runs start on the menu again.
+    gSkipMainMenu = false;
+    ASSERT_EQ(code, 0);
+    EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
+    ASSERT_EQ(camera, Vector2(0, 0));
+    std::unique_ptr<ImageLib::Image> screen = ImageLib::GetImage(shot.string());
+    ASSERT_TRUE(screen) << shot << " " << fs::exists(shot) << " at " << flashAt << " of " << game.Updates();
+    ASSERT_EQ(screen->mWidth, 800);
+    ASSERT_EQ(screen->mHeight, 600);
+
+    // The near decoration where it stands, (-200, 100) at (200, 200) on the screen; the far one halfway
+    // between (200, 100) and the view centre: (100, 50), at (500, 250).
+    for (const auto& [x, y] : {std::pair{200, 200}, std::pair{500, 250}})
+        EXPECT_EQ(Rgb(*screen, x, y), kPicture) << x << ", " << y;
+    EXPECT_NE(Rgb(*screen, 600, 200), kPicture);
+
+    // The flash around (400, 400): the opaque corner in each of the four mirrored quadrants, nothing at
+    // its middle.
+    for (const auto& [x, y] : {std::pair{393, 393}, std::pair{406, 393}, std::pair{393, 406}, std::pair{406, 406}}) {
+        const uint32_t rgb = Rgb(*screen, x, y);
+        EXPECT_GT(rgb >> 16, 0xA0u) << x << ", " << y << " " << std::hex << rgb;
+    }
+    EXPECT_LT(Rgb(*screen, 399, 399) >> 16, 0x40u);
+}
+
+} // namespace

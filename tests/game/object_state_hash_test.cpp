@@ -1,0 +1,73 @@
+// Each level object puts its own state in the world-state hash: a change that leaves its place alone
+// (lit, linked, aimed, started elsewhere in its animation) still changes the hash, and an untouched object
+// hashes the same every time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "level_object_fixture.h"
+#include "space/objects/player_start.h"
+#include "space/objects/static_obj.h"
+#include "space/objects/stick_point.h"
+#include "space/world/state_hash.h"
+
+namespace {
+
+using namespace LevelObjectTest;
+
+const char* const kAt = "{ Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 120, -80, 0 } }";
+
+uint64_t OwnHash(const Scene::CEntity& entity)
+{
+    SStateHash hash;
+    entity.AddStateHash(hash);
+    return hash.mValue;
+}
+
+class ObjectStateHashTest : public LevelObjectFixture {
+protected:
+    // An object of a kind and a change of its state that does not move it.
+    struct SCase {
+        std::string Kind;
+        std::function<Scene::CEntity*()> Make;
+        std::function<void(Scene::CEntity*)> Change;
+    };
+};
+
+TEST_F(ObjectStateHashTest, AStateChangeInPlaceChangesTheObjectsHash)
+{
+    const SCase cases[] = {
+        {"star", [this]() -> Scene::CEntity* { return LoadObject<CStar>(kAt); },
+         [this](Scene::CEntity* e) {
+             Physics::SContacts contacts;
+             contacts.Count = 1;
+             contacts.Contacts[0].Other = mPlayer;
+             static_cast<CStar*>(e)->OnContact(contacts);
+         }},
+        {"stick point", [this]() -> Scene::CEntity* { return LoadObject<CStickPoint>(kAt); },
+         [](Scene::CEntity* e) { static_cast<CStickPoint*>(e)->SetState(1); }},
+        {"player start", [this]() -> Scene::CEntity* { return LoadObject<CPlayerStart>(kAt); },
+         [](Scene::CEntity* e) { static_cast<CPlayerStart*>(e)->SetDirection({-1.0f, 0.0f}); }},
+        {"static decor",
+         [this]() -> Scene::CEntity* {
+             return LoadObject<CStaticObj>(
+                 "{ Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 120, -80, 0 }, Animation = 'decor_test' }");
+         },
+         // A restart draws a new start time in the animation.
+         [](Scene::CEntity* e) { static_cast<CStaticObj*>(e)->Reset(); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        Scene::CEntity* object = c.Make();
+        ASSERT_NE(object, nullptr);
+        const Vector2 pos = object->GetPos();
+        const uint64_t before = OwnHash(*object);
+        EXPECT_EQ(OwnHash(*object), before);
+        c.Change(object);
+        EXPECT_EQ(object->GetPos(), pos);
+        EXPECT_NE(OwnHash(*object), before);
+    }
+}
+
+} // namespace

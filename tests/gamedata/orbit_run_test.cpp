@@ -1,0 +1,92 @@
+// The orbit test level in the running program on the built data set: its objects' state, summed into the
+// world-state hash after every tick, is the same from one run to the next.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "space/flow/board.h"
+#include "space/flow/game_app.h"
+#include "space/flow/game_context.h"
+#include "space/world/scene.h"
+#include "space/objects/star.h"
+#include "support/game/game_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using KitTest::GameHarness;
+
+struct SOrbitRun {
+    std::vector<GameHarness::STick> Ticks; // the ticks of the orbit level only
+    size_t Entities = 0;
+};
+
+// Starts on the menu level, loads the orbit level once the menu is live and runs it for 300 updates.
+SOrbitRun RunOrbit(GameHarness& game, const std::vector<std::string>& args = {})
+{
+    game.ClearScript();
+    // The star colours follow one sequence for the whole life of the program; each run here is a new one.
+    CStar::ResetRunStateForTesting();
+    game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
+    int asked = -1;
+    int liveAt = -1;
+    SOrbitRun run;
+    game.CloseWhen([&](CGameApp& app) {
+        CBoard* board = app.GetBoard();
+        if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
+            asked = app.mUpdateCount;
+            board->mPendingLevel = "t_orbit";
+            board->DoNextLevel(true);
+            return false;
+        }
+        if (asked >= 0 && liveAt < 0 && app.mUpdateCount > asked && board->GetLoadState() == ELS_Live &&
+            Game::gContext.LevelName == "t_orbit") {
+            liveAt = app.mUpdateCount;
+            run.Entities = Scene::Ents.size();
+        }
+        return liveAt >= 0 && app.mUpdateCount >= liveAt + 300;
+    });
+    EXPECT_EQ(game.Run(args), 0);
+    for (const std::string& report : game.Reports())
+        ADD_FAILURE() << report;
+    for (const GameHarness::STick& tick : game.Ticks())
+        if (liveAt >= 0 && tick.mUpdate >= liveAt)
+            run.Ticks.push_back(tick);
+    return run;
+}
+
+// The level's ticks in order: each tick leaves the same world. How many ticks the first draw after the load
+// catches up on depends on how long the loader took, so the runs are compared over the ticks both ran.
+void ExpectSameTicks(const SOrbitRun& run, const SOrbitRun& reference)
+{
+    const size_t common = std::min(run.Ticks.size(), reference.Ticks.size());
+    ASSERT_GT(common, 50u);
+    for (size_t i = 0; i < common; ++i) {
+        ASSERT_EQ(run.Ticks[i].mTick, reference.Ticks[i].mTick) << "tick " << i;
+        ASSERT_EQ(run.Ticks[i].mHash, reference.Ticks[i].mHash) << "tick " << i;
+    }
+}
+
+TEST(OrbitRunThread, ASecondRunAndAReplayOfTheOrbitLevelHashTheSameEveryTick)
+{
+    GameHarness recorded;
+    const std::string demo = (recorded.UserDataFolder() / "orbit.dmo").string();
+    const SOrbitRun first = RunOrbit(recorded, {"-record", "-demofile=" + demo});
+    // The launcher, six stick points, twelve stars and the two crystals at least.
+    EXPECT_GE(first.Entities, 21u);
+    ASSERT_GT(first.Ticks.size(), 50u);
+    {
+        SCOPED_TRACE("second run");
+        GameHarness other;
+        ExpectSameTicks(RunOrbit(other), first);
+    }
+    {
+        SCOPED_TRACE("replay");
+        ExpectSameTicks(RunOrbit(recorded, {"-play", "-demofile=" + demo}), first);
+    }
+}
+
+} // namespace
