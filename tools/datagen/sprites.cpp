@@ -229,18 +229,19 @@ void DrawDot(Canvas& c, SRgb color)
 }
 
 // One cell of a HUD bar: a glass fill of the colour with a bright rim, its corners cut so that stacked cells
-// read as separate segments. Fill is the glass's opacity (0..1).
-void DrawHudBarCell(Canvas& c, SRgb color, float fill)
+// read as separate segments. Fill is the glass's opacity (0..1); Margin pixels all round stay clear.
+void DrawHudBarCell(Canvas& c, SRgb color, float fill, float margin)
 {
-    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height()), cut = std::min(w, h) * 0.3f;
-    const std::vector<SPoint> cell = {{cut, 0}, {w - cut, 0}, {w, cut}, {w, h - cut},
-                                      {w - cut, h}, {cut, h}, {0, h - cut}, {0, cut}};
+    const float m = margin, w = static_cast<float>(c.Width()) - m, h = static_cast<float>(c.Height()) - m;
+    const float cut = std::min(w - m, h - m) * 0.3f;
+    const std::vector<SPoint> cell = {{m + cut, m}, {w - cut, m}, {w, m + cut}, {w, h - cut},
+                                      {w - cut, h}, {m + cut, h}, {m, h - cut}, {m, m + cut}};
     c.FillPolygon(cell, color, fill);
     const SRgb rim = {std::min(1.0f, color.r * 0.6f + 0.4f), std::min(1.0f, color.g * 0.6f + 0.4f),
                       std::min(1.0f, color.b * 0.6f + 0.4f)};
-    // The rim: the top and bottom pixel rows lit a little more than the glass.
+    // The rim: the top and bottom pixel rows of the cell lit a little more than the glass.
     for (int x = 0; x < c.Width(); ++x)
-        for (int y : {0, c.Height() - 1}) {
+        for (int y : {static_cast<int>(m), c.Height() - 1 - static_cast<int>(m)}) {
             Canvas::SPixel& p = c.At(x, y);
             if (p.a <= 0)
                 continue;
@@ -550,7 +551,8 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
     }
     if (kind == "hud_bar") {
         Canvas c(w, h);
-        DrawHudBarCell(c, color, std::clamp(cfg.GetFloat("Fill", 0.85f), 0.0f, 1.0f));
+        DrawHudBarCell(c, color, std::clamp(cfg.GetFloat("Fill", 0.85f), 0.0f, 1.0f),
+                       std::clamp(cfg.GetFloat("Margin", 0.0f), 0.0f, static_cast<float>(std::min(w, h)) / 4));
         return Write(path + "." + ext, c);
     }
     if (kind == "particle_anim") {
