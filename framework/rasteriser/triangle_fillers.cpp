@@ -83,6 +83,8 @@ inline int32_t ShadeTexel(const Values<F>& q, const RasterTexture& tex, const Ra
 {
     uint32_t u = static_cast<uint32_t>(q[0]);
     uint32_t v = static_cast<uint32_t>(q[1]);
+    if constexpr (F::kFilter && F::kTexelAlpha && !F::kVertexColors)
+        return FilteredTerm<F::kModulate>(BilinearSample(tex, u, v), k, term);
     uint32_t texel = F::kFilter ? BilinearSample(tex, u, v) : FetchTexel(tex, u, v);
     uint32_t t = F::kTexelAlpha ? texel >> 24 : 255u;
     if constexpr (F::kTexelAlpha) {
@@ -249,6 +251,22 @@ void FillTriangle(const RasterVertex* vertices, void* bits, int32_t pitch, const
                     if constexpr (!F::kTextured && F::kGroup < 2) {
                         GouraudSpan32<F::kGroup>(p, static_cast<int32_t>(endCol - startCol), q.data(),
                                                  pixelStep.data());
+                    } else if constexpr (F::kGroup < 2 && F::kFilter && F::kTexelAlpha && !F::kVertexColors) {
+                        // Samples, then terms, then pixels, a piece at a time, each in vectors.
+                        constexpr int32_t kPiece = 64;
+                        uint32_t texels[kPiece];
+                        uint32_t terms[kPiece];
+                        int32_t cover[kPiece];
+                        for (int64_t left = endCol - startCol; left > 0;) {
+                            const int32_t m = static_cast<int32_t>(std::min<int64_t>(left, kPiece));
+                            BilinearSpan32(tex, q[0], q[1], pixelStep[0], pixelStep[1], texels, m);
+                            FilteredTerms32<F::kModulate>(texels, k, terms, cover, m);
+                            TermSpan32<F::kGroup>(p, terms, cover, m);
+                            q[0] = StepOn(q[0], pixelStep[0], m);
+                            q[1] = StepOn(q[1], pixelStep[1], m);
+                            p += m;
+                            left -= m;
+                        }
                     } else if constexpr (F::kGroup < 2 && (F::kTexelAlpha || F::kVertexColors || F::kModulate)) {
                         // Terms shaded a piece at a time, then written to the pixels together.
                         constexpr int32_t kPiece = 64;
