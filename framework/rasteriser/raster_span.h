@@ -52,14 +52,17 @@ inline int32_t StepOn(int32_t q, int32_t step, int32_t n)
     return static_cast<int32_t>(static_cast<uint32_t>(q) + static_cast<uint32_t>(step) * static_cast<uint32_t>(n));
 }
 
-// The source term of a filtered texel (a bilinear sample: premultiplied colour, coverage in the
-// alpha byte) and its coverage as WriteTerm takes it: modulated by k and scaled by k's alpha when
-// Modulate; none at a texel alpha of 8 or below, opaque at a coverage of 240 and above.
-template <bool Modulate>
-inline int32_t FilteredTerm(uint32_t texel, const RasterColor& k, uint32_t& term)
+// The source term of a texel and its coverage as WriteTerm takes them. A filtered texel (a
+// bilinear sample) holds a premultiplied colour and its coverage in the alpha byte; a point-sampled
+// one a straight colour. The colour is modulated by k when Modulate, and then scaled by k's alpha
+// (filtered) or by the coverage (point-sampled, unless opaque). The coverage is the texel alpha
+// with TexelAlpha (none at 8 or below), 255 without, times k's alpha / 256 when Modulate; opaque at
+// 240 and above.
+template <bool Filter, bool TexelAlpha, bool Modulate>
+inline int32_t TexelTerm(uint32_t texel, const RasterColor& k, uint32_t& term)
 {
-    const uint32_t t = texel >> 24;
-    if (t <= 8) {
+    const uint32_t t = TexelAlpha ? texel >> 24 : 255u;
+    if (TexelAlpha && t <= 8) {
         term = 0;
         return kNoTerm;
     }
@@ -68,11 +71,16 @@ inline int32_t FilteredTerm(uint32_t texel, const RasterColor& k, uint32_t& term
     if constexpr (Modulate) {
         const uint32_t ma = static_cast<uint32_t>(k.a);
         rgb = ModulateChannels(rgb, static_cast<uint32_t>(k.r), static_cast<uint32_t>(k.g), static_cast<uint32_t>(k.b));
-        rgb = ScaleChannels(rgb, ma);  // premultiplied: scaled by the alpha as well
+        if constexpr (Filter)
+            rgb = ScaleChannels(rgb, ma);  // premultiplied: scaled by the alpha as well
         coverage = (t * ma) >> 8;
     }
-    term = rgb;
-    return coverage >= 240 ? kOpaqueTerm : static_cast<int32_t>(coverage);
+    if (coverage >= 240) {
+        term = rgb;
+        return kOpaqueTerm;
+    }
+    term = Filter ? rgb : ScaleChannels(rgb, coverage);
+    return static_cast<int32_t>(coverage);
 }
 
 // The kernels, once for each instruction set: the AVX2 copy is compiled for AVX2 alone.
@@ -178,10 +186,10 @@ inline void BilinearSpan32(const RasterTexture& tex, int32_t u, int32_t v, int32
         out[i] = BilinearSample(tex, static_cast<uint32_t>(StepOn(u, du, i)), static_cast<uint32_t>(StepOn(v, dv, i)));
 }
 
-// The terms and coverages (FilteredTerm) of n filtered texels: whole vectors with SIMD where it is
-// on, the rest pixel by pixel.
-template <bool Modulate>
-inline void FilteredTerms32(const uint32_t* texel, const RasterColor& k, uint32_t* term, int32_t* cover, int32_t n)
+// The point-sampled texels (FetchTexel) at (u + i × du, v + i × dv) for i = 0 .. n - 1, into out:
+// whole vectors with SIMD where it is on, the rest pixel by pixel.
+inline void NearestSpan32(const RasterTexture& tex, int32_t u, int32_t v, int32_t du, int32_t dv, uint32_t* out,
+                          int32_t n)
 {
     int32_t i = 0;
 #if KIT_SIMD_SSE2
@@ -189,17 +197,41 @@ inline void FilteredTerms32(const uint32_t* texel, const RasterColor& k, uint32_
         n,
         [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-            return SpanAvx2::FilteredTerms<Modulate>(texel + first, k, term + first, cover + first, count);
+            return SpanAvx2::NearestSpan(tex, StepOn(u, du, first), StepOn(v, dv, first), du, dv, out + first, count);
 #else
             return 0;
 #endif
         },
         [&](int32_t first, int32_t count) {
-            return SpanSse2::FilteredTerms<Modulate>(texel + first, k, term + first, cover + first, count);
+            return SpanSse2::NearestSpan(tex, StepOn(u, du, first), StepOn(v, dv, first), du, dv, out + first, count);
         });
 #endif
     for (; i < n; ++i)
-        cover[i] = FilteredTerm<Modulate>(texel[i], k, term[i]);
+        out[i] = FetchTexel(tex, static_cast<uint32_t>(StepOn(u, du, i)), static_cast<uint32_t>(StepOn(v, dv, i)));
+}
+
+// The terms and coverages (TexelTerm) of n texels: whole vectors with SIMD where it is on, the rest
+// pixel by pixel.
+template <bool Filter, bool TexelAlpha, bool Modulate>
+inline void TexelTerms32(const uint32_t* texel, const RasterColor& k, uint32_t* term, int32_t* cover, int32_t n)
+{
+    int32_t i = 0;
+#if KIT_SIMD_SSE2
+    i = PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+            return SpanAvx2::TexelTerms<Filter, TexelAlpha, Modulate>(texel + first, k, term + first, cover + first, count);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) {
+            return SpanSse2::TexelTerms<Filter, TexelAlpha, Modulate>(texel + first, k, term + first, cover + first, count);
+        });
+#endif
+    for (; i < n; ++i)
+        cover[i] = TexelTerm<Filter, TexelAlpha, Modulate>(texel[i], k, term[i]);
 }
 
 }  // namespace Kit::RasterPixel

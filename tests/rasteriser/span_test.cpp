@@ -142,11 +142,32 @@ TEST(RasterSpan, BilinearSpansMatchTheSampleFormula)
     }
 }
 
-template <bool Modulate>
-void CheckFilteredTerms(uint32_t seed)
+TEST(RasterSpan, NearestSpansMatchTheFetchFormula)
+{
+    std::mt19937 rng(56);
+    for (int round = 0; round < 3000; ++round) {
+        const int32_t width = 1 + static_cast<int32_t>(rng() % 24), height = 1 + static_cast<int32_t>(rng() % 24);
+        std::vector<uint32_t> texels(static_cast<size_t>(width * height));
+        for (uint32_t& t : texels)
+            t = rng();
+        const Kit::RasterTexture tex{texels.data(), width, width * height};
+        const int32_t u = RandomCoordinate(rng, width), v = RandomCoordinate(rng, height);
+        const int32_t du = RandomTexelStep(rng), dv = RandomTexelStep(rng);
+        const int32_t n = static_cast<int32_t>(rng() % 40);
+        std::vector<uint32_t> expected(static_cast<size_t>(n) + 1, 0xDEADBEEFu), out = expected;
+        for (int32_t i = 0; i < n; ++i)
+            expected[static_cast<size_t>(i)] =
+                FetchTexel(tex, static_cast<uint32_t>(StepOn(u, du, i)), static_cast<uint32_t>(StepOn(v, dv, i)));
+        NearestSpan32(tex, u, v, du, dv, out.data(), n);
+        ASSERT_EQ(out, expected) << "round " << round << " n " << n;
+    }
+}
+
+template <bool Filter, bool TexelAlpha, bool Modulate>
+void CheckTexelTerms(uint32_t seed)
 {
     std::mt19937 rng(seed);
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         const Kit::RasterColor k{static_cast<int32_t>(rng() % 256), static_cast<int32_t>(rng() % 256),
                                  static_cast<int32_t>(rng() % 256), static_cast<int32_t>(rng() % 256)};
         const int32_t n = static_cast<int32_t>(rng() % 40);
@@ -160,17 +181,23 @@ void CheckFilteredTerms(uint32_t seed)
         std::vector<uint32_t> terms(static_cast<size_t>(n) + 1, 0xDEADBEEFu), expectedTerms = terms;
         std::vector<int32_t> cover(static_cast<size_t>(n) + 1, 12345), expectedCover = cover;
         for (size_t i = 0; i < texels.size(); ++i)
-            expectedCover[i] = FilteredTerm<Modulate>(texels[i], k, expectedTerms[i]);
-        FilteredTerms32<Modulate>(texels.data(), k, terms.data(), cover.data(), n);
-        ASSERT_EQ(terms, expectedTerms) << "round " << round;
-        ASSERT_EQ(cover, expectedCover) << "round " << round;
+            expectedCover[i] = TexelTerm<Filter, TexelAlpha, Modulate>(texels[i], k, expectedTerms[i]);
+        TexelTerms32<Filter, TexelAlpha, Modulate>(texels.data(), k, terms.data(), cover.data(), n);
+        ASSERT_EQ(terms, expectedTerms) << "filter " << Filter << " texel alpha " << TexelAlpha << " modulate "
+                                        << Modulate << " round " << round;
+        ASSERT_EQ(cover, expectedCover) << "filter " << Filter << " texel alpha " << TexelAlpha << " modulate "
+                                        << Modulate << " round " << round;
     }
 }
 
-TEST(RasterSpan, FilteredTermsMatchThePixelFormula)
+TEST(RasterSpan, TexelTermsMatchThePixelFormula)
 {
-    CheckFilteredTerms<false>(54);
-    CheckFilteredTerms<true>(55);
+    // Every combination the fillers shade in vectors.
+    CheckTexelTerms<true, true, false>(54);
+    CheckTexelTerms<true, true, true>(55);
+    CheckTexelTerms<false, true, false>(57);
+    CheckTexelTerms<false, true, true>(58);
+    CheckTexelTerms<false, false, true>(59);
 }
 
 TEST(RasterSpan, TermSpansMatchThePixelWriters)
