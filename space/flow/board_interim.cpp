@@ -1,14 +1,7 @@
-// Interim: replaced when the level script and the menus land. Smallest bodies of the level script and the
-// menus that start-up and the board call.
+// Interim: replaced when the menus land. Smallest bodies of the menus that start-up and the board call.
 #include "space/flow/board_interim.h"
 
 #include "framework/app/kit_app_base.h"
-
-namespace LevelScript {
-void RegisterApi() {}
-void CloseState() {}
-void CallEvent(const char*) {}
-}  // namespace LevelScript
 
 namespace Menus {
 

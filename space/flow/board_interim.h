@@ -1,18 +1,10 @@
-// Interim: replaced when the level script and the menus land. The level script and the menu dialogs as far
-// as start-up and the board call them, with the smallest bodies that let the game run.
+// Interim: replaced when the menus land. The menu dialogs as far as start-up and the board call them, with
+// the smallest bodies that let the game run.
 #pragma once
 
 namespace Kit {
 class KitAppBase;
 }
-
-namespace LevelScript {
-// The level-script Lua state with its functions, and its end.
-void RegisterApi();
-void CloseState();
-// Calls a named event of the level script when the script defines it.
-void CallEvent(const char* name);
-}  // namespace LevelScript
 
 namespace Menus {
 // Dialog numbers of the menus.
