@@ -83,6 +83,13 @@ inline int32_t TexelTerm(uint32_t texel, const RasterColor& k, uint32_t& term)
     return static_cast<int32_t>(coverage);
 }
 
+// The texel at (u, v): a bilinear sample (Filter) or the point-sampled texel.
+template <bool Filter>
+inline uint32_t SampleTexel(const RasterTexture& tex, uint32_t u, uint32_t v)
+{
+    return Filter ? BilinearSample(tex, u, v) : FetchTexel(tex, u, v);
+}
+
 // The kernels, once for each instruction set: the AVX2 copy is compiled for AVX2 alone.
 #if KIT_SIMD_SSE2
 namespace SpanSse2 {
@@ -162,10 +169,11 @@ inline void TermSpan32(uint32_t* p, const uint32_t* term, const int32_t* s, int3
         WriteTerm<Group>(p + i, term[i], s[i]);
 }
 
-// The bilinear samples (BilinearSample) at (u + i × du, v + i × dv) for i = 0 .. n - 1, into out:
-// whole vectors with SIMD where it is on, the rest pixel by pixel.
-inline void BilinearSpan32(const RasterTexture& tex, int32_t u, int32_t v, int32_t du, int32_t dv, uint32_t* out,
-                           int32_t n)
+// The texels (SampleTexel) at (u + i × du, v + i × dv) for i = 0 .. n - 1, into out: whole vectors
+// with SIMD where it is on, the rest pixel by pixel.
+template <bool Filter>
+inline void SampleSpan32(const RasterTexture& tex, int32_t u, int32_t v, int32_t du, int32_t dv, uint32_t* out,
+                         int32_t n)
 {
     int32_t i = 0;
 #if KIT_SIMD_SSE2
@@ -173,41 +181,19 @@ inline void BilinearSpan32(const RasterTexture& tex, int32_t u, int32_t v, int32
         n,
         [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-            return SpanAvx2::BilinearSpan(tex, StepOn(u, du, first), StepOn(v, dv, first), du, dv, out + first, count);
+            return SpanAvx2::SampleSpan<Filter>(tex, StepOn(u, du, first), StepOn(v, dv, first), du, dv, out + first,
+                                                count);
 #else
             return 0;
 #endif
         },
         [&](int32_t first, int32_t count) {
-            return SpanSse2::BilinearSpan(tex, StepOn(u, du, first), StepOn(v, dv, first), du, dv, out + first, count);
+            return SpanSse2::SampleSpan<Filter>(tex, StepOn(u, du, first), StepOn(v, dv, first), du, dv, out + first,
+                                                count);
         });
 #endif
     for (; i < n; ++i)
-        out[i] = BilinearSample(tex, static_cast<uint32_t>(StepOn(u, du, i)), static_cast<uint32_t>(StepOn(v, dv, i)));
-}
-
-// The point-sampled texels (FetchTexel) at (u + i × du, v + i × dv) for i = 0 .. n - 1, into out:
-// whole vectors with SIMD where it is on, the rest pixel by pixel.
-inline void NearestSpan32(const RasterTexture& tex, int32_t u, int32_t v, int32_t du, int32_t dv, uint32_t* out,
-                          int32_t n)
-{
-    int32_t i = 0;
-#if KIT_SIMD_SSE2
-    i = PixelOps::Lanes::RunLanes(
-        n,
-        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
-#if KIT_SIMD_AVX2
-            return SpanAvx2::NearestSpan(tex, StepOn(u, du, first), StepOn(v, dv, first), du, dv, out + first, count);
-#else
-            return 0;
-#endif
-        },
-        [&](int32_t first, int32_t count) {
-            return SpanSse2::NearestSpan(tex, StepOn(u, du, first), StepOn(v, dv, first), du, dv, out + first, count);
-        });
-#endif
-    for (; i < n; ++i)
-        out[i] = FetchTexel(tex, static_cast<uint32_t>(StepOn(u, du, i)), static_cast<uint32_t>(StepOn(v, dv, i)));
+        out[i] = SampleTexel<Filter>(tex, static_cast<uint32_t>(StepOn(u, du, i)), static_cast<uint32_t>(StepOn(v, dv, i)));
 }
 
 // The terms and coverages (TexelTerm) of n texels: whole vectors with SIMD where it is on, the rest

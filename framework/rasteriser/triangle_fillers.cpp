@@ -91,8 +91,8 @@ inline int32_t ShadeTexel(const Values<F>& q, const RasterTexture& tex, const Ra
         m.g = static_cast<int32_t>(ClampChannel(static_cast<uint32_t>(q[4])) >> 16);
         m.b = static_cast<int32_t>(ClampChannel(static_cast<uint32_t>(q[5])) >> 16);
     }
-    return TexelTerm<F::kFilter, F::kTexelAlpha, F::kVertexColors || F::kModulate>(
-        F::kFilter ? BilinearSample(tex, u, v) : FetchTexel(tex, u, v), m, term);
+    return TexelTerm<F::kFilter, F::kTexelAlpha, F::kVertexColors || F::kModulate>(SampleTexel<F::kFilter>(tex, u, v),
+                                                                                   m, term);
 }
 
 // Shades one pixel from its interpolants and writes it with the destination's writer.
@@ -234,10 +234,7 @@ void FillTriangle(const RasterVertex* vertices, void* bits, int32_t pitch, const
                         int32_t cover[kPiece];
                         for (int64_t left = endCol - startCol; left > 0;) {
                             const int32_t m = static_cast<int32_t>(std::min<int64_t>(left, kPiece));
-                            if constexpr (F::kFilter)
-                                BilinearSpan32(tex, q[0], q[1], pixelStep[0], pixelStep[1], texels, m);
-                            else
-                                NearestSpan32(tex, q[0], q[1], pixelStep[0], pixelStep[1], texels, m);
+                            SampleSpan32<F::kFilter>(tex, q[0], q[1], pixelStep[0], pixelStep[1], texels, m);
                             TexelTerms32<F::kFilter, F::kTexelAlpha, F::kModulate>(texels, k, terms, cover, m);
                             TermSpan32<F::kGroup>(p, terms, cover, m);
                             q[0] = StepOn(q[0], pixelStep[0], m);

@@ -117,9 +117,10 @@ int32_t RandomTexelStep(std::mt19937& rng)
     }
 }
 
-TEST(RasterSpan, BilinearSpansMatchTheSampleFormula)
+template <bool Filter>
+void CheckSampleSpans(uint32_t seed)
 {
-    std::mt19937 rng(53);
+    std::mt19937 rng(seed);
     for (int round = 0; round < 3000; ++round) {
         // Textures down to one texel, with every alpha (opaque, clear and between).
         const int32_t width = 1 + static_cast<int32_t>(rng() % 24), height = 1 + static_cast<int32_t>(rng() % 24);
@@ -135,32 +136,17 @@ TEST(RasterSpan, BilinearSpansMatchTheSampleFormula)
         const int32_t n = static_cast<int32_t>(rng() % 40);
         std::vector<uint32_t> expected(static_cast<size_t>(n) + 1, 0xDEADBEEFu), out = expected;
         for (int32_t i = 0; i < n; ++i)
-            expected[static_cast<size_t>(i)] =
-                BilinearSample(tex, static_cast<uint32_t>(StepOn(u, du, i)), static_cast<uint32_t>(StepOn(v, dv, i)));
-        BilinearSpan32(tex, u, v, du, dv, out.data(), n);
-        ASSERT_EQ(out, expected) << "round " << round << " n " << n;
+            expected[static_cast<size_t>(i)] = SampleTexel<Filter>(tex, static_cast<uint32_t>(StepOn(u, du, i)),
+                                                                   static_cast<uint32_t>(StepOn(v, dv, i)));
+        SampleSpan32<Filter>(tex, u, v, du, dv, out.data(), n);
+        ASSERT_EQ(out, expected) << "filter " << Filter << " round " << round << " n " << n;
     }
 }
 
-TEST(RasterSpan, NearestSpansMatchTheFetchFormula)
+TEST(RasterSpan, SampleSpansMatchTheTexelFormulas)
 {
-    std::mt19937 rng(56);
-    for (int round = 0; round < 3000; ++round) {
-        const int32_t width = 1 + static_cast<int32_t>(rng() % 24), height = 1 + static_cast<int32_t>(rng() % 24);
-        std::vector<uint32_t> texels(static_cast<size_t>(width * height));
-        for (uint32_t& t : texels)
-            t = rng();
-        const Kit::RasterTexture tex{texels.data(), width, width * height};
-        const int32_t u = RandomCoordinate(rng, width), v = RandomCoordinate(rng, height);
-        const int32_t du = RandomTexelStep(rng), dv = RandomTexelStep(rng);
-        const int32_t n = static_cast<int32_t>(rng() % 40);
-        std::vector<uint32_t> expected(static_cast<size_t>(n) + 1, 0xDEADBEEFu), out = expected;
-        for (int32_t i = 0; i < n; ++i)
-            expected[static_cast<size_t>(i)] =
-                FetchTexel(tex, static_cast<uint32_t>(StepOn(u, du, i)), static_cast<uint32_t>(StepOn(v, dv, i)));
-        NearestSpan32(tex, u, v, du, dv, out.data(), n);
-        ASSERT_EQ(out, expected) << "round " << round << " n " << n;
-    }
+    CheckSampleSpans<true>(53);
+    CheckSampleSpans<false>(56);
 }
 
 template <bool Filter, bool TexelAlpha, bool Modulate>
