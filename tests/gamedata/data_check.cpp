@@ -79,6 +79,17 @@ const SLayoutNeeds kLayouts[] = {
     {"help.xml", {}, {"resume_game", "ingame_menu"}, "resume_game", true},
     {"mouse_help.xml", {}, {"resume_game", "ingame_menu"}, "", true},
     {"tutorial_level_complete.xml", {}, {"next_level", "restart_level", "main_menu"}, "", false},
+    {"main_menu2.xml",
+     {"profiles", "edit", "play", "remove", "options", "credits", "quit", "buynow", "text", "inv_char"},
+     {},
+     "",
+     false},
+    {"level_select.xml",
+     {"levels_list", "diff", "start", "main_menu", "list_up", "list_down", "highscores", "hs-line0", "hs-line9",
+      "name_0", "name_9", "score_0", "score_9", "personal_best", "best_score", "best_time"},
+     {},
+     "",
+     false},
 };
 
 // Records the controls a layout makes and their attributes, as a layout dialog's factory sees them.
