@@ -19,4 +19,9 @@ Sounds = {
   { Name = "sound/time_out", Duration = 0.6, Freq = 520, FreqEnd = 180, Wave = "triangle", Attack = 0.01,
     PeakDb = -6 },
   { Name = "sound/failed", Duration = 0.9, Freq = 330, FreqEnd = 60, Noise = 0.4, Attack = 0.02, PeakDb = -5 },
+  -- The level select: the speed slider's tick, and the unlock code's answer (a creeper's knock).
+  { Name = "sound/slider_moving", Duration = 0.06, Freq = 1100, FreqEnd = 1300, Wave = "triangle", Attack = 0.003,
+    PeakDb = -9 },
+  { Name = "sound/creeper_coll1", Duration = 0.22, Freq = 240, FreqEnd = 110, Noise = 0.45, Attack = 0.004,
+    PeakDb = -5, Seed = 13 },
 }
