@@ -84,6 +84,7 @@ void RegisterFrontEndTweaks()
 CMainDialog::CMainDialog(int dialogId) : CCustomDialog(dialogId)
 {
     Menus::PauseBoard(+1);
+    mHoldsPause = true;
     if (Kit::gKitAppBase && Kit::gKitAppBase->mWidgetManager) {
         const Kit::WidgetManager* manager = Kit::gKitAppBase->mWidgetManager.get();
         mLastMouseX = manager->mLastMouseX;
@@ -95,7 +96,12 @@ CMainDialog::CMainDialog(int dialogId) : CCustomDialog(dialogId)
     }
 }
 
-CMainDialog::~CMainDialog() = default;
+CMainDialog::~CMainDialog()
+{
+    // A menu that never ended (replaced by another of its id, or taken away at shut-down) lets the board go.
+    if (mHoldsPause)
+        Menus::PauseBoard(-1);
+}
 
 void CMainDialog::Update()
 {
@@ -139,6 +145,7 @@ void CMainDialog::StartScreenSaver()
     mScreenSaverActive = true;
     mMouseLookOverride.Begin();
     Menus::PauseBoard(-1);
+    mHoldsPause = false;
     for (Kit::Widget* child : mWidgets)
         child->mVisible = false;
     // The menu level plays again from its start. During a load the loader thread owns the scene, so the
@@ -158,6 +165,7 @@ void CMainDialog::ResetIdle()
     if (mScreenSaverActive) {
         mScreenSaverActive = false;
         Menus::PauseBoard(+1);
+        mHoldsPause = true;
         for (Kit::Widget* child : mWidgets)
             child->mVisible = true;
         mMouseLookOverride.End();
@@ -231,7 +239,9 @@ void CMainDialog::EndDialog(const std::string& name)
 
 void CMainDialog::FinishDialog(const std::string& name)
 {
-    Menus::PauseBoard(-1);
+    if (mHoldsPause)
+        Menus::PauseBoard(-1);
+    mHoldsPause = false;
     if (Kit::gKitAppBase)
         Kit::gKitAppBase->KillDialog(this);
     if (mResultCallback)

@@ -71,4 +71,6 @@ private:
     void StartScreenSaver();
     // The player's mouse look, switched off while the saver runs.
     MouseLook::CScopedOverride mMouseLookOverride;
+    // This menu's request holds the board paused (from construction until the saver starts or it ends).
+    bool mHoldsPause = false;
 };

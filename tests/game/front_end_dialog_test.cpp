@@ -169,6 +169,16 @@ TEST_F(ScreenSaver, EndingTheMenuReleasesTheBoardOnce)
     EXPECT_EQ(mApp.GetDialog(CMainMenu2::kDialogId), nullptr);
 }
 
+TEST_F(ScreenSaver, AMenuReplacedWithoutEndingLetsTheBoardGo)
+{
+    // Adding a menu of the same id takes the old one away without ending it.
+    mMenu = OpenMainMenu();
+    Update();
+    EXPECT_EQ(Menus::GetMenuPauseCount(), 1);
+    mMenu->OnButton("quit", false);
+    EXPECT_EQ(Menus::GetMenuPauseCount(), 0);
+}
+
 TEST(MouseLookOverride, NestedOverridesGiveTheChoiceBackOnlyAtTheLast)
 {
     Game::gContext.MouseLook = true;

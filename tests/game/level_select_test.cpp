@@ -174,11 +174,13 @@ TEST_F(LevelSelect, StartingStoresTheChoiceAndReleasesTheBoard)
     Select(dialog, 5);
     slider->SetStep(10);
     dialog->OnSlider("diff", slider->mVal);
+    const int scroll = static_cast<int>(dialog->mScrollTarget * 100.0f);
     Manager().KeyDown(13);
     Update();
     EXPECT_EQ(Game::gContext.Difficulty, 9);
     EXPECT_EQ(gCurrentLevel, 5);
     EXPECT_EQ(Profile().LastSelected, "l6");
+    EXPECT_EQ(Profile().ScrollPos, scroll);
     EXPECT_EQ(Profile().Difficulty, 9);
     EXPECT_EQ(Menus::GetMenuPauseCount(), 0);
     EXPECT_EQ(mApp.GetDialog(CLevelSelectDialog::kDialogId), nullptr);

@@ -9,6 +9,7 @@
 
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
+#include "framework/widgets/widget_manager.h"
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
@@ -70,7 +71,11 @@ TEST(FrontEndLookThread, MainMenuLevelSelectAndScreenSaver)
             a.mMainMenu->RefreshProfiles();
         });
         game.ShotAt(menuAt + 60, kShots / "main_menu_three.png");
-        game.At(menuAt + 65, [](CGameApp& a) { a.mMainMenu->OnListClicked("profiles", 3, 1); });
+        game.At(menuAt + 65, [](CGameApp& a) {
+            a.mMainMenu->OnListClicked("profiles", 3, 1);
+            for (char ch : std::string("Zed"))
+                a.mWidgetManager->KeyChar(ch);
+        });
         game.ShotAt(menuAt + 100, kShots / "main_menu_edit.png");
         game.At(menuAt + 105, [](CGameApp& a) {
             const char* const titles[] = {"Crystal Caves", "Ion Storm", "The Long Orbit", "Red Giant",
