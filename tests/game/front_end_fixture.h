@@ -46,9 +46,10 @@ protected:
         for (int id : {CMainMenu2::kDialogId, CLevelSelectDialog::kDialogId, CMainMenu2::kMessageBoxId})
             mApp.KillDialog(id);
         Update();
-        // Each test leaves the count as it found it; a menu deleted without ending keeps its request.
-        while (Menus::GetMenuPauseCount() > 0)
-            Menus::PauseBoard(-1);
+        // Every menu gave its request back, whether it ended or was deleted.
+        EXPECT_EQ(Menus::GetMenuPauseCount(), 0);
+        while (Menus::GetMenuPauseCount() != 0)
+            Menus::PauseBoard(Menus::GetMenuPauseCount() > 0 ? -1 : +1);
         PlayerProfile::CreateTables();
         PlayerProfile::LastActive = -1;
         gLevelList.clear();

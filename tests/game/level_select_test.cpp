@@ -212,7 +212,6 @@ TEST_F(LevelSelect, ReopeningRestoresSelectionAndScrollCorrectedToShowTheRow)
         EXPECT_FLOAT_EQ(static_cast<float>(list->mPosition), expected);
         mApp.KillDialog(dialog);
         Update();
-        Menus::PauseBoard(-1);
     }
 }
 
@@ -274,7 +273,6 @@ TEST_F(LevelSelect, LeavingStoresTheSpeedAndOpensANewMainMenu)
         EXPECT_EQ(Menus::GetMenuPauseCount(), 1);  // the new menu's
         mApp.KillDialog(CMainMenu2::kDialogId);
         Update();
-        Menus::PauseBoard(-1);
     }
 }
 

@@ -125,8 +125,6 @@ TEST_F(MainMenu, ADeletedNameAsksFirst)
         mApp.KillDialog(CLevelSelectDialog::kDialogId);
         mApp.KillDialog(CMainMenu2::kDialogId);
         Update();
-        while (Menus::GetMenuPauseCount() > 0)
-            Menus::PauseBoard(-1);
     }
 }
 
