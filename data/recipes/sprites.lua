@@ -92,6 +92,12 @@ Sprites = {
   -- A crystal for the levels' static decor (one frame: the nearest look of the shard).
   { Kind = "decor", Style = "ice", Name = "decor_crystal", Width = 96, Height = 96, Frames = 1, Seed = 8,
     Color = { 0.55, 1.0, 0.7 } },
+  -- The drone: 12 frames of its spin (six repeats make one turn of the world), and its fragments.
+  { Kind = "starter", Name = "dron", Width = 64, Height = 64, Frames = 12, Color = { 0.6, 1.0, 0.95 } },
+  { Kind = "particle_anim", Name = "player_debris", Width = 32, Height = 32, Frames = 8, Shape = "spark" },
+  -- The drone's trail sprites, plain and enraged.
+  { Kind = "particle_anim", Name = "drone_sl", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
+  { Kind = "particle_anim", Name = "drone_slr", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
   -- The front-end menus: the selection bar behind the chosen row (a nine-part bar), the game's emblem above
   -- the profile list, and the level list's medal column (bronze 0-2, gold 3-5, silver 6-8, no medal 9, lock 10).
   { Kind = "button", Name = "main_menu2_sel", Format = "png", Width = 96, Height = 40,

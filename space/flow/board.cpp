@@ -13,6 +13,7 @@
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
 #include "space/flow/board_interim.h"
+#include "space/flow/level_script.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_load.h"
 #include "space/flow/game_app.h"

@@ -1,5 +1,4 @@
-// Interim: replaced when the level script and the menus land. Smallest bodies of the level script and the
-// menus that start-up and the board call.
+// The board's way into the front-end menus, and the interim options, credits, menu pause and menu background.
 #include "space/flow/board_interim.h"
 
 #include "framework/app/kit_app_base.h"
@@ -9,12 +8,6 @@
 #include "space/foundation/base/log.h"
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
-
-namespace LevelScript {
-void RegisterApi() {}
-void CloseState() {}
-void CallEvent(const char*) {}
-}  // namespace LevelScript
 
 namespace Menus {
 

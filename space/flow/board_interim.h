@@ -1,19 +1,11 @@
-// Interim: replaced when the level script and the menus land. The level script and the menu dialogs as far
-// as start-up and the board call them, with the smallest bodies that let the game run.
+// How the board opens the front-end menus, and the interim parts the menus call until the options dialog,
+// the credits and the board's own menu pause and menu background land.
 #pragma once
 
 namespace Kit {
 class Graphics;
 class KitAppBase;
 }  // namespace Kit
-
-namespace LevelScript {
-// The level-script Lua state with its functions, and its end.
-void RegisterApi();
-void CloseState();
-// Calls a named event of the level script when the script defines it.
-void CallEvent(const char* name);
-}  // namespace LevelScript
 
 namespace Menus {
 // Dialog numbers of the menus.

@@ -13,6 +13,7 @@
 #include "platform/command_line.h"
 #include "platform/folders.h"
 #include "space/flow/board_interim.h"
+#include "space/flow/level_script.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
@@ -74,6 +75,9 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     // The level load reaches the entity factory and the level script through these; the objects raise
     // their script events the same way.
     Game::gLevelHooks.CreateEntities = &LevelLoader::CreateEntities;
+    Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
+    Game::gLevelHooks.ScriptStart = &LevelScript::Start;
+    Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;
     Game::gLevelHooks.ScriptEvent = &LevelScript::CallEvent;
     LevelObjects::SetEventHook(&LevelScript::CallEvent);
 

@@ -5,7 +5,7 @@
 #include "framework/graphics/image.h"
 #include "framework/graphics/image_font.h"
 #include "framework/widgets/widget_manager.h"
-#include "space/flow/dialog_inputs.h"
+#include "space/flow/level_script.h"
 #include "space/flow/game_assets.h"
 #include "space/ui/game_button.h"
 

@@ -5,7 +5,7 @@
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "framework/widgets/widget_manager.h"
-#include "space/flow/dialog_inputs.h"
+#include "space/flow/level_script.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/flow/joystick.h"

@@ -21,6 +21,7 @@
 #include "framework/imagelib/tga_crop.h"
 #include "space/flow/game_assets.h"
 #include "space/flow/level_load.h"
+#include "space/flow/level_script.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
@@ -48,6 +49,7 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
+                                       "dron",        "player_debris", "drone_sl",   "drone_slr",
                                        "medals_small"};
 // The pictures the code looks up by name (the mirrored flash's quarter).
 const char* const kCodePictures[] = {"bigboom4", "main_menu2_sel", "zv_logo", "dialog", "dialog_no_title"};
@@ -361,6 +363,28 @@ struct SChecker {
         Physics::ClearLines();
     }
 
+    // A level script must compile, run its top level and yield from its coroutine, and must not read the
+    // clock or files: a replayed level has to take the same course.
+    void Script(const std::string& path)
+    {
+        TextBuffer text(IO::ReadWholeFile(path.c_str()));
+        if (!text)
+            return;
+        const std::string body = text.Get();
+        for (const char* call : {"os.time", "os.clock", "io."})
+            if (body.find(call) != std::string::npos)
+                Problem("level script " + path + ": uses " + call);
+        if (!LevelScript::GetState())
+            LevelScript::RegisterApi();
+        FoundationTest::ReportRecorder recorder;
+        const bool loaded = LevelScript::Load(text.Get());
+        if (loaded)
+            LevelScript::Start();
+        if (!loaded || !LevelScript::HasThread() || !recorder.Histories().empty())
+            Problem("level script " + path + ": does not run and yield: " +
+                    (recorder.Histories().empty() ? std::string() : recorder.Histories().front()));
+    }
+
     void Level(const std::string& name)
     {
         const std::string base = "levels/" + name;
@@ -379,6 +403,8 @@ struct SChecker {
             script = "default_script";
         if (!Exists("levels/" + script + ".lua"))
             Problem("level script levels/" + script + ".lua: missing (level " + name + ")");
+        else
+            Script("levels/" + script + ".lua");
         cfg.Open("LevelData");
         if (cfg.Open("Spheres"))
             for (int i = 1; i <= cfg.GetLength(); ++i) {

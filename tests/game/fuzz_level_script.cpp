@@ -1,0 +1,101 @@
+// Fuzz target: a level whose settings file, data file and script all come from the fuzzer, loaded and ticked
+// with its script: every tick steps the coroutine, presses the first button of an open message, and
+// raises the script's events. Input: two 16-bit little-endian lengths, the settings text, the data text,
+// then the script to the end. An instruction and memory budget per input ends endless scripts as reported
+// errors; the script state's stack must be empty after every call.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <lua.hpp>
+
+#include "space/flow/game_context.h"
+#include "space/flow/level_hooks.h"
+#include "space/flow/level_load.h"
+#include "space/flow/level_script.h"
+#include "space/foundation/base/error_report.h"
+#include "tests/support/fuzz_lua_sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Game ticks per input: enough for a few one-second waits.
+constexpr int kTicks = 250;
+
+void IgnoreReport(int) {}
+
+void CheckBalanced()
+{
+    if (lua_gettop(LevelScript::GetState()) != 0)
+        __builtin_trap();
+}
+
+// The script state with the same budget and sandbox as the configuration state.
+void PrepareScriptState()
+{
+    LevelScript::RegisterApi();
+    lua_State* state = LevelScript::GetState();
+    FuzzLua::gBytes += static_cast<size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024 + lua_gc(state, LUA_GCCOUNTB, 0);
+    lua_setallocf(state, FuzzLua::LimitedAlloc, nullptr);
+    lua_sethook(state, FuzzLua::CountHook, LUA_MASKCOUNT, FuzzLua::kHookStep);
+    if (luaL_dostring(state, FuzzLua::kSandbox) != 0)
+        __builtin_trap();
+    lua_settop(state, 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    static const fs::path root = [] {
+        const fs::path dir = fs::current_path() / "level_script_tree";
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        FuzzLua::WriteFile(dir / "script_prelude.lua", "HUD_SCORE = 1\nHUD_TIMER = 2\n");
+        FuzzLua::State();
+        PrepareScriptState();
+        Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
+        Game::gLevelHooks.ScriptStart = &LevelScript::Start;
+        Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;
+        Game::gLevelHooks.ScriptEvent = &LevelScript::CallEvent;
+        return dir;
+    }();
+    SetErrorReportHandler(IgnoreReport);
+    const size_t levSize = data[0] | size_t{data[1]} << 8;
+    const size_t ldSize = data[2] | size_t{data[3]} << 8;
+    const std::string rest(reinterpret_cast<const char*>(data + 4), size - 4);
+    const std::string lev = rest.substr(0, levSize);
+    const std::string ld = rest.substr(lev.size(), ldSize);
+    const std::string script = rest.substr(lev.size() + ld.size());
+    FuzzLua::WriteFile(root / "levels" / "f.lev", lev);
+    FuzzLua::WriteFile(root / "levels" / "f.ld", ld);
+    FuzzLua::WriteFile(root / "levels" / "default_script.lua", script);
+    FuzzLua::WriteFile(root / "levels" / "fuzz.lua", script);
+
+    FuzzLua::StartInput();
+    if (Game::LoadLevel("f", "F")) {
+        CheckBalanced();
+        for (int tick = 0; tick < kTicks; ++tick) {
+            FuzzLua::StartInput();
+            LevelScript::Update();
+            CheckBalanced();
+            if (LevelScript::gScriptSuspended && LevelScript::gScriptWaitTicks == 0)
+                LevelScript::OnDialogResult(0);
+            CheckBalanced();
+            if (tick % 50 == 0) {
+                LevelScript::CallEvent("OnStarCollected");
+                static_cast<void>(LevelScript::CallEventInt("OnTrigger", 1000 + tick));
+                static_cast<void>(LevelScript::CallEventInt("OnLinkCircle", tick));
+                CheckBalanced();
+            }
+        }
+    }
+    Game::UnloadLevel();
+    CheckBalanced();
+    lua_gc(LevelScript::GetState(), LUA_GCCOLLECT, 0);
+    return 0;
+}
