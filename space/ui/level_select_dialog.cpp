@@ -121,8 +121,13 @@ float CLevelSelectDialog::RowsInView(Kit::ListWidget* list) const
 
 void CLevelSelectDialog::OnLayoutLoaded()
 {
-    // The marker file only sets the flag; its contents are never read.
-    if (!gAllLevelsUnlocked && IO::OpenFile(kUnlockFile))
+    // The marker file only sets the flag; its contents are never read. Whether it is there is an outside
+    // input, so a demo replays what the recording saw.
+    if (gAllLevelsUnlocked)
+        return;
+    bool present = IO::OpenFile(kUnlockFile) != nullptr;
+    Kit::KitAppBase::DemoSyncBool(present);
+    if (present)
         gAllLevelsUnlocked = true;
 }
 

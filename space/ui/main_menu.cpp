@@ -23,7 +23,11 @@
 int gMainMenu2MaxProfiles = 7;
 int gSelectionSpeed = 10;
 int gButOffsetChangeSpeed = 15;
-std::string gBuyNowAddress;
+// A build may name the purchase page with -DKIT_BUY_NOW_ADDRESS="..."; without it "buynow" opens nothing.
+#ifndef KIT_BUY_NOW_ADDRESS
+#define KIT_BUY_NOW_ADDRESS ""
+#endif
+std::string gBuyNowAddress = KIT_BUY_NOW_ADDRESS;
 
 namespace {
 
