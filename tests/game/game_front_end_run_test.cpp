@@ -11,7 +11,6 @@
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
-#include "space/flow/level_hooks.h"
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
@@ -23,21 +22,17 @@ namespace {
 
 using KitTest::GameHarness;
 
-// Level starts, counted through the script hook that every start calls.
-int gLevelStarts = 0;
+// A star count no level has: a level start counts the stars again and so replaces it.
+constexpr int kMarker = 9999;
 
 class FrontEndRun : public testing::Test {
 protected:
     FrontEndRun()
     {
-        mSavedHooks = Game::gLevelHooks;
-        Game::gLevelHooks.ScriptStart = [] { ++gLevelStarts; };
-        gLevelStarts = 0;
         GameTest::WriteMinimalGame(mGame);
         // A short idle time: the fade begins after 20 updates, the saver starts after 120.
         mGame.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", MainMenuScreenSaverTime = 20 }\n");
     }
-    ~FrontEndRun() override { Game::gLevelHooks = mSavedHooks; }
 
     // Schedules the checks once the main menu is up over the live menu level; the close comes `length`
     // updates later.
@@ -47,7 +42,6 @@ protected:
             if (mMenuAt < 0 && app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live &&
                 !app.GetBoard()->mLoadRequest) {
                 mMenuAt = app.mUpdateCount;
-                mStartsAtMenu = gLevelStarts;
                 schedule(mMenuAt);
             }
             return mMenuAt >= 0 && app.mUpdateCount >= mMenuAt + length;
@@ -56,20 +50,26 @@ protected:
     }
 
     GameHarness mGame;
-    Game::SLevelHooks mSavedHooks;
     int mMenuAt = -1;
-    int mStartsAtMenu = 0;
 };
 
 TEST_F(FrontEndRun, TheSaverRestartsTheMenuLevelOnceWithTheBoardRunningThread)
 {
     int pauseBefore = -1, pauseDuring = -1, pauseAfter = -1;
-    int startsDuring = -1;
+    bool restarted = false;
+    bool restartedAgain = true;
     WhenMenuUp(160, [&](int menuAt) {
-        mGame.At(menuAt + 60, [&](CGameApp& app) { pauseBefore = app.GetBoard()->mPauseCount; });
+        mGame.At(menuAt + 60, [&](CGameApp& app) {
+            pauseBefore = app.GetBoard()->mPauseCount;
+            Game::gContext.StarsTotal = kMarker;
+        });
+        mGame.At(menuAt + 130, [&](CGameApp&) {
+            restarted = Game::gContext.StarsTotal != kMarker;
+            Game::gContext.StarsTotal = kMarker;
+        });
         mGame.At(menuAt + 140, [&](CGameApp& app) {
             pauseDuring = app.GetBoard()->mPauseCount;
-            startsDuring = gLevelStarts;
+            restartedAgain = Game::gContext.StarsTotal != kMarker;
             app.mMainMenu->MouseWheel(1);
         });
         mGame.At(menuAt + 150, [&](CGameApp& app) { pauseAfter = app.GetBoard()->mPauseCount; });
@@ -79,25 +79,27 @@ TEST_F(FrontEndRun, TheSaverRestartsTheMenuLevelOnceWithTheBoardRunningThread)
     EXPECT_EQ(pauseBefore, 1);
     EXPECT_EQ(pauseDuring, 0);
     EXPECT_EQ(pauseAfter, 1);
-    EXPECT_EQ(startsDuring, mStartsAtMenu + 1);
+    EXPECT_TRUE(restarted);
+    EXPECT_FALSE(restartedAgain);
 }
 
 TEST_F(FrontEndRun, NoRestartWhileALoadRunsThread)
 {
-    int startsDuringLoad = -1;
+    bool restarted = true;
     WhenMenuUp(160, [&](int menuAt) {
         mGame.At(menuAt + 50, [&](CGameApp& app) {
+            Game::gContext.StarsTotal = kMarker;
             mGame.HoldLoads(true);
             app.GetBoard()->mPendingLevel = "main_menu";
             app.GetBoard()->mLoadRequest = true;
         });
         mGame.At(menuAt + 150, [&](CGameApp& app) {
             EXPECT_EQ(app.GetBoard()->GetLoadState(), ELS_Loading);
-            startsDuringLoad = gLevelStarts;
+            restarted = Game::gContext.StarsTotal != kMarker;
         });
     });
     EXPECT_EQ(mGame.Run(), 0);
-    EXPECT_EQ(startsDuringLoad, mStartsAtMenu);
+    EXPECT_FALSE(restarted);
 }
 
 TEST_F(FrontEndRun, StartingALevelReleasesTheBoardOnceAndAsksForTheLoadThread)
