@@ -45,14 +45,17 @@ const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
 // The sound names the code plays (the start-up screens' skip button, the level objects, the level end); each
 // is "sound/<name>" in the set.
 const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust", "start", "magnet_star_begin",
-                               "magnet_star_end", "time_out", "failed", "slider_moving", "creeper_coll1"};
+                               "magnet_star_end", "time_out", "failed", "good", "amazing", "fabulous", "miracle",
+                               "slider_moving", "creeper_coll1"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
                                        "dron",        "player_debris", "drone_sl",   "drone_slr",
                                        "medals_small"};
-// The pictures the code looks up by name (the mirrored flash's quarter).
-const char* const kCodePictures[] = {"bigboom4", "main_menu2_sel", "zv_logo", "dialog", "dialog_no_title"};
+// The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures).
+const char* const kCodePictures[] = {"bigboom4",           "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
+                                     "shield_bar_red",     "rage_bar_blue",   "rage_bar_orange",  "rage_bar_empty",
+                                     "main_menu2_sel",     "zv_logo",         "dialog",           "dialog_no_title"};
 // The second particle system's files the code starts by name; each is "particles2/<name>.lua" in the set.
 const char* const kCodeParticles2[] = {"star_lit1", "star_lit2", "star_lit3", "sp_highlight", "start_drone"};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
@@ -98,6 +101,13 @@ const SLayoutNeeds kLayouts[] = {
      "",
      false,
      {"diff"}},
+    {"score.xml", {"score_group"}, {}, "", false},
+};
+// Panels the code writes texts into, by layout file: each must be a "text" element.
+const std::map<std::string, std::vector<std::string>> kTextPanels = {
+    {"score.xml",
+     {"score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill", "warning", "bonus",
+      "goal_hint", "level_name", "tutorial_hint", "progress_hint"}},
 };
 
 // A PNG picture's width from its header (bytes 16 to 19, big-endian); -1 when it is missing or no PNG.
@@ -595,6 +605,14 @@ struct SChecker {
         for (const std::string& id : needs.panels)
             if (!layout->FindPanel(id))
                 Problem("layout " + file + ": no panel '" + id + "'");
+        const auto textPanels = kTextPanels.find(file);
+        for (const std::string& id : textPanels == kTextPanels.end() ? std::vector<std::string>{} : textPanels->second) {
+            auto* panel = static_cast<UI::CPanel*>(layout->FindPanel(id));
+            if (!panel)
+                Problem("layout " + file + ": no panel '" + id + "'");
+            else if (panel->GetElementName() != "text")
+                Problem("layout " + file + ": panel '" + id + "' is a '" + panel->GetElementName() + "', not a text");
+        }
         auto find = [&](const std::string& name) -> const SControlRecorder::SControl* {
             for (const auto& control : factory.controls)
                 if (control.name == name && control.type == "button")
