@@ -231,10 +231,10 @@ TEST_F(LevelSelect, KeysMoveTheSelectionTheWheelOnlyScrolls)
     Manager().KeyDown(35);
     EXPECT_EQ(list->mSelectIdx, 39);
     EXPECT_FLOAT_EQ(dialog->mScrollTarget, 28.0f);
-    Updates(100);
+    Updates(60);  // the glide ends, well before the idle fade would swallow the next key
     Manager().KeyDown(36);
     EXPECT_EQ(list->mSelectIdx, 0);
-    Updates(200);
+    Updates(60);
     EXPECT_FLOAT_EQ(static_cast<float>(list->mPosition), 0.0f);
     dialog->MouseWheel(-3);
     EXPECT_FLOAT_EQ(dialog->mScrollTarget, 3.0f);
