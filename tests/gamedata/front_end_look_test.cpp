@@ -18,6 +18,7 @@
 #include "space/flow/player_profile.h"
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
+#include "space/world/starfield.h"
 #include "support/game/game_harness.h"
 #include "support/image_compare.h"
 
@@ -95,6 +96,8 @@ TEST(FrontEndLookThread, MainMenuLevelSelectAndScreenSaver)
     game.CloseWhen([&](CGameApp& app) { return menuAt >= 0 && app.mUpdateCount >= menuAt + 610; });
     game.SetUpdateLimit(3000);
     EXPECT_EQ(game.Run(), 0);
+    // The star field keeps the pictures of the run that loaded them; that run's image cache is gone now.
+    Starfield::gLoadState = Starfield::ELS_NotLoaded;
     for (const std::string& report : game.Reports())
         ADD_FAILURE() << report;
     for (const char* name : {"main_menu_empty", "main_menu_three", "main_menu_edit", "level_select", "screen_saver"}) {
