@@ -27,4 +27,9 @@ Sounds = {
     Attack = 0.01, PeakDb = -4, Seed = 13 },
   { Name = "sound/miracle", Duration = 0.7, Freq = 990, FreqEnd = 2640, Wave = "triangle", Noise = 0.08,
     Attack = 0.012, PeakDb = -3, Seed = 14 },
+  -- The level select: the speed slider's tick, and the unlock code's answer (a creeper's knock).
+  { Name = "sound/slider_moving", Duration = 0.06, Freq = 1100, FreqEnd = 1300, Wave = "triangle", Attack = 0.003,
+    PeakDb = -9 },
+  { Name = "sound/creeper_coll1", Duration = 0.22, Freq = 240, FreqEnd = 110, Noise = 0.45, Attack = 0.004,
+    PeakDb = -5, Seed = 13 },
 }

@@ -20,6 +20,7 @@
 #include "space/flow/game_main.h"
 #include "space/flow/joystick.h"
 #include "space/flow/manifest.h"
+#include "space/flow/mouse_look.h"
 #include "space/flow/music_selection.h"
 #include "space/flow/screen_mode.h"
 #include "space/foundation/base/error_report.h"
@@ -29,6 +30,9 @@
 #include "space/foundation/game_random.h"
 #include "space/foundation/tweak_files.h"
 #include "space/foundation/tweak_value.h"
+#include "space/ui/front_end_dialog.h"
+#include "space/ui/level_select_dialog.h"
+#include "space/ui/main_menu.h"
 #include "space/world/animation.h"
 #include "space/world/sound.h"
 
@@ -73,6 +77,9 @@ void RegisterGameTweaks()
     RegisterTweak("PauseOnFocusLost", Tweak::CreateTweakValue(&gPauseOnFocusLost), registry);
     RegisterTweak("StatisticsAddress", Tweak::CreateTweakValue(&gStatisticsAddress), registry);
     RegisterBoardTweaks();
+    RegisterFrontEndTweaks();
+    RegisterMainMenuTweaks();
+    RegisterLevelSelectTweaks();
 }
 
 CGameApp::CGameApp()
@@ -140,7 +147,9 @@ void CGameApp::PreTerminate()
 void CGameApp::WriteToRegistry()
 {
     KitAppBase::WriteToRegistry();
-    const uint32_t value = Game::gContext.MouseLook ? 1 : 0;
+    // A screen saver or the credits may have switched mouse look off for a while: the player's own choice
+    // is what is kept.
+    const uint32_t value = MouseLook::PlayerChoice() ? 1 : 0;
     static_cast<void>(RegistryWrite(kMouseLookValue, Platform::ERVT_Dword, &value, sizeof value));
 }
 

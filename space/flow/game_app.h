@@ -11,6 +11,7 @@
 #include "space/flow/screen_mode.h"
 
 class CBoard;
+class CMainMenu2;
 
 // The game's tweaks of start-up and the application.
 extern bool gLogImageLoad;        // logs every image the cache loads
@@ -46,6 +47,8 @@ public:
     bool DrawDirtyStuff() override;
 
     CBoard* GetBoard() const { return mBoard.get(); }
+    // The open main menu, which sets and clears this itself; null when none.
+    CMainMenu2* mMainMenu = nullptr;
     // The stop event: set once at shut-down, polled by the loader, which then gives up.
     bool StopRequested() const { return mStopEvent.load(std::memory_order_acquire); }
     bool IsSwitchingScreenMode() const { return mSwitchingScreenMode; }

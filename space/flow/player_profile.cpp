@@ -368,6 +368,19 @@ bool Load()
     return true;
 }
 
+std::vector<SHiscore> GetScoreHiscores(const std::string& level)
+{
+    auto it = gHiscores.find(level);
+    if (it == gHiscores.end())
+        return {};
+    // A table read from a hand-edited file may be longer or out of order: the ten best are shown.
+    std::vector<SHiscore> table = it->second;
+    std::stable_sort(table.begin(), table.end(), ScoreOrder);
+    if (table.size() > kTableSize)
+        table.resize(kTableSize);
+    return table;
+}
+
 int GetUserCount()
 {
     return static_cast<int>(gUsers.size());

@@ -77,6 +77,8 @@ bool Load();
 // Writes the whole store through a temporary file; a failed save leaves the old file as it was.
 bool Save();
 int GetUserCount();
+// The level's score table, highest first, at most 10 entries; empty for a level without one.
+std::vector<SHiscore> GetScoreHiscores(const std::string& level);
 SUserRef GetUser(int index);
 SUserRef GetActiveUser();
 void SetActiveUser(int index);

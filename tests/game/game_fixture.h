@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "mini_fonts.h"
@@ -27,6 +29,15 @@ inline std::string Manifest(const std::string& extraEntries = "")
            "{ Name=\"no_data\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},"
            "Size = {8, 8}},\n" +
            extraEntries + "};\n";
+}
+
+// A file of the game's own data folder in the repository.
+inline std::string RepositoryData(const std::string& name)
+{
+    std::ifstream in(std::filesystem::path(KIT_TEST_DATA_DIR) / ".." / ".." / ".." / "data" / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // The menu level is only named: the level rules read nothing of it yet.
@@ -54,6 +65,9 @@ inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string
     game.WriteData("cursor_arrow.tga", Tga(8, 8));
     game.WriteData("no_data.tga", Tga(8, 8));
     WriteFonts(game, "europe");
+    // The front-end menus open over the menu level.
+    for (const char* layout : {"main_menu2.xml", "level_select.xml", "messagebox2.xml", "mm2_msgbox.xml"})
+        game.WriteData(layout, RepositoryData(layout));
 }
 
 }  // namespace GameTest

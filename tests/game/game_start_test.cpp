@@ -148,7 +148,8 @@ TEST(GameStartThread, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAnd
     EXPECT_EQ(inWindow.y, 300);
     EXPECT_NEAR(backInFullScreen.x, 1000, 1);
     EXPECT_EQ(backInFullScreen.y, 540);
-    EXPECT_EQ(pausesAfterSwitch, 1);
+    // The main menu's pause and the switch's.
+    EXPECT_EQ(pausesAfterSwitch, 2);
 }
 
 TEST(GameStartThread, QuittingDuringASlowLoadWaitsForTheLoader)
@@ -228,6 +229,13 @@ TEST(GameStartThread, ARecordedRunReplaysTickForTickOnAnUnevenMachine)
     GameHarness game;
     GameTest::WriteMinimalGame(game);
     const std::string demo = (game.UserDataFolder() / "run.dmo").string();
+    // The main menu holds the board paused: both runs take it away as soon as it shows, so the level ticks.
+    auto noMenu = [](CGameApp& app) {
+        if (MenuOpen(app))
+            app.KillDialog(Menus::kMainMenuId);
+        return false;
+    };
+    game.CloseWhen(noMenu);
     game.KeyAt(30, ' ');
     game.CloseWhenLive(60);
     ASSERT_EQ(game.Run({"-record", "-demofile=" + demo}), 0);
@@ -239,6 +247,7 @@ TEST(GameStartThread, ARecordedRunReplaysTickForTickOnAnUnevenMachine)
     // The same data and write folder, a machine of uneven speed and a slower loader.
     GameHarness& replay = game;
     replay.ClearScript();
+    replay.CloseWhen(noMenu);
     replay.SetJitter(3'000'000);
     replay.SlowLoads(150);
     ASSERT_EQ(replay.Run({"-play", "-demofile=" + demo}), 0);

@@ -365,4 +365,18 @@ TEST_F(ProfileTest, UserReferencesAreIndependent)
     EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"vp && vp->IsValid"});
 }
 
+TEST_F(ProfileTest, ScoreTablesAreTheTenBestHighestFirst)
+{
+    // A hand-edited file may hold a longer table out of order.
+    for (int i = 0; i < 12; ++i)
+        gHiscores["level01"].push_back({"P" + std::to_string(i), (i * 7) % 12 * 100, i});
+    const std::vector<SHiscore> table = GetScoreHiscores("level01");
+    ASSERT_EQ(table.size(), 10u);
+    EXPECT_EQ(table.front().Score, 1100);
+    EXPECT_EQ(table.back().Score, 200);
+    EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
+                               [](const SHiscore& a, const SHiscore& b) { return a.Score > b.Score; }));
+    EXPECT_TRUE(GetScoreHiscores("unknown").empty());
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,14 +45,17 @@ const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
 // The sound names the code plays (the start-up screens' skip button, the level objects, the level end); each
 // is "sound/<name>" in the set.
 const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust", "start", "magnet_star_begin",
-                               "magnet_star_end", "time_out", "failed", "good", "amazing", "fabulous", "miracle"};
+                               "magnet_star_end", "time_out", "failed", "good", "amazing", "fabulous", "miracle",
+                               "slider_moving", "creeper_coll1"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
-                                       "dron",        "player_debris", "drone_sl",   "drone_slr"};
-// The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars).
+                                       "dron",        "player_debris", "drone_sl",   "drone_slr",
+                                       "medals_small"};
+// The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures).
 const char* const kCodePictures[] = {"bigboom4",           "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
-                                     "shield_bar_red",     "rage_bar_blue",   "rage_bar_orange",  "rage_bar_empty"};
+                                     "shield_bar_red",     "rage_bar_blue",   "rage_bar_orange",  "rage_bar_empty",
+                                     "main_menu2_sel",     "zv_logo",         "dialog",           "dialog_no_title"};
 // The second particle system's files the code starts by name; each is "particles2/<name>.lua" in the set.
 const char* const kCodeParticles2[] = {"star_lit1", "star_lit2", "star_lit3", "sp_highlight", "start_drone"};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
@@ -74,7 +78,10 @@ struct SLayoutNeeds {
     std::vector<std::string> endModalButtons;
     std::string joystickButton;  // empty: none asked for
     bool helpScreen = false;     // every button names a board command
+    std::vector<std::string> sliders = {};  // room to move: at least kSliderTravel pixels wider than the thumb
 };
+// Pixels a slider's thumb must be able to travel.
+constexpr int kSliderTravel = 40;
 const SLayoutNeeds kLayouts[] = {
     {"messagebox.xml", {"message"}, {"ok"}, "", false},
     {"messagebox2.xml", {"message"}, {"ok", "cancel"}, "", false},
@@ -82,6 +89,18 @@ const SLayoutNeeds kLayouts[] = {
     {"help.xml", {}, {"resume_game", "ingame_menu"}, "resume_game", true},
     {"mouse_help.xml", {}, {"resume_game", "ingame_menu"}, "", true},
     {"tutorial_level_complete.xml", {}, {"next_level", "restart_level", "main_menu"}, "", false},
+    {"main_menu2.xml",
+     {"profiles", "edit", "play", "remove", "options", "credits", "quit", "buynow", "text", "inv_char"},
+     {},
+     "",
+     false},
+    {"level_select.xml",
+     {"levels_list", "diff", "start", "main_menu", "list_up", "list_down", "highscores", "hs-line0", "hs-line9",
+      "name_0", "name_9", "score_0", "score_9", "personal_best", "best_score", "best_time"},
+     {},
+     "",
+     false,
+     {"diff"}},
     {"score.xml", {"score_group"}, {}, "", false},
 };
 // Panels the code writes texts into, by layout file: each must be a "text" element.
@@ -90,6 +109,17 @@ const std::map<std::string, std::vector<std::string>> kTextPanels = {
      {"score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill", "warning", "bonus",
       "goal_hint", "level_name", "tutorial_hint", "progress_hint"}},
 };
+
+// A PNG picture's width from its header (bytes 16 to 19, big-endian); -1 when it is missing or no PNG.
+int PngWidth(const std::string& file)
+{
+    Stream::StreamPtr picture{IO::OpenFile(file.c_str())};
+    unsigned char header[24] = {};
+    if (!picture || picture->Read(header, sizeof header) != sizeof header)
+        return -1;
+    return static_cast<int>(uint32_t{header[16]} << 24 | uint32_t{header[17]} << 16 | uint32_t{header[18]} << 8 |
+                            header[19]);
+}
 
 // Records the controls a layout makes and their attributes, as a layout dialog's factory sees them.
 class SControlRecorder : public UI::IControlFactory {
@@ -602,6 +632,17 @@ struct SChecker {
                 joystick = control.name;
         if (joystick != needs.joystickButton)
             Problem("layout " + file + ": the joystick presses '" + joystick + "', not '" + needs.joystickButton + "'");
+        for (const std::string& name : needs.sliders) {
+            const SControlRecorder::SControl* slider = nullptr;
+            for (const auto& control : factory.controls)
+                if (control.name == name && control.type == "slider")
+                    slider = &control;
+            const int thumb = std::max(PngWidth("slider_thumb.png"), 0);
+            const int width = slider && slider->attributes.count("width") ? std::atoi(slider->attributes.at("width").c_str()) : 0;
+            if (width < thumb + kSliderTravel)
+                Problem("layout " + file + ": slider '" + name + "' is not " + std::to_string(kSliderTravel) +
+                        " pixels wider than its thumb");
+        }
         if (needs.helpScreen)
             for (const auto& control : factory.controls)
                 if (control.type == "button" && !kBoardCommands.count(control.name))
@@ -703,6 +744,9 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     c.Manifest();
     for (const char* name : kCodeAnimations)
         c.NeedAnimation(name, "asked for by the code");
+    // The level list's medal column: nine medals, then no medal and the lock as the last two frames.
+    if (Animation::AniDefs.count("medals_small") && Animation::AniDefs.at("medals_small").NumFrames != 11)
+        c.Problem("animation medals_small: not 11 frames");
     if (Animation::AniDefs.count("cursor_arrow") && Animation::AniDefs.at("cursor_arrow").NumFrames < 15)
         c.Problem("animation cursor_arrow: fewer than 15 frames (frame 14 is the plain pointer)");
     // A stick point changes its look at the same frame, so its three looks have one frame count.
@@ -763,17 +807,13 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     for (const char* picture : kCodePictures)
         if (!PictureExists(picture))
             c.Problem(std::string("picture ") + picture + ": missing (looked up by the code)");
-    // The slider's track is three cels side by side: the width from the PNG header (bytes 16 to 19, big-endian).
-    if (Stream::StreamPtr track{IO::OpenFile("slider_track.png")}) {
-        unsigned char header[24] = {};
-        if (track->Read(header, sizeof header) != sizeof header) {
+    // The slider's track is three cels side by side.
+    if (Exists("slider_track.png")) {
+        const int width = PngWidth("slider_track.png");
+        if (width < 0)
             c.Problem("picture slider_track: not a PNG file");
-        } else {
-            const uint32_t width = uint32_t{header[16]} << 24 | uint32_t{header[17]} << 16 | uint32_t{header[18]} << 8 |
-                                   header[19];
-            if (width % 3 != 0)
-                c.Problem("picture slider_track: width " + std::to_string(width) + " is no multiple of 3");
-        }
+        else if (width % 3 != 0)
+            c.Problem("picture slider_track: width " + std::to_string(width) + " is no multiple of 3");
     }
 
     // The particle systems, the stars and the layouts look their pictures up in the game's image cache and

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "space/flow/board.h"
+#include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/world/scene.h"
@@ -36,6 +37,9 @@ SOrbitRun RunOrbit(GameHarness& game, const std::vector<std::string>& args = {})
     SOrbitRun run;
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
+        // The main menu holds the board paused; the level is loaded past it, so the menu goes whenever it shows.
+        if (app.GetDialog(Menus::kMainMenuId))
+            app.KillDialog(Menus::kMainMenuId);
         if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
             asked = app.mUpdateCount;
             board->mPendingLevel = "t_orbit";

@@ -264,6 +264,53 @@ void DrawCheckbox(Canvas& c, SRgb color, bool checked)
     TrimFaintGlow(c);
 }
 
+// One small picture of the level list's medal column: frames 0-2 bronze, 3-5 gold, 6-8 silver (the three
+// looks of a medal differ in the angle of its star, so neighbouring rows do not look stamped), 9 an empty
+// ring for a level finished without a medal, 10 a padlock for a locked level.
+void DrawSmallMedal(Canvas& c, int frame)
+{
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
+    const SPoint centre{w * 0.5f, h * 0.5f};
+    const float r = std::min(w, h) * 0.36f;
+    auto ring = [&](float radius) {
+        std::vector<SPoint> points;
+        for (int i = 0; i < 24; ++i)
+            points.push_back({centre.x + radius * std::cos(2 * kPi * i / 24), centre.y + radius * std::sin(2 * kPi * i / 24)});
+        return points;
+    };
+    if (frame == 10) {
+        const SRgb steel{0.6f, 0.7f, 0.85f};
+        const std::vector<SPoint> body = {{w * 0.25f, h * 0.45f}, {w * 0.75f, h * 0.45f}, {w * 0.75f, h * 0.85f},
+                                          {w * 0.25f, h * 0.85f}};
+        c.FillPolygon(body, {0.12f, 0.14f, 0.2f}, 0.9f);
+        c.NeonPolyline(body, true, steel, 1.4f, 1.2f, 0.35f);
+        std::vector<SPoint> shackle;
+        for (int i = 0; i <= 8; ++i)
+            shackle.push_back({centre.x - w * 0.16f * std::cos(kPi * i / 8), h * 0.45f - h * 0.22f * std::sin(kPi * i / 8)});
+        c.NeonPolyline(shackle, false, steel, 1.4f, 1.2f, 0.35f);
+        TrimFaintGlow(c);
+        return;
+    }
+    if (frame == 9) {
+        c.NeonPolyline(ring(r), true, {0.35f, 0.45f, 0.6f}, 1.2f, 1.0f, 0.25f);
+        TrimFaintGlow(c);
+        return;
+    }
+    static const SRgb kMetals[3] = {{0.85f, 0.5f, 0.25f}, {1.0f, 0.82f, 0.25f}, {0.78f, 0.85f, 0.95f}};
+    const SRgb metal = kMetals[std::clamp(frame / 3, 0, 2)];
+    c.FillPolygon(ring(r), {metal.r * 0.45f, metal.g * 0.45f, metal.b * 0.45f}, 0.95f);
+    c.NeonPolyline(ring(r), true, metal, 1.6f, 1.5f, 0.5f);
+    std::vector<SPoint> star;
+    const float turn = kPi / 15 * static_cast<float>(frame % 3);
+    for (int i = 0; i < 10; ++i) {
+        const float a = -kPi / 2 + turn + kPi / 5 * i;
+        const float radius = (i % 2 == 0 ? 0.62f : 0.27f) * r;
+        star.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+    c.FillPolygon(star, metal, 1.0f);
+    TrimFaintGlow(c);
+}
+
 // One frame of a particle animation at t (0 at the particle's birth, towards 1 at its end): white light
 // with real alpha, so that the particle drawing tints it. Shapes: "spark" (a star of rays that shrinks),
 // "glow" (a soft disc that widens and fades), "smoke" (a noisy puff that grows and thins), "dust" (a few
@@ -586,6 +633,12 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
         Canvas c(w, h);
         DrawNineBox(c, cfg.GetBool("Title", false), color);
         return Write(path + "." + ext, c);
+    }
+    if (kind == "medal_small") {
+        return WriteFrames(path, ext, w, h, 11, [&](Canvas& c, int i) {
+            DrawSmallMedal(c, i);
+            return true;
+        });
     }
     if (kind == "decor") {
         const int frames = cfg.GetInt("Frames", 8);

@@ -1,0 +1,237 @@
+// The main menu over a profile store of the test's own: the list and its new-player row, names typed in
+// (taken names, deleted names, refused characters), removal, and the sliding "play" and "remove" buttons.
+#include "framework/widgets/button_widget.h"
+#include "space/ui/game_button.h"
+#include "tests/game/front_end_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using FrontEndTest::FrontEndFixture;
+
+class MainMenu : public FrontEndFixture {
+protected:
+    // Clicks the new-player row (the last line) and types the name.
+    void CreateProfile(CMainMenu2* menu, const std::string& name)
+    {
+        menu->OnListClicked("profiles", menu->ProfileList()->GetLineCount() - 1, 1);
+        ASSERT_TRUE(menu->EditBox()->mHasFocus);
+        menu->EditBox()->SetText(name);
+        Manager().KeyDown(13);
+        Manager().KeyUp(13);
+    }
+    static std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const PlayerProfile::SUser& user : PlayerProfile::gUsers)
+            names.push_back(user.Name);
+        return names;
+    }
+    // Answers the open question box with the button name.
+    void Answer(const std::string& button)
+    {
+        auto* box = dynamic_cast<CCustomDialog*>(mApp.GetDialog(CMainMenu2::kMessageBoxId));
+        ASSERT_NE(box, nullptr);
+        box->OnButton(button, true);
+        Update();
+    }
+};
+
+TEST_F(MainMenu, WithoutProfilesOnlyTheNewPlayerRowAndTheButtonsStartOffScreen)
+{
+    CMainMenu2* menu = OpenMainMenu();
+    Kit::ListWidget* list = menu->ProfileList();
+    EXPECT_EQ(Lines(list), std::vector<std::string>{"    - click here to create new player -"});
+    EXPECT_EQ(list->mSelectIdx, 0);
+    Update();
+    EXPECT_EQ(menu->GetButton("play")->mX, menu->mPlayBaseX + CMainMenu2::kOffScreen);
+    EXPECT_EQ(menu->GetButton("remove")->mX, menu->mRemoveBaseX - CMainMenu2::kOffScreen);
+    // The list keeps its centre: one row high, around the laid-out list's middle.
+    const int rowHeight = FrontEnd::RowHeight(list);
+    EXPECT_EQ(list->mHeight, rowHeight + 8);
+}
+
+TEST_F(MainMenu, TypedNamesBecomeProfilesTakenNamesGetTheFirstFreeSuffix)
+{
+    CMainMenu2* menu = OpenMainMenu();
+    CreateProfile(menu, "Hole");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Hole"});
+    EXPECT_EQ(PlayerProfile::LastActive, 0);
+    EXPECT_FALSE(menu->EditBox()->mVisible);
+    CreateProfile(menu, "Hole");
+    // Another case is another name.
+    CreateProfile(menu, "hole");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Hole", "Hole_1", "hole"}));
+    EXPECT_EQ(PlayerProfile::LastActive, 2);
+    CreateProfile(menu, "Hole");
+    EXPECT_EQ(Names().back(), "Hole_2");
+    // The typing limit does not apply to the suffix.
+    const std::string fifteen = "HelloHelloHello";
+    CreateProfile(menu, fifteen);
+    CreateProfile(menu, fifteen);
+    EXPECT_EQ(Names().back(), fifteen + "_1");
+    EXPECT_EQ(Lines(menu->ProfileList()).size(), 7u);  // six profiles and the new-player row
+}
+
+TEST_F(MainMenu, AnEmptyNameCreatesNothing)
+{
+    CMainMenu2* menu = OpenMainMenu();
+    CreateProfile(menu, "");
+    EXPECT_TRUE(Names().empty());
+    EXPECT_FALSE(menu->EditBox()->mVisible);
+    EXPECT_EQ(Lines(menu->ProfileList()).back(), menu->mNewPlayerText);
+}
+
+TEST_F(MainMenu, ADeletedNameAsksFirst)
+{
+    struct Case {
+        const char* answer;
+        std::vector<std::string> names;
+        bool keepsRecords;
+        int deletedLeft;
+    } cases[] = {
+        {"ok", {"Hell", "Hole"}, true, 0},
+        {"replace", {"Hell", "Hole"}, false, 0},
+        {"cancel", {"Hell"}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        PlayerProfile::CreateTables();
+        AddProfiles({"Hole", "Hell"});
+        PlayerProfile::gUsers[0].Levels["level1"].Score = 500;
+        PlayerProfile::LastActive = 1;
+        ASSERT_TRUE(PlayerProfile::DeleteUser(0));
+        CMainMenu2* menu = OpenMainMenu();
+        menu->mPlayRequested = true;
+        CreateProfile(menu, "Hole");
+        ASSERT_NE(mApp.GetDialog(CMainMenu2::kMessageBoxId), nullptr);
+        EXPECT_EQ(Names(), std::vector<std::string>{"Hell"});  // nothing before the answer
+        Answer(c.answer);
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(static_cast<int>(PlayerProfile::gDeletedUsers.size()), c.deletedLeft);
+        if (c.names.size() == 2) {
+            EXPECT_EQ(PlayerProfile::LastActive, 1);
+            EXPECT_EQ(PlayerProfile::gUsers[1].Levels.count("level1"), c.keepsRecords ? 1u : 0u);
+        }
+        // A pending play goes on to the level select, unless the answer was cancel.
+        const bool cancelled = c.names.size() == 1;
+        EXPECT_EQ(mApp.GetDialog(CLevelSelectDialog::kDialogId) == nullptr, cancelled);
+        if (cancelled)
+            EXPECT_FALSE(menu->mPlayRequested);
+        mApp.KillDialog(CLevelSelectDialog::kDialogId);
+        mApp.KillDialog(CMainMenu2::kDialogId);
+        Update();
+    }
+}
+
+TEST_F(MainMenu, TheNewPlayerRowGoesAtTheProfileLimit)
+{
+    AddProfiles({"H", "e", "l", "o", "He", "el", "lo"});
+    PlayerProfile::LastActive = 0;
+    CMainMenu2* menu = OpenMainMenu();
+    EXPECT_EQ(Lines(menu->ProfileList()).size(), 7u);
+    EXPECT_EQ(Lines(menu->ProfileList()).back(), "lo");
+    menu->mSelectedRow = 6;
+    CMainMenu2::OnRemoveResult(menu, "ok", nullptr);
+    EXPECT_EQ(Lines(menu->ProfileList()).back(), menu->mNewPlayerText);
+}
+
+TEST_F(MainMenu, RemovingAsksAndMovesTheActiveProfile)
+{
+    AddProfiles({"Hole", "Hell", "Heel"});
+    PlayerProfile::LastActive = 1;
+    CMainMenu2* menu = OpenMainMenu();
+    EXPECT_EQ(menu->mSelectedRow, 1);
+    menu->OnButton("remove", false);
+    auto* box = dynamic_cast<CCustomDialog*>(mApp.GetDialog(CMainMenu2::kMessageBoxId));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetButton("ok")->mLabel, "Yes");
+    EXPECT_EQ(box->GetButton("cancel")->mLabel, "No");
+    Answer("cancel");
+    EXPECT_EQ(Names().size(), 3u);
+    menu->OnButton("remove", false);
+    Answer("ok");
+    // The profile before the removed one becomes active and selected.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Hole", "Heel"}));
+    EXPECT_EQ(PlayerProfile::LastActive, 0);
+    EXPECT_EQ(menu->mSelectedRow, 0);
+    menu->OnButton("remove", false);
+    Answer("ok");
+    // The first profile removed: none is active, the first row is selected.
+    EXPECT_EQ(Names(), std::vector<std::string>{"Heel"});
+    EXPECT_EQ(PlayerProfile::LastActive, -1);
+    EXPECT_EQ(menu->mSelectedRow, 0);
+    EXPECT_EQ(menu->ProfileList()->mSelectIdx, 0);
+    // "remove" on the new-player row asks nothing.
+    menu->mSelectedRow = 1;
+    menu->OnButton("remove", false);
+    EXPECT_EQ(mApp.GetDialog(CMainMenu2::kMessageBoxId), nullptr);
+}
+
+TEST_F(MainMenu, ARefusedCharacterShowsTheNoticeForFiftyUpdates)
+{
+    CMainMenu2* menu = OpenMainMenu();
+    menu->OnListClicked("profiles", 0, 1);
+    ASSERT_TRUE(menu->EditBox()->mHasFocus);
+    TakeSounds();
+    Manager().KeyChar('H');
+    Manager().KeyChar('#');  // the small font has no glyph for it
+    EXPECT_EQ(menu->EditBox()->mString, "H");
+    EXPECT_TRUE(PanelVisible(menu, "inv_char"));
+    EXPECT_EQ(TakeSounds(), std::vector<std::string>{"button_up"});
+    Updates(49);
+    EXPECT_TRUE(PanelVisible(menu, "inv_char"));
+    Update();
+    EXPECT_FALSE(PanelVisible(menu, "inv_char"));
+}
+
+TEST_F(MainMenu, PlayAppearsBesideTheSelectionOnceANameIsTyped)
+{
+    AddProfiles({"Hole"});
+    PlayerProfile::LastActive = 0;
+    CMainMenu2* menu = OpenMainMenu();
+    Updates(40);
+    Kit::ListWidget* list = menu->ProfileList();
+    const int rowHeight = FrontEnd::RowHeight(list);
+    Kit::ButtonWidget* play = menu->GetButton("play");
+    EXPECT_EQ(play->mX, menu->mPlayBaseX);
+    EXPECT_EQ(play->mY + play->mHeight / 2, list->mY + rowHeight / 2);
+    menu->OnListClicked("profiles", 1, 1);
+    Updates(40);
+    EXPECT_EQ(play->mX, menu->mPlayBaseX + CMainMenu2::kOffScreen);
+    EXPECT_EQ(menu->GetButton("remove")->mX, menu->mRemoveBaseX - CMainMenu2::kOffScreen);
+    Manager().KeyChar('H');
+    Updates(40);
+    EXPECT_EQ(play->mX, menu->mPlayBaseX);
+    // "play" with a typed name creates the profile and goes on to the level select at once.
+    menu->OnButton("play", false);
+    Update();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Hole", "H"}));
+    EXPECT_NE(mApp.GetDialog(CLevelSelectDialog::kDialogId), nullptr);
+    EXPECT_EQ(mApp.GetDialog(CMainMenu2::kDialogId), nullptr);
+    EXPECT_EQ(Menus::GetMenuPauseCount(), 1);  // the level select's
+}
+
+TEST_F(MainMenu, DoubleClickOnAProfileOpensTheLevelSelectForIt)
+{
+    AddProfiles({"Hole", "Hell"});
+    PlayerProfile::LastActive = 0;
+    CMainMenu2* menu = OpenMainMenu();
+    menu->OnListClicked("profiles", 1, 2);
+    Update();
+    EXPECT_EQ(PlayerProfile::LastActive, 1);
+    EXPECT_NE(mApp.GetDialog(CLevelSelectDialog::kDialogId), nullptr);
+}
+
+TEST_F(MainMenu, VersionTextNamesTheRevisionOrNa)
+{
+    EXPECT_EQ(OpenMainMenu()->mVersionText, "4701/na");
+    mFolder.Write("revision.txt", "12 beta\n");
+    EXPECT_EQ(OpenMainMenu()->mVersionText, "4701/12");
+}
+
+}  // namespace
