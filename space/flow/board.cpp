@@ -590,21 +590,7 @@ void CBoard::DrawContents(Kit::Graphics* g, bool secondEye)
         FillBlack(g, mWidth, mHeight, 255);
     g->mFont = gFonts[0];
 
-    Vector2 view;
-    if (Game::gContext.LevelShotMode) {
-        view = mMenuCameraOffset;
-    } else {
-        view = mViewPos + mMenuCameraOffset + mLookOffset;
-        // The drone stays on the screen whatever the offsets: at most half the board from the centre.
-        if (gPlayerEntity) {
-            const Vector2 player = DrawnPlayerPos();
-            const float halfWidth = static_cast<float>(mWidth) * 0.5f;
-            const float halfHeight = static_cast<float>(mHeight) * 0.5f;
-            view.x = std::clamp(view.x, player.x - halfWidth, player.x + halfWidth);
-            view.y = std::clamp(view.y, player.y - halfHeight, player.y + halfHeight);
-        }
-    }
-    view = Vector2(std::floor(view.x), std::floor(view.y));
+    const Vector2 view = ViewCentre();
     DebugDraw::AddView(view, mZoom);
     if (!mDrawWorld)
         return;
@@ -635,6 +621,26 @@ void CBoard::DrawContents(Kit::Graphics* g, bool secondEye)
             g->DrawString("Interpolation disabled", 0, mHeight - font->GetDescent());
         }
     }
+}
+
+Vector2 CBoard::ViewCentre() const
+{
+    Vector2 view;
+    if (Game::gContext.LevelShotMode) {
+        view = mMenuCameraOffset;
+    } else {
+        view = mViewPos + mMenuCameraOffset + mLookOffset;
+        // The drone stays on the screen whatever the offsets: at most half the board from the centre.
+        if (gPlayerEntity) {
+            const Vector2 player = DrawnPlayerPos();
+            const float halfWidth = static_cast<float>(mWidth) * 0.5f;
+            const float halfHeight = static_cast<float>(mHeight) * 0.5f;
+            view.x = std::clamp(view.x, player.x - halfWidth, player.x + halfWidth);
+            view.y = std::clamp(view.y, player.y - halfHeight, player.y + halfHeight);
+        }
+    }
+    view = Vector2(std::floor(view.x), std::floor(view.y));
+    return view;
 }
 
 void CBoard::DrawBackground(Kit::Graphics* g, bool force)

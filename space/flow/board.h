@@ -101,6 +101,9 @@ public:
     void OpenOptions();
 
     // Parts of the draw.
+    // The floored world point the level is drawn around: the view with its offsets, kept within half the
+    // board of the drawn drone so that the drone stays on the screen.
+    Vector2 ViewCentre() const;
     void DrawBackground(Kit::Graphics* g, bool force);
     // The pointer at (x, y) in board pixels: the plain arrow over menus and pauses, the aiming pointer in play.
     void DrawCursor(Kit::Graphics* g, int x, int y);
