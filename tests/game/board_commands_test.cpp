@@ -105,7 +105,6 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
     WriteDialogLayouts(game);
     bool checkedLoading = false;
     size_t next = 0;
-    int quitAt = -1;
     bool levelSelect = false;
     game.CloseWhen([&](CGameApp& app) {
         CBoard& board = *app.GetBoard();
@@ -129,15 +128,15 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
                 EXPECT_NE(app.GetDialog(id), nullptr) << step.what << ": dialog " << id;
             for (int id : step.closed)
                 EXPECT_EQ(app.GetDialog(id), nullptr) << step.what << ": dialog " << id;
-            if (next == steps.size())
-                quitAt = app.mUpdateCount;
             return false;
         }
-        // After the quit question's "ok" the menu level loads again, with the level select over it.
+        // After the quit question's "ok" the menu level loads again; the first update that finds it live
+        // opens the level select over it.
+        if (board.mMenuRequest != EMR_None)
+            return false;
         levelSelect = app.GetDialog(Menus::kLevelSelectId) != nullptr;
-        return levelSelect || app.mUpdateCount > quitAt + 300;
+        return true;
     });
-    game.SetUpdateLimit(2000);
     ASSERT_EQ(game.Run(), 0);
     EXPECT_TRUE(checkedLoading);
     EXPECT_EQ(next, steps.size());

@@ -253,13 +253,13 @@ protected:
         Starfield::gDisableStarfield = false;
         gClearFrameBuffer = false;
     }
-    // White pixels in the board's bottom 20 rows and left 200 columns.
-    int WhiteBottomLeft()
+    // Lit pixels in the board's bottom 20 rows and left 200 columns.
+    int LitBottomLeft()
     {
         int count = 0;
         for (int y = 580; y < 600; ++y)
             for (int x = 0; x < 200; ++x)
-                count += Pixel(x, y) == 0xFFFFFFu ? 1 : 0;
+                count += Pixel(x, y) != 0u ? 1 : 0;
         return count;
     }
     void DrawBoard()
@@ -279,9 +279,9 @@ TEST_F(BoardDrawTest, DrawingWithoutInterpolationSaysSoAtTheBottomLeft)
         // The cleared frame buffer leaves the board black but for the notice.
         EXPECT_EQ(Pixel(400, 300), 0u) << interpolate;
         if (interpolate)
-            EXPECT_EQ(WhiteBottomLeft(), 0);
+            EXPECT_EQ(LitBottomLeft(), 0);
         else
-            EXPECT_GT(WhiteBottomLeft(), 20);
+            EXPECT_GT(LitBottomLeft(), 20);
     }
 }
 
