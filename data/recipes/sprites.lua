@@ -92,4 +92,10 @@ Sprites = {
   -- A crystal for the levels' static decor (one frame: the nearest look of the shard).
   { Kind = "decor", Style = "ice", Name = "decor_crystal", Width = 96, Height = 96, Frames = 1, Seed = 8,
     Color = { 0.55, 1.0, 0.7 } },
+  -- The drone: 12 frames of its spin (six repeats make one turn of the world), and its fragments.
+  { Kind = "starter", Name = "dron", Width = 64, Height = 64, Frames = 12, Color = { 0.6, 1.0, 0.95 } },
+  { Kind = "particle_anim", Name = "player_debris", Width = 32, Height = 32, Frames = 8, Shape = "spark" },
+  -- The drone's trail sprites, plain and enraged.
+  { Kind = "particle_anim", Name = "drone_sl", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
+  { Kind = "particle_anim", Name = "drone_slr", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
 }

@@ -2,6 +2,7 @@
 #include "space/objects/object_tweaks.h"
 
 #include "space/foundation/tweak_value.h"
+#include "space/objects/player_core.h"
 #include "space/objects/player_start.h"
 #include "space/objects/star.h"
 
@@ -23,4 +24,9 @@ void RegisterObjectTweaks()
     RegisterFloat("PlayerStartReturnTime", &gPlayerStartReturnTime, "PlayerStart");
     RegisterFloat("PlayerStartReturnAmp", &gPlayerStartReturnAmp, "PlayerStart");
     RegisterFloat("PlayerStartDisableStickPoinsTime", &gPlayerStartDisableStickPoinsTime, "PlayerStart");
+    RegisterFloat("ComboTime", &gComboTime, "Bonus");
+    RegisterFloat("EnemyComboTime", &gEnemyComboTime, "Player");
+    RegisterFloat("PlayerCollisionR", &gPlayerCollisionR, "Player");
+    RegisterFloat("DamageBlur", &gDamageBlur, "Player");
+    RegisterTweak("DamageBlurColor", Tweak::CreateTweakValue(&gDamageBlurColor), TweakRegistry())->Group = "";
 }

@@ -1,7 +1,8 @@
 // Registration of the level objects' tweakable values.
 #pragma once
 
-// Registers "StarDustAdhesionTime" and "StarDustStandbyTime" (group "StarDust") and the player start's
-// seven values (group "PlayerStart") with their current values as defaults. The program calls it once at
-// start-up, before the defaults are saved and the tweak files load.
+// Registers "StarDustAdhesionTime" and "StarDustStandbyTime" (group "StarDust"), the player start's seven
+// values (group "PlayerStart") and the drone core's combo windows, body radius and damage blur, with their
+// current values as defaults. The program calls it once at start-up, before the defaults are saved and the
+// tweak files load.
 void RegisterObjectTweaks();

@@ -43,7 +43,14 @@ inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string
     game.WriteData("levels/default_script.lua", "-- levels without a script of their own run this\n");
     game.WriteData("script_prelude.lua", "-- runs before every level script\n");
     game.WriteData("level_list.lua", "-- no campaign levels\n");
-    game.WriteData("manifest.lua", Manifest());
+    // The drone and its trail are animations the code names too.
+    std::string droneEntries;
+    for (const char* name : {"dron", "drone_sl"}) {
+        droneEntries += std::string("{ Name=\"") + name +
+                        "\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},Size = {8, 8}},\n";
+        game.WriteData(std::string(name) + ".tga", Tga(8, 8));
+    }
+    game.WriteData("manifest.lua", Manifest(droneEntries));
     game.WriteData("cursor_arrow.tga", Tga(8, 8));
     game.WriteData("no_data.tga", Tga(8, 8));
     WriteFonts(game, "europe");

@@ -47,7 +47,8 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "magnet_star_end", "time_out", "failed"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
-                                       "sp_possible", "star",         "star_glow",   "dron_starter"};
+                                       "sp_possible", "star",         "star_glow",   "dron_starter",
+                                       "dron",        "player_debris", "drone_sl",   "drone_slr"};
 // The pictures the code looks up by name (the mirrored flash's quarter).
 const char* const kCodePictures[] = {"bigboom4"};
 // The second particle system's files the code starts by name; each is "particles2/<name>.lua" in the set.

@@ -11,6 +11,7 @@
 #include "space/flow/game_assets.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
+#include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/placeholder_object.h"
@@ -85,6 +86,9 @@ TEST(LevelObjectsLook, StarsStickPointsLauncherAndDecorLookAsApproved)
     Scene::Init(BBox(-2000, -2000, 2000, 2000));
     Physics::gCollisionBounds = BBox(-1500, -1500, 1500, 1500);
     CStar::ResetRunStateForTesting();
+    // Stick points take their pulse phase from the generator: a fixed seed keeps the picture the same
+    // whatever ran earlier in this process.
+    GameRandom::Seed(1);
 
     ASSERT_TRUE(LuaConfig::Execute(kLevel, "level"));
     {

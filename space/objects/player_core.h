@@ -1,0 +1,101 @@
+// The drone's core component: health and death, statistics, star and kill combos, the damage reaction, the
+// world-bounds check, the drone's animation instances, the trail and the tail.
+#pragma once
+
+#include <memory>
+
+#include "space/objects/compound_entity.h"
+#include "space/objects/player_interface.h"
+#include "space/objects/tail.h"
+#include "space/world/animation.h"
+
+class CCompoundPlayer;
+
+// Tweaks of the core (seconds, world units).
+extern float gComboTime;        // "Bonus": star combo window
+extern float gEnemyComboTime;   // "Player": kill combo window
+extern float gPlayerCollisionR; // "Player": radius of the drone's body
+extern float gDamageBlur;       // "Player": blur amount set on every damage
+extern unsigned gDamageBlurColor;
+
+// Where the target arrow points from and to; the previous values let the draw interpolate.
+struct STargetArrow {
+    Vector2 PrevPlayer;
+    Vector2 Player;
+    Vector2 PrevTarget;
+    Vector2 Target;
+    float Size = 0.0f;
+
+    void Update(const Vector2& player, const Vector2& target, float size);
+};
+
+// The drone's light trail: the definition it draws with and where it restarted.
+class CTrail {
+public:
+    // Restarts at the position with the named definition; a missing definition is a failed check.
+    void Restart(const Vector2& pos, const char* definition);
+    // The look the components chose for this tick.
+    void Update(const STrailLook& look) { mLook = look; }
+    const STrailLook& GetLook() const { return mLook; }
+
+private:
+    Vector2 mStart;
+    Animation::IInfo* mDefinition = nullptr;
+    STrailLook mLook;
+};
+
+class CUberPlayerComponent : public CComponent<CCompoundEntity> {
+public:
+    enum EAni { kDrone = 0, kArrow = 1, kTrail = 2, kDotsBehind = 3, kDotsFront = 4, kNumAnis = 5 };
+
+    // Runs on the level loader thread: looks up the drone's definitions, makes the instances and the body.
+    explicit CUberPlayerComponent(CCompoundPlayer* owner);
+    ~CUberPlayerComponent() override;
+
+    void OnMessage(int id, void* payload) override;
+
+    virtual void Reset();
+    virtual bool Tick();
+    virtual Vector2 GetVelocity();
+    virtual SPlayerStats* GetStats() { return &mStats; }
+    virtual int GetAnimationCount() { return kNumAnis; }
+    virtual Animation::SInstance* GetAnimation(int index);
+    virtual CTail* GetTail() { return &mTail; }
+    virtual int OnMineKilled(bool scored);
+    virtual int GetHealth() { return mHealth; }
+    virtual int AddHealth(int amount);
+
+    int OnCreeperKilled(bool scored);
+    void AddScore(int points) { mStats.Score += points; }
+    void UpdateHealthWarning();
+
+    int GetHealthWarnings() const { return mHealthWarnings; }
+    const STargetArrow& GetArrow() const { return mArrow; }
+    const CTrail& GetTrail() const { return mTrail; }
+
+private:
+    CCompoundPlayer* Player() const;
+    void OnStarCollected();
+    void OnDamage(const SDamageMsg& damage);
+    void Die(int endValue);
+    int ScoreKill(int base);
+    void UpdateCombos();
+    void UpdateArrow();
+    void CheckBounds();
+    static void DrawDotsBehind(void* self, const Animation::SDrawContext& context);
+    static void DrawDotsFront(void* self, const Animation::SDrawContext& context);
+
+    CTrail mTrail;
+    std::unique_ptr<Animation::SInstance> mAnis[kNumAnis];
+    SPlayerStats mStats;
+    int mStarComboTimer = 0; // game ticks
+    int mStarCombo = 0;
+    int mStarComboPoints = 0;
+    int mKillCombo = 0;
+    int mKillComboTimer = 0; // game ticks
+    int mKillComboPoints = 0;
+    CTail mTail;
+    STargetArrow mArrow;
+    int mHealth = 0;
+    int mHealthWarnings = 0;
+};
