@@ -91,6 +91,18 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
          0, 2, {}, {}},
         {"so the menus' release underflows and is set right", [](CGameApp&, CBoard& b) { b.PauseBoard(-1); }, 0, 2, {},
          {}},
+        {"the help the level script asks for, for a new user",
+         [](CGameApp&, CBoard& b) {
+             PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Tester"));
+             b.ShowHelpOnce();
+         },
+         1, 1, {kHelp}, {}},
+        {"closed", [](CGameApp& a, CBoard&) { End(a, kHelp, "resume_game"); }, 0, 2, {}, {kHelp}},
+        {"is not shown to that user again", [](CGameApp&, CBoard& b) { b.ShowHelpOnce(); }, 0, 0, {}, {kHelp}},
+        {"a question mark pauses", [](CGameApp&, CBoard& b) { b.ShowQuestionMark(3, b.mViewPos); }, 1, 1,
+         {InterimDialogs::kQuestionMarkId}, {}},
+        {"and its ok resumes", [](CGameApp& a, CBoard&) { End(a, InterimDialogs::kQuestionMarkId, "ok"); }, 0, 2, {},
+         {InterimDialogs::kQuestionMarkId}},
         {"ok in the quit question returns to the menu level",
          [](CGameApp& a, CBoard& b) {
              b.KeyDown(27);
@@ -106,19 +118,22 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
     bool checkedLoading = false;
     size_t next = 0;
     bool levelSelect = false;
+    game.HoldLoads(true);
     game.CloseWhen([&](CGameApp& app) {
         CBoard& board = *app.GetBoard();
-        if (board.GetLoadState() == ELS_Loading) {
-            if (!checkedLoading) {
-                // Input means nothing while the loader runs.
-                checkedLoading = true;
-                board.KeyDown(27);
-                board.MouseDown(400, 300, 1, 1);
-                EXPECT_EQ(board.mPauseCount, 0);
-                EXPECT_EQ(app.GetDialog(kOptions), nullptr);
-            }
+        if (!checkedLoading) {
+            // Input means nothing while the loader runs (the first load is held until this is checked).
+            checkedLoading = true;
+            EXPECT_EQ(board.GetLoadState(), ELS_Loading);
+            board.KeyDown(27);
+            board.MouseDown(400, 300, 1, 1);
+            EXPECT_EQ(board.mPauseCount, 0);
+            EXPECT_EQ(app.GetDialog(kOptions), nullptr);
+            game.HoldLoads(false);
             return false;
         }
+        if (board.GetLoadState() == ELS_Loading)
+            return false;
         if (next < steps.size()) {
             const Step& step = steps[next++];
             step.act(app, board);
