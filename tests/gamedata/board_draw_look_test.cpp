@@ -1,5 +1,6 @@
 // A level of the built set drawn by the running program through the board's whole draw: the level's
-// background, the star field, the level's objects and the pointer, against an approved picture.
+// background, the star field, the level's objects and the plain pointer (no drone flies yet) where the
+// pointer rests, against an approved picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,10 +8,10 @@
 #include <string>
 
 #include "framework/imagelib/image_lib.h"
-#include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
+#include "space/flow/logo_sequence.h"
 #include "space/foundation/tweak_files.h"
 #include "space/objects/star.h"
 #include "support/game/game_harness.h"
@@ -32,6 +33,8 @@ TEST(BoardDrawLookThread, TheOrbitLevelDrawsBackgroundStarsObjectsAndPointer)
     int liveAt = -1;
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
+        // Straight to the menu level, without the studio logo.
+        LogoSequence::Skip();
         // The headless display has no 3D acceleration: the background is drawn as on a strong one.
         gForceHighLOD = true;
         if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
@@ -42,9 +45,9 @@ TEST(BoardDrawLookThread, TheOrbitLevelDrawsBackgroundStarsObjectsAndPointer)
         }
         if (asked >= 0 && liveAt < 0 && board->GetLoadState() == ELS_Live && Game::gContext.LevelName == "t_orbit") {
             liveAt = app.mUpdateCount;
-            Platform::Inject::PushMouseMove(app.mHWnd, 520, 380);
             game.ShotAt(liveAt + 40, shot);
         }
+
         return liveAt >= 0 && app.mUpdateCount >= liveAt + 42;
     });
     EXPECT_EQ(game.Run(), 0);
