@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/graphics.h"
@@ -12,7 +13,12 @@
 #include "framework/graphics/stereo_output.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
+#include "framework/imagelib/image_lib.h"
+#include "platform/window.h"
 #include "space/flow/board_interim.h"
+#include "space/flow/dialog_interim.h"
+#include "space/flow/hud.h"
+#include "space/flow/level_list.h"
 #include "space/flow/level_script.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_load.h"
@@ -24,6 +30,7 @@
 #include "space/flow/logo_sequence.h"
 #include "space/flow/player_profile.h"
 #include "space/foundation/base/error_report.h"
+#include "space/foundation/base/kit_utils.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/localize.h"
@@ -31,6 +38,8 @@
 #include "space/foundation/tweak_value.h"
 #include "space/objects/player_interface.h"
 #include "space/ui/game_button.h"
+#include "space/ui/help_dialog.h"
+#include "space/ui/ui_layout.h"
 #include "space/world/animation.h"
 #include "space/world/camera.h"
 #include "space/world/command_buffer.h"
@@ -40,6 +49,7 @@
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 #include "space/world/sound.h"
+#include "space/world/starfield.h"
 #include "space/world/world_clock.h"
 
 CBoard* gBoard = nullptr;
@@ -54,12 +64,18 @@ float gMainMenuCameraOffset = -150.0f;
 bool gWaitForLogos = true;
 bool gSkipMainMenu = false;
 bool gNoDrawMode = false;
+bool gClearFrameBuffer = false;
+bool gDrawBackground = true;
+bool gDrawIngameUI = true;
+int gMenuPause = 0;
 
 namespace {
 // Tweaks that exist for the tweak files but change nothing.
 int gBgScrollTime = 120;
 bool gSmoothDisplaySpeed = true;
 bool gEnableStats = false;
+bool gDrawTargetSector = false;
+float gComboMsgTime = 1.0f;
 }  // namespace
 
 void RegisterBoardTweaks()
@@ -76,15 +92,38 @@ void RegisterBoardTweaks()
     RegisterTweak("SkipMainMenu", Tweak::CreateTweakValue(&gSkipMainMenu), registry)->Group = "Debug";
     RegisterTweak("EnableStats", Tweak::CreateTweakValue(&gEnableStats), registry);
     RegisterTweak("NoDrawMode", Tweak::CreateTweakValue(&gNoDrawMode), registry);
+    RegisterTweak("ClearFrameBuffer", Tweak::CreateTweakValue(&gClearFrameBuffer), registry);
+    RegisterTweak("DrawBackground", Tweak::CreateTweakValue(&gDrawBackground), registry);
+    RegisterTweak("DrawIngameUI", Tweak::CreateTweakValue(&gDrawIngameUI), registry);
+    RegisterTweak("DrawTargetSector", Tweak::CreateTweakValue(&gDrawTargetSector), registry);
+    RegisterTweak("ComboMsgTime", Tweak::CreateTweakValue(&gComboMsgTime), registry);
 }
 
 namespace {
 
 // Half the eye offset of stereo output in pixels: the fake-3D constant 10 / (2 x 400) times 200.
 constexpr float kStereoShift = 10.0f / (2.0f * 400.0f) * 200.0f;
-// The space bar's virtual key and Escape's.
+// The space bar's virtual key, Escape's and the free-camera debug key's.
 constexpr int kKeySpace = 32;
 constexpr int kKeyEscape = 27;
+constexpr int kKeyFreeCamera = 'G';
+// Damage dealt when the free camera hands control back to the drone (health points).
+constexpr int kFreeCameraDamage = 30;
+// The pointer's colours: linked to a stick point, ramping, and free.
+constexpr Kit::Color kCursorLinked(255, 220, 68);
+constexpr Kit::Color kCursorFree(0, 251, 251);
+// The plain arrow's frame and where its tip lies in it (pixels).
+constexpr int kMenuCursorFrame = 14;
+constexpr int kMenuCursorTipX = 4;
+constexpr int kMenuCursorTipY = 8;
+// Length of the joystick pointer's offset from the drone (pixels).
+constexpr float kJoystickCursorReach = 100.0f;
+// Shortest direction the aiming pointer turns to (sum of the absolute components).
+constexpr float kMinCursorDirection = 1.0f / 512.0f;
+// Dialog number of the quit question.
+constexpr int kQuitQuestionId = 13;
+// Dialog number of the tutorial's completion.
+constexpr int kTutorialCompleteId = 10;
 
 // The application as the game's, or null (a board in a test without one).
 CGameApp* App()
@@ -97,8 +136,63 @@ bool LogosShowing()
     return !LogoSequence::IsDone();
 }
 
-// The animation module's late-load warning; the board shows it once it has a HUD.
-void LateLoadWarning(void*, std::string) {}
+// Trampolines from the C-style callbacks to the board.
+void LateLoadWarning(void* board, std::string name)
+{
+    static_cast<CBoard*>(board)->ShowWarning(name);
+}
+
+void DialogCommand(void* board, const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog)
+{
+    static_cast<CBoard*>(board)->OnDialogCommand(controlName, dialog);
+}
+
+int LevelEnded(void* board, EGameEndReason reason, Game::SLevelResult* result)
+{
+    static_cast<CBoard*>(board)->OnLevelEnd(reason, result ? *result : Game::SLevelResult());
+    return 0;
+}
+
+// The result the chain's dialog was opened with.
+Game::SLevelResult ResultOf(CCustomDialogTemplate<CDummy>* dialog)
+{
+    const auto* own = dynamic_cast<InterimDialogs::CInterimDialog*>(dialog);
+    return own ? own->mResult : Game::SLevelResult();
+}
+
+void MedalEnded(void* board, const std::string&, CCustomDialogTemplate<CDummy>* dialog)
+{
+    static_cast<CBoard*>(board)->ShowRecord(ResultOf(dialog));
+}
+
+void RecordEnded(void* board, const std::string&, CCustomDialogTemplate<CDummy>* dialog)
+{
+    static_cast<CBoard*>(board)->ShowLevelEnd(ResultOf(dialog));
+}
+
+void GameCompleteEnded(void* board, const std::string&, CCustomDialogTemplate<CDummy>* dialog)
+{
+    if (Kit::gKitAppBase)
+        InterimDialogs::OpenLevelEnd(*Kit::gKitAppBase, ResultOf(dialog), board, &DialogCommand);
+}
+
+// A failed check whose wording is the board's own; the count is set right so the game can go on.
+void CheckPauseNotNegative(int& pauseCount)
+{
+    if (pauseCount < 0) {
+        REPORT_FAILED_CHECK("Pause >= 0");
+        pauseCount = 0;
+    }
+}
+
+// The drone's drawn position: between its last two ticks.
+Vector2 DrawnPlayerPos()
+{
+    if (!gPlayerEntity)
+        return Vector2();
+    const Vector2& prev = gPlayerEntity->GetPrevPos();
+    return prev + (gPlayerEntity->GetPos() - prev) * gInterpolation;
+}
 
 bool PreloadProgress(void* board, int percent)
 {
@@ -130,6 +224,13 @@ CBoard::~CBoard()
     if (gBoard == this)
         gBoard = nullptr;
     Animation::gLateLoadCallback = {};
+    if (mHUD && gHUD == mHUD.get())
+        gHUD = nullptr;
+    mHUD.reset();
+    if (Game::gContext.LevelEndUserData == this) {
+        Game::gContext.OnLevelEndCallback = nullptr;
+        Game::gContext.LevelEndUserData = nullptr;
+    }
 }
 
 void CBoard::AddedToManager(Kit::WidgetManager* manager)
@@ -139,6 +240,8 @@ void CBoard::AddedToManager(Kit::WidgetManager* manager)
     mReplayCursor = 0;
     mPauseCount = 0;
     mControlMode = 1;
+    Game::gContext.LevelEndUserData = this;
+    Game::gContext.OnLevelEndCallback = &LevelEnded;
     gScreenWidth = static_cast<float>(mWidth);
     gScreenHeight = static_cast<float>(mHeight);
     gCamera.ScreenWidth = gScreenWidth;
@@ -148,6 +251,8 @@ void CBoard::AddedToManager(Kit::WidgetManager* manager)
     mAimTarget = mPrevAimTarget = Vector2();
     mDragCamera = false;
     mZoom = static_cast<float>(std::max(mWidth, mHeight));
+    mHUD = std::make_unique<CHUD>();
+    gHUD = mHUD.get();
     mFramesDrawn = 0;
     LogoSequence::Load();
     mTicked = false;
@@ -185,6 +290,9 @@ void CBoard::RemovedFromManager(Kit::WidgetManager* manager)
     Game::UnloadLevel();
     if (mSkipButton)
         manager->RemoveWidget(mSkipButton.get());
+    if (gHUD == mHUD.get())
+        gHUD = nullptr;
+    mHUD.reset();
     // The logo pictures are the application's images: they go with the board, before the application.
     LogoSequence::Skip();
     Sound::StopAll();
@@ -231,6 +339,8 @@ bool CBoard::LoadLevelBody()
     }
     mBackground = Game::gContext.Back.empty() ? nullptr : Animation::GetAniDef("bg/" + Game::gContext.Back);
     mUIMask = -1;
+    if (mHUD)
+        mHUD->StartLevel();
     ResetLevel();
     Particle::DeleteReleasedFrames();
     Scene::ResetAll();
@@ -271,7 +381,7 @@ void CBoard::ResetLevel()
 {
     mMouseInput = true;
     mReplayCursor = 0;
-    mViewPos = Vector2();
+    mViewPos = gPlayerEntity ? gPlayerEntity->GetPos() : Vector2();
     mAccumulators = {};
     mLookOffset = Vector2();
     mSlowMotion = false;
@@ -279,6 +389,8 @@ void CBoard::ResetLevel()
     mSlowAmount = 0;
     mResumeRamp = 0;
     LoadTweaks();
+    if (mHUD)
+        mHUD->StartLevel();
 }
 
 void CBoard::Update()
@@ -340,6 +452,8 @@ void CBoard::Update()
         return;
     }
     ++mUpdateCnt;
+    if (mHUD)
+        mHUD->Update();
     bool slowKey = mSpaceHeld;
     if (Game::gContext.Joystick) {
         Joystick::Poll();
@@ -360,7 +474,7 @@ void CBoard::Update()
                                                   static_cast<float>(300 - mMousePos[1]))
                                         : Vector2();
     mLookOffset = mLookOffset * 0.95f + pointer * 0.05f;
-    mLinkRamp = std::max(mLinkRamp - 1, 0);
+    mLinkRamp = gPlayer->GetLinkedStickPoint() ? std::min(mLinkRamp + 1, 10) : std::max(mLinkRamp - 1, 0);
     const bool wasSlow = mSlowMotion;
     mSlowMotion = slowKey && GameState == EGS_Playing && mPauseCount == 0;
     if (mSlowMotion && !wasSlow)
@@ -465,20 +579,239 @@ void CBoard::DrawContents(Kit::Graphics* g, bool secondEye)
         DrawLoadingScreen(g);
         return;
     }
-    // The game steps once per frame: not again for the second eye.
+    // The game steps once per frame: not again for the second eye. The particles move by the game time
+    // the step covered (s), none when it did not run.
+    double gameSeconds = 0.0;
     if (mControlMode == 1 && !Game::gContext.LevelShotMode && !secondEye)
-        StepSimulation();
+        gameSeconds = StepSimulation() * Game::GetDifficultyFactor();
     if (mLoadRequest || gNoDrawMode)
         return;
-    FillBlack(g, mWidth, mHeight, 255);
+    if (gClearFrameBuffer)
+        FillBlack(g, mWidth, mHeight, 255);
     g->mFont = gFonts[0];
-    Vector2 view = mViewPos + mMenuCameraOffset + mLookOffset;
-    view = Vector2(std::floor(view.x), std::floor(view.y));
+
+    const Vector2 view = ViewCentre();
     DebugDraw::AddView(view, mZoom);
     if (!mDrawWorld)
         return;
-    Animation::BuildVisibleLists(view, static_cast<float>(mWidth), static_cast<float>(mHeight));
-    Animation::DrawVisibleList(view, *g, static_cast<float>(mWidth), static_cast<float>(mHeight));
+
+    const float width = static_cast<float>(mWidth);
+    const float height = static_cast<float>(mHeight);
+    Animation::BuildVisibleLists(view, width, height);
+    if (gDrawBackground) {
+        DrawBackground(g, false);
+        Starfield::Draw(view, g);
+    }
+    Animation::DrawVisibleList(view, *g, width, height);
+    Particle::UpdateAndDraw(g, view, static_cast<float>(gameSeconds), gInterpolation);
+    if (gStereoActive != 0 && mWidgetManager)
+        DrawCursor(g, mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
+    if (mHUD)
+        mHUD->DrawStatusTexts(g, view, static_cast<unsigned>(mUIMask));
+    if (gDrawIngameUI)
+        DrawOverlayUI(g);
+    Animation::DrawHudTopList(width, height, view, *g);
+    if (Scene::gDebugScene)
+        Scene::DebugDrawTree(0);
+    DebugDraw::Flush(*g);
+    if (!mInterpolate) {
+        if (Kit::Font* font = gFonts[3]) {
+            g->mFont = font;
+            g->mColor = Kit::Color::White;
+            g->DrawString("Interpolation disabled", 0, mHeight - font->GetDescent());
+        }
+    }
+}
+
+Vector2 CBoard::ViewCentre() const
+{
+    Vector2 view;
+    if (Game::gContext.LevelShotMode) {
+        view = mMenuCameraOffset;
+    } else {
+        view = mViewPos + mMenuCameraOffset + mLookOffset;
+        // The drone stays on the screen whatever the offsets: at most half the board from the centre.
+        if (gPlayerEntity) {
+            const Vector2 player = DrawnPlayerPos();
+            const float halfWidth = static_cast<float>(mWidth) * 0.5f;
+            const float halfHeight = static_cast<float>(mHeight) * 0.5f;
+            view.x = std::clamp(view.x, player.x - halfWidth, player.x + halfWidth);
+            view.y = std::clamp(view.y, player.y - halfHeight, player.y + halfHeight);
+        }
+    }
+    view = Vector2(std::floor(view.x), std::floor(view.y));
+    return view;
+}
+
+void CBoard::DrawBackground(Kit::Graphics* g, bool force)
+{
+    if (!mBackground)
+        return;
+    if (!IsHighLOD() && !force) {
+        FillBlack(g, mWidth, mHeight, 255);
+        return;
+    }
+    const float blur = Game::gContext.BlurAmount;
+    if (blur > 0.0001f) {
+        // The damage blur: earlier frames show through a see-through background tinted with the blur colour.
+        Kit::Color tint(Game::gContext.BlurColor);
+        tint.mAlpha = static_cast<int>((1.0f - blur) * 254.0f) + 1;
+        g->mColor = tint;
+        g->mColorizeImages = true;
+        Animation::DrawFrame(*g, mBackground, 0, 0, 0);
+        g->mColorizeImages = false;
+        return;
+    }
+    Animation::DrawFrame(*g, mBackground, 0, 0, 0);
+}
+
+void CBoard::DrawOverlayUI(Kit::Graphics* g)
+{
+    g->mFont = gFonts[2];
+    g->mColor = Kit::Color::White;
+    if (mReplayCursor != 0) {
+        if (Kit::Image* interlace = GetCachedImage("interlace"); interlace && interlace->GetWidth() > 0 &&
+                                                                 interlace->GetHeight() > 0) {
+            for (int y = 0; y < mHeight; y += interlace->GetHeight())
+                for (int x = 0; x < mWidth; x += interlace->GetWidth())
+                    g->DrawImage(interlace, x, y);
+        }
+    }
+    if (mHUD)
+        mHUD->Draw(static_cast<unsigned>(mUIMask), g);
+    static const char* const kReplayPointers[] = {"mouse_down", "mouse_hold_down", "mouse_up"};
+    if (mReplayCursor >= 1 && mReplayCursor <= 3) {
+        if (Kit::Image* pointer = GetCachedImage(kReplayPointers[mReplayCursor - 1]))
+            g->DrawImage(pointer, mMousePos[0], mMousePos[1]);
+    }
+}
+
+namespace BoardCursor {
+
+ECursorForm ChooseForm(const SCursorState& state)
+{
+    const bool shown = state.CinematicMode == 2 ? (!state.Logos || state.Joystick)
+                                                : ((state.PointerInside && state.AppActive) || state.Joystick);
+    if (!shown)
+        return ECF_None;
+    if (state.Loading || state.Logos || state.Finishing || state.Paused || !state.Player || !state.Ticked)
+        return ECF_Menu;
+    return ECF_Play;
+}
+
+int FrameForDirection(const Vector2& screenDirection, int frameCount, int previousFrame)
+{
+    if (frameCount < 1 || std::fabs(screenDirection.x) + std::fabs(screenDirection.y) < kMinCursorDirection)
+        return previousFrame;
+    // The angle clockwise on the screen from pointing right, as a fraction of a turn.
+    double turn = std::atan2(static_cast<double>(screenDirection.y), static_cast<double>(screenDirection.x)) /
+                  (2.0 * 3.14159265358979323846);
+    if (turn < 0.0)
+        turn += 1.0;
+    const int frame = static_cast<int>(std::lround(turn * frameCount));
+    return ((frame % frameCount) + frameCount) % frameCount;
+}
+
+Kit::Color ColorForLinkRamp(int linkRamp)
+{
+    if (linkRamp == 10)
+        return kCursorLinked;
+    if (linkRamp >= 1 && linkRamp <= 9)
+        return Kit::Color::White;
+    return kCursorFree;
+}
+
+}  // namespace BoardCursor
+
+void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
+{
+    CGameApp* app = App();
+    const bool joystick = Game::gContext.Joystick;
+    BoardCursor::SCursorState state;
+    state.PointerInside = app ? app->mMouseIn : true;
+    state.AppActive = app ? app->mActive : true;
+    state.Joystick = joystick;
+    state.CinematicMode = gCinematicMode;
+    state.Logos = LogosShowing();
+    state.Loading = mLoadState == ELS_Loading;
+    // While the loader runs nothing of the level is read.
+    if (!state.Loading) {
+        state.Finishing = GameState == EGS_Finishing;
+        state.Paused = mPauseCount != 0;
+        state.Player = gPlayer != nullptr;
+        state.Ticked = mTicked;
+    }
+    const BoardCursor::ECursorForm form = BoardCursor::ChooseForm(state);
+    if (form == BoardCursor::ECF_None || !mCursor)
+        return;
+
+    const int eyeShift = gStereoActive != 0 ? (gStereoEye == 0 ? 2 : -2) : 0;
+    if (form == BoardCursor::ECF_Menu) {
+        if (mCursorDrawnForJoystick) {
+            // The pointer is parked out of the way: the stick no longer moves it over menus.
+            mCursorDrawnForJoystick = false;
+            mMousePos[0] = mPrevMousePos[0] = 800;
+            mMousePos[1] = mPrevMousePos[1] = 600;
+            if (app) {
+                if (app->mIsWindowed && app->mHWnd) {
+                    const Platform::IntPoint origin = app->mHWnd->ClientToScreen({0, 0});
+                    Platform::SetCursorPos({origin.x + app->mWidth - 1, origin.y + app->mHeight - 1});
+                } else {
+                    const Platform::IntPoint screen = Platform::GetScreenSize();
+                    Platform::SetCursorPos({screen.x - 1, screen.y - 1});
+                }
+            }
+        }
+        g->mColor = kCursorFree;
+        g->mColorizeImages = true;
+        Animation::DrawFrame(*g, mCursor, x - kMenuCursorTipX + eyeShift, y - kMenuCursorTipY, kMenuCursorFrame);
+        g->mColorizeImages = false;
+        return;
+    }
+
+    const bool stickAims = joystick && Game::gContext.LevelName != "main_menu";
+    Vector2 position(static_cast<float>(x), static_cast<float>(y));
+    if (stickAims) {
+        const Vector2 stick(static_cast<float>(Joystick::gX), static_cast<float>(Joystick::gY));
+        const float length = std::sqrt(stick.x * stick.x + stick.y * stick.y);
+        const Vector2 reach = length > 0.0f ? stick * (kJoystickCursorReach / length) : Vector2(0.0f, -kJoystickCursorReach);
+        position = WorldToScreen(DrawnPlayerPos()) + reach;
+    }
+    if (gCinematicMode == 2) {
+        // A replay's pointer: the mean of the last five aim targets it played, on the screen.
+        const int slot = (mReplayAimStart + mReplayAimCount) % 5;
+        mReplayAims[slot] = mAimTarget;
+        if (mReplayAimCount < 5)
+            ++mReplayAimCount;
+        else
+            mReplayAimStart = (mReplayAimStart + 1) % 5;
+        Vector2 sum;
+        for (int i = 0; i < mReplayAimCount; ++i)
+            sum += WorldToScreen(mReplayAims[(mReplayAimStart + i) % 5]);
+        position = sum * (1.0f / static_cast<float>(mReplayAimCount));
+    }
+
+    Vector2 direction;
+    if (joystick) {
+        direction = Vector2(static_cast<float>(Joystick::gX), static_cast<float>(Joystick::gY));
+    } else {
+        Scene::CEntity* stickPoint = GameState == EGS_Playing ? gPlayer->GetTargetStickPoint() : nullptr;
+        const Vector2 world = stickPoint ? stickPoint->GetPos() - mAimTarget : mAimTarget - DrawnPlayerPos();
+        // World y points up, the screen's down.
+        direction = Vector2(world.x, -world.y);
+    }
+    mCursorFrame = BoardCursor::FrameForDirection(direction, mCursor->GetNumFrames(), mCursorFrame);
+    mCursorDrawnForJoystick = joystick;
+
+    const Animation::SSize size = mCursor->GetSize();
+    g->mColor = BoardCursor::ColorForLinkRamp(mLinkRamp);
+    g->mColorizeImages = true;
+    Animation::DrawFrame(*g, mCursor, static_cast<int>(position.x) - size.Width / 2 + eyeShift,
+                         static_cast<int>(position.y) - size.Height / 2, mCursorFrame);
+    g->mColorizeImages = false;
+
+    if (gCinematicMode == 2 && gCaptureCinematic)
+        CaptureFrame(g);
 }
 
 void CBoard::DrawLoadingScreen(Kit::Graphics* g)
@@ -530,12 +863,188 @@ bool CBoard::CanOpenOptions() const
            !LogosShowing();
 }
 
+void CBoard::CaptureFrame(Kit::Graphics* g)
+{
+    if (g->mIs3D) {
+        REPORT_FAILED_CHECK("!g->mIs3D");
+        return;
+    }
+    auto* screen = dynamic_cast<Kit::MemoryImage*>(g->mDestImage);
+    if (!screen || !screen->GetBits())
+        return;
+    const std::string folder = Kit::GetAppDataFolder() + "captured/";
+    Kit::MkDir(folder);
+    ImageLib::Image picture(screen->GetWidth(), screen->GetHeight());
+    std::copy(screen->GetBits(), screen->GetBits() + static_cast<size_t>(screen->GetWidth()) * screen->GetHeight(),
+              picture.GetBits());
+    char name[32];
+    std::snprintf(name, sizeof name, "%06d.tga", mCaptureCounter);
+    if (!ImageLib::WriteTGAImage(folder + name, picture))
+        LogWarn("Cannot write the replay frame '%s%s'\n", folder.c_str(), name);
+    ++mCaptureCounter;
+}
+
 void CBoard::OpenOptions()
 {
     ++mPauseCount;
     Sound::FadeAllDown(0.1f);
     if (Kit::gKitAppBase)
-        Menus::OpenOptions(*Kit::gKitAppBase);
+        InterimDialogs::OpenOptions(*Kit::gKitAppBase, this, &DialogCommand);
+}
+
+void CBoard::PauseBoard(int delta)
+{
+    const int before = gMenuPause;
+    gMenuPause += delta;
+    if (before == 0 && gMenuPause != 0) {
+        ++mPauseCount;
+        Sound::FadeAllDown(0.1f);
+    } else if (before != 0 && gMenuPause == 0) {
+        --mPauseCount;
+        Sound::FadeAllUp(0.1f);
+        CheckPauseNotNegative(mPauseCount);
+    }
+}
+
+void CBoard::OnDialogCommand(const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog)
+{
+    if (mWidgetManager)
+        mWidgetManager->SetFocus(this);
+    if (mPauseCount > 0) {
+        --mPauseCount;
+        Sound::FadeAllUp(0.1f);
+        CheckPauseNotNegative(mPauseCount);
+    }
+    const int dialogId = dialog ? dialog->mId : -1;
+    Kit::KitAppBase* app = Kit::gKitAppBase;
+    if (controlName == "restart_level") {
+        ResetLevel();
+        Particle::DeleteReleasedFrames();
+        Scene::ResetAll();
+        Game::StartLevel(true);
+    } else if (controlName == "next_level") {
+        mPendingLevel.clear();
+        mLoadRequest = true;
+    } else if (controlName == "main_menu") {
+        LoadMainMenu(true);
+    } else if (controlName == "ask_for_main_menu") {
+        ++mPauseCount;
+        Sound::FadeAllDown(0.1f);
+        if (app) {
+            auto* question = new CCustomDialog(kQuitQuestionId);
+            question->mCentered = true;
+            question->LoadLayout("messagebox2.xml");
+            if (question->mLayout) {
+                if (UI::IPanel* message = question->mLayout->FindPanel("message"))
+                    message->SetText(LocalizeString("$$QUIT_COMFIRMATION$$Do you really want to quit?"));
+                question->UpdateLayout();
+            }
+            question->mUserData = this;
+            question->mResultCallback = &DialogCommand;
+            app->AddDialog(question);
+        }
+    } else if (controlName == "help") {
+        ++mPauseCount;
+        Sound::FadeAllDown(0.1f);
+        OpenHelp();
+    } else if (controlName == "continue_level") {
+        if (GameState == EGS_Playing)
+            mResumeRamp = 200;
+    } else if (controlName == "ok" && dialogId == kQuitQuestionId) {
+        LoadMainMenu(true);
+    } else if ((controlName == "cancel" && dialogId == kQuitQuestionId) || controlName == "ingame_menu") {
+        OpenOptions();
+    }
+}
+
+void CBoard::OpenHelp()
+{
+    if (!Kit::gKitAppBase)
+        return;
+    CHelpDialog* help = CHelpDialog::Create();
+    help->mUserData = this;
+    help->mResultCallback = &DialogCommand;
+    Kit::gKitAppBase->AddDialog(help);
+}
+
+void CBoard::ShowHelpOnce()
+{
+    const PlayerProfile::SUserRef user = PlayerProfile::GetActiveUser();
+    if (!user.IsValid || !user.User || user.User->HelpShown)
+        return;
+    ++mPauseCount;
+    Sound::FadeAllDown(0.1f);
+    OpenHelp();
+    user.User->HelpShown = true;
+    // Kept at once: the help is shown once per user, also after a crash.
+    PlayerProfile::Save();
+}
+
+void CBoard::ShowQuestionMark(int entryId, const Vector2& worldPoint)
+{
+    ++mPauseCount;
+    Sound::FadeAllDown(0.1f);
+    if (Kit::gKitAppBase)
+        InterimDialogs::OpenQuestionMark(*Kit::gKitAppBase, entryId, WorldToScreen(worldPoint), this, &DialogCommand);
+}
+
+void CBoard::ShowWarning(const std::string& text)
+{
+    if (mHUD)
+        mHUD->ShowWarning(text);
+}
+
+void CBoard::OnLevelEnd(EGameEndReason reason, const Game::SLevelResult& result)
+{
+    Kit::KitAppBase* app = Kit::gKitAppBase;
+    if (!app)
+        return;
+    if (reason != EGER_Complete) {
+        InterimDialogs::OpenLevelFailed(*app, result, this, &DialogCommand);
+        return;
+    }
+    if (Game::gContext.ShowFinalScore) {
+        ShowMedal(result);
+        return;
+    }
+    auto* done = new CCustomDialog(kTutorialCompleteId);
+    done->mCentered = true;
+    done->LoadLayout("tutorial_level_complete.xml");
+    done->mUserData = this;
+    done->mResultCallback = &DialogCommand;
+    app->AddDialog(done);
+}
+
+void CBoard::ShowMedal(const Game::SLevelResult& result)
+{
+    if (result.Medal != 0 && Kit::gKitAppBase)
+        InterimDialogs::OpenMedal(*Kit::gKitAppBase, result, this, &MedalEnded);
+    else
+        ShowRecord(result);
+}
+
+void CBoard::ShowRecord(const Game::SLevelResult& result)
+{
+    if ((result.MadeBestTime || result.HiscorePlace != 0) && Kit::gKitAppBase)
+        InterimDialogs::OpenCongratulations(*Kit::gKitAppBase, result, this, &RecordEnded);
+    else
+        ShowLevelEnd(result);
+}
+
+void CBoard::ShowLevelEnd(const Game::SLevelResult& result)
+{
+    Kit::KitAppBase* app = Kit::gKitAppBase;
+    if (!app)
+        return;
+    const PlayerProfile::SUserRef user = PlayerProfile::GetActiveUser();
+    const bool moreLevels = gCurrentLevel < LevelList::GetCount();
+    if (moreLevels || !user.IsValid || !user.User || user.User->GameComplete) {
+        InterimDialogs::OpenLevelEnd(*app, result, this, &DialogCommand);
+        return;
+    }
+    user.User->GameComplete = true;
+    PlayerProfile::Save();
+    InterimDialogs::OpenGameComplete(*app, result, this, &GameCompleteEnded);
 }
 
 void CBoard::KeyDown(int keyCode)
@@ -544,6 +1053,12 @@ void CBoard::KeyDown(int keyCode)
         mSpaceHeld = true;
     if (mLoadState == ELS_Loading)
         return;
+    if (keyCode == kKeyFreeCamera && Kit::gKitAppBase && Kit::gKitAppBase->mDebugKeysEnabled) {
+        mControlMode = mControlMode == 1 ? 0 : 1;
+        // Leaving the free camera costs the drone some health.
+        if (mControlMode == 1 && gPlayer)
+            gPlayer->Damage(kFreeCameraDamage);
+    }
     if (keyCode == kKeyEscape && mPauseCount == 0)
         OpenOptions();
 }
@@ -568,10 +1083,15 @@ void CBoard::MouseDown(int x, int y, int button, int clickCount)
     static_cast<void>(clickCount);
     if (mLoadState == ELS_Loading || gCinematicMode == 2 || LogosShowing() || !mMouseInput)
         return;
-    if (button == 1 && mPauseCount == 0)
+    if (button == 1 && mPauseCount == 0) {
         OpenOptions();
-    else if (button == 0)
+    } else if (button == 2 && mControlMode == 0) {
+        mDragCamera = true;
+        mPrevMousePos[0] = mMousePos[0];
+        mPrevMousePos[1] = mMousePos[1];
+    } else if (button == 0) {
         SetFireHeld();
+    }
 }
 
 void CBoard::MouseUp(int x, int y, int button, int clickCount)
@@ -590,6 +1110,12 @@ void CBoard::MouseUp(int x, int y, int button, int clickCount)
 void CBoard::MouseDrag(int x, int y)
 {
     MouseMove(x, y);
+    if (!mDragCamera)
+        return;
+    // The world moves with the pointer.
+    const Vector2 previous(static_cast<float>(mPrevMousePos[0]), static_cast<float>(mPrevMousePos[1]));
+    const Vector2 now(static_cast<float>(mMousePos[0]), static_cast<float>(mMousePos[1]));
+    mViewPos += ScreenToWorld(previous) - ScreenToWorld(now);
 }
 
 void CBoard::SetFireHeld()

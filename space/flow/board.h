@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "framework/graphics/value_types.h"
 #include "framework/widgets/listeners.h"
 #include "framework/widgets/widget.h"
+#include "space/flow/game_context.h"
 #include "space/flow/level_loader.h"
 #include "space/flow/sim_step.h"
 #include "space/foundation/math_helpers.h"
@@ -15,6 +17,33 @@ namespace Animation {
 class IInfo;
 }
 class CButton;
+class CHUD;
+template <class TMixin>
+class CCustomDialogTemplate;
+struct CDummy;
+
+// The pointer's looks, chosen from what the board and the application know at the draw.
+namespace BoardCursor {
+enum ECursorForm { ECF_None = 0, ECF_Menu = 1, ECF_Play = 2 };
+struct SCursorState {
+    bool PointerInside = true;  // the pointer is inside the window
+    bool AppActive = true;      // the application has the input focus
+    bool Joystick = false;      // a joystick steers
+    int CinematicMode = 0;
+    bool Logos = false;
+    bool Loading = false;
+    bool Finishing = false;
+    bool Paused = false;
+    bool Player = true;  // a drone exists
+    bool Ticked = true;  // a tick ran since the level started
+};
+ECursorForm ChooseForm(const SCursorState& state);
+// The frame that points along a direction on the screen (pixels, y down), a frame count making a full turn
+// clockwise from pointing right; a direction too short to tell keeps the previous frame.
+int FrameForDirection(const Vector2& screenDirection, int frameCount, int previousFrame);
+// Gold when fully linked to a stick point, white while the link ramps, else cyan.
+Kit::Color ColorForLinkRamp(int linkRamp);
+}  // namespace BoardCursor
 
 // What the first update after a load opens over the level.
 enum EMenuRequest { EMR_None = 0, EMR_MainMenu = 1, EMR_LevelSelect = 2 };
@@ -71,6 +100,32 @@ public:
     bool CanOpenOptions() const;
     void OpenOptions();
 
+    // Parts of the draw.
+    // The floored world point the level is drawn around: the view with its offsets, kept within half the
+    // board of the drawn drone so that the drone stays on the screen.
+    Vector2 ViewCentre() const;
+    void DrawBackground(Kit::Graphics* g, bool force);
+    // The pointer at (x, y) in board pixels: the plain arrow over menus and pauses, the aiming pointer in play.
+    void DrawCursor(Kit::Graphics* g, int x, int y);
+    void DrawOverlayUI(Kit::Graphics* g);
+
+    // The menus' pause: the first hold pauses the board, the last release resumes it.
+    void PauseBoard(int delta);
+    // What a dialog the board opened ended with, by control name.
+    void OnDialogCommand(const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog);
+    // The level has ended and been evaluated: opens the dialogs that follow.
+    void OnLevelEnd(EGameEndReason reason, const Game::SLevelResult& result);
+    // The level-end chain after the evaluation: medal, then record, then the level end.
+    void ShowMedal(const Game::SLevelResult& result);
+    void ShowRecord(const Game::SLevelResult& result);
+    void ShowLevelEnd(const Game::SLevelResult& result);
+    // The help once per user (the level script asks for it).
+    void ShowHelpOnce();
+    // A question mark's text beside its world point; pauses the board.
+    void ShowQuestionMark(int entryId, const Vector2& worldPoint);
+    // The HUD's warning line (an animation loaded during play).
+    void ShowWarning(const std::string& text);
+
     // Shut-down: waits until a running load has ended.
     void WaitForLoader() { mLoader.Join(); }
     ELoadState GetLoadState() const { return mLoadState; }
@@ -114,10 +169,25 @@ public:
     int mLastStepUpdate = 0;
     // The space bar as its key events left it (the slow-motion key).
     bool mSpaceHeld = false;
+    std::unique_ptr<CHUD> mHUD;
+    // The frame the aiming pointer showed last; it stays while the direction is too short to tell.
+    int mCursorFrame = 0;
+    // The aiming pointer was last drawn for a joystick: the menu pointer parks the system pointer first.
+    bool mCursorDrawnForJoystick = false;
+    // The last five aim targets of a replay (world units), averaged into the replay's pointer.
+    Vector2 mReplayAims[5];
+    int mReplayAimStart = 0;
+    int mReplayAimCount = 0;
+    // Number of the next captured replay frame.
+    int mCaptureCounter = 0;
 
 private:
     // The draw after its stereo shift: the loading screen, or the step and the level.
     void DrawContents(Kit::Graphics* g, bool secondEye);
+    // A replay's frame saved as "captured/%06d.tga" in the write folder.
+    void CaptureFrame(Kit::Graphics* g);
+    // The help dialog, reporting to OnDialogCommand.
+    void OpenHelp();
 
     // The level the running load was asked for.
     std::string mLoadingLevel;
@@ -134,11 +204,16 @@ extern float gMainMenuCameraOffset; // view offset (world units, y) over the men
 extern bool gWaitForLogos;          // while logos show the board does nothing else
 extern bool gSkipMainMenu;          // start in the first level (group "Debug")
 extern bool gNoDrawMode;            // the board draws only the loading screen
+extern bool gClearFrameBuffer;      // the board is filled black before the world is drawn
+extern bool gDrawBackground;        // the level's background is drawn
+extern bool gDrawIngameUI;          // the HUD overlay and the replay pointer are drawn
 // Registers them; once at start-up, before the tweak defaults are saved.
 void RegisterBoardTweaks();
 
 // The board, while one exists.
 extern CBoard* gBoard;
+// The pause the menus hold through CBoard::PauseBoard.
+extern int gMenuPause;
 // The board's size in pixels, set when it is added.
 extern float gScreenWidth;
 extern float gScreenHeight;

@@ -5,6 +5,7 @@
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/stereo_output.h"
 #include "framework/imagelib/image_lib.h"
 #include "framework/sound/sound_manager.h"
 #include "framework/widgets/dialog.h"
@@ -316,6 +317,12 @@ bool CGameApp::DrawDirtyStuff()
     if (IGameRunObserver* observer = GetGameRunObserver())
         observer->Drawn(*this);
     return drawn;
+}
+
+void CGameApp::DrawOverlay(Kit::Graphics* g)
+{
+    if (mBoard && !Game::gContext.LevelShotMode && gStereoActive == 0 && mWidgetManager)
+        mBoard->DrawCursor(g, mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
 }
 
 Kit::Widget* CGameApp::GetFallbackWidget()

@@ -45,6 +45,8 @@ public:
     void LostFocus() override;
     bool DebugKeyDownImmediate(int key, bool ctrl, bool alt) override;
     bool DrawDirtyStuff() override;
+    // The board's pointer over everything, at the last pointer position (stereo output draws it in the board).
+    void DrawOverlay(Kit::Graphics* g) override;
 
     CBoard* GetBoard() const { return mBoard.get(); }
     // The open main menu, which sets and clears this itself; null when none.

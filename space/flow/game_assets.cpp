@@ -9,6 +9,7 @@
 #include "space/flow/game_app.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/localize.h"
+#include "space/world/starfield.h"
 
 #include <map>
 #include <memory>
@@ -100,4 +101,8 @@ void InstallImageCache()
 void ClearImageCache()
 {
     ImageCache().clear();
+    // The star field holds the cache's star images: it loads them again when it is next drawn.
+    Starfield::gLoadState = Starfield::ELS_NotLoaded;
+    for (Kit::Image*& image : Starfield::gImages)
+        image = nullptr;
 }

@@ -382,7 +382,8 @@ int StopGame(lua_State* l)
 int ShowGameHelp(lua_State* l)
 {
     CheckArgs(l, 0);
-    // The board's help window is not built yet; the call is accepted and does nothing.
+    if (gBoard)
+        gBoard->ShowHelpOnce();
     return 0;
 }
 

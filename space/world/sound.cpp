@@ -371,6 +371,13 @@ void FadeAllDown(float time) { RequestGlobalFade(EGF_Down, time); }
 
 void FadeAllUp(float time) { RequestGlobalFade(EGF_Up, time); }
 
+int GetPendingGlobalFade()
+{
+    SLayer& layer = Layer();
+    Guard hold(layer.Lock);
+    return layer.GlobalFade;
+}
+
 void ClearSoundIds()
 {
     SLayer& layer = Layer();

@@ -42,6 +42,8 @@ void Update(float dt);
 // Asks the next Update to fade every looping voice down to silence, or back up, over `time` seconds.
 void FadeAllDown(float time);
 void FadeAllUp(float time);
+// The request the next Update carries out: 0 none, 1 fade down, 2 fade up.
+int GetPendingGlobalFade();
 // Forgets every name (at program exit); the next free id stays where it is.
 void ClearSoundIds();
 // Updates counted from 0 to 5999, then from 0 again.

@@ -14,7 +14,10 @@
 #include "space/flow/game_context.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
+#include "space/world/starfield.h"
 #include "space/world/world_clock.h"
+#include "level_fixtures.h"
+#include "space/objects/player_interface.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
 
@@ -199,6 +202,86 @@ TEST_F(LoadingScreenTest, TheBarFollowsTheLoadButNeverShowsLessThanTenPercent)
         mBoard.SetLoadProgress(percent);
         Draw();
         EXPECT_EQ(BarWidth(), textWidth * std::max(percent, 10) / 100) << percent << " %";
+    }
+}
+
+// The view the level is drawn around: the camera's view with the menu and slow-motion offsets, never more
+// than half the board from the drone, floored to whole world units.
+TEST_F(BoardTest, TheDrawnViewKeepsTheDroneOnTheScreen)
+{
+    struct Case {
+        const char* what;
+        Vector2 view;
+        Vector2 look;
+        Vector2 player;
+        bool levelShot;
+        Vector2 centre;
+    };
+    const Case cases[] = {
+        {"near the drone", {10.7f, -20.2f}, {5, 5}, {0, 0}, false, {15, -16}},
+        {"far to the right", {2000, 0}, {0, 0}, {0, 0}, false, {400, 0}},
+        {"far below and left", {-900, -900}, {0, 0}, {100, 50}, false, {-300, -250}},
+        {"the look offset is clamped too", {0, 0}, {0, 700}, {0, 0}, false, {0, 300}},
+        {"a level shot takes the menu offset alone", {2000, 0}, {9, 9}, {0, 0}, true, {0, -150}},
+    };
+    GameTest::CFakePlayer player;
+    gPlayerEntity = &player;
+    gInterpolation = 1.0f;
+    for (const Case& c : cases) {
+        player.ResetPos(c.player);
+        Game::gContext.LevelShotMode = c.levelShot;
+        mBoard.mViewPos = c.view;
+        mBoard.mLookOffset = c.look;
+        mBoard.mMenuCameraOffset = c.levelShot ? Vector2(0.4f, -150.0f) : Vector2();
+        const Vector2 centre = mBoard.ViewCentre();
+        EXPECT_EQ(centre.x, c.centre.x) << c.what;
+        EXPECT_EQ(centre.y, c.centre.y) << c.what;
+    }
+    gPlayerEntity = nullptr;
+}
+
+class BoardDrawTest : public LoadingScreenTest {
+protected:
+    BoardDrawTest()
+    {
+        LoadFont("couriernew8", nullptr, 3);
+        Starfield::gDisableStarfield = true;
+        gClearFrameBuffer = true;
+    }
+    ~BoardDrawTest() override
+    {
+        Starfield::gDisableStarfield = false;
+        gClearFrameBuffer = false;
+    }
+    // Lit pixels in the board's bottom 20 rows and left 200 columns.
+    int LitBottomLeft()
+    {
+        int count = 0;
+        for (int y = 580; y < 600; ++y)
+            for (int x = 0; x < 200; ++x)
+                count += Pixel(x, y) != 0u ? 1 : 0;
+        return count;
+    }
+    void DrawBoard()
+    {
+        Kit::Graphics g(&mScreen);
+        mClock.AdvanceMs(10);
+        mBoard.Draw(&g);
+    }
+};
+
+TEST_F(BoardDrawTest, DrawingWithoutInterpolationSaysSoAtTheBottomLeft)
+{
+    for (const bool interpolate : {true, false}) {
+        Fill(0xFFFFFFFFu);
+        mBoard.mInterpolate = interpolate;
+        DrawBoard();
+        // The cleared frame buffer leaves the board black but for the notice.
+        EXPECT_EQ(Pixel(400, 300), 0u) << interpolate;
+        if (interpolate)
+            EXPECT_EQ(LitBottomLeft(), 0);
+        else
+            EXPECT_GT(LitBottomLeft(), 20);
     }
 }
 
