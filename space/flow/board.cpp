@@ -598,6 +598,12 @@ void CBoard::DrawContents(Kit::Graphics* g, bool secondEye)
     const float width = static_cast<float>(mWidth);
     const float height = static_cast<float>(mHeight);
     Animation::BuildVisibleLists(view, width, height);
+    // A fully faded screen shows only what is drawn on top of the HUD.
+    if (mHUD && mHUD->GetFullscreenFade() == 255) {
+        FillBlack(g, mWidth, mHeight, 255);
+        Animation::DrawHudTopList(width, height, view, *g);
+        return;
+    }
     if (gDrawBackground) {
         DrawBackground(g, false);
         Starfield::Draw(view, g);
@@ -904,6 +910,14 @@ void CBoard::PauseBoard(int delta)
         Sound::FadeAllUp(0.1f);
         CheckPauseNotNegative(mPauseCount);
     }
+}
+
+void PauseBoard(int delta)
+{
+    if (gBoard)
+        gBoard->PauseBoard(delta);
+    else
+        gMenuPause += delta;
 }
 
 void CBoard::OnDialogCommand(const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog)

@@ -214,6 +214,9 @@ void RegisterBoardTweaks();
 extern CBoard* gBoard;
 // The pause the menus hold through CBoard::PauseBoard.
 extern int gMenuPause;
+// The menus' hold (+1) and release (-1) of the board's pause: the board's PauseBoard while a board
+// exists, else only the count (a menu shown without a board, as in tests).
+void PauseBoard(int delta);
 // The board's size in pixels, set when it is added.
 extern float gScreenWidth;
 extern float gScreenHeight;

@@ -1,5 +1,4 @@
-// How the board opens the front-end menus, and the interim parts the menus call until the options dialog,
-// the credits and the board's own menu pause and menu background land.
+// How the board opens the front-end menus, and the interim options and credits until those dialogs land.
 #pragma once
 
 namespace Kit {
@@ -20,10 +19,4 @@ void OpenLevelSelect(Kit::KitAppBase& app);
 void OpenOptions(Kit::KitAppBase& app);
 // Whether a credits screen was shown (the main menu then gives way to it).
 bool OpenCredits(Kit::KitAppBase& app);
-// Interim until the board keeps its own menu-pause count: the front-end menus hold the board paused
-// through this count; the board's pause count rises when it leaves 0 and falls when it returns to 0.
-void PauseBoard(int delta);
-int GetMenuPauseCount();
-// Interim until the board draws its own background for the menus: black over the whole view.
-void DrawBoardBackground(Kit::Graphics* g, int width, int height);
 }  // namespace Menus

@@ -83,7 +83,7 @@ void RegisterFrontEndTweaks()
 
 CMainDialog::CMainDialog(int dialogId) : CCustomDialog(dialogId)
 {
-    Menus::PauseBoard(+1);
+    PauseBoard(+1);
     mHoldsPause = true;
     if (Kit::gKitAppBase && Kit::gKitAppBase->mWidgetManager) {
         const Kit::WidgetManager* manager = Kit::gKitAppBase->mWidgetManager.get();
@@ -100,7 +100,7 @@ CMainDialog::~CMainDialog()
 {
     // A menu that never ended (replaced by another of its id, or taken away at shut-down) lets the board go.
     if (mHoldsPause)
-        Menus::PauseBoard(-1);
+        PauseBoard(-1);
 }
 
 void CMainDialog::Update()
@@ -144,7 +144,7 @@ void CMainDialog::StartScreenSaver()
 {
     mScreenSaverActive = true;
     mMouseLookOverride.Begin();
-    Menus::PauseBoard(-1);
+    PauseBoard(-1);
     mHoldsPause = false;
     for (Kit::Widget* child : mWidgets)
         child->mVisible = false;
@@ -164,7 +164,7 @@ void CMainDialog::ResetIdle()
 {
     if (mScreenSaverActive) {
         mScreenSaverActive = false;
-        Menus::PauseBoard(+1);
+        PauseBoard(+1);
         mHoldsPause = true;
         for (Kit::Widget* child : mWidgets)
             child->mVisible = true;
@@ -188,7 +188,8 @@ void CMainDialog::DrawBackdrop(Kit::Graphics* g)
 {
     if (IsBlackedOut())
         return;
-    Menus::DrawBoardBackground(g, mWidth, mHeight);
+    if (gBoard)
+        gBoard->DrawBackground(g, false);
     Starfield::Draw(Vector2(0.0f, mBackdropScroll), g);
     g->mColorizeImages = true;
     FillColored(g, Kit::Color(2, 7, 39, 64), GetRect().mX, GetRect().mY, mWidth, mHeight);
@@ -240,7 +241,7 @@ void CMainDialog::EndDialog(const std::string& name)
 void CMainDialog::FinishDialog(const std::string& name)
 {
     if (mHoldsPause)
-        Menus::PauseBoard(-1);
+        PauseBoard(-1);
     mHoldsPause = false;
     if (Kit::gKitAppBase)
         Kit::gKitAppBase->KillDialog(this);

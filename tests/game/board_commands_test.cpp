@@ -118,6 +118,8 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
     bool checkedLoading = false;
     size_t next = 0;
     bool levelSelect = false;
+    bool menuSeen = false;
+    bool menuClosed = false;
     game.HoldLoads(true);
     game.CloseWhen([&](CGameApp& app) {
         CBoard& board = *app.GetBoard();
@@ -134,6 +136,16 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
         }
         if (board.GetLoadState() == ELS_Loading)
             return false;
+        // The main menu holds the board paused over the menu level: the steps start without it.
+        if (!menuClosed) {
+            if (app.GetDialog(Menus::kMainMenuId)) {
+                menuSeen = true;
+                app.KillDialog(Menus::kMainMenuId);
+            } else if (menuSeen && gMenuPause == 0) {
+                menuClosed = true;
+            }
+            return false;
+        }
         if (next < steps.size()) {
             const Step& step = steps[next++];
             step.act(app, board);

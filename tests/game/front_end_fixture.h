@@ -5,6 +5,7 @@
 
 #include "framework/widgets/edit_widget.h"
 #include "framework/widgets/list_widget.h"
+#include "space/flow/board.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
@@ -47,9 +48,9 @@ protected:
             mApp.KillDialog(id);
         Update();
         // Every menu gave its request back, whether it ended or was deleted.
-        EXPECT_EQ(Menus::GetMenuPauseCount(), 0);
-        while (Menus::GetMenuPauseCount() != 0)
-            Menus::PauseBoard(Menus::GetMenuPauseCount() > 0 ? -1 : +1);
+        EXPECT_EQ(gMenuPause, 0);
+        while (gMenuPause != 0)
+            PauseBoard(gMenuPause > 0 ? -1 : +1);
         PlayerProfile::CreateTables();
         PlayerProfile::LastActive = -1;
         gLevelList.clear();

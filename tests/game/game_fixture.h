@@ -65,8 +65,9 @@ inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string
     game.WriteData("cursor_arrow.tga", Tga(8, 8));
     game.WriteData("no_data.tga", Tga(8, 8));
     WriteFonts(game, "europe");
-    // The front-end menus open over the menu level.
-    for (const char* layout : {"main_menu2.xml", "level_select.xml", "messagebox2.xml", "mm2_msgbox.xml"})
+    // The front-end menus open over the menu level; the HUD is there from the board's start.
+    for (const char* layout :
+         {"main_menu2.xml", "level_select.xml", "messagebox2.xml", "mm2_msgbox.xml", "score.xml"})
         game.WriteData(layout, RepositoryData(layout));
 }
 
