@@ -98,4 +98,7 @@ Sprites = {
   -- The drone's trail sprites, plain and enraged.
   { Kind = "particle_anim", Name = "drone_sl", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
   { Kind = "particle_anim", Name = "drone_slr", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
+  -- The orbit preview: the dots of the path the drone would fly, while linked and after a release.
+  { Kind = "dot", Name = "orbit_hint_hold", Format = "png", Width = 10, Height = 10, Color = { 0.55, 1.0, 0.95 } },
+  { Kind = "dot", Name = "orbit_hint_release", Format = "png", Width = 8, Height = 8, Color = { 1.0, 0.95, 0.7 } },
 }
