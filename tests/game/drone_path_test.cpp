@@ -159,11 +159,8 @@ TEST_F(DronePathTest, MovementHistoryRecordsTheDronePathEachTickAndForgetsItOnRe
 {
     auto* history = dynamic_cast<CoMovementHistory*>(mDrone->GetComponents()[2]);
     ASSERT_NE(history, nullptr);
-    {
-        KitTest::ReportRecorder reports;
-        EXPECT_EQ(history->GetPoint(5.0f), mDrone->GetPos()); // nothing stored yet: the drone itself
-        EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"PathBuf.size()"});
-    }
+    EXPECT_EQ(history->GetPoint(5.0f), mDrone->GetPos()); // nothing stored yet: the drone itself
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"PathBuf.size()"});
     Fly({0, 0});
     Fly({100, 0});
     EXPECT_EQ(history->GetHistory().Count, 101);
@@ -241,11 +238,10 @@ TEST_F(DronePathTest, AFirstColourWithoutPointsAppliesAtOnce)
 
 TEST_F(DronePathTest, AMissingTrailDefinitionIsAFailedCheck)
 {
-    KitTest::ReportRecorder reports;
     mLook->mLook.RageTrail = true;
     Animation::AniDefs.erase("drone_slr");
     Fly({0, 0});
-    EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"Ani"});
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"Ani"});
 }
 
 // ---- tail ------------------------------------------------------------------------------------------------------
@@ -335,10 +331,9 @@ TEST_F(TailTest, AHandOverKeepsTheChainInPlaceAndOutOfRangeIndicesAreChecked)
     EXPECT_FLOAT_EQ(mTail.GetLinks()[0].Spacing, spacing + 50.0f);
     EXPECT_EQ(mTail.GetLinks()[0].TargetSpacing, 70.0f);
 
-    KitTest::ReportRecorder reports;
     EXPECT_EQ(mTail.Get(1), nullptr);
     EXPECT_EQ(mTail.Get(-1), nullptr);
-    EXPECT_EQ(KitTest::ReportRecorder::Messages(),
+    EXPECT_EQ(TakeReports(),
               (std::vector<std::string>{"idx >= 0 && idx < Tail.size()", "idx >= 0 && idx < Tail.size()"}));
 }
 
