@@ -275,7 +275,10 @@ int main(int argc, char** argv)
     for (const auto& [name, rate] : reporter.mRates)
         std::printf("  %-32s %9.1f\n", name.c_str(), rate);
 
-    // Our blits against pixman's nearest operation on the same full-screen buffers.
+    // Our blits against pixman's nearest operation on the same full-screen buffers. The additive
+    // blits weigh each channel of a straight-alpha source by its alpha (and the coloured one by the
+    // colour too) before the saturating add; pixman's ADD takes a premultiplied source and only
+    // adds, so it does one multiply (two) per channel less on the same bytes.
     const std::pair<const char*, const char*> pairs[] = {
         {"Blt/opaque_dest", "pixman/OVER"},   {"Blt/alpha_dest", "pixman/OVER"},
         {"Blt/coloured", "pixman/OVER_ca_mask"}, {"BltAdditive/white", "pixman/ADD"},

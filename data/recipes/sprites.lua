@@ -99,6 +99,23 @@ Sprites = {
   -- the rage trail, hot.
   { Kind = "starter", Name = "drone_sl", Width = 64, Height = 64, Frames = 12, Color = { 0.85, 0.95, 1.0 } },
   { Kind = "starter", Name = "drone_slr", Width = 64, Height = 64, Frames = 12, Color = { 1.0, 0.5, 0.35 } },
+  -- The HUD's bars, one picture a cell (the HUD stacks them upwards): shield segments 12x8 on a 10-pixel step,
+  -- rage cells 8x3 (in a clear pixel of margin) on a 5-pixel step. The light-blue and red segments are overlays
+  -- the HUD fades.
+  { Kind = "hud_bar", Name = "shield_bar_blue", Format = "png", Width = 12, Height = 8, Fill = 0.9,
+    Color = { 0.2, 0.6, 1.0 } },
+  { Kind = "hud_bar", Name = "shield_bar_empty", Format = "png", Width = 12, Height = 8, Fill = 0.45,
+    Color = { 0.12, 0.16, 0.3 } },
+  { Kind = "hud_bar", Name = "shield_bar_lightblue", Format = "png", Width = 12, Height = 8, Fill = 1.0,
+    Color = { 0.65, 0.92, 1.0 } },
+  { Kind = "hud_bar", Name = "shield_bar_red", Format = "png", Width = 12, Height = 8, Fill = 1.0,
+    Color = { 1.0, 0.2, 0.25 } },
+  { Kind = "hud_bar", Name = "rage_bar_blue", Format = "png", Width = 10, Height = 5, Margin = 1, Fill = 0.9,
+    Color = { 0.25, 0.55, 1.0 } },
+  { Kind = "hud_bar", Name = "rage_bar_orange", Format = "png", Width = 10, Height = 5, Margin = 1, Fill = 1.0,
+    Color = { 1.0, 0.55, 0.1 } },
+  { Kind = "hud_bar", Name = "rage_bar_empty", Format = "png", Width = 10, Height = 5, Margin = 1, Fill = 0.45,
+    Color = { 0.12, 0.16, 0.3 } },
   -- The orbit preview: the dots of the path the drone would fly, while linked and after a release.
   { Kind = "dot", Name = "orbit_hint_hold", Format = "png", Width = 10, Height = 10, Color = { 0.55, 1.0, 0.95 } },
   { Kind = "dot", Name = "orbit_hint_release", Format = "png", Width = 8, Height = 8, Color = { 1.0, 0.95, 0.7 } },

@@ -349,39 +349,52 @@ inline __m128i AddKeepAlpha(__m128i dv, __m128i lo, __m128i hi)
 #endif
 
 #if KIT_SIMD_AVX2
-// What A2 (or A4 with the premultiplied colour p16, when kColoured) adds for four pixels held as
-// 16-bit lanes.
+// What A2 (or A4 with the premultiplied colour, when kColoured) adds to eight pixels, worked in
+// the 16-bit halves of each pixel's lane without unpacking: blue and red in one set, green (and
+// the alpha, whose factor is 0) in the other. pEven holds blue's and red's factors, pOdd green's
+// and 0. Each channel is one high product by the source alpha sA, which the byte shuffles place:
+// A2 blue and red (s × 256 × sA) >> 16 = (s × sA) >> 8, green (g × 256 × sA × 256) >> 16 with its
+// high byte kept; A4 red (s × p × sA) >> 16, blue the same with the low byte of s × p cleared,
+// green ((g × p × sA × 256) >> 16) with its high byte kept.
 template <bool kColoured>
-KIT_TARGET_AVX2 inline __m256i AddAlphaHalf8(__m256i s16, __m256i p16)
+KIT_TARGET_AVX2 inline __m256i AddedAlpha8(__m256i sv, __m256i pEven, __m256i pOdd)
 {
-    __m256i sa = BroadcastAlpha16x8(s16);
-    if (!kColoured)
-        return _mm256_srli_epi16(_mm256_mullo_epi16(s16, sa), 8);  // (s * sA) >> 8
-    __m256i sp = _mm256_mullo_epi16(s16, p16);                      // s * p <= 255 * 255
-    __m256i joint = _mm256_mulhi_epu16(sp, sa);                     // (s * p * sA) >> 16
-    __m256i apart = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sp, 8), sa), 8);
-    return _mm256_blendv_epi8(joint, apart, BlueLanes16x8());
+    // sA in both halves of each lane, and sA × 256 in the low half only.
+    const __m256i alphaBoth = _mm256_shuffle_epi8(
+        sv, _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
+                             3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1));
+    const __m256i alphaHigh = _mm256_shuffle_epi8(
+        sv, _mm256_setr_epi8(-1, 3, -1, -1, -1, 7, -1, -1, -1, 11, -1, -1, -1, 15, -1, -1,  //
+                             -1, 3, -1, -1, -1, 7, -1, -1, -1, 11, -1, -1, -1, 15, -1, -1));
+    const __m256i green = _mm256_set1_epi32(0xFF00);
+    if (!kColoured) {
+        const __m256i blueRed = _mm256_mulhi_epu16(_mm256_slli_epi16(sv, 8), alphaBoth);
+        const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(sv, green), alphaHigh);  // g × sA
+        return _mm256_or_si256(blueRed, _mm256_and_si256(g, green));
+    }
+    const __m256i blueLow = _mm256_set1_epi32(static_cast<int>(0xFFFFFF00u));
+    const __m256i blueRed = _mm256_mullo_epi16(_mm256_and_si256(sv, _mm256_set1_epi32(0x00FF00FF)), pEven);
+    const __m256i g = _mm256_mullo_epi16(_mm256_srli_epi16(sv, 8), pOdd);
+    return _mm256_or_si256(_mm256_mulhi_epu16(_mm256_and_si256(blueRed, blueLow), alphaBoth),
+                           _mm256_and_si256(_mm256_mulhi_epu16(g, alphaHigh), green));
 }
 
-// The additive blend with alpha (A2, or A4 with the premultiplied colour pv when kColoured) eight
+// The additive blend with alpha (A2, or A4 with the premultiplied colour p when kColoured) eight
 // pixels at a time up to the last whole eight of n; returns the pixels done. Eight transparent
 // source pixels add nothing; the destination alpha stays.
 template <bool kColoured>
-KIT_TARGET_AVX2 int32_t AddAlphaRowAvx2(__m128i pvx, uint32_t* d, const uint32_t* s, int32_t n)
+KIT_TARGET_AVX2 int32_t AddAlphaRowAvx2(const Channels& p, uint32_t* d, const uint32_t* s, int32_t n)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i pv = _mm256_broadcastsi128_si256(pvx);
+    const __m256i pEven = _mm256_set1_epi32(static_cast<int>(p.b | (p.r << 16)));
+    const __m256i pOdd = _mm256_set1_epi32(static_cast<int>(p.g));
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         if (_mm256_testz_si256(sv, alphaMask))
             continue;
-        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        __m256i add = _mm256_packus_epi16(AddAlphaHalf8<kColoured>(_mm256_unpacklo_epi8(sv, zero), pv),
-                                          AddAlphaHalf8<kColoured>(_mm256_unpackhi_epi8(sv, zero), pv));
-        __m256i sum = _mm256_adds_epu8(dv, _mm256_andnot_si256(alphaMask, add));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sum);
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_adds_epu8(dv, AddedAlpha8<kColoured>(sv, pEven, pOdd)));
     }
     return i;
 }
@@ -395,7 +408,7 @@ void A2Row(const uint8_t* table, uint32_t* d, const uint32_t* s, int32_t n)
     const __m128i zero = _mm_setzero_si128();
 #if KIT_SIMD_AVX2
     if (Avx2Enabled())
-        i = AddAlphaRowAvx2<false>(zero, d, s, n);
+        i = AddAlphaRowAvx2<false>(Channels{}, d, s, n);
 #endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
@@ -445,7 +458,7 @@ void A4Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
     };
 #if KIT_SIMD_AVX2
     if (Avx2Enabled())
-        i = AddAlphaRowAvx2<true>(pv, d, s, n);
+        i = AddAlphaRowAvx2<true>(p, d, s, n);
 #endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);

@@ -63,12 +63,36 @@ inline bool HasByteChannels(const Target& t)
            (t.mRedMask | t.mGreenMask | t.mBlueMask) == (0xFFu << t.mRedShift | 0xFFu << t.mGreenShift | 0xFFu << t.mBlueShift);
 }
 
+#if KIT_SIMD_AVX2
+// AddSaturateBytes eight pixels at a time up to the last whole eight of n; returns the pixels done.
+template <bool kConstant>
+KIT_TARGET_AVX2 inline int32_t AddSaturateBytesAvx2(uint32_t* d, const uint32_t* add, uint32_t constant,
+                                                    uint32_t colourMask, int32_t n)
+{
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(colourMask));
+    const __m256i c = _mm256_and_si256(_mm256_set1_epi32(static_cast<int>(constant)), keep);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i)), keep);
+        const __m256i av =
+            kConstant ? c : _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(add + i)), keep);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_adds_epu8(dv, av));
+    }
+    return i;
+}
+#endif
+
 // d[i] = the three channel bytes (colourMask) of d[i] plus add[i] (or plus the constant when add is
 // null), each saturated at 255; the other byte becomes 0. The same as T[ch(d) + ch(add)] << s per
 // channel for 8-bit channels.
 inline void AddSaturateBytes(uint32_t* d, const uint32_t* add, uint32_t constant, uint32_t colourMask, int32_t n)
 {
     int32_t i = 0;
+#if KIT_SIMD_AVX2
+    if (PixelOps::Avx2Enabled())
+        i = add ? AddSaturateBytesAvx2<false>(d, add, constant, colourMask, n)
+                : AddSaturateBytesAvx2<true>(d, add, constant, colourMask, n);
+#endif
 #if KIT_SIMD_SSE2
     const __m128i keep = _mm_set1_epi32(static_cast<int>(colourMask));
     const __m128i c = _mm_and_si128(_mm_set1_epi32(static_cast<int>(constant)), keep);

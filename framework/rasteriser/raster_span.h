@@ -52,6 +52,44 @@ inline int32_t StepOn(int32_t q, int32_t step, int32_t n)
     return static_cast<int32_t>(static_cast<uint32_t>(q) + static_cast<uint32_t>(step) * static_cast<uint32_t>(n));
 }
 
+// The source term of a texel and its coverage as WriteTerm takes them. A filtered texel (a
+// bilinear sample) holds a premultiplied colour and its coverage in the alpha byte; a point-sampled
+// one a straight colour. The colour is modulated by k when Modulate, and then scaled by k's alpha
+// (filtered) or by the coverage (point-sampled, unless opaque). The coverage is the texel alpha
+// with TexelAlpha (none at 8 or below), 255 without, times k's alpha / 256 when Modulate; opaque at
+// 240 and above.
+template <bool Filter, bool TexelAlpha, bool Modulate>
+inline int32_t TexelTerm(uint32_t texel, const RasterColor& k, uint32_t& term)
+{
+    const uint32_t t = TexelAlpha ? texel >> 24 : 255u;
+    if (TexelAlpha && t <= 8) {
+        term = 0;
+        return kNoTerm;
+    }
+    uint32_t rgb = texel & 0x00FFFFFFu;
+    uint32_t coverage = t;
+    if constexpr (Modulate) {
+        const uint32_t ma = static_cast<uint32_t>(k.a);
+        rgb = ModulateChannels(rgb, static_cast<uint32_t>(k.r), static_cast<uint32_t>(k.g), static_cast<uint32_t>(k.b));
+        if constexpr (Filter)
+            rgb = ScaleChannels(rgb, ma);  // premultiplied: scaled by the alpha as well
+        coverage = (t * ma) >> 8;
+    }
+    if (coverage >= 240) {
+        term = rgb;
+        return kOpaqueTerm;
+    }
+    term = Filter ? rgb : ScaleChannels(rgb, coverage);
+    return static_cast<int32_t>(coverage);
+}
+
+// The texel at (u, v): a bilinear sample (Filter) or the point-sampled texel.
+template <bool Filter>
+inline uint32_t SampleTexel(const RasterTexture& tex, uint32_t u, uint32_t v)
+{
+    return Filter ? BilinearSample(tex, u, v) : FetchTexel(tex, u, v);
+}
+
 // The kernels, once for each instruction set: the AVX2 copy is compiled for AVX2 alone.
 #if KIT_SIMD_SSE2
 namespace SpanSse2 {
@@ -129,6 +167,57 @@ inline void TermSpan32(uint32_t* p, const uint32_t* term, const int32_t* s, int3
 #endif
     for (; i < n; ++i)
         WriteTerm<Group>(p + i, term[i], s[i]);
+}
+
+// The texels (SampleTexel) at (u + i × du, v + i × dv) for i = 0 .. n - 1, into out: whole vectors
+// with SIMD where it is on, the rest pixel by pixel.
+template <bool Filter>
+inline void SampleSpan32(const RasterTexture& tex, int32_t u, int32_t v, int32_t du, int32_t dv, uint32_t* out,
+                         int32_t n)
+{
+    int32_t i = 0;
+#if KIT_SIMD_SSE2
+    i = PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+            return SpanAvx2::SampleSpan<Filter>(tex, StepOn(u, du, first), StepOn(v, dv, first), du, dv, out + first,
+                                                count);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) {
+            return SpanSse2::SampleSpan<Filter>(tex, StepOn(u, du, first), StepOn(v, dv, first), du, dv, out + first,
+                                                count);
+        });
+#endif
+    for (; i < n; ++i)
+        out[i] = SampleTexel<Filter>(tex, static_cast<uint32_t>(StepOn(u, du, i)), static_cast<uint32_t>(StepOn(v, dv, i)));
+}
+
+// The terms and coverages (TexelTerm) of n texels: whole vectors with SIMD where it is on, the rest
+// pixel by pixel.
+template <bool Filter, bool TexelAlpha, bool Modulate>
+inline void TexelTerms32(const uint32_t* texel, const RasterColor& k, uint32_t* term, int32_t* cover, int32_t n)
+{
+    int32_t i = 0;
+#if KIT_SIMD_SSE2
+    i = PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+            return SpanAvx2::TexelTerms<Filter, TexelAlpha, Modulate>(texel + first, k, term + first, cover + first, count);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) {
+            return SpanSse2::TexelTerms<Filter, TexelAlpha, Modulate>(texel + first, k, term + first, cover + first, count);
+        });
+#endif
+    for (; i < n; ++i)
+        cover[i] = TexelTerm<Filter, TexelAlpha, Modulate>(texel[i], k, term[i]);
 }
 
 }  // namespace Kit::RasterPixel

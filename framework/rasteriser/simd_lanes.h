@@ -30,6 +30,19 @@ struct Sse2 {
     static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
     static V Gt(V a, V b) { return _mm_cmpgt_epi32(a, b); }
+    static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
+    template <int N>
+    static V Sra(V a) { return _mm_srai_epi32(a, N); }
+    // (a × b) >> 16 of 16-bit values held in 32-bit lanes (the top halves zero).
+    static V MulHi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    // base[index] for each lane; every index must be in bounds.
+    static V Gather(const uint32_t* base, V index)
+    {
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<V*>(at), index);
+        return _mm_setr_epi32(static_cast<int32_t>(base[at[0]]), static_cast<int32_t>(base[at[1]]),
+                              static_cast<int32_t>(base[at[2]]), static_cast<int32_t>(base[at[3]]));
+    }
     static V Eq(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     template <int N>
     static V Shr(V a) { return _mm_srli_epi32(a, N); }
@@ -109,6 +122,14 @@ struct Avx2 {
     KIT_TARGET_AVX2 static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
     KIT_TARGET_AVX2 static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     KIT_TARGET_AVX2 static V Gt(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
+    KIT_TARGET_AVX2 static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+    template <int N>
+    KIT_TARGET_AVX2 static V Sra(V a) { return _mm256_srai_epi32(a, N); }
+    KIT_TARGET_AVX2 static V MulHi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    KIT_TARGET_AVX2 static V Gather(const uint32_t* base, V index)
+    {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4);
+    }
     KIT_TARGET_AVX2 static V Eq(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     template <int N>
     KIT_TARGET_AVX2 static V Shr(V a) { return _mm256_srli_epi32(a, N); }

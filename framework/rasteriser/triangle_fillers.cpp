@@ -83,40 +83,16 @@ inline int32_t ShadeTexel(const Values<F>& q, const RasterTexture& tex, const Ra
 {
     uint32_t u = static_cast<uint32_t>(q[0]);
     uint32_t v = static_cast<uint32_t>(q[1]);
-    uint32_t texel = F::kFilter ? BilinearSample(tex, u, v) : FetchTexel(tex, u, v);
-    uint32_t t = F::kTexelAlpha ? texel >> 24 : 255u;
-    if constexpr (F::kTexelAlpha) {
-        if (t <= 8) {
-            term = 0;
-            return kNoTerm;
-        }
+    // Vertex colours modulate like the constant colour, from their clamped interpolants.
+    RasterColor m = k;
+    if constexpr (F::kVertexColors) {
+        m.a = static_cast<int32_t>(ClampChannel(static_cast<uint32_t>(q[2])) >> 16);
+        m.r = static_cast<int32_t>(ClampChannel(static_cast<uint32_t>(q[3])) >> 16);
+        m.g = static_cast<int32_t>(ClampChannel(static_cast<uint32_t>(q[4])) >> 16);
+        m.b = static_cast<int32_t>(ClampChannel(static_cast<uint32_t>(q[5])) >> 16);
     }
-    uint32_t rgb = texel & 0x00FFFFFFu;
-    uint32_t coverage = t;
-    if constexpr (F::kVertexColors || F::kModulate) {
-        uint32_t ma, mr, mg, mb;
-        if constexpr (F::kVertexColors) {
-            ma = ClampChannel(static_cast<uint32_t>(q[2])) >> 16;
-            mr = ClampChannel(static_cast<uint32_t>(q[3])) >> 16;
-            mg = ClampChannel(static_cast<uint32_t>(q[4])) >> 16;
-            mb = ClampChannel(static_cast<uint32_t>(q[5])) >> 16;
-        } else {
-            ma = static_cast<uint32_t>(k.a);
-            mr = static_cast<uint32_t>(k.r);
-            mg = static_cast<uint32_t>(k.g);
-            mb = static_cast<uint32_t>(k.b);
-        }
-        rgb = ModulateChannels(rgb, mr, mg, mb);
-        if constexpr (F::kFilter)
-            rgb = ScaleChannels(rgb, ma);  // premultiplied: scaled by the alpha as well
-        coverage = (t * ma) >> 8;
-    }
-    if (coverage >= 240) {
-        term = rgb;
-        return kOpaqueTerm;
-    }
-    term = F::kFilter ? rgb : ScaleChannels(rgb, coverage);
-    return static_cast<int32_t>(coverage);
+    return TexelTerm<F::kFilter, F::kTexelAlpha, F::kVertexColors || F::kModulate>(SampleTexel<F::kFilter>(tex, u, v),
+                                                                                   m, term);
 }
 
 // Shades one pixel from its interpolants and writes it with the destination's writer.
@@ -249,6 +225,23 @@ void FillTriangle(const RasterVertex* vertices, void* bits, int32_t pitch, const
                     if constexpr (!F::kTextured && F::kGroup < 2) {
                         GouraudSpan32<F::kGroup>(p, static_cast<int32_t>(endCol - startCol), q.data(),
                                                  pixelStep.data());
+                    } else if constexpr (F::kGroup < 2 && !F::kVertexColors &&
+                                         (F::kFilter || F::kTexelAlpha || F::kModulate)) {
+                        // Samples, then terms, then pixels, a piece at a time, each in vectors.
+                        constexpr int32_t kPiece = 64;
+                        uint32_t texels[kPiece];
+                        uint32_t terms[kPiece];
+                        int32_t cover[kPiece];
+                        for (int64_t left = endCol - startCol; left > 0;) {
+                            const int32_t m = static_cast<int32_t>(std::min<int64_t>(left, kPiece));
+                            SampleSpan32<F::kFilter>(tex, q[0], q[1], pixelStep[0], pixelStep[1], texels, m);
+                            TexelTerms32<F::kFilter, F::kTexelAlpha, F::kModulate>(texels, k, terms, cover, m);
+                            TermSpan32<F::kGroup>(p, terms, cover, m);
+                            q[0] = StepOn(q[0], pixelStep[0], m);
+                            q[1] = StepOn(q[1], pixelStep[1], m);
+                            p += m;
+                            left -= m;
+                        }
                     } else if constexpr (F::kGroup < 2 && (F::kTexelAlpha || F::kVertexColors || F::kModulate)) {
                         // Terms shaded a piece at a time, then written to the pixels together.
                         constexpr int32_t kPiece = 64;

@@ -45,16 +45,20 @@ const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
 // The sound names the code plays (the start-up screens' skip button, the level objects, the level end); each
 // is "sound/<name>" in the set.
 const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust", "start", "magnet_star_begin",
-                               "magnet_star_end", "time_out", "failed", "health_warning", "bonus0",
-                               "drone_damage1", "drone_damage2", "drone_damage3", "drone_damage4", "player_death",
-                               "link_break", "retarget0", "retarget1", "link_no_target", "collision_bounce",
-                               "bounce0", "bounce1", "slide", "bounce_simple_ramp"};
+                               "magnet_star_end", "time_out", "failed", "good", "amazing", "fabulous", "miracle",
+                               "health_warning", "bonus0", "drone_damage1", "drone_damage2", "drone_damage3",
+                               "drone_damage4", "player_death", "link_break", "retarget0", "retarget1",
+                               "link_no_target", "collision_bounce", "bounce0", "bounce1", "slide",
+                               "bounce_simple_ramp"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
                                        "dron",        "player_debris", "drone_sl",   "drone_slr"};
-// The pictures the code looks up by name (the mirrored flash's quarter, the orbit preview's dots).
-const char* const kCodePictures[] = {"bigboom4", "orbit_hint_hold", "orbit_hint_release"};
+// The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the orbit preview's
+// dots).
+const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
+                                     "shield_bar_red",  "rage_bar_blue",   "rage_bar_orange",  "rage_bar_empty",
+                                     "orbit_hint_hold", "orbit_hint_release"};
 // The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
 // for the first; each is "<folder>/<name>.lua" in the set.
 const std::pair<const char*, const char*> kCodeParticles[] = {
@@ -89,6 +93,13 @@ const SLayoutNeeds kLayouts[] = {
     {"help.xml", {}, {"resume_game", "ingame_menu"}, "resume_game", true},
     {"mouse_help.xml", {}, {"resume_game", "ingame_menu"}, "", true},
     {"tutorial_level_complete.xml", {}, {"next_level", "restart_level", "main_menu"}, "", false},
+    {"score.xml", {"score_group"}, {}, "", false},
+};
+// Panels the code writes texts into, by layout file: each must be a "text" element.
+const std::map<std::string, std::vector<std::string>> kTextPanels = {
+    {"score.xml",
+     {"score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill", "warning", "bonus",
+      "goal_hint", "level_name", "tutorial_hint", "progress_hint"}},
 };
 
 // Records the controls a layout makes and their attributes, as a layout dialog's factory sees them.
@@ -575,6 +586,14 @@ struct SChecker {
         for (const std::string& id : needs.panels)
             if (!layout->FindPanel(id))
                 Problem("layout " + file + ": no panel '" + id + "'");
+        const auto textPanels = kTextPanels.find(file);
+        for (const std::string& id : textPanels == kTextPanels.end() ? std::vector<std::string>{} : textPanels->second) {
+            auto* panel = static_cast<UI::CPanel*>(layout->FindPanel(id));
+            if (!panel)
+                Problem("layout " + file + ": no panel '" + id + "'");
+            else if (panel->GetElementName() != "text")
+                Problem("layout " + file + ": panel '" + id + "' is a '" + panel->GetElementName() + "', not a text");
+        }
         auto find = [&](const std::string& name) -> const SControlRecorder::SControl* {
             for (const auto& control : factory.controls)
                 if (control.name == name && control.type == "button")

@@ -95,6 +95,97 @@ void CheckTermSpans(uint32_t seed)
     }
 }
 
+// A coordinate in texels × 65536 mostly within a texel or two of the texture (size texels wide),
+// sometimes anywhere; and a step of up to a quarter or two texels a pixel, or any.
+int32_t RandomCoordinate(std::mt19937& rng, int32_t size)
+{
+    if (rng() % 8 == 0)
+        return static_cast<int32_t>(rng());
+    return static_cast<int32_t>(rng() % static_cast<uint32_t>((size + 4) << 16)) - (2 << 16);
+}
+
+int32_t RandomTexelStep(std::mt19937& rng)
+{
+    switch (rng() % 8) {
+    case 0:
+        return static_cast<int32_t>(rng());
+    case 1:
+    case 2:
+        return static_cast<int32_t>(rng() % 0x40000) - 0x20000;
+    default:
+        return static_cast<int32_t>(rng() % 0x8000) - 0x4000;  // magnified, as most sprites are
+    }
+}
+
+template <bool Filter>
+void CheckSampleSpans(uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 3000; ++round) {
+        // Textures down to one texel, with every alpha (opaque, clear and between).
+        const int32_t width = 1 + static_cast<int32_t>(rng() % 24), height = 1 + static_cast<int32_t>(rng() % 24);
+        std::vector<uint32_t> texels(static_cast<size_t>(width * height));
+        for (uint32_t& t : texels) {
+            t = rng();
+            if (rng() % 3 == 0)
+                t |= 0xFF000000u;
+        }
+        const Kit::RasterTexture tex{texels.data(), width, width * height};
+        const int32_t u = RandomCoordinate(rng, width), v = RandomCoordinate(rng, height);
+        const int32_t du = RandomTexelStep(rng), dv = RandomTexelStep(rng);
+        const int32_t n = static_cast<int32_t>(rng() % 40);
+        std::vector<uint32_t> expected(static_cast<size_t>(n) + 1, 0xDEADBEEFu), out = expected;
+        for (int32_t i = 0; i < n; ++i)
+            expected[static_cast<size_t>(i)] = SampleTexel<Filter>(tex, static_cast<uint32_t>(StepOn(u, du, i)),
+                                                                   static_cast<uint32_t>(StepOn(v, dv, i)));
+        SampleSpan32<Filter>(tex, u, v, du, dv, out.data(), n);
+        ASSERT_EQ(out, expected) << "filter " << Filter << " round " << round << " n " << n;
+    }
+}
+
+TEST(RasterSpan, SampleSpansMatchTheTexelFormulas)
+{
+    CheckSampleSpans<true>(53);
+    CheckSampleSpans<false>(56);
+}
+
+template <bool Filter, bool TexelAlpha, bool Modulate>
+void CheckTexelTerms(uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 1000; ++round) {
+        const Kit::RasterColor k{static_cast<int32_t>(rng() % 256), static_cast<int32_t>(rng() % 256),
+                                 static_cast<int32_t>(rng() % 256), static_cast<int32_t>(rng() % 256)};
+        const int32_t n = static_cast<int32_t>(rng() % 40);
+        std::vector<uint32_t> texels(static_cast<size_t>(n));
+        for (uint32_t& t : texels) {
+            // Alphas about the skip and the opaque thresholds as often as anywhere else.
+            const uint32_t kind = rng() % 3;
+            const uint32_t alpha = kind == 0 ? rng() % 16 : kind == 1 ? 232 + rng() % 24 : rng() % 256;
+            t = (alpha << 24) | (rng() & 0x00FFFFFFu);
+        }
+        std::vector<uint32_t> terms(static_cast<size_t>(n) + 1, 0xDEADBEEFu), expectedTerms = terms;
+        std::vector<int32_t> cover(static_cast<size_t>(n) + 1, 12345), expectedCover = cover;
+        for (size_t i = 0; i < texels.size(); ++i)
+            expectedCover[i] = TexelTerm<Filter, TexelAlpha, Modulate>(texels[i], k, expectedTerms[i]);
+        TexelTerms32<Filter, TexelAlpha, Modulate>(texels.data(), k, terms.data(), cover.data(), n);
+        ASSERT_EQ(terms, expectedTerms) << "filter " << Filter << " texel alpha " << TexelAlpha << " modulate "
+                                        << Modulate << " round " << round;
+        ASSERT_EQ(cover, expectedCover) << "filter " << Filter << " texel alpha " << TexelAlpha << " modulate "
+                                        << Modulate << " round " << round;
+    }
+}
+
+TEST(RasterSpan, TexelTermsMatchThePixelFormula)
+{
+    // Every combination the fillers shade in vectors.
+    CheckTexelTerms<true, true, false>(54);
+    CheckTexelTerms<true, true, true>(55);
+    CheckTexelTerms<false, true, false>(57);
+    CheckTexelTerms<false, true, true>(58);
+    CheckTexelTerms<false, false, true>(59);
+}
+
 TEST(RasterSpan, TermSpansMatchThePixelWriters)
 {
     CheckTermSpans<0>(51);
