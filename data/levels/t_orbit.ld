@@ -1,9 +1,18 @@
 -- The orbit test level: the launcher on the left, six stick points on a wide ring, twelve stars between
--- and around them, two crystals (one pushed 200 units back), a drifting band of rocks behind the play plane.
+-- and around them, two crystals (one pushed 200 units back), a drifting band of rocks behind the play plane,
+-- and below the ring a shelf of every kind of line.
 Splines = {
   { Name = "coll_border",
     Lines = {
       { {-1400, -1000, 0}, {1400, -1000, 0}, {1400, 1000, 0}, {-1400, 1000, 0}, Ids = {1, 1, 1, 1} },
+    },
+  },
+  -- A shelf under the ring with a run of every kind of line: the level ids 1 to 5, a line the drone passes
+  -- through (100) and a trigger (1500) the script hears about.
+  { Name = "coll_kinds",
+    Lines = {
+      { {-1050, -820, 0}, {-750, -820, 0}, {-450, -820, 0}, {-150, -820, 0}, {150, -820, 0}, {450, -820, 0},
+        {750, -820, 0}, {1050, -820, 0}, IsClosed = 0, Ids = {1, 2, 3, 4, 5, 100, 1500} },
     },
   },
 },

@@ -95,9 +95,10 @@ Sprites = {
   -- The drone: 12 frames of its spin (six repeats make one turn of the world), and its fragments.
   { Kind = "starter", Name = "dron", Width = 64, Height = 64, Frames = 12, Color = { 0.6, 1.0, 0.95 } },
   { Kind = "particle_anim", Name = "player_debris", Width = 32, Height = 32, Frames = 8, Shape = "spark" },
-  -- The drone's trail sprites, plain and enraged.
-  { Kind = "particle_anim", Name = "drone_sl", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
-  { Kind = "particle_anim", Name = "drone_slr", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
+  -- The drone's trail images: its silhouette in the drone's 12 frames, light (the trail tints it) and, for
+  -- the rage trail, hot.
+  { Kind = "starter", Name = "drone_sl", Width = 64, Height = 64, Frames = 12, Color = { 0.85, 0.95, 1.0 } },
+  { Kind = "starter", Name = "drone_slr", Width = 64, Height = 64, Frames = 12, Color = { 1.0, 0.5, 0.35 } },
   -- The HUD's bars, one picture a cell (the HUD stacks them upwards): shield segments 12x8 on a 10-pixel step,
   -- rage cells 8x3 (in a clear pixel of margin) on a 5-pixel step. The light-blue and red segments are overlays
   -- the HUD fades.
@@ -122,4 +123,7 @@ Sprites = {
   { Kind = "logo", Name = "zv_logo", Format = "png", Width = 200, Height = 120,
     Color = { 0.3, 0.85, 1.0 }, Accent = { 1.0, 0.45, 0.9 } },
   { Kind = "medal_small", Name = "medals_small", Width = 24, Height = 24 },
+  -- The orbit preview: the dots of the path the drone would fly, while linked and after a release.
+  { Kind = "dot", Name = "orbit_hint_hold", Format = "png", Width = 10, Height = 10, Color = { 0.55, 1.0, 0.95 } },
+  { Kind = "dot", Name = "orbit_hint_release", Format = "png", Width = 8, Height = 8, Color = { 1.0, 0.95, 0.7 } },
 }

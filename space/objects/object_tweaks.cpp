@@ -5,6 +5,8 @@
 #include "space/objects/player_core.h"
 #include "space/objects/player_start.h"
 #include "space/objects/star.h"
+#include "space/objects/tail.h"
+#include "space/objects/trail.h"
 
 namespace {
 void RegisterFloat(const char* key, float* variable, const char* group)
@@ -29,4 +31,9 @@ void RegisterObjectTweaks()
     RegisterFloat("PlayerCollisionR", &gPlayerCollisionR, "Player");
     RegisterFloat("DamageBlur", &gDamageBlur, "Player");
     RegisterTweak("DamageBlurColor", Tweak::CreateTweakValue(&gDamageBlurColor), TweakRegistry())->Group = "";
+    RegisterFloat("TailInterval", &gTailInterval, "");
+    RegisterTweak("DisableTrail", Tweak::CreateTweakValue(&gDisableTrail), TweakRegistry())->Group = "LOD";
+    RegisterFloat("TrailMinSpawnRate", &gTrailMinSpawnRate, "Player");
+    RegisterFloat("TrailSpawnRateAt1000", &gTrailSpawnRateAt1000, "Player");
+    RegisterFloat("MinTrailSpawnSpeed", &gMinTrailSpawnSpeed, "Player");
 }

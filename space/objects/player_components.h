@@ -4,6 +4,7 @@
 #pragma once
 
 #include "space/objects/compound_entity.h"
+#include "space/objects/movement_history.h"
 #include "space/objects/player_interface.h"
 
 using CPlayerComponent = CComponent<CCompoundEntity>;
@@ -56,7 +57,6 @@ public:
 };
 
 // clang-format off
-class CoMovementHistory : public CQuietComponent { using CQuietComponent::CQuietComponent; };
 class CShield : public CQuietComponent { using CQuietComponent::CQuietComponent; };
 class CBerserk : public CTimedPowerUp { using CTimedPowerUp::CTimedPowerUp; };
 class CInvisibility : public CTimedPowerUp { using CTimedPowerUp::CTimedPowerUp; };

@@ -35,7 +35,7 @@ constexpr int kEndValueOutside = 2;
 
 } // namespace
 
-// ---- target arrow and trail -----------------------------------------------------------------------------
+// ---- target arrow ------------------------------------------------------------------------------------
 
 void STargetArrow::Update(const Vector2& player, const Vector2& target, float size)
 {
@@ -45,14 +45,6 @@ void STargetArrow::Update(const Vector2& player, const Vector2& target, float si
     Player = player;
     Target = target;
     Size = size;
-}
-
-void CTrail::Restart(const Vector2& pos, const char* definition)
-{
-    mStart = pos;
-    mDefinition = Animation::GetAniDef(definition);
-    CHECK(!mDefinition->IsNoData());
-    mLook = STrailLook();
 }
 
 // ---- core ------------------------------------------------------------------------------------------------
@@ -71,6 +63,7 @@ CUberPlayerComponent::CUberPlayerComponent(CCompoundPlayer* owner) : CComponent<
     mAnis[kArrow]->SetVisible(false);
     mAnis[kDotsBehind]->SetUpdateCallback(this, DrawDotsBehind);
     mAnis[kDotsFront]->SetUpdateCallback(this, DrawDotsFront);
+    mAnis[kTrail]->SetUpdateCallback(this, DrawTrail);
 
     std::unique_ptr<Physics::SBody> body = Physics::CreateBody(owner, gPlayerCollisionR);
     body->SetCollisionMask(1);
@@ -78,7 +71,7 @@ CUberPlayerComponent::CUberPlayerComponent(CCompoundPlayer* owner) : CComponent<
     body->SetBodyCollision(true);
     owner->Body = std::move(body);
 
-    mTail.Init(owner);
+    mTail.SetOwner(owner);
 }
 
 CUberPlayerComponent::~CUberPlayerComponent() = default;
@@ -98,6 +91,12 @@ void CUberPlayerComponent::DrawDotsFront(void* self, const Animation::SDrawConte
 {
     SDrawDotsMsg message{1, &context};
     static_cast<CUberPlayerComponent*>(self)->mOwner->Broadcast(PM_DrawDots, &message);
+}
+
+void CUberPlayerComponent::DrawTrail(void* self, const Animation::SDrawContext& context)
+{
+    const auto* core = static_cast<CUberPlayerComponent*>(self);
+    core->mTrail.Draw(context, core->mAnis[kDrone]->Frame);
 }
 
 void CUberPlayerComponent::OnMessage(int id, void* payload)
@@ -163,16 +162,14 @@ void CUberPlayerComponent::Reset()
     mArrow.PrevPlayer = mArrow.Player = mArrow.PrevTarget = mArrow.Target = pos;
     mArrow.Size = 0.0f;
 
-    mTrail.Restart(pos, "drone_sl");
+    mTrail.Restart(pos);
     mHealthWarnings = 0;
     Scene::AddDynamic(mOwner);
 }
 
 bool CUberPlayerComponent::Tick()
 {
-    STrailLook look;
-    mOwner->Broadcast(PM_TrailLook, &look);
-    mTrail.Update(look);
+    mTrail.Update(*mOwner, mOwner->GetPos(), mOwner->GetPrevPos(), mAnis[kDrone]->Frame);
     if (mHealth == 0)
         return true; // a dead drone only keeps its trail fading
 

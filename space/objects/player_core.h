@@ -7,6 +7,7 @@
 #include "space/objects/compound_entity.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/tail.h"
+#include "space/objects/trail.h"
 #include "space/world/animation.h"
 
 class CCompoundPlayer;
@@ -27,21 +28,6 @@ struct STargetArrow {
     float Size = 0.0f;
 
     void Update(const Vector2& player, const Vector2& target, float size);
-};
-
-// The drone's light trail: the definition it draws with and where it restarted.
-class CTrail {
-public:
-    // Restarts at the position with the named definition; a missing definition is a failed check.
-    void Restart(const Vector2& pos, const char* definition);
-    // The look the components chose for this tick.
-    void Update(const STrailLook& look) { mLook = look; }
-    const STrailLook& GetLook() const { return mLook; }
-
-private:
-    Vector2 mStart;
-    Animation::IInfo* mDefinition = nullptr;
-    STrailLook mLook;
 };
 
 class CUberPlayerComponent : public CComponent<CCompoundEntity> {
@@ -84,6 +70,7 @@ private:
     void CheckBounds();
     static void DrawDotsBehind(void* self, const Animation::SDrawContext& context);
     static void DrawDotsFront(void* self, const Animation::SDrawContext& context);
+    static void DrawTrail(void* self, const Animation::SDrawContext& context);
 
     CTrail mTrail;
     std::unique_ptr<Animation::SInstance> mAnis[kNumAnis];

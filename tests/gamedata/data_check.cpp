@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <utility>
 
 #include "audio_check.h"
 #include "foundation/foundation_test_util.h"
@@ -46,18 +47,27 @@ const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
 // is "sound/<name>" in the set.
 const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust", "start", "magnet_star_begin",
                                "magnet_star_end", "time_out", "failed", "good", "amazing", "fabulous", "miracle",
-                               "slider_moving", "creeper_coll1"};
+                               "slider_moving", "creeper_coll1", "health_warning", "bonus0", "drone_damage1",
+                               "drone_damage2", "drone_damage3", "drone_damage4", "player_death", "link_break",
+                               "retarget0", "retarget1", "link_no_target", "collision_bounce", "bounce0", "bounce1",
+                               "slide", "bounce_simple_ramp"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
                                        "dron",        "player_debris", "drone_sl",   "drone_slr",
                                        "medals_small"};
-// The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures).
-const char* const kCodePictures[] = {"bigboom4",           "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
-                                     "shield_bar_red",     "rage_bar_blue",   "rage_bar_orange",  "rage_bar_empty",
-                                     "main_menu2_sel",     "zv_logo",         "dialog",           "dialog_no_title"};
-// The second particle system's files the code starts by name; each is "particles2/<name>.lua" in the set.
-const char* const kCodeParticles2[] = {"star_lit1", "star_lit2", "star_lit3", "sp_highlight", "start_drone"};
+// The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
+// the orbit preview's dots).
+const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
+                                     "shield_bar_red",  "rage_bar_blue",   "rage_bar_orange",  "rage_bar_empty",
+                                     "main_menu2_sel",  "zv_logo",         "dialog",           "dialog_no_title",
+                                     "orbit_hint_hold", "orbit_hint_release"};
+// The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
+// for the first; each is "<folder>/<name>.lua" in the set.
+const std::pair<const char*, const char*> kCodeParticles[] = {
+    {"particles2", "star_lit1"}, {"particles2", "star_lit2"},    {"particles2", "star_lit3"},
+    {"particles2", "sp_highlight"}, {"particles2", "start_drone"}, {"particles", "player_death1"},
+    {"particles", "player_death2"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;
@@ -754,9 +764,9 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
         if (Animation::AniDefs.count(look) && Animation::AniDefs.count("sp_inactive") &&
             Animation::AniDefs.at(look).NumFrames != Animation::AniDefs.at("sp_inactive").NumFrames)
             c.Problem(std::string("animation ") + look + ": not as many frames as sp_inactive");
-    for (const char* system : kCodeParticles2)
-        if (!Exists(std::string("particles2/") + system + ".lua"))
-            c.Problem(std::string("particle system particles2/") + system + ".lua: missing (started by the code)");
+    for (const auto& [folder, system] : kCodeParticles)
+        if (!Exists(std::string(folder) + "/" + system + ".lua"))
+            c.Problem(std::string("particle system ") + folder + "/" + system + ".lua: missing (started by the code)");
     // Every hand-written level file, listed or not, loads as the game loads levels.
     std::vector<IO::SFileInfo> levelFiles;
     IO::ListFiles(levelFiles, "levels", "ld");

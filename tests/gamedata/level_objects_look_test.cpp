@@ -1,9 +1,11 @@
 // How the level objects look with the generated data: stars unlit, lighting and lit, stick points in their
-// three looks, the launcher and two crystals (one set back in depth) over the star field at 800x600, against
-// an approved picture.
+// three looks, the launcher and two crystals (one set back in depth) over the star field at 800x600, and the
+// drone's trail, against approved pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
@@ -13,6 +15,7 @@
 #include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
+#include "space/objects/compound_player.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_interface.h"
@@ -23,6 +26,7 @@
 #include "space/world/animation.h"
 #include "space/world/animation_detail.h"
 #include "space/world/camera.h"
+#include "space/world/scene.h"
 #include "space/world/particle2.h"
 #include "space/world/physics.h"
 #include "space/world/starfield.h"
@@ -166,6 +170,64 @@ TEST(LevelObjectsLook, TheBlastIsRoundAndFadesAsApproved)
                                           fs::path(KIT_BINARY_DIR) / "screenshots"));
     Scene::Clear();
     Scene::gDynamics.Clear();
+    ClearImageCache();
+}
+
+// Appended after the drone's components: from its switch on, the trail of a drone in a rage.
+class CRageTrailLook : public CComponent<CCompoundEntity> {
+public:
+    using CComponent::CComponent;
+    void OnMessage(int id, void* payload) override
+    {
+        if (id == PM_TrailLook && mOn)
+            *static_cast<STrailLook*>(payload) = {0xFFFF5A3Cu, 1, true};
+    }
+    bool mOn = false;
+};
+
+TEST(LevelObjectsLook, TheDroneTrailFadesBehindItAndTakesTheRageColourAsApproved)
+{
+    GameDataTest::RunningGameData game;
+    ASSERT_TRUE(game.Opened());
+    KitTest::ReportRecorder reports;
+    if (!LuaConfig::gState)
+        LuaConfig::Init();
+    InstallImageCache();
+    Animation::AniDefs.clear();
+    TextBuffer manifest(IO::ReadWholeFile("manifest.lua"));
+    ASSERT_TRUE(manifest.Get());
+    Animation::LoadManifest(manifest.Get());
+    gCamera = SCamera();
+    gInterpolation = 1.0f;
+    Scene::Init(BBox(-2000, -2000, 2000, 2000));
+    Physics::gCollisionBounds = BBox(-1500, -1500, 1500, 1500);
+
+    // Three quarters of a circle of 220 units at 1320 units a second, the last third in a rage.
+    auto* drone = static_cast<CCompoundPlayer*>(CCompoundPlayer::Create());
+    drone->Reset();
+    auto* rage = drone->AddComponent(std::make_unique<CRageTrailLook>(drone));
+    constexpr int kTicks = 80;
+    for (int tick = 0; tick <= kTicks; ++tick) {
+        const float angle = 0.06f * static_cast<float>(tick) - 2.0f;
+        drone->SetPos(Vector2(220.0f * std::cos(angle), 220.0f * std::sin(angle)));
+        rage->mOn = tick > kTicks * 2 / 3;
+        drone->Update();
+    }
+
+    Kit::MemoryImage screen;
+    screen.Create(800, 600);
+    Kit::Graphics graphics(&screen);
+    graphics.mColor = Kit::Color(3, 4, 18);
+    graphics.FillRect(0, 0, 800, 600);
+    Animation::BuildVisibleLists(gCamera.ViewPos, 800, 600);
+    Animation::DrawVisibleList(gCamera.ViewPos, graphics, 800, 600);
+
+    EXPECT_TRUE(KitTest::ReportRecorder::Messages().empty());
+    EXPECT_TRUE(KitTest::MatchesReference(screen.GetBits(), 800, 600, fs::path(KIT_TEST_DATA_DIR) / "drone_trail_approved.png",
+                                          fs::path(KIT_BINARY_DIR) / "screenshots"));
+    Scene::Clear();
+    Scene::gDynamics.Clear();
+    Animation::AniDefs.clear();
     ClearImageCache();
 }
 
