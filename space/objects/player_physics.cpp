@@ -19,6 +19,7 @@
 #include "space/world/image_lookup.h"
 #include "space/world/obj_tree.h"
 #include "space/world/sound.h"
+#include "space/world/state_hash.h"
 #include "space/world/type_flags.h"
 #include "space/world/world_clock.h"
 
@@ -109,6 +110,36 @@ CPlayerPhysics::~CPlayerPhysics() = default;
 bool CPlayerPhysics::Accept(int material)
 {
     return material != 6 && material != 7 && material != 2001;
+}
+
+void CPlayerPhysics::AddStateHash(SStateHash& hash) const
+{
+    hash.Add(mSlideCountdown);
+    hash.Add(mMovementMode);
+    hash.Add(mModePoint);
+    // The stick points by place, never by address.
+    hash.Add(CreationIndex(mTargetStickPoint));
+    hash.Add(CreationIndex(mLinkedStickPoint));
+    hash.Add(mStarSpeedup);
+    hash.Add(mRotation);
+    hash.Add(mAngularVelocity);
+    hash.Add(mMinSpinSpeed);
+    hash.Add(mAimPoint);
+    hash.Add(mPrevButton);
+    hash.Add(mButton);
+    hash.Add(mButtonLatch);
+    hash.Add(mOrbitAngle);
+    hash.Add(mSlideSoundTimer);
+    hash.Add(mLastVelocity);
+    hash.Add(mSpiralBlend);
+    hash.Add(mSpiralStartVelocity);
+    hash.Add(mPreviewCount);
+    for (int i = 0; i < mPreviewCount; ++i)
+        hash.Add(mPreview[i]);
+    hash.Add(mLinkAge);
+    hash.Add(mUnlinkCountdown);
+    hash.Add(mReleaseHintTimer);
+    hash.Add(mEnvelopes.Value);
 }
 
 void CPlayerPhysics::SendNoPayload(int id)

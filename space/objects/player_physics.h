@@ -64,6 +64,8 @@ public:
     void OnMessage(int id, void* payload) override;
     // Lines of materials 6, 7 and 2001 let the drone through.
     bool Accept(int material) override;
+    // Everything but what the draw pass moves (the preview phase and the release marks' start).
+    void AddStateHash(SStateHash& hash) const override;
 
     // One steering step: speed factor, pull toward or turn around the stick point, speed limit.
     static void Steer(SFlightState& state);

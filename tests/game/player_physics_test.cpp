@@ -14,6 +14,7 @@
 #include "space/objects/player_physics.h"
 #include "space/world/obj_tree.h"
 #include "space/world/particle.h"
+#include "space/world/state_hash.h"
 #include "support/report_recorder.h"
 
 namespace {
@@ -734,6 +735,24 @@ TEST_F(PlayerPhysicsTest, DeathStopsAndDisablesTheBody)
     EXPECT_EQ(Body()->GetVelocity(), Vector2(0, 0));
     EXPECT_FALSE(static_cast<Physics::SBody*>(Body())->IsEnabled());
     EXPECT_EQ(mDrone->GetPrevPos(), mDrone->GetPos());
+}
+
+TEST_F(PlayerPhysicsTest, FlightStateCountsInTheWorldHash)
+{
+    auto hashOf = [&] {
+        SStateHash hash;
+        mDrone->AddStateHash(hash);
+        return hash.mValue;
+    };
+    const uint64_t rest = hashOf();
+    mDrone->OnStarCollected();
+    const uint64_t faster = hashOf();
+    EXPECT_NE(faster, rest);
+    CPointDouble* point = AddPoint(Vector2(200, 0));
+    PressAt(point->GetPos());
+    Tick();
+    ASSERT_EQ(Flight()->GetLinkedStickPoint(), point);
+    EXPECT_NE(hashOf(), faster);
 }
 
 } // namespace
