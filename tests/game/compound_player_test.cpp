@@ -38,10 +38,7 @@ protected:
     void SetUp() override
     {
         LevelObjectFixture::SetUp();
-        AnimationTest::AddLoadedDef("dron", 12);
-        AnimationTest::AddLoadedDef("player_debris", 4);
-        AnimationTest::AddLoadedDef("drone_sl", 4);
-        AnimationTest::AddLoadedDef("drone_slr", 4);
+        AddDroneAnimations();
         MusicSelection::SetInterface(&mMusic);
         Game::gContext = Game::SContext();
         GameState = EGS_Playing;
@@ -104,7 +101,8 @@ TEST_F(CompoundPlayerTest, CreateBuildsTheTwelveComponentsInMessageOrder)
     auto* body = static_cast<Physics::SBody*>(drone->GetBody());
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetRadius(), 50.0f);
-    EXPECT_EQ(drone->GetAnimationCount(), 5);
+    // The core's five and the orbit preview.
+    EXPECT_EQ(drone->GetAnimationCount(), 6);
 }
 
 TEST_F(CompoundPlayerTest, InterfaceSlotsReadOrBroadcast)

@@ -94,10 +94,7 @@ protected:
     void SetUp() override
     {
         LevelObjectFixture::SetUp();
-        AnimationTest::AddLoadedDef("dron", 12);
-        AnimationTest::AddLoadedDef("player_debris", 4);
-        AnimationTest::AddLoadedDef("drone_sl", 4);
-        AnimationTest::AddLoadedDef("drone_slr", 4);
+        AddDroneAnimations();
         Game::gContext = Game::SContext();
         GameState = EGS_Playing;
         GameEndReason = EGER_Invalid;

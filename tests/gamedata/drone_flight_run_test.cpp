@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "level_switch.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
@@ -38,7 +39,7 @@ TEST(DroneFlightRunThread, LaunchLinkOrbitReleaseAndCollectStars)
     fs::create_directories(shot.parent_path());
 
     const Vector2 stickPoint(-600, 0); // "sp_4" of the orbit level
-    int asked = -1;
+    GameDataTest::CLevelSwitch level("t_orbit");
     int liveAt = -1;
     int linkedAt = -1;
     int releasedAt = -1;
@@ -50,20 +51,14 @@ TEST(DroneFlightRunThread, LaunchLinkOrbitReleaseAndCollectStars)
     Scene::CEntity* linkedTo = nullptr;
 
     game.CloseWhen([&](CGameApp& app) {
-        CBoard* board = app.GetBoard();
-        if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
-            asked = app.mUpdateCount;
-            board->mPendingLevel = "t_orbit";
-            board->DoNextLevel(true);
-            return false;
-        }
-        if (asked < 0 || app.mUpdateCount <= asked)
+        if (!level.Step(app))
             return false;
         if (liveAt < 0) {
-            if (board->GetLoadState() != ELS_Live || Game::gContext.LevelName != "t_orbit" || !gPlayer)
+            if (!gPlayer)
                 return false;
             liveAt = app.mUpdateCount;
         }
+        CBoard* board = app.GetBoard();
         const int t = app.mUpdateCount - liveAt;
         auto* drone = dynamic_cast<CCompoundPlayer*>(gPlayerEntity);
         if (!drone)
