@@ -15,7 +15,6 @@
 #include "space/world/obj_tree.h"
 #include "space/world/particle.h"
 #include "space/world/state_hash.h"
-#include "support/report_recorder.h"
 
 namespace {
 
@@ -402,7 +401,7 @@ TEST_F(PlayerPhysicsTest, ContactResponseByMaterial)
         {"slide wall, steep", 1, 1, down, {0, 50}, "bounce?", 0, 1, 0, 0},
         {"slide wall, shallow", 1, 1, {100, -10}, {100, 1.0f / 128.0f}, "slide", 5, 0, 0, 1},
         {"killer wall, left side", 2, 1, down, {0, 100}, "", 0, 1, 0, 0},
-        {"killer wall, right side", 2, 2, down, {0, 100}, "", 0, 1, 10, 0},
+        {"killer wall, right side", 2, 2, down, {0, 100}, "drone_damage1", 5, 1, 10, 0},
         {"elastic wall", 4, 1, down, {0, 100}, "", 0, 1, 0, 0},
         {"simple ramp", 8, 1, down, {0, 100}, "bounce_simple_ramp", 8, 1, 0, 0},
         {"pass-through 6", 6, 1, down, down, "", 0, -1, 0, 0},
@@ -520,10 +519,10 @@ TEST_F(PlayerPhysicsTest, StartIsAimedEveryControlAndLaunchedOnRelease)
     GameState = EGS_WaitingForInput;
     CPointDouble* notAStart = AddPoint(Vector2(0, 0));
     Game::gContext.PlayerStarts = {notAStart};
-    KitTest::ReportRecorder reports;
+    TakeReports();
     mDrone->SetControl(Vector2(1, 0), true);
     mDrone->SetControl(Vector2(1, 0), false);
-    EXPECT_EQ(reports.Messages(), (std::vector<std::string>{"ps", "ps"}));
+    EXPECT_EQ(TakeReports(), (std::vector<std::string>{"ps", "ps"}));
     EXPECT_EQ(GameState, EGS_WaitingForInput);
 }
 
