@@ -15,6 +15,7 @@
 #include "space/objects/player_physics.h"
 #include "space/objects/star.h"
 #include "space/world/camera.h"
+#include "space/world/world_clock.h"
 #include "support/game/game_harness.h"
 
 namespace {
@@ -59,24 +60,25 @@ TEST(DroneFlightRunThread, LaunchLinkOrbitReleaseAndCollectStars)
             liveAt = app.mUpdateCount;
         }
         CBoard* board = app.GetBoard();
-        const int t = app.mUpdateCount - liveAt;
+        // The script runs on game ticks: the level's first updates tick slowly while the view fades in.
+        const int t = gTickCount;
         auto* drone = dynamic_cast<CCompoundPlayer*>(gPlayerEntity);
         if (!drone)
             return true;
         // Aim the start toward the stick point, then press and release to launch.
-        if (t < 20) {
+        if (t < 30) {
             AimAt(*board, stickPoint + Vector2(0, 150));
-            if (t >= 5)
+            if (t >= 10)
                 board->SetFireHeld();
             return false;
         }
         if (!launched) {
             board->ClearFireHeld();
             launched = GameState == EGS_Playing;
-            return t > 200;
+            return t > 300;
         }
-        // Hold the button on the stick point for four seconds of updates, then let go toward the stars.
-        if (linkedAt < 0 || app.mUpdateCount < linkedAt + 400) {
+        // Hold the button on the stick point for seven seconds of game time, then let go.
+        if (linkedAt < 0 || t < linkedAt + 700) {
             AimAt(*board, stickPoint);
             board->SetFireHeld();
         } else {
@@ -85,7 +87,7 @@ TEST(DroneFlightRunThread, LaunchLinkOrbitReleaseAndCollectStars)
         }
         Scene::CEntity* link = drone->GetLinkedStickPoint();
         if (link && linkedAt < 0) {
-            linkedAt = app.mUpdateCount;
+            linkedAt = t;
             linkedTo = link;
             lastArm = drone->GetPos() - link->GetPos();
         }
@@ -93,17 +95,17 @@ TEST(DroneFlightRunThread, LaunchLinkOrbitReleaseAndCollectStars)
             const Vector2 arm = drone->GetPos() - link->GetPos();
             swept += std::atan2(lastArm.x * arm.y - lastArm.y * arm.x, lastArm.Dot(arm));
             lastArm = arm;
-            if (!shotAsked && app.mUpdateCount >= linkedAt + 150) {
+            if (!shotAsked && t >= linkedAt + 150) {
                 shotAsked = true;
                 game.ShotAt(app.mUpdateCount + 1, shot);
             }
         }
         if (!link && linkedAt >= 0 && releasedAt < 0)
-            releasedAt = app.mUpdateCount;
+            releasedAt = t;
         stars = gPlayer->GetScore()->Stars;
-        return t > 900 || (releasedAt >= 0 && app.mUpdateCount > releasedAt + 100);
+        return t > 2000 || (releasedAt >= 0 && t > releasedAt + 100);
     });
-    game.SetUpdateLimit(4000);
+    game.SetUpdateLimit(8000);
     ASSERT_EQ(game.Run(), 0);
     for (const std::string& report : game.Reports())
         ADD_FAILURE() << report;
