@@ -2,4 +2,8 @@
 CommonAnimations = {
   "no_data",
   "cursor_arrow",
+  "dron",
+  "drone_sl",
+  "drone_slr",
+  "player_debris",
 }

@@ -535,6 +535,8 @@ void CBoard::Tick()
         mAimTarget = gCamera.ViewPos + Vector2(static_cast<float>(mMousePos[0] - 400),
                                                       static_cast<float>(300 - mMousePos[1]));
     }
+    if (gPlayer)
+        gPlayer->SetControl(mAimTarget, mFireHeld);
     Physics::Step();
     UpdateDynamicObjects();
     ++gTickCount;

@@ -31,6 +31,7 @@
 #include "space/foundation/lua_config.h"
 #include "space/foundation/tweak_files.h"
 #include "space/foundation/tweak_value.h"
+#include "space/objects/compound_player.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
 #include "space/objects/object_tweaks.h"
@@ -74,9 +75,10 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     Game::RegisterTweaks();
     LevelList::RegisterTweaks();
     RegisterHudTweaks();
-    // The level load reaches the entity factory and the level script through these; the objects raise
-    // their script events the same way.
+    // The level load reaches the entity factory, the drone and the level script through these; the objects
+    // raise their script events the same way.
     Game::gLevelHooks.CreateEntities = &LevelLoader::CreateEntities;
+    Game::gLevelHooks.CreatePlayer = &CCompoundPlayer::Create;
     Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
     Game::gLevelHooks.ScriptStart = &LevelScript::Start;
     Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;

@@ -53,6 +53,12 @@ Animation::SInstance* CCompoundEntity::GetAnimation(int idx)
     return AniCollection.Anis[idx];
 }
 
+void CCompoundEntity::AddStateHash(SStateHash& hash) const
+{
+    for (const CComponent<CCompoundEntity>* component : mComponents)
+        component->AddStateHash(hash);
+}
+
 void CCompoundEntity::OnContact(const Physics::SContacts& contacts)
 {
     const Physics::SContacts* pointer = &contacts;

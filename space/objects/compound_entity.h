@@ -132,6 +132,8 @@ public:
     // Ids the component does not handle change nothing; the payload's type depends on the id.
     virtual void OnMessage(int id, void* payload) = 0;
     virtual ~CComponent() = default;
+    // Adds the state the component keeps from tick to tick to the world-state hash.
+    virtual void AddStateHash(SStateHash& hash) const { static_cast<void>(hash); }
 
     TOwner* GetOwner() const { return mOwner; }
 
@@ -175,6 +177,8 @@ public:
     // Null (after a failed check) for an index outside the last collection.
     Animation::SInstance* GetAnimation(int index) override;
     void OnAddedToScene() override {}
+    // The components' state in list order.
+    void AddStateHash(SStateHash& hash) const override;
 
     void OnContact(const Physics::SContacts& contacts) override;
 

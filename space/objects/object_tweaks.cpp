@@ -3,6 +3,7 @@
 
 #include "space/foundation/tweak_value.h"
 #include "space/objects/player_core.h"
+#include "space/objects/player_physics.h"
 #include "space/objects/player_start.h"
 #include "space/objects/star.h"
 #include "space/objects/tail.h"
@@ -12,6 +13,47 @@ namespace {
 void RegisterFloat(const char* key, float* variable, const char* group)
 {
     RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry())->Group = group;
+}
+
+// A value the tweak window keeps within [min, max].
+void RegisterFloatWithin(const char* key, float* variable, const char* group, float min, float max)
+{
+    auto* value = RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry());
+    value->Group = group;
+    value->Min = min;
+    value->HasMin = true;
+    value->Max = max;
+    value->HasMax = true;
+}
+
+// The drone's flight.
+void RegisterFlightTweaks()
+{
+    RegisterFloatWithin("MaxStarSpeedup", &gMaxStarSpeedup, "Player", 0.0f, 10.0f);
+    RegisterFloat("AttachSpeedupTime", &gAttachSpeedupTime, "Player");
+    RegisterFloatWithin("AttachSpeedupMult0", &gAttachSpeedupMult0, "Player", 0.0f, 10.0f);
+    RegisterFloatWithin("AttachSpeedupMult1000", &gAttachSpeedupMult1000, "Player", 0.0f, 10.0f);
+    RegisterFloatWithin("StickPointAccel", &gStickPointAccel, "Player", 0.0f, 20.0f);
+    RegisterFloat("OrbitRadiusAt0", &gOrbitRadiusAt0, "Player");
+    RegisterFloat("OrbitRadiusAt2000", &gOrbitRadiusAt2000, "Player");
+    RegisterFloat("BasicMaximumSpeed", &gBasicMaximumSpeed, "Player");
+    RegisterFloat("SlideSpeedupTime", &gSlideSpeedupTime, "Player");
+    RegisterFloat("SlideSpeedup", &gSlideSpeedup, "Player");
+    RegisterFloat("SlideAngle", &gSlideAngle, "Player");
+    RegisterFloat("OrbitCorrectionPower", &gOrbitCorrectionPower, "Player");
+    RegisterFloat("Restitution0", &gRestitution0, "Player");
+    RegisterFloat("Frequency0", &gFrequency0, "Player");
+    RegisterFloat("Roughness0", &gRoughness0, "Player");
+    RegisterFloat("Restitution1", &gRestitution1, "Player");
+    RegisterFloat("StarSlowdown", &gStarSlowdown, "Player");
+    RegisterFloat("StarSpeedupPower", &gStarSpeedupPower, "Player");
+    RegisterTweak("DeadlyWallDamage", Tweak::CreateTweakValue(&gDeadlyWallDamage), TweakRegistry())->Group = "Player";
+    RegisterFloat("RotationDamping", &gRotationDamping, "");
+    RegisterFloat("MinRotationSpeed", &gMinRotationSpeed, "");
+    RegisterFloat("MinRotationSpeedRage", &gMinRotationSpeedRage, "");
+    RegisterFloat("LinkBreakDistance", &gLinkBreakDistance, "");
+    RegisterFloat("StarSpeedupRemap", &gStarSpeedupRemap, "");
+    RegisterFloat("MouseGravity", &gMouseGravity, "");
 }
 } // namespace
 
@@ -36,4 +78,5 @@ void RegisterObjectTweaks()
     RegisterFloat("TrailMinSpawnRate", &gTrailMinSpawnRate, "Player");
     RegisterFloat("TrailSpawnRateAt1000", &gTrailSpawnRateAt1000, "Player");
     RegisterFloat("MinTrailSpawnSpeed", &gMinTrailSpawnSpeed, "Player");
+    RegisterFlightTweaks();
 }

@@ -1,4 +1,4 @@
-// The drone's components after the core: flight, path history, power-ups, camera target, link drawing and
+// The drone's components after the core and the flight: path history, power-ups, camera target, link drawing and
 // dots. Each is a member of the drone's message list; the ones here keep the state the drone's interface
 // reads and do not yet react to messages.
 #pragma once
@@ -6,6 +6,7 @@
 #include "space/objects/compound_entity.h"
 #include "space/objects/movement_history.h"
 #include "space/objects/player_interface.h"
+#include "space/objects/player_physics.h"
 
 using CPlayerComponent = CComponent<CCompoundEntity>;
 
@@ -25,17 +26,6 @@ public:
 
 private:
     float mTimeLeft = 0.0f;
-};
-
-class CPlayerPhysics : public CQuietComponent {
-public:
-    using CQuietComponent::CQuietComponent;
-    Scene::CEntity* GetLinkedStickPoint() const { return mLinkedStickPoint; }
-    Scene::CEntity* GetTargetStickPoint() const { return mTargetStickPoint; }
-
-private:
-    Scene::CEntity* mLinkedStickPoint = nullptr;
-    Scene::CEntity* mTargetStickPoint = nullptr;
 };
 
 class CRage : public CQuietComponent {

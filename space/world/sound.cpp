@@ -3,8 +3,11 @@
 
 #include "framework/app/kit_app_base.h"
 #include "framework/sound/sound_manager.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/base/log.h"
+#include "space/foundation/game_random.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -290,6 +293,17 @@ int GetSoundId(const std::string& name)
     SLayer& layer = Layer();
     Guard hold(layer.Lock);
     return GetSoundIdLocked(layer, name);
+}
+
+std::string RandomVariant(const std::string& base, int minDigit, int maxDigit)
+{
+    if (!(minDigit >= 0 && minDigit < maxDigit && maxDigit <= 9)) {
+        ReportError("Failed check at '%s' line %d\r\nCondition: %s", "sound", __LINE__,
+                    "min >=0 && min < max && max <= 9");
+        // The range would be empty (a modulo by zero): the lowest digit asked for stands in.
+        return base + static_cast<char>('0' + std::clamp(minDigit, 0, 9));
+    }
+    return base + static_cast<char>('0' + minDigit + GameRandom::Next() % (maxDigit - minDigit + 1));
 }
 
 int Play(const std::string& name, int group, bool looping)

@@ -24,6 +24,10 @@ constexpr int kFrameCounterPeriod = 6000;
 // The id of the name, loading "sound/" + name into the next free id on first use; -1 when it does not load
 // (nothing is registered then, so a later call tries again) or no id is left.
 int GetSoundId(const std::string& name);
+// The base name followed by one digit drawn from the game's generator between minDigit and maxDigit
+// (inclusive). Bounds other than 0 <= minDigit < maxDigit <= 9 are a failed check and give the base name
+// followed by minDigit (kept within 0 to 9), drawing nothing.
+std::string RandomVariant(const std::string& base, int minDigit, int maxDigit);
 // Starts the sound in group 0 to 8; the key of the new voice, or -1 when the start was refused.
 int Play(const std::string& name, int group, bool looping);
 // Starts the fade-out of the voice holding the key over `time` seconds, unless it is fading out already.

@@ -6,6 +6,7 @@
 #include "level_object_fixture.h"
 #include "space/flow/game_context.h"
 #include "space/flow/music_selection.h"
+#include "space/flow/ui_mediator.h"
 #include "space/objects/compound_player.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_components.h"
@@ -37,10 +38,7 @@ protected:
     void SetUp() override
     {
         LevelObjectFixture::SetUp();
-        AnimationTest::AddLoadedDef("dron", 12);
-        AnimationTest::AddLoadedDef("player_debris", 4);
-        AnimationTest::AddLoadedDef("drone_sl", 4);
-        AnimationTest::AddLoadedDef("drone_slr", 4);
+        AddDroneAnimations();
         MusicSelection::SetInterface(&mMusic);
         Game::gContext = Game::SContext();
         GameState = EGS_Playing;
@@ -103,7 +101,8 @@ TEST_F(CompoundPlayerTest, CreateBuildsTheTwelveComponentsInMessageOrder)
     auto* body = static_cast<Physics::SBody*>(drone->GetBody());
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetRadius(), 50.0f);
-    EXPECT_EQ(drone->GetAnimationCount(), 5);
+    // The core's five and the orbit preview.
+    EXPECT_EQ(drone->GetAnimationCount(), 6);
 }
 
 TEST_F(CompoundPlayerTest, InterfaceSlotsReadOrBroadcast)
@@ -273,6 +272,55 @@ TEST_F(CompoundPlayerTest, KillsWithinTheComboWindowScoreMore)
     Tick(500);
     EXPECT_EQ(mDrone->GetScore()->BestKillCombo, 3);
     EXPECT_EQ(mDrone->OnCreeperKilled(true), 2000);
+}
+
+// Records the HUD calls of the core as text.
+class CHudRecorder : public IUImediator {
+public:
+    void ShowBonusGain(const std::string&) override {}
+    void ShowTutorialMessage(const std::string&, SColor, float, float) override {}
+    void SetFullscreenFade(int) override {}
+    void ShowStarCombo(int combo, int points) override { Add("star", combo, points); }
+    void ShowKillCombo(int combo, int points) override { Add("kill", combo, points); }
+    void ShowStarComboScore(int combo, int score) override { Add("star score", combo, score); }
+    void ShowKillComboScore(int combo, int score) override { Add("kill score", combo, score); }
+    void UpdateProgressHint() override { mCalls.push_back("progress"); }
+    void ShowRocketKill() override {}
+    void AddStatusText(const Vector2&, int, const char*) override {}
+    void Add(const char* what, int a, int b)
+    {
+        mCalls.push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(b));
+    }
+    std::vector<std::string> mCalls;
+};
+
+TEST_F(CompoundPlayerTest, CombosAndTheGoalProgressReachTheHud)
+{
+    CHudRecorder hud;
+    gHUD = &hud;
+    Game::gContext.Goal = Game::EGoal_Stars;
+    mDrone->OnStarCollected();
+    Tick(30);
+    mDrone->OnStarCollected();
+    Tick(60);
+    mDrone->OnStarCollected(); // a single star shows no combo score
+    Tick(60);
+    EXPECT_EQ(hud.mCalls, (std::vector<std::string>{"progress", "star 1 100", "progress", "star 2 210",
+                                                    "star score 2 210", "progress", "star 1 100"}));
+
+    hud.mCalls.clear();
+    Game::gContext.Goal = Game::EGoal_Creepers;
+    mDrone->OnCreeperKilled(true);
+    mDrone->OnMineKilled(true);
+    Tick(500);
+    EXPECT_EQ(hud.mCalls, (std::vector<std::string>{"progress", "kill 1 2000", "kill 2 3100", "kill score 2 3100"}));
+
+    // Without a HUD the calls are skipped.
+    gHUD = nullptr;
+    mDrone->OnStarCollected();
+    mDrone->OnCreeperKilled(true);
+    Tick(500);
+    EXPECT_EQ(mDrone->GetScore()->Stars, 4);
 }
 
 TEST_F(CompoundPlayerTest, TheArrowPointsAtTheNearestGoalTargetWhilePlaying)

@@ -31,9 +31,9 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);
-    game.WriteData("manifest.lua",
-                   GameTest::Manifest("{ Name=\"decor_x\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 16, 16, },"
-                                      "Def={},Size = {16, 16}},\n"));
+    game.WriteData("manifest.lua", GameTest::Manifest(GameTest::DroneEntries() +
+                                                      "{ Name=\"decor_x\",HasFolder=false,NumFrames=1,"
+                                                      "Frames={0, 0, 0, 0, 16, 16, },Def={},Size = {16, 16}},\n"));
     game.WriteData("decor_x.tga", GameTest::Tga(16, 16));
     // The flash's quadrant: opaque only in its outer 4x4 corner.
     game.WriteData("bigboom4.tga", GameTest::Tga(8, 8, 0, 0, 4, 4));

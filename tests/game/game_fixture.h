@@ -40,6 +40,16 @@ inline std::string RepositoryData(const std::string& name)
     return text.str();
 }
 
+// Manifest entries of the drone's animations, whose pictures WriteMinimalGame writes: levels make a drone.
+inline std::string DroneEntries()
+{
+    std::string entries;
+    for (const char* name : {"dron", "drone_sl"})
+        entries += std::string("{ Name=\"") + name +
+                   "\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},Size = {8, 8}},\n";
+    return entries;
+}
+
 // The menu level is only named: the level rules read nothing of it yet.
 inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string& revision = "12 beta\n")
 {
@@ -55,13 +65,9 @@ inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string
     game.WriteData("script_prelude.lua", "-- runs before every level script\n");
     game.WriteData("level_list.lua", "-- no campaign levels\n");
     // The drone and its trail are animations the code names too.
-    std::string droneEntries;
-    for (const char* name : {"dron", "drone_sl"}) {
-        droneEntries += std::string("{ Name=\"") + name +
-                        "\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 8, 8, },Def={},Size = {8, 8}},\n";
+    for (const char* name : {"dron", "drone_sl"})
         game.WriteData(std::string(name) + ".tga", Tga(8, 8));
-    }
-    game.WriteData("manifest.lua", Manifest(droneEntries));
+    game.WriteData("manifest.lua", Manifest(DroneEntries()));
     game.WriteData("cursor_arrow.tga", Tga(8, 8));
     game.WriteData("no_data.tga", Tga(8, 8));
     WriteFonts(game, "europe");

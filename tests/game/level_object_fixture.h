@@ -89,6 +89,15 @@ inline std::vector<Particle2::SFrame*> FramesWith(const std::string& system)
     return out;
 }
 
+// The animations the drone names.
+inline void AddDroneAnimations()
+{
+    AnimationTest::AddLoadedDef("dron", 12);
+    AnimationTest::AddLoadedDef("player_debris", 4);
+    AnimationTest::AddLoadedDef("drone_sl", 4);
+    AnimationTest::AddLoadedDef("drone_slr", 4);
+}
+
 class LevelObjectFixture : public AnimationTest::AnimationFixture {
 protected:
     void SetUp() override

@@ -13,6 +13,7 @@
 #include "space/flow/game_context.h"
 #include "space/world/scene.h"
 #include "space/objects/star.h"
+#include "level_switch.h"
 #include "support/game/game_harness.h"
 
 namespace {
@@ -32,30 +33,19 @@ SOrbitRun RunOrbit(GameHarness& game, const std::vector<std::string>& args = {})
     // The star colours follow one sequence for the whole life of the program; each run here is a new one.
     CStar::ResetRunStateForTesting();
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
-    int asked = -1;
-    int liveAt = -1;
+    GameDataTest::CLevelSwitch level("t_orbit");
     SOrbitRun run;
     game.CloseWhen([&](CGameApp& app) {
-        CBoard* board = app.GetBoard();
-        // The main menu holds the board paused; the level is loaded past it, so the menu goes whenever it shows.
-        if (app.GetDialog(Menus::kMainMenuId))
-            app.KillDialog(Menus::kMainMenuId);
-        if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
-            asked = app.mUpdateCount;
-            board->mPendingLevel = "t_orbit";
-            board->DoNextLevel(true);
+        if (!level.Step(app))
             return false;
-        }
-        if (asked >= 0 && liveAt < 0 && app.mUpdateCount > asked && board->GetLoadState() == ELS_Live &&
-            Game::gContext.LevelName == "t_orbit") {
-            liveAt = app.mUpdateCount;
+        if (app.mUpdateCount == level.LiveAt())
             run.Entities = Scene::Ents.size();
-        }
-        return liveAt >= 0 && app.mUpdateCount >= liveAt + 300;
+        return app.mUpdateCount >= level.LiveAt() + 300;
     });
     EXPECT_EQ(game.Run(args), 0);
     for (const std::string& report : game.Reports())
         ADD_FAILURE() << report;
+    const int liveAt = level.LiveAt();
     for (const GameHarness::STick& tick : game.Ticks())
         if (liveAt >= 0 && tick.mUpdate >= liveAt)
             run.Ticks.push_back(tick);

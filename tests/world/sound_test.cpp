@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "fake_sound_manager.h"
+#include "space/foundation/game_random.h"
 #include "space/world/sound.h"
+#include "support/report_recorder.h"
 
 #include <algorithm>
 #include <climits>
@@ -366,3 +368,45 @@ TEST_F(SoundTest, ThreadLoaderRegistersWhileMainThreadPlays)
 }
 
 } // namespace
+
+TEST(SoundVariantTest, AppendsOneDigitOfTheRangeFromTheGameGenerator)
+{
+    GameRandom::Seed(5);
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i)
+        seen.insert(Sound::RandomVariant("bounce", 0, 1));
+    EXPECT_EQ(seen, (std::set<std::string>{"bounce0", "bounce1"}));
+
+    seen.clear();
+    for (int i = 0; i < 200; ++i)
+        seen.insert(Sound::RandomVariant("creeper_coll", 1, 3));
+    EXPECT_EQ(seen, (std::set<std::string>{"creeper_coll1", "creeper_coll2", "creeper_coll3"}));
+
+    // The same seed draws the same names.
+    GameRandom::Seed(9);
+    const std::string first = Sound::RandomVariant("icy_coll", 1, 4);
+    GameRandom::Seed(9);
+    EXPECT_EQ(Sound::RandomVariant("icy_coll", 1, 4), first);
+}
+
+TEST(SoundVariantTest, BadBoundsAreReportedAndGiveTheLowestDigitWithoutDrawing)
+{
+    struct SCase {
+        int Min;
+        int Max;
+        const char* Expected;
+    };
+    const SCase cases[] = {{1, 1, "door1"}, {3, 2, "door3"}, {-1, 4, "door0"}};
+    for (const SCase& c : cases) {
+        KitTest::ReportRecorder reports;
+        GameRandom::Seed(3);
+        EXPECT_EQ(Sound::RandomVariant("door", c.Min, c.Max), c.Expected) << c.Min << ".." << c.Max;
+        ASSERT_EQ(reports.Messages().size(), 1u);
+        EXPECT_NE(reports.Messages()[0].find("min >=0 && min < max && max <= 9"), std::string::npos);
+        EXPECT_NE(reports.Histories()[0].find("'sound'"), std::string::npos);
+        // Nothing was drawn: the generator is where the seed left it.
+        GameRandom::SGenerator fresh;
+        fresh.Seed(3);
+        EXPECT_EQ(GameRandom::Next(), fresh.Next());
+    }
+}

@@ -1,0 +1,48 @@
+// Loads a named level in the running program once the menu level is live and tells when it went live; the
+// main menu, which holds the board paused over the menu level, is taken away whenever it shows.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "space/flow/board.h"
+#include "space/flow/board_interim.h"
+#include "space/flow/game_app.h"
+#include "space/flow/game_context.h"
+
+namespace GameDataTest {
+
+class CLevelSwitch {
+public:
+    explicit CLevelSwitch(std::string level, int afterUpdates = 30) : mLevel(std::move(level)), mAfter(afterUpdates) {}
+
+    // Called once per update; true from the update on which the level is live.
+    bool Step(CGameApp& app)
+    {
+        CBoard* board = app.GetBoard();
+        if (app.GetDialog(Menus::kMainMenuId))
+            app.KillDialog(Menus::kMainMenuId);
+        if (mAsked < 0) {
+            if (board->GetLoadState() == ELS_Live && app.mUpdateCount >= mAfter) {
+                mAsked = app.mUpdateCount;
+                board->mPendingLevel = mLevel;
+                board->DoNextLevel(true);
+            }
+            return false;
+        }
+        if (mLiveAt < 0 && app.mUpdateCount > mAsked && board->GetLoadState() == ELS_Live &&
+            Game::gContext.LevelName == mLevel)
+            mLiveAt = app.mUpdateCount;
+        return mLiveAt >= 0;
+    }
+    // The update on which the level went live, -1 before.
+    int LiveAt() const { return mLiveAt; }
+
+private:
+    std::string mLevel;
+    int mAfter;
+    int mAsked = -1;
+    int mLiveAt = -1;
+};
+
+} // namespace GameDataTest
