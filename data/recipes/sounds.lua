@@ -19,4 +19,11 @@ Sounds = {
   { Name = "sound/time_out", Duration = 0.6, Freq = 520, FreqEnd = 180, Wave = "triangle", Attack = 0.01,
     PeakDb = -6 },
   { Name = "sound/failed", Duration = 0.9, Freq = 330, FreqEnd = 60, Noise = 0.4, Attack = 0.02, PeakDb = -5 },
+  -- An asteroid knocked by the drone: a soft thud, lower for the larger ones (0 small, 2 large).
+  { Name = "sound/planet_bounce0", Duration = 0.14, Freq = 420, FreqEnd = 260, Noise = 0.3, Attack = 0.003,
+    PeakDb = -8, Seed = 21 },
+  { Name = "sound/planet_bounce1", Duration = 0.18, Freq = 280, FreqEnd = 160, Noise = 0.3, Attack = 0.004,
+    PeakDb = -7, Seed = 22 },
+  { Name = "sound/planet_bounce2", Duration = 0.24, Freq = 170, FreqEnd = 90, Noise = 0.35, Attack = 0.005,
+    PeakDb = -6, Seed = 23 },
 }

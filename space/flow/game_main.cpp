@@ -32,6 +32,7 @@
 #include "space/foundation/tweak_value.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/terrain.h"
 #include "space/objects/object_tweaks.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/animation_detail.h"
@@ -75,6 +76,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     // The level load reaches the entity factory and the level script through these; the objects raise
     // their script events the same way.
     Game::gLevelHooks.CreateEntities = &LevelLoader::CreateEntities;
+    Game::gLevelHooks.BuildTerrain = &Terrain::BuildTerrain;
     Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
     Game::gLevelHooks.ScriptStart = &LevelScript::Start;
     Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;

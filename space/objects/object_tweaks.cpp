@@ -5,6 +5,7 @@
 #include "space/objects/player_core.h"
 #include "space/objects/player_start.h"
 #include "space/objects/star.h"
+#include "space/objects/terrain.h"
 
 namespace {
 void RegisterFloat(const char* key, float* variable, const char* group)
@@ -29,4 +30,8 @@ void RegisterObjectTweaks()
     RegisterFloat("PlayerCollisionR", &gPlayerCollisionR, "Player");
     RegisterFloat("DamageBlur", &gDamageBlur, "Player");
     RegisterTweak("DamageBlurColor", Tweak::CreateTweakValue(&gDamageBlurColor), TweakRegistry())->Group = "";
+    RegisterFloat("RampInterval", &gRampInterval, "General");
+    RegisterTweak("RampGlowColor", Tweak::CreateTweakValue(&gRampGlowColor), TweakRegistry())->Group = "";
+    RegisterTweak("SimpleRampGlowColor", Tweak::CreateTweakValue(&gSimpleRampGlowColor), TweakRegistry())->Group = "";
+    RegisterFloat("KillerWallInterval", &gKillerWallInterval, "");
 }

@@ -44,11 +44,14 @@ const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
 // The sound names the code plays (the start-up screens' skip button, the level objects, the level end); each
 // is "sound/<name>" in the set.
 const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust", "start", "magnet_star_begin",
-                               "magnet_star_end", "time_out", "failed"};
+                               "magnet_star_end", "time_out", "failed", "planet_bounce0", "planet_bounce1",
+                               "planet_bounce2"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
-                                       "dron",        "player_debris", "drone_sl",   "drone_slr"};
+                                       "dron",        "player_debris", "drone_sl",   "drone_slr",
+                                       "amber/planet256", "amber/planet128", "amber/planet64", "sliding_ramp",
+                                       "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls"};
 // The pictures the code looks up by name (the mirrored flash's quarter).
 const char* const kCodePictures[] = {"bigboom4"};
 // The second particle system's files the code starts by name; each is "particles2/<name>.lua" in the set.
@@ -687,6 +690,8 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     c.Manifest();
     for (const char* name : kCodeAnimations)
         c.NeedAnimation(name, "asked for by the code");
+    // The asteroid rows read their spacing and bounce sound per theme from it.
+    static_cast<void>(c.RunLua("asteroids.lua", "AsteroidScale"));
     if (Animation::AniDefs.count("cursor_arrow") && Animation::AniDefs.at("cursor_arrow").NumFrames < 15)
         c.Problem("animation cursor_arrow: fewer than 15 frames (frame 14 is the plain pointer)");
     // A stick point changes its look at the same frame, so its three looks have one frame count.
