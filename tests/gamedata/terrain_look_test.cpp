@@ -5,22 +5,11 @@
 
 #include <filesystem>
 
-#include "framework/graphics/graphics.h"
-#include "framework/graphics/memory_image.h"
+#include "look_scene.h"
 #include "running_game_data.h"
-#include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
-#include "space/foundation/base/text_buffer.h"
-#include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
-#include "space/foundation/lua_config.h"
 #include "space/objects/terrain.h"
-#include "space/world/animation.h"
-#include "space/world/animation_detail.h"
-#include "space/world/camera.h"
-#include "space/world/physics.h"
-#include "space/world/starfield.h"
-#include "space/world/world_clock.h"
 #include "support/image_compare.h"
 #include "support/report_recorder.h"
 
@@ -42,18 +31,7 @@ TEST(TerrainLook, AsteroidsAndWallsLookAsApproved)
     GameDataTest::RunningGameData game;
     ASSERT_TRUE(game.Opened());
     KitTest::ReportRecorder reports;
-    if (!LuaConfig::gState)
-        LuaConfig::Init();
-    InstallImageCache();
-    Animation::AniDefs.clear();
-    TextBuffer manifest(IO::ReadWholeFile("manifest.lua"));
-    ASSERT_TRUE(manifest.Get());
-    Animation::LoadManifest(manifest.Get());
-    Starfield::gLoadState = Starfield::ELS_NotLoaded;
-    gCamera = SCamera();
-    gInterpolation = 1.0f;
-    Scene::Init(BBox(-2000, -2000, 2000, 2000));
-    Physics::gCollisionBounds = BBox(-1500, -1500, 1500, 1500);
+    GameDataTest::StartLookScene();
     Game::gContext.Theme = "amber";
     Terrain::ResetRunStateForTesting();
     GameRandom::Seed(1);
@@ -75,23 +53,13 @@ TEST(TerrainLook, AsteroidsAndWallsLookAsApproved)
             ramp->SetGlow(200);
 
     Kit::MemoryImage screen;
-    screen.Create(800, 600);
-    Kit::Graphics graphics(&screen);
-    graphics.mColor = Kit::Color(3, 4, 18);
-    graphics.FillRect(0, 0, 800, 600);
-    Starfield::Draw(gCamera.ViewPos, &graphics);
-    Animation::BuildVisibleLists(gCamera.ViewPos, 800, 600);
-    Animation::DrawVisibleList(gCamera.ViewPos, graphics, 800, 600);
+    GameDataTest::DrawLookScene(screen);
 
     EXPECT_TRUE(KitTest::ReportRecorder::Messages().empty());
     EXPECT_TRUE(KitTest::MatchesReference(screen.GetBits(), 800, 600, fs::path(KIT_TEST_DATA_DIR) / "terrain_approved.png",
                                           fs::path(KIT_BINARY_DIR) / "screenshots"));
     Physics::Lines.clear();
-    Scene::Clear();
-    Scene::gDynamics.Clear();
-    Animation::AniDefs.clear();
-    Starfield::gLoadState = Starfield::ELS_NotLoaded;
-    ClearImageCache();
+    GameDataTest::EndLookScene();
 }
 
 }  // namespace
