@@ -19,6 +19,14 @@ Sounds = {
   { Name = "sound/time_out", Duration = 0.6, Freq = 520, FreqEnd = 180, Wave = "triangle", Attack = 0.01,
     PeakDb = -6 },
   { Name = "sound/failed", Duration = 0.9, Freq = 330, FreqEnd = 60, Noise = 0.4, Attack = 0.02, PeakDb = -5 },
+  -- Star-combo congratulations, brighter and longer the bigger the combo: good, amazing, fabulous, miracle.
+  { Name = "sound/good", Duration = 0.25, Freq = 660, FreqEnd = 990, Wave = "triangle", Attack = 0.008, PeakDb = -6 },
+  { Name = "sound/amazing", Duration = 0.35, Freq = 660, FreqEnd = 1320, Wave = "triangle", Attack = 0.008,
+    PeakDb = -5 },
+  { Name = "sound/fabulous", Duration = 0.45, Freq = 880, FreqEnd = 1760, Wave = "triangle", Noise = 0.05,
+    Attack = 0.01, PeakDb = -4, Seed = 13 },
+  { Name = "sound/miracle", Duration = 0.7, Freq = 990, FreqEnd = 2640, Wave = "triangle", Noise = 0.08,
+    Attack = 0.012, PeakDb = -3, Seed = 14 },
   -- An asteroid knocked by the drone: a soft thud, lower for the larger ones (0 small, 2 large).
   { Name = "sound/planet_bounce0", Duration = 0.14, Freq = 420, FreqEnd = 260, Noise = 0.3, Attack = 0.003,
     PeakDb = -8, Seed = 21 },

@@ -98,6 +98,23 @@ Sprites = {
   -- The drone's trail sprites, plain and enraged.
   { Kind = "particle_anim", Name = "drone_sl", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
   { Kind = "particle_anim", Name = "drone_slr", Width = 32, Height = 32, Frames = 8, Shape = "glow" },
+  -- The HUD's bars, one picture a cell (the HUD stacks them upwards): shield segments 12x8 on a 10-pixel step,
+  -- rage cells 8x3 (in a clear pixel of margin) on a 5-pixel step. The light-blue and red segments are overlays
+  -- the HUD fades.
+  { Kind = "hud_bar", Name = "shield_bar_blue", Format = "png", Width = 12, Height = 8, Fill = 0.9,
+    Color = { 0.2, 0.6, 1.0 } },
+  { Kind = "hud_bar", Name = "shield_bar_empty", Format = "png", Width = 12, Height = 8, Fill = 0.45,
+    Color = { 0.12, 0.16, 0.3 } },
+  { Kind = "hud_bar", Name = "shield_bar_lightblue", Format = "png", Width = 12, Height = 8, Fill = 1.0,
+    Color = { 0.65, 0.92, 1.0 } },
+  { Kind = "hud_bar", Name = "shield_bar_red", Format = "png", Width = 12, Height = 8, Fill = 1.0,
+    Color = { 1.0, 0.2, 0.25 } },
+  { Kind = "hud_bar", Name = "rage_bar_blue", Format = "png", Width = 10, Height = 5, Margin = 1, Fill = 0.9,
+    Color = { 0.25, 0.55, 1.0 } },
+  { Kind = "hud_bar", Name = "rage_bar_orange", Format = "png", Width = 10, Height = 5, Margin = 1, Fill = 1.0,
+    Color = { 1.0, 0.55, 0.1 } },
+  { Kind = "hud_bar", Name = "rage_bar_empty", Format = "png", Width = 10, Height = 5, Margin = 1, Fill = 0.45,
+    Color = { 0.12, 0.16, 0.3 } },
   -- Asteroids of the amber theme, a rock as wide as the body (radius 64, 32, 16) in a picture with room for
   -- its glow; each frame another rock.
   { Kind = "planet", Name = "amber/planet256", Width = 160, Height = 160, Frames = 8, Color = { 1.0, 0.68, 0.3 } },

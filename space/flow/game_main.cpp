@@ -21,6 +21,7 @@
 #include "space/flow/level_list.h"
 #include "space/flow/player_profile.h"
 #include "space/flow/head_tracker.h"
+#include "space/flow/hud.h"
 #include "space/flow/revision.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/kit_utils.h"
@@ -73,6 +74,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     RegisterGameTweaks();
     Game::RegisterTweaks();
     LevelList::RegisterTweaks();
+    RegisterHudTweaks();
     // The level load reaches the entity factory and the level script through these; the objects raise
     // their script events the same way.
     Game::gLevelHooks.CreateEntities = &LevelLoader::CreateEntities;

@@ -1,6 +1,8 @@
 // The in-game heads-up display: score, timer, shield and rage bars, message panels, floating numbers, fade.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 
 #include "space/flow/ui_mediator.h"
@@ -8,6 +10,10 @@
 namespace Kit {
 class Graphics;
 }
+namespace UI {
+class ILayout;
+class IPanel;
+}  // namespace UI
 
 // What the HUD shows, one bit each; the board keeps the mask per level and the level script changes it.
 enum EHudFlags : unsigned {
@@ -21,8 +27,85 @@ enum EHudFlags : unsigned {
     HUD_LEVEL_INFO = 0x100,
 };
 
+// The message panels of the HUD layout, one record each, in the order the HUD holds them.
+enum EHudMessage : int {
+    EHM_StarCombo,
+    EHM_StarComment,
+    EHM_KillComment,
+    EHM_RocketKill,
+    EHM_Warning,
+    EHM_Bonus,
+    EHM_GoalHint,
+    EHM_LevelName,
+    EHM_TutorialHint,
+    EHM_ProgressHint,
+    EHM_Count
+};
+
+// One message panel: a text shown for ShowTime updates, then faded out over FadeTime updates, with a white
+// shine running along it at half a character per update.
+struct SHudMessage {
+    // Longest text a panel codes: 9 bytes a character and the NUL fill the 1024-byte coded form.
+    static constexpr int kMaxCodedChars = 113;
+
+    UI::ILayout* Layout = nullptr;  // not owned
+    UI::IPanel* Panel = nullptr;    // not owned; null when the layout lacks the panel
+    int TimeLeft = 0;               // updates until the message disappears; 0: hidden
+    int ShowTime = 0;               // updates at full opacity
+    int FadeTime = 0;               // updates of fade-out at the end
+    SColor Color{0xFFFFFFFFu};      // base colour; the alpha byte is rewritten on every draw
+    char Text[256] = {};
+
+    // Shows the text (cut at 255 bytes) from the start.
+    void Start(const std::string& text, SColor color, int showTime, int fadeTime);
+    // Hidden, empty, panel hidden.
+    void Clear();
+    // Counts one update down; the panel is visible exactly while time is left.
+    void Tick();
+    // Gives the panel the colour-coded text and the faded colour; nothing while hidden.
+    void Apply();
+};
+
+// The score as the HUD shows it: a blank, then groups of three digits (" 005", " 12 000", " 1 234 567").
+std::string FormatHudScore(int score);
+
+// A number floating at a world position.
+struct SStatusText {
+    Vector2 Pos;
+    int TimeLeft = 0;               // updates
+    int Value = 0;
+    const char* Prefix = nullptr;   // static text, not copied
+};
+
+// Where the minimap and the select-and-fire hint plug into the HUD; a null hook does nothing (the HUD draws
+// neither while they are missing).
+struct SHudInsets {
+    // Level (re)start: the hint reset and the minimap's star fade-in back to 0.
+    void (*StartLevel)() = nullptr;
+    // The hint starts fading in (the HUD's clock ran out while the game waits for the first input).
+    void (*ShowHint)() = nullptr;
+    // Play began: a hint being shown fades out from where it is.
+    void (*FadeOutHint)() = nullptr;
+    // Once per update, after the HUD's hint timing: the minimap's and the hint's own updates.
+    void (*Update)() = nullptr;
+    void (*DrawHint)(Kit::Graphics* g) = nullptr;
+    void (*DrawMap)(Kit::Graphics* g) = nullptr;
+    // The HUD goes away: the minimap's level image and star list are released.
+    void (*Release)() = nullptr;
+};
+extern SHudInsets gHudInsets;
+
+// Registers the HUD's tweaks (message colours and times, the hint's repeat time).
+void RegisterHudTweaks();
+
 class CHUD : public IUImediator {
 public:
+    // Updates a status text floats.
+    static constexpr int kStatusTextTime = 130;
+    static constexpr int kStatusRingSize = 64;
+    static constexpr int kShieldSegments = 20;
+    static constexpr int kRageCells = 40;
+
     CHUD();
     ~CHUD() override;
     CHUD(const CHUD&) = delete;
@@ -49,4 +132,33 @@ public:
     void UpdateProgressHint() override;
     void ShowRocketKill() override;
     void AddStatusText(const Vector2& pos, int value, const char* prefix) override;
+
+    // What tests and the bench read back.
+    const SHudMessage& GetMessage(EHudMessage which) const { return mMessages[which]; }
+    UI::ILayout* GetLayout() const { return mLayout.get(); }
+    int GetStatusTextCount() const { return mStatusCount; }
+    // The ring's records from the oldest; i below GetStatusTextCount().
+    const SStatusText& GetStatusText(int i) const { return mStatus[(mStatusHead + i) % kStatusRingSize]; }
+    int GetDisplayedScore() const { return mDisplayedScore; }
+    int GetFullscreenFade() const { return mFade; }
+
+private:
+    void StartMessage(EHudMessage which, const std::string& text, SColor color, int showTime, int fadeTime);
+    void SetPanelVisible(const char* id, bool visible);
+    void DrawShieldBar(Kit::Graphics* g);
+    void DrawRageBar(Kit::Graphics* g);
+    void DrawFade(Kit::Graphics* g);
+
+    SHudMessage mMessages[EHM_Count];
+    std::unique_ptr<UI::ILayout> mLayout;
+    std::array<SStatusText, kStatusRingSize> mStatus{};
+    int mStatusHead = 0;
+    int mStatusCount = 0;
+    float mShieldTimers[kShieldSegments] = {};
+    int mShieldCount = kShieldSegments;  // segments at the last draw
+    int mDisplayedScore = 0;
+    float mBlinkTimer = 0;               // seconds; above 0 while the low-health blink runs
+    int mBerserkSlide = 0;               // pixels, 0 to 100
+    float mSelAndFireClock = 0;          // seconds waited since the hint was last shown
+    int mFade = 0;                       // full-screen darkening, drawn clamped to 0..255
 };

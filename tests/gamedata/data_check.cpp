@@ -44,16 +44,17 @@ const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
 // The sound names the code plays (the start-up screens' skip button, the level objects, the level end); each
 // is "sound/<name>" in the set.
 const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust", "start", "magnet_star_begin",
-                               "magnet_star_end", "time_out", "failed", "planet_bounce0", "planet_bounce1",
-                               "planet_bounce2"};
+                               "magnet_star_end", "time_out", "failed", "good", "amazing", "fabulous", "miracle",
+                               "planet_bounce0", "planet_bounce1", "planet_bounce2"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
                                        "dron",        "player_debris", "drone_sl",   "drone_slr",
                                        "amber/planet256", "amber/planet128", "amber/planet64", "sliding_ramp",
                                        "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls"};
-// The pictures the code looks up by name (the mirrored flash's quarter).
-const char* const kCodePictures[] = {"bigboom4"};
+// The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars).
+const char* const kCodePictures[] = {"bigboom4",           "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
+                                     "shield_bar_red",     "rage_bar_blue",   "rage_bar_orange",  "rage_bar_empty"};
 // The second particle system's files the code starts by name; each is "particles2/<name>.lua" in the set.
 const char* const kCodeParticles2[] = {"star_lit1", "star_lit2", "star_lit3", "sp_highlight", "start_drone"};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
@@ -84,6 +85,13 @@ const SLayoutNeeds kLayouts[] = {
     {"help.xml", {}, {"resume_game", "ingame_menu"}, "resume_game", true},
     {"mouse_help.xml", {}, {"resume_game", "ingame_menu"}, "", true},
     {"tutorial_level_complete.xml", {}, {"next_level", "restart_level", "main_menu"}, "", false},
+    {"score.xml", {"score_group"}, {}, "", false},
+};
+// Panels the code writes texts into, by layout file: each must be a "text" element.
+const std::map<std::string, std::vector<std::string>> kTextPanels = {
+    {"score.xml",
+     {"score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill", "warning", "bonus",
+      "goal_hint", "level_name", "tutorial_hint", "progress_hint"}},
 };
 
 // Records the controls a layout makes and their attributes, as a layout dialog's factory sees them.
@@ -570,6 +578,14 @@ struct SChecker {
         for (const std::string& id : needs.panels)
             if (!layout->FindPanel(id))
                 Problem("layout " + file + ": no panel '" + id + "'");
+        const auto textPanels = kTextPanels.find(file);
+        for (const std::string& id : textPanels == kTextPanels.end() ? std::vector<std::string>{} : textPanels->second) {
+            auto* panel = static_cast<UI::CPanel*>(layout->FindPanel(id));
+            if (!panel)
+                Problem("layout " + file + ": no panel '" + id + "'");
+            else if (panel->GetElementName() != "text")
+                Problem("layout " + file + ": panel '" + id + "' is a '" + panel->GetElementName() + "', not a text");
+        }
         auto find = [&](const std::string& name) -> const SControlRecorder::SControl* {
             for (const auto& control : factory.controls)
                 if (control.name == name && control.type == "button")

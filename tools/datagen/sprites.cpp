@@ -228,6 +228,29 @@ void DrawDot(Canvas& c, SRgb color)
     c.At(0, 0) = c.At(w, 0) = c.At(0, h) = c.At(w, h) = {};
 }
 
+// One cell of a HUD bar: a glass fill of the colour with a bright rim, its corners cut so that stacked cells
+// read as separate segments. Fill is the glass's opacity (0..1); Margin pixels all round stay clear.
+void DrawHudBarCell(Canvas& c, SRgb color, float fill, float margin)
+{
+    const float m = margin, w = static_cast<float>(c.Width()) - m, h = static_cast<float>(c.Height()) - m;
+    const float cut = std::min(w - m, h - m) * 0.3f;
+    const std::vector<SPoint> cell = {{m + cut, m}, {w - cut, m}, {w, m + cut}, {w, h - cut},
+                                      {w - cut, h}, {m + cut, h}, {m, h - cut}, {m, m + cut}};
+    c.FillPolygon(cell, color, fill);
+    const SRgb rim = {std::min(1.0f, color.r * 0.6f + 0.4f), std::min(1.0f, color.g * 0.6f + 0.4f),
+                      std::min(1.0f, color.b * 0.6f + 0.4f)};
+    // The rim: the top and bottom pixel rows of the cell lit a little more than the glass.
+    for (int x = 0; x < c.Width(); ++x)
+        for (int y : {static_cast<int>(m), c.Height() - 1 - static_cast<int>(m)}) {
+            Canvas::SPixel& p = c.At(x, y);
+            if (p.a <= 0)
+                continue;
+            p.r = std::min(p.a, p.r + rim.r * p.a * 0.35f);
+            p.g = std::min(p.a, p.g + rim.g * p.a * 0.35f);
+            p.b = std::min(p.a, p.b + rim.b * p.a * 0.35f);
+        }
+}
+
 // A check box: a rounded neon square, with a tick when checked.
 void DrawCheckbox(Canvas& c, SRgb color, bool checked)
 {
@@ -524,6 +547,12 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
     if (kind == "checkbox") {
         Canvas c(w, h);
         DrawCheckbox(c, color, cfg.GetBool("Checked", false));
+        return Write(path + "." + ext, c);
+    }
+    if (kind == "hud_bar") {
+        Canvas c(w, h);
+        DrawHudBarCell(c, color, std::clamp(cfg.GetFloat("Fill", 0.85f), 0.0f, 1.0f),
+                       std::clamp(cfg.GetFloat("Margin", 0.0f), 0.0f, static_cast<float>(std::min(w, h)) / 4));
         return Write(path + "." + ext, c);
     }
     if (kind == "particle_anim") {

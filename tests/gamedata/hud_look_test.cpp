@@ -1,0 +1,129 @@
+// How the HUD looks with the built layout, fonts and bars: drawn over a frame of the first level in the
+// running program (a picture to look at), and over the deep-space blue against an approved picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/memory_image.h"
+#include "framework/imagelib/image_lib.h"
+#include "space/flow/board.h"
+#include "space/flow/game_app.h"
+#include "space/flow/game_context.h"
+#include "space/flow/hud.h"
+#include "support/game/game_harness.h"
+#include "support/image_compare.h"
+#include "tests/game/hud_player_double.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A HUD in the middle of play: a star combo with its congratulation, a kill combo, a bonus, a tutorial hint,
+// the progress hint, floating points, a shield losing segments and a rage bar above its threshold.
+void DrawBusyHud(HudTest::CHudPlayer& player, Kit::Graphics* g)
+{
+    IPlayer* previous = gPlayer;
+    gPlayer = &player;
+    const EGameState state = GameState;
+    const Game::SContext context = Game::gContext;
+    Game::gContext.LevelTitle = "First Light";
+    Game::gContext.Goal = Game::EGoal_Stars;
+    Game::gContext.StarsTotal = 12;
+    Game::gContext.Difficulty = 9;
+    Game::gContext.ElapsedTicks = 4321;
+    player.mStats.Score = 48250;
+    player.mStats.Stars = 5;
+    player.mHealth = 100;
+    player.mRage = {32, 20, 60};
+    GameState = EGS_WaitingForInput;
+    {
+        CHUD hud;
+        hud.StartLevel();
+        for (int i = 0; i < 300; ++i)
+            hud.Update();
+        hud.Draw(0x1FF, g);  // the full shield is the last draw's count
+        GameState = EGS_Playing;
+        player.mHealth = 60;
+        hud.ShowStarCombo(12, 0);
+        hud.ShowStarComboScore(12, 12345);
+        hud.ShowKillCombo(3, 0);
+        hud.ShowBonusGain("$$NO_SUCH_TEXT$$Magnet!");
+        hud.ShowTutorialMessage("Hold the button near a stick point to link to it", SColor(0x00FFFFFFu), 5, 1);
+        hud.UpdateProgressHint();
+        hud.AddStatusText(Vector2(-120, 40), 500, "");
+        hud.AddStatusText(Vector2(90, -60), 250, "+");
+        for (int i = 0; i < 12; ++i)
+            hud.Update();
+        hud.Draw(0x1FF, g);
+        hud.DrawStatusTexts(g, Vector2(0, 0), 0x1FF);
+    }
+    GameState = state;
+    Game::gContext = context;
+    gPlayer = previous;
+}
+
+TEST(HudLookThread, TheHudOverTheFirstLevelLooksAsApproved)
+{
+    KitTest::GameHarness game;
+    game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
+    const fs::path shots = fs::path(KIT_BINARY_DIR) / "screenshots" / "hud";
+    fs::remove_all(shots);
+    fs::create_directories(shots);
+    HudTest::CHudPlayer player;
+    Kit::MemoryImage plain;
+    plain.Create(800, 600);
+    int asked = -1;
+    int liveAt = -1;
+    bool drawn = false;
+    game.CloseWhen([&](CGameApp& app) {
+        CBoard* board = app.GetBoard();
+        if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
+            asked = app.mUpdateCount;
+            board->mPendingLevel = "level01";
+            board->DoNextLevel(true);
+            return false;
+        }
+        if (asked >= 0 && liveAt < 0 && app.mUpdateCount > asked && board->GetLoadState() == ELS_Live &&
+            Game::gContext.LevelName == "level01")
+            liveAt = app.mUpdateCount;
+        if (liveAt < 0 || app.mUpdateCount < liveAt + 60)
+            return false;
+        // The running program's fonts, image cache and data: the HUD over the level's last frame...
+        Kit::DDImage* screen = app.mDDInterface ? app.mDDInterface->mScreenImage : nullptr;
+        if (screen && screen->GetBits()) {
+            Kit::MemoryImage frame;
+            frame.Create(800, 600);
+            std::copy_n(screen->GetBits(), 800 * 600, frame.GetBits());
+            Kit::Graphics graphics(&frame);
+            DrawBusyHud(player, &graphics);
+            ImageLib::Image picture(800, 600);
+            for (int i = 0; i < 800 * 600; ++i)
+                picture.GetBits()[i] = frame.GetBits()[i] | 0xFF000000u;
+            EXPECT_TRUE(ImageLib::WritePNGImage((shots / "hud_over_level01.png").string(), picture));
+        }
+        // ...and over the plain sky, the same on every run.
+        Kit::Graphics graphics(&plain);
+        graphics.mColor = Kit::Color(3, 4, 18);
+        graphics.FillRect(0, 0, 800, 600);
+        DrawBusyHud(player, &graphics);
+        drawn = true;
+        return true;
+    });
+    game.SetUpdateLimit(3000);
+    EXPECT_EQ(game.Run({}), 0);
+    for (const std::string& report : game.Reports())
+        ADD_FAILURE() << report;
+    ASSERT_TRUE(drawn);
+    for (int i = 0; i < 800 * 600; ++i)
+        plain.GetBits()[i] |= 0xFF000000u;
+    EXPECT_TRUE(KitTest::MatchesReference(plain.GetBits(), 800, 600, fs::path(KIT_TEST_DATA_DIR) / "hud_approved.png",
+                                          shots));
+}
+
+}  // namespace
