@@ -136,7 +136,6 @@ void DrawPlanet(Canvas& c, int frame, SRgb color)
         const float bump = 0.9f + 0.1f * std::sin(a * 3 + static_cast<float>(frame)) + 0.06f * Hash01(frame, i);
         rock.push_back({centre.x + std::cos(a) * r * bump, centre.y + std::sin(a) * r * bump});
     }
-    c.AddSoftDisc(centre, r * 1.2f, Scale(color, 0.5f), 0.25f);
     c.FillPolygon(rock, Scale(color, 0.22f), 1.0f);
     c.AddSoftDisc({centre.x - r * 0.3f, centre.y - r * 0.3f}, r * 0.7f, Scale(color, 0.5f), 0.45f);
     for (int k = 0; k < 4; ++k) {
