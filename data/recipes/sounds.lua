@@ -68,4 +68,11 @@ Sounds = {
     Seed = 30 },
   { Name = "sound/bounce_simple_ramp", Duration = 0.22, Freq = 300, FreqEnd = 620, Wave = "triangle", Attack = 0.003,
     PeakDb = -6 },
+  -- An asteroid knocked by the drone: a soft thud, lower for the larger ones (0 small, 2 large).
+  { Name = "sound/planet_bounce0", Duration = 0.14, Freq = 420, FreqEnd = 260, Noise = 0.3, Attack = 0.003,
+    PeakDb = -8, Seed = 21 },
+  { Name = "sound/planet_bounce1", Duration = 0.18, Freq = 280, FreqEnd = 160, Noise = 0.3, Attack = 0.004,
+    PeakDb = -7, Seed = 22 },
+  { Name = "sound/planet_bounce2", Duration = 0.24, Freq = 170, FreqEnd = 90, Noise = 0.35, Attack = 0.005,
+    PeakDb = -6, Seed = 23 },
 }

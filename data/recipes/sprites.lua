@@ -126,4 +126,19 @@ Sprites = {
   -- The orbit preview: the dots of the path the drone would fly, while linked and after a release.
   { Kind = "dot", Name = "orbit_hint_hold", Format = "png", Width = 10, Height = 10, Color = { 0.55, 1.0, 0.95 } },
   { Kind = "dot", Name = "orbit_hint_release", Format = "png", Width = 8, Height = 8, Color = { 1.0, 0.95, 0.7 } },
+  -- Asteroids of the amber theme, a rock as wide as the body (radius 64, 32, 16) in a picture with room for
+  -- its glow; each frame another rock.
+  { Kind = "planet", Name = "amber/planet256", Width = 160, Height = 160, Frames = 8, Color = { 1.0, 0.68, 0.3 } },
+  { Kind = "planet", Name = "amber/planet128", Width = 80, Height = 80, Frames = 8, Color = { 1.0, 0.72, 0.35 } },
+  { Kind = "planet", Name = "amber/planet64", Width = 40, Height = 40, Frames = 8, Color = { 1.0, 0.78, 0.4 } },
+  -- Wall pieces by direction of their line (frame 0 facing down on screen, then clockwise), and the flat
+  -- wall tiles: sides and corners, origin at the lower-left corner.
+  { Kind = "wall_piece", Style = "slide", Name = "sliding_ramp", Width = 48, Height = 48, Frames = 32,
+    Color = { 0.35, 0.75, 1.0 } },
+  { Kind = "wall_piece", Style = "ramp", Name = "simple_ramp", Width = 48, Height = 48, Frames = 32,
+    Color = { 1.0, 0.7, 0.25 } },
+  { Kind = "wall_piece", Style = "ramp_glow", Name = "simple_ramp_glow", Width = 48, Height = 48, Frames = 32 },
+  { Kind = "wall_piece", Style = "killer", Name = "killer_ramp", Width = 48, Height = 48, Frames = 32,
+    Color = { 1.0, 0.25, 0.3 } },
+  { Kind = "flat_wall", Name = "flatwalls", Width = 64, Height = 64, Frames = 8, Color = { 0.5, 0.6, 0.95 } },
 }

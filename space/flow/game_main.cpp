@@ -34,6 +34,7 @@
 #include "space/objects/compound_player.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/terrain.h"
 #include "space/objects/object_tweaks.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/animation_detail.h"
@@ -79,6 +80,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     // raise their script events the same way.
     Game::gLevelHooks.CreateEntities = &LevelLoader::CreateEntities;
     Game::gLevelHooks.CreatePlayer = &CCompoundPlayer::Create;
+    Game::gLevelHooks.BuildTerrain = &Terrain::BuildTerrain;
     Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
     Game::gLevelHooks.ScriptStart = &LevelScript::Start;
     Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;

@@ -8,6 +8,7 @@
 #include "space/objects/star.h"
 #include "space/objects/tail.h"
 #include "space/objects/trail.h"
+#include "space/objects/terrain.h"
 
 namespace {
 void RegisterFloat(const char* key, float* variable, const char* group)
@@ -79,4 +80,8 @@ void RegisterObjectTweaks()
     RegisterFloat("TrailSpawnRateAt1000", &gTrailSpawnRateAt1000, "Player");
     RegisterFloat("MinTrailSpawnSpeed", &gMinTrailSpawnSpeed, "Player");
     RegisterFlightTweaks();
+    RegisterFloat("RampInterval", &gRampInterval, "General");
+    RegisterTweak("RampGlowColor", Tweak::CreateTweakValue(&gRampGlowColor), TweakRegistry())->Group = "";
+    RegisterTweak("SimpleRampGlowColor", Tweak::CreateTweakValue(&gSimpleRampGlowColor), TweakRegistry())->Group = "";
+    RegisterFloat("KillerWallInterval", &gKillerWallInterval, "");
 }

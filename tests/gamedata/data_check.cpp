@@ -50,12 +50,14 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "slider_moving", "creeper_coll1", "health_warning", "bonus0", "drone_damage1",
                                "drone_damage2", "drone_damage3", "drone_damage4", "player_death", "link_break",
                                "retarget0", "retarget1", "link_no_target", "collision_bounce", "bounce0", "bounce1",
-                               "slide", "bounce_simple_ramp"};
+                               "slide", "bounce_simple_ramp", "planet_bounce0", "planet_bounce1",
+                               "planet_bounce2"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
                                        "dron",        "player_debris", "drone_sl",   "drone_slr",
-                                       "medals_small"};
+                                       "medals_small", "amber/planet256", "amber/planet128", "amber/planet64",
+                                       "sliding_ramp", "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -757,6 +759,8 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     // The level list's medal column: nine medals, then no medal and the lock as the last two frames.
     if (Animation::AniDefs.count("medals_small") && Animation::AniDefs.at("medals_small").NumFrames != 11)
         c.Problem("animation medals_small: not 11 frames");
+    // The asteroid rows read their spacing and bounce sound per theme from it.
+    static_cast<void>(c.RunLua("asteroids.lua", "AsteroidScale"));
     if (Animation::AniDefs.count("cursor_arrow") && Animation::AniDefs.at("cursor_arrow").NumFrames < 15)
         c.Problem("animation cursor_arrow: fewer than 15 frames (frame 14 is the plain pointer)");
     // A stick point changes its look at the same frame, so its three looks have one frame count.

@@ -9,6 +9,7 @@
 
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
+#include "look_scene.h"
 #include "running_game_data.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/base/text_buffer.h"
@@ -77,18 +78,7 @@ TEST(LevelObjectsLook, StarsStickPointsLauncherAndDecorLookAsApproved)
     GameDataTest::RunningGameData game;
     ASSERT_TRUE(game.Opened());
     KitTest::ReportRecorder reports;
-    if (!LuaConfig::gState)
-        LuaConfig::Init();
-    InstallImageCache();
-    Animation::AniDefs.clear();
-    TextBuffer manifest(IO::ReadWholeFile("manifest.lua"));
-    ASSERT_TRUE(manifest.Get());
-    Animation::LoadManifest(manifest.Get());
-    Starfield::gLoadState = Starfield::ELS_NotLoaded;
-    gCamera = SCamera();
-    gInterpolation = 1.0f;
-    Scene::Init(BBox(-2000, -2000, 2000, 2000));
-    Physics::gCollisionBounds = BBox(-1500, -1500, 1500, 1500);
+    GameDataTest::StartLookScene();
     CStar::ResetRunStateForTesting();
     // Stick points take their pulse phase from the generator: a fixed seed keeps the picture the same
     // whatever ran earlier in this process.
@@ -120,24 +110,13 @@ TEST(LevelObjectsLook, StarsStickPointsLauncherAndDecorLookAsApproved)
     gPlayerEntity = nullptr;
 
     Kit::MemoryImage screen;
-    screen.Create(800, 600);
-    Kit::Graphics graphics(&screen);
-    graphics.mColor = Kit::Color(3, 4, 18);
-    graphics.FillRect(0, 0, 800, 600);
-    Starfield::Draw(gCamera.ViewPos, &graphics);
-    Animation::BuildVisibleLists(gCamera.ViewPos, 800, 600);
-    Animation::DrawVisibleList(gCamera.ViewPos, graphics, 800, 600);
+    GameDataTest::DrawLookScene(screen);
 
     EXPECT_TRUE(KitTest::ReportRecorder::Messages().empty());
     EXPECT_TRUE(KitTest::MatchesReference(screen.GetBits(), 800, 600,
                                           fs::path(KIT_TEST_DATA_DIR) / "level_objects_approved.png",
                                           fs::path(KIT_BINARY_DIR) / "screenshots"));
-    Scene::Clear();
-    Scene::gDynamics.Clear();
-    Particle2::ClearAll();
-    Animation::AniDefs.clear();
-    Starfield::gLoadState = Starfield::ELS_NotLoaded;
-    ClearImageCache();
+    GameDataTest::EndLookScene();
 }
 
 TEST(LevelObjectsLook, TheBlastIsRoundAndFadesAsApproved)

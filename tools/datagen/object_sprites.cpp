@@ -2,6 +2,7 @@
 #include "tools/datagen/object_sprites.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -111,12 +112,106 @@ void DrawBlastQuarter(Canvas& c)
     }
 }
 
+
+// A deterministic pseudo-random value in [0, 1) from two integers, for shapes that vary by frame.
+float Hash01(int a, int b)
+{
+    uint32_t h = static_cast<uint32_t>(a) * 0x9E3779B1u ^ (static_cast<uint32_t>(b) + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return static_cast<float>(h & 0xFFFFFFu) / 16777216.0f;
+}
+
+// An asteroid of the picture's inner radius (the body's): a lumpy dark rock with a lit rim towards the upper
+// left and a few craters; each frame is another rock of the same size.
+void DrawPlanet(Canvas& c, int frame, SRgb color)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float r = std::min(c.Width(), c.Height()) * 0.4f;
+    std::vector<SPoint> rock;
+    const int corners = 28;
+    for (int i = 0; i < corners; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / corners;
+        const float bump = 0.9f + 0.1f * std::sin(a * 3 + static_cast<float>(frame)) + 0.06f * Hash01(frame, i);
+        rock.push_back({centre.x + std::cos(a) * r * bump, centre.y + std::sin(a) * r * bump});
+    }
+    c.FillPolygon(rock, Scale(color, 0.22f), 1.0f);
+    c.AddSoftDisc({centre.x - r * 0.3f, centre.y - r * 0.3f}, r * 0.7f, Scale(color, 0.5f), 0.45f);
+    for (int k = 0; k < 4; ++k) {
+        const float a = 2 * kPi * Hash01(frame, 40 + k);
+        const float d = r * 0.55f * Hash01(frame, 50 + k);
+        const float cr = r * (0.12f + 0.12f * Hash01(frame, 60 + k));
+        const SPoint at{centre.x + std::cos(a) * d, centre.y + std::sin(a) * d};
+        c.FillPolygon(Circle(at, cr, 14), Scale(color, 0.1f), 0.8f);
+        c.NeonPolyline(Circle(at, cr, 14), true, Scale(color, 0.45f), 0.8f, 1.0f, 0.1f);
+    }
+    c.NeonPolyline(rock, true, color, std::max(1.2f, r * 0.05f), std::max(2.0f, r * 0.1f), 0.55f);
+}
+
+// One piece of a wall line pointing at `angle` (radians clockwise on screen from +x): a bar across the picture
+// along the line, in the look of its kind. Slide walls are cool blue rails, ramps amber with chevrons along
+// the line (and a white glow overlay), killer walls red with teeth on both sides.
+void DrawWallPiece(Canvas& c, const std::string& style, float angle, SRgb color)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float half = std::min(c.Width(), c.Height()) * 0.5f;
+    const float ca = std::cos(angle), sa = std::sin(angle);
+    auto at = [&](float along, float across) {
+        return SPoint{centre.x + (ca * along - sa * across) * half, centre.y + (sa * along + ca * across) * half};
+    };
+    // The bar reaches a little past each end so neighbouring pieces join without a gap.
+    const float reach = 0.5f;
+    if (style == "ramp_glow") {
+        c.NeonPolyline({at(-reach, 0), at(reach, 0)}, false, {1, 1, 1}, 3.0f, 6.0f, 0.8f);
+        return;
+    }
+    const float thick = style == "killer" ? 0.16f : 0.12f;
+    c.FillPolygon({at(-reach, -thick), at(reach, -thick), at(reach, thick), at(-reach, thick)}, Scale(color, 0.3f),
+                  0.9f);
+    c.NeonPolyline({at(-reach, -thick), at(reach, -thick)}, false, color, 1.2f, 2.0f, 0.5f);
+    c.NeonPolyline({at(-reach, thick), at(reach, thick)}, false, color, 1.2f, 2.0f, 0.5f);
+    if (style == "ramp")
+        c.NeonPolyline({at(-0.1f, -thick * 0.8f), at(0.12f, 0), at(-0.1f, thick * 0.8f)}, false, {1.0f, 0.9f, 0.6f},
+                       1.0f, 1.5f, 0.5f);
+    if (style == "killer")
+        for (float side : {-1.0f, 1.0f})
+            c.NeonPolyline({at(-0.45f, side * thick), at(-0.3f, side * 0.34f), at(-0.15f, side * thick),
+                            at(0.0f, side * 0.34f), at(0.15f, side * thick), at(0.3f, side * 0.34f),
+                            at(0.45f, side * thick)},
+                           false, color, 1.0f, 1.8f, 0.5f);
+}
+
+// A 50-unit tile of a flat wall in a picture whose origin is its lower-left corner, so the tile's middle is
+// on the wall line: frames 1, 6, 4, 3 the straight pieces of a wall running right, left, up and down, the
+// others its corners. Every tile is a plate with a glowing line along the wall through it.
+void DrawFlatWall(Canvas& c, int frame, SRgb color)
+{
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
+    const SPoint centre{w * 0.5f, h * 0.5f};
+    const float half = 25.0f;
+    c.FillPolygon({{centre.x - half, centre.y - half}, {centre.x + half, centre.y - half},
+                   {centre.x + half, centre.y + half}, {centre.x - half, centre.y + half}},
+                  Scale(color, 0.18f), 0.95f);
+    c.NeonPolyline({{centre.x - half, centre.y - half}, {centre.x + half, centre.y - half},
+                    {centre.x + half, centre.y + half}, {centre.x - half, centre.y + half}},
+                   true, Scale(color, 0.5f), 0.8f, 1.0f, 0.15f);
+    const bool straight = frame == 1 || frame == 6 || frame == 4 || frame == 3;
+    const bool horizontal = frame == 1 || frame == 6;
+    if (straight && horizontal)
+        c.NeonPolyline({{centre.x - half, centre.y}, {centre.x + half, centre.y}}, false, color, 1.6f, 3.0f, 0.6f);
+    else if (straight)
+        c.NeonPolyline({{centre.x, centre.y - half}, {centre.x, centre.y + half}}, false, color, 1.6f, 3.0f, 0.6f);
+    else
+        c.AddSoftDisc(centre, 9.0f, color, 0.8f);
+}
+
 }  // namespace
 
 bool IsObjectSpriteKind(const std::string& kind)
 {
     return kind == "stick_point" || kind == "level_star" || kind == "level_star_glow" || kind == "starter" ||
-           kind == "blast_quarter";
+           kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall";
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -143,6 +238,21 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
     }
     if (kind == "blast_quarter") {
         DrawBlastQuarter(c);
+        return true;
+    }
+    if (kind == "planet") {
+        DrawPlanet(c, frame, color);
+        return true;
+    }
+    if (kind == "wall_piece") {
+        if (style != "slide" && style != "ramp" && style != "ramp_glow" && style != "killer")
+            return false;
+        // Frame k faces the direction of phase k / n: down on screen at frame 0, then clockwise.
+        DrawWallPiece(c, style, kPi / 2 + 2 * kPi * f / n, color);
+        return true;
+    }
+    if (kind == "flat_wall") {
+        DrawFlatWall(c, frame, color);
         return true;
     }
     return false;

@@ -1,0 +1,2 @@
+-- Asteroid rows per level theme: { spacing scale, bounce sound prefix }.
+amber = {1.0, "planet_bounce"}
