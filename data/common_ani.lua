@@ -6,4 +6,6 @@ CommonAnimations = {
   "drone_sl",
   "drone_slr",
   "player_debris",
+  -- the glow of every lit star
+  "p2_glow",
 }
