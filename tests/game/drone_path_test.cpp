@@ -47,8 +47,9 @@ TEST(PathHistory, StoresPointsOneUnitApartAndKeepsTheLastTwoThousand)
         for (const Vector2& p : c.Adds)
             history.Add(p);
         EXPECT_EQ(history.Count, c.Count);
-        if (c.Count > 0)
+        if (c.Count > 0) {
             EXPECT_EQ(history.Points[history.Head], c.Newest);
+        }
     }
 }
 
@@ -196,8 +197,9 @@ TEST_F(DronePathTest, TrailPointsPerSecondFollowTheSpeed)
         gDisableTrail = c.Disabled;
         mDrone->Reset();
         EXPECT_EQ(TrailPointsWhileFlying(Vector2(c.Speed / 100.0f, 0), 95), c.PointsPerSecond);
-        if (c.Disabled)
+        if (c.Disabled) {
             EXPECT_EQ(Trail().GetCount(), 0);
+        }
     }
 }
 
