@@ -63,8 +63,9 @@ TEST(HudMessage, HoldsFullOpacityThenFadesAndHidesAtTheLastUpdate)
         panel.mColor = 0;
         message.Apply();
         EXPECT_EQ(static_cast<int>(panel.mColor >> 24), c.alpha) << "after " << c.updates << " updates";
-        if (c.alpha)
+        if (c.alpha) {
             EXPECT_EQ(panel.mColor & 0xFFFFFFu, 0x102030u);
+        }
         EXPECT_EQ(panel.mVisible, c.alpha != 0 && c.updates != 0) << "after " << c.updates << " updates";
     }
 }
@@ -284,8 +285,9 @@ TEST_F(Hud, ComboMessagesTextsAndSounds)
             const bool started = which == c.panel || (which == EHM_StarComment && *c.comment);
             EXPECT_EQ(mHud->GetMessage(which).TimeLeft > 0, started) << what << ", message " << i;
         }
-        if (c.panel != EHM_Count)
+        if (c.panel != EHM_Count) {
             EXPECT_EQ(Text(c.panel), c.text) << what;
+        }
         EXPECT_EQ(Text(EHM_StarComment), c.comment) << what;
         EXPECT_EQ(mSounds, *c.sound ? std::vector<std::string>{c.sound} : std::vector<std::string>{}) << what;
     }

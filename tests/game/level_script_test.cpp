@@ -204,8 +204,9 @@ TEST_F(LevelScriptTest, ScriptsThatNeverYieldOrFailAreReportedAndLeaveNoCoroutin
         KitTest::ReportRecorder::Histories().clear();
         EXPECT_EQ(LoadAndStart(c.script), c.loads) << c.script;
         EXPECT_FALSE(HasThread()) << c.script;
-        if (c.report)
+        if (c.report) {
             EXPECT_TRUE(Reported(c.report)) << c.script;
+        }
         EXPECT_EQ(Reported("Level script should yield at least once"), c.yieldReport) << c.script;
         EXPECT_EQ(StackTop(), 0) << c.script;
         Update();

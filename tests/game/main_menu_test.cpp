@@ -120,8 +120,9 @@ TEST_F(MainMenu, ADeletedNameAsksFirst)
         // A pending play goes on to the level select, unless the answer was cancel.
         const bool cancelled = c.names.size() == 1;
         EXPECT_EQ(mApp.GetDialog(CLevelSelectDialog::kDialogId) == nullptr, cancelled);
-        if (cancelled)
+        if (cancelled) {
             EXPECT_FALSE(menu->mPlayRequested);
+        }
         mApp.KillDialog(CLevelSelectDialog::kDialogId);
         mApp.KillDialog(CMainMenu2::kDialogId);
         Update();
