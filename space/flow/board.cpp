@@ -734,14 +734,20 @@ Kit::Color ColorForLinkRamp(int linkRamp)
 void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
 {
     CGameApp* app = App();
-    const bool joystick = Game::gContext.Joystick;
     BoardCursor::SCursorState state;
+    state.Loading = mLoadState == ELS_Loading;
+    // The loader resets the tweaks and the level's context while it runs: the pointer keeps what it read
+    // before the load.
+    if (!state.Loading) {
+        mCursorJoystick = Game::gContext.Joystick;
+        mCursorCinematicMode = gCinematicMode;
+    }
+    const bool joystick = mCursorJoystick;
     state.PointerInside = app ? app->mMouseIn : true;
     state.AppActive = app ? app->mActive : true;
     state.Joystick = joystick;
-    state.CinematicMode = gCinematicMode;
+    state.CinematicMode = mCursorCinematicMode;
     state.Logos = LogosShowing();
-    state.Loading = mLoadState == ELS_Loading;
     // While the loader runs nothing of the level is read.
     if (!state.Loading) {
         state.Finishing = GameState == EGS_Finishing;

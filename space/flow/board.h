@@ -174,6 +174,9 @@ public:
     int mCursorFrame = 0;
     // The aiming pointer was last drawn for a joystick: the menu pointer parks the system pointer first.
     bool mCursorDrawnForJoystick = false;
+    // What the pointer last read of the joystick and the cinematic mode outside a load.
+    bool mCursorJoystick = false;
+    int mCursorCinematicMode = 0;
     // The last five aim targets of a replay (world units), averaged into the replay's pointer.
     Vector2 mReplayAims[5];
     int mReplayAimStart = 0;
