@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "space/flow/board.h"
+#include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/flow/game_main.h"
@@ -65,6 +66,9 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live)
     double loadMs = 0.0;
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
+        // The main menu holds the board paused: it goes whenever it shows.
+        if (app.GetDialog(Menus::kMainMenuId))
+            app.KillDialog(Menus::kMainMenuId);
         if (board->GetLoadState() != ELS_Live)
             return false;
         if (asked == Clock::time_point()) {
