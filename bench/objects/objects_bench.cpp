@@ -39,7 +39,8 @@ double MillisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The aim: the mouse on the stick point nearest the drone, the button held; with no drone it stays put.
+// The aim: the mouse on the stick point nearest the drone, the button held once the drone is launched; with
+// no drone it stays put.
 void Aim(CBoard& board)
 {
     if (!gPlayerEntity)
@@ -51,6 +52,15 @@ void Aim(CBoard& board)
     const Vector2 screen = board.WorldToScreen(Vector2(x, y));
     board.SetMousePos(static_cast<int>(std::clamp(screen.x, 0.0f, 799.0f)),
                       static_cast<int>(std::clamp(screen.y, 0.0f, 599.0f)));
+    // The start launches the drone when a press is released: until play begins, press and release in turn.
+    if (GameState != EGS_Playing) {
+        static int calls = 0;
+        if (++calls % 20 < 10)
+            board.SetFireHeld();
+        else
+            board.ClearFireHeld();
+        return;
+    }
     board.SetFireHeld();
 }
 
