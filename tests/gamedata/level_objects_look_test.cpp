@@ -137,12 +137,7 @@ TEST(LevelObjectsLook, TheBlastIsRoundAndFadesAsApproved)
     EXPECT_GT(young->GetAlpha(), old->GetAlpha());
 
     Kit::MemoryImage screen;
-    screen.Create(800, 600);
-    Kit::Graphics graphics(&screen);
-    graphics.mColor = Kit::Color(3, 4, 18);
-    graphics.FillRect(0, 0, 800, 600);
-    Animation::BuildVisibleLists(gCamera.ViewPos, 800, 600);
-    Animation::DrawVisibleList(gCamera.ViewPos, graphics, 800, 600);
+    GameDataTest::DrawLookScene(screen, false);
 
     EXPECT_TRUE(KitTest::ReportRecorder::Messages().empty());
     EXPECT_TRUE(KitTest::MatchesReference(screen.GetBits(), 800, 600, fs::path(KIT_TEST_DATA_DIR) / "blast_approved.png",
@@ -194,12 +189,7 @@ TEST(LevelObjectsLook, TheDroneTrailFadesBehindItAndTakesTheRageColourAsApproved
     }
 
     Kit::MemoryImage screen;
-    screen.Create(800, 600);
-    Kit::Graphics graphics(&screen);
-    graphics.mColor = Kit::Color(3, 4, 18);
-    graphics.FillRect(0, 0, 800, 600);
-    Animation::BuildVisibleLists(gCamera.ViewPos, 800, 600);
-    Animation::DrawVisibleList(gCamera.ViewPos, graphics, 800, 600);
+    GameDataTest::DrawLookScene(screen, false);
 
     EXPECT_TRUE(KitTest::ReportRecorder::Messages().empty());
     EXPECT_TRUE(KitTest::MatchesReference(screen.GetBits(), 800, 600, fs::path(KIT_TEST_DATA_DIR) / "drone_trail_approved.png",

@@ -38,14 +38,15 @@ inline void StartLookScene()
     Physics::gCollisionBounds = BBox(-1500, -1500, 1500, 1500);
 }
 
-// The star field and the scene's visible animations on deep blue.
-inline void DrawLookScene(Kit::MemoryImage& screen)
+// The star field (unless left out) and the scene's visible animations on deep blue.
+inline void DrawLookScene(Kit::MemoryImage& screen, bool starfield = true)
 {
     screen.Create(800, 600);
     Kit::Graphics graphics(&screen);
     graphics.mColor = Kit::Color(3, 4, 18);
     graphics.FillRect(0, 0, 800, 600);
-    Starfield::Draw(gCamera.ViewPos, &graphics);
+    if (starfield)
+        Starfield::Draw(gCamera.ViewPos, &graphics);
     Animation::BuildVisibleLists(gCamera.ViewPos, 800, 600);
     Animation::DrawVisibleList(gCamera.ViewPos, graphics, 800, 600);
 }
