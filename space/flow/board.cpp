@@ -310,6 +310,9 @@ bool CBoard::DoNextLevel(bool threaded)
                                static_cast<double>(Platform::PerformanceFrequency());
         LogLine("\n\n(PERF)Level avg FPS:%f\n\n", seconds > 0.0 ? mFramesDrawn / seconds : 0.0);
     }
+    // Tweak edits take effect at every level start; read here, before the loader runs, since the main
+    // thread goes on reading tweaks while the loader works.
+    LoadTweaks();
     if (threaded) {
         mLoadingDraws = 0;
         mLoader.StartThreaded([this] { return LoadLevelBody(); });
@@ -341,7 +344,7 @@ bool CBoard::LoadLevelBody()
     mUIMask = -1;
     if (mHUD)
         mHUD->StartLevel();
-    ResetLevel();
+    ResetLevel(false);
     Particle::DeleteReleasedFrames();
     Scene::ResetAll();
     Game::StartLevel(true);
@@ -377,7 +380,7 @@ void CBoard::RequestNextLevel()
     mMenuCameraOffset.y = 0.0f;
 }
 
-void CBoard::ResetLevel()
+void CBoard::ResetLevel(bool reloadTweaks)
 {
     mMouseInput = true;
     mReplayCursor = 0;
@@ -388,7 +391,8 @@ void CBoard::ResetLevel()
     mLinkRamp = 0;
     mSlowAmount = 0;
     mResumeRamp = 0;
-    LoadTweaks();
+    if (reloadTweaks)
+        LoadTweaks();
     if (mHUD)
         mHUD->StartLevel();
 }

@@ -88,8 +88,10 @@ public:
     void LoadMainMenu(bool levelSelect);
     // The level list's next entry, loaded at the next update.
     void RequestNextLevel();
-    // Restarts the board's side of the level: input, view, ramps, accumulators and tweaks.
-    void ResetLevel();
+    // Restarts the board's side of the level: input, view, ramps, accumulators and tweaks. The tweak files
+    // are read again unless the caller has just read them (a load reads them on the main thread before the
+    // loader starts, since the main thread reads tweaks while it draws).
+    void ResetLevel(bool reloadTweaks = true);
     // Runs the game ticks due since the last call; returns the real seconds added (0 while paused).
     double StepSimulation();
     void Tick();
