@@ -36,7 +36,8 @@ std::atomic<const std::atomic<bool>*> gStopEvent{nullptr};
 std::vector<std::string> ReadCommonAnimations()
 {
     std::vector<std::string> names;
-    if (!LoadToLUA("common_ani.lua", nullptr, false))
+    // Without the file there is no shared set: each level loads what it uses. A broken file is reported.
+    if (!IO::OpenFile("common_ani.lua") || !LoadToLUA("common_ani.lua", nullptr, false))
         return names;
     ConfigLock lock;
     LuaConfig cfg;

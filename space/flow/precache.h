@@ -20,8 +20,8 @@ void Run();
 bool ShouldContinue();
 // The stop event polled instead of the application's (tests); null goes back to the application's.
 void SetStopEvent(const std::atomic<bool>* event);
-// Runs common_ani.lua and returns the strings of CommonAnimations in order; empty when the file is missing
-// (reported) or defines no such table.
+// Runs common_ani.lua and returns the strings of CommonAnimations in order; empty when the file is missing,
+// does not run (reported) or defines no such table.
 std::vector<std::string> ReadCommonAnimations();
 
 }  // namespace Precache

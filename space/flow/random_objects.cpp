@@ -7,6 +7,7 @@
 #include "framework/graphics/stereo_output.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/log.h"
+#include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/level_object_util.h"
@@ -68,7 +69,8 @@ void LoadRandomObjects()
     gRandomObjCounter = 0;
     gRandomObjTimeMax = 0;
     SErrorContext context("loading random objects");
-    if (!LoadToLUA("RandomObjects.lua", nullptr, false))
+    // Without the file the spawner stays off; a broken file is reported.
+    if (!IO::OpenFile("RandomObjects.lua") || !LoadToLUA("RandomObjects.lua", nullptr, false))
         return;
     std::vector<SRandomObjDef> defs;
     {

@@ -115,12 +115,21 @@ TEST_F(PrecacheTest, MissingCommonAnimationsOnlySkipsTheAnimations)
 {
     std::filesystem::remove("common_ani.lua");
     const std::string log = Run();
-    const std::vector<std::string> reports = TakeReports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("common_ani.lua"), std::string::npos) << reports[0];
     for (const char* line : {"(INFO) Precached 2 sounds\n", "(INFO) Precached 2 particles\n",
                              "(INFO) Precached 1 particles2\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    EXPECT_EQ(Animation::AniDefs["shared_a"].Generation, 0);
+    EXPECT_TRUE(Precache::gDone);
+}
+
+TEST_F(PrecacheTest, ABrokenCommonAnimationsFileIsReportedAndSkipped)
+{
+    mData.Write("common_ani.lua", "CommonAnimations = { 'shared_a'\n");
+    const std::string log = Run();
+    const std::vector<std::string> reports = TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("common_ani.lua"), std::string::npos) << reports[0];
+    EXPECT_NE(log.find("(INFO) Precached 1 particles2\n"), std::string::npos) << log;
     EXPECT_EQ(Animation::AniDefs["shared_a"].Generation, 0);
     EXPECT_TRUE(Precache::gDone);
 }
