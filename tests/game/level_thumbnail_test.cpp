@@ -176,15 +176,15 @@ TEST_F(LevelShotBounds, MaskIsTheInsideOfTheClosedLinesWidenedAndAlphaFollowsIt)
     EXPECT_GE(between, 2);
 
     auto image = Picture(256, 256, 0xFF000000u);
-    At(*image, 40, 40) = 0xFF050505u;  // just bright enough
-    At(*image, 41, 40) = 0xFF040404u;
+    At(*image, 40, 40) = 0xFF060606u;  // just bright enough
+    At(*image, 41, 40) = 0xFF050505u;
     At(*image, 5, 5) = 0xFFFFFFFFu;
     LevelShot::ApplyMask(*image, mask);
     EXPECT_EQ(At(*image, 40, 40) >> 24, 178u);
     EXPECT_EQ(At(*image, 41, 40) >> 24, 127u);
     EXPECT_EQ(At(*image, 5, 5) >> 24, 178u);
     EXPECT_EQ(At(*image, 6, 5) >> 24, 0u);
-    EXPECT_EQ(At(*image, 41, 40) & 0xFFFFFFu, 0x040404u);
+    EXPECT_EQ(At(*image, 41, 40) & 0xFFFFFFu, 0x050505u);
     Physics::Lines = oldLines;
 }
 

@@ -41,8 +41,9 @@ protected:
         mData.Write("sound/zap.wav", "RIFF");
         mData.Write("sound/boom.ogg", "OggS");
         mData.Write("particles/templates.lua", "Templates = {}\n");
-        mData.Write("particles/precache_puff.lua", "Particle = {}\n");
-        mData.Write("particles2/precache_glow.lua", "Particle = {}\n");
+        // Read but making no system (the first system needs pictures this test has not): logged, not reported.
+        mData.Write("particles/precache_puff.lua", "-- no table Particle\n");
+        mData.Write("particles2/precache_glow.lua", "Particle = { Animation = 'shared_b' }\n");
         mData.Write("common_ani.lua", "CommonAnimations = { 'shared_a', 7, 'shared_b' }\n");
         AnimationTest::AddDef("shared_a");
         AnimationTest::AddDef("shared_b");

@@ -37,8 +37,8 @@ protected:
         mCamera = gCamera;
         gCamera = SCamera();
         gCamera.ViewPos = gCamera.PrevViewPos = Vector2(3200, 2400);
-        AnimationTest::AddDef("ro_a", 8, 10, Animation::NoAni, 40, 20);
-        AnimationTest::AddDef("ro_b", 4, 10, Animation::Loop, 16, 16);
+        AnimationTest::AddLoadedDef("ro_a", 8, 10, Animation::NoAni);
+        AnimationTest::AddLoadedDef("ro_b", 4, 10, Animation::Loop);
     }
     void TearDown() override
     {
