@@ -123,8 +123,16 @@ void Run()
 
     LoadRandomObjects();
 
+    // A pass stopped from here on leaves the animation module as a finished preload would: lookups during
+    // play load at once again.
+    auto stopped = [] {
+        if (ShouldContinue())
+            return false;
+        Animation::gLevelLoading.store(false, std::memory_order_release);
+        return true;
+    };
     for (const IO::SFileInfo& file : particles) {
-        if (!ShouldContinue())
+        if (stopped())
             return;
         // The templates every system starts from are read by the particle layer itself; they are no system.
         const std::string name = Kit::GetFileNameNoExt(file.Name);
@@ -133,7 +141,7 @@ void Run()
     }
     LogInfo("Precached %d particles\n", static_cast<int>(particles.size()));
     for (const IO::SFileInfo& file : particles2) {
-        if (!ShouldContinue())
+        if (stopped())
             return;
         static_cast<void>(Particle2::GetSystem(Kit::GetFileNameNoExt(file.Name)));
     }

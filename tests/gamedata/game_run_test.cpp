@@ -52,15 +52,15 @@ TEST(GameRunThread, TheBuiltSetStartsOnTheMenuLevelWithoutAFailedCheck)
     // the reload found it done.
     const std::string log = game.Log();
     const fs::path stage = fs::path(KIT_BINARY_DIR) / "gamedata";
-    auto files = [&](const char* folder) {
+    auto files = [&](const char* folder, const char* extension) {
         int count = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(stage / folder))
-            count += entry.is_regular_file() ? 1 : 0;
+            count += entry.is_regular_file() && (!*extension || entry.path().extension() == extension) ? 1 : 0;
         return std::to_string(count);
     };
-    for (const std::string& line : {"(INFO) Precached " + files("sound") + " sounds\n",
-                                    "(INFO) Precached " + files("particles") + " particles\n",
-                                    "(INFO) Precached " + files("particles2") + " particles2\n"})
+    for (const std::string& line : {"(INFO) Precached " + files("sound", "") + " sounds\n",
+                                    "(INFO) Precached " + files("particles", ".lua") + " particles\n",
+                                    "(INFO) Precached " + files("particles2", ".lua") + " particles2\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
     int precaching = 0;
     for (size_t at = log.find("(INFO) Precaching...\n"); at != std::string::npos;
