@@ -125,6 +125,17 @@ void BroadcastEnvelope(CCompoundEntity& owner, int channel, const void* source, 
     owner.Broadcast(PM_AddSpeedEnvelope, &message);
 }
 
+// Gives up the rage's own emitter: deleted at once without particles, else it dies with its last one (its
+// particles read it while they live).
+void DropFrame(Particle::CSpaceFrame*& frame)
+{
+    if (frame && frame->LiveCount == 0)
+        delete frame;
+    else
+        Particle::ReleaseSpaceFrame(frame, true);
+    frame = nullptr;
+}
+
 bool LooksAreLive()
 {
     return GameState == EGS_Playing || (GameState == EGS_Finishing && GameEndValue == 2);
@@ -204,7 +215,7 @@ CRage::CRage(CCompoundEntity* owner) : CComponent(owner) {}
 
 CRage::~CRage()
 {
-    Particle::ReleaseSpaceFrame(mFrame, true);
+    DropFrame(mFrame);
 }
 
 void CRage::AddStateHash(SStateHash& hash) const
@@ -245,8 +256,7 @@ void CRage::OnMessage(int id, void* payload)
         OnCollision(*static_cast<const SPlayerCollision*>(payload));
         break;
     case PM_Death:
-        Particle::ReleaseSpaceFrame(mFrame, true);
-        mFrame = nullptr;
+        DropFrame(mFrame);
         break;
     case PM_ShieldLook: {
         auto& look = *static_cast<SAnimationLook*>(payload);
@@ -306,7 +316,7 @@ void CRage::OnMessage(int id, void* payload)
 void CRage::Reset()
 {
     mRage = 0.0f;
-    Particle::ReleaseSpaceFrame(mFrame, true);
+    DropFrame(mFrame);
     mFrame = Particle::CreateSpaceFrame();
     mFrame->SetPosition(mOwner->GetPos(), 0.0f);
     mCollisionEffectCooldown = mWarningCooldown = 0;

@@ -83,7 +83,7 @@ private:
     bool BerserkRunning() const;
 
     float mRage = 0.0f;
-    Particle::CSpaceFrame* mFrame = nullptr; // released, not deleted, when replaced
+    Particle::CSpaceFrame* mFrame = nullptr; // owned
     int mCollisionEffectCooldown = 0;        // ticks
     int mWarningCooldown = 0;                // ticks
 };
