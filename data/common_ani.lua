@@ -8,4 +8,6 @@ CommonAnimations = {
   "player_debris",
   -- the glow of every lit star
   "p2_glow",
+  -- the enraged drone
+  "dron_rage",
 }

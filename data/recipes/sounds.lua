@@ -75,4 +75,25 @@ Sounds = {
     PeakDb = -7, Seed = 22 },
   { Name = "sound/planet_bounce2", Duration = 0.24, Freq = 170, FreqEnd = 90, Noise = 0.35, Attack = 0.005,
     PeakDb = -6, Seed = 23 },
+  -- The power modes: rage rising, fading and its last-seconds tick; berserk's roar in and out and its dash;
+  -- invisibility's shimmer in and out, and its hum, which swells from and back to silence so it loops
+  -- without a click.
+  { Name = "sound/rage", Duration = 0.6, Freq = 110, FreqEnd = 440, Noise = 0.45, Attack = 0.03, PeakDb = -4,
+    Seed = 41 },
+  { Name = "sound/rage_fade", Duration = 0.5, Freq = 400, FreqEnd = 120, Noise = 0.3, Attack = 0.01, PeakDb = -7,
+    Seed = 42 },
+  { Name = "sound/rage_warning", Duration = 0.08, Freq = 1200, FreqEnd = 1000, Wave = "triangle", Attack = 0.003,
+    PeakDb = -9 },
+  { Name = "sound/berserk_begin", Duration = 0.8, Freq = 80, FreqEnd = 320, Noise = 0.6, Attack = 0.04, PeakDb = -3,
+    Seed = 43 },
+  { Name = "sound/berserk_end", Duration = 0.7, Freq = 300, FreqEnd = 70, Noise = 0.5, Attack = 0.02, PeakDb = -5,
+    Seed = 44 },
+  { Name = "sound/berserk_attack", Duration = 0.25, Freq = 200, FreqEnd = 900, Noise = 0.5, Attack = 0.005,
+    PeakDb = -4, Seed = 45 },
+  { Name = "sound/invis_start", Duration = 0.5, Freq = 600, FreqEnd = 2400, Wave = "triangle", Noise = 0.1,
+    Attack = 0.02, PeakDb = -7, Seed = 46 },
+  { Name = "sound/invis_end", Duration = 0.5, Freq = 2400, FreqEnd = 600, Wave = "triangle", Noise = 0.1,
+    Attack = 0.02, PeakDb = -7, Seed = 47 },
+  { Name = "sound/invis_loop", Duration = 1.2, Freq = 520, FreqEnd = 560, Wave = "triangle", Noise = 0.05,
+    Attack = 0.6, Envelope = "swell", PeakDb = -12, Seed = 48 },
 }

@@ -148,4 +148,14 @@ Sprites = {
   { Kind = "starter", Name = "ro_far_ship", Width = 48, Height = 48, Frames = 32, Color = { 0.95, 0.75, 0.5 } },
   { Kind = "stick_point", Style = "inactive", Name = "ro_satellite", Width = 40, Height = 40, Frames = 12,
     Color = { 0.75, 0.8, 0.9 } },
+  -- The drone's power looks: the shield arc by direction (frame k faces phase k / n: down on screen at frame
+  -- 0, then clockwise), light for the flash and the rage tint, red of its own for berserk; the enraged drone;
+  -- the rage dot (white: its trail tints it) and the hot spark of the rage particles.
+  { Kind = "shield", Name = "shield", Width = 128, Height = 128, Frames = 16, Color = { 0.9, 1.0, 1.0 } },
+  { Kind = "shield", Name = "shield_berserk", Width = 128, Height = 128, Frames = 16, Color = { 1.0, 0.22, 0.12 } },
+  { Kind = "starter", Name = "dron_rage", Width = 64, Height = 64, Frames = 12, Color = { 1.0, 0.35, 0.25 } },
+  { Kind = "star", Name = "rage_dot", Format = "png", Width = 16, Height = 16, Core = 1.8, Halo = 3.8,
+    Strength = 1.0, Color = { 1.0, 1.0, 1.0 } },
+  { Kind = "star", Name = "particles/rage_spark", Format = "png", Width = 16, Height = 16, Core = 1.4, Halo = 3.2,
+    Strength = 1.0, Color = { 1.0, 0.35, 0.15 } },
 }

@@ -120,6 +120,12 @@ struct SDotLookMsg {
     bool Set = false;
 };
 
+// The link's colours (0xAARRGGBB) at the drone's end and at the stick point's end, changed in place.
+struct SLinkLookMsg {
+    uint32_t PlayerColor = 0xFFFFFFFFu;
+    uint32_t StickPointColor = 0xFFFFFFFFu;
+};
+
 // ---- mechanism ------------------------------------------------------------------------------------------
 
 // One part of a compound object; it reaches the others only through messages on its owner.

@@ -3,6 +3,8 @@
 
 #include "space/objects/player_components.h"
 #include "space/objects/player_core.h"
+#include "space/objects/player_looks.h"
+#include "space/objects/player_power_modes.h"
 
 Scene::CEntity* CCompoundPlayer::Create()
 {
@@ -75,7 +77,7 @@ void CCompoundPlayer::SetMovementMode(int mode, Vector2 point)
 
 int CCompoundPlayer::GetPowerMode()
 {
-    if (mBerserk->GetTimeLeft() > 0.0f)
+    if (mBerserk->IsBerserk())
         return 2;
     return mRage->IsEnraged() ? 1 : 0;
 }

@@ -3,7 +3,9 @@
 
 #include "space/foundation/tweak_value.h"
 #include "space/objects/player_core.h"
+#include "space/objects/player_looks.h"
 #include "space/objects/player_physics.h"
+#include "space/objects/player_power_modes.h"
 #include "space/objects/player_start.h"
 #include "space/objects/star.h"
 #include "space/objects/tail.h"
@@ -56,6 +58,73 @@ void RegisterFlightTweaks()
     RegisterFloat("StarSpeedupRemap", &gStarSpeedupRemap, "");
     RegisterFloat("MouseGravity", &gMouseGravity, "");
 }
+void RegisterUint(const char* key, unsigned* variable, const char* group)
+{
+    RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry())->Group = group;
+}
+
+// Shield, rage, berserk and invisibility.
+void RegisterPowerModeTweaks()
+{
+    RegisterUint("ShieldColor", &gShieldColor, "Player");
+    RegisterFloat("RageThreshold", &gRageThreshold, "Player");
+    RegisterFloat("RageDuration", &gRageDuration, "Player");
+    RegisterFloat("MaxRage", &gMaxRage, "Player");
+    // The enraged ticks divide by it: 0 or less is refused.
+    auto* decrease = RegisterTweak("RageDecrease", Tweak::CreateTweakValue(&gRageDecrease), TweakRegistry());
+    decrease->Group = "Player";
+    decrease->Min = 0.001f;
+    decrease->HasMin = true;
+    RegisterFloat("RageStarDelta", &gRageStarDelta, "Player");
+    RegisterFloat("EnrageSpeedMult", &gEnrageSpeedMult, "Player");
+    RegisterFloat("EnrageMultDuration", &gEnrageMultDuration, "Player");
+    RegisterUint("RageColor", &gRageColor, "Player");
+    RegisterUint("RageSpeedupGlowColor", &gRageSpeedupGlowColor, "Player");
+    RegisterFloat("SpeedupGlowMin", &gSpeedupGlowMin, "Player");
+    RegisterFloat("SpeedupGlowMax", &gSpeedupGlowMax, "Player");
+    RegisterUint("SpeedupGlowColor", &gSpeedupGlowColor, "Player");
+    RegisterUint("TrailColor1", &gTrailColor[0], "");
+    RegisterUint("TrailColor2", &gTrailColor[1], "");
+    RegisterUint("TrailColor3", &gTrailColor[2], "");
+    RegisterUint("TrailColor4", &gTrailColor[3], "");
+    RegisterUint("TrailRageColor1", &gTrailRageColor[0], "");
+    RegisterUint("TrailRageColor2", &gTrailRageColor[1], "");
+    RegisterFloat("BerserkTime", &gBerserkTime, "");
+    RegisterFloat("BerserkSpeedup", &gBerserkSpeedup, "");
+    RegisterFloat("BerserkInstantSpeedup", &gBerserkInstantSpeedup, "");
+    RegisterFloat("BerserkInstantSpeedupTime", &gBerserkInstantSpeedupTime, "");
+    RegisterFloat("BerserkAttackRadius", &gBerserkAttackRadius, "");
+    RegisterFloat("BerserkAttackFov", &gBerserkAttackFov, "");
+    RegisterTweak("BerserkFadeOutTimeX100", Tweak::CreateTweakValue(&gBerserkFadeOutTimeX100), TweakRegistry())->Group = "";
+    RegisterFloat("BerserkAngleVelocityMax", &gBerserkAngleVelocityMax, "");
+    RegisterTweak("BerserkAlways", Tweak::CreateTweakValue(&gBerserkAlways), TweakRegistry())->Group = "";
+    RegisterFloat("InvisibilityTime", &gInvisibilityTime, "");
+    RegisterFloat("InvisibilityBlink", &gInvisibilityBlink, "");
+    RegisterFloat("InvisibilityBlinkFreq", &gInvisibilityBlinkFreq, "");
+}
+
+// Camera follow point and rage dots.
+void RegisterLookTweaks()
+{
+    RegisterFloat("CameraLookAhead", &gCameraLookAhead, "Camera");
+    RegisterFloat("TimePlayerToStickPoint", &gTimePlayerToStickPoint, "Camera");
+    RegisterFloat("TimeStickPointToPlayer", &gTimeStickPointToPlayer, "Camera");
+    RegisterFloat("StickPointToPlayerDistPart", &gStickPointToPlayerDistPart, "Camera");
+    RegisterFloat("CamRehupTime", &gCamRehupTime, "Camera");
+    RegisterFloat("MinSpeed", &gCameraMinSpeed, "Camera");
+    RegisterFloat("MaxSpeed", &gCameraMaxSpeed, "Camera");
+    RegisterTweak("DisableRageDot", Tweak::CreateTweakValue(&gDisableRageDot), TweakRegistry())->Group = "LOD";
+    RegisterFloatWithin("RageDotSpeed", &gRageDotSpeed, "RageDot", 0.0f, 25.0f);
+    RegisterFloatWithin("RageDotRBig", &gRageDotRBig, "RageDot", 0.0f, 100.0f);
+    RegisterFloatWithin("RageDotRSmall", &gRageDotRSmall, "RageDot", 0.0f, 100.0f);
+    RegisterFloat("RageDotMinSpawnRate", &gRageDotMinSpawnRate, "RageDot");
+    RegisterFloat("RageDotSpawnRateAt1000", &gRageDotSpawnRateAt1000, "RageDot");
+    RegisterFloat("RageDotMinSpawnSpeed", &gRageDotMinSpawnSpeed, "RageDot");
+    RegisterFloat("RageDotDisappearTime", &gRageDotDisappearTime, "RageDot");
+    RegisterFloat("RageDotAppearTime", &gRageDotAppearTime, "RageDot");
+    RegisterFloat("RageDotK", &gRageDotK, "RageDot");
+    RegisterFloat("SpawnMulSpeed", &gSpawnMulSpeed, "RageDot");
+}
 } // namespace
 
 void RegisterObjectTweaks()
@@ -84,4 +153,6 @@ void RegisterObjectTweaks()
     RegisterTweak("RampGlowColor", Tweak::CreateTweakValue(&gRampGlowColor), TweakRegistry())->Group = "";
     RegisterTweak("SimpleRampGlowColor", Tweak::CreateTweakValue(&gSimpleRampGlowColor), TweakRegistry())->Group = "";
     RegisterFloat("KillerWallInterval", &gKillerWallInterval, "");
+    RegisterPowerModeTweaks();
+    RegisterLookTweaks();
 }

@@ -17,41 +17,7 @@ public:
     void OnMessage(int, void*) override {}
 };
 
-// A power-up that runs for a time.
-class CTimedPowerUp : public CQuietComponent {
-public:
-    using CQuietComponent::CQuietComponent;
-    // Seconds left.
-    float GetTimeLeft() const { return mTimeLeft; }
-
-private:
-    float mTimeLeft = 0.0f;
-};
-
-class CRage : public CQuietComponent {
-public:
-    using CQuietComponent::CQuietComponent;
-    bool IsEnraged() const { return mEnraged; }
-    SRageInfo GetRage() const { return mInfo; }
-
-private:
-    bool mEnraged = false;
-    SRageInfo mInfo;
-};
-
-class CCameraModifier : public CQuietComponent {
-public:
-    using CQuietComponent::CQuietComponent;
-    // The point the camera follows: the drone itself.
-    Vector2 GetCameraPos() const { return mOwner->GetPos(); }
-};
-
 // clang-format off
-class CShield : public CQuietComponent { using CQuietComponent::CQuietComponent; };
-class CBerserk : public CTimedPowerUp { using CTimedPowerUp::CTimedPowerUp; };
-class CInvisibility : public CTimedPowerUp { using CTimedPowerUp::CTimedPowerUp; };
-class CRampGlow : public CQuietComponent { using CQuietComponent::CQuietComponent; };
 class CSticky : public CQuietComponent { using CQuietComponent::CQuietComponent; };
 class CMagnet : public CQuietComponent { using CQuietComponent::CQuietComponent; };
-class CPowerDots : public CQuietComponent { using CQuietComponent::CQuietComponent; };
 // clang-format on

@@ -11,6 +11,8 @@
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_components.h"
 #include "space/objects/player_core.h"
+#include "space/objects/player_looks.h"
+#include "space/objects/player_power_modes.h"
 #include "space/world/particle.h"
 #include "support/report_recorder.h"
 
@@ -53,9 +55,9 @@ protected:
     {
         GameState = EGS_WaitingForInput;
         Game::gContext = Game::SContext();
+        LevelObjectFixture::TearDown(); // the drone gives up its rage emitter here
         Particle::DeleteReleasedFrames();
         Particle::ClearSystems();
-        LevelObjectFixture::TearDown();
         MusicSelection::SetInterface(nullptr);
         MusicSelection::Reset();
     }
@@ -101,8 +103,8 @@ TEST_F(CompoundPlayerTest, CreateBuildsTheTwelveComponentsInMessageOrder)
     auto* body = static_cast<Physics::SBody*>(drone->GetBody());
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetRadius(), 50.0f);
-    // The core's five and the orbit preview.
-    EXPECT_EQ(drone->GetAnimationCount(), 6);
+    // The core's five, the orbit preview and the shield.
+    EXPECT_EQ(drone->GetAnimationCount(), 7);
 }
 
 TEST_F(CompoundPlayerTest, InterfaceSlotsReadOrBroadcast)
@@ -202,8 +204,12 @@ TEST_F(CompoundPlayerTest, LethalDamageDestroysTheDroneAndEndsTheLevelAsFailed)
     mDrone->Damage(45);
     EXPECT_EQ(mDrone->GetHealth(), 0);
     EXPECT_EQ(PlaceholdersNamed("CDebris player_debris"), 6);
-    ASSERT_EQ(Particle::gFrames.size(), 1u);
-    const Particle::CSpaceFrame* frame = *Particle::gFrames.begin();
+    // The death's frame, beside the rage's own emitter.
+    const Particle::CSpaceFrame* frame = nullptr;
+    for (const Particle::CSpaceFrame* candidate : Particle::gFrames)
+        if (!candidate->Attachments.empty())
+            frame = candidate;
+    ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->Attachments.size(), 2u);
     EXPECT_TRUE(frame->Released);
     ASSERT_EQ(mSounds.size(), 1u);

@@ -653,7 +653,8 @@ TEST_F(PlayerPhysicsTest, TrailIsWhiteForANewLinkThenGoldAndWhiteAfterLettingGo)
         STrailLook look;
         look.Color = 0;
         mDrone->Broadcast(PM_TrailLook, &look);
-        white.push_back(look.Color == 0xFFFFFFFFu);
+        // The flight's own white, written over the rage trail's priority.
+        white.push_back(look.Color == 0xFFFFFFFFu && look.Priority == 1);
     }
     EXPECT_EQ(white, (std::vector<bool>{true, true, true, true, false, false}));
 }

@@ -92,6 +92,8 @@ bool MakeSound(LuaConfig& cfg, const std::string& out)
     const double f0 = cfg.GetFloat("Freq", 800), f1 = cfg.GetFloat("FreqEnd", static_cast<float>(f0));
     const double noise = cfg.GetFloat("Noise", 0), attack = cfg.GetFloat("Attack", 0.003f);
     const std::string wave = cfg.GetString("Wave", "sine");
+    // "swell" rises from silence and falls back to it over the whole sound: a hum that loops without a click.
+    const bool swell = cfg.GetString("Envelope", "") == "swell";
     if (name.empty() || duration <= 0.005 || duration > 5 || attack <= 0 || attack >= duration) {
         std::fprintf(stderr, "datagen: sound '%s': needs Name, Duration 0.005..5 s, 0 < Attack < Duration\n",
                      name.c_str());
@@ -109,7 +111,9 @@ bool MakeSound(LuaConfig& cfg, const std::string& out)
         if (wave == "triangle")
             osc = 2.0 * std::fabs(2.0 * (phase - std::floor(phase + 0.5))) - 1.0;
         low += (hiss.Next() - low) * 0.35;  // softened noise
-        const double env = t < attack ? t / attack : std::pow(1.0 - (t - attack) / (duration - attack), 2.0);
+        const double env = swell      ? std::sin(kTwoPi * 0.5 * u)
+                           : t < attack ? t / attack
+                                        : std::pow(1.0 - (t - attack) / (duration - attack), 2.0);
         samples[i] = static_cast<float>(((1.0 - noise) * osc + noise * low) * env);
     }
     Normalise(samples, cfg.GetFloat("PeakDb", -3.0f));

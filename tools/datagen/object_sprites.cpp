@@ -206,12 +206,34 @@ void DrawFlatWall(Canvas& c, int frame, SRgb color)
         c.AddSoftDisc(centre, 9.0f, color, 0.8f);
 }
 
+// The shield: an arc around the drone, brightest at its middle, facing `angle` (radians clockwise on screen
+// from +x, as y runs down), with a faint veil over the side it covers.
+void DrawShield(Canvas& c, float angle, SRgb color)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float r = std::min(c.Width(), c.Height()) * 0.5f * 0.78f;
+    constexpr int kSteps = 24;
+    const float spread = kPi * 0.7f; // radians the arc covers
+    std::vector<SPoint> arc;
+    std::vector<SPoint> veil{centre};
+    for (int i = 0; i <= kSteps; ++i) {
+        const float a = angle + (static_cast<float>(i) / kSteps - 0.5f) * spread;
+        arc.push_back({centre.x + std::cos(a) * r, centre.y + std::sin(a) * r});
+        veil.push_back(arc.back());
+    }
+    c.FillPolygon(veil, Scale(color, 0.35f), 0.12f);
+    c.NeonPolyline(arc, false, color, 2.4f, 4.0f, 0.75f);
+    const std::vector<SPoint> middle(arc.begin() + kSteps / 3, arc.end() - kSteps / 3);
+    c.NeonPolyline(middle, false, {1, 1, 1}, 1.2f, 2.0f, 0.5f);
+}
+
 }  // namespace
 
 bool IsObjectSpriteKind(const std::string& kind)
 {
     return kind == "stick_point" || kind == "level_star" || kind == "level_star_glow" || kind == "starter" ||
-           kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall";
+           kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall" ||
+           kind == "shield";
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -253,6 +275,11 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
     }
     if (kind == "flat_wall") {
         DrawFlatWall(c, frame, color);
+        return true;
+    }
+    if (kind == "shield") {
+        // Frame k faces the direction of phase k / n: down on screen at frame 0, then clockwise.
+        DrawShield(c, kPi / 2 + 2 * kPi * f / n, color);
         return true;
     }
     return false;

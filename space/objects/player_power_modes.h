@@ -1,0 +1,139 @@
+// The drone's power modes: the shield flash, the rage meter and its enraged state, the berserk power-up and
+// invisibility. Each is a component of the drone that speaks through the drone's messages.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "space/objects/compound_entity.h"
+#include "space/objects/player_interface.h"
+#include "space/world/animation.h"
+
+namespace Particle {
+class CSpaceFrame;
+}
+
+// Tweaks of the power modes (seconds, rage units, colours 0x00RRGGBB unless noted).
+extern unsigned gShieldColor;
+extern float gRageThreshold;
+extern float gRageDuration;
+extern float gMaxRage;
+extern float gRageDecrease; // rage lost per second, kept above 0 by the tweak's limit
+extern float gRageStarDelta;
+extern float gEnrageSpeedMult;
+extern float gEnrageMultDuration;
+extern unsigned gRageColor;
+extern unsigned gRageSpeedupGlowColor;
+extern float gSpeedupGlowMin;
+extern float gSpeedupGlowMax;
+extern unsigned gSpeedupGlowColor;
+extern unsigned gTrailColor[4];     // trail by rage below the threshold, from none to the threshold
+extern unsigned gTrailRageColor[2]; // trail while enraged, from the threshold to the cap
+extern float gBerserkTime;
+extern float gBerserkSpeedup;
+extern float gBerserkInstantSpeedup;
+extern float gBerserkInstantSpeedupTime;
+extern float gBerserkAttackRadius; // world units
+extern float gBerserkAttackFov;    // degrees, full angle of the dash cone
+extern int gBerserkFadeOutTimeX100; // ticks
+extern float gBerserkAngleVelocityMax;
+extern bool gBerserkAlways;
+extern float gInvisibilityTime;
+extern float gInvisibilityBlink;
+extern float gInvisibilityBlinkFreq; // blinks per second
+
+// Flashes the shield on the side of each collision.
+class CShield : public CComponent<CCompoundEntity> {
+public:
+    // Runs on the level loader thread: makes the shield instance.
+    explicit CShield(CCompoundEntity* owner);
+    ~CShield() override;
+    void OnMessage(int id, void* payload) override;
+    void AddStateHash(SStateHash& hash) const override;
+
+    const Animation::SInstance& GetInstance() const { return *mInstance; }
+
+private:
+    void Flash();
+
+    std::unique_ptr<Animation::SInstance> mInstance;
+    int mFlashTicks = 0;
+    Vector2 mHitDir;
+};
+
+// The rage meter that stars fill; above the threshold the drone is enraged until the rage decays below it.
+class CRage : public CComponent<CCompoundEntity> {
+public:
+    explicit CRage(CCompoundEntity* owner);
+    ~CRage() override;
+    void OnMessage(int id, void* payload) override;
+    void AddStateHash(SStateHash& hash) const override;
+
+    // Ticks of rage left above the threshold; 0 when not enraged.
+    int GetEnragedTicks() const;
+    bool IsEnraged() const { return GetEnragedTicks() > 0; }
+    SRageInfo GetRage() const { return {mRage, gRageThreshold, gMaxRage}; }
+
+private:
+    void Reset();
+    void OnStar();
+    void Tick();
+    void OnCollision(const SPlayerCollision& collision);
+    void ShowFirstRageHelp();
+    bool BerserkRunning() const;
+
+    float mRage = 0.0f;
+    Particle::CSpaceFrame* mFrame = nullptr; // owned
+    int mCollisionEffectCooldown = 0;        // ticks
+    int mWarningCooldown = 0;                // ticks
+};
+
+// The berserk power-up: faster, immune to damage below 1000, dashing at hostiles ahead.
+class CBerserk : public CComponent<CCompoundEntity> {
+public:
+    using CComponent::CComponent;
+    void OnMessage(int id, void* payload) override;
+    void AddStateHash(SStateHash& hash) const override;
+
+    bool IsBerserk() const { return mBerserkTicks > 0; }
+    int GetBerserkTicks() const { return mBerserkTicks; }
+    Scene::CEntity* GetAttackTarget() const { return mAttackTarget; }
+
+private:
+    void OnBonus();
+    void Tick();
+    void LookForDash();
+    void RemoveEnvelope();
+    void OnShieldLook(SAnimationLook& look) const;
+
+    int mBerserkTicks = 0;
+    int mAttackCooldown = 0; // ticks
+    Scene::CEntity* mAttackTarget = nullptr;
+    bool mLinked = false;
+    int mAfterTicks = 0; // ticks of the glide back to normal speed
+    int mHitFlash = 0;   // ticks
+    Scene::CEntity* mAcceptedBonus = nullptr;
+};
+
+// The invisibility power-up: a translucent drone that hostiles ignore.
+class CInvisibility : public CComponent<CCompoundEntity> {
+public:
+    using CComponent::CComponent;
+    ~CInvisibility() override;
+    void OnMessage(int id, void* payload) override;
+    void AddStateHash(SStateHash& hash) const override;
+
+    float GetTimeLeft() const { return mTimeLeft; }
+    // The drone's alpha factor 0.3 .. 1, blinking at the end.
+    float GetAlphaFactor() const;
+
+private:
+    void Reset();
+    void Tick();
+    void StopLoop(float fadeSeconds);
+
+    float mTimeLeft = 0.0f; // seconds
+    int mLoopKey = -1;
+    int mFadeTicks = 0;
+    Scene::CEntity* mAcceptedBonus = nullptr;
+};
