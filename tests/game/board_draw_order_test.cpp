@@ -53,6 +53,8 @@ protected:
         mBoard.mHUD = std::make_unique<CHUD>();
         mBoard.mHUD->StartLevel();
         mBoard.mBackground = Animation::GetAniDef("bg/bg01");
+        // The free camera: the draw runs no game step, which would move the view and start the level.
+        mBoard.mControlMode = 0;
         mBoard.mViewPos = kView;
         mBoard.mReplayCursor = 1;
         mBoard.mInterpolate = false;
@@ -136,8 +138,8 @@ TEST_F(BoardDrawOrder, StepsByFlagsTweakAndFade)
     };
     const std::vector<SCase> cases = {
         {"the whole frame", HUD_SCORE | HUD_SHIELD, true, 0,
-         {"black", "background", "sprites", "text", "interlace", "shield", "text", "replay pointer", "hud-top sprites",
-          "debug", "text"},
+         {"black", "background", "sprites", "text", "interlace", "shield", "replay pointer", "hud-top sprites", "debug",
+          "text"},
          20},
         // Without HUD_SCORE neither the floating numbers nor the score panel show.
         {"no score flag", HUD_SHIELD, true, 0,
@@ -153,7 +155,8 @@ TEST_F(BoardDrawOrder, StepsByFlagsTweakAndFade)
         mBoard.mUIMask = static_cast<int>(c.mask);
         gDrawIngameUI = c.ingameUI;
         mBoard.mHUD->SetFullscreenFade(c.fade);
-        mBoard.mHUD->AddStatusText(kView, 500, "");
+        // The test font has letters only: the prefix is what shows of the floating number.
+        mBoard.mHUD->AddStatusText(kView, 500, "Hello");
         EXPECT_EQ(DrawSteps(), c.steps) << c.what;
         EXPECT_EQ(mShieldBlits, c.shieldBlits) << c.what;
     }

@@ -245,12 +245,12 @@ TEST_F(MinimapTest, TheHeadingFollowsTheVelocityThenTheFirstStartThenPointsUp)
         {"too slow to tell", {0.02f, 0.02f}, true, {1, 0}},
         {"standing without a start", {0, 0}, false, {0, 1}},
     };
+    CStartDouble* start = Add(new CStartDouble, {300, 300});
     for (const SCase& c : cases) {
         player.mVelocity = c.velocity;
         Game::gContext.PlayerStarts.clear();
-        CStartDouble start;
         if (c.start)
-            Game::gContext.PlayerStarts.push_back(&start);
+            Game::gContext.PlayerStarts.push_back(start);
         const Vector2 before = Minimap::gArrow.Target;
         Minimap::Update();
         EXPECT_EQ(Minimap::gArrow.Target, c.heading) << c.what;
@@ -272,10 +272,10 @@ TEST_F(MinimapTest, TheArrowMarksTheDroneOnlyInsideTheBounds)
     };
     // Bounds 128..896 on both axes; the maximum is outside.
     const SCase cases[] = {{{400, 200}, true}, {{128, 128}, true}, {{896, 500}, false}, {{500, 100}, false}};
+    CStarDouble* drone = Add(new CStarDouble(false, 9), {300, 300});
+    gPlayerEntity = drone;
     for (const SCase& c : cases) {
-        CStarDouble drone(false, 9);
-        drone.ResetPos(c.pos);
-        gPlayerEntity = &drone;
+        drone->ResetPos(c.pos);
         const std::vector<std::string> drawn = Draw();
         if (c.drawn) {
             // The pointer's centre on the drone's map point.
@@ -286,7 +286,6 @@ TEST_F(MinimapTest, TheArrowMarksTheDroneOnlyInsideTheBounds)
         } else {
             EXPECT_TRUE(drawn.empty()) << c.pos.x << "," << c.pos.y;
         }
-        gPlayerEntity = nullptr;
     }
 }
 

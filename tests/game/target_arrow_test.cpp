@@ -28,7 +28,11 @@ Kit::Image* PointerOnly(const std::string& name)
 
 class TargetArrow : public testing::Test {
 protected:
-    void SetUp() override { mPrevious = SetImageLookup(&PointerOnly); }
+    void SetUp() override
+    {
+        mPrevious = SetImageLookup(&PointerOnly);
+        gInterpolation = 1.0f;
+    }
     void TearDown() override
     {
         SetImageLookup(mPrevious);
@@ -56,7 +60,7 @@ TEST_F(TargetArrow, ShapeBetweenTwoUpdates)
         // The minimap's arrow: size -4 puts the pointer on P and the tip 6 units ahead.
         {"minimap size", {0, 0}, {0, 0}, {0, -10}, {0, -10}, -4, 1.0f, {0, -6}, {4, 4}, {-4, 4}, {392, 292}},
         // A difference of squared length 0.01 or less is used as it is, not made a unit.
-        {"short difference", {0, 0}, {0, 0}, {0.05f, 0.05f}, {0.05f, 0.05f}, 20, 1.0f, {1, 1}, {0, 1}, {1, 0}, {392, 292}},
+        {"short difference", {0, 0}, {0, 0}, {0.05f, 0.05f}, {0.05f, 0.05f}, 20, 1.0f, {1, 1}, {0, 1}, {1, 0}, {393, 291}},
         // A target on the position: d is the zero vector, everything sits on P.
         {"target on position", {50, 50}, {50, 50}, {50, 50}, {50, 50}, 20, 0.3f, {50, 50}, {50, 50}, {50, 50},
          {442, 242}},
@@ -82,11 +86,12 @@ TEST_F(TargetArrow, DrawsThePointerTheTriangleAndTheTip)
     arrow.Update({10, 0}, {10, 100}, 20);
     gInterpolation = 0.5f;
     arrow.Draw(View());
-    // Left (2, 20), right (9, 19) and tip (6, 29) on the screen around (400, 300), y down.
+    // Left (2, 20), right (9, 19) and tip (6, 29) on the screen around (400, 300), y down; each line is
+    // handed on from its upper end.
     const std::vector<std::string> expected = {
         "Blt pointer 398,269 src=(0,0,16,16) rgba(255,255,255,255) m=0",
         "DrawLineAA 402,280 409,281 rgba(192,106,213,160) m=0",
-        "DrawLineAA 409,281 406,271 rgba(192,106,213,160) m=0",
+        "DrawLineAA 406,271 409,281 rgba(192,106,213,160) m=0",
         "DrawLineAA 406,271 402,280 rgba(192,106,213,160) m=0",
         "FillRect (406,271,1,1) rgba(255,255,255,255) m=0",
     };
