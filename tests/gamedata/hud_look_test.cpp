@@ -109,11 +109,11 @@ TEST(HudLookThread, TheHudOverTheFirstLevelLooksAsApproved)
             EXPECT_TRUE(ImageLib::WritePNGImage((shots / "hud_over_level01.png").string(), picture));
         }
         // ...and over the plain sky, the same on every run (without the minimap, which shows the level's
-        // thumbnail and stars).
+        // thumbnail and stars, and the hint, whose fade has tests of its own).
         Kit::Graphics graphics(&plain);
         graphics.mColor = Kit::Color(3, 4, 18);
         graphics.FillRect(0, 0, 800, 600);
-        DrawBusyHud(player, &graphics, 0x1FF & ~HUD_MAP);
+        DrawBusyHud(player, &graphics, 0x1FF & ~(HUD_MAP | HUD_HINT));
         drawn = true;
         return true;
     });
