@@ -34,11 +34,12 @@ bool DrawMapMarker(Canvas& c, const std::string& style, SRgb color)
     const float r = std::min(c.Width(), c.Height()) * 0.5f;
     if (style == "star") {
         c.AddSoftDisc(centre, r * 0.9f, color, 0.5f);
-        c.FillPolygon(Polygon(centre, r * 0.55f, 4, kPi / 4), color, 1.0f);
+        c.FillPolygon(Polygon(centre, r * 0.75f, 4, 0), color, 1.0f);
         c.AddSoftDisc(centre, r * 0.3f, {1, 1, 1}, 0.8f);
     } else if (style == "star_dark") {
-        c.FillPolygon(Polygon(centre, r * 0.55f, 4, kPi / 4), Scale(color, 0.25f), 0.9f);
-        c.NeonPolyline(Polygon(centre, r * 0.55f, 4, kPi / 4), true, color, 0.8f, 0.6f, 0.2f);
+        // Unlit: a hollow diamond, plain enough to tell from a lit star, bright enough to find.
+        c.FillPolygon(Polygon(centre, r * 0.75f, 4, 0), Scale(color, 0.35f), 0.9f);
+        c.NeonPolyline(Polygon(centre, r * 0.75f, 4, 0), true, color, 1.2f, 0.6f, 0.3f);
     } else if (style == "blink") {
         // White: the minimap sets its alpha as it blinks.
         c.NeonPolyline(Polygon(centre, r * 0.6f, 24, 0), true, {1, 1, 1}, 1.2f, 1.2f, 0.45f);
@@ -64,6 +65,11 @@ bool DrawMapMarker(Canvas& c, const std::string& style, SRgb color)
     } else {
         return false;
     }
+    // A clear frame: the glow must not reach the edges, or the marker would show as a square.
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            if (x == 0 || y == 0 || x == c.Width() - 1 || y == c.Height() - 1)
+                c.At(x, y) = {};
     return true;
 }
 
