@@ -166,4 +166,11 @@ Sprites = {
     Color = { 1.0, 0.5, 0.9 } },
   { Kind = "mouse", Style = "up", Name = "mouse_up", Format = "png", Width = 20, Height = 30,
     Color = { 0.3, 0.9, 1.0 } },
+  -- Random decor drifting through the view: a blinking comet head, a far ship in 32 directions (frame 0
+  -- nose down, then clockwise) and a turning satellite.
+  { Kind = "decor", Style = "light", Name = "ro_comet", Width = 48, Height = 48, Frames = 10, Seed = 11,
+    Color = { 0.7, 0.95, 1.0 } },
+  { Kind = "starter", Name = "ro_far_ship", Width = 48, Height = 48, Frames = 32, Color = { 0.95, 0.75, 0.5 } },
+  { Kind = "stick_point", Style = "inactive", Name = "ro_satellite", Width = 40, Height = 40, Frames = 12,
+    Color = { 0.75, 0.8, 0.9 } },
 }
