@@ -141,6 +141,31 @@ Sprites = {
   { Kind = "wall_piece", Style = "killer", Name = "killer_ramp", Width = 48, Height = 48, Frames = 32,
     Color = { 1.0, 0.25, 0.3 } },
   { Kind = "flat_wall", Name = "flatwalls", Width = 64, Height = 64, Frames = 8, Color = { 0.5, 0.6, 0.95 } },
+  -- The minimap's markers (PNG, found by name): lit and dark stars, the blink ring the map fades over the last
+  -- dark stars and over the puzzle piece it points out (white: the map sets its alpha), the puzzle dock and
+  -- pieces, and the enemies; and the target arrow's pointer, 16 x 16, placed by its centre.
+  { Kind = "map_marker", Style = "star", Name = "map_star", Format = "png", Width = 7, Height = 7,
+    Color = { 1.0, 0.9, 0.45 } },
+  { Kind = "map_marker", Style = "star_dark", Name = "map_star_dark", Format = "png", Width = 7, Height = 7,
+    Color = { 0.45, 0.55, 0.8 } },
+  { Kind = "map_marker", Style = "blink", Name = "map_star_blink", Format = "png", Width = 15, Height = 15 },
+  { Kind = "map_marker", Style = "dock", Name = "map_puzzle_dock", Format = "png", Width = 11, Height = 11,
+    Color = { 0.4, 1.0, 0.6 } },
+  { Kind = "map_marker", Style = "part", Name = "map_puzzle_part", Format = "png", Width = 7, Height = 7,
+    Color = { 0.4, 1.0, 0.6 } },
+  { Kind = "map_marker", Style = "blink", Name = "map_puzzle_part_blink", Format = "png", Width = 15, Height = 15 },
+  { Kind = "map_marker", Style = "enemy", Name = "map_enemy", Format = "png", Width = 7, Height = 7,
+    Color = { 1.0, 0.3, 0.3 } },
+  { Kind = "map_marker", Style = "pointer", Name = "pointer", Format = "png", Width = 16, Height = 16,
+    Color = { 0.9, 0.6, 1.0 } },
+  -- A replay's look: interlace lines tiled over the board, and the pointer's button at its position.
+  { Kind = "interlace", Name = "interlace", Format = "png", Width = 8, Height = 2, Color = { 0.0, 0.0, 0.0 } },
+  { Kind = "mouse", Style = "down", Name = "mouse_down", Format = "png", Width = 20, Height = 30,
+    Color = { 0.3, 0.9, 1.0 } },
+  { Kind = "mouse", Style = "hold", Name = "mouse_hold_down", Format = "png", Width = 20, Height = 30,
+    Color = { 1.0, 0.5, 0.9 } },
+  { Kind = "mouse", Style = "up", Name = "mouse_up", Format = "png", Width = 20, Height = 30,
+    Color = { 0.3, 0.9, 1.0 } },
   -- Random decor drifting through the view: a blinking comet head, a far ship in 32 directions (frame 0
   -- nose down, then clockwise) and a turning satellite.
   { Kind = "decor", Style = "light", Name = "ro_comet", Width = 48, Height = 48, Frames = 10, Seed = 11,

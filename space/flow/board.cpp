@@ -18,6 +18,7 @@
 #include "space/flow/board_interim.h"
 #include "space/flow/dialog_interim.h"
 #include "space/flow/hud.h"
+#include "space/flow/minimap.h"
 #include "space/flow/level_list.h"
 #include "space/flow/level_thumbnail.h"
 #include "space/flow/precache.h"
@@ -345,6 +346,7 @@ bool CBoard::LoadLevelBody()
     }
     mBackground = Game::gContext.Back.empty() ? nullptr : Animation::GetAniDef("bg/" + Game::gContext.Back);
     mUIMask = -1;
+    Minimap::Init();
     if (mHUD)
         mHUD->StartLevel();
     ResetLevel(false);

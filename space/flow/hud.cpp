@@ -11,7 +11,9 @@
 #include "framework/graphics/stereo_output.h"
 #include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
+#include "space/flow/minimap.h"
 #include "space/flow/player_profile.h"
+#include "space/flow/target_arrow.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/tweak_value.h"
 #include "space/objects/level_interfaces.h"
@@ -23,7 +25,6 @@
 #include "space/world/sound.h"
 
 IUImediator* gHUD = nullptr;
-SHudInsets gHudInsets;
 
 namespace {
 
@@ -218,6 +219,9 @@ void RegisterHudTweaks()
     reg("GoalHintColor", &gGoalHintColor);
     reg("LevelNameColor", &gLevelNameColor);
     reg("SelAndFireTimeInterval", &gSelAndFireTimeInterval);
+    // What the HUD draws inside it: the hint's fades and the minimap's blinks.
+    RegisterTargetArrowTweaks();
+    Minimap::RegisterTweaks();
 }
 
 std::string FormatHudScore(int d)
@@ -297,7 +301,7 @@ void SHudMessage::Apply()
 
 // ---- CHUD ----
 
-CHUD::CHUD() : mLayout(UI::LoadSimpleLayout("score.xml"))
+CHUD::CHUD() : mLayout(UI::LoadSimpleLayout("score.xml")), mHint(std::make_unique<CSelAndFireHint>())
 {
     for (int i = 0; i < EHM_Count; ++i) {
         SHudMessage& message = mMessages[i];
@@ -310,8 +314,7 @@ CHUD::CHUD() : mLayout(UI::LoadSimpleLayout("score.xml"))
 
 CHUD::~CHUD()
 {
-    if (gHudInsets.Release)
-        gHudInsets.Release();
+    Minimap::Release();
 }
 
 void CHUD::StartMessage(EHudMessage which, const std::string& text, SColor color, int showTime, int fadeTime)
@@ -341,8 +344,8 @@ void CHUD::StartLevel()
     // Without an active user (a first start) the hint comes at once; asking for the active user would report.
     const PlayerProfile::SUserRef user = PlayerProfile::GetUser(PlayerProfile::LastActive);
     mSelAndFireClock = user.IsValid && user.User->SelAndFireShowed ? 0.0f : gSelAndFireTimeInterval;
-    if (gHudInsets.StartLevel)
-        gHudInsets.StartLevel();
+    mHint->Reset();
+    Minimap::StartLevel();
     mFade = 0;
     mStatusHead = 0;
     mStatusCount = 0;
@@ -355,6 +358,7 @@ void CHUD::Update()
             mMessages[which].TimeLeft = std::min(mMessages[which].TimeLeft, mMessages[which].FadeTime);
     for (EHudMessage which : kTickOrder)
         mMessages[which].Tick();
+    Minimap::Update();
 
     mBerserkSlide += gPlayer && gPlayer->GetPowerMode() == 2 ? 1 : -1;
     mBerserkSlide = std::clamp(mBerserkSlide, 0, 100);
@@ -380,14 +384,12 @@ void CHUD::Update()
         mSelAndFireClock += 0.01f;
         if (mSelAndFireClock > gSelAndFireTimeInterval) {
             mSelAndFireClock = 0;
-            if (gHudInsets.ShowHint)
-                gHudInsets.ShowHint();
+            mHint->Restart();
         }
-    } else if (gHudInsets.FadeOutHint) {
-        gHudInsets.FadeOutHint();
+    } else {
+        mHint->FadeOut();
     }
-    if (gHudInsets.Update)
-        gHudInsets.Update();
+    mHint->Update();
 
     SetPanelVisible("status_text", false);
 
@@ -432,10 +434,10 @@ void CHUD::Draw(unsigned flags, Kit::Graphics* g)
     mLayout->Draw(&UI::gKitRender);
     UI::gKitRender.SetGraphics(previous);
 
-    if ((flags & HUD_HINT) && gHudInsets.DrawHint)
-        gHudInsets.DrawHint(g);
-    if ((flags & HUD_MAP) && gHudInsets.DrawMap)
-        gHudInsets.DrawMap(g);
+    if (flags & HUD_HINT)
+        mHint->Draw(g);
+    if (flags & HUD_MAP)
+        Minimap::Draw(g);
     if (flags & HUD_RAGE)
         DrawRageBar(g);
     DrawFade(g);

@@ -1,4 +1,5 @@
-// The in-game heads-up display: score, timer, shield and rage bars, message panels, floating numbers, fade.
+// The in-game heads-up display: score, timer, shield and rage bars, message panels, floating numbers, fade,
+// the minimap and the select-and-fire hint.
 #pragma once
 
 #include <array>
@@ -6,6 +7,8 @@
 #include <string>
 
 #include "space/flow/ui_mediator.h"
+
+class CSelAndFireHint;
 
 namespace Kit {
 class Graphics;
@@ -77,25 +80,7 @@ struct SStatusText {
     const char* Prefix = nullptr;   // static text, not copied
 };
 
-// Where the minimap and the select-and-fire hint plug into the HUD; a null hook does nothing (the HUD draws
-// neither while they are missing).
-struct SHudInsets {
-    // Level (re)start: the hint reset and the minimap's star fade-in back to 0.
-    void (*StartLevel)() = nullptr;
-    // The hint starts fading in (the HUD's clock ran out while the game waits for the first input).
-    void (*ShowHint)() = nullptr;
-    // Play began: a hint being shown fades out from where it is.
-    void (*FadeOutHint)() = nullptr;
-    // Once per update, after the HUD's hint timing: the minimap's and the hint's own updates.
-    void (*Update)() = nullptr;
-    void (*DrawHint)(Kit::Graphics* g) = nullptr;
-    void (*DrawMap)(Kit::Graphics* g) = nullptr;
-    // The HUD goes away: the minimap's level image and star list are released.
-    void (*Release)() = nullptr;
-};
-extern SHudInsets gHudInsets;
-
-// Registers the HUD's tweaks (message colours and times, the hint's repeat time).
+// Registers the HUD's tweaks (message colours and times, the hint's repeat time and fades, the minimap's blinks).
 void RegisterHudTweaks();
 
 class CHUD : public IUImediator {
@@ -141,6 +126,7 @@ public:
     const SStatusText& GetStatusText(int i) const { return mStatus[(mStatusHead + i) % kStatusRingSize]; }
     int GetDisplayedScore() const { return mDisplayedScore; }
     int GetFullscreenFade() const { return mFade; }
+    CSelAndFireHint* GetHint() const { return mHint.get(); }
 
 private:
     void StartMessage(EHudMessage which, const std::string& text, SColor color, int showTime, int fadeTime);
@@ -151,6 +137,7 @@ private:
 
     SHudMessage mMessages[EHM_Count];
     std::unique_ptr<UI::ILayout> mLayout;
+    std::unique_ptr<CSelAndFireHint> mHint;
     std::array<SStatusText, kStatusRingSize> mStatus{};
     int mStatusHead = 0;
     int mStatusCount = 0;

@@ -36,18 +36,6 @@ constexpr int kEndValueOutside = 2;
 
 } // namespace
 
-// ---- target arrow ------------------------------------------------------------------------------------
-
-void STargetArrow::Update(const Vector2& player, const Vector2& target, float size)
-{
-    PrevPlayer = Player;
-    PrevTarget = Target;
-    CheckVector2(player);
-    Player = player;
-    Target = target;
-    Size = size;
-}
-
 // ---- core ------------------------------------------------------------------------------------------------
 
 CUberPlayerComponent::CUberPlayerComponent(CCompoundPlayer* owner) : CComponent<CCompoundEntity>(owner)
@@ -65,6 +53,7 @@ CUberPlayerComponent::CUberPlayerComponent(CCompoundPlayer* owner) : CComponent<
     mAnis[kDotsBehind]->SetUpdateCallback(this, DrawDotsBehind);
     mAnis[kDotsFront]->SetUpdateCallback(this, DrawDotsFront);
     mAnis[kTrail]->SetUpdateCallback(this, DrawTrail);
+    mAnis[kArrow]->SetUpdateCallback(this, DrawArrow);
 
     std::unique_ptr<Physics::SBody> body = Physics::CreateBody(owner, gPlayerCollisionR);
     body->SetCollisionMask(1);
@@ -98,6 +87,12 @@ void CUberPlayerComponent::DrawTrail(void* self, const Animation::SDrawContext& 
 {
     const auto* core = static_cast<CUberPlayerComponent*>(self);
     core->mTrail.Draw(context, core->mAnis[kDrone]->Frame);
+}
+
+void CUberPlayerComponent::DrawArrow(void* self, const Animation::SDrawContext& context)
+{
+    const SWorldView view{context.Camera.x, context.Camera.y, context.HalfWidth, context.HalfHeight, context.Graphics};
+    static_cast<CUberPlayerComponent*>(self)->mArrow.Draw(view);
 }
 
 void CUberPlayerComponent::OnMessage(int id, void* payload)
@@ -160,8 +155,7 @@ void CUberPlayerComponent::Reset()
     mHealth = Game::gContext.InitialHealth;
     drone->SetVisible(true);
 
-    mArrow.PrevPlayer = mArrow.Player = mArrow.PrevTarget = mArrow.Target = pos;
-    mArrow.Size = 0.0f;
+    mArrow.Place(pos, pos, 0.0f);
 
     mTrail.Restart(pos);
     mHealthWarnings = 0;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "space/flow/target_arrow.h"
 #include "space/objects/compound_entity.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/tail.h"
@@ -18,17 +19,6 @@ extern float gEnemyComboTime;   // "Player": kill combo window
 extern float gPlayerCollisionR; // "Player": radius of the drone's body
 extern float gDamageBlur;       // "Player": blur amount set on every damage
 extern unsigned gDamageBlurColor;
-
-// Where the target arrow points from and to; the previous values let the draw interpolate.
-struct STargetArrow {
-    Vector2 PrevPlayer;
-    Vector2 Player;
-    Vector2 PrevTarget;
-    Vector2 Target;
-    float Size = 0.0f;
-
-    void Update(const Vector2& player, const Vector2& target, float size);
-};
 
 class CUberPlayerComponent : public CComponent<CCompoundEntity> {
 public:
@@ -56,7 +46,7 @@ public:
     void UpdateHealthWarning();
 
     int GetHealthWarnings() const { return mHealthWarnings; }
-    const STargetArrow& GetArrow() const { return mArrow; }
+    const CTargetArrow& GetArrow() const { return mArrow; }
     const CTrail& GetTrail() const { return mTrail; }
 
 private:
@@ -71,6 +61,7 @@ private:
     static void DrawDotsBehind(void* self, const Animation::SDrawContext& context);
     static void DrawDotsFront(void* self, const Animation::SDrawContext& context);
     static void DrawTrail(void* self, const Animation::SDrawContext& context);
+    static void DrawArrow(void* self, const Animation::SDrawContext& context);
 
     CTrail mTrail;
     std::unique_ptr<Animation::SInstance> mAnis[kNumAnis];
@@ -82,7 +73,7 @@ private:
     int mKillComboTimer = 0; // game ticks
     int mKillComboPoints = 0;
     CTail mTail;
-    STargetArrow mArrow;
+    CTargetArrow mArrow;
     int mHealth = 0;
     int mHealthWarnings = 0;
 };

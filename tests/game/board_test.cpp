@@ -14,6 +14,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
+#include "space/world/camera.h"
 #include "space/world/starfield.h"
 #include "space/world/world_clock.h"
 #include "level_fixtures.h"
@@ -25,7 +26,12 @@ namespace {
 
 class BoardTest : public ::testing::Test {
 protected:
-    BoardTest() : mScoped(mClock) { mBoard.Resize(0, 0, 800, 600); }
+    BoardTest() : mScoped(mClock)
+    {
+        // A level loaded by an earlier test leaves the camera on its drone, which is gone.
+        gCamera.Target = nullptr;
+        mBoard.Resize(0, 0, 800, 600);
+    }
     ~BoardTest() override
     {
         Game::gContext = {};

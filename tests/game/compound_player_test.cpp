@@ -342,7 +342,7 @@ TEST_F(CompoundPlayerTest, TheArrowPointsAtTheNearestGoalTargetWhilePlaying)
     mDrone->Update();
     EXPECT_TRUE(arrow->Visible);
     EXPECT_EQ(Core()->GetArrow().Target, Vector2(0, -300));
-    EXPECT_EQ(Core()->GetArrow().Size, 60.0f);
+    EXPECT_EQ(Core()->GetArrow().ArrowSize, 60.0f);
     GameState = EGS_WaitingForInput;
     mDrone->Update();
     EXPECT_FALSE(arrow->Visible);

@@ -73,7 +73,7 @@ inline void WriteMinimalGame(const KitTest::GameHarness& game, const std::string
     WriteFonts(game, "europe");
     // The front-end menus open over the menu level; the HUD is there from the board's start.
     for (const char* layout :
-         {"main_menu2.xml", "level_select.xml", "messagebox2.xml", "mm2_msgbox.xml", "score.xml"})
+         {"main_menu2.xml", "level_select.xml", "messagebox2.xml", "mm2_msgbox.xml", "score.xml", "sel_and_fire.xml"})
         game.WriteData(layout, RepositoryData(layout));
 }
 

@@ -6,6 +6,8 @@
 #include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
 #include "space/flow/hud.h"
+#include "space/flow/player_profile.h"
+#include "space/flow/target_arrow.h"
 #include "space/foundation/localize.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/player_interface.h"
@@ -156,6 +158,10 @@ const char* const kLayout = R"(<panel width="800" height="600">
   <text id="progress_hint" p7="$:7 10;280" width="300" height="20"/>
 </panel>)";
 
+const char* const kHintLayout = R"(<panel width="800" height="600">
+  <text id="text" p2="$:2 0;-120" width="640" height="40" font="hud" align="5" color="01ffffff">Fire</text>
+</panel>)";
+
 class Hud : public testing::Test {
 protected:
     void SetUp() override
@@ -170,6 +176,10 @@ protected:
         WritePicture("rage_bar_orange", 8, 3, kOrange);
         WritePicture("rage_bar_empty", 8, 3, kEmpty);
         mFolder.Write("score.xml", kLayout);
+        mFolder.Write("sel_and_fire.xml", kHintLayout);
+        PlayerProfile::CreateTables();
+        PlayerProfile::LastActive = -1;
+        Game::gWaitingForInput = true;
         FreeStrings();
         Game::gContext = Game::SContext();
         GameState = EGS_WaitingForInput;
@@ -187,6 +197,9 @@ protected:
         gPlayer = nullptr;
         GameState = EGS_WaitingForInput;
         Game::gContext = Game::SContext();
+        Game::gWaitingForInput = false;
+        PlayerProfile::CreateTables();
+        PlayerProfile::LastActive = -1;
         FreeStrings();
         ClearImageCache();
         FreeFonts();
@@ -583,6 +596,79 @@ TEST_F(Hud, MissingPanelsAreReportedAndSkipped)
     Updates(3);
     Draw();
     EXPECT_EQ(mHud->GetMessage(EHM_Warning).TimeLeft, 197);
+}
+
+// While the game waits for the first input the hint comes at once for a user who never saw it, else after
+// 25 s of waiting, and again every 25 s; it is not shown during play.
+TEST_F(Hud, TheHintComesWhileWaitingAtOnceForANewUserThenEvery25Seconds)
+{
+    struct SCase {
+        const char* what;
+        int seen;          // the user's flag; -1: no user at all
+        int firstUpdate;   // the update the hint starts at (or the next)
+    };
+    const SCase cases[] = {{"a first start", -1, 1}, {"a new user", 0, 1}, {"a user who saw it", 1, 2500}};
+    for (const SCase& c : cases) {
+        PlayerProfile::CreateTables();
+        PlayerProfile::LastActive = -1;
+        if (c.seen >= 0) {
+            PlayerProfile::LastActive = PlayerProfile::AddUser("Ann");
+            PlayerProfile::GetUser(0).User->SelAndFireShowed = c.seen;
+        }
+        mHud->StartLevel();
+        CSelAndFireHint* hint = mHud->GetHint();
+        int done = 0;
+        auto to = [&](int update) {
+            Updates(update - done);
+            done = update;
+        };
+        // The hundredths add up to 25 s at the 2500th or the 2501st update.
+        const int first = c.firstUpdate;
+        if (first > 10) {
+            to(first - 10);
+            EXPECT_EQ(hint->GetState(), CSelAndFireHint::EHS_Hidden) << c.what;
+        }
+        to(first + 1);
+        EXPECT_EQ(hint->GetState(), CSelAndFireHint::EHS_FadingIn) << c.what;
+        EXPECT_LE(hint->GetHintTime(), 0.035f) << c.what;
+        to(first + 2490);
+        EXPECT_EQ(hint->GetState(), CSelAndFireHint::EHS_Hidden) << c.what;
+        to(first + 2502);
+        EXPECT_EQ(hint->GetState(), CSelAndFireHint::EHS_FadingIn) << c.what;
+        EXPECT_LE(hint->GetHintTime(), 0.035f) << c.what;
+        // Play began: no more hints.
+        GameState = EGS_Playing;
+        Updates(3000);
+        EXPECT_EQ(hint->GetState(), CSelAndFireHint::EHS_Hidden) << c.what;
+        GameState = EGS_WaitingForInput;
+    }
+}
+
+TEST_F(Hud, AnInputDuringTheFadeInFadesTheHintOutFromWhereItWas)
+{
+    mHud->StartLevel();
+    Updates(100);  // the hint started at the first update: 1 s into its fade-in
+    CSelAndFireHint* hint = mHud->GetHint();
+    ASSERT_EQ(hint->GetState(), CSelAndFireHint::EHS_FadingIn);
+    EXPECT_NEAR(hint->GetHintTime(), 1.0, 1e-3);
+    GameState = EGS_Playing;
+    Updates(1);
+    EXPECT_EQ(hint->GetState(), CSelAndFireHint::EHS_FadingOut);
+    // A sixth of a second into the fade-out, plus this update's hundredth.
+    EXPECT_NEAR(hint->GetHintTime(), 1.0 / 6.0 + 0.01, 1e-3);
+    Updates(40);
+    EXPECT_EQ(hint->GetState(), CSelAndFireHint::EHS_Hidden);
+}
+
+TEST_F(Hud, TheHintAndTheMapDrawOnlyWithTheirFlags)
+{
+    PlayerProfile::LastActive = PlayerProfile::AddUser("Ann");
+    mHud->StartLevel();
+    Updates(1);
+    Draw(0x1FF & ~HUD_HINT);
+    EXPECT_EQ(PlayerProfile::GetUser(0).User->SelAndFireShowed, 0);
+    Draw(HUD_HINT);
+    EXPECT_EQ(PlayerProfile::GetUser(0).User->SelAndFireShowed, 1);
 }
 
 }  // namespace

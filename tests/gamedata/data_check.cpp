@@ -66,7 +66,9 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
                                      "shield_bar_red",  "rage_bar_blue",   "rage_bar_orange",  "rage_bar_empty",
                                      "main_menu2_sel",  "zv_logo",         "dialog",           "dialog_no_title",
-                                     "orbit_hint_hold", "orbit_hint_release", "rage_dot"};
+                                     "orbit_hint_hold", "orbit_hint_release", "rage_dot", "map_star", "map_star_dark",
+                                     "map_star_blink", "map_puzzle_dock", "map_puzzle_part", "map_puzzle_part_blink",
+                                     "map_enemy", "pointer", "interlace", "mouse_down", "mouse_hold_down", "mouse_up"};
 // The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
 // for the first; each is "<folder>/<name>.lua" in the set.
 const std::pair<const char*, const char*> kCodeParticles[] = {
@@ -118,12 +120,14 @@ const SLayoutNeeds kLayouts[] = {
      false,
      {"diff"}},
     {"score.xml", {"score_group"}, {}, "", false},
+    {"sel_and_fire.xml", {"text"}, {}, "", false},
 };
 // Panels the code writes texts into, by layout file: each must be a "text" element.
 const std::map<std::string, std::vector<std::string>> kTextPanels = {
     {"score.xml",
      {"score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill", "warning", "bonus",
       "goal_hint", "level_name", "tutorial_hint", "progress_hint"}},
+    {"sel_and_fire.xml", {"text"}},
 };
 
 // A PNG picture's width from its header (bytes 16 to 19, big-endian); -1 when it is missing or no PNG.

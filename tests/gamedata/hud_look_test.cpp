@@ -25,8 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A HUD in the middle of play: a star combo with its congratulation, a kill combo, a bonus, a tutorial hint,
-// the progress hint, floating points, a shield losing segments and a rage bar above its threshold.
-void DrawBusyHud(HudTest::CHudPlayer& player, Kit::Graphics* g)
+// the progress hint, floating points, a shield losing segments and a rage bar above its threshold, and the
+// select-and-fire hint fading out as play begins; `flags` says what the HUD shows.
+void DrawBusyHud(HudTest::CHudPlayer& player, Kit::Graphics* g, unsigned flags)
 {
     IPlayer* previous = gPlayer;
     gPlayer = &player;
@@ -47,7 +48,7 @@ void DrawBusyHud(HudTest::CHudPlayer& player, Kit::Graphics* g)
         hud.StartLevel();
         for (int i = 0; i < 300; ++i)
             hud.Update();
-        hud.Draw(0x1FF, g);  // the full shield is the last draw's count
+        hud.Draw(flags, g);  // the full shield is the last draw's count
         GameState = EGS_Playing;
         player.mHealth = 60;
         hud.ShowStarCombo(12, 0);
@@ -60,8 +61,8 @@ void DrawBusyHud(HudTest::CHudPlayer& player, Kit::Graphics* g)
         hud.AddStatusText(Vector2(90, -60), 250, "+");
         for (int i = 0; i < 12; ++i)
             hud.Update();
-        hud.Draw(0x1FF, g);
-        hud.DrawStatusTexts(g, Vector2(0, 0), 0x1FF);
+        hud.Draw(flags, g);
+        hud.DrawStatusTexts(g, Vector2(0, 0), flags);
     }
     GameState = state;
     Game::gContext = context;
@@ -101,17 +102,18 @@ TEST(HudLookThread, TheHudOverTheFirstLevelLooksAsApproved)
             frame.Create(800, 600);
             std::copy_n(screen->GetBits(), 800 * 600, frame.GetBits());
             Kit::Graphics graphics(&frame);
-            DrawBusyHud(player, &graphics);
+            DrawBusyHud(player, &graphics, 0x1FF);
             ImageLib::Image picture(800, 600);
             for (int i = 0; i < 800 * 600; ++i)
                 picture.GetBits()[i] = frame.GetBits()[i] | 0xFF000000u;
             EXPECT_TRUE(ImageLib::WritePNGImage((shots / "hud_over_level01.png").string(), picture));
         }
-        // ...and over the plain sky, the same on every run.
+        // ...and over the plain sky, the same on every run (without the minimap, which shows the level's
+        // thumbnail and stars, and the hint, whose fade has tests of its own).
         Kit::Graphics graphics(&plain);
         graphics.mColor = Kit::Color(3, 4, 18);
         graphics.FillRect(0, 0, 800, 600);
-        DrawBusyHud(player, &graphics);
+        DrawBusyHud(player, &graphics, 0x1FF & ~(HUD_MAP | HUD_HINT));
         drawn = true;
         return true;
     });

@@ -10,6 +10,7 @@
 #include "space/foundation/lua_config.h"
 #include "tools/datagen/canvas.h"
 #include "tools/datagen/datagen.h"
+#include "tools/datagen/hud_sprites.h"
 #include "tools/datagen/object_sprites.h"
 
 namespace DataGen {
@@ -653,6 +654,14 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
             DrawDecor(c, style, i, frames, seed, color);
             return true;
         });
+    }
+    if (IsHudSpriteKind(kind)) {
+        Canvas c(w, h);
+        if (!DrawHudSprite(c, kind, cfg.GetString("Style", ""), color)) {
+            std::fprintf(stderr, "datagen: sprite '%s': unknown Style\n", name.c_str());
+            return false;
+        }
+        return Write(path + "." + ext, c);
     }
     if (IsObjectSpriteKind(kind)) {
         // Frames frame_00 .. of a level object's animation, or one picture with Frames = 0.
