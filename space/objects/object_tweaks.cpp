@@ -2,6 +2,9 @@
 #include "space/objects/object_tweaks.h"
 
 #include "space/foundation/tweak_value.h"
+#include "space/objects/breakable.h"
+#include "space/objects/bumper.h"
+#include "space/objects/cube.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_physics.h"
 #include "space/objects/player_start.h"
@@ -84,4 +87,9 @@ void RegisterObjectTweaks()
     RegisterTweak("RampGlowColor", Tweak::CreateTweakValue(&gRampGlowColor), TweakRegistry())->Group = "";
     RegisterTweak("SimpleRampGlowColor", Tweak::CreateTweakValue(&gSimpleRampGlowColor), TweakRegistry())->Group = "";
     RegisterFloat("KillerWallInterval", &gKillerWallInterval, "");
+    RegisterFloat("BreakablePlayerSpeedReduction", &gBreakablePlayerSpeedReduction, "");
+    RegisterFloat("BumperTime", &gBumperTime, "Bumper");
+    RegisterFloat("BumperSpeed", &gBumperSpeed, "Bumper");
+    RegisterFloat("CubeBreakableSpeedReduction", &gCubeBreakableSpeedReduction, "CubeBreakable");
+    RegisterFloat("CubeBreakableSpeed", &gCubeBreakableSpeed, "CubeBreakable");
 }

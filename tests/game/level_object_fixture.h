@@ -135,26 +135,31 @@ protected:
         Scene::Clear();
         Scene::gDynamics.Clear();
         Particle2::ClearAll();
+        // Lines the objects added name them as owners.
+        Physics::Lines.clear();
+        Physics::LineRemap.clear();
         LevelObjects::SetEventHook(mPreviousHook);
         Sound::SetPlayHook({});
         Sound::ResetForTesting();
         AnimationFixture::TearDown();
     }
 
-    // Loads an object of the class through its Load with a cursor on the element text, as the factory
-    // does, and resets it.
+    // Loads an object of the class (or the one given) through its Load with a cursor on the element text,
+    // as the factory does, and resets it unless told not to.
     template <class T>
-    T* LoadObject(const std::string& element)
+    T* LoadObject(const std::string& element, T* object = nullptr, bool reset = true)
     {
         FoundationTest::RunLua("Element = " + element);
         LuaConfig config;
         config.Open("Element");
         Scene::NamedWaiters waiters;
         LevelLoader::SLoadContext context{config, waiters};
-        T* object = T::Create();
+        if (!object)
+            object = T::Create();
         object->Load(context);
         config.Close();
-        object->Reset();
+        if (reset)
+            object->Reset();
         return object;
     }
 

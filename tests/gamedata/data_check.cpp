@@ -51,13 +51,16 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "drone_damage2", "drone_damage3", "drone_damage4", "player_death", "link_break",
                                "retarget0", "retarget1", "link_no_target", "collision_bounce", "bounce0", "bounce1",
                                "slide", "bounce_simple_ramp", "planet_bounce0", "planet_bounce1",
-                               "planet_bounce2"};
+                               "planet_bounce2", "icy_coll1", "icy_coll2", "icy_coll3", "icy_coll4", "bumper",
+                               "bumper_small", "cube", "cubics_destroy"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
                                        "dron",        "player_debris", "drone_sl",   "drone_slr",
                                        "medals_small", "amber/planet256", "amber/planet128", "amber/planet64",
-                                       "sliding_ramp", "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls"};
+                                       "sliding_ramp", "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls",
+                                       "rock_destruction", "debris", "cubic_debris", "cubics_breakable", "bumper",
+                                       "bumper_small", "cubics"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -69,7 +72,8 @@ const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shie
 const std::pair<const char*, const char*> kCodeParticles[] = {
     {"particles2", "star_lit1"}, {"particles2", "star_lit2"},    {"particles2", "star_lit3"},
     {"particles2", "sp_highlight"}, {"particles2", "start_drone"}, {"particles", "player_death1"},
-    {"particles", "player_death2"}};
+    {"particles", "player_death2"}, {"particles", "breakable_collision1"}, {"particles", "breakable_collision2"},
+    {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;
@@ -759,6 +763,11 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     // The level list's medal column: nine medals, then no medal and the lock as the last two frames.
     if (Animation::AniDefs.count("medals_small") && Animation::AniDefs.at("medals_small").NumFrames != 11)
         c.Problem("animation medals_small: not 11 frames");
+    // The bumpers and the cube act at the end of one pass of their animation, which only a play-once
+    // animation has.
+    for (const char* once : {"bumper", "bumper_small", "cubics"})
+        if (Animation::AniDefs.count(once) && Animation::AniDefs.at(once).Type != Animation::Once)
+            c.Problem(std::string("animation ") + once + ": not of type Once");
     // The asteroid rows read their spacing and bounce sound per theme from it.
     static_cast<void>(c.RunLua("asteroids.lua", "AsteroidScale"));
     if (Animation::AniDefs.count("cursor_arrow") && Animation::AniDefs.at("cursor_arrow").NumFrames < 15)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/datagen/obstacle_sprites.h"
+
 namespace DataGen {
 
 namespace {
@@ -211,7 +213,8 @@ void DrawFlatWall(Canvas& c, int frame, SRgb color)
 bool IsObjectSpriteKind(const std::string& kind)
 {
     return kind == "stick_point" || kind == "level_star" || kind == "level_star_glow" || kind == "starter" ||
-           kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall";
+           kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall" ||
+           IsObstacleSpriteKind(kind);
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -255,7 +258,7 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
         DrawFlatWall(c, frame, color);
         return true;
     }
-    return false;
+    return DrawObstacleFrame(c, kind, style, frame, frames, color);
 }
 
 }  // namespace DataGen
