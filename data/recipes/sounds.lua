@@ -93,4 +93,7 @@ Sounds = {
     Seed = 45 },
   { Name = "sound/cubics_destroy", Duration = 0.5, Freq = 3000, FreqEnd = 900, Noise = 0.7, Attack = 0.002,
     PeakDb = -4, Seed = 46 },
+  -- A level won: a bright rising chime as the goal star appears.
+  { Name = "sound/puzzle_complete", Duration = 0.8, Freq = 660, FreqEnd = 1980, Wave = "triangle", Noise = 0.04,
+    Attack = 0.01, PeakDb = -4, Seed = 47 },
 }

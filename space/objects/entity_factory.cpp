@@ -9,6 +9,7 @@
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
+#include "space/objects/goal.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/star.h"
@@ -43,7 +44,6 @@ constexpr char kInvisibilityBonus[] = "CBonus kind 2";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
-constexpr char kGoal[] = "CGoal";
 constexpr char kDoor[] = "CDoor";
 constexpr char kSpeedup[] = "CSpeedup";
 constexpr char kStation[] = "CStoongerStation";
@@ -51,8 +51,7 @@ constexpr char kStation[] = "CStoongerStation";
 // The goal makes and loads its own entity, which is not recorded by name.
 Scene::CEntity* CreateGoal(SLoadContext& context)
 {
-    auto* goal = new CPlaceholderObject(kGoal);
-    goal->Load(context);
+    CGoal::Create(context);
     return nullptr;
 }
 

@@ -9,11 +9,13 @@
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
+#include "space/objects/goal.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
 #include "space/world/fake_3d_item.h"
+#include "support/data_folder.h"
 #include "world/world_test_util.h"
 
 namespace {
@@ -39,6 +41,8 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CCube";
     if (dynamic_cast<CCubeBreakable*>(entity))
         return "CCubeBreakable";
+    if (dynamic_cast<CGoal*>(entity))
+        return "CGoal";
     if (auto* bumper = dynamic_cast<CBumper*>(entity))
         return bumper->GetSoundName() == "bumper" ? "CBumper large" : "CBumper small";
     if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
@@ -111,6 +115,9 @@ protected:
 
 TEST_F(EntityFactoryTest, EachPrefixMakesItsRowsClassInTheTableItIsListedIn)
 {
+    // The goal places the shared goal model.
+    KitTest::ScopedDataFolder data;
+    data.Write("levels/goal.ld", "Splines = {}");
     const std::string log = CreateFrom(ReadFixture("factory_fixture.ld"), CreateWithWaiters);
     const auto placed = ByPlace();
     struct SCase {
@@ -159,6 +166,8 @@ TEST_F(EntityFactoryTest, EachPrefixMakesItsRowsClassInTheTableItIsListedIn)
 
 TEST_F(EntityFactoryTest, ReferencesResolveAfterBothTablesToTheFirstOfANameAndMissingOnesStayUnresolved)
 {
+    KitTest::ScopedDataFolder data;
+    data.Write("levels/goal.ld", "Splines = {}");
     CreateFrom(ReadFixture("factory_fixture.ld"), CreateWithWaiters);
     const auto placed = ByPlace();
     auto waiter = [&](int x) { return dynamic_cast<CWaiter*>(placed.at({x, 0})); };

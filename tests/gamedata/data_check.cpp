@@ -52,7 +52,7 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "retarget0", "retarget1", "link_no_target", "collision_bounce", "bounce0", "bounce1",
                                "slide", "bounce_simple_ramp", "planet_bounce0", "planet_bounce1",
                                "planet_bounce2", "icy_coll1", "icy_coll2", "icy_coll3", "icy_coll4", "bumper",
-                               "bumper_small", "cube", "cubics_destroy"};
+                               "bumper_small", "cube", "cubics_destroy", "puzzle_complete"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
@@ -485,6 +485,45 @@ struct SChecker {
 
     // A decor band: a type the reader knows, an animation of the manifest, points, and none in front at or
     // beyond the eye (z >= 400, the default "FakeToScreenDist"), where the projection has no image.
+    // The model every "goal_" element places: a closed goal line (level id 6) and decor bands that mark it.
+    void GoalModel()
+    {
+        const std::string path = "levels/goal.ld";
+        if (!RunLua(path, "GoalModel"))
+            return;
+        LuaConfig cfg;
+        Physics::ClearLines();
+        {
+            FoundationTest::ReportRecorder recorder;
+            if (cfg.Open("GoalModel"))
+                Physics::LoadSourceData(cfg, Vector2(0, 0), nullptr);
+            cfg.Close();
+            for (const std::string& report : recorder.Messages())
+                Problem(path + ": collision lines: " + report);
+        }
+        if (std::none_of(Physics::Lines.begin(), Physics::Lines.end(), [](const Physics::SLineSource& line) {
+                return line.Material == Physics::MaterialFromLevelId(6) && line.IsClosed && line.Points.size() >= 3;
+            }))
+            Problem(path + ": no closed goal line (level id 6)");
+        Physics::ClearLines();
+        int bands = 0;
+        cfg.Open("GoalModel");
+        if (cfg.Open("Spheres"))
+            for (int i = 1; i <= cfg.GetLength(); ++i) {
+                cfg.OpenIndex(i);
+                const std::string element = cfg.GetString("Name", "");
+                if (element.rfind("z_band", 0) == 0) {
+                    ++bands;
+                    Band(cfg, "band " + element + " of " + path);
+                }
+                cfg.Close();
+            }
+        cfg.Close();
+        cfg.Close();
+        if (bands == 0)
+            Problem(path + ": no decor band marks the goal");
+    }
+
     void Band(LuaConfig& band, const std::string& what)
     {
         const std::string type = band.GetString("Type", "auto");
@@ -788,6 +827,9 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
             levels.push_back(file.Name.substr(0, file.Name.size() - 3));
     std::sort(levels.begin(), levels.end());
     levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    // The goal model lies among the levels but is none.
+    levels.erase(std::remove(levels.begin(), levels.end(), "goal"), levels.end());
+    c.GoalModel();
     for (const std::string& level : levels)
         c.Level(level);
     for (const std::string& level : listLevels)
