@@ -2,7 +2,6 @@
 // while playing only, the re-armed lines, the star's bursts and outline, and the one goal star of a level.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "framework/sound/music_interface.h"
@@ -36,13 +35,6 @@ public:
     void SetMovementMode(int mode, Vector2 point) override { mModes.push_back({mode, point}); }
     std::vector<std::pair<int, Vector2>> mModes;
 };
-
-std::string Placed(Vector2 pos)
-{
-    char element[128];
-    std::snprintf(element, sizeof element, "{ Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, %g, %g, 0 } }", pos.x, pos.y);
-    return element;
-}
 
 class GoalTest : public LevelObjectFixture {
 protected:

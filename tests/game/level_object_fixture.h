@@ -71,6 +71,13 @@ public:
     std::vector<SEnvelopeCall> mEnvelopes;
 };
 
+// A level element that only places its object: the "Transform" with the translation (x, y).
+inline std::string Placed(Vector2 pos)
+{
+    return "{ Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, " + std::to_string(pos.x) + ", " + std::to_string(pos.y) +
+           ", 0 } }";
+}
+
 // Script events the objects sent, in order.
 inline std::vector<std::string>& Events()
 {

@@ -1,7 +1,6 @@
 // Rocks, bumpers, cubes, breakable cubes and debris: hits and breaking, the throw-back and spring of a rock,
 // the bumper's boost and redirect, the blocks' squares and shattering, and the debris' flight.
 #include <cmath>
-#include <cstdio>
 
 #include "level_object_fixture.h"
 #include "space/flow/game_context.h"
@@ -78,13 +77,6 @@ public:
     }
     std::vector<SStatus> mStatus;
 };
-
-std::string Placed(Vector2 pos)
-{
-    char element[128];
-    std::snprintf(element, sizeof element, "{ Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, %g, %g, 0 } }", pos.x, pos.y);
-    return element;
-}
 
 class ObstacleTest : public LevelObjectFixture {
 protected:
