@@ -129,3 +129,9 @@ void CCubeBreakable::Shatter(const Vector2& normal)
     for (int i = 0; i < kDebrisPieces; ++i)
         CDebris::Spawn("cubic_debris", normal, gCubeBreakableSpeed, GetPos());
 }
+
+void CCubeBreakable::AddStateHash(SStateHash& hash) const
+{
+    // Shattered blocks are hidden.
+    LevelObjects::AddAnimationHash(hash, mAnim.get());
+}

@@ -48,6 +48,7 @@ public:
     int GetAnimationCount() const override { return 1; }
     Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
+    void AddStateHash(SStateHash& hash) const override;
 
     // Whether the drone has shattered it since the last reset.
     bool IsShattered() const { return !mAnim->Visible; }

@@ -11,10 +11,12 @@
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
+#include "space/objects/level_interfaces.h"
 #include "space/objects/level_object_util.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/star.h"
 #include "space/world/camera.h"
+#include "space/world/particle.h"
 #include "space/world/particle2.h"
 #include "space/world/physics.h"
 #include "space/world/sound.h"
@@ -23,8 +25,9 @@
 
 namespace LevelObjectTest {
 
-// The drone as the level objects see it: a scene entity with a body that records what it is told.
-class CPlayerDouble : public Scene::CEntity, public IPlayer {
+// The drone as the level objects see it: a scene entity with a body that records what it is told, and deals
+// the damage of a drone in normal mode.
+class CPlayerDouble : public Scene::CEntity, public IPlayer, public IDamageDealer {
 public:
     struct SEnvelopeCall {
         int Channel = 0;
@@ -63,8 +66,10 @@ public:
     void SetControl(Vector2, bool) override {}
     bool AcceptPickup(int, Scene::CEntity*) override { return true; }
     void UpdateHealthWarning() override {}
+    int GetDamage(Scene::CEntity*) override { return mDamage; }
 
     std::unique_ptr<Physics::SBody> mBody;
+    int mDamage = 100;
     SPlayerStats mStats;
     int mPowerMode = 0;
     int mStarsCollected = 0;
@@ -142,6 +147,7 @@ protected:
         Scene::Clear();
         Scene::gDynamics.Clear();
         Particle2::ClearAll();
+        Particle::DeleteReleasedFrames();
         // Lines the objects added name them as owners.
         Physics::Lines.clear();
         Physics::LineRemap.clear();

@@ -18,19 +18,17 @@ namespace {
 
 using namespace LevelObjectTest;
 
-// The drone as the obstacles see it: it deals damage, scores and records the collisions it is told about.
-class CDealerDrone : public CPlayerDouble, public IDamageDealer {
+// The drone as the obstacles see it: it scores and records the collisions it is told about.
+class CDealerDrone : public CPlayerDouble {
 public:
     struct SCollision {
         Vector2 Point;
         Vector2 Normal;
         bool Hard = false;
     };
-    int GetDamage(Scene::CEntity*) override { return mDamage; }
     void AddScore(int points) override { mStats.Score += points; }
     void OnCollision(Vector2 point, Vector2 normal, bool hard) override { mCollisions.push_back({point, normal, hard}); }
 
-    int mDamage = 100;
     std::vector<SCollision> mCollisions;
 };
 
