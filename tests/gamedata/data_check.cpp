@@ -361,20 +361,25 @@ struct SChecker {
             Problem("animation " + name + ": missing from manifest.lua (" + why + ")");
     }
 
+    // The collision lines of a data table into Physics::Lines (emptied first) through the physics loader; what
+    // it reports is a problem of `what`.
+    void ReadLines(const char* table, const std::string& what)
+    {
+        LuaConfig cfg;
+        Physics::ClearLines();
+        FoundationTest::ReportRecorder recorder;
+        if (cfg.Open(table))
+            Physics::LoadSourceData(cfg, Vector2(0, 0), nullptr);
+        cfg.Close();
+        for (const std::string& report : recorder.Messages())
+            Problem(what + ": collision lines: " + report);
+    }
+
     // A level's collision lines through the physics loader: no report, at least one segment, and no closed
     // line of fewer than 3 points.
     void Collision(const std::string& name)
     {
-        LuaConfig cfg;
-        Physics::ClearLines();
-        {
-            FoundationTest::ReportRecorder recorder;
-            if (cfg.Open("LevelData"))
-                Physics::LoadSourceData(cfg, Vector2(0, 0), nullptr);
-            cfg.Close();
-            for (const std::string& report : recorder.Messages())
-                Problem("level " + name + ": collision lines: " + report);
-        }
+        ReadLines("LevelData", "level " + name);
         size_t segments = 0;
         for (const Physics::SLineSource& line : Physics::Lines) {
             const size_t n = line.Points.size();
@@ -491,22 +496,14 @@ struct SChecker {
         const std::string path = "levels/goal.ld";
         if (!RunLua(path, "GoalModel"))
             return;
-        LuaConfig cfg;
-        Physics::ClearLines();
-        {
-            FoundationTest::ReportRecorder recorder;
-            if (cfg.Open("GoalModel"))
-                Physics::LoadSourceData(cfg, Vector2(0, 0), nullptr);
-            cfg.Close();
-            for (const std::string& report : recorder.Messages())
-                Problem(path + ": collision lines: " + report);
-        }
+        ReadLines("GoalModel", path);
         if (std::none_of(Physics::Lines.begin(), Physics::Lines.end(), [](const Physics::SLineSource& line) {
                 return line.Material == Physics::MaterialFromLevelId(6) && line.IsClosed && line.Points.size() >= 3;
             }))
             Problem(path + ": no closed goal line (level id 6)");
         Physics::ClearLines();
         int bands = 0;
+        LuaConfig cfg;
         cfg.Open("GoalModel");
         if (cfg.Open("Spheres"))
             for (int i = 1; i <= cfg.GetLength(); ++i) {

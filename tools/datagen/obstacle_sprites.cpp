@@ -106,12 +106,13 @@ void DrawBlock(Canvas& c, bool glass, float wobble, SRgb color)
     c.NeonPolyline(box, true, color, 1.5f, 2.8f, 0.6f);
 }
 
-// A bumper of the picture's inner radius: a ring with a bright core at rest (frame 0); the later frames throw
-// a wave out from the rim that fades as it goes.
+// A bumper whose ring is the body (the picture's half size over 1.36): a ring with a bright core at rest
+// (frame 0); the later frames throw a wave out from the rim that fades as it goes.
 void DrawBumper(Canvas& c, float t, SRgb color)
 {
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
-    const float r = std::min(c.Width(), c.Height()) * 0.5f / 1.12f;
+    // The body's radius leaves room around it for the pulse's wave and glow.
+    const float r = std::min(c.Width(), c.Height()) * 0.5f / 1.36f;
     const float punch = t > 0.0f ? std::sin(t * kTurn * 0.5f) : 0.0f;
     const std::vector<SPoint> disc = Outline(centre, r * (0.92f + 0.08f * punch), 48, 1, 0.0f, 0.0f);
     c.FillPolygon(disc, Times(color, 0.16f + 0.2f * punch), 0.85f);
