@@ -85,10 +85,12 @@ void DrawBlock(Canvas& c, bool glass, float wobble, SRgb color)
     const float half = 25.0f;
     const float hx = half * (1.0f + 0.12f * wobble);
     const float hy = half * (1.0f - 0.12f * wobble);
-    const std::vector<SPoint> box{{centre.x - hx, centre.y - hy},
-                                  {centre.x + hx, centre.y - hy},
-                                  {centre.x + hx, centre.y + hy},
-                                  {centre.x - hx, centre.y + hy}};
+    // Glass is cut at the corners, so its picture stays clear there after the atlas trims it.
+    const float cut = glass ? 7.0f : 0.0f;
+    const std::vector<SPoint> box{{centre.x - hx + cut, centre.y - hy}, {centre.x + hx - cut, centre.y - hy},
+                                  {centre.x + hx, centre.y - hy + cut}, {centre.x + hx, centre.y + hy - cut},
+                                  {centre.x + hx - cut, centre.y + hy}, {centre.x - hx + cut, centre.y + hy},
+                                  {centre.x - hx, centre.y + hy - cut}, {centre.x - hx, centre.y - hy + cut}};
     c.FillPolygon(box, Times(color, glass ? 0.2f : 0.35f), glass ? 0.7f : 0.95f);
     const std::vector<SPoint> inner{{centre.x - hx * 0.6f, centre.y - hy * 0.6f},
                                     {centre.x + hx * 0.6f, centre.y - hy * 0.6f},
