@@ -96,4 +96,25 @@ Sounds = {
     Attack = 0.02, PeakDb = -7, Seed = 47 },
   { Name = "sound/invis_loop", Duration = 1.2, Freq = 520, FreqEnd = 560, Wave = "triangle", Noise = 0.05,
     Attack = 0.6, Envelope = "swell", PeakDb = -12, Seed = 48 },
+  -- Obstacles: four icy clinks of a rock taking a hit, the bumpers' springy boing (the small one higher), the
+  -- cube's hollow knock and the glass block shattering.
+  { Name = "sound/icy_coll1", Duration = 0.16, Freq = 2600, FreqEnd = 1900, Noise = 0.25, Wave = "triangle",
+    Attack = 0.002, PeakDb = -7, Seed = 41 },
+  { Name = "sound/icy_coll2", Duration = 0.16, Freq = 2900, FreqEnd = 2100, Noise = 0.25, Wave = "triangle",
+    Attack = 0.002, PeakDb = -7, Seed = 42 },
+  { Name = "sound/icy_coll3", Duration = 0.18, Freq = 2300, FreqEnd = 1700, Noise = 0.3, Wave = "triangle",
+    Attack = 0.002, PeakDb = -7, Seed = 43 },
+  { Name = "sound/icy_coll4", Duration = 0.2, Freq = 3200, FreqEnd = 2200, Noise = 0.3, Wave = "triangle",
+    Attack = 0.002, PeakDb = -7, Seed = 44 },
+  { Name = "sound/bumper", Duration = 0.3, Freq = 180, FreqEnd = 640, Wave = "triangle", Attack = 0.003,
+    PeakDb = -4 },
+  { Name = "sound/bumper_small", Duration = 0.22, Freq = 300, FreqEnd = 980, Wave = "triangle", Attack = 0.003,
+    PeakDb = -5 },
+  { Name = "sound/cube", Duration = 0.14, Freq = 190, FreqEnd = 140, Noise = 0.2, Attack = 0.002, PeakDb = -6,
+    Seed = 45 },
+  { Name = "sound/cubics_destroy", Duration = 0.5, Freq = 3000, FreqEnd = 900, Noise = 0.7, Attack = 0.002,
+    PeakDb = -4, Seed = 46 },
+  -- A level won: a bright rising chime as the goal star appears.
+  { Name = "sound/puzzle_complete", Duration = 0.8, Freq = 660, FreqEnd = 1980, Wave = "triangle", Noise = 0.04,
+    Attack = 0.01, PeakDb = -4, Seed = 47 },
 }

@@ -183,4 +183,15 @@ Sprites = {
     Strength = 1.0, Color = { 1.0, 1.0, 1.0 } },
   { Kind = "star", Name = "particles/rage_spark", Format = "png", Width = 16, Height = 16, Core = 1.4, Halo = 3.2,
     Strength = 1.0, Color = { 1.0, 0.35, 0.15 } },
+  -- Obstacles. The rock by hits taken (frame k shows k cracks; as many frames as hits to break it), the
+  -- tumbling fragments of rocks and blocks, the cube's wobble (played once, the last frame at rest), the glass
+  -- block that shatters, and the bumpers' pulse (played once per hit from the rest look of frame 0).
+  { Kind = "rock", Name = "rock_destruction", Width = 70, Height = 70, Frames = 4, Color = { 0.55, 0.85, 1.0 } },
+  { Kind = "rock_shard", Name = "debris", Width = 24, Height = 24, Frames = 8, Color = { 0.55, 0.85, 1.0 } },
+  { Kind = "block_shard", Name = "cubic_debris", Width = 20, Height = 20, Frames = 8, Color = { 0.75, 0.6, 1.0 } },
+  { Kind = "block", Style = "solid", Name = "cubics", Width = 84, Height = 84, Frames = 6, Color = { 0.45, 0.95, 0.6 } },
+  { Kind = "block", Style = "glass", Name = "cubics_breakable", Width = 84, Height = 84, Frames = 1,
+    Color = { 0.75, 0.6, 1.0 } },
+  { Kind = "bumper", Name = "bumper", Width = 174, Height = 174, Frames = 8, Color = { 1.0, 0.4, 0.75 } },
+  { Kind = "bumper", Name = "bumper_small", Width = 110, Height = 110, Frames = 8, Color = { 1.0, 0.55, 0.35 } },
 }

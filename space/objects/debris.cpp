@@ -1,13 +1,66 @@
-// Flying fragments: for now a still placeholder entity per fragment.
+// Flying fragments: a random spread around the given direction, straight flight, and removal far from the drone.
 #include "space/objects/debris.h"
 
-#include <string>
+#include <cmath>
 
-#include "space/objects/placeholder_object.h"
+#include "space/foundation/game_random.h"
+#include "space/objects/level_object_util.h"
+#include "space/objects/player_interface.h"
+
+namespace {
+// A fragment further than 800 units from the drone is gone for good (squared world units).
+constexpr float kFarSq = 640000.0f;
+
+float Unit()
+{
+    return static_cast<float>(GameRandom::Next()) / static_cast<float>(GameRandom::kMax);
+}
+} // namespace
 
 void CDebris::Spawn(const char* animation, Vector2 direction, float speed, Vector2 position)
 {
-    static_cast<void>(direction);
-    static_cast<void>(speed);
-    Scene::AddEntity(BBox(-32, -32, 32, 32), position, new CPlaceholderObject(std::string("CDebris ") + animation));
+    Scene::AddEntity(BBox(-32, -32, 32, 32), position, new CDebris(animation, direction, speed));
+}
+
+CDebris::CDebris(const char* animation, const Vector2& direction, float speed)
+    : Scene::CEntity(true), mAnim(Animation::CreateInstance(this))
+{
+    mAnim->SetAnimation(animation);
+    const int duration = mAnim->GetDuration();
+    if (duration > 0)
+        mAnim->SetTime(GameRandom::Next() % duration);
+    const float a = (Unit() * 2.0f - 1.0f) * kPi * 0.5f;
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    const Vector2 turned(direction.x * c + direction.y * s, direction.y * c - direction.x * s);
+    mVelocity = turned * ((speed + Unit() * speed) * 0.5f);
+}
+
+CDebris::~CDebris() = default;
+
+void CDebris::OnAddedToScene()
+{
+    Scene::AddDynamic(this);
+}
+
+bool CDebris::Update()
+{
+    const Vector2 next = GetPos() + mVelocity * 0.01f;
+    if (!gPlayerEntity || (next - gPlayerEntity->GetPos()).LengthSq() > kFarSq) {
+        Scene::DeleteLater(this);
+        return false;
+    }
+    SetPos(next);
+    return true;
+}
+
+void CDebris::Reset()
+{
+    Scene::DeleteLater(this);
+}
+
+void CDebris::AddStateHash(SStateHash& hash) const
+{
+    hash.Add(mVelocity);
+    LevelObjects::AddAnimationHash(hash, mAnim.get());
 }

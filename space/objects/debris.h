@@ -1,11 +1,35 @@
-// Flying fragments left by destroyed objects.
+// Flying fragments left by destroyed objects: each flies straight on until it is far from the drone or the
+// level restarts.
 #pragma once
 
-#include "space/foundation/math_helpers.h"
+#include <memory>
+#include <string>
 
-class CDebris {
+#include "space/foundation/math_helpers.h"
+#include "space/world/animation.h"
+#include "space/world/scene.h"
+#include "space/world/type_flags.h"
+
+class CDebris : public Scene::CEntity {
 public:
-    // Adds a fragment of the animation at the position with the box +-32. Until fragments fly and fade it is
-    // a still placeholder that names its animation ("CDebris <animation>").
+    // Adds a fragment of the animation at the position with the box +-32, flying in the direction turned by
+    // up to a quarter turn either way at between half the speed and the speed (world units per second).
     static void Spawn(const char* animation, Vector2 direction, float speed, Vector2 position);
+
+    CDebris(const char* animation, const Vector2& direction, float speed);
+    ~CDebris() override;
+
+    bool Update() override;
+    unsigned GetTypeFlags() const override { return ETF_Entity; }
+    void Reset() override;
+    int GetAnimationCount() const override { return 1; }
+    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
+    void OnAddedToScene() override;
+    void AddStateHash(SStateHash& hash) const override;
+
+    const Vector2& GetVelocity() const { return mVelocity; }
+
+private:
+    std::unique_ptr<Animation::SInstance> mAnim;
+    Vector2 mVelocity; // world units per second
 };

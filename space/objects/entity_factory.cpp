@@ -6,6 +6,10 @@
 
 #include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
+#include "space/objects/breakable.h"
+#include "space/objects/bumper.h"
+#include "space/objects/cube.h"
+#include "space/objects/goal.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/star.h"
@@ -26,7 +30,6 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 // Stand-ins until their classes land.
 constexpr char kTimeBonus[] = "CBonus kind 1";
 constexpr char kCreeper[] = "CCreeper";
-constexpr char kBreakable[] = "CBreakable";
 constexpr char kPuzzle[] = "CPuzzle";
 constexpr char kPushField[] = "CPushField";
 constexpr char kSpaceButton[] = "CSpaceButton";
@@ -37,15 +40,10 @@ constexpr char kSmallHealth[] = "CHealth small";
 constexpr char kSentientCreeper[] = "CSentientCreeper";
 constexpr char kMagnetBonus[] = "CBonus kind 4";
 constexpr char kBerserkBonus[] = "CBonus kind 3";
-constexpr char kCube[] = "CCube";
 constexpr char kInvisibilityBonus[] = "CBonus kind 2";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
-constexpr char kCubeBreakable[] = "CCubeBreakable";
-constexpr char kSmallBumper[] = "CBumper small";
-constexpr char kBumper[] = "CBumper large";
 constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
-constexpr char kGoal[] = "CGoal";
 constexpr char kDoor[] = "CDoor";
 constexpr char kSpeedup[] = "CSpeedup";
 constexpr char kStation[] = "CStoongerStation";
@@ -53,8 +51,7 @@ constexpr char kStation[] = "CStoongerStation";
 // The goal makes and loads its own entity, which is not recorded by name.
 Scene::CEntity* CreateGoal(SLoadContext& context)
 {
-    auto* goal = new CPlaceholderObject(kGoal);
-    goal->Load(context);
+    CGoal::Create(context);
     return nullptr;
 }
 
@@ -81,6 +78,26 @@ Scene::CEntity* CreatePlayerStart(SLoadContext&)
 {
     return CPlayerStart::Create();
 }
+Scene::CEntity* CreateBreakable(SLoadContext&)
+{
+    return CBreakable::Create();
+}
+Scene::CEntity* CreateCube(SLoadContext&)
+{
+    return CCube::Create();
+}
+Scene::CEntity* CreateCubeBreakable(SLoadContext&)
+{
+    return CCubeBreakable::Create();
+}
+Scene::CEntity* CreateBumper(SLoadContext&)
+{
+    return CBumper::Create();
+}
+Scene::CEntity* CreateSmallBumper(SLoadContext&)
+{
+    return CBumper::CreateSmall();
+}
 
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
 const SFactoryRow kSphereRows[] = {
@@ -88,7 +105,7 @@ const SFactoryRow kSphereRows[] = {
     {"bonus_time", CreatePlaceholder<kTimeBonus>},
     {"bonus_", CreateStar},
     {"creeper_", CreatePlaceholder<kCreeper>},
-    {"breakable_", CreatePlaceholder<kBreakable>},
+    {"breakable_", CreateBreakable},
     {"puzzle_", CreatePlaceholder<kPuzzle>},
     {"push_field_", CreatePlaceholder<kPushField>},
     {"button_", CreatePlaceholder<kSpaceButton>},
@@ -101,13 +118,13 @@ const SFactoryRow kSphereRows[] = {
     {"s_creep_", CreatePlaceholder<kSentientCreeper>},
     {"magnet_", CreatePlaceholder<kMagnetBonus>},
     {"berserk_", CreatePlaceholder<kBerserkBonus>},
-    {"aligned_box_", CreatePlaceholder<kCube>},
+    {"aligned_box_", CreateCube},
     {"invisibility_", CreatePlaceholder<kInvisibilityBonus>},
     {"vibe_master_", CreatePlaceholder<kVibeMaster>},
-    {"cube_breakable_", CreatePlaceholder<kCubeBreakable>},
+    {"cube_breakable_", CreateCubeBreakable},
     {"z_band_", LoadBand},
-    {"bumper_small_", CreatePlaceholder<kSmallBumper>},
-    {"bumper_", CreatePlaceholder<kBumper>},
+    {"bumper_small_", CreateSmallBumper},
+    {"bumper_", CreateBumper},
     {"trajectory_", CreatePlaceholder<kQBonusMan>},
     {"question_mark_", CreatePlaceholder<kQuestionMark>},
     {"goal_", CreateGoal},

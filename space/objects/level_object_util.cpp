@@ -6,6 +6,7 @@
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
 #include "space/world/animation.h"
+#include "space/world/particle.h"
 #include "space/world/state_hash.h"
 
 namespace LevelObjects {
@@ -47,6 +48,17 @@ void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim)
         return;
     hash.Add(anim->Color);
     hash.Add(anim->Visible);
+}
+
+void BurstParticles(const Vector2& point, const char* first, const char* second)
+{
+    Particle::CSpaceFrame* frame = Particle::CreateSpaceFrame();
+    frame->SetPosition(point, 0.0f);
+    // Attaching a null system would remove every attachment made so far.
+    for (const char* name : {first, second})
+        if (Particle::CSystem* system = Particle::GetSystem(name))
+            frame->SetSystem(system, 1.0f);
+    Particle::ReleaseSpaceFrame(frame, false);
 }
 
 } // namespace LevelObjects

@@ -27,4 +27,8 @@ void CallEvent(const char* event);
 // and time are left out: the draw pass moves them, so they follow the draws, not the ticks.
 void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim);
 
+// A burst of the first particle system at the point: a released frame running the two systems at rate 1,
+// deleted with its last particle. A system that does not load is left out, so the other still plays.
+void BurstParticles(const Vector2& point, const char* first, const char* second);
+
 } // namespace LevelObjects

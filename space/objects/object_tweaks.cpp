@@ -2,6 +2,9 @@
 #include "space/objects/object_tweaks.h"
 
 #include "space/foundation/tweak_value.h"
+#include "space/objects/breakable.h"
+#include "space/objects/bumper.h"
+#include "space/objects/cube.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_looks.h"
 #include "space/objects/player_physics.h"
@@ -155,4 +158,9 @@ void RegisterObjectTweaks()
     RegisterFloat("KillerWallInterval", &gKillerWallInterval, "");
     RegisterPowerModeTweaks();
     RegisterLookTweaks();
+    RegisterFloat("BreakablePlayerSpeedReduction", &gBreakablePlayerSpeedReduction, "");
+    RegisterFloat("BumperTime", &gBumperTime, "Bumper");
+    RegisterFloat("BumperSpeed", &gBumperSpeed, "Bumper");
+    RegisterFloat("CubeBreakableSpeedReduction", &gCubeBreakableSpeedReduction, "CubeBreakable");
+    RegisterFloat("CubeBreakableSpeed", &gCubeBreakableSpeed, "CubeBreakable");
 }

@@ -12,6 +12,7 @@
 #include "space/flow/level_script.h"
 #include "space/flow/ui_mediator.h"
 #include "space/foundation/base/error_report.h"
+#include "space/objects/goal_star.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/level_object_util.h"
 #include "space/world/animation.h"
@@ -85,12 +86,6 @@ int SourceKey(const void* source)
 {
     const auto bits = reinterpret_cast<uintptr_t>(source);
     return static_cast<int>(static_cast<uint32_t>(bits ^ (static_cast<uint64_t>(bits) >> 32)));
-}
-
-// Stand-in until the goal star lands: nothing appears yet at the point.
-void CreateGoalStar(const Vector2& pos)
-{
-    static_cast<void>(pos);
 }
 
 } // namespace
@@ -462,7 +457,7 @@ void CPlayerPhysics::Brake()
     }
     body->SetVelocity(Vector2(0, 0));
     mMovementMode = 3;
-    CreateGoalStar(gCamera.ViewPos);
+    CGoalStar::Create(gCamera.ViewPos);
 }
 
 void CPlayerPhysics::Spiral()
@@ -476,7 +471,7 @@ void CPlayerPhysics::Spiral()
     const float manhattan = std::fabs(d.x) + std::fabs(d.y);
     if (manhattan <= 3.0f) {
         Game::EndLevel(100, false); // checks that the level is finishing with a reason
-        CreateGoalStar(pos);
+        CGoalStar::Create(pos);
         body->SetVelocity(Vector2(0, 0));
         mMovementMode = 3;
         return;

@@ -8,6 +8,7 @@
 #include "space/flow/music_selection.h"
 #include "space/flow/ui_mediator.h"
 #include "space/objects/compound_player.h"
+#include "space/objects/debris.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_components.h"
 #include "space/objects/player_core.h"
@@ -71,12 +72,11 @@ protected:
         mDrone->Reset();
         mSounds.clear();
     }
-    int PlaceholdersNamed(const std::string& name) const
+    static int CountDebris()
     {
         int count = 0;
         for (Scene::CEntity* entity : Scene::Ents)
-            if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
-                count += placeholder->GetClassName() == name;
+            count += dynamic_cast<CDebris*>(entity) != nullptr;
         return count;
     }
 
@@ -203,7 +203,7 @@ TEST_F(CompoundPlayerTest, LethalDamageDestroysTheDroneAndEndsTheLevelAsFailed)
     Restart(30);
     mDrone->Damage(45);
     EXPECT_EQ(mDrone->GetHealth(), 0);
-    EXPECT_EQ(PlaceholdersNamed("CDebris player_debris"), 6);
+    EXPECT_EQ(CountDebris(), 6);
     // The death's frame, beside the rage's own emitter.
     const Particle::CSpaceFrame* frame = nullptr;
     for (const Particle::CSpaceFrame* candidate : Particle::gFrames)
@@ -248,7 +248,7 @@ TEST_F(CompoundPlayerTest, LeavingTheWorldByMoreThanTheMarginFailsTheLevelWithou
     EXPECT_EQ(Game::gLevelEndCountdown, 200);
     EXPECT_EQ(mDrone->GetHealth(), 100);
     EXPECT_TRUE(mSounds.empty());
-    EXPECT_EQ(PlaceholdersNamed("CDebris player_debris"), 0);
+    EXPECT_EQ(CountDebris(), 0);
 }
 
 TEST_F(CompoundPlayerTest, StarsWithinTheComboWindowScoreMoreAndSetTheBestCombo)

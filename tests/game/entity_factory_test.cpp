@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "level_object_fixture.h"
+#include "space/objects/breakable.h"
+#include "space/objects/bumper.h"
+#include "space/objects/cube.h"
+#include "space/objects/goal.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
 #include "space/world/fake_3d_item.h"
+#include "support/data_folder.h"
 #include "world/world_test_util.h"
 
 namespace {
@@ -30,6 +35,16 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CPlayerStart";
     if (dynamic_cast<CFake3DItem*>(entity))
         return "CFake3DItem";
+    if (dynamic_cast<CBreakable*>(entity))
+        return "CBreakable";
+    if (dynamic_cast<CCube*>(entity))
+        return "CCube";
+    if (dynamic_cast<CCubeBreakable*>(entity))
+        return "CCubeBreakable";
+    if (dynamic_cast<CGoal*>(entity))
+        return "CGoal";
+    if (auto* bumper = dynamic_cast<CBumper*>(entity))
+        return bumper->GetSoundName() == "bumper" ? "CBumper large" : "CBumper small";
     if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
         return placeholder->GetClassName();
     return "?";
@@ -100,6 +115,9 @@ protected:
 
 TEST_F(EntityFactoryTest, EachPrefixMakesItsRowsClassInTheTableItIsListedIn)
 {
+    // The goal places the shared goal model.
+    KitTest::ScopedDataFolder data;
+    data.Write("levels/goal.ld", "Splines = {}");
     const std::string log = CreateFrom(ReadFixture("factory_fixture.ld"), CreateWithWaiters);
     const auto placed = ByPlace();
     struct SCase {
@@ -148,6 +166,8 @@ TEST_F(EntityFactoryTest, EachPrefixMakesItsRowsClassInTheTableItIsListedIn)
 
 TEST_F(EntityFactoryTest, ReferencesResolveAfterBothTablesToTheFirstOfANameAndMissingOnesStayUnresolved)
 {
+    KitTest::ScopedDataFolder data;
+    data.Write("levels/goal.ld", "Splines = {}");
     CreateFrom(ReadFixture("factory_fixture.ld"), CreateWithWaiters);
     const auto placed = ByPlace();
     auto waiter = [&](int x) { return dynamic_cast<CWaiter*>(placed.at({x, 0})); };
@@ -196,7 +216,8 @@ std::vector<bool> Interfaces(Scene::CEntity* e)
 TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
 {
     CreateFrom("Spheres = { { Name = 'bonus_1' }, { Name = 'sp_1' }, { Name = 'start_1' }, { Name = 'static_1' },"
-               " { Name = 'mine_1' } }");
+               " { Name = 'mine_1' }, { Name = 'breakable_1' }, { Name = 'bumper_1' }, { Name = 'bumper_small_1' },"
+               " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' } }");
     WorldTest::ScopedImages images;
     CSymmetryAni* flash = CSymmetryAni::Create("flash", {0, 0}, 1.0f);
     std::map<std::string, Scene::CEntity*> made;
@@ -218,6 +239,11 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CStaticObj", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
         {"CSymmetryAni", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
         {"CMine", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
+        {"CBreakable", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"CBumper large", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"CBumper small", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"CCube", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"CCubeBreakable", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(made.count(c.Class), 1u) << c.Class;

@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Particle2::ClearAll();
     Fake3D::gFrontItems.clear();
     Fake3D::gBackItems.clear();
+    // Blocks and goals add lines of their own.
+    Physics::ClearLines();
     lua_gc(FuzzLua::State(), LUA_GCCOLLECT, 0);
     return 0;
 }

@@ -11,10 +11,12 @@
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
+#include "space/objects/level_interfaces.h"
 #include "space/objects/level_object_util.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/star.h"
 #include "space/world/camera.h"
+#include "space/world/particle.h"
 #include "space/world/particle2.h"
 #include "space/world/physics.h"
 #include "space/world/sound.h"
@@ -23,8 +25,9 @@
 
 namespace LevelObjectTest {
 
-// The drone as the level objects see it: a scene entity with a body that records what it is told.
-class CPlayerDouble : public Scene::CEntity, public IPlayer {
+// The drone as the level objects see it: a scene entity with a body that records what it is told, and deals
+// the damage of a drone in normal mode.
+class CPlayerDouble : public Scene::CEntity, public IPlayer, public IDamageDealer {
 public:
     struct SEnvelopeCall {
         int Channel = 0;
@@ -63,13 +66,22 @@ public:
     void SetControl(Vector2, bool) override {}
     bool AcceptPickup(int, Scene::CEntity*) override { return true; }
     void UpdateHealthWarning() override {}
+    int GetDamage(Scene::CEntity*) override { return mDamage; }
 
     std::unique_ptr<Physics::SBody> mBody;
+    int mDamage = 100;
     SPlayerStats mStats;
     int mPowerMode = 0;
     int mStarsCollected = 0;
     std::vector<SEnvelopeCall> mEnvelopes;
 };
+
+// A level element that only places its object: the "Transform" with the translation (x, y).
+inline std::string Placed(Vector2 pos)
+{
+    return "{ Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, " + std::to_string(pos.x) + ", " + std::to_string(pos.y) +
+           ", 0 } }";
+}
 
 // Script events the objects sent, in order.
 inline std::vector<std::string>& Events()
@@ -135,26 +147,32 @@ protected:
         Scene::Clear();
         Scene::gDynamics.Clear();
         Particle2::ClearAll();
+        Particle::DeleteReleasedFrames();
+        // Lines the objects added name them as owners.
+        Physics::Lines.clear();
+        Physics::LineRemap.clear();
         LevelObjects::SetEventHook(mPreviousHook);
         Sound::SetPlayHook({});
         Sound::ResetForTesting();
         AnimationFixture::TearDown();
     }
 
-    // Loads an object of the class through its Load with a cursor on the element text, as the factory
-    // does, and resets it.
+    // Loads an object of the class (or the one given) through its Load with a cursor on the element text,
+    // as the factory does, and resets it unless told not to.
     template <class T>
-    T* LoadObject(const std::string& element)
+    T* LoadObject(const std::string& element, T* object = nullptr, bool reset = true)
     {
         FoundationTest::RunLua("Element = " + element);
         LuaConfig config;
         config.Open("Element");
         Scene::NamedWaiters waiters;
         LevelLoader::SLoadContext context{config, waiters};
-        T* object = T::Create();
+        if (!object)
+            object = T::Create();
         object->Load(context);
         config.Close();
-        object->Reset();
+        if (reset)
+            object->Reset();
         return object;
     }
 

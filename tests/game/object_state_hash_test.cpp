@@ -7,9 +7,12 @@
 #include <string>
 
 #include "level_object_fixture.h"
+#include "space/objects/breakable.h"
+#include "space/objects/cube.h"
 #include "space/objects/player_start.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
+#include "space/world/obj_tree.h"
 #include "space/world/state_hash.h"
 
 namespace {
@@ -27,6 +30,19 @@ uint64_t OwnHash(const Scene::CEntity& entity)
 
 class ObjectStateHashTest : public LevelObjectFixture {
 protected:
+    // The drone, fast, touching the object from its left: as body pairs report it, or as a line reports it.
+    void TouchFast(Scene::CEntity* object, bool bodyPair)
+    {
+        mPlayer->ResetPos(object->GetPos() - Vector2(40, 0));
+        mPlayer->mBody->SetVelocity({300, 0});
+        Physics::SContacts contacts;
+        contacts.Count = 1;
+        contacts.Contacts[0].Other = mPlayer;
+        contacts.Contacts[0].Normal = Vector2(1, 0);
+        contacts.Contacts[0].Point = object->GetPos() - Vector2(bodyPair ? 20 : 25, 0);
+        dynamic_cast<Physics::IBodyListener*>(object)->OnContact(contacts);
+    }
+
     // An object of a kind and a change of its state that does not move it.
     struct SCase {
         std::string Kind;
@@ -56,6 +72,18 @@ TEST_F(ObjectStateHashTest, AStateChangeInPlaceChangesTheObjectsHash)
          },
          // A restart draws a new start time in the animation.
          [](Scene::CEntity* e) { static_cast<CStaticObj*>(e)->Reset(); }},
+        {"rock", [this]() -> Scene::CEntity* { return LoadObject<CBreakable>(kAt); },
+         [this](Scene::CEntity* e) { TouchFast(e, true); }},
+        {"glass block",
+         [this]() -> Scene::CEntity* {
+             auto* block = LoadObject<CCubeBreakable>(kAt, nullptr, false);
+             testing::internal::CaptureStdout();
+             Physics::CreateRuntimeData();
+             testing::internal::GetCapturedStdout();
+             block->Reset();
+             return block;
+         },
+         [this](Scene::CEntity* e) { TouchFast(e, false); }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Kind);

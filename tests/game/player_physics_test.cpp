@@ -9,6 +9,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/level_script.h"
 #include "space/objects/compound_player.h"
+#include "space/objects/goal_star.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_physics.h"
@@ -114,6 +115,8 @@ protected:
         GameState = EGS_WaitingForInput;
         GameEndReason = EGER_Invalid;
         Game::gLevelEndCountdown = 0;
+        // As at unload: the scene (and a goal star in it) goes before the context that points at the star.
+        Scene::Clear();
         Game::gContext = Game::SContext();
         Particle::DeleteReleasedFrames();
         Particle::ClearSystems();
@@ -336,12 +339,18 @@ TEST_F(PlayerPhysicsTest, BrakeAndSpiralEndInTheFinalMode)
     }
     EXPECT_EQ(Flight()->GetMovementMode(), 3);
     EXPECT_EQ(Body()->GetVelocity(), Vector2(0, 0));
+    // The goal star shows where the camera looks.
+    auto* star = dynamic_cast<CGoalStar*>(Game::gContext.GoalStar);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->GetPos(), gCamera.ViewPos);
     // Final: later modes are ignored.
     mDrone->SetMovementMode(2, Vector2(100, 100));
     EXPECT_EQ(Flight()->GetMovementMode(), 3);
 
-    // The spiral ends the level when it reaches its point.
-    mDrone->Reset();
+    // The spiral ends the level when it reaches its point. A restart takes the first star away.
+    Scene::ResetAll();
+    Scene::FlushDeletes();
+    EXPECT_EQ(Game::gContext.GoalStar, nullptr);
     mDrone->ResetPos(Vector2(400, 300));
     Body()->SetVelocity(Vector2(0, 300));
     GameState = EGS_Finishing;
@@ -354,6 +363,10 @@ TEST_F(PlayerPhysicsTest, BrakeAndSpiralEndInTheFinalMode)
     EXPECT_LE(std::fabs(mDrone->GetPos().x) + std::fabs(mDrone->GetPos().y), 3.0f);
     EXPECT_EQ(Game::gLevelEndCountdown, 100);
     EXPECT_EQ(Body()->GetVelocity(), Vector2(0, 0));
+    // The star shows where the drone arrived.
+    star = dynamic_cast<CGoalStar*>(Game::gContext.GoalStar);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->GetPos(), mDrone->GetPos());
 }
 
 TEST_F(PlayerPhysicsTest, SpinStaysFiniteAndTheFrameInRangeForTwoMinutes)

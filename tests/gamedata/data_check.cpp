@@ -53,14 +53,18 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "retarget0", "retarget1", "link_no_target", "collision_bounce", "bounce0", "bounce1",
                                "slide", "bounce_simple_ramp", "planet_bounce0", "planet_bounce1",
                                "planet_bounce2", "rage", "rage_fade", "rage_warning", "berserk_begin",
-                               "berserk_end", "berserk_attack", "invis_start", "invis_end", "invis_loop"};
+                               "berserk_end", "berserk_attack", "invis_start", "invis_end", "invis_loop",
+                               "icy_coll1", "icy_coll2", "icy_coll3", "icy_coll4", "bumper",
+                               "bumper_small", "cube", "cubics_destroy", "puzzle_complete"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
                                        "dron",        "player_debris", "drone_sl",   "drone_slr",
                                        "medals_small", "amber/planet256", "amber/planet128", "amber/planet64",
                                        "sliding_ramp", "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls",
-                                       "shield", "shield_berserk", "dron_rage"};
+                                       "shield", "shield_berserk", "dron_rage",
+                                       "rock_destruction", "debris", "cubic_debris", "cubics_breakable", "bumper",
+                                       "bumper_small", "cubics"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -75,7 +79,8 @@ const std::pair<const char*, const char*> kCodeParticles[] = {
     {"particles2", "star_lit1"}, {"particles2", "star_lit2"},    {"particles2", "star_lit3"},
     {"particles2", "sp_highlight"}, {"particles2", "start_drone"}, {"particles", "player_death1"},
     {"particles", "player_death2"}, {"particles", "enrage"}, {"particles", "collision_enraged"},
-    {"particles", "collision_normal"}};
+    {"particles", "collision_normal"}, {"particles", "breakable_collision1"}, {"particles", "breakable_collision2"},
+    {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;
@@ -365,20 +370,25 @@ struct SChecker {
             Problem("animation " + name + ": missing from manifest.lua (" + why + ")");
     }
 
+    // The collision lines of a data table into Physics::Lines (emptied first) through the physics loader; what
+    // it reports is a problem of `what`.
+    void ReadLines(const char* table, const std::string& what)
+    {
+        LuaConfig cfg;
+        Physics::ClearLines();
+        FoundationTest::ReportRecorder recorder;
+        if (cfg.Open(table))
+            Physics::LoadSourceData(cfg, Vector2(0, 0), nullptr);
+        cfg.Close();
+        for (const std::string& report : recorder.Messages())
+            Problem(what + ": collision lines: " + report);
+    }
+
     // A level's collision lines through the physics loader: no report, at least one segment, and no closed
     // line of fewer than 3 points.
     void Collision(const std::string& name)
     {
-        LuaConfig cfg;
-        Physics::ClearLines();
-        {
-            FoundationTest::ReportRecorder recorder;
-            if (cfg.Open("LevelData"))
-                Physics::LoadSourceData(cfg, Vector2(0, 0), nullptr);
-            cfg.Close();
-            for (const std::string& report : recorder.Messages())
-                Problem("level " + name + ": collision lines: " + report);
-        }
+        ReadLines("LevelData", "level " + name);
         size_t segments = 0;
         for (const Physics::SLineSource& line : Physics::Lines) {
             const size_t n = line.Points.size();
@@ -489,6 +499,37 @@ struct SChecker {
 
     // A decor band: a type the reader knows, an animation of the manifest, points, and none in front at or
     // beyond the eye (z >= 400, the default "FakeToScreenDist"), where the projection has no image.
+    // The model every "goal_" element places: a closed goal line (level id 6) and decor bands that mark it.
+    void GoalModel()
+    {
+        const std::string path = "levels/goal.ld";
+        if (!RunLua(path, "GoalModel"))
+            return;
+        ReadLines("GoalModel", path);
+        if (std::none_of(Physics::Lines.begin(), Physics::Lines.end(), [](const Physics::SLineSource& line) {
+                return line.Material == Physics::MaterialFromLevelId(6) && line.IsClosed && line.Points.size() >= 3;
+            }))
+            Problem(path + ": no closed goal line (level id 6)");
+        Physics::ClearLines();
+        int bands = 0;
+        LuaConfig cfg;
+        cfg.Open("GoalModel");
+        if (cfg.Open("Spheres"))
+            for (int i = 1; i <= cfg.GetLength(); ++i) {
+                cfg.OpenIndex(i);
+                const std::string element = cfg.GetString("Name", "");
+                if (element.rfind("z_band", 0) == 0) {
+                    ++bands;
+                    Band(cfg, "band " + element + " of " + path);
+                }
+                cfg.Close();
+            }
+        cfg.Close();
+        cfg.Close();
+        if (bands == 0)
+            Problem(path + ": no decor band marks the goal");
+    }
+
     void Band(LuaConfig& band, const std::string& what)
     {
         const std::string type = band.GetString("Type", "auto");
@@ -772,6 +813,11 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     // The level list's medal column: nine medals, then no medal and the lock as the last two frames.
     if (Animation::AniDefs.count("medals_small") && Animation::AniDefs.at("medals_small").NumFrames != 11)
         c.Problem("animation medals_small: not 11 frames");
+    // The bumpers and the cube act at the end of one pass of their animation, which only a play-once
+    // animation has.
+    for (const char* once : {"bumper", "bumper_small", "cubics"})
+        if (Animation::AniDefs.count(once) && Animation::AniDefs.at(once).Type != Animation::Once)
+            c.Problem(std::string("animation ") + once + ": not of type Once");
     // The asteroid rows read their spacing and bounce sound per theme from it.
     static_cast<void>(c.RunLua("asteroids.lua", "AsteroidScale"));
     if (Animation::AniDefs.count("cursor_arrow") && Animation::AniDefs.at("cursor_arrow").NumFrames < 15)
@@ -792,6 +838,9 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
             levels.push_back(file.Name.substr(0, file.Name.size() - 3));
     std::sort(levels.begin(), levels.end());
     levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    // The goal model lies among the levels but is none.
+    levels.erase(std::remove(levels.begin(), levels.end(), "goal"), levels.end());
+    c.GoalModel();
     for (const std::string& level : levels)
         c.Level(level);
     for (const std::string& level : listLevels)

@@ -23,14 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using KitTest::GameHarness;
 
-// Points the board's mouse at a world point (one pixel per unit around the view).
-void AimAt(CBoard& board, const Vector2& world)
-{
-    const Vector2 view = gCamera.ViewPos;
-    board.SetMousePos(static_cast<int>(std::lround(world.x - view.x + 400.0f)),
-                      static_cast<int>(std::lround(300.0f - (world.y - view.y))));
-}
-
 TEST(DroneFlightRunThread, LaunchLinkOrbitReleaseAndCollectStars)
 {
     GameHarness game;
@@ -67,7 +59,7 @@ TEST(DroneFlightRunThread, LaunchLinkOrbitReleaseAndCollectStars)
             return true;
         // Aim the start toward the stick point, then press and release to launch.
         if (t < 30) {
-            AimAt(*board, stickPoint + Vector2(0, 150));
+            GameDataTest::AimAt(*board, stickPoint + Vector2(0, 150));
             if (t >= 10)
                 board->SetFireHeld();
             return false;
@@ -79,10 +71,10 @@ TEST(DroneFlightRunThread, LaunchLinkOrbitReleaseAndCollectStars)
         }
         // Hold the button on the stick point for seven seconds of game time, then let go.
         if (linkedAt < 0 || t < linkedAt + 700) {
-            AimAt(*board, stickPoint);
+            GameDataTest::AimAt(*board, stickPoint);
             board->SetFireHeld();
         } else {
-            AimAt(*board, drone->GetPos() + drone->GetVelocity());
+            GameDataTest::AimAt(*board, drone->GetPos() + drone->GetVelocity());
             board->ClearFireHeld();
         }
         Scene::CEntity* link = drone->GetLinkedStickPoint();

@@ -1,7 +1,9 @@
 // Loads a named level in the running program once the menu level is live and tells when it went live; the
-// main menu, which holds the board paused over the menu level, is taken away whenever it shows.
+// main menu, which holds the board paused over the menu level, is taken away whenever it shows. And the
+// board's mouse aimed at a world point.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -9,8 +11,17 @@
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
+#include "space/world/camera.h"
 
 namespace GameDataTest {
+
+// Points the board's mouse at a world point (one pixel per unit around the view).
+inline void AimAt(CBoard& board, const Vector2& world)
+{
+    const Vector2 view = gCamera.ViewPos;
+    board.SetMousePos(static_cast<int>(std::lround(world.x - view.x + 400.0f)),
+                      static_cast<int>(std::lround(300.0f - (world.y - view.y))));
+}
 
 class CLevelSwitch {
 public:

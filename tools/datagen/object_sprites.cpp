@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/datagen/obstacle_sprites.h"
+
 namespace DataGen {
 
 namespace {
@@ -233,7 +235,7 @@ bool IsObjectSpriteKind(const std::string& kind)
 {
     return kind == "stick_point" || kind == "level_star" || kind == "level_star_glow" || kind == "starter" ||
            kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall" ||
-           kind == "shield";
+           kind == "shield" || IsObstacleSpriteKind(kind);
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -282,7 +284,7 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
         DrawShield(c, kPi / 2 + 2 * kPi * f / n, color);
         return true;
     }
-    return false;
+    return DrawObstacleFrame(c, kind, style, frame, frames, color);
 }
 
 }  // namespace DataGen

@@ -1,0 +1,48 @@
+// The rock: an obstacle that cracks a little with every fast hit, breaks at once under a powered hit, throws
+// back whatever hits it and springs back to its place.
+#pragma once
+
+#include <memory>
+
+#include "space/objects/level_interfaces.h"
+#include "space/world/animation.h"
+#include "space/world/physics.h"
+#include "space/world/scene.h"
+
+// Tweak: the speed factor of whatever hits a rock.
+extern float gBreakablePlayerSpeedReduction;
+
+class CBreakable : public Scene::CEntity, public Physics::IBodyListener {
+public:
+    // A hit counts only above this speed (world units per second).
+    static constexpr float kHitSpeed = 20.0f;
+    // A dealer doing more damage than this breaks the rock at once.
+    static constexpr int kStrongDamage = 200;
+    static constexpr int kBreakScore = 500;
+
+    static CBreakable* Create();
+    CBreakable();
+    ~CBreakable() override;
+
+    bool Update() override;
+    void Load(LevelLoader::SLoadContext& context) override;
+    unsigned GetTypeFlags() const override { return ETF_Entity; }
+    void Reset() override;
+    Physics::IBody* GetBody() override { return mBody.get(); }
+    int GetAnimationCount() const override { return 1; }
+    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
+    void OnContact(const Physics::SContacts& contacts) override;
+    void AddStateHash(SStateHash& hash) const override;
+
+    int GetHits() const { return mHits; }
+    bool IsBroken() const { return mHits >= mAnim->GetNumFrames(); }
+    const Vector2& GetHome() const { return mHome; }
+
+private:
+    void Break(const Physics::SContact& contact);
+
+    std::unique_ptr<Animation::SInstance> mAnim;
+    std::unique_ptr<Physics::SBody> mBody;
+    int mHits = 0;
+    Vector2 mHome;
+};

@@ -1,0 +1,48 @@
+// The bumper: a disc that fires the drone away from it while the level is played and pushes the creepers
+// that steer themselves; its animation plays once per hit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "space/objects/level_interfaces.h"
+#include "space/world/animation.h"
+#include "space/world/physics.h"
+#include "space/world/scene.h"
+
+// Tweaks of group "Bumper": the release time (seconds) and amount (units per second) of the speed boost.
+extern float gBumperTime;
+extern float gBumperSpeed;
+
+class CBumper : public Scene::CEntity, public Physics::IBodyListener {
+public:
+    // The drone leaves a bumper at this speed (world units per second).
+    static constexpr float kLaunchSpeed = 2000.0f;
+
+    // "bumper" of radius 64 and "bumper_small" of radius 40; each plays the sound of its name.
+    static CBumper* Create();
+    static CBumper* CreateSmall();
+    CBumper(const char* animation, float radius);
+    ~CBumper() override;
+
+    bool Update() override { return false; }
+    void Load(LevelLoader::SLoadContext& context) override;
+    unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
+    void Reset() override;
+    Physics::IBody* GetBody() override { return mBody.get(); }
+    int GetAnimationCount() const override { return 1; }
+    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
+    void OnContact(const Physics::SContacts& contacts) override;
+
+    float GetRadius() const { return mRadius; }
+    const std::string& GetSoundName() const { return mSoundName; }
+
+private:
+    // The animation's end: back to its first frame, still until the next hit.
+    static void Rewound(void* self, Animation::IInstance* instance);
+
+    std::unique_ptr<Physics::SBody> mBody;
+    std::unique_ptr<Animation::SInstance> mAnim;
+    float mRadius;
+    std::string mSoundName;
+};

@@ -1,0 +1,61 @@
+// Square blocks on a level: the cube, which wobbles when the drone bumps into it, and the breakable cube,
+// which shatters at the drone's first touch.
+#pragma once
+
+#include <memory>
+
+#include "space/objects/level_interfaces.h"
+#include "space/world/animation.h"
+#include "space/world/physics.h"
+#include "space/world/scene.h"
+
+// Tweaks of group "CubeBreakable": a value kept for the tweak files that nothing reads, and the speed of a
+// shattered block's fragments (world units per second).
+extern float gCubeBreakableSpeedReduction;
+extern float gCubeBreakableSpeed;
+
+class CCube : public Scene::CEntity, public Physics::IBodyListener, public ICube {
+public:
+    static CCube* Create();
+    CCube();
+    ~CCube() override;
+
+    bool Update() override { return false; }
+    void Load(LevelLoader::SLoadContext& context) override;
+    unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
+    int GetAnimationCount() const override { return 1; }
+    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
+    void OnContact(const Physics::SContacts& contacts) override;
+
+private:
+    std::unique_ptr<Animation::SInstance> mAnim;
+    std::unique_ptr<Physics::ILine> mLine;
+};
+
+class CCubeBreakable : public Scene::CEntity, public Physics::IBodyListener {
+public:
+    static constexpr int kScore = 300;
+    static constexpr int kDebrisPieces = 8;
+
+    static CCubeBreakable* Create();
+    CCubeBreakable();
+    ~CCubeBreakable() override;
+
+    bool Update() override { return false; }
+    void Load(LevelLoader::SLoadContext& context) override;
+    unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
+    void Reset() override;
+    int GetAnimationCount() const override { return 1; }
+    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
+    void OnContact(const Physics::SContacts& contacts) override;
+    void AddStateHash(SStateHash& hash) const override;
+
+    // Whether the drone has shattered it since the last reset.
+    bool IsShattered() const { return !mAnim->Visible; }
+
+private:
+    void Shatter(const Vector2& normal);
+
+    std::unique_ptr<Animation::SInstance> mAnim;
+    std::unique_ptr<Physics::ILine> mLine;
+};
