@@ -75,4 +75,16 @@ Sounds = {
     PeakDb = -7, Seed = 22 },
   { Name = "sound/planet_bounce2", Duration = 0.24, Freq = 170, FreqEnd = 90, Noise = 0.35, Attack = 0.005,
     PeakDb = -6, Seed = 23 },
+  -- The score screen's tick as each value appears; the medals' fanfare blips, brightest for gold; the quiet
+  -- thud of a medal dialog without a medal.
+  { Name = "sound/score_tick", Duration = 0.06, Freq = 1600, FreqEnd = 2000, Wave = "triangle", Attack = 0.003,
+    PeakDb = -8 },
+  { Name = "sound/medal_gold", Duration = 0.8, Freq = 880, FreqEnd = 1760, Wave = "triangle", Noise = 0.04,
+    Attack = 0.01, PeakDb = -3, Seed = 31 },
+  { Name = "sound/medal_silver", Duration = 0.7, Freq = 740, FreqEnd = 1480, Wave = "triangle", Noise = 0.04,
+    Attack = 0.01, PeakDb = -4, Seed = 32 },
+  { Name = "sound/medal_bronze", Duration = 0.6, Freq = 590, FreqEnd = 1180, Wave = "triangle", Noise = 0.04,
+    Attack = 0.01, PeakDb = -5, Seed = 33 },
+  { Name = "sound/medal_void", Duration = 0.15, Freq = 200, FreqEnd = 150, Wave = "triangle", Attack = 0.01,
+    PeakDb = -18 },
 }

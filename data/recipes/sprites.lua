@@ -141,4 +141,10 @@ Sprites = {
   { Kind = "wall_piece", Style = "killer", Name = "killer_ramp", Width = 48, Height = 48, Frames = 32,
     Color = { 1.0, 0.25, 0.3 } },
   { Kind = "flat_wall", Name = "flatwalls", Width = 64, Height = 64, Frames = 8, Color = { 0.5, 0.6, 0.95 } },
+  -- The medals a finished level wins, hanging from their ribbon, with a shine that loops; the shadow picture
+  -- matches their size and is drawn at the same corner.
+  { Kind = "medal", Name = "medal_gold", Width = 128, Height = 160, Frames = 12, Color = { 1.0, 0.97, 0.47 } },
+  { Kind = "medal", Name = "medal_silver", Width = 128, Height = 160, Frames = 12, Color = { 0.86, 0.84, 0.81 } },
+  { Kind = "medal", Name = "medal_bronze", Width = 128, Height = 160, Frames = 12, Color = { 0.94, 0.68, 0.54 } },
+  { Kind = "medal_shadow", Name = "medal_shadow", Format = "png", Width = 128, Height = 160 },
 }
