@@ -194,7 +194,7 @@ TEST_F(DialogScreenshots, LevelEndChain)
         {"level_failed_lost_in_space",
          [] {
              GameEndValue = 2;
-             GameRandom::Seed(3);
+             GameRandom::Seed(11);  // "... won ticket to the moon", with the pilot's name
              return CLevelFailedDialog::Create();
          },
          300},

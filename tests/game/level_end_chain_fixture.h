@@ -10,6 +10,8 @@
 #include "tests/game/game_fixture.h"
 #include "tests/game/mini_fonts.h"
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ protected:
         for (const char* layout : {"level_complete.xml", "level_failed.xml", "messagebox2.xml", "medal.xml",
                                    "congratulations.xml", "game_complete.xml"})
             mFolder.Write(layout, GameTest::RepositoryData(layout));
+        LoadStringsFromText(English().c_str());
         PlayerProfile::CreateTables();
         PlayerProfile::LastActive = -1;
         gLevelList.clear();
@@ -42,6 +45,22 @@ protected:
         FreeFonts();
     }
 
+    // The game's English texts.
+    static std::string English() { return GameTest::RepositoryData("language/english.txt"); }
+    // The English texts with some lines ("ID text\n" each) in place of their own.
+    static std::string EnglishWith(const std::string& lines)
+    {
+        std::set<std::string> replaced;
+        std::istringstream given(lines);
+        for (std::string line; std::getline(given, line);)
+            replaced.insert(line.substr(0, line.find(' ')));
+        std::string out = lines;
+        std::istringstream english(English());
+        for (std::string line; std::getline(english, line);)
+            if (!replaced.count(line.substr(0, line.find(' '))))
+                out += line + "\n";
+        return out;
+    }
     // Adds the dialog with the recording callback.
     template <class TDialog>
     TDialog* Open(TDialog* dialog)

@@ -171,7 +171,7 @@ TEST_F(LevelEnd, ANullResultIsReported)
 {
     EXPECT_EQ(CLevelEndDialog::Create(nullptr), nullptr);
     ASSERT_EQ(mReports.Messages().size(), 1u);
-    EXPECT_NE(mReports.Messages().front().find("Condition: l"), std::string::npos);
+    EXPECT_EQ(mReports.Messages().front(), "l");
 }
 
 TEST(LevelTime, MinutesAreNotLimited)
@@ -274,7 +274,7 @@ void SeedForText(int number)
 TEST_F(LevelFailed, ABrokenTranslationOrNoPilotCannotBreakTheText)
 {
     GameEndValue = 2;
-    LoadStringsFromText("OUT_WORLD_3 %d%n\nOUT_WORLD_5 %s flew to the moon\n");
+    LoadStringsFromText(EnglishWith("OUT_WORLD_3 %d%n\nOUT_WORLD_5 %s flew to the moon\n").c_str());
     SeedForText(3);
     CLevelFailedDialog* dialog = Open(CLevelFailedDialog::Create());
     EXPECT_EQ(PanelText(dialog, "text"), "met God") << "no pilot: an empty name, and the fallback";
@@ -285,7 +285,7 @@ TEST_F(LevelFailed, ABrokenTranslationOrNoPilotCannotBreakTheText)
     SeedForText(5);
     dialog = Open(CLevelFailedDialog::Create());
     EXPECT_EQ(PanelText(dialog, "text"), "Bo flew to the moon");
-    EXPECT_TRUE(mReports.Messages().empty());
+    EXPECT_TRUE(mReports.Messages().empty()) << mReports.Messages().front();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The announcements after a completed level: the medal's line, sound, set-up and frames, the fade of every
 // announcement, and the congratulations' lines for a high-score place and a time record.
+#include "framework/graphics/memory_image.h"
 #include "framework/widgets/button_widget.h"
 #include "space/ui/medal_dialog.h"
 #include "space/world/animation_detail.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ protected:
         for (const char* medal : {"medal_gold", "medal_silver", "medal_bronze"}) {
             Animation::AniDefs[medal].NumFrames = 3;
             Animation::AniDefs[medal].Size = {40, 50};
+            // An atlas in place: the lookup loads nothing.
+            Animation::AniDefs[medal].Image = std::make_unique<Kit::MemoryImage>();
+            Animation::AniDefs[medal].Image->Create(120, 50);
         }
     }
     ~Announcements() override
@@ -69,7 +74,7 @@ TEST_F(Announcements, SilverMedalShowsItsColourPlaysOnceAndAnimates)
     const UI::CPanel* anchor = Panel(dialog, "medal_anchor");
     EXPECT_EQ(dialog->mMedalX, anchor->GetPos().x + anchor->GetSize().width / 2 - 20);
     EXPECT_EQ(dialog->mMedalY, anchor->GetPos().y + anchor->GetSize().height);
-    EXPECT_TRUE(mReports.Messages().empty());
+    EXPECT_TRUE(mReports.Messages().empty()) << mReports.Messages().front();
 }
 
 TEST_F(Announcements, AMedalDialogWithoutAMedalReportsOnce)
@@ -124,7 +129,7 @@ TEST_F(Announcements, EachFadesInOverFiftyUpdatesWithACyanHeader)
         Update();
     }
     EXPECT_EQ(mEnded, (std::vector<std::string>{"ok", "ok", "ok"}));
-    EXPECT_TRUE(mReports.Messages().empty());
+    EXPECT_TRUE(mReports.Messages().empty()) << mReports.Messages().front();
 }
 
 TEST_F(Announcements, CongratulationsFillTheLinesInOrder)
@@ -159,7 +164,8 @@ TEST_F(Announcements, CongratulationsFillTheLinesInOrder)
 
 TEST_F(Announcements, OrdinalsAreTranslated)
 {
-    LoadStringsFromText("NUM_THIRD 3e\nNUM_SUFFIX e\n");
+    LoadStringsFromText(EnglishWith("NUM_THIRD 3e\nNUM_SUFFIX e\n").c_str());
+    EXPECT_TRUE(mReports.Messages().empty()) << mReports.Messages().front();
     EXPECT_EQ(CCongratulationsDialog::Ordinal(3), "3e");
     EXPECT_EQ(CCongratulationsDialog::Ordinal(1), "1st");
     EXPECT_EQ(CCongratulationsDialog::Ordinal(7), "7e");
