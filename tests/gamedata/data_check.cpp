@@ -120,12 +120,12 @@ const SLayoutNeeds kLayouts[] = {
      {"name_lbl", "score_panel", "top_score_panel", "time_panel", "target_time_panel", "time_bonus_panel",
       "stars_panel", "star_combo_panel", "enemies_panel", "enemy_combo_panel", "main_menu"},
      {"next_level", "restart_level"},
-     "",
+     "next_level",
      false},
     {"level_failed.xml", {"fill", "text"}, {}, "", false},
-    {"medal.xml", {"bg", "header", "line1", "medal_anchor"}, {"ok"}, "", false},
-    {"congratulations.xml", {"bg", "header", "line1", "line2"}, {"ok"}, "", false},
-    {"game_complete.xml", {"bg", "header", "line1", "line2"}, {"ok"}, "", false},
+    {"medal.xml", {"bg", "header", "line1", "medal_anchor"}, {"ok"}, "ok", false},
+    {"congratulations.xml", {"bg", "header", "line1", "line2"}, {"ok"}, "ok", false},
+    {"game_complete.xml", {"bg", "header", "line1", "line2"}, {"ok"}, "ok", false},
 };
 // Panels the code writes texts into, by layout file: each must be a "text" element.
 const std::map<std::string, std::vector<std::string>> kTextPanels = {
