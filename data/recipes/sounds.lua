@@ -117,4 +117,16 @@ Sounds = {
   -- A level won: a bright rising chime as the goal star appears.
   { Name = "sound/puzzle_complete", Duration = 0.8, Freq = 660, FreqEnd = 1980, Wave = "triangle", Noise = 0.04,
     Attack = 0.01, PeakDb = -4, Seed = 47 },
+  -- The score screen's tick as each value appears; the medals' fanfare blips, brightest for gold; the quiet
+  -- thud of a medal dialog without a medal.
+  { Name = "sound/score_tick", Duration = 0.06, Freq = 1600, FreqEnd = 2000, Wave = "triangle", Attack = 0.003,
+    PeakDb = -8 },
+  { Name = "sound/medal_gold", Duration = 0.8, Freq = 880, FreqEnd = 1760, Wave = "triangle", Noise = 0.04,
+    Attack = 0.01, PeakDb = -3, Seed = 31 },
+  { Name = "sound/medal_silver", Duration = 0.7, Freq = 740, FreqEnd = 1480, Wave = "triangle", Noise = 0.04,
+    Attack = 0.01, PeakDb = -4, Seed = 32 },
+  { Name = "sound/medal_bronze", Duration = 0.6, Freq = 590, FreqEnd = 1180, Wave = "triangle", Noise = 0.04,
+    Attack = 0.01, PeakDb = -5, Seed = 33 },
+  { Name = "sound/medal_void", Duration = 0.15, Freq = 200, FreqEnd = 150, Wave = "triangle", Attack = 0.01,
+    PeakDb = -18 },
 }

@@ -194,4 +194,10 @@ Sprites = {
     Color = { 0.75, 0.6, 1.0 } },
   { Kind = "bumper", Name = "bumper", Width = 174, Height = 174, Frames = 8, Color = { 1.0, 0.4, 0.75 } },
   { Kind = "bumper", Name = "bumper_small", Width = 110, Height = 110, Frames = 8, Color = { 1.0, 0.55, 0.35 } },
+  -- The medals a finished level wins, hanging from their ribbon, with a shine that loops; the shadow picture
+  -- matches their size and is drawn at the same corner.
+  { Kind = "medal", Name = "medal_gold", Width = 128, Height = 160, Frames = 12, Color = { 1.0, 0.97, 0.47 } },
+  { Kind = "medal", Name = "medal_silver", Width = 128, Height = 160, Frames = 12, Color = { 0.86, 0.84, 0.81 } },
+  { Kind = "medal", Name = "medal_bronze", Width = 128, Height = 160, Frames = 12, Color = { 0.94, 0.68, 0.54 } },
+  { Kind = "medal_shadow", Name = "medal_shadow", Format = "png", Width = 128, Height = 160 },
 }

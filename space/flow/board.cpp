@@ -42,6 +42,8 @@
 #include "space/objects/player_interface.h"
 #include "space/ui/game_button.h"
 #include "space/ui/help_dialog.h"
+#include "space/ui/level_end_dialog.h"
+#include "space/ui/medal_dialog.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/animation.h"
 #include "space/world/camera.h"
@@ -159,8 +161,18 @@ int LevelEnded(void* board, EGameEndReason reason, Game::SLevelResult* result)
 // The result the chain's dialog was opened with.
 Game::SLevelResult ResultOf(CCustomDialogTemplate<CDummy>* dialog)
 {
-    const auto* own = dynamic_cast<InterimDialogs::CInterimDialog*>(dialog);
+    const auto* own = dynamic_cast<CLevelResultDialog*>(dialog);
     return own ? own->mResult : Game::SLevelResult();
+}
+
+// Adds a dialog the board opened, its result going to the callback with the board as user data.
+void OpenBoardDialog(Kit::KitAppBase& app, CCustomDialog* dialog, void* board, DialogResultCallback callback)
+{
+    if (!dialog)
+        return;
+    dialog->mUserData = board;
+    dialog->mResultCallback = callback;
+    app.AddDialog(dialog);
 }
 
 void MedalEnded(void* board, const std::string&, CCustomDialogTemplate<CDummy>* dialog)
@@ -175,8 +187,10 @@ void RecordEnded(void* board, const std::string&, CCustomDialogTemplate<CDummy>*
 
 void GameCompleteEnded(void* board, const std::string&, CCustomDialogTemplate<CDummy>* dialog)
 {
-    if (Kit::gKitAppBase)
-        InterimDialogs::OpenLevelEnd(*Kit::gKitAppBase, ResultOf(dialog), board, &DialogCommand);
+    if (Kit::gKitAppBase) {
+        const Game::SLevelResult result = ResultOf(dialog);
+        OpenBoardDialog(*Kit::gKitAppBase, CLevelEndDialog::Create(&result), board, &DialogCommand);
+    }
 }
 
 // A failed check whose wording is the board's own; the count is set right so the game can go on.
@@ -1045,7 +1059,7 @@ void CBoard::OnLevelEnd(EGameEndReason reason, const Game::SLevelResult& result)
     if (!app)
         return;
     if (reason != EGER_Complete) {
-        InterimDialogs::OpenLevelFailed(*app, result, this, &DialogCommand);
+        OpenBoardDialog(*app, CLevelFailedDialog::Create(), this, &DialogCommand);
         return;
     }
     if (Game::gContext.ShowFinalScore) {
@@ -1055,15 +1069,13 @@ void CBoard::OnLevelEnd(EGameEndReason reason, const Game::SLevelResult& result)
     auto* done = new CCustomDialog(kTutorialCompleteId);
     done->mCentered = true;
     done->LoadLayout("tutorial_level_complete.xml");
-    done->mUserData = this;
-    done->mResultCallback = &DialogCommand;
-    app->AddDialog(done);
+    OpenBoardDialog(*app, done, this, &DialogCommand);
 }
 
 void CBoard::ShowMedal(const Game::SLevelResult& result)
 {
     if (result.Medal != 0 && Kit::gKitAppBase)
-        InterimDialogs::OpenMedal(*Kit::gKitAppBase, result, this, &MedalEnded);
+        OpenBoardDialog(*Kit::gKitAppBase, new CMedalDialog(result), this, &MedalEnded);
     else
         ShowRecord(result);
 }
@@ -1071,7 +1083,7 @@ void CBoard::ShowMedal(const Game::SLevelResult& result)
 void CBoard::ShowRecord(const Game::SLevelResult& result)
 {
     if ((result.MadeBestTime || result.HiscorePlace != 0) && Kit::gKitAppBase)
-        InterimDialogs::OpenCongratulations(*Kit::gKitAppBase, result, this, &RecordEnded);
+        OpenBoardDialog(*Kit::gKitAppBase, new CCongratulationsDialog(result), this, &RecordEnded);
     else
         ShowLevelEnd(result);
 }
@@ -1084,12 +1096,12 @@ void CBoard::ShowLevelEnd(const Game::SLevelResult& result)
     const PlayerProfile::SUserRef user = PlayerProfile::GetActiveUser();
     const bool moreLevels = gCurrentLevel < LevelList::GetCount();
     if (moreLevels || !user.IsValid || !user.User || user.User->GameComplete) {
-        InterimDialogs::OpenLevelEnd(*app, result, this, &DialogCommand);
+        OpenBoardDialog(*app, CLevelEndDialog::Create(&result), this, &DialogCommand);
         return;
     }
     user.User->GameComplete = true;
     PlayerProfile::Save();
-    InterimDialogs::OpenGameComplete(*app, result, this, &GameCompleteEnded);
+    OpenBoardDialog(*app, new CGameCompleteDialog(result), this, &GameCompleteEnded);
 }
 
 void CBoard::KeyDown(int keyCode)

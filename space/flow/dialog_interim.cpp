@@ -76,35 +76,4 @@ CInterimDialog* OpenQuestionMark(Kit::KitAppBase& app, int entryId, const Vector
     return dialog;
 }
 
-CInterimDialog* OpenLevelFailed(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
-                                DialogResultCallback callback)
-{
-    return Open(app, kLevelEndId, "Level failed", {"restart_level", "main_menu"}, result, userData, callback);
-}
-
-CInterimDialog* OpenMedal(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
-                          DialogResultCallback callback)
-{
-    return Open(app, kLevelEndId, "Medal " + std::to_string(result.Medal), {"ok"}, result, userData, callback);
-}
-
-CInterimDialog* OpenCongratulations(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
-                                    DialogResultCallback callback)
-{
-    return Open(app, kLevelEndId, "New record", {"ok"}, result, userData, callback);
-}
-
-CInterimDialog* OpenGameComplete(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
-                                 DialogResultCallback callback)
-{
-    return Open(app, kGameCompleteId, "Game complete", {"ok"}, result, userData, callback);
-}
-
-CInterimDialog* OpenLevelEnd(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
-                             DialogResultCallback callback)
-{
-    return Open(app, kLevelEndId, "Level complete", {"next_level", "restart_level", "main_menu"}, result, userData,
-                callback);
-}
-
 }  // namespace InterimDialogs

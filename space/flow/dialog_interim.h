@@ -17,9 +17,7 @@ namespace InterimDialogs {
 
 // Dialog numbers, one open dialog per number.
 constexpr int kOptionsId = 9;
-constexpr int kLevelEndId = 10;  // level end, level failed, medal and congratulations
 constexpr int kQuestionMarkId = 20;
-constexpr int kGameCompleteId = 21;
 
 // A dialog that shows its title and ends with the control name of the button pressed; it keeps the level
 // result it was opened with, which the level-end chain hands on.
@@ -37,15 +35,5 @@ public:
 CInterimDialog* OpenOptions(Kit::KitAppBase& app, void* userData, DialogResultCallback callback);
 CInterimDialog* OpenQuestionMark(Kit::KitAppBase& app, int entryId, const Vector2& screenPoint, void* userData,
                                  DialogResultCallback callback);
-CInterimDialog* OpenLevelFailed(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
-                                DialogResultCallback callback);
-CInterimDialog* OpenMedal(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
-                          DialogResultCallback callback);
-CInterimDialog* OpenCongratulations(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
-                                    DialogResultCallback callback);
-CInterimDialog* OpenGameComplete(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
-                                 DialogResultCallback callback);
-CInterimDialog* OpenLevelEnd(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
-                             DialogResultCallback callback);
 
 }  // namespace InterimDialogs

@@ -15,6 +15,7 @@
 #include "space/flow/player_profile.h"
 #include "space/flow/target_arrow.h"
 #include "space/foundation/localize.h"
+#include "space/foundation/translated_format.h"
 #include "space/foundation/tweak_value.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/player_interface.h"
@@ -98,39 +99,13 @@ const char* LocalizeText(const char* text)
     return translated == text ? Fallback(text) : translated;
 }
 
-// The printf conversions of a format, one entry each with its '*' widths and length modifiers ("d,ls,*d,");
-// a '%' at the end counts as a broken entry.
-std::string Conversions(const char* format)
-{
-    std::string out;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        while (*p && std::strchr("-+ #0'123456789.*", *p)) {
-            if (*p == '*')
-                out += '*';
-            ++p;
-        }
-        while (*p && std::strchr("hlLqjzt", *p))
-            out += *p++;
-        if (!*p)
-            return out + "!";
-        out += *p;
-        out += ',';
-    }
-    return out;
-}
-
 // A format text localised: the translation only when it asks for the same arguments as the fallback, so a
 // broken language file can never make printf read what was not passed.
 const char* LocalizeFormat(const char* text)
 {
     const char* fallback = Fallback(text);
     const char* translated = LocalizeText(text);
-    return Conversions(translated) == Conversions(fallback) ? translated : fallback;
+    return FormatConversions(translated) == FormatConversions(fallback) ? translated : fallback;
 }
 
 template <class... Args>

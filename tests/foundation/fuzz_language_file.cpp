@@ -1,9 +1,11 @@
-// Fuzz target: the language file reader on arbitrary bytes, then lookups in the table it built.
+// Fuzz target: the language file reader on arbitrary bytes, then lookups in the table it built and values
+// formatted into its translations.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "space/foundation/localize.h"
+#include "space/foundation/translated_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             start = i + 1;
         }
     }
+    // A translation that asks for other values than its fallback must never be handed them.
+    const std::string counted = FormatTranslated("$$COUNT_OF$$%d/%d", 3, 7);
+    const std::string named = FormatTranslated("$$OUT_WORLD_3$$%s met God", "pilot");
+    if (counted.size() >= kTranslatedFormatBytes || named.size() >= kTranslatedFormatBytes)
+        __builtin_trap();
     FreeStrings();
     return 0;
 }

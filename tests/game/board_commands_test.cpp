@@ -16,6 +16,8 @@
 #include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
 #include "space/ui/help_dialog.h"
+#include "space/ui/level_end_dialog.h"
+#include "space/ui/medal_dialog.h"
 #include "space/world/sound.h"
 
 namespace {
@@ -41,6 +43,18 @@ void WriteDialogLayouts(const GameHarness& game)
                    "  <button id=\"resume_game\" p2=\"$:2 0;-24\" width=\"150\" height=\"44\" label=\"Resume\" "
                    "endmodal=\"true\"/>\n"
                    "</panel>\n");
+    // The level-end chain: one "ok" each, the score screen's three buttons, the failed screen's plain veil.
+    for (const char* file : {"medal.xml", "congratulations.xml", "game_complete.xml"})
+        game.WriteData(file, "<panel width=\"300\" height=\"200\">\n"
+                             "  <button id=\"ok\" p2=\"$:2 0;-24\" width=\"150\" height=\"44\" endmodal=\"true\"/>\n"
+                             "</panel>\n");
+    game.WriteData("level_complete.xml",
+                   "<panel width=\"500\" height=\"200\">\n"
+                   "  <button id=\"next_level\" p2=\"$:2 150;-24\" width=\"140\" height=\"44\" endmodal=\"true\"/>\n"
+                   "  <button id=\"restart_level\" p2=\"$:2 0;-24\" width=\"140\" height=\"44\" endmodal=\"true\"/>\n"
+                   "  <button id=\"main_menu\" p2=\"$:2 -150;-24\" width=\"140\" height=\"44\"/>\n"
+                   "</panel>\n");
+    game.WriteData("level_failed.xml", "<panel width=\"800\" height=\"600\" fill=\"true\" id=\"fill\"/>\n");
     game.WriteData("tutorial_level_complete.xml",
                    "<panel width=\"300\" height=\"200\">\n"
                    "  <button id=\"next_level\" p2=\"$:2 0;-24\" width=\"150\" height=\"44\" label=\"Next\" "
@@ -187,13 +201,13 @@ TEST(BoardCommandsThread, LevelEndChainShowsMedalRecordAndGameCompleteOncePerUse
         std::vector<std::string> titles;
     };
     const std::vector<Case> cases = {
-        {"failed", EGER_Failed, true, 1, true, 1, true, {"Level failed"}},
+        {"failed", EGER_Failed, true, 1, true, 1, true, {"level failed"}},
         {"tutorial", EGER_Complete, false, 1, true, 1, true, {"tutorial"}},
-        {"no medal, no record", EGER_Complete, true, 0, false, 0, true, {"Level complete"}},
-        {"medal and best time", EGER_Complete, true, 2, true, 0, true, {"Medal 2", "New record", "Level complete"}},
-        {"high-score place only", EGER_Complete, true, 0, false, 3, true, {"New record", "Level complete"}},
-        {"last level", EGER_Complete, true, 0, false, 0, false, {"Game complete", "Level complete"}},
-        {"last level again", EGER_Complete, true, 0, false, 0, false, {"Level complete"}},
+        {"no medal, no record", EGER_Complete, true, 0, false, 0, true, {"score screen"}},
+        {"medal and best time", EGER_Complete, true, 2, true, 0, true, {"medal", "congratulations", "score screen"}},
+        {"high-score place only", EGER_Complete, true, 0, false, 3, true, {"congratulations", "score screen"}},
+        {"last level", EGER_Complete, true, 0, false, 0, false, {"game complete", "score screen"}},
+        {"last level again", EGER_Complete, true, 0, false, 0, false, {"score screen"}},
     };
 
     GameHarness game;
@@ -219,17 +233,22 @@ TEST(BoardCommandsThread, LevelEndChainShowsMedalRecordAndGameCompleteOncePerUse
         board.OnLevelEnd(c.reason, result);
         std::vector<std::string> titles;
         for (int guard = 0; guard < 6; ++guard) {
-            Kit::Dialog* open = app.GetDialog(InterimDialogs::kLevelEndId);
+            Kit::Dialog* open = app.GetDialog(CLevelEndDialog::kDialogId);
             if (!open)
-                open = app.GetDialog(InterimDialogs::kGameCompleteId);
+                open = app.GetDialog(CGameCompleteDialog::kDialogId);
             if (!open)
                 break;
-            auto* interim = dynamic_cast<InterimDialogs::CInterimDialog*>(open);
-            const std::string title = interim ? interim->mTitle : "tutorial";
+            const std::string title = dynamic_cast<CMedalDialog*>(open)             ? "medal"
+                                      : dynamic_cast<CCongratulationsDialog*>(open) ? "congratulations"
+                                      : dynamic_cast<CGameCompleteDialog*>(open)    ? "game complete"
+                                      : dynamic_cast<CLevelEndDialog*>(open)        ? "score screen"
+                                      : dynamic_cast<CLevelFailedDialog*>(open)     ? "level failed"
+                                                                                    : "tutorial";
             titles.push_back(title);
-            if (interim && (title.rfind("Medal", 0) == 0 || title == "New record" || title == "Game complete")) {
-                EXPECT_EQ(interim->mResult.Medal, c.medal) << c.what << ": the result travels with the chain";
-                interim->OnButton("ok", true);
+            auto* chained = dynamic_cast<CLevelResultDialog*>(open);
+            if (chained && title != "score screen") {
+                EXPECT_EQ(chained->mResult.Medal, c.medal) << c.what << ": the result travels with the chain";
+                chained->OnButton("ok", true);
             } else {
                 app.KillDialog(open);
             }

@@ -4,14 +4,25 @@
 #include "framework/graphics/memory_image.h"
 #include "framework/widgets/checkbox.h"
 #include "space/ui/custom_widget.h"
+#include "space/flow/level_list.h"
+#include "space/flow/level_load.h"
+#include "space/flow/player_profile.h"
+#include "space/foundation/base/text_buffer.h"
+#include "space/foundation/file_io.h"
+#include "space/foundation/game_random.h"
+#include "space/foundation/lua_config.h"
 #include "space/ui/game_button.h"
+#include "space/ui/level_end_dialog.h"
+#include "space/ui/medal_dialog.h"
 #include "space/ui/simple_dialog.h"
+#include "space/world/animation_detail.h"
 #include "support/image_compare.h"
 #include "tests/game/dialog_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,6 +154,74 @@ TEST_F(DialogScreenshots, ControlSampler)
     static_cast<Kit::Checkbox*>(dialog->FindControl("checked"))->mChecked = true;
     EXPECT_TRUE(Shot("control_sampler"));
     EXPECT_TRUE(mReports.Messages().empty());
+}
+
+// The dialogs after a level, each once its fade and reveal are over, the medals hanging from their anchor.
+TEST_F(DialogScreenshots, LevelEndChain)
+{
+    if (!LuaConfig::gState)
+        LuaConfig::Init();
+    TextBuffer manifest(IO::ReadWholeFile("manifest.lua"));
+    ASSERT_TRUE(manifest.Get());
+    Animation::LoadManifest(manifest.Get());
+    PlayerProfile::CreateTables();
+    PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Ann"));
+    Game::gContext.LevelTitle = "Asteroid Alley";
+    // The last level of the list: no "next_level".
+    gLevelList.resize(1);
+    gCurrentLevel = 1;
+
+    Game::SLevelResult full;
+    full.Score = 1234567;
+    full.TimeBonus = 2500;
+    full.Time = 102 * 6000 + 345;
+    full.TargetTime = 90 * 6000;
+    full.HiscorePlace = 4;
+    full.StarsCollected = 31;
+    full.StarsTotal = 40;
+    full.CreepersKilled = 12;
+    full.CreepersTotal = 15;
+    full.BestStarCombo = 6;
+    full.BestKillCombo = 3;
+    full.MadeBestTime = true;
+    struct Case {
+        std::string name;
+        std::function<Kit::Dialog*()> make;
+        int updates;
+    };
+    const std::vector<Case> cases = {
+        {"level_complete_last", [&] { return CLevelEndDialog::Create(&full); }, 210},
+        {"level_failed_lost_in_space",
+         [] {
+             GameEndValue = 2;
+             GameRandom::Seed(11);  // "... won ticket to the moon", with the pilot's name
+             return CLevelFailedDialog::Create();
+         },
+         300},
+        {"medal_gold", [&] { full.Medal = 1; return new CMedalDialog(full); }, 60},
+        {"medal_silver", [&] { full.Medal = 2; return new CMedalDialog(full); }, 60},
+        {"medal_bronze", [&] { full.Medal = 3; return new CMedalDialog(full); }, 60},
+        {"congratulations", [&] { return new CCongratulationsDialog(full); }, 50},
+        {"game_complete", [&] { return new CGameCompleteDialog(full); }, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kit::Dialog* dialog = c.make();
+        mApp.AddDialog(dialog);
+        for (int i = 0; i < c.updates; ++i)
+            Update();
+        EXPECT_TRUE(Shot(c.name));
+        mApp.KillDialog(dialog);
+        Update();
+    }
+    EXPECT_TRUE(mReports.Messages().empty()) << mReports.Messages().front();
+    GameEndValue = 0;
+    gLevelList.clear();
+    gCurrentLevel = 0;
+    Game::gContext.LevelTitle.clear();
+    PlayerProfile::CreateTables();
+    PlayerProfile::LastActive = -1;
+    Animation::AniDefs.clear();
 }
 
 }  // namespace

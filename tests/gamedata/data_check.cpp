@@ -28,6 +28,7 @@
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/localize.h"
+#include "space/foundation/translated_format.h"
 #include "space/foundation/lua_config.h"
 #include "space/ui/simple_layout.h"
 #include "space/ui/ui_layout.h"
@@ -55,7 +56,8 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "planet_bounce2", "rage", "rage_fade", "rage_warning", "berserk_begin",
                                "berserk_end", "berserk_attack", "invis_start", "invis_end", "invis_loop",
                                "icy_coll1", "icy_coll2", "icy_coll3", "icy_coll4", "bumper",
-                               "bumper_small", "cube", "cubics_destroy", "puzzle_complete"};
+                               "bumper_small", "cube", "cubics_destroy", "puzzle_complete",
+                               "score_tick", "medal_gold", "medal_silver", "medal_bronze", "medal_void"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
@@ -64,7 +66,8 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "sliding_ramp", "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls",
                                        "shield", "shield_berserk", "dron_rage",
                                        "rock_destruction", "debris", "cubic_debris", "cubics_breakable", "bumper",
-                                       "bumper_small", "cubics"};
+                                       "bumper_small", "cubics",
+                                       "medal_gold", "medal_silver", "medal_bronze"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -72,7 +75,8 @@ const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shie
                                      "main_menu2_sel",  "zv_logo",         "dialog",           "dialog_no_title",
                                      "orbit_hint_hold", "orbit_hint_release", "rage_dot", "map_star", "map_star_dark",
                                      "map_star_blink", "map_puzzle_dock", "map_puzzle_part", "map_puzzle_part_blink",
-                                     "map_enemy", "pointer", "interlace", "mouse_down", "mouse_hold_down", "mouse_up"};
+                                     "map_enemy", "pointer", "interlace", "mouse_down", "mouse_hold_down", "mouse_up",
+                                     "medal_shadow"};
 // The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
 // for the first; each is "<folder>/<name>.lua" in the set.
 const std::pair<const char*, const char*> kCodeParticles[] = {
@@ -126,6 +130,16 @@ const SLayoutNeeds kLayouts[] = {
      {"diff"}},
     {"score.xml", {"score_group"}, {}, "", false},
     {"sel_and_fire.xml", {"text"}, {}, "", false},
+    {"level_complete.xml",
+     {"name_lbl", "score_panel", "top_score_panel", "time_panel", "target_time_panel", "time_bonus_panel",
+      "stars_panel", "star_combo_panel", "enemies_panel", "enemy_combo_panel", "main_menu"},
+     {"next_level", "restart_level"},
+     "next_level",
+     false},
+    {"level_failed.xml", {"fill", "text"}, {}, "", false},
+    {"medal.xml", {"bg", "header", "line1", "medal_anchor"}, {"ok"}, "ok", false},
+    {"congratulations.xml", {"bg", "header", "line1", "line2"}, {"ok"}, "ok", false},
+    {"game_complete.xml", {"bg", "header", "line1", "line2"}, {"ok"}, "ok", false},
 };
 // Panels the code writes texts into, by layout file: each must be a "text" element.
 const std::map<std::string, std::vector<std::string>> kTextPanels = {
@@ -133,6 +147,13 @@ const std::map<std::string, std::vector<std::string>> kTextPanels = {
      {"score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill", "warning", "bonus",
       "goal_hint", "level_name", "tutorial_hint", "progress_hint"}},
     {"sel_and_fire.xml", {"text"}},
+    {"level_complete.xml",
+     {"name_lbl", "score", "top_score", "time", "target_time", "time_bonus", "stars", "star_combo", "enemies",
+      "enemy_combo"}},
+    {"level_failed.xml", {"text"}},
+    {"medal.xml", {"header", "line1"}},
+    {"congratulations.xml", {"header", "line1", "line2"}},
+    {"game_complete.xml", {"header", "line1", "line2"}},
 };
 
 // A PNG picture's width from its header (bytes 16 to 19, big-endian); -1 when it is missing or no PNG.
@@ -233,7 +254,8 @@ struct SChecker {
         return true;
     }
 
-    void Language(const std::set<std::string>& identifiers, const std::string& language)
+    void Language(const std::set<std::string>& identifiers, const std::map<std::string, std::string>& formats,
+                  const std::string& language)
     {
         const std::string path = "language/" + language + ".txt";
         if (!Exists(path)) {
@@ -248,6 +270,13 @@ struct SChecker {
             const std::string text = "$$" + id + "$$";
             if (Localize(text.c_str()) == std::string(text))
                 Problem("language identifier " + id + ": missing from " + path);
+        }
+        for (const auto& [id, fallback] : formats) {
+            const std::string text = "$$" + id + "$$";
+            const char* translated = Localize(text.c_str());
+            if (translated != text.c_str() && FormatConversions(translated) != FormatConversions(fallback.c_str()))
+                Problem("language identifier " + id + ": \"" + translated + "\" asks for other values than \"" +
+                        fallback + "\"");
         }
     }
 
@@ -754,7 +783,24 @@ std::set<std::string> IdentifiersUsedBySources(const std::string& sourceRoot)
     return ids;
 }
 
-std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersIn)
+std::map<std::string, std::string> TranslatedFormatsUsedBySources(const std::string& sourceRoot)
+{
+    static const std::regex kPattern(R"re(FormatTranslated\("\$\$([A-Za-z0-9_]+)\$\$([^"]*)")re");
+    std::map<std::string, std::string> formats;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(sourceRoot) / "space")) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+            continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);)
+            for (std::sregex_iterator it(line.begin(), line.end(), kPattern), end; it != end; ++it)
+                formats[(*it)[1].str()] = (*it)[2].str();
+    }
+    return formats;
+}
+
+std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersIn,
+                                       const std::map<std::string, std::string>& formats)
 {
     SChecker c;
     std::set<std::string> identifiers = identifiersIn;
@@ -804,7 +850,7 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     }
     for (const SLayoutNeeds& layout : kLayouts)
         c.Layout(layout);
-    c.Language(identifiers, language);
+    c.Language(identifiers, formats, language);
     c.Fonts();
 
     c.Manifest();

@@ -2,6 +2,7 @@
 // archive or the disk of the current folder) and lists everything missing or malformed.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,9 +16,15 @@ bool IsPrintableCp1252(int code);
 // GetString("ID", ...) in the sources under the given repository root (comments and tests left out).
 std::set<std::string> IdentifiersUsedBySources(const std::string& sourceRoot);
 
+// The translated texts the sources format values into: the English fallback of every
+// FormatTranslated("$$ID$$fallback", ...) by identifier.
+std::map<std::string, std::string> TranslatedFormatsUsedBySources(const std::string& sourceRoot);
+
 // Runs every check over the data folder that is the current folder; one line per problem, each naming
-// the missing or broken item. Empty when the set is complete.
-std::vector<std::string> CheckGameData(const std::set<std::string>& identifiers);
+// the missing or broken item. Empty when the set is complete. Each formatted identifier's translation must
+// ask for the values its fallback asks for.
+std::vector<std::string> CheckGameData(const std::set<std::string>& identifiers,
+                                       const std::map<std::string, std::string>& formats = {});
 
 // The 3D test's card lists in the given folder (where the program runs): vhw.dat and vhwb.dat are there,
 // loose; every line is readable text within the reader's 4000 characters; and the lists let 3D run on

@@ -65,7 +65,9 @@ TEST(GameData, TheBuiltSetPassesTheDataCheckAsTheGameLoadsIt)
     const auto identifiers = GameDataTest::IdentifiersUsedBySources(KIT_SOURCE_DIR);
     // The scan finds what the framework asks for (a message box) and what the game draws (the loading text).
     EXPECT_TRUE(identifiers.count("FATAL_ERROR"));
-    const std::vector<std::string> problems = GameDataTest::CheckGameData(identifiers);
+    const auto formats = GameDataTest::TranslatedFormatsUsedBySources(KIT_SOURCE_DIR);
+    EXPECT_EQ(formats.count("COUNT_OF"), 1u) << "the scan finds the formatted texts";
+    const std::vector<std::string> problems = GameDataTest::CheckGameData(identifiers, formats);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 

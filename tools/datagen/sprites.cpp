@@ -312,6 +312,77 @@ void DrawSmallMedal(Canvas& c, int frame)
     TrimFaintGlow(c);
 }
 
+// Geometry of the big medal in its frame: it hangs from the top edge on a ribbon. The shadow picture uses
+// the same geometry, so that drawn at the same corner it falls below and right of the medal.
+struct SMedalShape {
+    SPoint Centre;
+    float Radius;
+};
+
+SMedalShape MedalShape(const Canvas& c)
+{
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
+    const float r = std::min(w * 0.42f, h * 0.34f);
+    return {{w * 0.5f, h - r - h * 0.06f}, r};
+}
+
+std::vector<SPoint> Circle(SPoint centre, float radius, int points)
+{
+    std::vector<SPoint> out;
+    for (int i = 0; i < points; ++i)
+        out.push_back({centre.x + radius * std::cos(2 * kPi * i / points), centre.y + radius * std::sin(2 * kPi * i / points)});
+    return out;
+}
+
+// One frame of a won medal: a ribbon from the top edge, a metal disc with a raised rim and a five-point
+// star, and a shine that sweeps across the disc once over the frames and rests for the last third.
+void DrawMedal(Canvas& c, SRgb metal, int frame, int frames)
+{
+    const SMedalShape m = MedalShape(c);
+    const float w = static_cast<float>(c.Width());
+    const SRgb ribbon{0.15f, 0.35f, 0.95f}, ribbonEdge{0.45f, 0.75f, 1.0f};
+    const float top = m.Centre.y - m.Radius * 0.8f;
+    for (const float side : {-1.0f, 1.0f}) {
+        const std::vector<SPoint> band = {{w * 0.5f + side * w * 0.36f, 0},
+                                          {w * 0.5f + side * w * 0.08f, 0},
+                                          {m.Centre.x - side * m.Radius * 0.18f, top},
+                                          {m.Centre.x + side * m.Radius * 0.22f, top}};
+        c.FillPolygon(band, ribbon, 0.95f);
+        c.NeonPolyline(band, true, ribbonEdge, 1.0f, 1.0f, 0.2f);
+    }
+    const SRgb dark{metal.r * 0.5f, metal.g * 0.5f, metal.b * 0.5f};
+    c.FillPolygon(Circle(m.Centre, m.Radius, 64), dark, 1.0f);
+    c.FillPolygon(Circle(m.Centre, m.Radius * 0.82f, 64), {metal.r * 0.78f, metal.g * 0.78f, metal.b * 0.78f}, 1.0f);
+    c.NeonPolyline(Circle(m.Centre, m.Radius, 64), true, metal, 2.2f, 2.0f, 0.45f);
+    c.NeonPolyline(Circle(m.Centre, m.Radius * 0.82f, 64), true, metal, 1.2f, 1.0f, 0.25f);
+    std::vector<SPoint> star;
+    for (int i = 0; i < 10; ++i) {
+        const float a = -kPi / 2 + kPi / 5 * static_cast<float>(i);
+        const float radius = (i % 2 == 0 ? 0.6f : 0.25f) * m.Radius;
+        star.push_back({m.Centre.x + radius * std::cos(a), m.Centre.y + radius * std::sin(a)});
+    }
+    c.FillPolygon(star, metal, 1.0f);
+    c.NeonPolyline(star, true, {1.0f, 1.0f, 1.0f}, 0.8f, 0.8f, 0.15f);
+    // The shine: a light moving along the diagonal during the first two thirds of the loop.
+    const float t = static_cast<float>(frame) / static_cast<float>(std::max(1, frames * 2 / 3));
+    if (t <= 1.0f) {
+        const float d = (t * 2.0f - 1.0f) * m.Radius * 0.8f;
+        c.AddSoftDisc({m.Centre.x + d, m.Centre.y + d}, m.Radius * 0.35f, {1.0f, 1.0f, 0.95f}, 0.55f);
+    }
+    c.AddSoftDisc({m.Centre.x - m.Radius * 0.45f, m.Centre.y - m.Radius * 0.45f}, m.Radius * 0.12f,
+                  {1.0f, 1.0f, 1.0f}, 0.35f);
+    TrimFaintGlow(c);
+}
+
+// The medal's shadow: a soft dark disc a little below and right of where the medal's disc lies.
+void DrawMedalShadow(Canvas& c)
+{
+    const SMedalShape m = MedalShape(c);
+    const SPoint centre{m.Centre.x + m.Radius * 0.1f, m.Centre.y + m.Radius * 0.12f};
+    for (int i = 0; i < 8; ++i)
+        c.FillPolygon(Circle(centre, m.Radius * (1.12f - 0.04f * static_cast<float>(i)), 64), {0, 0, 0}, 0.09f);
+}
+
 // One frame of a particle animation at t (0 at the particle's birth, towards 1 at its end): white light
 // with real alpha, so that the particle drawing tints it. Shapes: "spark" (a star of rays that shrinks),
 // "glow" (a soft disc that widens and fades), "smoke" (a noisy puff that grows and thins), "dust" (a few
@@ -640,6 +711,20 @@ bool MakeSprite(LuaConfig& cfg, const std::string& out)
             DrawSmallMedal(c, i);
             return true;
         });
+    }
+    if (kind == "medal") {
+        const int frames = cfg.GetInt("Frames", 12);
+        if (frames < 1 || frames > 64)
+            return false;
+        return WriteFrames(path, ext, w, h, frames, [&](Canvas& c, int i) {
+            DrawMedal(c, color, i, frames);
+            return true;
+        });
+    }
+    if (kind == "medal_shadow") {
+        Canvas c(w, h);
+        DrawMedalShadow(c);
+        return Write(path + "." + ext, c);
     }
     if (kind == "decor") {
         const int frames = cfg.GetInt("Frames", 8);
