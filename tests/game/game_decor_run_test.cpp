@@ -2,6 +2,8 @@
 // back draws halfway towards the view centre, and the flash shows its quadrant mirrored four times.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,15 +53,23 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
     game.WriteData("level_list.lua", "\"t_decor\",\n");
     game.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", SkipMainMenu = true }\n");
     gCurrentLevel = 0;
+    // While the game waits for the first input the camera leans towards the aim point: the flash and the
+    // picture wait until it has settled, and the expected places follow where it settled.
+    int liveAt = -1;
     int flashAt = -1;
     Vector2 camera(1e9f, 1e9f);
+    Vector2 cameraAfter(-1e9f, -1e9f);
     game.CloseWhen([&](CGameApp& app) {
-        if (flashAt < 0 && app.GetBoard()->GetLoadState() == ELS_Live) {
+        if (liveAt < 0 && app.GetBoard()->GetLoadState() == ELS_Live)
+            liveAt = app.mUpdateCount;
+        if (liveAt >= 0 && flashAt < 0 && app.mUpdateCount >= liveAt + 100) {
             flashAt = app.mUpdateCount;
             CSymmetryAni::Create("bigboom4", {0, -100}, 1.0f);
             camera = gCamera.ViewPos;
             game.ShotAt(flashAt + 1, shot);
         }
+        if (flashAt >= 0 && app.mUpdateCount == flashAt + 2)
+            cameraAfter = gCamera.ViewPos;
         return flashAt >= 0 && app.mUpdateCount >= flashAt + 20;
     });
     const int code = game.Run();
@@ -67,25 +77,35 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
     gSkipMainMenu = false;
     ASSERT_EQ(code, 0);
     EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
-    ASSERT_EQ(camera, Vector2(0, 0));
+    ASSERT_LT(std::abs(camera.x - cameraAfter.x) + std::abs(camera.y - cameraAfter.y), 0.25f)
+        << "the camera had not settled";
+    // The screen place of a world point under the drawn (whole-pixel) view, world y up.
+    const float viewX = std::floor(camera.x);
+    const float viewY = std::floor(camera.y);
+    auto onScreen = [&](float x, float y) {
+        return std::pair{static_cast<int>(x - viewX) + 400, 300 - static_cast<int>(y - viewY)};
+    };
     std::unique_ptr<ImageLib::Image> screen = ImageLib::GetImage(shot.string());
     ASSERT_TRUE(screen) << shot << " " << fs::exists(shot) << " at " << flashAt << " of " << game.Updates();
     ASSERT_EQ(screen->mWidth, 800);
     ASSERT_EQ(screen->mHeight, 600);
 
-    // The near decoration where it stands, (-200, 100) at (200, 200) on the screen; the far one halfway
-    // between (200, 100) and the view centre: (100, 50), at (500, 250).
-    for (const auto& [x, y] : {std::pair{200, 200}, std::pair{500, 250}})
+    // The near decoration where it stands, (-200, 100); the far one halfway between (200, 100) and the
+    // view centre.
+    const auto [nearX, nearY] = onScreen(-200, 100);
+    const auto [farX, farY] = onScreen(viewX + (200 - viewX) * 0.5f, viewY + (100 - viewY) * 0.5f);
+    for (const auto& [x, y] : {std::pair{nearX, nearY}, std::pair{farX, farY}})
         EXPECT_EQ(Rgb(*screen, x, y), kPicture) << x << ", " << y;
-    EXPECT_NE(Rgb(*screen, 600, 200), kPicture);
+    EXPECT_NE(Rgb(*screen, nearX + 400, nearY), kPicture);
 
-    // The flash around (400, 400): the opaque corner in each of the four mirrored quadrants, nothing at
+    // The flash around (0, -100): the opaque corner in each of the four mirrored quadrants, nothing at
     // its middle.
-    for (const auto& [x, y] : {std::pair{393, 393}, std::pair{406, 393}, std::pair{393, 406}, std::pair{406, 406}}) {
-        const uint32_t rgb = Rgb(*screen, x, y);
-        EXPECT_GT(rgb >> 16, 0xA0u) << x << ", " << y << " " << std::hex << rgb;
+    const auto [flashX, flashY] = onScreen(0, -100);
+    for (const auto& [dx, dy] : {std::pair{-7, -7}, std::pair{6, -7}, std::pair{-7, 6}, std::pair{6, 6}}) {
+        const uint32_t rgb = Rgb(*screen, flashX + dx, flashY + dy);
+        EXPECT_GT(rgb >> 16, 0xA0u) << flashX + dx << ", " << flashY + dy << " " << std::hex << rgb;
     }
-    EXPECT_LT(Rgb(*screen, 399, 399) >> 16, 0x40u);
+    EXPECT_LT(Rgb(*screen, flashX - 1, flashY - 1) >> 16, 0x40u);
 }
 
 } // namespace
