@@ -75,4 +75,7 @@ Sounds = {
     PeakDb = -7, Seed = 22 },
   { Name = "sound/planet_bounce2", Duration = 0.24, Freq = 170, FreqEnd = 90, Noise = 0.35, Attack = 0.005,
     PeakDb = -6, Seed = 23 },
+  -- The options dialog: a box ticked or unticked.
+  { Name = "sound/checkbox_changing", Duration = 0.05, Freq = 1600, FreqEnd = 1200, Wave = "triangle",
+    Attack = 0.002, PeakDb = -8 },
 }

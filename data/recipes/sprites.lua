@@ -141,4 +141,9 @@ Sprites = {
   { Kind = "wall_piece", Style = "killer", Name = "killer_ramp", Width = 48, Height = 48, Frames = 32,
     Color = { 1.0, 0.25, 0.3 } },
   { Kind = "flat_wall", Name = "flatwalls", Width = 64, Height = 64, Frames = 8, Color = { 0.5, 0.6, 0.95 } },
+  -- The question mark's window, grown from the question mark (nine-part), and the door hint's picture.
+  { Kind = "nine_box", Name = "question_mark_dialog_bg", Format = "png", Width = 96, Height = 96,
+    Color = { 1.0, 0.8, 0.3 } },
+  { Kind = "button", Name = "qm_door", Format = "png", Width = 96, Height = 120,
+    Color = { 1.0, 0.6, 0.2 }, Fill = 0.5, Glow = 0.6, Margin = 8, Radius = 14 },
 }

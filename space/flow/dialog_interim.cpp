@@ -58,24 +58,6 @@ CInterimDialog::CInterimDialog(int dialogId, const std::string& title, const std
     OnLayoutLoaded();
 }
 
-CInterimDialog* OpenOptions(Kit::KitAppBase& app, void* userData, DialogResultCallback callback)
-{
-    return Open(app, kOptionsId, "Options", {"resume_game", "restart_level", "help", "ask_for_main_menu"}, {},
-                userData, callback);
-}
-
-CInterimDialog* OpenQuestionMark(Kit::KitAppBase& app, int entryId, const Vector2& screenPoint, void* userData,
-                                 DialogResultCallback callback)
-{
-    CInterimDialog* dialog =
-        Open(app, kQuestionMarkId, "Question mark " + std::to_string(entryId), {"ok"}, {}, userData, callback);
-    // Beside the question mark, kept on the screen.
-    const int x = std::max(0, std::min(static_cast<int>(screenPoint.x), app.mWidth - dialog->mWidth));
-    const int y = std::max(0, std::min(static_cast<int>(screenPoint.y), app.mHeight - dialog->mHeight));
-    dialog->Resize(x, y, dialog->mWidth, dialog->mHeight);
-    return dialog;
-}
-
 CInterimDialog* OpenLevelFailed(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
                                 DialogResultCallback callback)
 {

@@ -1,5 +1,5 @@
-// Interim: replaced when the in-game dialogs land. The options, question-mark and level-end dialogs the
-// board opens, each a plain layout dialog with a title and one button per control name it can end with.
+// Interim: replaced when the level-end dialogs land. The level-end dialogs the board opens, each a plain
+// layout dialog with a title and one button per control name it can end with.
 #pragma once
 
 #include <string>
@@ -16,9 +16,7 @@ class KitAppBase;
 namespace InterimDialogs {
 
 // Dialog numbers, one open dialog per number.
-constexpr int kOptionsId = 9;
 constexpr int kLevelEndId = 10;  // level end, level failed, medal and congratulations
-constexpr int kQuestionMarkId = 20;
 constexpr int kGameCompleteId = 21;
 
 // A dialog that shows its title and ends with the control name of the button pressed; it keeps the level
@@ -34,9 +32,6 @@ public:
 
 // Each opens its dialog through the application with the user data and result callback; the dialog is
 // returned (owned by the application).
-CInterimDialog* OpenOptions(Kit::KitAppBase& app, void* userData, DialogResultCallback callback);
-CInterimDialog* OpenQuestionMark(Kit::KitAppBase& app, int entryId, const Vector2& screenPoint, void* userData,
-                                 DialogResultCallback callback);
 CInterimDialog* OpenLevelFailed(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
                                 DialogResultCallback callback);
 CInterimDialog* OpenMedal(Kit::KitAppBase& app, const Game::SLevelResult& result, void* userData,
