@@ -132,7 +132,6 @@ protected:
 TEST_F(OptionsDialogTest, EachFormShowsItsRowsAndTheMainMenuFormClosesTheGapOfTheInGameRows)
 {
     Game::gContext.Goal = Game::EGoal_Stars;
-    int volumeY[2] = {};
     int frameHeight[2] = {};
     for (bool inGame : {false, true}) {
         SCOPED_TRACE(inGame ? "in game" : "main menu");
@@ -150,7 +149,9 @@ TEST_F(OptionsDialogTest, EachFormShowsItsRowsAndTheMainMenuFormClosesTheGapOfTh
         EXPECT_EQ(dialog->FindControl("ok")->mVisible, !inGame);
         if (inGame)
             EXPECT_EQ(PanelText(layout, "goal_hint"), Game::GetGoalText());
-        volumeY[inGame] = dialog->FindControl("volume_slider")->mY;
+        // The row after the in-game ones starts right below the caption in the main-menu form.
+        const UI::IPanel* caption = layout.FindPanel(inGame ? "speed_caption" : "main_menu_caption");
+        EXPECT_EQ(layout.FindPanel("volume_caption")->GetPos().y, caption->GetPos().y + caption->GetSize().height);
         frameHeight[inGame] = layout.FindPanel("frame")->GetSize().height;
         // Escape leaves only the in-game form.
         dialog->KeyDown(27);
@@ -158,10 +159,9 @@ TEST_F(OptionsDialogTest, EachFormShowsItsRowsAndTheMainMenuFormClosesTheGapOfTh
         mApp.KillDialog(COptionsDialog::kDialogId);
         Update();
     }
-    // The main-menu frame is shorter by the two in-game rows (50 and 40 pixels); the rows below them keep
-    // their place on the screen, as the frame grows upwards.
-    EXPECT_EQ(frameHeight[1] - frameHeight[0], 90);
-    EXPECT_EQ(volumeY[0], volumeY[1]);
+    // The main-menu frame is shorter by the two in-game rows (44 and 36 pixels) and the second row of in-game
+    // buttons (54).
+    EXPECT_EQ(frameHeight[1] - frameHeight[0], 134);
     EXPECT_EQ(mEnded, std::vector<std::string>{"continue_level"});
 }
 
