@@ -112,6 +112,8 @@ void UnloadLevel()
     gContext.BlurAmount = 0.0f;
     gPlayer = nullptr;
     gPlayerEntity = nullptr;
+    // The camera followed the drone the scene has just deleted.
+    gCamera.Target = nullptr;
     gContext.GoalStar = nullptr;
     Particle::DeleteReleasedFrames();
     Physics::ClearLines();
