@@ -129,4 +129,7 @@ Sounds = {
     Attack = 0.01, PeakDb = -5, Seed = 33 },
   { Name = "sound/medal_void", Duration = 0.15, Freq = 200, FreqEnd = 150, Wave = "triangle", Attack = 0.01,
     PeakDb = -18 },
+  -- The options dialog: a box ticked or unticked.
+  { Name = "sound/checkbox_changing", Duration = 0.05, Freq = 1600, FreqEnd = 1200, Wave = "triangle",
+    Attack = 0.002, PeakDb = -8 },
 }

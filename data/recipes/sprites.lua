@@ -200,4 +200,9 @@ Sprites = {
   { Kind = "medal", Name = "medal_silver", Width = 128, Height = 160, Frames = 12, Color = { 0.86, 0.84, 0.81 } },
   { Kind = "medal", Name = "medal_bronze", Width = 128, Height = 160, Frames = 12, Color = { 0.94, 0.68, 0.54 } },
   { Kind = "medal_shadow", Name = "medal_shadow", Format = "png", Width = 128, Height = 160 },
+  -- The question mark's window, grown from the question mark (nine-part), and the door hint's picture.
+  { Kind = "nine_box", Name = "question_mark_dialog_bg", Format = "png", Width = 96, Height = 96,
+    Color = { 1.0, 0.8, 0.3 } },
+  { Kind = "button", Name = "qm_door", Format = "png", Width = 96, Height = 120,
+    Color = { 1.0, 0.6, 0.2 }, Fill = 0.5, Glow = 0.6, Margin = 8, Radius = 14 },
 }

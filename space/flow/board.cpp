@@ -16,7 +16,6 @@
 #include "framework/imagelib/image_lib.h"
 #include "platform/window.h"
 #include "space/flow/board_interim.h"
-#include "space/flow/dialog_interim.h"
 #include "space/flow/hud.h"
 #include "space/flow/minimap.h"
 #include "space/flow/level_list.h"
@@ -44,6 +43,8 @@
 #include "space/ui/help_dialog.h"
 #include "space/ui/level_end_dialog.h"
 #include "space/ui/medal_dialog.h"
+#include "space/ui/options_dialog.h"
+#include "space/ui/question_mark_dialog.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/animation.h"
 #include "space/world/camera.h"
@@ -420,8 +421,14 @@ void CBoard::Update()
 {
     Kit::KitAppBase* app = Kit::gKitAppBase;
     const bool logos = LogosShowing();
-    if (app)
+    if (app) {
+        // Stereo output only in full screen, and there when the player wants it.
+        if (app->mIsWindowed)
+            gStereoRequested = 0;
+        else if (HeadTracker::gStereoWanted)
+            gStereoRequested = 1;
         app->mClipCursor = mLoadState == ELS_Live && mPauseCount == 0 && !logos;
+    }
     if (logos)
         LogoSequence::Update();
 
@@ -911,7 +918,7 @@ bool CBoard::CanOpenOptions() const
     // The load state first: while the loader runs, nothing it writes may be read here.
     return mLoadState != ELS_Loading && gCinematicMode == 0 && !Game::gContext.LevelShotMode &&
            GameState != EGS_Finishing && !mLoadRequest && !(app && app->IsSwitchingScreenMode()) &&
-           !LogosShowing();
+           !LogosShowing() && !(Kit::gKitAppBase && Kit::gKitAppBase->GetDialog(COptionsDialog::kDialogId));
 }
 
 void CBoard::CaptureFrame(Kit::Graphics* g)
@@ -939,8 +946,12 @@ void CBoard::OpenOptions()
 {
     ++mPauseCount;
     Sound::FadeAllDown(0.1f);
-    if (Kit::gKitAppBase)
-        InterimDialogs::OpenOptions(*Kit::gKitAppBase, this, &DialogCommand);
+    if (!Kit::gKitAppBase)
+        return;
+    auto* options = new COptionsDialog(true);
+    options->mUserData = this;
+    options->mResultCallback = &DialogCommand;
+    Kit::gKitAppBase->AddDialog(options);
 }
 
 void CBoard::PauseBoard(int delta)
@@ -1039,12 +1050,17 @@ void CBoard::ShowHelpOnce()
     PlayerProfile::Save();
 }
 
-void CBoard::ShowQuestionMark(int entryId, const Vector2& worldPoint)
+void CBoard::ShowQuestionMark(const std::string& id, const Vector2& worldPoint)
 {
     ++mPauseCount;
     Sound::FadeAllDown(0.1f);
-    if (Kit::gKitAppBase)
-        InterimDialogs::OpenQuestionMark(*Kit::gKitAppBase, entryId, WorldToScreen(worldPoint), this, &DialogCommand);
+    if (!Kit::gKitAppBase)
+        return;
+    const Vector2 screen = WorldToScreen(worldPoint);
+    auto* window = new CQuestionMarkDialog(id, static_cast<int>(screen.x), static_cast<int>(screen.y));
+    window->mUserData = this;
+    window->mResultCallback = &DialogCommand;
+    Kit::gKitAppBase->AddDialog(window);
 }
 
 void CBoard::ShowWarning(const std::string& text)

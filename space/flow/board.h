@@ -99,6 +99,8 @@ public:
     Vector2 ScreenToWorld(const Vector2& point) const;
     Vector2 WorldToScreen(const Vector2& point) const;
     void DrawLoadingScreen(Kit::Graphics* g);
+    // Whether Escape, a lost focus or a screen-mode switch may open the in-game options now (never a second
+    // one: replacing an open one would drop its end and so leave the board paused).
     bool CanOpenOptions() const;
     void OpenOptions();
 
@@ -125,8 +127,9 @@ public:
     void ShowLevelEnd(const Game::SLevelResult& result);
     // The help once per user (the level script asks for it).
     void ShowHelpOnce();
-    // A question mark's text beside its world point; pauses the board.
-    void ShowQuestionMark(int entryId, const Vector2& worldPoint);
+    // The question-mark window of the text id, grown from the world point's place on the screen; pauses the
+    // board.
+    void ShowQuestionMark(const std::string& id, const Vector2& worldPoint);
     // The HUD's warning line (an animation loaded during play).
     void ShowWarning(const std::string& text);
 

@@ -1,8 +1,7 @@
-// The board's way into the front-end menus, and the interim options and credits.
+// The board's way into the front-end menus.
 #include "space/flow/board_interim.h"
 
 #include "framework/app/kit_app_base.h"
-#include "space/foundation/base/log.h"
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
 
@@ -10,11 +9,5 @@ namespace Menus {
 
 void OpenMainMenu(Kit::KitAppBase& app) { app.AddDialog(new CMainMenu2()); }
 void OpenLevelSelect(Kit::KitAppBase& app) { app.AddDialog(new CLevelSelectDialog()); }
-void OpenOptions(Kit::KitAppBase&) { LogInfo("Options dialog requested\n"); }
-bool OpenCredits(Kit::KitAppBase&)
-{
-    LogInfo("Credits requested\n");
-    return false;
-}
 
 }  // namespace Menus

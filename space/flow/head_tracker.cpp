@@ -12,6 +12,7 @@
 namespace HeadTracker {
 
 int gTrackerOpen = 0;
+int gStereoWanted = 1;
 
 namespace {
 

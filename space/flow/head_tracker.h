@@ -21,6 +21,9 @@ enum EDriverResult {
 
 // Non-zero once the tracker was opened and zeroed.
 extern int gTrackerOpen;
+// The player's choice of stereo output (the options dialog writes it); the board requests stereo output
+// from it while the game runs full screen. On at start.
+extern int gStereoWanted;
 
 void SetDriverNames(const std::string& tracker, const std::string& stereo);
 // Loads both libraries and looks up their entries: EDR_Ok when every entry but the stereo driver's

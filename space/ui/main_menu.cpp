@@ -16,6 +16,8 @@
 #include "space/foundation/base/log.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/tweak_value.h"
+#include "space/ui/credits_dialog.h"
+#include "space/ui/options_dialog.h"
 #include "space/world/sound.h"
 
 #include <cstdlib>
@@ -338,14 +340,15 @@ void CMainMenu2::OnButton(const std::string& name, bool /*endModal*/)
             app->Shutdown();
     } else if (name == "options") {
         if (app)
-            Menus::OpenOptions(*app);
+            app->AddDialog(new COptionsDialog(false));
     } else if (name == "play") {
         mPlayRequested = true;
         ApplyEditBox();
     } else if (name == "credits") {
-        // The menu gives way only to a credits screen that was really shown.
-        if (app && Menus::OpenCredits(*app))
+        if (app) {
+            app->AddDialog(new CCredits());
             CMainDialog::EndDialog("");
+        }
     } else if (name == "buynow") {
         if (app) {
             if (!gBuyNowAddress.empty() && !app->OpenURL(gBuyNowAddress, true))

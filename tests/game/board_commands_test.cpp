@@ -11,26 +11,31 @@
 #include "game_fixture.h"
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
-#include "space/flow/dialog_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
 #include "space/ui/help_dialog.h"
 #include "space/ui/level_end_dialog.h"
 #include "space/ui/medal_dialog.h"
+#include "space/ui/options_dialog.h"
+#include "space/ui/question_mark_dialog.h"
 #include "space/world/sound.h"
 
 namespace {
 
 using KitTest::GameHarness;
 
-constexpr int kOptions = InterimDialogs::kOptionsId;
+constexpr int kOptions = COptionsDialog::kDialogId;
+constexpr int kQuestionMark = CQuestionMarkDialog::kDialogId;
 constexpr int kQuit = 13;
 constexpr int kHelp = CHelpDialog::kDialogId;
 
 // The layouts the commands open, each with the buttons its dialog ends with.
 void WriteDialogLayouts(const GameHarness& game)
 {
+    for (const char* layout : {"options.xml", "question_mark.xml"})
+        game.WriteData(layout, GameTest::RepositoryData(layout));
+    game.WriteData("question_marks.lua", "Hint = { Text = \"A hint\" },\n");
     game.WriteData("messagebox2.xml",
                    "<panel width=\"440\" height=\"210\">\n"
                    "  <text id=\"message\" p8=\"$:8 0;30\" width=\"380\" height=\"100\" align=\"8\"></text>\n"
@@ -113,10 +118,16 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
          1, 1, {kHelp}, {}},
         {"closed", [](CGameApp& a, CBoard&) { End(a, kHelp, "resume_game"); }, 0, 2, {}, {kHelp}},
         {"is not shown to that user again", [](CGameApp&, CBoard& b) { b.ShowHelpOnce(); }, 0, 0, {}, {kHelp}},
-        {"a question mark pauses", [](CGameApp&, CBoard& b) { b.ShowQuestionMark(3, b.mViewPos); }, 1, 1,
-         {InterimDialogs::kQuestionMarkId}, {}},
-        {"and its ok resumes", [](CGameApp& a, CBoard&) { End(a, InterimDialogs::kQuestionMarkId, "ok"); }, 0, 2, {},
-         {InterimDialogs::kQuestionMarkId}},
+        {"a question mark pauses", [](CGameApp&, CBoard& b) { b.ShowQuestionMark("Hint", b.mViewPos); }, 1, 1,
+         {kQuestionMark}, {}},
+        {"and its end resumes",
+         [](CGameApp& a, CBoard&) {
+             auto* window = dynamic_cast<CQuestionMarkDialog*>(a.GetDialog(kQuestionMark));
+             ASSERT_NE(window, nullptr);
+             window->mUpdateCounter = CQuestionMarkDialog::kClosableAt;
+             window->KeyDown(32);
+         },
+         0, 2, {}, {kQuestionMark}},
         {"ok in the quit question returns to the menu level",
          [](CGameApp& a, CBoard& b) {
              b.KeyDown(27);

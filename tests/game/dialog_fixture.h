@@ -23,9 +23,11 @@ namespace DialogTest {
 
 using KitTest::DeletingPort;
 
-class DialogFixture : public KitTest::AppTest {
+// TApp: the game's application, or a test's own derived from it.
+template <class TApp = CGameApp>
+class DialogFixtureOf : public KitTest::AppTest {
 protected:
-    DialogFixture()
+    DialogFixtureOf()
     {
         mApp.mWidth = 800;
         mApp.mHeight = 600;
@@ -39,7 +41,7 @@ protected:
         Game::gContext = {};
         Joystick::gButton0 = Joystick::EBS_Up;
     }
-    ~DialogFixture() override
+    ~DialogFixtureOf() override
     {
         Sound::SetPlayHook({});
         ClearImageCache();
@@ -67,9 +69,11 @@ protected:
     KitTest::ScopedDataFolder mFolder;
     KitTest::ReportRecorder mReports;
     // The game's application: images are found as the game finds them (any extension, PNG first).
-    CGameApp mApp;
+    TApp mApp;
     DeletingPort* mPort = nullptr;
     std::vector<std::string> mSounds;
 };
+
+using DialogFixture = DialogFixtureOf<>;
 
 }  // namespace DialogTest

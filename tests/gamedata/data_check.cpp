@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <utility>
@@ -57,7 +58,8 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "berserk_end", "berserk_attack", "invis_start", "invis_end", "invis_loop",
                                "icy_coll1", "icy_coll2", "icy_coll3", "icy_coll4", "bumper",
                                "bumper_small", "cube", "cubics_destroy", "puzzle_complete",
-                               "score_tick", "medal_gold", "medal_silver", "medal_bronze", "medal_void"};
+                               "score_tick", "medal_gold", "medal_silver", "medal_bronze", "medal_void",
+                               "checkbox_changing"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
@@ -76,7 +78,8 @@ const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shie
                                      "orbit_hint_hold", "orbit_hint_release", "rage_dot", "map_star", "map_star_dark",
                                      "map_star_blink", "map_puzzle_dock", "map_puzzle_part", "map_puzzle_part_blink",
                                      "map_enemy", "pointer", "interlace", "mouse_down", "mouse_hold_down", "mouse_up",
-                                     "medal_shadow"};
+                                     "medal_shadow",
+                                     "question_mark_dialog_bg"};
 // The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
 // for the first; each is "<folder>/<name>.lua" in the set.
 const std::pair<const char*, const char*> kCodeParticles[] = {
@@ -140,7 +143,20 @@ const SLayoutNeeds kLayouts[] = {
     {"medal.xml", {"bg", "header", "line1", "medal_anchor"}, {"ok"}, "ok", false},
     {"congratulations.xml", {"bg", "header", "line1", "line2"}, {"ok"}, "ok", false},
     {"game_complete.xml", {"bg", "header", "line1", "line2"}, {"ok"}, "ok", false},
+    {"options.xml",
+     {"volume_slider", "sfx_slider", "speed_slider", "fullscreen", "3d_accel", "custom_cursor", "mouse_look", "dralk",
+      "game_buttons", "main_buttons", "game_menu_caption", "main_menu_caption", "goal_hint", "speed_caption"},
+     {"continue_level", "restart_level", "ask_for_main_menu", "help", "ok"},
+     "continue_level",
+     false,
+     {"volume_slider", "sfx_slider", "speed_slider"}},
+    {"credits.xml", {}, {"cancel"}, "", false},
+    {"question_mark.xml", {"window", "text", "continue_text", "image"}, {}, "", false},
 };
+// The question-mark texts the code opens by id (the drone's first rage, the first door).
+const char* const kCodeQuestionMarks[] = {"Enraged", "FirstTimeDoor"};
+// Pixels a credits line may take in the "hud" font: the screen less a margin on each side.
+constexpr int kCreditsLineWidth = 760;
 // Panels the code writes texts into, by layout file: each must be a "text" element.
 const std::map<std::string, std::vector<std::string>> kTextPanels = {
     {"score.xml",
@@ -154,6 +170,8 @@ const std::map<std::string, std::vector<std::string>> kTextPanels = {
     {"medal.xml", {"header", "line1"}},
     {"congratulations.xml", {"header", "line1", "line2"}},
     {"game_complete.xml", {"header", "line1", "line2"}},
+    {"options.xml", {"goal_hint"}},
+    {"question_mark.xml", {"text"}},
 };
 
 // A PNG picture's width from its header (bytes 16 to 19, big-endian); -1 when it is missing or no PNG.
@@ -235,6 +253,8 @@ std::vector<std::string> ListTree(const std::string& folder, const char* extensi
 struct SChecker {
     std::vector<std::string> problems;
     std::set<std::string> reportedAnimations;
+    // The question-mark ids the levels' question marks open, with the level that names each.
+    std::map<std::string, std::string> questionMarkIds;
 
     void Problem(const std::string& text) { problems.push_back(text); }
 
@@ -482,6 +502,8 @@ struct SChecker {
                 if (element.rfind("z_band_", 0) == 0)
                     Band(cfg, "band " + element + " of level " + name);
                 // A decoration without an animation shows "no_data" on purpose.
+                if (element.rfind("question_mark_", 0) == 0)
+                    questionMarkIds.emplace(cfg.GetString("ID", "InvalidId"), "level " + name);
                 const std::string decor = cfg.GetString("Animation", "");
                 if (element.rfind("static_", 0) == 0 && !decor.empty())
                     NeedAnimation(decor, "decoration " + element + " of level " + name);
@@ -489,6 +511,91 @@ struct SChecker {
             }
         cfg.Close();
         cfg.Close();
+    }
+
+    // The "$$ID$$" texts of the credits' lines and of the question marks' messages, for the language check.
+    void LuaTextIds(std::set<std::string>& identifiers)
+    {
+        static const std::regex kId(R"re(^\$\$([A-Za-z0-9_]+)\$\$)re");
+        auto add = [&](const std::string& text) {
+            std::smatch match;
+            if (std::regex_search(text, match, kId))
+                identifiers.insert(match[1].str());
+        };
+        for (const std::string& line : CreditsLines())
+            add(line);
+        if (!RunLua("question_marks.lua", "QuestionMarks"))
+            return;
+        lua_State* l = LuaConfig::gState;
+        lua_getglobal(l, "QuestionMarks");
+        if (lua_istable(l, -1))
+            for (lua_pushnil(l); lua_next(l, -2) != 0; lua_pop(l, 1))
+                if (lua_istable(l, -1)) {
+                    lua_getfield(l, -1, "Text");
+                    if (lua_isstring(l, -1))
+                        add(lua_tostring(l, -1));
+                    lua_pop(l, 1);
+                }
+        lua_pop(l, 1);
+    }
+
+    // Every line of every credits page, as written.
+    std::vector<std::string> CreditsLines()
+    {
+        std::vector<std::string> lines;
+        if (!RunLua("credits.lua", nullptr))
+            return lines;
+        LuaConfig cfg;
+        if (!cfg.Open("Credits") || cfg.GetLength() == 0)
+            Problem("credits.lua: no pages in Credits");
+        for (int i = 1; i <= cfg.GetLength(); ++i) {
+            cfg.OpenIndex(i);
+            if (cfg.GetLength() == 0)
+                Problem("credits.lua: page " + std::to_string(i) + " has no lines");
+            for (int j = 1; j <= cfg.GetLength(); ++j)
+                lines.push_back(cfg.GetStringAt(j, ""));
+            cfg.Close();
+        }
+        return lines;
+    }
+
+    // Each credits line fits on the screen in the "hud" font the credits draw with.
+    void CreditsFit()
+    {
+        Kit::ImageFont* font = gFonts[2];
+        if (!font)
+            return;
+        for (const std::string& line : CreditsLines()) {
+            const int width = font->StringWidth(Localize(line.c_str()));
+            if (width > kCreditsLineWidth)
+                Problem("credits.lua: \"" + line + "\" is " + std::to_string(width) + " pixels wide in the hud font, more than " +
+                        std::to_string(kCreditsLineWidth));
+        }
+    }
+
+    // Every question-mark id the levels or the code open has an entry whose picture or animation exists.
+    void QuestionMarks()
+    {
+        for (const char* id : kCodeQuestionMarks)
+            questionMarkIds.emplace(id, "the code");
+        if (!RunLua("question_marks.lua", "QuestionMarks"))
+            return;
+        for (const auto& [id, who] : questionMarkIds) {
+            LuaConfig cfg;
+            cfg.Open("QuestionMarks");
+            if (!cfg.OpenString(id) || !cfg.IsTable()) {
+                Problem("question_marks.lua: no entry '" + id + "' (opened by " + who + ")");
+                continue;
+            }
+            const std::string animation = cfg.GetString("Ani", "");
+            const std::string picture = cfg.GetString("Img", "zv_logo");
+            if (!animation.empty())
+                NeedAnimation(animation, "question mark " + id);
+            else if (!PictureExists(picture))
+                Problem("picture " + picture + ": missing (question mark " + id + ")");
+            if (cfg.GetString("Text", "").empty())
+                Problem("question_marks.lua: entry '" + id + "' has no Text");
+        }
     }
 
     // A level of the campaign list: a settings file with only the keys the loader reads and a goal it knows,
@@ -851,6 +958,8 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     for (const SLayoutNeeds& layout : kLayouts)
         c.Layout(layout);
     c.Language(identifiers, formats, language);
+    c.LuaTextIds(identifiers);
+    c.Language(identifiers, language);
     c.Fonts();
 
     c.Manifest();
@@ -891,6 +1000,7 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
         c.Level(level);
     for (const std::string& level : listLevels)
         c.ListLevel(level);
+    c.QuestionMarks();
     if (Animation::AniDefs.count("bg/bg01") &&
         (Animation::AniDefs.at("bg/bg01").Size.Width != 800 || Animation::AniDefs.at("bg/bg01").Size.Height != 600))
         c.Problem("animation bg/bg01: not 800 x 600");
@@ -967,6 +1077,7 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     Particle::gTemplatesLoaded = false;
     c.Particles();
     c.Layouts();
+    c.CreditsFit();
     Particle::ClearSystems();
     ClearImageCache();
     FreeFonts();

@@ -31,11 +31,7 @@ const fs::path kReferences = fs::path(KIT_TEST_DATA_DIR) / "front_end";
 
 testing::AssertionResult MatchesApproved(const std::string& name)
 {
-    std::unique_ptr<ImageLib::Image> shot = ImageLib::GetPNGImage((kShots / (name + ".png")).string());
-    if (!shot)
-        return testing::AssertionFailure() << "no screenshot " << name;
-    return KitTest::MatchesReference(shot->GetBits(), shot->GetWidth(), shot->GetHeight(),
-                                     kReferences / (name + ".png"), kShots);
+    return KitTest::MatchesReferenceFile(kShots / (name + ".png"), kReferences / (name + ".png"), kShots);
 }
 
 // A profile with records for the first four levels (gold, silver, bronze, none) and a score table.

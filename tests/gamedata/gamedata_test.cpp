@@ -129,9 +129,32 @@ TEST(GameData, ACheckOfASetLackingItemsNamesEachOne)
                              "layout mouse_help.xml: button 'quit' names no board command",
                              "layout help.xml: text id RESUME is not in the language file",
                              "layout mouse_help.xml: text id RESUME is not in the language file",
+                             "layout options.xml: text id RESUME is not in the language file",
                              "picture slider_track: width 35 is no multiple of 3"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-    EXPECT_EQ(problems.size(), 11u) << text;
+    EXPECT_EQ(problems.size(), 12u) << text;
+}
+
+TEST(GameData, QuestionMarksAndCreditsTheCheckRefuses)
+{
+    KitTest::TempDir copy;
+    fs::copy(kStage, copy.Path(), fs::copy_options::recursive);
+    // The door's entry gone, the rage shown by an animation that does not exist, a credits line too wide.
+    std::ofstream(copy.Path() / "question_marks.lua", std::ios::trunc)
+        << "Enraged = { Text = \"$$QM_ENRAGED$$Rage\", Ani = \"no_such_animation\" },\n";
+    std::ofstream(copy.Path() / "credits.lua", std::ios::trunc)
+        << "Credits = { { \"Team\", \"" << std::string(120, 'W') << "\" } }\n";
+
+    const fs::path old = fs::current_path();
+    fs::current_path(copy.Path());
+    const std::vector<std::string> problems = GameDataTest::CheckGameData({});
+    fs::current_path(old);
+    const std::string text = Joined(problems);
+    for (const char* line : {"question_marks.lua: no entry 'FirstTimeDoor' (opened by the code)",
+                             "animation no_such_animation: missing",
+                             "pixels wide in the hud font, more than 760"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(problems.size(), 3u) << text;
 }
 
 TEST(GameData, AnimationSourcesTheManifestCannotCarry)

@@ -98,4 +98,16 @@ inline testing::AssertionResult MatchesReference(const uint32_t* pixels, int wid
                           outputFolder / (name + ".diff.png"), tolerance);
 }
 
+// The same for a screenshot the program wrote as a PNG file.
+inline testing::AssertionResult MatchesReferenceFile(const std::filesystem::path& screenshot,
+                                                     const std::filesystem::path& reference,
+                                                     const std::filesystem::path& outputFolder,
+                                                     SImageTolerance tolerance = {})
+{
+    std::unique_ptr<ImageLib::Image> shot = ImageLib::GetPNGImage(screenshot.string());
+    if (!shot)
+        return testing::AssertionFailure() << "no screenshot " << screenshot;
+    return MatchesReference(shot->GetBits(), shot->GetWidth(), shot->GetHeight(), reference, outputFolder, tolerance);
+}
+
 }  // namespace KitTest

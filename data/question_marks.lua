@@ -1,0 +1,10 @@
+-- The question marks' messages by text id: Text, and a picture (Img) or an animation (Ani; Frame picks one
+-- frame, without it the animation runs back and forth).
+Enraged = {
+  Text = "$$QM_ENRAGED$$Rage! Your drone glows red: for a few seconds it is faster and smashes through enemies.",
+  Ani = "drone_slr",
+},
+FirstTimeDoor = {
+  Text = "$$QM_FIRST_TIME_DOOR$$A door! Find the key or the button of the same colour to open it.",
+  Img = "qm_door",
+},

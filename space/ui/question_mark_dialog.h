@@ -1,0 +1,53 @@
+// The information window of a question mark: the entry of "question_marks.lua" for its text id (a message
+// and a picture or animation), grown out of the question mark's place on the screen; any key, mouse button
+// or the joystick's fire button ends it once the prompt shows.
+#pragma once
+
+#include "space/ui/custom_widget.h"
+
+#include <memory>
+#include <string>
+
+namespace Animation {
+class IInfo;
+}
+namespace Kit {
+class Image;
+}
+
+class CQuestionMarkDialog : public CCustomDialogTemplate<CDummy> {
+public:
+    using CCustomDialogTemplate<CDummy>::MouseDown;
+
+    static constexpr int kDialogId = 20;
+    // Updates (10 ms each): the window grows until 30, the prompt shows and input ends it from 60.
+    static constexpr int kGrowUpdates = 30;
+    static constexpr int kClosableAt = 60;
+    // Updates each frame of a back-and-forth animation stays.
+    static constexpr int kFrameUpdates = 10;
+
+    // The text id and the question mark's point on the 800 x 600 screen.
+    CQuestionMarkDialog(const std::string& id, int originX, int originY);
+    ~CQuestionMarkDialog() override;
+
+    void Update() override;
+    void Draw(Kit::Graphics* g) override;
+    void KeyDown(int keyCode) override;
+    void MouseDown(int x, int y, int button, int clickCount) override;
+
+    // The animation frame shown at update c: the entry's frame, or forward and back for -1.
+    int FrameAt(int c) const;
+    // Forgets that "question_marks.lua" was read, so the next window reads it again (tests).
+    static void ForgetTextsForTesting();
+
+    std::string mId;
+    std::unique_ptr<Kit::Image> mPicture;     // null with an animation or a picture that did not load
+    std::unique_ptr<Kit::Image> mBackground;  // the growing window's nine-part box
+    int mUpdateCounter = 0;
+    int mOriginX;
+    int mOriginY;
+    int mCentreX = 0;
+    int mCentreY = 0;
+    const Animation::IInfo* mAnimation = nullptr;  // not owned
+    int mFrame = -1;
+};
