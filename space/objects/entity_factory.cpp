@@ -8,6 +8,8 @@
 #include "space/foundation/lua_config.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
+#include "space/objects/push_field.h"
+#include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
@@ -28,7 +30,6 @@ constexpr char kTimeBonus[] = "CBonus kind 1";
 constexpr char kCreeper[] = "CCreeper";
 constexpr char kBreakable[] = "CBreakable";
 constexpr char kPuzzle[] = "CPuzzle";
-constexpr char kPushField[] = "CPushField";
 constexpr char kSpaceButton[] = "CSpaceButton";
 constexpr char kDoorKey[] = "CDoorKey";
 constexpr char kMine[] = "CMine";
@@ -47,7 +48,6 @@ constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
 constexpr char kGoal[] = "CGoal";
 constexpr char kDoor[] = "CDoor";
-constexpr char kSpeedup[] = "CSpeedup";
 constexpr char kStation[] = "CStoongerStation";
 
 // The goal makes and loads its own entity, which is not recorded by name.
@@ -81,6 +81,14 @@ Scene::CEntity* CreatePlayerStart(SLoadContext&)
 {
     return CPlayerStart::Create();
 }
+Scene::CEntity* CreatePushField(SLoadContext&)
+{
+    return CPushField::Create();
+}
+Scene::CEntity* CreateSpeedup(SLoadContext&)
+{
+    return CSpeedup::Create();
+}
 
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
 const SFactoryRow kSphereRows[] = {
@@ -90,7 +98,7 @@ const SFactoryRow kSphereRows[] = {
     {"creeper_", CreatePlaceholder<kCreeper>},
     {"breakable_", CreatePlaceholder<kBreakable>},
     {"puzzle_", CreatePlaceholder<kPuzzle>},
-    {"push_field_", CreatePlaceholder<kPushField>},
+    {"push_field_", CreatePushField},
     {"button_", CreatePlaceholder<kSpaceButton>},
     {"key_", CreatePlaceholder<kDoorKey>},
     {"static_", CreateStaticObj},
@@ -115,7 +123,7 @@ const SFactoryRow kSphereRows[] = {
 
 const SFactoryRow kLineRows[] = {
     {"door_", CreatePlaceholder<kDoor>},
-    {"speedup_", CreatePlaceholder<kSpeedup>},
+    {"speedup_", CreateSpeedup},
     {"stoonger_", CreatePlaceholder<kStation>},
 };
 

@@ -5,6 +5,8 @@
 #include "space/objects/player_core.h"
 #include "space/objects/player_physics.h"
 #include "space/objects/player_start.h"
+#include "space/objects/push_field.h"
+#include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
 #include "space/objects/tail.h"
 #include "space/objects/trail.h"
@@ -56,6 +58,20 @@ void RegisterFlightTweaks()
     RegisterFloat("StarSpeedupRemap", &gStarSpeedupRemap, "");
     RegisterFloat("MouseGravity", &gMouseGravity, "");
 }
+// Push fields and speed strips.
+void RegisterPushTweaks()
+{
+    RegisterFloat("PushFieldPowerMax", &gPushFieldPowerMax, "PushField");
+    RegisterFloat("PushFieldPowerMin", &gPushFieldPowerMin, "PushField");
+    RegisterFloat("PushFieldSpeedup", &gPushFieldSpeedup, "PushField");
+    auto* color = RegisterTweak("PushFieldColor", Tweak::CreateTweakValue(&gPushFieldColor), TweakRegistry());
+    color->Group = "PushField";
+    color->Flags = Value::EVF_Color;
+    RegisterFloat("SpeedupSpeed", &gSpeedupSpeed, "Speedup");
+    RegisterFloat("SpeedupTime", &gSpeedupTime, "Speedup");
+    RegisterFloat("SpeedupSize", &gSpeedupSize, "Speedup");
+    RegisterTweak("DebugSpeedup", Tweak::CreateTweakValue(&gDebugSpeedup), TweakRegistry())->Group = "Speedup";
+}
 } // namespace
 
 void RegisterObjectTweaks()
@@ -84,4 +100,5 @@ void RegisterObjectTweaks()
     RegisterTweak("RampGlowColor", Tweak::CreateTweakValue(&gRampGlowColor), TweakRegistry())->Group = "";
     RegisterTweak("SimpleRampGlowColor", Tweak::CreateTweakValue(&gSimpleRampGlowColor), TweakRegistry())->Group = "";
     RegisterFloat("KillerWallInterval", &gKillerWallInterval, "");
+    RegisterPushTweaks();
 }
