@@ -75,4 +75,7 @@ Sounds = {
     PeakDb = -7, Seed = 22 },
   { Name = "sound/planet_bounce2", Duration = 0.24, Freq = 170, FreqEnd = 90, Noise = 0.35, Attack = 0.005,
     PeakDb = -6, Seed = 23 },
+  -- A speed strip fires the drone: a rising whoosh.
+  { Name = "sound/speedup", Duration = 0.4, Freq = 260, FreqEnd = 1400, Noise = 0.45, Attack = 0.02, PeakDb = -5,
+    Seed = 31 },
 }

@@ -141,4 +141,8 @@ Sprites = {
   { Kind = "wall_piece", Style = "killer", Name = "killer_ramp", Width = 48, Height = 48, Frames = 32,
     Color = { 1.0, 0.25, 0.3 } },
   { Kind = "flat_wall", Name = "flatwalls", Width = 64, Height = 64, Frames = 8, Color = { 0.5, 0.6, 0.95 } },
+  -- A speed strip's arrow by direction (frame 0 pointing down on screen, then clockwise), and the flare of the
+  -- sparks that stream along push fields and speed strips (white: the game tints it).
+  { Kind = "speed_arrow", Name = "speedup", Width = 48, Height = 48, Frames = 32, Color = { 0.35, 1.0, 0.55 } },
+  { Kind = "particle", Name = "particles/flare_64", Format = "png", Width = 64, Height = 64, Shape = "flare" },
 }

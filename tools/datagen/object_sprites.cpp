@@ -206,12 +206,29 @@ void DrawFlatWall(Canvas& c, int frame, SRgb color)
         c.AddSoftDisc(centre, 9.0f, color, 0.8f);
 }
 
+// One arrow of a speed strip pointing at `angle` (radians clockwise on screen from +x): a double chevron with a
+// bright tip, light enough that the strip's tints (dim while recharging, a light running along it) show.
+void DrawSpeedArrow(Canvas& c, float angle, SRgb color)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float half = std::min(c.Width(), c.Height()) * 0.5f;
+    const float ca = std::cos(angle), sa = std::sin(angle);
+    auto at = [&](float along, float across) {
+        return SPoint{centre.x + (ca * along - sa * across) * half, centre.y + (sa * along + ca * across) * half};
+    };
+    const std::vector<SPoint> body = {at(-0.45f, -0.5f), at(0.05f, 0.0f), at(-0.45f, 0.5f), at(-0.2f, 0.0f)};
+    c.FillPolygon(body, Scale(color, 0.35f), 0.8f);
+    c.NeonPolyline(body, true, color, 1.4f, 2.2f, 0.55f);
+    c.NeonPolyline({at(0.1f, -0.38f), at(0.5f, 0.0f), at(0.1f, 0.38f)}, false, {1.0f, 1.0f, 1.0f}, 1.6f, 2.0f,
+                   0.6f);
+}
+
 }  // namespace
 
 bool IsObjectSpriteKind(const std::string& kind)
 {
     return kind == "stick_point" || kind == "level_star" || kind == "level_star_glow" || kind == "starter" ||
-           kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall";
+           kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall" || kind == "speed_arrow";
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -253,6 +270,11 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
     }
     if (kind == "flat_wall") {
         DrawFlatWall(c, frame, color);
+        return true;
+    }
+    if (kind == "speed_arrow") {
+        // Frame k points along the direction of phase k / n, as the wall pieces do.
+        DrawSpeedArrow(c, kPi / 2 + 2 * kPi * f / n, color);
         return true;
     }
     return false;
