@@ -42,14 +42,7 @@ TEST(PushLook, FieldsAndStripsLookAsApproved)
     // Sparks and the strips' light take their phases from the generator: a fixed seed keeps the picture.
     GameRandom::Seed(1);
 
-    ASSERT_TRUE(LuaConfig::Execute(kLevel, "level"));
-    {
-        LuaConfig level;
-        ASSERT_TRUE(level.Open("LevelData"));
-        LevelLoader::CreateEntities(level);
-        level.Close();
-    }
-    Scene::ResetAll();
+    GameDataTest::LoadLookLevel(kLevel);
     // The drone that fires the second strip; the scene owns it.
     auto* drone = new CPlaceholderObject("drone");
     Scene::AddEntity(BBox(-16, -16, 16, 16), Vector2(100, -200), drone);
