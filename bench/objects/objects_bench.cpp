@@ -1,8 +1,9 @@
-// The level objects under load: the stress level (300 stick points, 200 stars, 5 km of lines of every kind)
-// in the whole game on the built data set, with the mouse held on the stick point nearest the drone so the
-// drone orbits it. Real time: the level's load, game ticks run without drawing (rate and 99th percentile)
-// and whole drawn 800x600 frames with the ticks they run. Budget: 100 ticks a second plus 60 frames a
-// second with room to spare.
+// The level objects under load: the stress level (300 stick points, 200 stars, 50 push fields, 50 speed strips,
+// 5 km of lines of every kind) in the whole game on the built data set, with the mouse held on the stick point
+// nearest the drone so the drone orbits it. Real time: the level's load, game ticks run without drawing (rate
+// and 99th percentile) and whole drawn 800x600 frames with the ticks they run. Budget: 100 ticks a second plus
+// 60 frames a second with room to spare. And the dressing of the stress level's lines (asteroids, wall pieces,
+// flat tiles), the loader's BuildTerrain step, on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,13 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "kezpak/pak.h"
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/flow/game_main.h"
 #include "space/flow/logo_sequence.h"
+#include "space/foundation/base/text_buffer.h"
+#include "space/foundation/file_io.h"
+#include "space/foundation/lua_config.h"
 #include "space/objects/player_interface.h"
+#include "space/objects/terrain.h"
+#include "space/world/animation.h"
+#include "space/world/animation_detail.h"
+#include "space/world/physics.h"
 #include "space/world/scene.h"
 #include "space/world/world_clock.h"
 #include "support/game/game_harness.h"
@@ -174,6 +183,61 @@ void BM_StressDrawnFrame(benchmark::State& state)
     state.counters["ticks_per_frame"] = frames > 0 ? static_cast<double>(ticks) / frames : 0.0;
 }
 BENCHMARK(BM_StressDrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// BuildTerrain over the stress level's lines, as the loader runs it after the line merge: the level's line
+// sources and the manifest's animations loaded once, the scene emptied between runs (not timed).
+void BM_StressBuildTerrain(benchmark::State& state)
+{
+    const fs::path old = fs::current_path();
+    fs::current_path(kRunDir / "data");
+    FILE* pak = std::fopen("../data.pak", "rb");
+    KezPak::gPak = pak ? KezPak::OpenPak(pak) : nullptr;
+    const bool ownsLua = !LuaConfig::gState;
+    if (ownsLua)
+        LuaConfig::Init();
+    bool ready = KezPak::gPak != nullptr;
+    {
+        TextBuffer manifest(IO::ReadWholeFile("manifest.lua"));
+        ready = ready && manifest;
+        if (ready)
+            Animation::LoadManifest(manifest.Get());
+    }
+    ready = ready && LoadToLUA((std::string("levels/") + kLevel + ".ld").c_str(), "LevelData", false);
+    if (ready) {
+        LuaConfig level;
+        level.Open("LevelData");
+        Physics::Lines.clear();
+        Physics::LoadSourceData(level, Vector2(0, 0), nullptr);
+        level.Close();
+    }
+    if (!ready) {
+        state.SkipWithError("the built data set or its stress level is missing");
+    } else {
+        Game::gContext.Theme = "amber";
+        // Animation lookups only stamp their definitions while a level loads, as on the loader thread.
+        Animation::gLevelLoading = true;
+        const BBox bounds = Physics::gCollisionBounds;
+        size_t entities = 0;
+        for (auto _ : state) {
+            Scene::Init(BBox(bounds.minX - 500, bounds.minY - 500, bounds.maxX + 500, bounds.maxY + 500));
+            const Clock::time_point start = Clock::now();
+            Terrain::BuildTerrain();
+            state.SetIterationTime(MillisecondsSince(start) / 1000.0);
+            entities = Scene::Ents.size();
+            Scene::Clear();
+        }
+        Animation::gLevelLoading = false;
+        state.counters["entities"] = static_cast<double>(entities);
+        Physics::Lines.clear();
+    }
+    Animation::AniDefs.clear();
+    if (ownsLua)
+        LuaConfig::Shutdown();
+    if (KezPak::gPak)
+        KezPak::ClosePak();
+    fs::current_path(old);
+}
+BENCHMARK(BM_StressBuildTerrain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

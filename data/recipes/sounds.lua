@@ -132,4 +132,7 @@ Sounds = {
   -- The options dialog: a box ticked or unticked.
   { Name = "sound/checkbox_changing", Duration = 0.05, Freq = 1600, FreqEnd = 1200, Wave = "triangle",
     Attack = 0.002, PeakDb = -8 },
+  -- A speed strip fires the drone: a rising whoosh.
+  { Name = "sound/speedup", Duration = 0.4, Freq = 260, FreqEnd = 1400, Noise = 0.45, Attack = 0.02, PeakDb = -5,
+    Seed = 31 },
 }

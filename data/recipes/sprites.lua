@@ -205,4 +205,8 @@ Sprites = {
     Color = { 1.0, 0.8, 0.3 } },
   { Kind = "button", Name = "qm_door", Format = "png", Width = 96, Height = 120,
     Color = { 1.0, 0.6, 0.2 }, Fill = 0.5, Glow = 0.6, Margin = 8, Radius = 14 },
+  -- A speed strip's arrow by direction (frame 0 pointing down on screen, then clockwise), and the flare of the
+  -- sparks that stream along push fields and speed strips (white: the game tints it).
+  { Kind = "speed_arrow", Name = "speedup", Width = 48, Height = 48, Frames = 32, Color = { 0.35, 1.0, 0.55 } },
+  { Kind = "particle", Name = "particles/flare_64", Format = "png", Width = 64, Height = 64, Shape = "flare" },
 }

@@ -12,6 +12,8 @@
 #include "space/objects/goal.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
+#include "space/objects/push_field.h"
+#include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
@@ -31,7 +33,6 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 constexpr char kTimeBonus[] = "CBonus kind 1";
 constexpr char kCreeper[] = "CCreeper";
 constexpr char kPuzzle[] = "CPuzzle";
-constexpr char kPushField[] = "CPushField";
 constexpr char kSpaceButton[] = "CSpaceButton";
 constexpr char kDoorKey[] = "CDoorKey";
 constexpr char kMine[] = "CMine";
@@ -45,7 +46,6 @@ constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
 constexpr char kDoor[] = "CDoor";
-constexpr char kSpeedup[] = "CSpeedup";
 constexpr char kStation[] = "CStoongerStation";
 
 // The goal makes and loads its own entity, which is not recorded by name.
@@ -97,6 +97,13 @@ Scene::CEntity* CreateBumper(SLoadContext&)
 Scene::CEntity* CreateSmallBumper(SLoadContext&)
 {
     return CBumper::CreateSmall();
+Scene::CEntity* CreatePushField(SLoadContext&)
+{
+    return CPushField::Create();
+}
+Scene::CEntity* CreateSpeedup(SLoadContext&)
+{
+    return CSpeedup::Create();
 }
 
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
@@ -107,7 +114,7 @@ const SFactoryRow kSphereRows[] = {
     {"creeper_", CreatePlaceholder<kCreeper>},
     {"breakable_", CreateBreakable},
     {"puzzle_", CreatePlaceholder<kPuzzle>},
-    {"push_field_", CreatePlaceholder<kPushField>},
+    {"push_field_", CreatePushField},
     {"button_", CreatePlaceholder<kSpaceButton>},
     {"key_", CreatePlaceholder<kDoorKey>},
     {"static_", CreateStaticObj},
@@ -132,7 +139,7 @@ const SFactoryRow kSphereRows[] = {
 
 const SFactoryRow kLineRows[] = {
     {"door_", CreatePlaceholder<kDoor>},
-    {"speedup_", CreatePlaceholder<kSpeedup>},
+    {"speedup_", CreateSpeedup},
     {"stoonger_", CreatePlaceholder<kStation>},
 };
 

@@ -15,13 +15,26 @@ namespace {
 EventHook gEventHook = nullptr;
 }
 
-Vector2 ReadPlacement(LuaConfig& element)
+Matrix34 ReadTransform(LuaConfig& element)
 {
     Matrix34 transform;
     if (element.Open("Transform"))
         element.ToMatrix34(transform);
     element.Close();
+    return transform;
+}
+
+Vector2 ReadPlacement(LuaConfig& element)
+{
+    const Matrix34 transform = ReadTransform(element);
     return {std::floor(transform.m[0][3]), std::floor(transform.m[1][3])};
+}
+
+int FrameForDirection(int frames, const Vector2& direction)
+{
+    if (frames < 1)
+        return 0;
+    return static_cast<int>(static_cast<float>(frames) * DirectionToPhase(direction) + 0.5f) % frames;
 }
 
 void ReportCheck(const char* unit, int line, const char* condition)

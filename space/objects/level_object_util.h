@@ -12,8 +12,14 @@ struct SInstance;
 
 namespace LevelObjects {
 
+// The element's "Transform" (the identity without one).
+Matrix34 ReadTransform(LuaConfig& element);
 // The floor of the x and y translation of the element's "Transform" (the origin without one).
 Vector2 ReadPlacement(LuaConfig& element);
+
+// Frame of a rotation animation of `frames` frames for a direction: the frames go round the circle once,
+// each the nearest to its direction; 0 without frames.
+int FrameForDirection(int frames, const Vector2& direction);
 
 // A failed check of a level object, reported with its unit and line as the players' reports show them.
 void ReportCheck(const char* unit, int line, const char* condition);

@@ -10,6 +10,8 @@
 #include "space/objects/player_physics.h"
 #include "space/objects/player_power_modes.h"
 #include "space/objects/player_start.h"
+#include "space/objects/push_field.h"
+#include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
 #include "space/objects/tail.h"
 #include "space/objects/trail.h"
@@ -127,6 +129,19 @@ void RegisterLookTweaks()
     RegisterFloat("RageDotAppearTime", &gRageDotAppearTime, "RageDot");
     RegisterFloat("RageDotK", &gRageDotK, "RageDot");
     RegisterFloat("SpawnMulSpeed", &gSpawnMulSpeed, "RageDot");
+// Push fields and speed strips.
+void RegisterPushTweaks()
+{
+    RegisterFloat("PushFieldPowerMax", &gPushFieldPowerMax, "PushField");
+    RegisterFloat("PushFieldPowerMin", &gPushFieldPowerMin, "PushField");
+    RegisterFloat("PushFieldSpeedup", &gPushFieldSpeedup, "PushField");
+    auto* color = RegisterTweak("PushFieldColor", Tweak::CreateTweakValue(&gPushFieldColor), TweakRegistry());
+    color->Group = "PushField";
+    color->Flags = Value::EVF_Color;
+    RegisterFloat("SpeedupSpeed", &gSpeedupSpeed, "Speedup");
+    RegisterFloat("SpeedupTime", &gSpeedupTime, "Speedup");
+    RegisterFloat("SpeedupSize", &gSpeedupSize, "Speedup");
+    RegisterTweak("DebugSpeedup", Tweak::CreateTweakValue(&gDebugSpeedup), TweakRegistry())->Group = "Speedup";
 }
 } // namespace
 
@@ -163,4 +178,5 @@ void RegisterObjectTweaks()
     RegisterFloat("BumperSpeed", &gBumperSpeed, "Bumper");
     RegisterFloat("CubeBreakableSpeedReduction", &gCubeBreakableSpeedReduction, "CubeBreakable");
     RegisterFloat("CubeBreakableSpeed", &gCubeBreakableSpeed, "CubeBreakable");
+    RegisterPushTweaks();
 }

@@ -64,14 +64,6 @@ int NextPlanetFrame(int frames)
     return frame;
 }
 
-// Frame of a rotation animation for a direction: frames go round the circle once.
-int FrameForDirection(int frames, const Vector2& direction)
-{
-    if (frames < 1)
-        return 0;
-    return static_cast<int>(static_cast<float>(frames) * DirectionToPhase(direction) + 0.5f) % frames;
-}
-
 uint16_t OrderForY(float y)
 {
     return static_cast<uint16_t>(32767 - static_cast<int>(y));
@@ -457,7 +449,7 @@ void CWallPiece::AddStateHash(SStateHash& hash) const
 
 CSlideRampPiece::CSlideRampPiece(const Vector2& direction, uint16_t order) : CWallPiece({"sliding_ramp"}, -100, order)
 {
-    SetFrameOf(0, FrameForDirection(mAnims[0]->GetNumFrames(), direction));
+    SetFrameOf(0, LevelObjects::FrameForDirection(mAnims[0]->GetNumFrames(), direction));
 }
 
 void CSlideRampPiece::SetGlow(int alpha)
@@ -478,7 +470,7 @@ void CSlideRampPiece::SetGlow(int alpha)
 CRampPiece::CRampPiece(const Vector2& direction, uint16_t order)
     : CWallPiece({"simple_ramp", "simple_ramp_glow"}, 900, order)
 {
-    const int frame = FrameForDirection(mAnims[0]->GetNumFrames(), direction);
+    const int frame = LevelObjects::FrameForDirection(mAnims[0]->GetNumFrames(), direction);
     SetFrameOf(0, frame);
     SetFrameOf(1, frame);
     mAnims[1]->SetVisible(false);
@@ -497,7 +489,7 @@ void CRampPiece::SetGlow(int alpha)
 
 CKillerPiece::CKillerPiece(const Vector2& direction, uint16_t order) : CWallPiece({"killer_ramp"}, 920, order)
 {
-    SetFrameOf(0, FrameForDirection(mAnims[0]->GetNumFrames(), direction));
+    SetFrameOf(0, LevelObjects::FrameForDirection(mAnims[0]->GetNumFrames(), direction));
 }
 
 CFlatPiece::CFlatPiece(int frame, uint16_t order) : CWallPiece({"flatwalls"}, -100, order)

@@ -12,6 +12,8 @@
 #include "space/objects/goal.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
+#include "space/objects/push_field.h"
+#include "space/objects/speed_strip.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
 #include "space/world/fake_3d_item.h"
@@ -45,6 +47,10 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CGoal";
     if (auto* bumper = dynamic_cast<CBumper*>(entity))
         return bumper->GetSoundName() == "bumper" ? "CBumper large" : "CBumper small";
+    if (dynamic_cast<CPushField*>(entity))
+        return "CPushField";
+    if (dynamic_cast<CSpeedup*>(entity))
+        return "CSpeedup";
     if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
         return placeholder->GetClassName();
     return "?";
@@ -103,6 +109,14 @@ std::vector<std::string> Lines(const std::string& log)
 
 class EntityFactoryTest : public LevelObjectFixture {
 protected:
+    void SetUp() override
+    {
+        LevelObjectFixture::SetUp();
+        // The sparks of push fields and speed strips.
+        mImages.Add("particles/flare_64", 64, 64);
+    }
+
+    WorldTest::ScopedImages mImages;
     // The entities the factory added, by where they stand.
     static std::map<std::pair<int, int>, Scene::CEntity*> ByPlace()
     {
@@ -187,7 +201,7 @@ TEST_F(EntityFactoryTest, ALevelWithOnlyOneOfTheTablesLoadsIt)
     };
     const SCase cases[] = {
         {"Spheres = { { Name = 'bonus_1', Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 40, 50, 0 } } }", "CStar"},
-        {"Lines = { { Name = 'speedup_1', Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 40, 50, 0 } } }", "CSpeedup"},
+        {"Lines = { { Name = 'speedup_1', Points = { {40, 50, 0}, {140, 50, 0} } } }", "CSpeedup"},
         {"Spheres = {}, Lines = { 'door_' }", nullptr}, // an element that is no table has no name
     };
     for (const SCase& c : cases) {
@@ -217,7 +231,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
 {
     CreateFrom("Spheres = { { Name = 'bonus_1' }, { Name = 'sp_1' }, { Name = 'start_1' }, { Name = 'static_1' },"
                " { Name = 'mine_1' }, { Name = 'breakable_1' }, { Name = 'bumper_1' }, { Name = 'bumper_small_1' },"
-               " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' } }");
+               " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' }, { Name = 'push_field_1' } },"
+               " Lines = { { Name = 'speedup_1' } }");
     WorldTest::ScopedImages images;
     CSymmetryAni* flash = CSymmetryAni::Create("flash", {0, 0}, 1.0f);
     std::map<std::string, Scene::CEntity*> made;
@@ -244,6 +259,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CBumper small", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CCube", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CCubeBreakable", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"CPushField", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"CSpeedup", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(made.count(c.Class), 1u) << c.Class;

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzAnimations::AddDefinition("star_glow", 6, 32);
         FuzzAnimations::AddDefinition("dron_starter", 32, 64);
         FuzzAnimations::AddDefinition("decor_rock", 8, 16);
+        FuzzAnimations::AddDefinition("speedup", 32, 48);
         return true;
     }();
     (void)once;

@@ -59,7 +59,8 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "icy_coll1", "icy_coll2", "icy_coll3", "icy_coll4", "bumper",
                                "bumper_small", "cube", "cubics_destroy", "puzzle_complete",
                                "score_tick", "medal_gold", "medal_silver", "medal_bronze", "medal_void",
-                               "checkbox_changing"};
+                               "checkbox_changing",
+                               "speedup"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
@@ -69,7 +70,8 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "shield", "shield_berserk", "dron_rage",
                                        "rock_destruction", "debris", "cubic_debris", "cubics_breakable", "bumper",
                                        "bumper_small", "cubics",
-                                       "medal_gold", "medal_silver", "medal_bronze"};
+                                       "medal_gold", "medal_silver", "medal_bronze",
+                                       "speedup"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -79,7 +81,8 @@ const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shie
                                      "map_star_blink", "map_puzzle_dock", "map_puzzle_part", "map_puzzle_part_blink",
                                      "map_enemy", "pointer", "interlace", "mouse_down", "mouse_hold_down", "mouse_up",
                                      "medal_shadow",
-                                     "question_mark_dialog_bg"};
+                                     "question_mark_dialog_bg",
+                                     "particles/flare_64"};
 // The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
 // for the first; each is "<folder>/<name>.lua" in the set.
 const std::pair<const char*, const char*> kCodeParticles[] = {

@@ -84,14 +84,7 @@ TEST(LevelObjectsLook, StarsStickPointsLauncherAndDecorLookAsApproved)
     // whatever ran earlier in this process.
     GameRandom::Seed(1);
 
-    ASSERT_TRUE(LuaConfig::Execute(kLevel, "level"));
-    {
-        LuaConfig level;
-        ASSERT_TRUE(level.Open("LevelData"));
-        LevelLoader::CreateEntities(level);
-        level.Close();
-    }
-    Scene::ResetAll();
+    GameDataTest::LoadLookLevel(kLevel);
     CPlaceholderObject drone("drone");
     gPlayerEntity = &drone;
 

@@ -10,6 +10,7 @@
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/lua_config.h"
+#include "space/objects/entity_factory.h"
 #include "space/world/animation.h"
 #include "space/world/animation_detail.h"
 #include "space/world/camera.h"
@@ -36,6 +37,17 @@ inline void StartLookScene()
     gInterpolation = 1.0f;
     Scene::Init(BBox(-2000, -2000, 2000, 2000));
     Physics::gCollisionBounds = BBox(-1500, -1500, 1500, 1500);
+}
+
+// Runs a level text that sets LevelData, makes its objects through the entity factory and resets them all.
+inline void LoadLookLevel(const char* levelText)
+{
+    ASSERT_TRUE(LuaConfig::Execute(levelText, "level"));
+    LuaConfig level;
+    ASSERT_TRUE(level.Open("LevelData"));
+    LevelLoader::CreateEntities(level);
+    level.Close();
+    Scene::ResetAll();
 }
 
 // The star field (unless left out) and the scene's visible animations on deep blue.

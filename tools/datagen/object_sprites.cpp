@@ -227,6 +227,21 @@ void DrawShield(Canvas& c, float angle, SRgb color)
     c.NeonPolyline(arc, false, color, 2.4f, 4.0f, 0.75f);
     const std::vector<SPoint> middle(arc.begin() + kSteps / 3, arc.end() - kSteps / 3);
     c.NeonPolyline(middle, false, {1, 1, 1}, 1.2f, 2.0f, 0.5f);
+// One arrow of a speed strip pointing at `angle` (radians clockwise on screen from +x): a double chevron with a
+// bright tip, light enough that the strip's tints (dim while recharging, a light running along it) show.
+void DrawSpeedArrow(Canvas& c, float angle, SRgb color)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float half = std::min(c.Width(), c.Height()) * 0.5f;
+    const float ca = std::cos(angle), sa = std::sin(angle);
+    auto at = [&](float along, float across) {
+        return SPoint{centre.x + (ca * along - sa * across) * half, centre.y + (sa * along + ca * across) * half};
+    };
+    const std::vector<SPoint> body = {at(-0.45f, -0.5f), at(0.05f, 0.0f), at(-0.45f, 0.5f), at(-0.2f, 0.0f)};
+    c.FillPolygon(body, Scale(color, 0.35f), 0.8f);
+    c.NeonPolyline(body, true, color, 1.4f, 2.2f, 0.55f);
+    c.NeonPolyline({at(0.1f, -0.38f), at(0.5f, 0.0f), at(0.1f, 0.38f)}, false, {1.0f, 1.0f, 1.0f}, 1.6f, 2.0f,
+                   0.6f);
 }
 
 }  // namespace
@@ -235,7 +250,8 @@ bool IsObjectSpriteKind(const std::string& kind)
 {
     return kind == "stick_point" || kind == "level_star" || kind == "level_star_glow" || kind == "starter" ||
            kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall" ||
-           kind == "shield" || IsObstacleSpriteKind(kind);
+           kind == "shield" || kind == "speed_arrow" ||
+           IsObstacleSpriteKind(kind);
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -282,6 +298,11 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
     if (kind == "shield") {
         // Frame k faces the direction of phase k / n: down on screen at frame 0, then clockwise.
         DrawShield(c, kPi / 2 + 2 * kPi * f / n, color);
+        return true;
+    }
+    if (kind == "speed_arrow") {
+        // Frame k points along the direction of phase k / n, as the wall pieces do.
+        DrawSpeedArrow(c, kPi / 2 + 2 * kPi * f / n, color);
         return true;
     }
     return DrawObstacleFrame(c, kind, style, frame, frames, color);

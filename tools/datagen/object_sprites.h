@@ -1,6 +1,6 @@
 // The level objects' pictures: stick points in their three looks, the star from unlit to lit and its glow,
-// the drone's launcher by angle, the quarter of the mirrored blast, asteroids, wall pieces by direction and
-// flat wall tiles.
+// the drone's launcher by angle, the quarter of the mirrored blast, asteroids, wall pieces by direction,
+// flat wall tiles and the speed strip's arrows by direction.
 #pragma once
 
 #include <string>

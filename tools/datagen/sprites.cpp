@@ -441,8 +441,26 @@ void DrawStar(Canvas& c, SRgb tint, float core, float halo, float strength)
 
 // A generic particle image, white with soft alpha (the particle drawing tints it): "spark", "glow" and
 // "smoke" as the first frame of the particle animations of those shapes, "ring" a soft circle outline.
+// A flare: a hot white point in a soft cyan halo with a faint short glint across, all fading out well inside
+// the picture; round, so that it reads the same whichever way the sparks stream, and cooler than the white
+// stars of the star field behind it.
+void DrawFlare(Canvas& c)
+{
+    const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
+    const float half = std::min(c.Width(), c.Height()) * 0.5f;
+    c.AddSoftDisc(centre, half * 0.42f, {0.35f, 0.8f, 1.0f}, 0.45f);
+    c.AddSoftDisc(centre, half * 0.2f, {0.6f, 0.95f, 1.0f}, 0.7f);
+    c.AddSoftDisc(centre, half * 0.08f, {1, 1, 1}, 1.0f);
+    c.NeonPolyline({{centre.x - half * 0.3f, centre.y}, {centre.x + half * 0.3f, centre.y}}, false,
+                   {0.7f, 0.95f, 1.0f}, 0.6f, half * 0.04f, 0.2f);
+}
+
 bool DrawParticle(Canvas& c, const std::string& shape, uint32_t seed)
 {
+    if (shape == "flare") {
+        DrawFlare(c);
+        return true;
+    }
     if (shape != "ring")
         return DrawParticleFrame(c, shape, 0.0f, seed);
     const float w = static_cast<float>(c.Width());

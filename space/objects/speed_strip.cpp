@@ -1,0 +1,220 @@
+// The speed strip: loading, the boost on contact with the drone, the recharge with its arrow looks and sparks.
+#include "space/objects/speed_strip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "space/flow/game_context.h"
+#include "space/foundation/game_random.h"
+#include "space/foundation/lua_config.h"
+#include "space/objects/entity_factory.h"
+#include "space/objects/level_object_util.h"
+#include "space/objects/player_interface.h"
+#include "space/world/command_buffer.h"
+#include "space/world/sound.h"
+
+float gSpeedupSpeed = 900.0f;
+float gSpeedupTime = 2.0f;
+float gSpeedupSize = 50.0f;
+bool gDebugSpeedup = false;
+
+namespace {
+
+constexpr int16_t kArrowLayer = 700;
+// How far the box reaches along the strip past its position (world units).
+constexpr float kBoxReach = 150.0f;
+// Ticks of the running light's cycle; a fifth of it per arrow.
+constexpr int kPhaseTicks = 50;
+constexpr int kSoundGroup = 5;
+// Sparks are born around this point of the axis, up to kSpawnSpread to its side (world units).
+constexpr float kSpawnAlong = 91.666664f;
+constexpr float kSpawnSpread = 55.0f;
+// Squared length below which the two points give no direction.
+constexpr float kMinDirectionSq = 0.001f;
+constexpr uint32_t kArrowLit = 0xFFFFFFFFu;
+constexpr uint32_t kArrowDim = 0xFF707070u;
+constexpr int kArrowRecharging = static_cast<int>(0xFF666666u);
+
+float Random01()
+{
+    return static_cast<float>(GameRandom::Next()) / GameRandom::kMax;
+}
+
+} // namespace
+
+CSpeedup* CSpeedup::Create()
+{
+    return new CSpeedup();
+}
+
+CSpeedup::CSpeedup()
+    : Scene::CEntity(false), mDebugHook(Animation::CreateInstance(this)), mSparkHook(Animation::CreateInstance(this))
+{
+    for (auto& arrow : mArrows) {
+        arrow.reset(Animation::CreateInstance(this));
+        arrow->SetLayer(kArrowLayer);
+    }
+    mSparkHook->SetUpdateCallback(this, &CSpeedup::OnDrawSparks);
+    mDebugHook->SetUpdateCallback(this, &CSpeedup::OnDrawDebug);
+}
+
+CSpeedup::~CSpeedup() = default;
+
+Animation::SInstance* CSpeedup::GetAnimation(int index)
+{
+    if (index >= 0 && index < kArrows)
+        return mArrows[index].get();
+    return index == kArrows ? mSparkHook.get() : mDebugHook.get();
+}
+
+void CSpeedup::Load(LevelLoader::SLoadContext& context)
+{
+    LuaConfig& config = context.Config;
+    Vector3 p1, p2;
+    if (config.Open("Points")) {
+        p1 = config.GetVector3At(1, 0, 0, 0);
+        p2 = config.GetVector3At(2, 0, 0, 0);
+    }
+    config.Close();
+    Vector2 direction(p2.x - p1.x, p2.y - p1.y);
+    if (direction.LengthSq() <= kMinDirectionSq || !std::isfinite(direction.LengthSq()))
+        direction = Vector2(1.0f, 0.0f);
+    direction.Normalize();
+    mDirection = direction;
+    const Vector2 pos(std::floor(p1.x), std::floor(p1.y));
+    mBody = Physics::CreateBody(this, kLength);
+
+    BBox box;
+    for (int i = 0; i < kArrows; ++i) {
+        Animation::SInstance& arrow = *mArrows[i];
+        arrow.SetAnimation("speedup");
+        arrow.SetFrame(LevelObjects::FrameForDirection(arrow.GetNumFrames(), direction));
+        const Vector2 at = ArrowOffset(i, 0.0f);
+        arrow.ResetPosition(at.x, at.y);
+        if (i == 0) {
+            const Animation::SSize size = arrow.GetSize();
+            const float hw = static_cast<float>(size.Width) * 0.5f;
+            const float hh = static_cast<float>(size.Height) * 0.5f;
+            const Vector2 end = direction * kBoxReach;
+            box = BBox(-hw, -hh, hw, hh);
+            BBox::Extend(box, BBox(end.x - hw, end.y - hh, end.x + hw, end.y + hh));
+        }
+    }
+    Scene::AddEntity(box, pos, this);
+    mSparks.Init(this, mDirection);
+}
+
+Vector2 CSpeedup::ArrowOffset(int i, float t) const
+{
+    // Just after a boost the arrows spread along the strip and gather again as it recharges.
+    const float fi = static_cast<float>(i);
+    const float t3 = t * t * t;
+    return mDirection * (30.0f * fi + 15.0f * (fi + 1.0f) * std::sin(kPi * t3 * t3));
+}
+
+void CSpeedup::Reset()
+{
+    mTicksSinceBoost = kRechargeTicks;
+    mSparks.Target = 10;
+    mPhase = GameRandom::Next() % kPhaseTicks;
+    Scene::AddDynamic(this);
+}
+
+bool CSpeedup::Update()
+{
+    if (mTicksSinceBoost < kRechargeTicks)
+        ++mTicksSinceBoost;
+    if (++mPhase > kPhaseTicks)
+        mPhase = 0;
+    const int k = mPhase / 10;
+    const float t = static_cast<float>(kRechargeTicks - mTicksSinceBoost) / kRechargeTicks;
+
+    for (int i = 0; i < kArrows; ++i) {
+        int color = kArrowRecharging;
+        if (mTicksSinceBoost == kRechargeTicks) {
+            // A light runs along the ready strip: the arrow at k is lit, its neighbours (round the row) dimmer.
+            const int d = std::abs(i - k);
+            const int m = std::min(d, kArrows - d);
+            SColor tint;
+            SColor::Lerp(SColor(kArrowLit), SColor(kArrowDim), tint, std::min(static_cast<float>(m) / 3.0f, 1.0f));
+            color = static_cast<int>(tint.Uint);
+        } else if (t > 0.79f) {
+            color = -1;
+        }
+        mArrows[i]->SetColor(color);
+    }
+
+    mSparks.Advance(10.0f + 20.0f * t);
+    if (mTicksSinceBoost < 33)
+        mSparks.Target = 50;
+    else if (mTicksSinceBoost <= 65)
+        mSparks.Target = 0;
+    else if (mTicksSinceBoost == kRechargeTicks)
+        mSparks.Target = 10;
+
+    for (int i = 0; i < kArrows; ++i) {
+        const Vector2 at = ArrowOffset(i, t);
+        mArrows[i]->SetPosition(at.x, at.y);
+    }
+    return true;
+}
+
+void CSpeedup::OnDrawSparks(void* self, const Animation::SDrawContext& context)
+{
+    if (Game::gContext.LevelShotMode)
+        return;
+    static_cast<CSpeedup*>(self)->mSparks.Draw(context);
+}
+
+void CSpeedup::OnDrawDebug(void* self, const Animation::SDrawContext&)
+{
+    auto* strip = static_cast<CSpeedup*>(self);
+    DebugDraw::SetColor(0xFFFF0000u);
+    DebugDraw::AddLine(strip->GetPos(), strip->GetPos() + strip->mDirection * kLength);
+}
+
+void CSpeedup::OnContact(const Physics::SContacts& contacts)
+{
+    if (contacts.Count < 1 || !gPlayerEntity || contacts.Contacts[0].Other != gPlayerEntity)
+        return;
+    const Vector2 pos = GetPos();
+    const Vector2 rel = gPlayerEntity->GetPos() - pos;
+    const float a = mDirection.Dot(rel);
+    if (a < -kReachBehind || a > kLength || mTicksSinceBoost != kRechargeTicks)
+        return;
+    // Distance to the boosting segment of the axis, from the position to kLength along it.
+    const Vector2 nearest = mDirection * std::clamp(a, 0.0f, kLength);
+    if ((rel - nearest).LengthSq() > kSideReach * kSideReach)
+        return;
+
+    gPlayerEntity->SetPos(pos + mDirection * a);
+    if (Physics::IBody* body = gPlayerEntity->GetBody())
+        body->SetVelocity(mDirection * kLaunchSpeed);
+    if (gPlayer) {
+        gPlayer->OnCollision(gPlayerEntity->GetPos(), mDirection, false);
+        // A kick of 5000 for 0.05 s, then the lasting boost that fades over SpeedupTime.
+        gPlayer->AddSpeedEnvelope(0, this, SEnvelope{gSpeedupSpeed, 0.01f, 0.5f, gSpeedupTime});
+        gPlayer->AddSpeedEnvelope(40, this, SEnvelope{5000.0f, 0.0f, 0.05f, 0.01f});
+    }
+    Sound::Play("speedup", kSoundGroup, false);
+    mTicksSinceBoost = 0;
+    mSparks.Target = 50;
+}
+
+Vector2 CSpeedup::GetSpawnPoint()
+{
+    const float u1 = Random01();
+    const float u2 = Random01();
+    const float a = kTwoPi * u2;
+    return GetPos() + Vector2(std::cos(a), std::sin(a)) * (kSpawnSpread * u1) + mDirection * kSpawnAlong;
+}
+
+void CSpeedup::AddStateHash(SStateHash& hash) const
+{
+    hash.Add(mTicksSinceBoost);
+    hash.Add(mPhase);
+    mSparks.AddStateHash(hash);
+    for (const auto& arrow : mArrows)
+        LevelObjects::AddAnimationHash(hash, arrow.get());
+}

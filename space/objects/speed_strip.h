@@ -1,0 +1,71 @@
+// The speed strip: a row of five arrows that, entered from the front, snaps the drone onto its axis and fires
+// it along the strip with two speed envelopes, then recharges for 100 ticks; flare sparks stream along it.
+#pragma once
+
+#include <memory>
+
+#include "space/objects/level_interfaces.h"
+#include "space/objects/push_field_draw.h"
+#include "space/world/animation.h"
+#include "space/world/physics.h"
+#include "space/world/scene.h"
+
+// Tweaks of group "Speedup": the amount (units per second) and release time (s) of the strip's lasting speed
+// envelope; "SpeedupSize" is kept for the tweak files and read by nothing; "DebugSpeedup" draws each strip's
+// axis as a debug line.
+extern float gSpeedupSpeed;
+extern float gSpeedupTime;
+extern float gSpeedupSize;
+extern bool gDebugSpeedup;
+
+class CSpeedup : public Scene::CEntity, public Physics::IBodyListener, public IPushSpawn {
+public:
+    static constexpr int kArrows = 5;
+    // Ticks from a boost until the strip is ready again.
+    static constexpr int kRechargeTicks = 100;
+    // The part of the axis that boosts, from the strip's position (world units), and how far to its side.
+    static constexpr float kReachBehind = 30.0f;
+    static constexpr float kLength = 120.0f;
+    static constexpr float kSideReach = 30.0f;
+    // The speed the drone leaves the strip with (units per second).
+    static constexpr float kLaunchSpeed = 2000.0f;
+
+    static CSpeedup* Create();
+    CSpeedup();
+    ~CSpeedup() override;
+
+    void Load(LevelLoader::SLoadContext& context) override;
+    bool Update() override;
+    unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
+    void Reset() override;
+    Physics::IBody* GetBody() override { return mBody.get(); }
+    // The arrows, the spark hook and, while the debug line is on, the debug hook.
+    int GetAnimationCount() const override { return gDebugSpeedup ? kArrows + 2 : kArrows + 1; }
+    Animation::SInstance* GetAnimation(int index) override;
+    void AddStateHash(SStateHash& hash) const override;
+
+    void OnContact(const Physics::SContacts& contacts) override;
+    Vector2 GetSpawnPoint() override;
+
+    const Vector2& GetDirection() const { return mDirection; }
+    int GetTicksSinceBoost() const { return mTicksSinceBoost; }
+    int GetPhase() const { return mPhase; }
+    const SSparkSystem& GetSparks() const { return mSparks; }
+
+    // Where arrow i stands along the strip at recharge time t (1 just after a boost, 0 when ready).
+    Vector2 ArrowOffset(int i, float t) const;
+
+private:
+    static void OnDrawSparks(void* self, const Animation::SDrawContext& context);
+    static void OnDrawDebug(void* self, const Animation::SDrawContext& context);
+
+    std::unique_ptr<Animation::SInstance> mArrows[kArrows];
+    std::unique_ptr<Animation::SInstance> mDebugHook;
+    std::unique_ptr<Animation::SInstance> mSparkHook;
+    std::unique_ptr<Physics::SBody> mBody;
+    Vector2 mDirection{1.0f, 0.0f};
+    SSparkSystem mSparks;
+    // 0..50: the running light's place while the strip is ready.
+    int mPhase = 0;
+    int mTicksSinceBoost = kRechargeTicks;
+};
