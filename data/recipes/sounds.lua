@@ -75,4 +75,14 @@ Sounds = {
     PeakDb = -7, Seed = 22 },
   { Name = "sound/planet_bounce2", Duration = 0.24, Freq = 170, FreqEnd = 90, Noise = 0.35, Attack = 0.005,
     PeakDb = -6, Seed = 23 },
+  -- The drone's link: two soft hums while linked (loops; the game bends the second one's pitch with the
+  -- stretch), the click of attaching and the release's falling blip.
+  { Name = "sound/link_loop", Loop = true, Duration = 1.0, Freq = 110, FreqEnd = 220, Mix = 0.25, Wobble = 2,
+    PeakDb = -12 },
+  { Name = "sound/link_pitched_loop", Loop = true, Duration = 1.0, Freq = 330, FreqEnd = 495, Mix = 0.3, Wobble = 3,
+    PeakDb = -14 },
+  { Name = "sound/attach", Duration = 0.12, Freq = 600, FreqEnd = 1400, Wave = "triangle", Attack = 0.003,
+    PeakDb = -7 },
+  { Name = "sound/detach", Duration = 0.14, Freq = 1100, FreqEnd = 450, Wave = "triangle", Attack = 0.003,
+    PeakDb = -8 },
 }

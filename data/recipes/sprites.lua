@@ -141,4 +141,9 @@ Sprites = {
   { Kind = "wall_piece", Style = "killer", Name = "killer_ramp", Width = 48, Height = 48, Frames = 32,
     Color = { 1.0, 0.25, 0.3 } },
   { Kind = "flat_wall", Name = "flatwalls", Width = 64, Height = 64, Frames = 8, Color = { 0.5, 0.6, 0.95 } },
+  -- The drone's link: the chain's marks from small and hard (frame 0, the taut middle) to large and soft (its
+  -- ends), white for the game to tint; the target ring's marks on the linked point and on a possible target.
+  { Kind = "link_mark", Name = "drone_link", Width = 16, Height = 16, Frames = 8 },
+  { Kind = "dot", Name = "orbit_hint_sp", Format = "png", Width = 6, Height = 6, Color = { 0.45, 1.0, 0.75 } },
+  { Kind = "dot", Name = "orbit_hint_sp_pos", Format = "png", Width = 6, Height = 6, Color = { 1.0, 0.88, 0.4 } },
 }

@@ -3,6 +3,7 @@
 
 #include "space/objects/player_components.h"
 #include "space/objects/player_core.h"
+#include "space/objects/player_links.h"
 
 Scene::CEntity* CCompoundPlayer::Create()
 {

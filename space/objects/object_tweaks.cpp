@@ -3,6 +3,7 @@
 
 #include "space/foundation/tweak_value.h"
 #include "space/objects/player_core.h"
+#include "space/objects/player_links.h"
 #include "space/objects/player_physics.h"
 #include "space/objects/player_start.h"
 #include "space/objects/star.h"
@@ -84,4 +85,5 @@ void RegisterObjectTweaks()
     RegisterTweak("RampGlowColor", Tweak::CreateTweakValue(&gRampGlowColor), TweakRegistry())->Group = "";
     RegisterTweak("SimpleRampGlowColor", Tweak::CreateTweakValue(&gSimpleRampGlowColor), TweakRegistry())->Group = "";
     RegisterFloat("KillerWallInterval", &gKillerWallInterval, "");
+    RegisterLinkTweaks();
 }

@@ -51,7 +51,6 @@ class CShield : public CQuietComponent { using CQuietComponent::CQuietComponent;
 class CBerserk : public CTimedPowerUp { using CTimedPowerUp::CTimedPowerUp; };
 class CInvisibility : public CTimedPowerUp { using CTimedPowerUp::CTimedPowerUp; };
 class CRampGlow : public CQuietComponent { using CQuietComponent::CQuietComponent; };
-class CSticky : public CQuietComponent { using CQuietComponent::CQuietComponent; };
 class CMagnet : public CQuietComponent { using CQuietComponent::CQuietComponent; };
 class CPowerDots : public CQuietComponent { using CQuietComponent::CQuietComponent; };
 // clang-format on

@@ -51,19 +51,20 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "drone_damage2", "drone_damage3", "drone_damage4", "player_death", "link_break",
                                "retarget0", "retarget1", "link_no_target", "collision_bounce", "bounce0", "bounce1",
                                "slide", "bounce_simple_ramp", "planet_bounce0", "planet_bounce1",
-                               "planet_bounce2"};
+                               "planet_bounce2", "attach", "detach", "link_loop", "link_pitched_loop"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
                                        "dron",        "player_debris", "drone_sl",   "drone_slr",
                                        "medals_small", "amber/planet256", "amber/planet128", "amber/planet64",
-                                       "sliding_ramp", "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls"};
+                                       "sliding_ramp", "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls",
+                                       "drone_link"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
                                      "shield_bar_red",  "rage_bar_blue",   "rage_bar_orange",  "rage_bar_empty",
                                      "main_menu2_sel",  "zv_logo",         "dialog",           "dialog_no_title",
-                                     "orbit_hint_hold", "orbit_hint_release"};
+                                     "orbit_hint_hold", "orbit_hint_release", "orbit_hint_sp", "orbit_hint_sp_pos"};
 // The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
 // for the first; each is "<folder>/<name>.lua" in the set.
 const std::pair<const char*, const char*> kCodeParticles[] = {
