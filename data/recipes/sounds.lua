@@ -85,4 +85,9 @@ Sounds = {
     PeakDb = -7 },
   { Name = "sound/detach", Duration = 0.14, Freq = 1100, FreqEnd = 450, Wave = "triangle", Attack = 0.003,
     PeakDb = -8 },
+  -- The magnet: its shimmering hum while active (a loop the game pitches up at the end) and its fading out.
+  { Name = "sound/magnet_background", Loop = true, Duration = 2.0, Freq = 180, FreqEnd = 270, Mix = 0.4, Wobble = 4,
+    PeakDb = -12 },
+  { Name = "sound/magnet_end", Duration = 0.5, Freq = 900, FreqEnd = 200, Wave = "triangle", Noise = 0.1,
+    Attack = 0.01, PeakDb = -6, Seed = 31 },
 }

@@ -146,4 +146,7 @@ Sprites = {
   { Kind = "link_mark", Name = "drone_link", Width = 16, Height = 16, Frames = 8 },
   { Kind = "dot", Name = "orbit_hint_sp", Format = "png", Width = 6, Height = 6, Color = { 0.45, 1.0, 0.75 } },
   { Kind = "dot", Name = "orbit_hint_sp_pos", Format = "png", Width = 6, Height = 6, Color = { 1.0, 0.88, 0.4 } },
+  -- The magnet's aura around the drone while active (the game fades it at the end).
+  { Kind = "magnet_aura", Style = "active", Name = "magnet_active", Width = 320, Height = 320, Frames = 12,
+    Color = { 1.0, 0.5, 0.4 } },
 }

@@ -4,6 +4,7 @@
 #include "space/objects/player_components.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
+#include "space/objects/player_magnet.h"
 
 Scene::CEntity* CCompoundPlayer::Create()
 {

@@ -4,6 +4,7 @@
 #include "space/foundation/tweak_value.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
+#include "space/objects/player_magnet.h"
 #include "space/objects/player_physics.h"
 #include "space/objects/player_start.h"
 #include "space/objects/star.h"
@@ -86,4 +87,5 @@ void RegisterObjectTweaks()
     RegisterTweak("SimpleRampGlowColor", Tweak::CreateTweakValue(&gSimpleRampGlowColor), TweakRegistry())->Group = "";
     RegisterFloat("KillerWallInterval", &gKillerWallInterval, "");
     RegisterLinkTweaks();
+    RegisterMagnetTweaks();
 }

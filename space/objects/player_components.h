@@ -51,6 +51,5 @@ class CShield : public CQuietComponent { using CQuietComponent::CQuietComponent;
 class CBerserk : public CTimedPowerUp { using CTimedPowerUp::CTimedPowerUp; };
 class CInvisibility : public CTimedPowerUp { using CTimedPowerUp::CTimedPowerUp; };
 class CRampGlow : public CQuietComponent { using CQuietComponent::CQuietComponent; };
-class CMagnet : public CQuietComponent { using CQuietComponent::CQuietComponent; };
 class CPowerDots : public CQuietComponent { using CQuietComponent::CQuietComponent; };
 // clang-format on

@@ -12,6 +12,7 @@
 #include "space/objects/player_components.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
+#include "space/objects/player_magnet.h"
 #include "space/world/particle.h"
 #include "support/report_recorder.h"
 
@@ -102,8 +103,8 @@ TEST_F(CompoundPlayerTest, CreateBuildsTheTwelveComponentsInMessageOrder)
     auto* body = static_cast<Physics::SBody*>(drone->GetBody());
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetRadius(), 50.0f);
-    // The core's five, the orbit preview and the link and ring carriers.
-    EXPECT_EQ(drone->GetAnimationCount(), 8);
+    // The core's five, the orbit preview, the link and ring carriers and the magnet's glow.
+    EXPECT_EQ(drone->GetAnimationCount(), 9);
 }
 
 TEST_F(CompoundPlayerTest, InterfaceSlotsReadOrBroadcast)
