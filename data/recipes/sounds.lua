@@ -90,4 +90,11 @@ Sounds = {
     PeakDb = -12 },
   { Name = "sound/magnet_end", Duration = 0.5, Freq = 900, FreqEnd = 200, Wave = "triangle", Noise = 0.1,
     Attack = 0.01, PeakDb = -6, Seed = 31 },
+  -- Pickups: the time bonus's ticking chime, and the health packs' warm rise (the big one longer and lower).
+  { Name = "sound/time_bonus", Duration = 0.4, Freq = 1200, FreqEnd = 2400, Wave = "triangle", Attack = 0.005,
+    PeakDb = -5 },
+  { Name = "sound/helthpack_big", Duration = 0.45, Freq = 300, FreqEnd = 900, Wave = "triangle", Attack = 0.02,
+    PeakDb = -5 },
+  { Name = "sound/helthpack_small", Duration = 0.3, Freq = 450, FreqEnd = 1100, Wave = "triangle", Attack = 0.015,
+    PeakDb = -6 },
 }

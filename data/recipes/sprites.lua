@@ -149,4 +149,17 @@ Sprites = {
   -- The magnet's aura around the drone while active (the game fades it at the end).
   { Kind = "magnet_aura", Style = "active", Name = "magnet_active", Width = 320, Height = 320, Frames = 12,
     Color = { 1.0, 0.5, 0.4 } },
+  -- The power-ups in their breathing rings, and the health packs.
+  { Kind = "pickup", Style = "magnet", Name = "magnet_standby", Width = 80, Height = 80, Frames = 10,
+    Color = { 1.0, 0.45, 0.4 } },
+  { Kind = "pickup", Style = "time", Name = "time_bonus", Width = 80, Height = 80, Frames = 12,
+    Color = { 1.0, 0.9, 0.35 } },
+  { Kind = "pickup", Style = "invisibility", Name = "invisibility", Width = 80, Height = 80, Frames = 12,
+    Color = { 0.75, 0.6, 1.0 } },
+  { Kind = "pickup", Style = "berserk", Name = "berserk", Width = 80, Height = 80, Frames = 10,
+    Color = { 1.0, 0.3, 0.25 } },
+  { Kind = "pickup", Style = "health_big", Name = "helthpack_big", Width = 64, Height = 64, Frames = 10,
+    Color = { 0.35, 1.0, 0.5 } },
+  { Kind = "pickup", Style = "health_small", Name = "helthpack_small", Width = 48, Height = 48, Frames = 10,
+    Color = { 0.45, 1.0, 0.6 } },
 }

@@ -6,6 +6,8 @@
 
 #include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
+#include "space/objects/bonus.h"
+#include "space/objects/health_pack.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/star.h"
@@ -24,7 +26,6 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 }
 
 // Stand-ins until their classes land.
-constexpr char kTimeBonus[] = "CBonus kind 1";
 constexpr char kCreeper[] = "CCreeper";
 constexpr char kBreakable[] = "CBreakable";
 constexpr char kPuzzle[] = "CPuzzle";
@@ -32,13 +33,8 @@ constexpr char kPushField[] = "CPushField";
 constexpr char kSpaceButton[] = "CSpaceButton";
 constexpr char kDoorKey[] = "CDoorKey";
 constexpr char kMine[] = "CMine";
-constexpr char kBigHealth[] = "CHealth large";
-constexpr char kSmallHealth[] = "CHealth small";
 constexpr char kSentientCreeper[] = "CSentientCreeper";
-constexpr char kMagnetBonus[] = "CBonus kind 4";
-constexpr char kBerserkBonus[] = "CBonus kind 3";
 constexpr char kCube[] = "CCube";
-constexpr char kInvisibilityBonus[] = "CBonus kind 2";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kCubeBreakable[] = "CCubeBreakable";
 constexpr char kSmallBumper[] = "CBumper small";
@@ -81,11 +77,35 @@ Scene::CEntity* CreatePlayerStart(SLoadContext&)
 {
     return CPlayerStart::Create();
 }
+Scene::CEntity* CreateTimeBonus(SLoadContext&)
+{
+    return CBonus::CreateTimeBonus();
+}
+Scene::CEntity* CreateInvisibilityBonus(SLoadContext&)
+{
+    return CBonus::CreateInvisibilityBonus();
+}
+Scene::CEntity* CreateBerserkBonus(SLoadContext&)
+{
+    return CBonus::CreateBerserkBonus();
+}
+Scene::CEntity* CreateMagnetBonus(SLoadContext&)
+{
+    return CBonus::CreateMagnetBonus();
+}
+Scene::CEntity* CreateBigHealth(SLoadContext&)
+{
+    return CHealth::Create(true);
+}
+Scene::CEntity* CreateSmallHealth(SLoadContext&)
+{
+    return CHealth::Create(false);
+}
 
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
 const SFactoryRow kSphereRows[] = {
     {"sp_", CreateStickPoint},
-    {"bonus_time", CreatePlaceholder<kTimeBonus>},
+    {"bonus_time", CreateTimeBonus},
     {"bonus_", CreateStar},
     {"creeper_", CreatePlaceholder<kCreeper>},
     {"breakable_", CreatePlaceholder<kBreakable>},
@@ -96,13 +116,13 @@ const SFactoryRow kSphereRows[] = {
     {"static_", CreateStaticObj},
     {"start_", CreatePlayerStart},
     {"mine_", CreatePlaceholder<kMine>},
-    {"big_health_", CreatePlaceholder<kBigHealth>},
-    {"small_health_", CreatePlaceholder<kSmallHealth>},
+    {"big_health_", CreateBigHealth},
+    {"small_health_", CreateSmallHealth},
     {"s_creep_", CreatePlaceholder<kSentientCreeper>},
-    {"magnet_", CreatePlaceholder<kMagnetBonus>},
-    {"berserk_", CreatePlaceholder<kBerserkBonus>},
+    {"magnet_", CreateMagnetBonus},
+    {"berserk_", CreateBerserkBonus},
     {"aligned_box_", CreatePlaceholder<kCube>},
-    {"invisibility_", CreatePlaceholder<kInvisibilityBonus>},
+    {"invisibility_", CreateInvisibilityBonus},
     {"vibe_master_", CreatePlaceholder<kVibeMaster>},
     {"cube_breakable_", CreatePlaceholder<kCubeBreakable>},
     {"z_band_", LoadBand},

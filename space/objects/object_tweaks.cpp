@@ -2,6 +2,7 @@
 #include "space/objects/object_tweaks.h"
 
 #include "space/foundation/tweak_value.h"
+#include "space/objects/health_pack.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
 #include "space/objects/player_magnet.h"
@@ -88,4 +89,5 @@ void RegisterObjectTweaks()
     RegisterFloat("KillerWallInterval", &gKillerWallInterval, "");
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
+    RegisterHealthTweaks();
 }

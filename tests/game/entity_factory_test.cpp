@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "level_object_fixture.h"
+#include "space/objects/bonus.h"
+#include "space/objects/health_pack.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/static_obj.h"
@@ -30,6 +32,10 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CPlayerStart";
     if (dynamic_cast<CFake3DItem*>(entity))
         return "CFake3DItem";
+    if (auto* bonus = dynamic_cast<CBonus*>(entity))
+        return "CBonus kind " + std::to_string(bonus->GetKind());
+    if (auto* health = dynamic_cast<CHealth*>(entity))
+        return health->GetName() == "helthpack_big" ? "CHealth large" : "CHealth small";
     if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
         return placeholder->GetClassName();
     return "?";
@@ -196,7 +202,7 @@ std::vector<bool> Interfaces(Scene::CEntity* e)
 TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
 {
     CreateFrom("Spheres = { { Name = 'bonus_1' }, { Name = 'sp_1' }, { Name = 'start_1' }, { Name = 'static_1' },"
-               " { Name = 'mine_1' } }");
+               " { Name = 'mine_1' }, { Name = 'magnet_1' }, { Name = 'small_health_1' } }");
     WorldTest::ScopedImages images;
     CSymmetryAni* flash = CSymmetryAni::Create("flash", {0, 0}, 1.0f);
     std::map<std::string, Scene::CEntity*> made;
@@ -218,6 +224,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CStaticObj", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
         {"CSymmetryAni", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
         {"CMine", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
+        {"CBonus kind 4", 0x12, {true, true, true, false, false, false, false, false, false, false, false, true}},
+        {"CHealth small", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(made.count(c.Class), 1u) << c.Class;

@@ -52,14 +52,15 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "retarget0", "retarget1", "link_no_target", "collision_bounce", "bounce0", "bounce1",
                                "slide", "bounce_simple_ramp", "planet_bounce0", "planet_bounce1",
                                "planet_bounce2", "attach", "detach", "link_loop", "link_pitched_loop",
-                               "magnet_background", "magnet_end"};
+                               "magnet_background", "magnet_end", "time_bonus", "helthpack_big", "helthpack_small"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
                                        "dron",        "player_debris", "drone_sl",   "drone_slr",
                                        "medals_small", "amber/planet256", "amber/planet128", "amber/planet64",
                                        "sliding_ramp", "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls",
-                                       "drone_link", "magnet_active"};
+                                       "drone_link", "magnet_active", "magnet_standby", "time_bonus", "invisibility",
+                                       "berserk", "helthpack_big", "helthpack_small"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
