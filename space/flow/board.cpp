@@ -657,7 +657,8 @@ Vector2 CBoard::ViewCentre() const
 
 void CBoard::DrawBackground(Kit::Graphics* g, bool force)
 {
-    if (!mBackground)
+    // During a load the loader thread owns the background (menus behind the loading screen still draw).
+    if (mLoadState != ELS_Live || !mBackground)
         return;
     if (!IsHighLOD() && !force) {
         FillBlack(g, mWidth, mHeight, 255);
