@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "pickup_fixture.h"
+#include "space/foundation/localize.h"
 #include "space/objects/bonus.h"
 #include "space/objects/health_pack.h"
 
@@ -137,9 +138,9 @@ TEST_F(BonusTest, ThePowerUpsEffectAndTextComeFortyTicksAfterThePickup)
         const char* Text;
         int Message;
     };
-    const SCase cases[] = {{CBonus::CreateInvisibilityBonus, "INVISIBILITY", PM_InvisibilityBonus},
-                           {CBonus::CreateBerserkBonus, "BERSERK", PM_BerserkBonus},
-                           {CBonus::CreateMagnetBonus, "MAGNET", PM_MagnetBonus}};
+    const SCase cases[] = {{CBonus::CreateInvisibilityBonus, "$$BONUS_INVISIBILITY$$INVISIBILITY", PM_InvisibilityBonus},
+                           {CBonus::CreateBerserkBonus, "$$BONUS_BERSERK$$BERSERK", PM_BerserkBonus},
+                           {CBonus::CreateMagnetBonus, "$$BONUS_MAGNET$$MAGNET", PM_MagnetBonus}};
     // As in a level, the bonuses tick before the drone, which was made after them; each waits out of play
     // until its turn.
     std::vector<CBonus*> bonuses;
@@ -168,7 +169,8 @@ TEST_F(BonusTest, ThePowerUpsEffectAndTextComeFortyTicksAfterThePickup)
         EXPECT_TRUE(spy->mMessages.empty());
         EXPECT_NE(bonus->GetAnimation(0)->Color >> 24, 0xFFu); // fading
         GameTicks(1);
-        EXPECT_EQ(mHud.mGains, std::vector<std::string>{c.Text});
+        // Through the string table (none here, so the text comes back whole).
+        EXPECT_EQ(mHud.mGains, std::vector<std::string>{Localize(c.Text)});
         EXPECT_EQ(spy->mMessages, std::vector<int>{c.Message});
         // The fade ends at 90 ticks, with no second effect.
         GameTicks(50);
@@ -259,7 +261,7 @@ TEST_F(BonusTest, AFlyingPackReachesTheDroneAtHalfItsTimeAndGivesItsHealth)
     EXPECT_EQ(Played("helthpack_big")[0].Group, 0);
     ASSERT_EQ(mHud.mStatus.size(), 1u);
     EXPECT_EQ(mHud.mStatus[0].Value, 30);
-    EXPECT_EQ(mHud.mStatus[0].Prefix, "shield +");
+    EXPECT_EQ(mHud.mStatus[0].Prefix, Localize("$$SHIELD_PLUS$$shield +"));
     // It rides with the drone until its time is up, then stays hidden where it was.
     GameTicks(18);
     EXPECT_TRUE(Ticking(pack));

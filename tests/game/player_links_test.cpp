@@ -45,6 +45,11 @@ std::unique_ptr<Kit::MemoryImage> Square(int size)
     return image;
 }
 
+// The voices go before the fake manager that made them, however the test ends.
+struct SForgetVoices {
+    ~SForgetVoices() { Sound::ResetForTesting(); }
+};
+
 // The link tweaks as they were, whatever a test set.
 struct SLinkTweaks {
     std::array<float, 3> Saved{gLinkLoopHighPitchDist, gLinkLoopNoPitchDist, gLinkLoopLowPitchDist};
@@ -154,6 +159,7 @@ TEST_F(PlayerLinksTest, StretchTweaksOutOfOrderAreReportedAndLeaveTheLoopUntouch
 {
     WorldTest::CFakeSoundManager manager;
     Sound::ScopedManager scoped(&manager);
+    SForgetVoices forget;
     SLinkTweaks restore;
     const std::array<float, 3> wrong[] = {{100, 100, 300}, {30, 300, 100}, {30, 100, 100}, {300, 100, 30}};
     for (const auto& order : wrong) {
@@ -170,13 +176,13 @@ TEST_F(PlayerLinksTest, StretchTweaksOutOfOrderAreReportedAndLeaveTheLoopUntouch
     ASSERT_EQ(manager.Instances.size(), 3u); // attach, link_loop, link_pitched_loop
     EXPECT_EQ(manager.Instances[2]->Pitch, 0.0);
     EXPECT_TRUE(manager.Instances[2]->Looping);
-    Sound::ResetForTesting();
 }
 
 TEST_F(PlayerLinksTest, TheLinkSetsThePitchedLoopAtOnceAndFollowsTheDrone)
 {
     WorldTest::CFakeSoundManager manager;
     Sound::ScopedManager scoped(&manager);
+    SForgetVoices forget;
     CPointDouble* point = AddPoint({30, 0});
     Link(point);
     ASSERT_EQ(manager.Instances.size(), 3u);
@@ -186,13 +192,13 @@ TEST_F(PlayerLinksTest, TheLinkSetsThePitchedLoopAtOnceAndFollowsTheDrone)
     mDrone->ResetPos({-270, 0});
     Ticks(1);
     EXPECT_DOUBLE_EQ(manager.Instances[2]->Pitch, -12.0);
-    Sound::ResetForTesting();
 }
 
 TEST_F(PlayerLinksTest, ANewLinkDuringTheDetachSoundFadesItAndStartsAttachAndBothLoops)
 {
     WorldTest::CFakeSoundManager manager;
     Sound::ScopedManager scoped(&manager);
+    SForgetVoices forget;
     CPointDouble* first = AddPoint({200, 0});
     CPointDouble* second = AddPoint({-200, 0});
     Link(first);
@@ -220,7 +226,6 @@ TEST_F(PlayerLinksTest, ANewLinkDuringTheDetachSoundFadesItAndStartsAttachAndBot
     GameState = EGS_Finishing;
     Link(nullptr);
     EXPECT_TRUE(mSounds.empty());
-    Sound::ResetForTesting();
 }
 
 TEST_F(PlayerLinksTest, HighlightStatesFollowTargetAndLinkAndALinkedTargetShowsLinked)
@@ -282,6 +287,7 @@ TEST_F(PlayerLinksTest, TheChainGrowsOverTwentyTicksAndShrinksAwayOverTwentyAfte
 TEST_F(PlayerLinksTest, TheRingsThirtyMarksTurnOncePerSeventyTwoTicks)
 {
     CPointDouble* point = AddPoint({150, 100});
+    Ticks(1);
     EXPECT_FALSE(mSticky->GetRingCarrier()->Visible);
     Target(point);
     Ticks(1);
@@ -307,6 +313,7 @@ TEST_F(PlayerLinksTest, DeathHidesTheCarriersAndAResetBringsThemBackWithTheLoops
 {
     WorldTest::CFakeSoundManager manager;
     Sound::ScopedManager scoped(&manager);
+    SForgetVoices forget;
     Link(AddPoint({200, 0}));
     const int loop = mSticky->GetLoopVoice();
     ASSERT_NE(loop, -1);
@@ -321,7 +328,6 @@ TEST_F(PlayerLinksTest, DeathHidesTheCarriersAndAResetBringsThemBackWithTheLoops
     for (int i = 0; i < 11; ++i)
         Sound::Update(0.01f);
     EXPECT_FALSE(Sound::IsPlaying(loop));
-    Sound::ResetForTesting();
 }
 
 } // namespace
