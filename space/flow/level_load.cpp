@@ -112,6 +112,8 @@ void UnloadLevel()
     gContext.BlurAmount = 0.0f;
     gPlayer = nullptr;
     gPlayerEntity = nullptr;
+    // The drone it followed is gone with the scene.
+    gCamera.Target = nullptr;
     gContext.GoalStar = nullptr;
     Particle::DeleteReleasedFrames();
     Physics::ClearLines();
