@@ -145,7 +145,7 @@ void DrawLinkMark(Canvas& c, float t)
 {
     const SPoint o{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.5f;
-    const float size = r * (0.35f + 0.5f * t);
+    const float size = r * (0.2f + 0.3f * t); // the glow fades out inside the frame
     c.AddSoftDisc(o, size, {1, 1, 1}, 0.55f);
     c.AddSoftDisc(o, size * 0.45f, {1, 1, 1}, 0.9f);
 }
