@@ -83,14 +83,68 @@ endmacro()
 # The environment every test runs in: SDL with no real display and no sound card.
 set(KIT_TEST_ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 
-# kit_test_folder(<lib> <target>...): one GoogleTest program test_<lib> from tests/<lib>/*.cpp,
-# and one fuzz target fuzz_<lib>_<name> from each tests/<lib>/fuzz_<name>.cpp.
+# kit_test_shards(<program> <sources>...): ctest entries <program>.<i>, each running a share of the
+# program's cases in one process (GoogleTest's sharding). A process per case costs about half a second of
+# sanitizer start-up each, which over a thousand cases is a large part of a test run; about 15 cases per
+# share keeps the shares short enough for ctest to spread over the cores. GTEST_FILTER in the environment
+# narrows every share the same way (the thread checks use that).
+function(kit_test_shards program)
+  set(cases 0)
+  foreach(src ${ARGN})
+    file(STRINGS "${src}" lines REGEX "^[ \t]*TEST(_F|_P)?\\(")
+    list(LENGTH lines n)
+    math(EXPR cases "${cases} + ${n}")
+  endforeach()
+  math(EXPR shards "(${cases} + 14) / 15")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${program}.${i} COMMAND $<TARGET_FILE:${program}> --gtest_brief=1
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set_tests_properties(${program}.${i} PROPERTIES
+      ENVIRONMENT "${KIT_TEST_ENV};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+endfunction()
+
+# kit_test_folder(<lib> <target>... [PER_CASE]): one GoogleTest program test_<lib> from tests/<lib>/*.cpp,
+# and one fuzz target fuzz_<lib>_<name> from each tests/<lib>/fuzz_<name>.cpp. PER_CASE runs every case in
+# a process of its own (for programs whose cases leave process-wide state behind).
 function(kit_test_folder lib)
-  set(libs ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "" "" ${ARGN})
+  set(libs ${ARG_UNPARSED_ARGUMENTS})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${lib}")
   kit_glob_sources(srcs "${dir}")
+  if(KIT_TSAN)
+    # The thread build runs only the thread checks: it compiles the files that hold one, and the
+    # files without cases (fixtures and helpers), not the rest.
+    # The target kit_thread_tests builds every program that has a thread check.
+    set(kept)
+    set(has_thread_cases OFF)
+    foreach(src ${srcs})
+      file(STRINGS "${src}" cases REGEX "^[ \t]*TEST(_F|_P)?\\(")
+      file(STRINGS "${src}" thread_cases REGEX "^[ \t]*TEST(_F|_P)?\\([^)]*(Thread|Concurren)")
+      if(NOT cases OR thread_cases)
+        list(APPEND kept "${src}")
+      endif()
+      if(thread_cases)
+        set(has_thread_cases ON)
+      endif()
+    endforeach()
+    set(srcs)
+    if(has_thread_cases)
+      set(srcs ${kept})
+    endif()
+  endif()
   if(srcs)
     add_executable(test_${lib} ${srcs})
+    if(KIT_TSAN)
+      if(NOT TARGET kit_thread_tests)
+        add_custom_target(kit_thread_tests)
+      endif()
+      add_dependencies(kit_thread_tests test_${lib})
+    endif()
     target_compile_options(test_${lib} PRIVATE ${KIT_WARNINGS})
     target_link_libraries(test_${lib} PRIVATE ${libs} kit_test_support GTest::gtest_main GTest::gmock)
     target_compile_definitions(test_${lib} PRIVATE
@@ -98,7 +152,11 @@ function(kit_test_folder lib)
     # Test programs run through env so that SDL opens neither a real display nor the sound card,
     # for the listing as well as every test (a list given to PROPERTIES ENVIRONMENT would be split).
     set_target_properties(test_${lib} PROPERTIES CROSSCOMPILING_EMULATOR "env;${KIT_TEST_ENV}")
-    gtest_discover_tests(test_${lib} DISCOVERY_TIMEOUT 60)
+    if(KIT_TEST_PER_CASE OR ARG_PER_CASE)
+      gtest_discover_tests(test_${lib} DISCOVERY_TIMEOUT 60)
+    else()
+      kit_test_shards(test_${lib} ${srcs})
+    endif()
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS "${dir}/fuzz_*.cpp")
   foreach(f ${fuzzers})

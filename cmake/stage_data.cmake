@@ -25,13 +25,8 @@ if(NOT rc EQUAL 0)
 endif()
 
 # The archive holds everything the game opens through the file layer; music is streamed from loose files.
-file(COPY "${STAGE}/" DESTINATION "${STAGE}-pak" PATTERN "music" EXCLUDE)
-execute_process(COMMAND "${PAKBUILD}" "${STAGE}-pak" "${RUN_DIR}/data.pak.new" RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pakbuild failed (${rc})")
-endif()
-file(REMOVE_RECURSE "${STAGE}-pak")
-file(RENAME "${RUN_DIR}/data.pak.new" "${RUN_DIR}/data.pak")
+include("${CMAKE_CURRENT_LIST_DIR}/pack_data.cmake")
+kit_pack_stage("${STAGE}" "${RUN_DIR}" "${PAKBUILD}")
 
 file(REMOVE_RECURSE "${RUN_DIR}/data")
 file(MAKE_DIRECTORY "${RUN_DIR}/data")

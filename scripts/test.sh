@@ -13,9 +13,12 @@ tsan="${KIT_TSAN_BUILD_DIR:-$here/build-tsan}"
 cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKIT_TSAN=ON -DKIT_WERROR=ON -DKIT_BUILD_BENCH=OFF
-cmake --build "$tsan" -j "$jobs" --target test_platform test_foundation test_kezpak test_app test_graphics test_sound test_world test_game test_gamedata
-(cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --output-on-failure -j "$jobs" --timeout 600 -R 'Thread|Concurren')
+# kit_thread_tests: the test programs that hold thread checks, built from those checks' files only.
+cmake --build "$tsan" -j "$jobs" --target kit_thread_tests
+# Programs that run their cases in shares get the thread filter through GoogleTest's environment;
+# programs with a ctest entry per case are picked by name.
+(cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 GTEST_FILTER='*Thread*:*Concurren*' \
+  ctest --output-on-failure -j "$jobs" --timeout 600 -R '^test_[a-z]+\.[0-9]+$|Thread|Concurren')
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: everything.
 build="${KIT_TEST_BUILD_DIR:-$here/build-asan}"
@@ -31,7 +34,10 @@ cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
 # The pixel tests that hold the SIMD kernels to the scalar formulas, once more with the kernels
 # switched off: the scalar paths must give the same results.
-KIT_NO_SIMD=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(SimdSwitch|SoftDraw[A-Za-z]*|Surface[A-Za-z]*|RasterSpan[A-Za-z]*)\.'
+# Programs that run in shares take GoogleTest's filter; those with an entry per case are picked by name.
+pixel_cases='SimdSwitch.*:SoftDraw*.*:Surface*.*:RasterSpan*.*'
+pixel_entries='^test_[a-z]+\.[0-9]+$|^(SimdSwitch|SoftDraw[A-Za-z]*|Surface[A-Za-z]*|RasterSpan[A-Za-z]*)\.'
+KIT_NO_SIMD=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --timeout 600 -R "$pixel_entries"
 # And with the AVX2 kernels off on a processor that has them, so that the SSE2 kernels meet it too.
-KIT_NO_AVX2=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(SimdSwitch|SoftDraw[A-Za-z]*|Surface[A-Za-z]*|RasterSpan[A-Za-z]*)\.'
+KIT_NO_AVX2=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --timeout 600 -R "$pixel_entries"
 

@@ -141,6 +141,13 @@ Sprites = {
   { Kind = "wall_piece", Style = "killer", Name = "killer_ramp", Width = 48, Height = 48, Frames = 32,
     Color = { 1.0, 0.25, 0.3 } },
   { Kind = "flat_wall", Name = "flatwalls", Width = 64, Height = 64, Frames = 8, Color = { 0.5, 0.6, 0.95 } },
+  -- Random decor drifting through the view: a blinking comet head, a far ship in 32 directions (frame 0
+  -- nose down, then clockwise) and a turning satellite.
+  { Kind = "decor", Style = "light", Name = "ro_comet", Width = 48, Height = 48, Frames = 10, Seed = 11,
+    Color = { 0.7, 0.95, 1.0 } },
+  { Kind = "starter", Name = "ro_far_ship", Width = 48, Height = 48, Frames = 32, Color = { 0.95, 0.75, 0.5 } },
+  { Kind = "stick_point", Style = "inactive", Name = "ro_satellite", Width = 40, Height = 40, Frames = 12,
+    Color = { 0.75, 0.8, 0.9 } },
   -- The drone's link: the chain's marks from small and hard (frame 0, the taut middle) to large and soft (its
   -- ends), white for the game to tint; the target ring's marks on the linked point and on a possible target.
   { Kind = "link_mark", Name = "drone_link", Width = 16, Height = 16, Frames = 8 },

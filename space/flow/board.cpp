@@ -19,6 +19,8 @@
 #include "space/flow/dialog_interim.h"
 #include "space/flow/hud.h"
 #include "space/flow/level_list.h"
+#include "space/flow/level_thumbnail.h"
+#include "space/flow/precache.h"
 #include "space/flow/level_script.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_load.h"
@@ -326,6 +328,7 @@ bool CBoard::LoadLevelBody()
 {
     if (IGameRunObserver* observer = GetGameRunObserver())
         observer->LoadBegins();
+    Precache::Run();
     CGameApp* app = App();
     if (app && app->StopRequested())
         return true;
@@ -608,6 +611,7 @@ void CBoard::DrawContents(Kit::Graphics* g, bool secondEye)
     if (mHUD && mHUD->GetFullscreenFade() == 255) {
         FillBlack(g, mWidth, mHeight, 255);
         Animation::DrawHudTopList(width, height, view, *g);
+        TakeLevelShot(g);
         return;
     }
     if (gDrawBackground) {
@@ -633,6 +637,18 @@ void CBoard::DrawContents(Kit::Graphics* g, bool secondEye)
             g->DrawString("Interpolation disabled", 0, mHeight - font->GetDescent());
         }
     }
+    TakeLevelShot(g);
+}
+
+void CBoard::TakeLevelShot(Kit::Graphics* g)
+{
+    if (!Game::gContext.LevelShotMode)
+        return;
+    // The shell's resource-loading thread has no work in this game, but a tile still waits for its end.
+    if (Kit::gKitAppBase && Kit::gKitAppBase->mLoadingThreadStarted.load() &&
+        !Kit::gKitAppBase->mLoadingThreadFinished.load())
+        return;
+    LevelShot::Capture(this, g);
 }
 
 Vector2 CBoard::ViewCentre() const

@@ -110,6 +110,8 @@ public:
     // The pointer at (x, y) in board pixels: the plain arrow over menus and pauses, the aiming pointer in play.
     void DrawCursor(Kit::Graphics* g, int x, int y);
     void DrawOverlayUI(Kit::Graphics* g);
+    // In level-shot mode, the thumbnail tool's turn after the board has drawn.
+    void TakeLevelShot(Kit::Graphics* g);
 
     // The menus' pause: the first hold pauses the board, the last release resumes it.
     void PauseBoard(int delta);

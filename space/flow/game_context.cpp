@@ -36,6 +36,8 @@ int gAbsoluteSpeed = 0;
 float gBlurMin = 1.0f;
 float gBlurFade = 30.0f;
 bool gSaveTrajectory = false;
+float gSaveTrajectoryRecInterval = 0.1f;
+std::string gSaveTrajectoryFile = "test.td";
 
 namespace {
 
@@ -44,8 +46,6 @@ int gInitialLives = 3;
 float gDifficultySpeed0 = 0.5f;
 float gDifficultySpeed1 = 0.75f;
 float gDifficultySpeed2 = 1.0f;
-float gSaveTrajectoryRecInterval = 0.1f;
-std::string gSaveTrajectoryFile = "test.td";
 float gGetReadyTime = 5.0f;
 float gGetReadyInterval = 0.65f;
 

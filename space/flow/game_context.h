@@ -102,6 +102,8 @@ extern int gAbsoluteSpeed;
 extern float gBlurMin;
 extern float gBlurFade;
 extern bool gSaveTrajectory;
+extern float gSaveTrajectoryRecInterval;  // seconds between path records
+extern std::string gSaveTrajectoryFile;    // path file in the write folder
 
 EGameState GetGameState();
 // Game ticks per 0.01 s of real time: AbsoluteSpeed / 100 when it is above 0, else 0.6 + 0.4 x Difficulty / 9.

@@ -19,6 +19,10 @@
 #include "space/flow/game_context.h"
 #include "space/flow/level_hooks.h"
 #include "space/flow/level_list.h"
+#include "space/flow/level_thumbnail.h"
+#include "space/flow/path_recorder.h"
+#include "space/flow/precache.h"
+#include "space/flow/random_objects.h"
 #include "space/flow/player_profile.h"
 #include "space/flow/head_tracker.h"
 #include "space/flow/hud.h"
@@ -76,6 +80,8 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     Game::RegisterTweaks();
     LevelList::RegisterTweaks();
     RegisterHudTweaks();
+    Precache::RegisterTweaks();
+    LevelShot::RegisterTweaks();
     // The level load reaches the entity factory, the drone and the level script through these; the objects
     // raise their script events the same way.
     Game::gLevelHooks.CreateEntities = &LevelLoader::CreateEntities;
@@ -86,6 +92,15 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;
     Game::gLevelHooks.ScriptEvent = &LevelScript::CallEvent;
     LevelObjects::SetEventHook(&LevelScript::CallEvent);
+    // Random decor, the path recorder and the thumbnail tool; what they load is loaded once per run.
+    Game::gLevelHooks.UpdateRandomObjects = [] { static_cast<void>(UpdateRandomObjects()); };
+    Game::gLevelHooks.PathRecorderStart = &PathRecorder::Start;
+    Game::gLevelHooks.PathRecorderTick = &PathRecorder::Tick;
+    Game::gLevelHooks.PathRecorderClose = &PathRecorder::Close;
+    Precache::gDone.store(false);
+    Tweak::gLevelShotMode = false;
+    UnloadRandomObjects();
+    LevelShot::ResetState();
 
     std::vector<std::string> commandLine{Platform::ProgramPath()};
     commandLine.insert(commandLine.end(), args.begin(), args.end());
@@ -163,6 +178,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         if (gObserver)
             gObserver->Ending(*app);
 
+        PathRecorder::Close();
         // 21. Caches of images, animations, particles and sound names.
         ClearImageCache();
         Animation::AniDefs.clear();

@@ -112,7 +112,7 @@ void UnloadLevel()
     gContext.BlurAmount = 0.0f;
     gPlayer = nullptr;
     gPlayerEntity = nullptr;
-    // The drone it followed is gone with the scene.
+    // The camera followed the drone the scene has just deleted.
     gCamera.Target = nullptr;
     gContext.GoalStar = nullptr;
     Particle::DeleteReleasedFrames();

@@ -19,6 +19,7 @@
 #include "framework/graphics/d3d_tester.h"
 #include "framework/graphics/font_data.h"
 #include "framework/graphics/image_font.h"
+#include "framework/imagelib/image_lib.h"
 #include "framework/imagelib/tga_crop.h"
 #include "space/flow/game_assets.h"
 #include "space/flow/level_load.h"
@@ -728,14 +729,17 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     // The level list: every level loads, and its title has a text.
     std::vector<std::string> levels = {"main_menu"};
     std::vector<std::string> listLevels;
+    std::vector<std::string> mappedLevels;  // the levels the minimap shows, each with its thumbnail
     if (c.RunLua("level_list.lua", "LevelList")) {
         LuaConfig cfg;
         if (cfg.Open("LevelList"))
             for (int i = 1; i <= cfg.GetLength(); ++i) {
                 std::string name = cfg.GetStringAt(i, "");
+                bool noMap = false;
                 if (name.empty()) {
                     cfg.OpenIndex(i);
                     name = cfg.GetString("Name", "");
+                    noMap = cfg.GetBool("NoMap", false);
                     cfg.Close();
                 }
                 if (name.empty()) {
@@ -748,6 +752,8 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
                 identifiers.insert("LEVEL_" + upper);
                 levels.push_back(Lower(name));
                 listLevels.push_back(Lower(name));
+                if (!noMap)
+                    mappedLevels.push_back(Lower(name));
             }
         cfg.Close();
     }
@@ -790,6 +796,25 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
         (Animation::AniDefs.at("bg/bg01").Size.Width != 800 || Animation::AniDefs.at("bg/bg01").Size.Height != 600))
         c.Problem("animation bg/bg01: not 800 x 600");
 
+    for (const std::string& level : mappedLevels) {
+        const std::string thumbnail = "levels/" + level + ".tga";
+        const std::unique_ptr<ImageLib::Image> picture = ImageLib::GetTGAImage(thumbnail);
+        if (!picture)
+            c.Problem("level " + level + ": no thumbnail " + thumbnail);
+        else if (picture->GetWidth() > 256 || picture->GetHeight() > 256)
+            c.Problem("level " + level + ": thumbnail " + thumbnail + " is larger than 256 x 256");
+    }
+    // The random decor's kinds name animations of the set.
+    if (c.RunLua("randomobjects.lua", nullptr)) {
+        LuaConfig cfg;
+        if (cfg.Open("RandomObjects"))
+            for (int i = 1; i <= cfg.GetLength(); ++i) {
+                if (cfg.OpenIndex(i))
+                    c.NeedAnimation(cfg.GetString("Animation", "no_data"), "randomobjects.lua");
+                cfg.Close();
+            }
+        cfg.Close();
+    }
     if (c.RunLua("common_ani.lua", nullptr)) {
         LuaConfig cfg;
         if (cfg.Open("CommonAnimations"))

@@ -48,6 +48,26 @@ TEST(GameRunThread, TheBuiltSetStartsOnTheMenuLevelWithoutAFailedCheck)
     for (const std::string& report : game.Reports())
         ADD_FAILURE() << report;
     EXPECT_TRUE(game.MessageBoxes().empty()) << game.MessageBoxes().front();
+    // The first load precached every file of sound/, particles/ and particles2/ (without a report, above);
+    // the reload found it done.
+    const std::string log = game.Log();
+    const fs::path stage = fs::path(KIT_BINARY_DIR) / "gamedata";
+    auto files = [&](const char* folder, const char* extension) {
+        int count = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(stage / folder))
+            count += entry.is_regular_file() && (!*extension || entry.path().extension() == extension) ? 1 : 0;
+        return std::to_string(count);
+    };
+    for (const std::string& line : {"(INFO) Precached " + files("sound", "") + " sounds\n",
+                                    "(INFO) Precached " + files("particles", ".lua") + " particles\n",
+                                    "(INFO) Precached " + files("particles2", ".lua") + " particles2\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    int precaching = 0;
+    for (size_t at = log.find("(INFO) Precaching...\n"); at != std::string::npos;
+         at = log.find("(INFO) Precaching...\n", at + 1))
+        ++precaching;
+    EXPECT_EQ(precaching, 2) << log;
+    EXPECT_EQ(log.find("(ERROR)"), std::string::npos) << log;
 }
 
 // Open files of this process whose path contains the text.

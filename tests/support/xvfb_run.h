@@ -24,6 +24,7 @@ inline bool OnPath(const std::string& program)
 inline bool XvfbInstalled() { return OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xauth"); }
 
 // Runs the test named by the filter in a child under the server; returns its exit code and its output.
+// The child runs that one test whatever share of the program's cases this process runs.
 // Without leak checks the child skips the leak scan at exit, which can fault while the X client's
 // threads are still alive.
 inline int RunSelfUnderXvfb(const std::filesystem::path& dir, const std::string& filter, std::string& output,
@@ -34,7 +35,7 @@ inline int RunSelfUnderXvfb(const std::filesystem::path& dir, const std::string&
     std::ofstream(dir / "lsan.supp") << "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n";
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string command = "xvfb-run -a -s '-screen 0 1024x768x24 -fbdir " + d +
-                          "' env SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions='" + d + "/lsan.supp" +
+                          "' env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions='" + d + "/lsan.supp" +
                           (leakChecks ? "" : ":detect_leaks=0") + "' KIT_XVFB_FBDIR='" +
                           d + "' '" + self + "' --gtest_filter=" + filter + " > '" + d + "/child.log' 2>&1";
     int rc = std::system(command.c_str());

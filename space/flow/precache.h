@@ -1,0 +1,27 @@
+// The one pass before the first level that loads every sound, both particle systems' definitions, the
+// random-object kinds and the animations every level shares, on the loader thread.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace Precache {
+
+// Set after a complete pass; a pass ended by the stop event leaves it clear.
+extern std::atomic<bool> gDone;
+// Tweak LazyLoad (group Debug): nothing is precached, each level loads what it uses.
+extern bool gLazyLoad;
+
+void RegisterTweaks();
+// Runs the pass unless it is done or turned off. Polls the stop event between items.
+void Run();
+// True while the stop event is clear; the animation preload's continue callback.
+bool ShouldContinue();
+// The stop event polled instead of the application's (tests); null goes back to the application's.
+void SetStopEvent(const std::atomic<bool>* event);
+// Runs common_ani.lua and returns the strings of CommonAnimations in order; empty when the file is missing,
+// does not run (reported) or defines no such table.
+std::vector<std::string> ReadCommonAnimations();
+
+}  // namespace Precache
