@@ -135,4 +135,26 @@ Sounds = {
   -- A speed strip fires the drone: a rising whoosh.
   { Name = "sound/speedup", Duration = 0.4, Freq = 260, FreqEnd = 1400, Noise = 0.45, Attack = 0.02, PeakDb = -5,
     Seed = 31 },
+  -- The drone's link: two soft hums while linked (loops; the game bends the second one's pitch with the
+  -- stretch), the click of attaching and the release's falling blip.
+  { Name = "sound/link_loop", Loop = true, Duration = 1.0, Freq = 110, FreqEnd = 220, Mix = 0.25, Wobble = 2,
+    PeakDb = -12 },
+  { Name = "sound/link_pitched_loop", Loop = true, Duration = 1.0, Freq = 330, FreqEnd = 495, Mix = 0.3, Wobble = 3,
+    PeakDb = -14 },
+  { Name = "sound/attach", Duration = 0.12, Freq = 600, FreqEnd = 1400, Wave = "triangle", Attack = 0.003,
+    PeakDb = -7 },
+  { Name = "sound/detach", Duration = 0.14, Freq = 1100, FreqEnd = 450, Wave = "triangle", Attack = 0.003,
+    PeakDb = -8 },
+  -- The magnet: its shimmering hum while active (a loop the game pitches up at the end) and its fading out.
+  { Name = "sound/magnet_background", Loop = true, Duration = 2.0, Freq = 180, FreqEnd = 270, Mix = 0.4, Wobble = 4,
+    PeakDb = -12 },
+  { Name = "sound/magnet_end", Duration = 0.5, Freq = 900, FreqEnd = 200, Wave = "triangle", Noise = 0.1,
+    Attack = 0.01, PeakDb = -6, Seed = 31 },
+  -- Pickups: the time bonus's ticking chime, and the health packs' warm rise (the big one longer and lower).
+  { Name = "sound/time_bonus", Duration = 0.4, Freq = 1200, FreqEnd = 2400, Wave = "triangle", Attack = 0.005,
+    PeakDb = -5 },
+  { Name = "sound/helthpack_big", Duration = 0.45, Freq = 300, FreqEnd = 900, Wave = "triangle", Attack = 0.02,
+    PeakDb = -5 },
+  { Name = "sound/helthpack_small", Duration = 0.3, Freq = 450, FreqEnd = 1100, Wave = "triangle", Attack = 0.015,
+    PeakDb = -6 },
 }

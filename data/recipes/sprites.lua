@@ -209,4 +209,25 @@ Sprites = {
   -- sparks that stream along push fields and speed strips (white: the game tints it).
   { Kind = "speed_arrow", Name = "speedup", Width = 48, Height = 48, Frames = 32, Color = { 0.35, 1.0, 0.55 } },
   { Kind = "particle", Name = "particles/flare_64", Format = "png", Width = 64, Height = 64, Shape = "flare" },
+  -- The drone's link: the chain's marks from small and hard (frame 0, the taut middle) to large and soft (its
+  -- ends), white for the game to tint; the target ring's marks on the linked point and on a possible target.
+  { Kind = "link_mark", Name = "drone_link", Width = 16, Height = 16, Frames = 8 },
+  { Kind = "dot", Name = "orbit_hint_sp", Format = "png", Width = 6, Height = 6, Color = { 0.45, 1.0, 0.75 } },
+  { Kind = "dot", Name = "orbit_hint_sp_pos", Format = "png", Width = 6, Height = 6, Color = { 1.0, 0.88, 0.4 } },
+  -- The magnet's aura around the drone while active (the game fades it at the end).
+  { Kind = "magnet_aura", Style = "active", Name = "magnet_active", Width = 320, Height = 320, Frames = 12,
+    Color = { 1.0, 0.5, 0.4 } },
+  -- The power-ups in their breathing rings, and the health packs.
+  { Kind = "pickup", Style = "magnet", Name = "magnet_standby", Width = 80, Height = 80, Frames = 10,
+    Color = { 1.0, 0.45, 0.4 } },
+  { Kind = "pickup", Style = "time", Name = "time_bonus", Width = 80, Height = 80, Frames = 12,
+    Color = { 1.0, 0.9, 0.35 } },
+  { Kind = "pickup", Style = "invisibility", Name = "invisibility", Width = 80, Height = 80, Frames = 12,
+    Color = { 0.75, 0.6, 1.0 } },
+  { Kind = "pickup", Style = "berserk", Name = "berserk", Width = 80, Height = 80, Frames = 10,
+    Color = { 1.0, 0.3, 0.25 } },
+  { Kind = "pickup", Style = "health_big", Name = "helthpack_big", Width = 64, Height = 64, Frames = 10,
+    Color = { 0.35, 1.0, 0.5 } },
+  { Kind = "pickup", Style = "health_small", Name = "helthpack_small", Width = 48, Height = 48, Frames = 10,
+    Color = { 0.45, 1.0, 0.6 } },
 }

@@ -1,9 +1,12 @@
 // The drone's component list and its interface slots, which mostly broadcast or ask one component.
 #include "space/objects/compound_player.h"
 
-#include "space/objects/player_components.h"
+#include "space/objects/movement_history.h"
+#include "space/objects/player_physics.h"
 #include "space/objects/player_core.h"
+#include "space/objects/player_links.h"
 #include "space/objects/player_looks.h"
+#include "space/objects/player_magnet.h"
 #include "space/objects/player_power_modes.h"
 
 Scene::CEntity* CCompoundPlayer::Create()

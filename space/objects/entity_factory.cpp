@@ -6,10 +6,12 @@
 
 #include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
+#include "space/objects/bonus.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
 #include "space/objects/goal.h"
+#include "space/objects/health_pack.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
@@ -30,18 +32,12 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 }
 
 // Stand-ins until their classes land.
-constexpr char kTimeBonus[] = "CBonus kind 1";
 constexpr char kCreeper[] = "CCreeper";
 constexpr char kPuzzle[] = "CPuzzle";
 constexpr char kSpaceButton[] = "CSpaceButton";
 constexpr char kDoorKey[] = "CDoorKey";
 constexpr char kMine[] = "CMine";
-constexpr char kBigHealth[] = "CHealth large";
-constexpr char kSmallHealth[] = "CHealth small";
 constexpr char kSentientCreeper[] = "CSentientCreeper";
-constexpr char kMagnetBonus[] = "CBonus kind 4";
-constexpr char kBerserkBonus[] = "CBonus kind 3";
-constexpr char kInvisibilityBonus[] = "CBonus kind 2";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
@@ -97,6 +93,7 @@ Scene::CEntity* CreateBumper(SLoadContext&)
 Scene::CEntity* CreateSmallBumper(SLoadContext&)
 {
     return CBumper::CreateSmall();
+}
 Scene::CEntity* CreatePushField(SLoadContext&)
 {
     return CPushField::Create();
@@ -105,11 +102,35 @@ Scene::CEntity* CreateSpeedup(SLoadContext&)
 {
     return CSpeedup::Create();
 }
+Scene::CEntity* CreateTimeBonus(SLoadContext&)
+{
+    return CBonus::CreateTimeBonus();
+}
+Scene::CEntity* CreateInvisibilityBonus(SLoadContext&)
+{
+    return CBonus::CreateInvisibilityBonus();
+}
+Scene::CEntity* CreateBerserkBonus(SLoadContext&)
+{
+    return CBonus::CreateBerserkBonus();
+}
+Scene::CEntity* CreateMagnetBonus(SLoadContext&)
+{
+    return CBonus::CreateMagnetBonus();
+}
+Scene::CEntity* CreateBigHealth(SLoadContext&)
+{
+    return CHealth::Create(true);
+}
+Scene::CEntity* CreateSmallHealth(SLoadContext&)
+{
+    return CHealth::Create(false);
+}
 
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
 const SFactoryRow kSphereRows[] = {
     {"sp_", CreateStickPoint},
-    {"bonus_time", CreatePlaceholder<kTimeBonus>},
+    {"bonus_time", CreateTimeBonus},
     {"bonus_", CreateStar},
     {"creeper_", CreatePlaceholder<kCreeper>},
     {"breakable_", CreateBreakable},
@@ -120,13 +141,13 @@ const SFactoryRow kSphereRows[] = {
     {"static_", CreateStaticObj},
     {"start_", CreatePlayerStart},
     {"mine_", CreatePlaceholder<kMine>},
-    {"big_health_", CreatePlaceholder<kBigHealth>},
-    {"small_health_", CreatePlaceholder<kSmallHealth>},
+    {"big_health_", CreateBigHealth},
+    {"small_health_", CreateSmallHealth},
     {"s_creep_", CreatePlaceholder<kSentientCreeper>},
-    {"magnet_", CreatePlaceholder<kMagnetBonus>},
-    {"berserk_", CreatePlaceholder<kBerserkBonus>},
+    {"magnet_", CreateMagnetBonus},
+    {"berserk_", CreateBerserkBonus},
     {"aligned_box_", CreateCube},
-    {"invisibility_", CreatePlaceholder<kInvisibilityBonus>},
+    {"invisibility_", CreateInvisibilityBonus},
     {"vibe_master_", CreatePlaceholder<kVibeMaster>},
     {"cube_breakable_", CreateCubeBreakable},
     {"z_band_", LoadBand},

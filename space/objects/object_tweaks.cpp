@@ -5,8 +5,11 @@
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
+#include "space/objects/health_pack.h"
 #include "space/objects/player_core.h"
+#include "space/objects/player_links.h"
 #include "space/objects/player_looks.h"
+#include "space/objects/player_magnet.h"
 #include "space/objects/player_physics.h"
 #include "space/objects/player_power_modes.h"
 #include "space/objects/player_start.h"
@@ -179,4 +182,7 @@ void RegisterObjectTweaks()
     RegisterFloat("CubeBreakableSpeedReduction", &gCubeBreakableSpeedReduction, "CubeBreakable");
     RegisterFloat("CubeBreakableSpeed", &gCubeBreakableSpeed, "CubeBreakable");
     RegisterPushTweaks();
+    RegisterLinkTweaks();
+    RegisterMagnetTweaks();
+    RegisterHealthTweaks();
 }

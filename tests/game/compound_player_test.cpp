@@ -10,9 +10,12 @@
 #include "space/objects/compound_player.h"
 #include "space/objects/debris.h"
 #include "space/objects/placeholder_object.h"
-#include "space/objects/player_components.h"
+#include "space/objects/movement_history.h"
+#include "space/objects/player_physics.h"
 #include "space/objects/player_core.h"
+#include "space/objects/player_links.h"
 #include "space/objects/player_looks.h"
+#include "space/objects/player_magnet.h"
 #include "space/objects/player_power_modes.h"
 #include "space/world/particle.h"
 #include "support/report_recorder.h"
@@ -103,8 +106,8 @@ TEST_F(CompoundPlayerTest, CreateBuildsTheTwelveComponentsInMessageOrder)
     auto* body = static_cast<Physics::SBody*>(drone->GetBody());
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetRadius(), 50.0f);
-    // The core's five, the orbit preview and the shield.
-    EXPECT_EQ(drone->GetAnimationCount(), 7);
+    // The core's five, the orbit preview, the shield, the link and ring carriers and the magnet's glow.
+    EXPECT_EQ(drone->GetAnimationCount(), 10);
 }
 
 TEST_F(CompoundPlayerTest, InterfaceSlotsReadOrBroadcast)

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "level_object_fixture.h"
+#include "space/objects/bonus.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
 #include "space/objects/goal.h"
+#include "space/objects/health_pack.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
@@ -51,6 +53,10 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CPushField";
     if (dynamic_cast<CSpeedup*>(entity))
         return "CSpeedup";
+    if (auto* bonus = dynamic_cast<CBonus*>(entity))
+        return "CBonus kind " + std::to_string(bonus->GetKind());
+    if (auto* health = dynamic_cast<CHealth*>(entity))
+        return health->GetName() == "helthpack_big" ? "CHealth large" : "CHealth small";
     if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
         return placeholder->GetClassName();
     return "?";
@@ -231,8 +237,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
 {
     CreateFrom("Spheres = { { Name = 'bonus_1' }, { Name = 'sp_1' }, { Name = 'start_1' }, { Name = 'static_1' },"
                " { Name = 'mine_1' }, { Name = 'breakable_1' }, { Name = 'bumper_1' }, { Name = 'bumper_small_1' },"
-               " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' }, { Name = 'push_field_1' } },"
-               " Lines = { { Name = 'speedup_1' } }");
+               " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' }, { Name = 'push_field_1' },"
+               " { Name = 'magnet_1' }, { Name = 'small_health_1' } }, Lines = { { Name = 'speedup_1' } }");
     WorldTest::ScopedImages images;
     CSymmetryAni* flash = CSymmetryAni::Create("flash", {0, 0}, 1.0f);
     std::map<std::string, Scene::CEntity*> made;
@@ -261,6 +267,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CCubeBreakable", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CPushField", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CSpeedup", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"CBonus kind 4", 0x12, {true, true, true, false, false, false, false, false, false, false, false, true}},
+        {"CHealth small", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(made.count(c.Class), 1u) << c.Class;

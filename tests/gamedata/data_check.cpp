@@ -60,7 +60,9 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "bumper_small", "cube", "cubics_destroy", "puzzle_complete",
                                "score_tick", "medal_gold", "medal_silver", "medal_bronze", "medal_void",
                                "checkbox_changing",
-                               "speedup"};
+                               "speedup",
+                               "attach", "detach", "link_loop", "link_pitched_loop", "magnet_background",
+                               "magnet_end", "time_bonus", "helthpack_big", "helthpack_small"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
@@ -71,7 +73,9 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "rock_destruction", "debris", "cubic_debris", "cubics_breakable", "bumper",
                                        "bumper_small", "cubics",
                                        "medal_gold", "medal_silver", "medal_bronze",
-                                       "speedup"};
+                                       "speedup",
+                                       "drone_link", "magnet_active", "magnet_standby", "time_bonus", "invisibility",
+                                       "berserk", "helthpack_big", "helthpack_small"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -82,7 +86,8 @@ const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shie
                                      "map_enemy", "pointer", "interlace", "mouse_down", "mouse_hold_down", "mouse_up",
                                      "medal_shadow",
                                      "question_mark_dialog_bg",
-                                     "particles/flare_64"};
+                                     "particles/flare_64",
+                                     "orbit_hint_sp", "orbit_hint_sp_pos"};
 // The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
 // for the first; each is "<folder>/<name>.lua" in the set.
 const std::pair<const char*, const char*> kCodeParticles[] = {

@@ -127,6 +127,25 @@ TEST_F(SceneEntities, ResetAllDropsPerTickObjectsThenResetsInOrder)
     EXPECT_EQ(CallLog(), (Strings{"reset a", "reset b", "b"}));
 }
 
+TEST_F(SceneEntities, AnEntityAddedDuringResetAllIsResetInTheSameWalk)
+{
+    // Enough entities that appending one reallocates the list the walk goes over.
+    std::vector<CProbe*> probes;
+    for (int i = 0; i < 8; ++i)
+        probes.push_back(Add("p" + std::to_string(i), {100.0f + 10.0f * static_cast<float>(i), 100}));
+    Scene::Ents.shrink_to_fit();
+    probes[0]->mOnReset = [] {
+        auto* added = new CProbe("added");
+        Scene::AddEntity(BBox(-1, -1, 1, 1), {50, 50}, added);
+    };
+    CallLog().clear();
+    Scene::ResetAll();
+    ASSERT_EQ(CallLog().size(), 9u);
+    EXPECT_EQ(CallLog().front(), "reset p0");
+    EXPECT_EQ(CallLog()[7], "reset p7");
+    EXPECT_EQ(CallLog().back(), "reset added");
+}
+
 TEST_F(SceneEntities, InitWithEntitiesLeftIsReportedAndKeepsThemFindable)
 {
     CProbe* a = Add("a", {100, 100});

@@ -83,6 +83,25 @@ void Normalise(std::vector<float>& samples, double peakDb)
         s *= gain;
 }
 
+// A loop: whole cycles of Freq mixed (Mix, 0..1) with whole cycles of FreqEnd under a swell of Wobble whole
+// cycles, both rounded to fit Duration. Its last sample is the silent start of the next cycle, so it joins
+// itself without a seam and both ends are silent.
+std::vector<float> MakeLoop(LuaConfig& cfg, double duration, double f0, double f1)
+{
+    const size_t n = static_cast<size_t>(duration * kRate);
+    const double seconds = static_cast<double>(n) / kRate;
+    const double k0 = std::max(1.0, std::round(f0 * seconds)), k1 = std::max(1.0, std::round(f1 * seconds));
+    const double wobble = std::round(cfg.GetFloat("Wobble", 2)), mix = cfg.GetFloat("Mix", 0.3f);
+    std::vector<float> samples(n + 1);
+    for (size_t i = 0; i <= n; ++i) {
+        const double u = static_cast<double>(i) / static_cast<double>(n);
+        const double swell = 0.8 + 0.2 * std::cos(kTwoPi * wobble * u);
+        samples[i] = static_cast<float>(((1.0 - mix) * std::sin(kTwoPi * k0 * u) + mix * std::sin(kTwoPi * k1 * u)) * swell);
+    }
+    Normalise(samples, cfg.GetFloat("PeakDb", -3.0f));
+    return samples;
+}
+
 // One effect: an oscillator sweeping from Freq to FreqEnd, mixed with noise, under an attack-decay
 // envelope whose ends are exactly zero, then a short fade so the first and last samples are silence.
 bool MakeSound(LuaConfig& cfg, const std::string& out)
@@ -99,6 +118,8 @@ bool MakeSound(LuaConfig& cfg, const std::string& out)
                      name.c_str());
         return false;
     }
+    if (cfg.GetBool("Loop", false))
+        return WriteFileIfChanged(out + "/" + name + ".wav", EncodeWav(MakeLoop(cfg, duration, f0, f1)));
     const size_t n = static_cast<size_t>(duration * kRate);
     std::vector<float> samples(n);
     SNoise hiss{static_cast<uint32_t>(cfg.GetInt("Seed", 7))};
