@@ -35,6 +35,17 @@ if(KIT_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# The sanitizer builds are for checking, and their compile time is most of a test run: a report needs
+# only the file and line of each frame (line tables, not full debug information), and the test programs'
+# own code (cases, fixtures, reference formulas) is compiled without optimisation.
+set(KIT_TEST_COMPILE_OPTIONS)
+if(KIT_IS_CLANG AND (KIT_SANITIZE OR KIT_TSAN))
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-gline-tables-only\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO
+      "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+  set(KIT_TEST_COMPILE_OPTIONS -O0)
+endif()
 
 # Sources of a folder: every .cpp/.c directly inside it.
 function(kit_glob_sources out dir)
@@ -139,6 +150,7 @@ function(kit_test_folder lib)
   endif()
   if(srcs)
     add_executable(test_${lib} ${srcs})
+    target_compile_options(test_${lib} PRIVATE ${KIT_TEST_COMPILE_OPTIONS})
     if(KIT_TSAN)
       if(NOT TARGET kit_thread_tests)
         add_custom_target(kit_thread_tests)
