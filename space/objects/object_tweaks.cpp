@@ -132,6 +132,8 @@ void RegisterLookTweaks()
     RegisterFloat("RageDotAppearTime", &gRageDotAppearTime, "RageDot");
     RegisterFloat("RageDotK", &gRageDotK, "RageDot");
     RegisterFloat("SpawnMulSpeed", &gSpawnMulSpeed, "RageDot");
+}
+
 // Push fields and speed strips.
 void RegisterPushTweaks()
 {

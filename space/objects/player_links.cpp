@@ -450,7 +450,7 @@ void CSticky::DrawChain(const Animation::SDrawContext& context)
         const float loose = 0.5f * e + 0.5f;
         const float taut = 0.1f * e + 0.9f * e * e;
         mark.Frame = std::min(static_cast<int>((loose + k * (taut - loose)) * static_cast<float>(frames)), frames - 1);
-        SColor::Lerp(SColor(look.DroneEnd), SColor(look.StickPointEnd), mark.Color,
+        SColor::Lerp(SColor(look.PlayerColor), SColor(look.StickPointColor), mark.Color,
                      total > 0.0f ? along / total : 0.0f);
         const int alpha = j <= kFadedMarks ? static_cast<int>(25.5f * static_cast<float>(j)) : 255;
         mark.Color.a = static_cast<uint8_t>(alpha == 0 ? 255 : alpha);

@@ -57,13 +57,6 @@ struct SLinkLoopTone {
 };
 std::optional<SLinkLoopTone> LinkLoopTone(float stretch);
 
-// PM_LinkLook's payload: the chain's colours (0xAARRGGBB), drone end first; the power modes recolour the
-// drone end.
-struct SLinkLookMsg {
-    uint32_t DroneEnd = 0;
-    uint32_t StickPointEnd = 0;
-};
-
 class CSticky : public CComponent<CCompoundEntity> {
 public:
     static constexpr int kFullStrength = 20; // ticks for the chain to grow or shrink completely

@@ -63,8 +63,8 @@ constexpr unsigned kHostileFlag = 0x4u;
 constexpr unsigned kInactiveFlag = 0x20u;
 constexpr int kPickupInvisibility = 2;
 constexpr int kPickupBerserk = 3;
-// The board's help entries are numbered until the question-mark texts are read by name.
-constexpr int kEnragedHelpEntry = 0;
+// The question-mark text that explains rage, shown the first time a player is enraged.
+constexpr char kEnragedHelpEntry[] = "Enraged";
 
 // The frame of a look's animation that faces the direction; 0 without frames.
 int FrameFacing(const Vector2& direction, int frameCount)

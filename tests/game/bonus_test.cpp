@@ -138,9 +138,10 @@ TEST_F(BonusTest, ThePowerUpsEffectAndTextComeFortyTicksAfterThePickup)
         const char* Text;
         int Message;
     };
-    const SCase cases[] = {{CBonus::CreateInvisibilityBonus, "$$BONUS_INVISIBILITY$$INVISIBILITY", PM_InvisibilityBonus},
-                           {CBonus::CreateBerserkBonus, "$$BONUS_BERSERK$$BERSERK", PM_BerserkBonus},
-                           {CBonus::CreateMagnetBonus, "$$BONUS_MAGNET$$MAGNET", PM_MagnetBonus}};
+    // Berserk last: a berserk drone pulls and takes no bonus.
+    const SCase cases[] = {{CBonus::CreateMagnetBonus, "$$BONUS_MAGNET$$MAGNET", PM_MagnetBonus},
+                           {CBonus::CreateInvisibilityBonus, "$$BONUS_INVISIBILITY$$INVISIBILITY", PM_InvisibilityBonus},
+                           {CBonus::CreateBerserkBonus, "$$BONUS_BERSERK$$BERSERK", PM_BerserkBonus}};
     // As in a level, the bonuses tick before the drone, which was made after them; each waits out of play
     // until its turn.
     std::vector<CBonus*> bonuses;

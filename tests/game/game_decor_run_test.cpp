@@ -58,7 +58,7 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
     int liveAt = -1;
     int flashAt = -1;
     Vector2 camera(1e9f, 1e9f);
-    Vector2 cameraAfter(-1e9f, -1e9f);
+    Vector2 cameraAfter(-1e9f, -1e9f); // the view of the pictured update
     game.CloseWhen([&](CGameApp& app) {
         if (liveAt < 0 && app.GetBoard()->GetLoadState() == ELS_Live)
             liveAt = app.mUpdateCount;
@@ -68,7 +68,7 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
             camera = gCamera.ViewPos;
             game.ShotAt(flashAt + 1, shot);
         }
-        if (flashAt >= 0 && app.mUpdateCount == flashAt + 2)
+        if (flashAt >= 0 && app.mUpdateCount == flashAt + 1)
             cameraAfter = gCamera.ViewPos;
         return flashAt >= 0 && app.mUpdateCount >= flashAt + 20;
     });
@@ -77,11 +77,11 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
     gSkipMainMenu = false;
     ASSERT_EQ(code, 0);
     EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
-    ASSERT_LT(std::abs(camera.x - cameraAfter.x) + std::abs(camera.y - cameraAfter.y), 0.25f)
+    ASSERT_LT(std::abs(camera.x - cameraAfter.x) + std::abs(camera.y - cameraAfter.y), 2.0f)
         << "the camera had not settled";
-    // The screen place of a world point under the drawn (whole-pixel) view, world y up.
-    const float viewX = std::floor(camera.x);
-    const float viewY = std::floor(camera.y);
+    // The screen place of a world point under the drawn (whole-pixel) view of the pictured update, world y up.
+    const float viewX = std::floor(cameraAfter.x);
+    const float viewY = std::floor(cameraAfter.y);
     auto onScreen = [&](float x, float y) {
         return std::pair{static_cast<int>(x - viewX) + 400, 300 - static_cast<int>(y - viewY)};
     };

@@ -965,9 +965,8 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     }
     for (const SLayoutNeeds& layout : kLayouts)
         c.Layout(layout);
-    c.Language(identifiers, formats, language);
     c.LuaTextIds(identifiers);
-    c.Language(identifiers, language);
+    c.Language(identifiers, formats, language);
     c.Fonts();
 
     c.Manifest();

@@ -229,6 +229,8 @@ void DrawShield(Canvas& c, float angle, SRgb color)
     c.NeonPolyline(arc, false, color, 2.4f, 4.0f, 0.75f);
     const std::vector<SPoint> middle(arc.begin() + kSteps / 3, arc.end() - kSteps / 3);
     c.NeonPolyline(middle, false, {1, 1, 1}, 1.2f, 2.0f, 0.5f);
+}
+
 // One arrow of a speed strip pointing at `angle` (radians clockwise on screen from +x): a double chevron with a
 // bright tip, light enough that the strip's tints (dim while recharging, a light running along it) show.
 void DrawSpeedArrow(Canvas& c, float angle, SRgb color)
