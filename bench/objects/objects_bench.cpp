@@ -2,7 +2,8 @@
 // 5 km of lines of every kind) in the whole game on the built data set, with the mouse held on the stick point
 // nearest the drone so the drone orbits it. Real time: the level's load, game ticks run without drawing (rate
 // and 99th percentile) and whole drawn 800x600 frames with the ticks they run. Budget: 100 ticks a second plus
-// 60 frames a second with room to spare. And the dressing of the stress level's lines (asteroids, wall pieces,
+// 60 frames a second with room to spare; the undrawn ticks again with the magnet active and the drone enraged.
+// And the dressing of the stress level's lines (asteroids, wall pieces,
 // flat tiles), the loader's BuildTerrain step, on its own.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,8 @@
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/lua_config.h"
+#include "space/objects/compound_entity.h"
+#include "space/objects/player_magnet.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/terrain.h"
 #include "space/world/animation.h"
@@ -151,6 +154,69 @@ void BM_StressTickUndrawn(benchmark::State& state)
     state.counters["max_tick_ms"] = ticks.back();
 }
 BENCHMARK(BM_StressTickUndrawn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// Keeps the drone powered up: the magnet asked active every second (a bonus while it runs is refused) and a
+// star's worth of rage every tenth of a second, enough to stay above the rage threshold.
+void PowerUp(int tick)
+{
+    if (!gPlayer)
+        return;
+    if (tick % 100 == 0)
+        gPlayer->OnMagnetBonus();
+    if (tick % 10 == 0)
+        gPlayer->OnStarCollected();
+}
+
+bool MagnetActive()
+{
+    auto* drone = dynamic_cast<CCompoundEntity*>(gPlayerEntity);
+    if (!drone)
+        return false;
+    for (const auto* component : drone->GetComponents())
+        if (const auto* magnet = dynamic_cast<const CMagnet*>(component))
+            return magnet->GetState() == CMagnet::eS_Active;
+    return false;
+}
+
+// The undrawn ticks again with the magnet active and the drone enraged (its rage dots, glow and the magnet's
+// catch circle over the stress level's stars).
+void BM_StressTickUndrawnPowered(benchmark::State& state)
+{
+    std::vector<double> ticks;
+    int enraged = 0;
+    int magnetActive = 0;
+    RunStressLevel([&](CGameApp&, CBoard& board) {
+        IGameRunObserver* observer = GetGameRunObserver();
+        SetGameRunObserver(nullptr);
+        int tick = 0;
+        for (auto _ : state) {
+            Aim(board);
+            PowerUp(tick++);
+            const Clock::time_point start = Clock::now();
+            board.Tick();
+            const double ms = MillisecondsSince(start);
+            ticks.push_back(ms);
+            state.SetIterationTime(ms / 1000.0);
+            if (gPlayer && gPlayer->GetPowerMode() == 1)
+                ++enraged;
+            if (MagnetActive())
+                ++magnetActive;
+        }
+        SetGameRunObserver(observer);
+        return true;
+    });
+    if (ticks.empty())
+        return;
+    double total = 0.0;
+    for (double ms : ticks)
+        total += ms;
+    std::sort(ticks.begin(), ticks.end());
+    state.counters["ticks_per_s"] = 1000.0 * static_cast<double>(ticks.size()) / total;
+    state.counters["p99_tick_ms"] = ticks[ticks.size() * 99 / 100];
+    state.counters["enraged_share"] = static_cast<double>(enraged) / static_cast<double>(ticks.size());
+    state.counters["magnet_share"] = static_cast<double>(magnetActive) / static_cast<double>(ticks.size());
+}
+BENCHMARK(BM_StressTickUndrawnPowered)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // Whole framework updates of the running game at 800x600: each draws a frame with the ticks due (and the
 // test run's world hash after each tick).
