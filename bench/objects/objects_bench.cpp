@@ -3,8 +3,8 @@
 // nearest the drone so the drone orbits it. Real time: the level's load, game ticks run without drawing (rate
 // and 99th percentile) and whole drawn 800x600 frames with the ticks they run. Budget: 100 ticks a second plus
 // 60 frames a second with room to spare; the undrawn ticks again with the magnet active and the drone enraged.
-// And the dressing of the stress level's lines (asteroids, wall pieces,
-// flat tiles), the loader's BuildTerrain step, on its own.
+// And the dressing of the stress level's lines (asteroids, wall pieces, flat tiles), the loader's BuildTerrain
+// step, on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
