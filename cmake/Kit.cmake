@@ -151,6 +151,9 @@ function(kit_test_folder lib)
   if(srcs)
     add_executable(test_${lib} ${srcs})
     target_compile_options(test_${lib} PRIVATE ${KIT_TEST_COMPILE_OPTIONS})
+    # GoogleTest's headers take most of a test file's compile time: parsed once per program.
+    target_precompile_headers(test_${lib} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional>
+      <map> <memory> <string> <vector>)
     if(KIT_TSAN)
       if(NOT TARGET kit_thread_tests)
         add_custom_target(kit_thread_tests)
