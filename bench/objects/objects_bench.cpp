@@ -170,12 +170,8 @@ void PowerUp(int tick)
 bool MagnetActive()
 {
     auto* drone = dynamic_cast<CCompoundEntity*>(gPlayerEntity);
-    if (!drone)
-        return false;
-    for (const auto* component : drone->GetComponents())
-        if (const auto* magnet = dynamic_cast<const CMagnet*>(component))
-            return magnet->GetState() == CMagnet::eS_Active;
-    return false;
+    const CMagnet* magnet = drone ? drone->FindComponent<CMagnet>() : nullptr;
+    return magnet && magnet->GetState() == CMagnet::eS_Active;
 }
 
 // The undrawn ticks again with the magnet active and the drone enraged (its rage dots, glow and the magnet's

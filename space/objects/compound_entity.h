@@ -152,6 +152,15 @@ template <class TOwner>
 class CCompoundObjectMixIn {
 public:
     const std::vector<CComponent<TOwner>*>& GetComponents() const { return mComponents; }
+    // The first component of type T, or null.
+    template <class T>
+    T* FindComponent() const
+    {
+        for (CComponent<TOwner>* component : mComponents)
+            if (auto* found = dynamic_cast<T*>(component))
+                return found;
+        return nullptr;
+    }
 
 protected:
     std::vector<CComponent<TOwner>*> mComponents;

@@ -234,10 +234,8 @@ int CRage::GetEnragedTicks() const
 
 bool CRage::BerserkRunning() const
 {
-    for (const auto* component : mOwner->GetComponents())
-        if (const auto* berserk = dynamic_cast<const CBerserk*>(component))
-            return berserk->IsBerserk();
-    return false;
+    const CBerserk* berserk = mOwner->FindComponent<CBerserk>();
+    return berserk && berserk->IsBerserk();
 }
 
 void CRage::OnMessage(int id, void* payload)

@@ -128,15 +128,6 @@ public:
     bool mOn = false;
 };
 
-template <class T>
-T* Find(CCompoundPlayer* drone)
-{
-    for (auto* component : drone->GetComponents())
-        if (auto* found = dynamic_cast<T*>(component))
-            return found;
-    return nullptr;
-}
-
 class DroneLooksTest : public LevelObjectFixture {
 protected:
     void SetUp() override
@@ -150,9 +141,9 @@ protected:
         GameState = EGS_Playing;
         mDrone = static_cast<CCompoundPlayer*>(CCompoundPlayer::Create());
         mDrone->Reset();
-        mGlow = Find<CRampGlow>(mDrone);
-        mCamera = Find<CCameraModifier>(mDrone);
-        mDots = Find<CPowerDots>(mDrone);
+        mGlow = mDrone->FindComponent<CRampGlow>();
+        mCamera = mDrone->FindComponent<CCameraModifier>();
+        mDots = mDrone->FindComponent<CPowerDots>();
     }
     void TearDown() override
     {

@@ -42,15 +42,6 @@ public:
     unsigned GetTypeFlags() const override { return 0x4u; }
 };
 
-template <class T>
-T* Find(CCompoundPlayer* drone)
-{
-    for (auto* component : drone->GetComponents())
-        if (auto* found = dynamic_cast<T*>(component))
-            return found;
-    return nullptr;
-}
-
 class PowerModesTest : public LevelObjectFixture {
 protected:
     void SetUp() override
@@ -70,9 +61,9 @@ protected:
         mDrone = static_cast<CCompoundPlayer*>(CCompoundPlayer::Create());
         mDrone->Reset();
         mSpy = mDrone->AddComponent(std::make_unique<CPowerSpy>(mDrone));
-        mRage = Find<CRage>(mDrone);
-        mBerserk = Find<CBerserk>(mDrone);
-        mInvisibility = Find<CInvisibility>(mDrone);
+        mRage = mDrone->FindComponent<CRage>();
+        mBerserk = mDrone->FindComponent<CBerserk>();
+        mInvisibility = mDrone->FindComponent<CInvisibility>();
         mSounds.clear();
     }
     void TearDown() override
@@ -143,7 +134,7 @@ protected:
 
 TEST_F(PowerModesTest, ShieldFlashesOnTheHitSideAndFadesOver33Ticks)
 {
-    auto* shield = Find<CShield>(mDrone);
+    auto* shield = mDrone->FindComponent<CShield>();
     EXPECT_FALSE(shield->GetInstance().Visible);
     // Hit from the right: the shield faces the wall, direction (1, 0), a quarter short of a full turn.
     Collide(Vector2(-1, 0));
