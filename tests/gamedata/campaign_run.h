@@ -115,7 +115,7 @@ public:
         });
         EXPECT_EQ(mGame.Run(args), 0);
         gSkipMainMenu = false;
-        gStartupLevel.clear();
+        LevelList::gStartupLevel.clear();
         gCurrentLevel = 0;
         run.Ticks = mGame.Ticks();
         run.Updates = mGame.Updates();

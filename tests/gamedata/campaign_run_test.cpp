@@ -89,7 +89,11 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
     const bool whole = LongRuns();
     const fs::path out = fs::path(KIT_BINARY_DIR) / "campaign_demos";
     fs::create_directories(out);
+    // KIT_CAMPAIGN_LEVEL=<name> flies that level alone.
+    const char* only = std::getenv("KIT_CAMPAIGN_LEVEL");
     for (const std::string& level : GameDataTest::kCampaign) {
+        if (only && *only && level != only)
+            continue;
         SCOPED_TRACE(level);
         CampaignGame recording(level);
         KitTest::ScriptedPilot pilot;
@@ -106,9 +110,11 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         recording.Game().SetUpdateLimit(kLevelUpdateLimit);
         const SCampaignRun run = recording.Run({"-record", "-demofile=" + demo.string()}, [&](CGameApp& app) {
             pilot.Step(app);
-            if (!startShot && Game::gContext.LevelName == level && GameState == EGS_WaitingForInput) {
+            // The start as the player sees it when the launcher turns (the logos are over by then).
+            if (!startShot && Game::gContext.LevelName == level && GameState == EGS_WaitingForInput &&
+                pilot.LaunchTicks() == 50) {
                 startShot = true;
-                recording.Game().ShotAt(app.mUpdateCount + 40, shots / (level + "_start.png"));
+                recording.Game().ShotAt(app.mUpdateCount + 1, shots / (level + "_start.png"));
             }
             if (!playShot && pilot.TicksFlown() >= kSegmentTicks - 50) {
                 playShot = true;
@@ -129,8 +135,13 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
             ADD_FAILURE() << report;
         const std::string log = recording.Game().Log();
         EXPECT_NE(log.find("Loading level '" + level + "'"), std::string::npos);
+        // No warning or error while the level runs (a machine without a joystick says so at start-up).
         for (const char* kind : {"(WARN)", "(ERROR)"})
-            EXPECT_EQ(log.find(kind), std::string::npos) << log.substr(log.find(kind), 200);
+            for (size_t at = log.find(kind); at != std::string::npos; at = log.find(kind, at + 1)) {
+                const std::string line = log.substr(at, log.find('\n', at) - at);
+                if (line != "(WARN) Joystick not found")
+                    ADD_FAILURE() << line;
+            }
         if (whole) {
             ASSERT_GE(run.EndedAt, 0) << "the pilot did not finish the level in " << run.Updates << " updates";
             EXPECT_EQ(run.End.Reason, static_cast<int>(EGER_Complete)) << run.End;

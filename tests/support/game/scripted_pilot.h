@@ -45,6 +45,8 @@ public:
     bool Finished() const { return mFinished; }
     // Game ticks the pilot has flown this level.
     int TicksFlown() const { return mTicksFlown; }
+    // Ticks the pilot has spent at the launcher.
+    int LaunchTicks() const { return mLaunchTicks; }
 
     // The finders for the goals built into the game: lit-able stars and the finish line.
     static void FindStars(std::vector<SPilotTarget>& targets);
