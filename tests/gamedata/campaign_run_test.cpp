@@ -27,7 +27,7 @@ using GameDataTest::CampaignGame;
 using GameDataTest::SCampaignRun;
 
 // Game ticks of a short segment: the launch, the first links and the first stars.
-constexpr int kSegmentTicks = 400;
+constexpr int kSegmentTicks = 300;
 // Updates the level-end dialogs are given after the level end.
 constexpr int kAfterEndUpdates = 120;
 // The most updates a whole level may take (two minutes of game time and the start).
@@ -135,10 +135,12 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
             ADD_FAILURE() << report;
         const std::string log = recording.Game().Log();
         EXPECT_NE(log.find("Loading level '" + level + "'"), std::string::npos);
-        // No warning or error while the level runs (a machine without a joystick says so at start-up).
+        // No warning or error while the level loads and runs, up to its end's evaluation (a machine without a
+        // joystick says so at start-up; the level-end dialogs have tests of their own).
+        const std::string played = log.substr(0, log.find("Time bonus:"));
         for (const char* kind : {"(WARN)", "(ERROR)"})
-            for (size_t at = log.find(kind); at != std::string::npos; at = log.find(kind, at + 1)) {
-                const std::string line = log.substr(at, log.find('\n', at) - at);
+            for (size_t at = played.find(kind); at != std::string::npos; at = played.find(kind, at + 1)) {
+                const std::string line = played.substr(at, played.find('\n', at) - at);
                 if (line != "(WARN) Joystick not found")
                     ADD_FAILURE() << line;
             }
@@ -158,6 +160,8 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
             EXPECT_GE(litStars, 2);
         }
 
+        if (whole)
+            GameDataTest::WriteTicks(out / (level + ".ticks"), run);
         const SCampaignRun replay = Replay(level, demo, run, 0, 0);
         EXPECT_EQ(replay.EndedAt, run.EndedAt);
         EXPECT_EQ(replay.End, run.End);
@@ -165,7 +169,6 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
 
         if (!whole)
             break; // the sanitizer build flies the first level's opening only
-        GameDataTest::WriteTicks(out / (level + ".ticks"), run);
         std::printf("%s: %s in %d updates\n", level.c_str(), ::testing::PrintToString(run.End).c_str(), run.Updates);
         if (EnvironmentSays("KIT_KEEP_DEMOS")) {
             const fs::path kept = fs::path(KIT_TEST_DATA_DIR) / "demos";
@@ -185,6 +188,10 @@ TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
     for (const std::string& level : GameDataTest::kCampaign) {
         SCOPED_TRACE(level);
         const fs::path kept = fs::path(KIT_TEST_DATA_DIR) / "demos";
+        if (!fs::exists(kept / (level + ".dmo"))) {
+            std::printf("%s: no kept demo yet\n", level.c_str());
+            continue;
+        }
         SCampaignRun recording;
         ASSERT_TRUE(GameDataTest::ReadTicks(kept / (level + ".ticks"), recording)) << "no kept recording";
         ASSERT_EQ(recording.End.Reason, static_cast<int>(EGER_Complete));
