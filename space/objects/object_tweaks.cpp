@@ -5,6 +5,7 @@
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
+#include "space/objects/door.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
@@ -187,4 +188,5 @@ void RegisterObjectTweaks()
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
+    RegisterDoorTweaks();
 }
