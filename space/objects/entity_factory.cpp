@@ -10,11 +10,13 @@
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
+#include "space/objects/door.h"
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
+#include "space/objects/space_button.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
 #include "space/objects/static_obj.h"
@@ -34,14 +36,11 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 // Stand-ins until their classes land.
 constexpr char kCreeper[] = "CCreeper";
 constexpr char kPuzzle[] = "CPuzzle";
-constexpr char kSpaceButton[] = "CSpaceButton";
-constexpr char kDoorKey[] = "CDoorKey";
 constexpr char kMine[] = "CMine";
 constexpr char kSentientCreeper[] = "CSentientCreeper";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
-constexpr char kDoor[] = "CDoor";
 constexpr char kStation[] = "CStoongerStation";
 
 // The goal makes and loads its own entity, which is not recorded by name.
@@ -118,6 +117,18 @@ Scene::CEntity* CreateMagnetBonus(SLoadContext&)
 {
     return CBonus::CreateMagnetBonus();
 }
+Scene::CEntity* CreateDoor(SLoadContext&)
+{
+    return CDoor::Create();
+}
+Scene::CEntity* CreateDoorKey(SLoadContext&)
+{
+    return CDoorKey::Create();
+}
+Scene::CEntity* CreateSpaceButton(SLoadContext&)
+{
+    return CSpaceButton::Create();
+}
 Scene::CEntity* CreateBigHealth(SLoadContext&)
 {
     return CHealth::Create(true);
@@ -136,8 +147,8 @@ const SFactoryRow kSphereRows[] = {
     {"breakable_", CreateBreakable},
     {"puzzle_", CreatePlaceholder<kPuzzle>},
     {"push_field_", CreatePushField},
-    {"button_", CreatePlaceholder<kSpaceButton>},
-    {"key_", CreatePlaceholder<kDoorKey>},
+    {"button_", CreateSpaceButton},
+    {"key_", CreateDoorKey},
     {"static_", CreateStaticObj},
     {"start_", CreatePlayerStart},
     {"mine_", CreatePlaceholder<kMine>},
@@ -159,7 +170,7 @@ const SFactoryRow kSphereRows[] = {
 };
 
 const SFactoryRow kLineRows[] = {
-    {"door_", CreatePlaceholder<kDoor>},
+    {"door_", CreateDoor},
     {"speedup_", CreateSpeedup},
     {"stoonger_", CreatePlaceholder<kStation>},
 };
