@@ -146,7 +146,11 @@ CDoor::CDoor() : Scene::CEntity(false)
     Animation::GetAniDef("door/door_top_open");
 }
 
-CDoor::~CDoor() = default;
+CDoor::~CDoor()
+{
+    // The press buzz loops: a door unloaded while pressed must not leave it playing.
+    Sound::FadeOut(mPressVoice, 0.1f);
+}
 
 Animation::SInstance* CDoor::GetAnimation(int index)
 {
