@@ -81,6 +81,18 @@ protected:
         mDrone->ResetPos(p);
         mDrone->GetBody()->SetVelocity(v);
     }
+    // Ends one case of a table: the door, its line and the keys go, the tail and the sounds start afresh.
+    void Unload(CDoor* door, const std::vector<CDoorKey*>& keys)
+    {
+        mDrone->GetTail()->Clear();
+        mSounds.clear();
+        for (CDoorKey* key : keys)
+            if (key)
+                Scene::DeleteLater(key);
+        Scene::DeleteLater(door);
+        Scene::FlushDeletes();
+        Physics::Lines.clear();
+    }
     float DroneRadius() const { return mDrone->GetBody()->GetRadius(); }
     Vector2 DroneVelocity() const { return mDrone->GetBody()->GetVelocity(); }
 
@@ -127,14 +139,8 @@ TEST_F(DoorTest, TheFirstFittingKeyInTailOrderOpensTheDoor)
         EXPECT_EQ(Played("key_start_door").size(), c.Used < 0 ? 0u : 1u);
         EXPECT_EQ(PlayerProfile::gUsers[0].OpenedDoor, c.Used >= 0);
 
-        mDrone->GetTail()->Clear();
-        mSounds.clear();
         PlayerProfile::gUsers[0].OpenedDoor = false;
-        for (CDoorKey* key : keys)
-            Scene::DeleteLater(key);
-        Scene::DeleteLater(door);
-        Scene::FlushDeletes();
-        Physics::Lines.clear();
+        Unload(door, keys);
     }
 }
 
@@ -179,12 +185,7 @@ TEST_F(DoorTest, TheKeyFliesIntoTheNearerPostAndVanishes)
         EXPECT_TRUE(door->IsClosed());
         EXPECT_EQ(door->GetAnimationCount(), CDoor::kParts);
 
-        mDrone->GetTail()->Clear();
-        mSounds.clear();
-        Scene::DeleteLater(key);
-        Scene::DeleteLater(door);
-        Scene::FlushDeletes();
-        Physics::Lines.clear();
+        Unload(door, {key});
     }
 }
 
@@ -302,9 +303,7 @@ TEST_F(DoorTest, ADroneCentreNearAPostGetsNoPushAndNoNan)
         if (c.A == c.B) {
             EXPECT_FALSE(door->IsPressed());
         }
-        Scene::DeleteLater(door);
-        Scene::FlushDeletes();
-        Physics::Lines.clear();
+        Unload(door, {});
     }
 }
 

@@ -33,16 +33,6 @@ protected:
         arc.mFade = 1;
         return arc;
     }
-    static bool Ticking(const Scene::IDynamic* object)
-    {
-        for (const Scene::SDynamicRef& ref : Scene::gDynamics.Live)
-            if (ref.Object == object)
-                return true;
-        for (const Scene::SDynamicRef& ref : Scene::gDynamics.PendingAdd)
-            if (ref.Object == object)
-                return true;
-        return false;
-    }
     static int LightPartsInScene()
     {
         int count = 0;
