@@ -13,7 +13,6 @@
 #include "space/world/light_parts.h"
 #include "space/world/obj_tree.h"
 #include "space/world/state_hash.h"
-#include "support/report_recorder.h"
 
 namespace {
 
@@ -194,7 +193,8 @@ TEST_F(DoorTest, APressPushesBackWithTheSquareOfThePenetrationAndTheArcsWrapTheD
     CDoor* door = LoadDoor();
     const float r = DroneRadius();
     ASSERT_GT(r, 10.0f);
-    // The push of one tick for a drone resting at depth pen into the barrier, at stiffness k.
+    // One tick of a drone resting at depth pen into the barrier, at stiffness k: the push is k pen^2 / 100000
+    // times the line between the tangent points (the middle stretch arc), turned to the drone's side.
     auto push = [&](float pen, float k) {
         gDoorK = k;
         PlaceDrone({0, r + 30});
@@ -204,7 +204,9 @@ TEST_F(DoorTest, APressPushesBackWithTheSquareOfThePenetrationAndTheArcsWrapTheD
         EXPECT_TRUE(door->IsPressed());
         door->Update();
         const Vector2 v = DroneVelocity();
+        const float spread = (door->GetStretchArc(1).mB - door->GetStretchArc(1).mA).Length();
         EXPECT_NEAR(v.x, 0.0f, 1e-3f) << "straight back between equal posts";
+        EXPECT_NEAR(v.y, k * pen * pen / 100000 * spread, 1e-4f * v.y) << pen;
         // Release: back on its side, moving away, clear of the barrier.
         PlaceDrone({0, r + 20}, {0, 10});
         door->Update();
@@ -213,10 +215,8 @@ TEST_F(DoorTest, APressPushesBackWithTheSquareOfThePenetrationAndTheArcsWrapTheD
     };
     const float shallow = push(4, 2.5f);
     EXPECT_GT(shallow, 0.0f);
-    const float deep = push(8, 2.5f);
-    // Pen doubled: four times the push, less the small change of the tangent points' spread.
-    EXPECT_NEAR(deep / shallow, 4.0f, 0.05f);
-    EXPECT_NEAR(push(8, 5.0f) / deep, 2.0f, 1e-3f);
+    EXPECT_GT(push(8, 2.5f), 4 * shallow) << "deeper, stiffer and the tangents spread wider";
+    EXPECT_NEAR(push(8, 5.0f) / push(8, 2.5f), 2.0f, 1e-3f);
     gDoorK = 2.5f;
 
     // The three stretch arcs run post, tangent, tangent, post, widened with the depth (at most 5 times).
@@ -232,7 +232,7 @@ TEST_F(DoorTest, APressPushesBackWithTheSquareOfThePenetrationAndTheArcsWrapTheD
     EXPECT_EQ(door->GetStretchArc(1).mB, door->GetStretchArc(2).mA);
     EXPECT_NEAR((door->GetStretchArc(1).mA - Vector2(0, -150)).Length(), r, 0.01f) << "on the drone's rim";
     EXPECT_NEAR((door->GetStretchArc(1).mB - Vector2(0, -150)).Length(), r, 0.01f);
-    EXPECT_EQ(Played("in_closed_door").size(), 4u);
+    EXPECT_EQ(Played("in_closed_door").size(), 5u);
     for (const Sound::SPlayRecord& play : Played("in_closed_door"))
         EXPECT_TRUE(play.Looping);
 }
@@ -273,9 +273,9 @@ TEST_F(DoorTest, ReleaseHintsAtMostOncePerFiveHundredTicksAndNeverAfterAKeyOpene
 
     // Without an active user the check reports and the hint is skipped; the door goes on.
     PlayerProfile::LastActive = -1;
-    KitTest::ReportRecorder reports;
+    TakeReports();
     pressAndRelease();
-    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"vp && vp->IsValid"});
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"vp && vp->IsValid"});
     EXPECT_EQ(Hints().size(), 2u);
     EXPECT_FALSE(door->IsPressed());
 }
