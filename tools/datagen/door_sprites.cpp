@@ -72,7 +72,8 @@ void DrawPostBottom(Canvas& c, bool glow)
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.34f;
     if (glow) {
-        c.AddSoftDisc(centre, r * 0.9f, kWhite, 0.8f);
+        // Small enough to fade out before the picture's corners.
+        c.AddSoftDisc(centre, r * 0.45f, kWhite, 0.8f);
         c.NeonPolyline(Ring(centre, r * 0.6f, 24), true, kWhite, 1.0f, 2.5f, 0.5f);
         return;
     }
@@ -153,7 +154,7 @@ void DrawKey(Canvas& c, bool multi, float t, SRgb color)
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.5f;
     const float pulse = 0.5f + 0.5f * std::sin(2 * kPi * t);
-    c.AddSoftDisc(centre, r * 0.8f, multi ? kWhite : color, 0.18f + 0.12f * pulse);
+    c.AddSoftDisc(centre, r * 0.45f, multi ? kWhite : color, 0.18f + 0.12f * pulse);
     // The bow: a ring on the left; the blade with two teeth to the right.
     const SPoint bow{centre.x - r * 0.32f, centre.y};
     const std::vector<SPoint> blade{{centre.x - r * 0.12f, centre.y - r * 0.08f},
