@@ -9,6 +9,7 @@
 #include "space/objects/bonus.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
+#include "space/objects/creeper.h"
 #include "space/objects/cube.h"
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
@@ -32,7 +33,6 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 }
 
 // Stand-ins until their classes land.
-constexpr char kCreeper[] = "CCreeper";
 constexpr char kPuzzle[] = "CPuzzle";
 constexpr char kSpaceButton[] = "CSpaceButton";
 constexpr char kDoorKey[] = "CDoorKey";
@@ -73,6 +73,10 @@ Scene::CEntity* CreateStaticObj(SLoadContext&)
 Scene::CEntity* CreatePlayerStart(SLoadContext&)
 {
     return CPlayerStart::Create();
+}
+Scene::CEntity* CreateCreeper(SLoadContext&)
+{
+    return CCreeper::Create();
 }
 Scene::CEntity* CreateBreakable(SLoadContext&)
 {
@@ -132,7 +136,7 @@ const SFactoryRow kSphereRows[] = {
     {"sp_", CreateStickPoint},
     {"bonus_time", CreateTimeBonus},
     {"bonus_", CreateStar},
-    {"creeper_", CreatePlaceholder<kCreeper>},
+    {"creeper_", CreateCreeper},
     {"breakable_", CreateBreakable},
     {"puzzle_", CreatePlaceholder<kPuzzle>},
     {"push_field_", CreatePushField},

@@ -4,6 +4,7 @@
 #include "space/foundation/tweak_value.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
+#include "space/objects/creeper.h"
 #include "space/objects/cube.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/player_core.h"
@@ -187,4 +188,5 @@ void RegisterObjectTweaks()
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
+    RegisterHostileTweaks();
 }
