@@ -13,6 +13,7 @@
 #include "space/objects/cube.h"
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
+#include "space/objects/mine.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
@@ -36,7 +37,6 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 constexpr char kPuzzle[] = "CPuzzle";
 constexpr char kSpaceButton[] = "CSpaceButton";
 constexpr char kDoorKey[] = "CDoorKey";
-constexpr char kMine[] = "CMine";
 constexpr char kSentientCreeper[] = "CSentientCreeper";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kQBonusMan[] = "CQBonusMan";
@@ -77,6 +77,10 @@ Scene::CEntity* CreatePlayerStart(SLoadContext&)
 Scene::CEntity* CreateCreeper(SLoadContext&)
 {
     return CCreeper::Create();
+}
+Scene::CEntity* CreateMine(SLoadContext&)
+{
+    return CMine::Create();
 }
 Scene::CEntity* CreateBreakable(SLoadContext&)
 {
@@ -144,7 +148,7 @@ const SFactoryRow kSphereRows[] = {
     {"key_", CreatePlaceholder<kDoorKey>},
     {"static_", CreateStaticObj},
     {"start_", CreatePlayerStart},
-    {"mine_", CreatePlaceholder<kMine>},
+    {"mine_", CreateMine},
     {"big_health_", CreateBigHealth},
     {"small_health_", CreateSmallHealth},
     {"s_creep_", CreatePlaceholder<kSentientCreeper>},

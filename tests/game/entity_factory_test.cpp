@@ -13,6 +13,7 @@
 #include "space/objects/cube.h"
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
+#include "space/objects/mine.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
@@ -44,6 +45,8 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CBreakable";
     if (dynamic_cast<CCreeper*>(entity))
         return "CCreeper";
+    if (dynamic_cast<CMine*>(entity))
+        return "CMine";
     if (dynamic_cast<CCube*>(entity))
         return "CCube";
     if (dynamic_cast<CCubeBreakable*>(entity))
@@ -262,7 +265,7 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CPlayerStart", 0x10, {false, false, false, false, false, true, false, false, false, false, false, false}},
         {"CStaticObj", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
         {"CSymmetryAni", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
-        {"CMine", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
+        {"CMine", 0x214, {false, false, false, false, false, false, false, false, false, true, false, true}},
         {"CBreakable", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CBumper large", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CBumper small", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
