@@ -17,6 +17,7 @@
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
+#include "space/objects/sentient_creeper.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
 #include "space/objects/static_obj.h"
@@ -37,7 +38,6 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 constexpr char kPuzzle[] = "CPuzzle";
 constexpr char kSpaceButton[] = "CSpaceButton";
 constexpr char kDoorKey[] = "CDoorKey";
-constexpr char kSentientCreeper[] = "CSentientCreeper";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
@@ -77,6 +77,10 @@ Scene::CEntity* CreatePlayerStart(SLoadContext&)
 Scene::CEntity* CreateCreeper(SLoadContext&)
 {
     return CCreeper::Create();
+}
+Scene::CEntity* CreateSentientCreeper(SLoadContext&)
+{
+    return CSentientCreeper::Create();
 }
 Scene::CEntity* CreateMine(SLoadContext&)
 {
@@ -151,7 +155,7 @@ const SFactoryRow kSphereRows[] = {
     {"mine_", CreateMine},
     {"big_health_", CreateBigHealth},
     {"small_health_", CreateSmallHealth},
-    {"s_creep_", CreatePlaceholder<kSentientCreeper>},
+    {"s_creep_", CreateSentientCreeper},
     {"magnet_", CreateMagnetBonus},
     {"berserk_", CreateBerserkBonus},
     {"aligned_box_", CreateCube},

@@ -17,6 +17,7 @@
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
+#include "space/objects/sentient_creeper.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
@@ -45,6 +46,8 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CBreakable";
     if (dynamic_cast<CCreeper*>(entity))
         return "CCreeper";
+    if (dynamic_cast<CSentientCreeper*>(entity))
+        return "CSentientCreeper";
     if (dynamic_cast<CMine*>(entity))
         return "CMine";
     if (dynamic_cast<CCube*>(entity))
@@ -244,7 +247,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
     CreateFrom("Spheres = { { Name = 'bonus_1' }, { Name = 'sp_1' }, { Name = 'start_1' }, { Name = 'static_1' },"
                " { Name = 'mine_1' }, { Name = 'breakable_1' }, { Name = 'bumper_1' }, { Name = 'bumper_small_1' },"
                " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' }, { Name = 'push_field_1' },"
-               " { Name = 'magnet_1' }, { Name = 'small_health_1' }, { Name = 'creeper_1' } }, Lines = { { Name = 'speedup_1' } }");
+               " { Name = 'magnet_1' }, { Name = 'small_health_1' }, { Name = 'creeper_1' },"
+               " { Name = 's_creep_1' } }, Lines = { { Name = 'speedup_1' } }");
     WorldTest::ScopedImages images;
     CSymmetryAni* flash = CSymmetryAni::Create("flash", {0, 0}, 1.0f);
     std::map<std::string, Scene::CEntity*> made;
@@ -276,6 +280,7 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CBonus kind 4", 0x12, {true, true, true, false, false, false, false, false, false, false, false, true}},
         {"CHealth small", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CCreeper", 0x14, {false, false, false, false, false, false, false, false, true, true, false, true}},
+        {"CSentientCreeper", 0x14, {false, false, false, false, false, false, false, false, true, true, false, true}},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(made.count(c.Class), 1u) << c.Class;
