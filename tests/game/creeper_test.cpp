@@ -70,7 +70,7 @@ TEST_F(CreeperTest, ATouchHurtsTheDroneAtMostOnceInFiftyTicksButPushesItAwayEver
         // The touches come 30 ticks apart: the third is past the cool-down of the first.
         GameTick(30);
     }
-    EXPECT_EQ(mDrone->mDamage, (std::vector<int>{25, 25}));
+    EXPECT_EQ(mDrone->mDamageTaken, (std::vector<int>{25, 25}));
     int knocks = 0;
     for (const Sound::SPlayRecord& record : mSounds)
         if (record.Name.rfind("creeper_coll", 0) == 0) {
@@ -92,7 +92,7 @@ TEST_F(CreeperTest, ATouchHurtsTheDroneAtMostOnceInFiftyTicksButPushesItAwayEver
     contacts.Contacts[0] = {mDrone, {60, 0}, {1, 0}};
     mDrone->ResetPos({130, 0});
     creeper->OnContact(contacts);
-    EXPECT_EQ(mDrone->mDamage.size(), 2u);
+    EXPECT_EQ(mDrone->mDamageTaken.size(), 2u);
     EXPECT_EQ(mDrone->mBody->GetVelocity(), Vector2(-50, 0));
 }
 
@@ -190,7 +190,7 @@ TEST_F(CreeperTest, APoweredDroneOrAStrongDamageDealerDestroysACreeperForTheDron
                 EXPECT_FLOAT_EQ(mDrone->mBody->GetVelocity().x, 40.0f);
                 ASSERT_EQ(mDrone->mCollisions.size(), 1u);
                 EXPECT_FALSE(mDrone->mCollisions[0].Hard);
-                EXPECT_TRUE(mDrone->mDamage.empty());
+                EXPECT_TRUE(mDrone->mDamageTaken.empty());
             }
             // Dead, it leaves the per-tick set at its next tick.
             GameTick();
@@ -217,7 +217,7 @@ TEST_F(CreeperTest, WhileTheLevelFinishesCreepersStopIgnoreOthersAndOnlyAWonLeve
     mDrone->ResetPos(creeper->GetPos() + Vector2(-110, 0));
     Touch(creeper, mDrone);
     EXPECT_FALSE(creeper->IsDead());
-    EXPECT_TRUE(mDrone->mDamage.empty());
+    EXPECT_TRUE(mDrone->mDamageTaken.empty());
     EXPECT_TRUE(mDrone->mCollisions.empty());
 
     GameEndReason = EGER_Complete;
@@ -242,7 +242,7 @@ TEST_F(CreeperTest, ADroneOnTheCreepersCentreIsReportedAndNotPushed)
     Touch(creeper, mDrone);
     EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"l > 1.0f/1024"});
     EXPECT_EQ(mDrone->mBody->GetVelocity(), Vector2(30, 0));
-    EXPECT_EQ(mDrone->mDamage, std::vector<int>{25});
+    EXPECT_EQ(mDrone->mDamageTaken, std::vector<int>{25});
     EXPECT_EQ(creeper->GetHitTimer(), 100);
 }
 

@@ -26,7 +26,7 @@ public:
         Vector2 Normal;
         bool Hard = false;
     };
-    void Damage(int amount) override { mDamage.push_back(amount); }
+    void Damage(int amount) override { mDamageTaken.push_back(amount); }
     int GetHealth() override { return mHealth; }
     bool IsInvisible() override { return mInvisible; }
     void OnCollision(Vector2 point, Vector2 normal, bool hard) override { mCollisions.push_back({point, normal, hard}); }
@@ -42,7 +42,7 @@ public:
         return scored ? 1000 : 0;
     }
 
-    std::vector<int> mDamage;
+    std::vector<int> mDamageTaken;
     std::vector<SCollision> mCollisions;
     std::vector<bool> mCreeperKills;
     std::vector<bool> mMineKills;

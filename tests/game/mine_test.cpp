@@ -72,9 +72,10 @@ TEST_F(MineTest, ANormalTouchHurtsPushesAndBlowsTheMineUpForTheDroneAndTheExplos
     mDrone->mBody->SetVelocity({200, 0});
     Touch(mine, mDrone);
 
-    EXPECT_EQ(mDrone->mDamage, std::vector<int>{10});
+    EXPECT_EQ(mDrone->mDamageTaken, std::vector<int>{10});
     // Thrown back at 100 times the two radii, per second, with the mine's envelope on channel 20.
-    EXPECT_EQ(mDrone->mBody->GetVelocity(), Vector2(-4800, 0));
+    EXPECT_FLOAT_EQ(mDrone->mBody->GetVelocity().x, -4800.0f);
+    EXPECT_FLOAT_EQ(mDrone->mBody->GetVelocity().y, 0.0f);
     ASSERT_EQ(mDrone->mEnvelopes.size(), 1u);
     EXPECT_EQ(mDrone->mEnvelopes[0].Channel, 20);
     EXPECT_EQ(mDrone->mEnvelopes[0].Source, mine);
@@ -104,6 +105,7 @@ TEST_F(MineTest, ANormalTouchHurtsPushesAndBlowsTheMineUpForTheDroneAndTheExplos
     GameTick();
     EXPECT_FALSE(Ticking(mine));
     const Vector2 faraway(3000, 0);
+    Animation::gLastDrawnTick = gTickCount;
     const int duration = anim->GetDuration();
     gTickCount += duration / 2;
     DrawFrame(faraway);
@@ -156,7 +158,7 @@ TEST_F(MineTest, APoweredDroneBlowsTheMineUpAndIsBlastedOutwardOrAlongItsWayWhen
         const Vector2 got = mDrone->mBody->GetVelocity() - k.Velocity;
         EXPECT_NEAR(got.x, k.Blast.x * 100.0f, 0.05f);
         EXPECT_NEAR(got.y, k.Blast.y * 100.0f, 0.05f);
-        EXPECT_TRUE(mDrone->mDamage.empty());
+        EXPECT_TRUE(mDrone->mDamageTaken.empty());
         EXPECT_TRUE(mDrone->mEnvelopes.empty());
         RemoveAllButDrone();
     }

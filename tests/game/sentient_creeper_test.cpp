@@ -79,7 +79,7 @@ TEST_F(SentientCreeperTest, ItHuntsTheDroneFleesAfterHittingItAndFliesOffWhenThe
     // Hit, it runs away for as long as its frames run fast.
     mDrone->ResetPos(creeper->GetPos() + Vector2(-110, 0));
     Touch(creeper, mDrone);
-    EXPECT_EQ(mDrone->mDamage, std::vector<int>{25});
+    EXPECT_EQ(mDrone->mDamageTaken, std::vector<int>{25});
     EXPECT_EQ(creeper->GetHitTimer(), 100);
     mDrone->ResetPos({0, 0});
     mDrone->mBody->SetVelocity({0, 0});
