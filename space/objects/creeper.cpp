@@ -9,7 +9,6 @@
 #include "space/flow/ui_mediator.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
-#include "space/foundation/tweak_value.h"
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
@@ -30,7 +29,6 @@ float gExplosionExpandK = 2.0f;
 namespace {
 constexpr int kDebrisPieces = 3;
 constexpr float kDebrisSpeed = 300.0f; // world units per second
-constexpr int kCreeperLayer = 690;
 // A knocked creeper's frames run fast for this many ticks.
 constexpr int kHitTicks = 100;
 // Ticks a creeper shows each frame; while hit, one.
@@ -39,26 +37,7 @@ constexpr int kTicksPerFrame = 5;
 constexpr float kTicksPerSecond = 100.0f;
 // The drone bounces off at this many times the way from the hostile's centre to the contact, per second.
 constexpr float kPushFactor = 100.0f;
-
-template <class T>
-void Register(const char* key, T* variable, const char* group)
-{
-    RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry())->Group = group;
-}
 } // namespace
-
-void RegisterHostileTweaks()
-{
-    Register("CreeperR", &gCreeperR, "Collision");
-    Register("CreeperSpeed", &gCreeperSpeed, "Creeper");
-    Register("CreeperRestitution", &gCreeperRestitution, "Creeper");
-    Register("CreeperDamage", &gCreeperDamage, "Creeper");
-    Register("MineR", &gMineR, "Mine");
-    Register("MineDamage", &gMineDamage, "Mine");
-    Register("MinePushSpeed", &gMinePushSpeed, "Mine");
-    Register("MineExplosionForce", &gMineExplosionForce, "");
-    Register("ExplosionExpandK", &gExplosionExpandK, "");
-}
 
 // ---- the base --------------------------------------------------------------------------------------------
 
@@ -267,7 +246,7 @@ CCreeper::CCreeper() : CHostile(gCreeperR, gCreeperRestitution), mOrbitRadius(gC
 {
     Animation::GetAniDef("creeper_debris");
     mAnim->SetAnimation("creeper");
-    mAnim->SetLayer(kCreeperLayer);
+    mAnim->SetLayer(kLayer);
     mAnim->SetUpdateCallback(static_cast<CHostile*>(this), WakeWhenDrawn);
 }
 

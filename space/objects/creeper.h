@@ -20,9 +20,6 @@ extern float gMinePushSpeed;
 extern float gMineExplosionForce;
 extern float gExplosionExpandK;
 
-// Registers the enemies' tweaks with their current values as defaults.
-void RegisterHostileTweaks();
-
 class CHostile : public Scene::CEntity, public Physics::IBodyListener, public IDamageDealer {
 public:
     // Ticks during which a hostile that hurt the drone neither hurts it again nor goes to sleep.
@@ -31,6 +28,8 @@ public:
     static constexpr float kSleepDistance = 800.0f;
     // A dealer doing more damage than this destroys a hostile it touches.
     static constexpr int kStrongDamage = 200;
+    // Draw layer of every enemy.
+    static constexpr int kLayer = 690;
 
     CHostile(float radius, float restitution);
     ~CHostile() override;

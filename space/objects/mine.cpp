@@ -10,7 +10,6 @@
 #include "space/world/sound.h"
 
 namespace {
-constexpr int kMineLayer = 690;
 // Ticks the arming ramp shows each of its frames.
 constexpr int kTicksPerFrame = 4;
 // Speed-envelope channel of the mine's push.
@@ -29,7 +28,7 @@ CMine::CMine() : CHostile(gMineR, 1.0f)
     Animation::GetAniDef("mine_standby");
     Animation::GetAniDef("mine_debris");
     Animation::GetAniDef("stoonger_destroy");
-    mAnim->SetLayer(kMineLayer);
+    mAnim->SetLayer(kLayer);
     mAnim->SetAnimation("mine_standby");
     mAnim->SetUpdateCallback(this, WakeWhileAlive);
 }
@@ -45,7 +44,7 @@ void CMine::Reset()
 {
     CHostile::Reset();
     ResetPos(mHome);
-    mAnim->SetLayer(kMineLayer);
+    mAnim->SetLayer(kLayer);
     mAnim->SetAnimation("mine_standby");
     // An explosion cut short by the restart must not hide the mine later.
     mAnim->SetFinishCallback(nullptr, nullptr);

@@ -149,6 +149,20 @@ void RegisterPushTweaks()
     RegisterFloat("SpeedupSize", &gSpeedupSize, "Speedup");
     RegisterTweak("DebugSpeedup", Tweak::CreateTweakValue(&gDebugSpeedup), TweakRegistry())->Group = "Speedup";
 }
+
+// The enemies.
+void RegisterHostileTweaks()
+{
+    RegisterFloat("CreeperR", &gCreeperR, "Collision");
+    RegisterFloat("CreeperSpeed", &gCreeperSpeed, "Creeper");
+    RegisterFloat("CreeperRestitution", &gCreeperRestitution, "Creeper");
+    RegisterTweak("CreeperDamage", Tweak::CreateTweakValue(&gCreeperDamage), TweakRegistry())->Group = "Creeper";
+    RegisterFloat("MineR", &gMineR, "Mine");
+    RegisterTweak("MineDamage", Tweak::CreateTweakValue(&gMineDamage), TweakRegistry())->Group = "Mine";
+    RegisterFloat("MinePushSpeed", &gMinePushSpeed, "Mine");
+    RegisterFloat("MineExplosionForce", &gMineExplosionForce, "");
+    RegisterFloat("ExplosionExpandK", &gExplosionExpandK, "");
+}
 } // namespace
 
 void RegisterObjectTweaks()

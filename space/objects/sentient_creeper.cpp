@@ -29,7 +29,6 @@ constexpr float kMinHeading = 0.0064102565f;
 constexpr float kPushSpeed = 1000.0f;
 // An invisible drone's touch sends it off at this speed (world units per second).
 constexpr float kFlyOffSpeed = 100.0f;
-constexpr int kCreeperLayer = 690;
 } // namespace
 
 CSentientCreeper* CSentientCreeper::Create()
@@ -41,7 +40,7 @@ CSentientCreeper::CSentientCreeper() : CHostile(gCreeperR, gCreeperRestitution)
 {
     Animation::GetAniDef("creeper_debris");
     mAnim->SetAnimation("creeper");
-    mAnim->SetLayer(kCreeperLayer);
+    mAnim->SetLayer(kLayer);
     mAnim->SetUpdateCallback(static_cast<CHostile*>(this), WakeWhenDrawn);
 }
 

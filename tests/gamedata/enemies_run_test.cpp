@@ -113,12 +113,13 @@ TEST(EnemiesRun, TheEnemiesPlayTheirPartsAndABerserkDroneDestroysTheStillCreeper
     EXPECT_EQ(stillPos, still);
     EXPECT_LT((hunterAt - Vector2(0, 140)).Length(), (hunterFrom - Vector2(0, 140)).Length() - 20.0f);
     ASSERT_GE(killedAt, 0) << "the berserk drone never destroyed the still creeper";
-    EXPECT_EQ(stats.Creepers, 1);
+    // The berserk dash may take another enemy on the way.
+    EXPECT_GE(stats.Creepers, 1);
     EXPECT_GE(stats.Score, 2000);
     int deaths = 0;
     for (const Sound::SPlayRecord& sound : game.Sounds())
         deaths += sound.Name == "creeper_death";
-    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(deaths, stats.Creepers);
 }
 
 } // namespace
