@@ -1,7 +1,7 @@
 // The enemies test level in the running program on the built data set: every enemy loads and counts for the
 // creepers goal, the creepers circle and stay, the mine beside a creeper arms while the one beside a mine does
 // not, the sentient creeper closes in on the drone, the level looks as a player should see it, and a berserk
-// drone launched at the still creeper destroys it for 2000 points.
+// drone launched at the circling creeper destroys it for 2000 points.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,7 +32,7 @@ T* At(const Vector2& home)
     return nullptr;
 }
 
-TEST(EnemiesRun, TheEnemiesPlayTheirPartsAndABerserkDroneDestroysTheStillCreeper)
+TEST(EnemiesRun, TheEnemiesPlayTheirPartsAndABerserkDroneDestroysTheCirclingCreeper)
 {
     KitTest::GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
@@ -82,15 +82,16 @@ TEST(EnemiesRun, TheEnemiesPlayTheirPartsAndABerserkDroneDestroysTheStillCreeper
             hunterAt = At<CSentientCreeper>(hunter)->GetPos();
             gPlayer->OnBerserkBonus();
         }
-        // Then aim at the still creeper, press and let go to launch, and keep steering at it.
+        // Then aim at the circling creeper's home (on its rim wherever it is), press and let go to launch, and
+        // keep steering at it: away from the mines.
         if (looked) {
-            GameDataTest::AimAt(*board, still);
+            GameDataTest::AimAt(*board, circling);
             if (t >= 70 && t < 90)
                 board->SetFireHeld();
             else
                 board->ClearFireHeld();
         }
-        if (killedAt < 0 && At<CCreeper>(still)->IsDead()) {
+        if (killedAt < 0 && At<CCreeper>(circling)->IsDead()) {
             killedAt = t;
             stats = *gPlayer->GetScore();
         }
@@ -112,7 +113,7 @@ TEST(EnemiesRun, TheEnemiesPlayTheirPartsAndABerserkDroneDestroysTheStillCreeper
     EXPECT_NEAR(circleRadius, 100.0f, 0.5f);
     EXPECT_EQ(stillPos, still);
     EXPECT_LT((hunterAt - Vector2(0, 140)).Length(), (hunterFrom - Vector2(0, 140)).Length() - 20.0f);
-    ASSERT_GE(killedAt, 0) << "the berserk drone never destroyed the still creeper";
+    ASSERT_GE(killedAt, 0) << "the berserk drone never destroyed the circling creeper";
     // The berserk dash may take another enemy on the way.
     EXPECT_GE(stats.Creepers, 1);
     EXPECT_GE(stats.Score, 2000);
