@@ -8,6 +8,7 @@
 namespace {
 
 using namespace HostileTest;
+using LevelObjectTest::FramesWith;
 
 class CreeperTest : public HostileFixture {};
 
@@ -147,6 +148,7 @@ TEST_F(CreeperTest, APoweredDroneOrAStrongDamageDealerDestroysACreeperForTheDron
         mDrone->mPowerMode = c.PowerMode;
         mDrone->mCreeperKills.clear();
         mDrone->mCollisions.clear();
+        mDrone->mDamageTaken.clear();
         mHud.mStatus.clear();
         mSounds.clear();
         CCreeper* creeper = Add<CCreeper>({110, 0}, ", Radius = 0");
@@ -236,11 +238,10 @@ TEST_F(CreeperTest, WhileTheLevelFinishesCreepersStopIgnoreOthersAndOnlyAWonLeve
 
 TEST_F(CreeperTest, ADroneOnTheCreepersCentreIsReportedAndNotPushed)
 {
-    KitTest::ReportRecorder reports;
     CCreeper* creeper = Add<CCreeper>({0, 0}, ", Radius = 0");
     mDrone->mBody->SetVelocity({30, 0});
     Touch(creeper, mDrone);
-    EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"l > 1.0f/1024"});
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"l > 1.0f/1024"});
     EXPECT_EQ(mDrone->mBody->GetVelocity(), Vector2(30, 0));
     EXPECT_EQ(mDrone->mDamageTaken, std::vector<int>{25});
     EXPECT_EQ(creeper->GetHitTimer(), 100);

@@ -14,7 +14,6 @@
 #include "space/objects/creeper.h"
 #include "space/objects/debris.h"
 #include "space/world/obj_tree.h"
-#include "support/report_recorder.h"
 
 namespace HostileTest {
 
@@ -26,6 +25,8 @@ public:
         Vector2 Normal;
         bool Hard = false;
     };
+    // What the real drone reports once it is set up.
+    unsigned GetTypeFlags() const override { return ETF_Player | ETF_Entity; }
     void Damage(int amount) override { mDamageTaken.push_back(amount); }
     int GetHealth() override { return mHealth; }
     bool IsInvisible() override { return mInvisible; }

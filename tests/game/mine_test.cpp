@@ -10,6 +10,7 @@
 namespace {
 
 using namespace HostileTest;
+using LevelObjectTest::FramesWith;
 
 class MineTest : public HostileFixture {};
 

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace HostileTest;
+using LevelObjectTest::FramesWith;
 
 class SentientCreeperTest : public HostileFixture {
 protected:
@@ -157,12 +158,11 @@ TEST_F(SentientCreeperTest, RunningIntoAMineDestroysBothForNobodyAndAFakeMineIsR
     EXPECT_EQ(rocket->mDestroyed, std::vector<Scene::CEntity*>{creeper});
     RemoveAllButDrone();
 
-    KitTest::ReportRecorder reports;
     creeper = Add<CSentientCreeper>({200, 0});
     auto* fake = new CFakeMine();
     Scene::AddEntity(BBox(-32, -32, 32, 32), Vector2(100, 0), fake);
     Touch(creeper, fake);
-    EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"mine"});
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"mine"});
     EXPECT_FALSE(creeper->IsDead());
 }
 
