@@ -41,7 +41,8 @@ TEST(EnemiesRun, TheEnemiesPlayTheirPartsAndABerserkDroneDestroysTheCirclingCree
     fs::remove(shot);
 
     // The places of the level's objects.
-    const Vector2 circling(-260, -60), still(240, -160), armedMine(240, 20), idleMine(380, 20), hunter(0, -300);
+    const Vector2 circling(-220, -40), still(150, -150), armedMine(150, 30), idleMine(290, 30), hunter(-20, -200);
+    const Vector2 launcher(-40, 170);
     GameDataTest::CLevelSwitch level("t_enemies");
     int counts[3] = {-1, -1, -1};
     int goalTargets = -1;
@@ -112,7 +113,7 @@ TEST(EnemiesRun, TheEnemiesPlayTheirPartsAndABerserkDroneDestroysTheCirclingCree
     EXPECT_TRUE(idle) << "the mine beside a mine";
     EXPECT_NEAR(circleRadius, 100.0f, 0.5f);
     EXPECT_EQ(stillPos, still);
-    EXPECT_LT((hunterAt - Vector2(0, 140)).Length(), (hunterFrom - Vector2(0, 140)).Length() - 20.0f);
+    EXPECT_LT((hunterAt - launcher).Length(), (hunterFrom - launcher).Length() - 20.0f);
     ASSERT_GE(killedAt, 0) << "the berserk drone never destroyed the circling creeper";
     // The berserk dash may take another enemy on the way.
     EXPECT_GE(stats.Creepers, 1);
