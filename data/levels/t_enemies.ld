@@ -1,8 +1,9 @@
 -- The enemies test level around the launcher (the first view shows the left part and the first mine; the
--- rest lies just to its right): the launcher at the top middle with a bumper to its left; below on the left a creeper circling its home at 100 units, on
--- the right a creeper with radius 0 that stays on its home, a mine 180 units above it (armed by it; the
--- launcher is more than 200 units away) and a second mine 140 units beside the first (not armed: mines do not
--- arm mines); at the bottom a sentient creeper that hunts the drone; round it all a border of kind 1.
+-- rest lies just to its right): the launcher at the top middle with a bumper to its left; below on the left
+-- a creeper circling its home at 100 units, on the right a creeper with radius 0 that stays on its home, a
+-- mine 180 units above it (armed by it; the launcher is more than 200 units away) and a second mine 140 units
+-- beside the first (not armed: mines do not arm mines); at the bottom a sentient creeper that hunts the
+-- drone; round it all a border of kind 1.
 Splines = {
   { Name = "coll_border",
     Lines = {
