@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/datagen/door_sprites.h"
 #include "tools/datagen/obstacle_sprites.h"
 
 namespace DataGen {
@@ -256,7 +257,8 @@ bool IsObjectSpriteKind(const std::string& kind)
     return kind == "stick_point" || kind == "level_star" || kind == "level_star_glow" || kind == "starter" ||
            kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall" ||
            kind == "shield" || kind == "speed_arrow" ||
-           IsObstacleSpriteKind(kind) || IsPickupSpriteKind(kind) || IsEnemySpriteKind(kind);
+           IsObstacleSpriteKind(kind) || IsPickupSpriteKind(kind) || IsEnemySpriteKind(kind) ||
+           IsDoorSpriteKind(kind);
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -314,6 +316,8 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
         return DrawPickupFrame(c, kind, style, frame, frames, color);
     if (IsEnemySpriteKind(kind))
         return DrawEnemyFrame(c, kind, frame, frames, color);
+    if (IsDoorSpriteKind(kind))
+        return DrawDoorFrame(c, kind, style, frame, frames, color);
     return DrawObstacleFrame(c, kind, style, frame, frames, color);
 }
 
