@@ -44,7 +44,7 @@ CDoor* DoorOf(int index)
     return nullptr;
 }
 
-TEST(DoorsRunThread, TwoKeysOpenTheirDoorsAndTheThirdDoorStopsTheDrone)
+TEST(DoorsRun, TwoKeysOpenTheirDoorsAndTheThirdDoorStopsTheDrone)
 {
     GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
