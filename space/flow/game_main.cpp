@@ -183,6 +183,8 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         ClearImageCache();
         Animation::AniDefs.clear();
         Particle::ClearSystems();
+        // The particle templates were run in the Lua state that closes below.
+        Particle::gTemplatesLoaded = false;
         Sound::FadeOutAll(0.1f);
         Sound::ClearSoundIds();
         // 22. The statistics page, when an address is set.
@@ -196,7 +198,9 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         LevelScript::CloseState();
         tweakWindow.reset();
     }
-    // 26. to 29. Tweaks, archive, head-mounted display, strings.
+    // 26. to 29. Tweaks, archive, head-mounted display, strings. The tweak variables go back to the values
+    // they had before the run read its tweak files, so a second run in the same process starts alike.
+    RestoreTweakDefaults();
     FreeTweaks();
     KezPak::ClosePak();
     HeadTracker::Shutdown();
