@@ -182,6 +182,8 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         // 21. Caches of images, animations, particles and sound names.
         ClearImageCache();
         Animation::AniDefs.clear();
+        // What the precache pass loaded is gone with the caches: a later load in this process passes again.
+        Precache::gDone.store(false);
         Particle::ClearSystems();
         // The particle templates were run in the Lua state that closes below.
         Particle::gTemplatesLoaded = false;
