@@ -16,6 +16,7 @@
 #include "space/objects/push_field.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
+#include "space/objects/stoonger.h"
 #include "space/objects/tail.h"
 #include "space/objects/trail.h"
 #include "space/objects/terrain.h"
@@ -187,4 +188,5 @@ void RegisterObjectTweaks()
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
+    RegisterStoongerTweaks();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "level_object_fixture.h"
+#include "status_hud_double.h"
 #include "space/flow/game_context.h"
 #include "space/flow/ui_mediator.h"
 #include "space/objects/breakable.h"
@@ -50,30 +51,6 @@ public:
     bool Update() override { return false; }
     Physics::IBody* GetBody() override { return mBody.get(); }
     std::unique_ptr<Physics::SBody> mBody;
-};
-
-// The HUD's floating numbers.
-class CHudDouble : public IUImediator {
-public:
-    struct SStatus {
-        Vector2 Pos;
-        int Value = 0;
-        std::string Prefix;
-    };
-    void ShowBonusGain(const std::string&) override {}
-    void ShowTutorialMessage(const std::string&, SColor, float, float) override {}
-    void SetFullscreenFade(int) override {}
-    void ShowStarCombo(int, int) override {}
-    void ShowKillCombo(int, int) override {}
-    void ShowStarComboScore(int, int) override {}
-    void ShowKillComboScore(int, int) override {}
-    void UpdateProgressHint() override {}
-    void ShowRocketKill() override {}
-    void AddStatusText(const Vector2& pos, int value, const char* prefix) override
-    {
-        mStatus.push_back({pos, value, prefix});
-    }
-    std::vector<SStatus> mStatus;
 };
 
 class ObstacleTest : public LevelObjectFixture {
