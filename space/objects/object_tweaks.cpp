@@ -17,6 +17,7 @@
 #include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
 #include "space/objects/stoonger.h"
+#include "space/objects/stoonger_station.h"
 #include "space/objects/tail.h"
 #include "space/objects/trail.h"
 #include "space/objects/terrain.h"
@@ -189,4 +190,5 @@ void RegisterObjectTweaks()
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
     RegisterStoongerTweaks();
+    RegisterStoongerStationTweaks();
 }

@@ -18,6 +18,7 @@
 #include "space/objects/speed_strip.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
+#include "space/objects/stoonger_station.h"
 #include "space/world/fake_3d_item.h"
 #include "support/data_folder.h"
 #include "world/world_test_util.h"
@@ -53,6 +54,8 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CPushField";
     if (dynamic_cast<CSpeedup*>(entity))
         return "CSpeedup";
+    if (dynamic_cast<CStoongerStation*>(entity))
+        return "CStoongerStation";
     if (auto* bonus = dynamic_cast<CBonus*>(entity))
         return "CBonus kind " + std::to_string(bonus->GetKind());
     if (auto* health = dynamic_cast<CHealth*>(entity))
@@ -238,7 +241,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
     CreateFrom("Spheres = { { Name = 'bonus_1' }, { Name = 'sp_1' }, { Name = 'start_1' }, { Name = 'static_1' },"
                " { Name = 'mine_1' }, { Name = 'breakable_1' }, { Name = 'bumper_1' }, { Name = 'bumper_small_1' },"
                " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' }, { Name = 'push_field_1' },"
-               " { Name = 'magnet_1' }, { Name = 'small_health_1' } }, Lines = { { Name = 'speedup_1' } }");
+               " { Name = 'magnet_1' }, { Name = 'small_health_1' } }, Lines = { { Name = 'speedup_1' },"
+               " { Name = 'stoonger_1', Points = { { 300, 0, 0 }, { 400, 0, 0 } } } }");
     WorldTest::ScopedImages images;
     CSymmetryAni* flash = CSymmetryAni::Create("flash", {0, 0}, 1.0f);
     std::map<std::string, Scene::CEntity*> made;
@@ -269,6 +273,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CSpeedup", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CBonus kind 4", 0x12, {true, true, true, false, false, false, false, false, false, false, false, true}},
         {"CHealth small", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"CStoongerStation", 0x1010,
+         {false, false, false, false, false, false, false, false, false, false, false, true}},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(made.count(c.Class), 1u) << c.Class;

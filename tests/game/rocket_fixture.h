@@ -5,6 +5,7 @@
 #include "level_object_fixture.h"
 #include "space/flow/game_context.h"
 #include "space/objects/stoonger.h"
+#include "space/objects/stoonger_station.h"
 #include "space/world/world_clock.h"
 #include "status_hud_double.h"
 
@@ -52,6 +53,7 @@ protected:
         AnimationTest::AddLoadedDef("r-wires", 6);
         AnimationTest::AddLoadedDef("stoonger_station_debris", 4);
         gStoongerTweaks = SStoongerTweaks();
+        gStoongerStationTweaks = SStoongerStationTweaks();
         Physics::Lines.clear();
         delete mPlayer;
         mDrone = new CRocketDrone();
@@ -69,6 +71,7 @@ protected:
         gHUD = nullptr;
         GameState = EGS_WaitingForInput;
         gStoongerTweaks = SStoongerTweaks();
+        gStoongerStationTweaks = SStoongerStationTweaks();
         LevelObjectFixture::TearDown();
     }
 
