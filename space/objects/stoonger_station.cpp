@@ -9,7 +9,6 @@
 #include "space/flow/game_context.h"
 #include "space/flow/ui_mediator.h"
 #include "space/foundation/game_random.h"
-#include "space/foundation/lua_config.h"
 #include "space/foundation/tweak_value.h"
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
@@ -25,8 +24,6 @@ SStoongerStationTweaks gStoongerStationTweaks;
 namespace {
 
 constexpr float kTick = 0.01f; // seconds
-// Points closer than this (squared world units) give no facing.
-constexpr float kMinDirectionSq = 0.001f;
 // The wires flicker to a new frame every this many ticks.
 constexpr int kWireFlickerTicks = 3;
 
@@ -96,19 +93,8 @@ int CStoongerStation::HeadFrame() const
 
 void CStoongerStation::Load(LevelLoader::SLoadContext& context)
 {
-    LuaConfig& config = context.Config;
-    Vector3 p1, p2;
-    if (config.Open("Points")) {
-        p1 = config.GetVector3At(1, 0, 0, 0);
-        p2 = config.GetVector3At(2, 0, 0, 0);
-    }
-    config.Close();
-    Vector2 direction(p2.x - p1.x, p2.y - p1.y);
-    if (direction.LengthSq() > kMinDirectionSq && std::isfinite(direction.LengthSq()))
-        direction.Normalize();
-    else
-        direction = Vector2(1.0f, 0.0f);
-    const Vector2 pos(std::floor(p1.x), std::floor(p1.y));
+    Vector2 pos;
+    Vector2 direction = LevelObjects::ReadPointsDirection(context.Config, pos);
 
     const Animation::SSize head = mAnims[0]->GetSize();
     const Animation::SSize shell = mAnims[1]->GetSize();

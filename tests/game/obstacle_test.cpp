@@ -92,33 +92,11 @@ protected:
         LevelObjectFixture::TearDown();
     }
 
-    // A game tick as the board runs it: physics, then the per-tick objects, then the deferred deletions.
-    static void GameTick(int ticks = 1)
-    {
-        for (int i = 0; i < ticks; ++i) {
-            Physics::Step();
-            Tick();
-            Scene::FlushDeletes();
-        }
-    }
     // Puts the drone at a place with a velocity.
     void Fly(Vector2 from, Vector2 velocity)
     {
         mDrone->ResetPos(from);
         mDrone->mBody->SetVelocity(velocity);
-    }
-    // What the pair search tells the object when the other entity overlaps it: the normal points from the
-    // other to the object.
-    static void Touch(Scene::CEntity* object, Scene::CEntity* other)
-    {
-        Physics::SContacts contacts;
-        contacts.Count = 1;
-        Vector2 n = object->GetPos() - other->GetPos();
-        n.Normalize();
-        contacts.Contacts[0].Other = other;
-        contacts.Contacts[0].Normal = n;
-        contacts.Contacts[0].Point = (object->GetPos() + other->GetPos()) * 0.5f;
-        dynamic_cast<Physics::IBodyListener*>(object)->OnContact(contacts);
     }
     static int Count(bool (*is)(Scene::CEntity*))
     {

@@ -75,15 +75,6 @@ protected:
         LevelObjectFixture::TearDown();
     }
 
-    // A game tick as the board runs it: physics, then the per-tick objects, then the deferred deletions.
-    static void GameTick(int ticks = 1)
-    {
-        for (int i = 0; i < ticks; ++i) {
-            Physics::Step();
-            Tick();
-            Scene::FlushDeletes();
-        }
-    }
     // Draws the instance past the end of its pass, which runs a play-once animation's finish callback.
     static void DrawPastEnd(Animation::SInstance& anim)
     {

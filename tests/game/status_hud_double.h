@@ -1,4 +1,5 @@
-// The HUD as the level objects see it: it keeps the floating numbers and counts the rocket kills it is shown.
+// The HUD as the level objects see it: it keeps the bonus texts and floating numbers and counts the rocket
+// kills it is shown.
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ public:
         int Value = 0;
         std::string Prefix;
     };
-    void ShowBonusGain(const std::string&) override {}
+    void ShowBonusGain(const std::string& text) override { mGains.push_back(text); }
     void ShowTutorialMessage(const std::string&, SColor, float, float) override {}
     void SetFullscreenFade(int) override {}
     void ShowStarCombo(int, int) override {}
@@ -28,6 +29,7 @@ public:
     {
         mStatus.push_back({pos, value, prefix});
     }
+    std::vector<std::string> mGains;
     std::vector<SStatus> mStatus;
     int mRocketKills = 0;
 };

@@ -40,19 +40,6 @@ protected:
     }
     // The station at the origin facing +x.
     CStoongerStation* Station() { return Load("{ {0, 0, 0}, {100, 0, 0} }"); }
-    // What the pair search tells the station when the entity touches it: the normal points from the entity
-    // to the station.
-    static void Touch(CStoongerStation* station, Scene::CEntity* other)
-    {
-        Physics::SContacts contacts;
-        contacts.Count = 1;
-        Vector2 n = station->GetPos() - other->GetPos();
-        n.Normalize();
-        contacts.Contacts[0].Other = other;
-        contacts.Contacts[0].Normal = n;
-        contacts.Contacts[0].Point = (station->GetPos() + other->GetPos()) * 0.5f;
-        station->OnContact(contacts);
-    }
     // The drone flies into the station from the point.
     void Bounce(CStoongerStation* station, Vector2 from)
     {
