@@ -2,6 +2,8 @@
 // the rockets' and stations' animations, the HUD double and game ticks in the board's order.
 #pragma once
 
+#include <utility>
+
 #include "level_object_fixture.h"
 #include "space/flow/game_context.h"
 #include "space/objects/stoonger.h"
@@ -96,6 +98,14 @@ protected:
             if (auto* t = dynamic_cast<T*>(e))
                 out.push_back(t);
         return out;
+    }
+    // A double added to the scene (which owns it) at the position.
+    template <class T, class... Args>
+    static T* Place(Vector2 pos, Args&&... args)
+    {
+        T* entity = new T(std::forward<Args>(args)...);
+        Scene::AddEntity(BBox(-10, -10, 10, 10), pos, entity);
+        return entity;
     }
     int Plays(const std::string& name) const { return static_cast<int>(Played(name).size()); }
 

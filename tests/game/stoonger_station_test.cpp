@@ -302,32 +302,29 @@ TEST_F(StoongerStationTest, RocketsHurtTheStationExceptItsOwnWithinTwoSecondsAnd
     CStoongerStation* station = Station();
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Own << " " << c.FlightTime);
-        CRocketDouble rocket(c.Own ? static_cast<IStoongerStation*>(station) : &otherStation, c.FlightTime);
-        rocket.ResetPos({50, 0});
+        auto* rocket = Place<CRocketDouble>({50, 0}, c.Own ? static_cast<IStoongerStation*>(station) : &otherStation,
+                                            c.FlightTime);
         const int health = station->GetHealth();
-        Touch(station, &rocket);
+        Touch(station, rocket);
         EXPECT_EQ(health - station->GetHealth(), c.Hurts ? 1 : 0);
-        EXPECT_EQ(rocket.mExploded, c.Hurts ? 1 : 0);
-        EXPECT_TRUE(rocket.mDealtTo.empty());
+        EXPECT_EQ(rocket->mExploded, c.Hurts ? 1 : 0);
+        EXPECT_TRUE(rocket->mDealtTo.empty());
     }
     // A damage dealer without the rocket's type flag does nothing.
-    CRocketDouble notARocket(&otherStation, 5.0f);
-    notARocket.mFlags = ETF_Entity;
-    notARocket.ResetPos({50, 0});
-    Touch(station, &notARocket);
-    EXPECT_EQ(notARocket.mExploded, 0);
+    auto* notARocket = Place<CRocketDouble>({50, 0}, &otherStation, 5.0f);
+    notARocket->mFlags = ETF_Entity;
+    Touch(station, notARocket);
+    EXPECT_EQ(notARocket->mExploded, 0);
     ASSERT_EQ(station->GetHealth(), 2);
 
-    CRocketDouble last(&otherStation, 0.5f);
-    last.ResetPos({50, 0});
-    Touch(station, &last);
+    auto* last = Place<CRocketDouble>({50, 0}, &otherStation, 0.5f);
+    Touch(station, last);
     EXPECT_EQ(station->GetHealth(), 1);
-    EXPECT_TRUE(last.mDealtTo.empty());
-    CRocketDouble killer(&otherStation, 0.5f);
-    killer.ResetPos({0, 50});
-    Touch(station, &killer);
+    EXPECT_TRUE(last->mDealtTo.empty());
+    auto* killer = Place<CRocketDouble>({0, 50}, &otherStation, 0.5f);
+    Touch(station, killer);
     EXPECT_EQ(station->GetHealth(), 0);
-    EXPECT_EQ(killer.mDealtTo, std::vector<Scene::CEntity*>{station});
+    EXPECT_EQ(killer->mDealtTo, std::vector<Scene::CEntity*>{station});
     EXPECT_EQ(mDrone->mStats.Score, 10000);
 }
 

@@ -248,9 +248,9 @@ TEST_F(StoongerTest, AnImpactHurtsAndPushesTheDroneAndTheBlastsEndTellsTheStatio
 
 TEST_F(StoongerTest, WallsAndHardHittersExplodeItWhileTheDroneOtherRocketsAndSoftBodiesDoNot)
 {
-    CHostileDouble creeper(200);
-    CHostileDouble soft(199);
-    CPlainBody bonus;
+    auto* creeper = Place<CHostileDouble>({300, 300}, 200);
+    auto* soft = Place<CHostileDouble>({300, 400}, 199);
+    auto* bonus = Place<CPlainBody>({300, 500});
     CStoonger* other = Launch({0, 1}, {500, 500});
     struct SCase {
         const char* What;
@@ -260,13 +260,13 @@ TEST_F(StoongerTest, WallsAndHardHittersExplodeItWhileTheDroneOtherRocketsAndSof
     };
     const SCase cases[] = {
         {"level wall", nullptr, 1, true},
-        {"owned line of another material", &bonus, 0, true},
-        {"station outline", &bonus, kStationOutlineMaterial, false},
+        {"owned line of another material", bonus, 0, true},
+        {"station outline", bonus, kStationOutlineMaterial, false},
         {"drone body", mDrone, Physics::kNoMaterial, false},
         {"another rocket", other, Physics::kNoMaterial, false},
-        {"creeper", &creeper, Physics::kNoMaterial, true},
-        {"weaker dealer", &soft, Physics::kNoMaterial, false},
-        {"body dealing nothing", &bonus, Physics::kNoMaterial, false},
+        {"creeper", creeper, Physics::kNoMaterial, true},
+        {"weaker dealer", soft, Physics::kNoMaterial, false},
+        {"body dealing nothing", bonus, Physics::kNoMaterial, false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -296,10 +296,10 @@ TEST_F(StoongerTest, ARocketThatDestroysAnEnemyOrAStationEarnsARocketKill)
     CStoonger* rocket = Launch();
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Flags);
-        CHostileDouble target(0, c.Flags);
+        auto* target = Place<CHostileDouble>({300, 300}, 0, c.Flags);
         const int score = mDrone->mStats.Score;
         const int kills = mHud.mRocketKills;
-        rocket->OnDamageDealt(&target);
+        rocket->OnDamageDealt(target);
         EXPECT_EQ(mDrone->mStats.Score - score, c.Kill ? 1000 : 0);
         EXPECT_EQ(mHud.mRocketKills - kills, c.Kill ? 1 : 0);
     }
@@ -308,8 +308,7 @@ TEST_F(StoongerTest, ARocketThatDestroysAnEnemyOrAStationEarnsARocketKill)
     // In flight: a rocket lured into a creeper blows up on it and the creeper credits the drone.
     gStoongerTweaks.MinSpeed = 1000.0f;
     mDrone->ResetPos({1500, 0});
-    auto* creeper = new CHostileDouble(200);
-    Scene::AddEntity(BBox(-20, -20, 20, 20), {80, 0}, creeper);
+    auto* creeper = Place<CHostileDouble>({80, 0}, 200);
     creeper->mBody = Physics::CreateBody(creeper, 20.0f);
     creeper->mBody->SetBodyCollision(true);
     rocket = Launch();
