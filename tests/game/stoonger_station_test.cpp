@@ -5,7 +5,6 @@
 
 #include "rocket_fixture.h"
 #include "space/objects/debris.h"
-#include "support/report_recorder.h"
 
 namespace {
 
@@ -332,11 +331,8 @@ TEST_F(StoongerStationTest, AReportOfARocketItNeverFiredFailsTheCheckAndLeavesTh
 {
     mDrone->ResetPos({0, 300});
     CStoongerStation* station = Station();
-    {
-        KitTest::ReportRecorder reports;
-        station->OnRocketGone();
-        EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"Shooted > 0"});
-    }
+    station->OnRocketGone();
+    EXPECT_EQ(TakeReports(), std::vector<std::string>{"Shooted > 0"});
     EXPECT_EQ(station->GetShooted(), 0);
     // The aim rule still works.
     mDrone->ResetPos({300, 0});
