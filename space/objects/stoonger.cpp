@@ -27,8 +27,7 @@ constexpr int kImpactChannel = 40;
 constexpr float kTrailFullSpeed = 500.0f;
 constexpr float kBeepFade = 0.1f; // seconds
 
-template <class T>
-void Register(const char* key, T* variable)
+template <class T> void Register(const char* key, T* variable)
 {
     RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry())->Group = "Stoonger";
 }
@@ -275,8 +274,7 @@ void CStoonger::ControlSpeed(float distance)
     }
     const Physics::IBody* drone = gPlayerEntity->GetBody();
     const float droneSpeed = drone ? drone->GetVelocity().Length() : 0.0f;
-    const float target =
-        std::max(droneSpeed + (mSlowPhase != 0 ? t.MinSpeedAtPlayer : t.MaxSpeedAtPlayer), t.MinSpeed);
+    const float target = std::max(droneSpeed + (mSlowPhase != 0 ? t.MinSpeedAtPlayer : t.MaxSpeedAtPlayer), t.MinSpeed);
     if (mSpeed < target)
         mSpeed += t.SpeedUp * kTick;
     else if (mSpeed > target)

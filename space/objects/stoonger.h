@@ -18,7 +18,7 @@ class ISpaceFrame;
 // units per second, turn rates in degrees per second, weave amplitudes in degrees.
 struct SStoongerTweaks {
     float TargetLockDistance = 200.0f;
-    float SpeedUp = 300.0f;    // units/s² while below the target speed
+    float SpeedUp = 300.0f;     // units/s² while below the target speed
     float SpeedDown = 10000.0f; // units/s² while above it
     float FirstBlinkTime = 0.4f;
     float FirstBlinkTimeOn = 0.1f;

@@ -104,7 +104,8 @@ void CStoongerStation::Load(LevelLoader::SLoadContext& context)
     // The station fires only along one of its head's frame directions.
     const int n = mAnims[0]->GetNumFrames();
     if (n > 0) {
-        const float step = kTwoPi * static_cast<float>(NearestSector(UnitVectorAngle(direction), n)) / static_cast<float>(n);
+        const float step =
+            kTwoPi * static_cast<float>(NearestSector(UnitVectorAngle(direction), n)) / static_cast<float>(n);
         direction = Vector2(std::cos(step), std::sin(step));
     }
     mDirection = direction;
@@ -227,8 +228,9 @@ bool CStoongerStation::Update()
     if (mBodyTwitchTime < t.TwitchTime) {
         mBodyTwitchTime += kTick;
         const float time = mBodyTwitchTime;
-        mOffsets[1] = mTwitchVector * (t.BodyTwitchAmplitudeK * std::sin(kTwoPi * t.TwitchEndFrequency * time * time * time) /
-                                       std::exp(t.TwitchAlphaDecrement * time));
+        mOffsets[1] =
+            mTwitchVector * (t.BodyTwitchAmplitudeK * std::sin(kTwoPi * t.TwitchEndFrequency * time * time * time) /
+                             std::exp(t.TwitchAlphaDecrement * time));
     } else {
         mOffsets[1] = Vector2();
     }

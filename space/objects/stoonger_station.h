@@ -17,18 +17,18 @@ class ISpaceFrame;
 // The stations' tweakable values: the first five in group "Stoonger", the rest in "StoongerStation". Times in
 // seconds, distances in world units, angles in degrees.
 struct SStoongerStationTweaks {
-    float Distance = 400.0f;   // firing range
-    float Timing = 1.0f;       // least time between shots
-    float Angle = 45.0f;       // half-angle of the firing cone
-    float Offset = 20.0f;      // depth of the head's recoil
-    float OffsetTime = 0.5f;   // duration of the recoil
+    float Distance = 400.0f; // firing range
+    float Timing = 1.0f;     // least time between shots
+    float Angle = 45.0f;     // half-angle of the firing cone
+    float Offset = 20.0f;    // depth of the head's recoil
+    float OffsetTime = 0.5f; // duration of the recoil
     float TwitchTime = 0.7f;
     float TwitchEndFrequency = 15.0f;
     float TwitchAlphaDecrement = 3.7f;
     float TwitchAmplitude = 20.0f;
     float BodyTwitchAmplitudeK = 1.0f;
     float BodyTwitchDelay = 0.0f;
-    float HeadHitTime = 0.3f;  // least time between shots caused by hits on the head
+    float HeadHitTime = 0.3f; // least time between shots caused by hits on the head
 };
 extern SStoongerStationTweaks gStoongerStationTweaks;
 

@@ -25,7 +25,10 @@ public:
     void AddScore(int points) override { mStats.Score += points; }
     void Damage(int amount) override { mDamageTaken += amount; }
     bool IsInvisible() override { return mInvisible; }
-    void OnCollision(Vector2 point, Vector2 normal, bool hard) override { mCollisions.push_back({point, normal, hard}); }
+    void OnCollision(Vector2 point, Vector2 normal, bool hard) override
+    {
+        mCollisions.push_back({point, normal, hard});
+    }
 
     int mDamageTaken = 0;
     bool mInvisible = false;
@@ -90,8 +93,7 @@ protected:
                 return true;
         return false;
     }
-    template <class T>
-    static std::vector<T*> All()
+    template <class T> static std::vector<T*> All()
     {
         std::vector<T*> out;
         for (Scene::CEntity* e : Scene::Ents)
@@ -100,8 +102,7 @@ protected:
         return out;
     }
     // A double added to the scene (which owns it) at the position.
-    template <class T, class... Args>
-    static T* Place(Vector2 pos, Args&&... args)
+    template <class T, class... Args> static T* Place(Vector2 pos, Args&&... args)
     {
         T* entity = new T(std::forward<Args>(args)...);
         Scene::AddEntity(BBox(-10, -10, 10, 10), pos, entity);

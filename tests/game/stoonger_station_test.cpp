@@ -15,7 +15,10 @@ constexpr float kDegree = 3.14159265f / 180.0f;
 // A rocket as a station sees it: a damage dealer with a station and a flight time.
 class CRocketDouble : public Scene::CEntity, public IDamageDealer, public IStoonger {
 public:
-    CRocketDouble(IStoongerStation* station, float flightTime) : Scene::CEntity(false), mStation(station), mFlight(flightTime) {}
+    CRocketDouble(IStoongerStation* station, float flightTime)
+        : Scene::CEntity(false), mStation(station), mFlight(flightTime)
+    {
+    }
     bool Update() override { return false; }
     unsigned GetTypeFlags() const override { return mFlags; }
     int GetDamage(Scene::CEntity*) override { return 300; }
@@ -60,8 +63,8 @@ TEST_F(StoongerStationTest, LoadPlacesTheStationAndSnapsItsFacingToAHeadFrame)
     };
     const SCase cases[] = {
         {"{ {100.7, 50.2, 0}, {200, 50, 0} }", {100, 50}, 0.0f},
-        {"{ {0, 0, 0}, {100, 57.7, 0} }", {0, 0}, 22.5f},     // 30 degrees, to the nearest of 16
-        {"{ {100, 100, 0} }", {100, 100}, 225.0f},           // no second point: facing the origin
+        {"{ {0, 0, 0}, {100, 57.7, 0} }", {0, 0}, 22.5f},       // 30 degrees, to the nearest of 16
+        {"{ {100, 100, 0} }", {100, 100}, 225.0f},              // no second point: facing the origin
         {"{ {40, 40, 0}, {40.02, 40.01, 0} }", {40, 40}, 0.0f}, // coincident points
         {"{}", {0, 0}, 0.0f},
     };
@@ -86,7 +89,7 @@ TEST_F(StoongerStationTest, LoadPlacesTheStationAndSnapsItsFacingToAHeadFrame)
         EXPECT_EQ(outline.Material, kStationOutlineMaterial);
         EXPECT_TRUE(outline.IsClosed);
         EXPECT_EQ(outline.Points, (std::vector<Vector2>{c.Pos + Vector2(32, 32), c.Pos + Vector2(32, -32),
-                                                       c.Pos + Vector2(-32, -32), c.Pos + Vector2(-32, 32)}));
+                                                        c.Pos + Vector2(-32, -32), c.Pos + Vector2(-32, 32)}));
         delete station;
     }
     CStoongerStation* station = Station();

@@ -49,10 +49,7 @@ protected:
         return CStoonger::Create(pos, direction, &mStation);
     }
     // The angle the rocket flew and was drawn at in its last update (radians): its trail's.
-    static float DrawAngle(CStoonger* rocket)
-    {
-        return static_cast<Particle2::SFrame*>(rocket->GetTrail())->Angle;
-    }
+    static float DrawAngle(CStoonger* rocket) { return static_cast<Particle2::SFrame*>(rocket->GetTrail())->Angle; }
     static void Remove(CStoonger* rocket)
     {
         rocket->Reset();

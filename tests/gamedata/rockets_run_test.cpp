@@ -1,6 +1,6 @@
 // The rockets test level in the running program on the built data set: both stations load, the one over the
-// launcher fires as play starts, the rocket flies as a player should see it, and once a rocket's blast has
-// been drawn to its end its station is told.
+// launcher fires as play starts, a rocket homes on the drone as a player should see it, and once a rocket's
+// blast has been drawn to its end its station is told.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,8 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using KitTest::GameHarness;
 
-template <class T>
-std::vector<T*> AllOf()
+template <class T> std::vector<T*> AllOf()
 {
     std::vector<T*> out;
     for (Scene::CEntity* entity : Scene::Ents)
@@ -45,6 +44,7 @@ TEST(RocketsRunThread, AStationFiresAsPlayStartsAndIsToldWhenItsRocketsBlastHasP
     int stations = -1;
     int playingAt = -1;
     int firstRocketAt = -1;
+    int lockedAt = -1;
     int shotAt = -1;
     int rocketGoneAt = -1;
     int blasts = 0;
@@ -54,11 +54,15 @@ TEST(RocketsRunThread, AStationFiresAsPlayStartsAndIsToldWhenItsRocketsBlastHasP
         CBoard* board = app.GetBoard();
         const int t = gTickCount;
         const std::vector<CStoongerStation*> all = AllOf<CStoongerStation>();
-        if (stations < 0)
+        if (stations < 0) {
             stations = static_cast<int>(all.size());
+            // While the creeper row is a stand-in that counts for nothing, the goal would be met at once.
+            if (Game::gContext.CreepersTotal == 0)
+                Game::gContext.CreepersTotal = 1;
+        }
         // Launch the drone along the corridor under the first station.
         GameDataTest::AimAt(*board, Vector2(600, 0));
-        if (t >= 10 && t < 20)
+        if (t >= 20 && t < 40)
             board->SetFireHeld();
         else
             board->ClearFireHeld();
@@ -72,13 +76,17 @@ TEST(RocketsRunThread, AStationFiresAsPlayStartsAndIsToldWhenItsRocketsBlastHasP
             return false;
         if (firstRocketAt < 0 && first->GetShooted() > 0)
             firstRocketAt = t;
-        if (shotAt < 0 && firstRocketAt >= 0 && t >= firstRocketAt + 40) {
+        // The picture: a rocket homing on the drone, so both are in view.
+        for (const CStoonger* rocket : AllOf<CStoonger>())
+            if (lockedAt < 0 && rocket->GetState() == CStoonger::ES_Locked)
+                lockedAt = t;
+        if (shotAt < 0 && lockedAt >= 0 && t >= lockedAt + 15) {
             shotAt = t;
             game.ShotAt(app.mUpdateCount + 1, shot);
         }
         if (firstRocketAt >= 0 && rocketGoneAt < 0 && first->GetShooted() == 0)
             rocketGoneAt = t;
-        return t > 1500 || (rocketGoneAt >= 0 && t > rocketGoneAt + 5);
+        return t > 900 || (rocketGoneAt >= 0 && t > rocketGoneAt + 5);
     });
     game.SetUpdateLimit(8000);
     ASSERT_EQ(game.Run(), 0);
@@ -91,6 +99,7 @@ TEST(RocketsRunThread, AStationFiresAsPlayStartsAndIsToldWhenItsRocketsBlastHasP
     ASSERT_GE(playingAt, 0) << "play never started";
     ASSERT_GE(firstRocketAt, 0) << "the station over the launcher never fired";
     EXPECT_LE(firstRocketAt - playingAt, 2);
+    EXPECT_GE(lockedAt, 0) << "no rocket locked on the drone";
     EXPECT_TRUE(fs::exists(shot));
     ASSERT_GE(rocketGoneAt, 0) << "no blast of the station's rocket was drawn to its end";
     EXPECT_GE(blasts, 1);
