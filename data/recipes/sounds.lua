@@ -157,6 +157,22 @@ Sounds = {
     PeakDb = -5 },
   { Name = "sound/helthpack_small", Duration = 0.3, Freq = 450, FreqEnd = 1100, Wave = "triangle", Attack = 0.015,
     PeakDb = -6 },
+  -- The enemies. A creeper's burst, the drone's triumphant zap over it, two more knocks beside the first; a
+  -- mine's two-tone arming chirp, its falling disarm, and its boom.
+  { Name = "sound/creeper_death", Duration = 0.5, Freq = 520, FreqEnd = 70, Noise = 0.7, Attack = 0.004,
+    PeakDb = -3, Seed = 41 },
+  { Name = "sound/drone_made_damage", Duration = 0.22, Freq = 900, FreqEnd = 1800, Wave = "triangle",
+    Noise = 0.1, Attack = 0.004, PeakDb = -6, Seed = 42 },
+  { Name = "sound/creeper_coll2", Duration = 0.2, Freq = 270, FreqEnd = 120, Noise = 0.45, Attack = 0.004,
+    PeakDb = -5, Seed = 43 },
+  { Name = "sound/creeper_coll3", Duration = 0.24, Freq = 210, FreqEnd = 100, Noise = 0.5, Attack = 0.004,
+    PeakDb = -5, Seed = 44 },
+  { Name = "sound/mine_ready", Duration = 0.16, Freq = 1000, FreqEnd = 1600, Wave = "triangle", Attack = 0.003,
+    PeakDb = -7 },
+  { Name = "sound/mine_standby", Duration = 0.18, Freq = 1200, FreqEnd = 600, Wave = "triangle", Attack = 0.003,
+    PeakDb = -9 },
+  { Name = "sound/mine_death", Duration = 0.8, Freq = 300, FreqEnd = 40, Noise = 0.85, Attack = 0.005,
+    PeakDb = -3, Seed = 45 },
   -- Homing rockets: the launch (a hissing rise), the lock (a double chirp), the eye's beep, the rocket's blast;
   -- the station's clang when the drone bounces off it and its breaking up.
   { Name = "sound/stoonger_launching", Duration = 0.45, Freq = 220, FreqEnd = 900, Noise = 0.6, Attack = 0.02,

@@ -230,6 +230,14 @@ Sprites = {
     Color = { 0.35, 1.0, 0.5 } },
   { Kind = "pickup", Style = "health_small", Name = "helthpack_small", Width = 48, Height = 48, Frames = 10,
     Color = { 0.45, 1.0, 0.6 } },
+  -- The enemies, in hot colours with spikes. The creeper as wide as its disc of 100 units: barbs turning a
+  -- step and the body breathing over its eight frames (the game steps them). The mine's arming ramp from
+  -- standby (frame 0, a dim amber core) to armed (the last frame, a red blaze with a warning ring). Their
+  -- fragments.
+  { Kind = "creeper", Name = "creeper", Width = 220, Height = 220, Frames = 8, Color = { 1.0, 0.2, 0.35 } },
+  { Kind = "rock_shard", Name = "creeper_debris", Width = 28, Height = 28, Frames = 8, Color = { 1.0, 0.3, 0.4 } },
+  { Kind = "mine", Name = "mine_standby", Width = 80, Height = 80, Frames = 8, Color = { 1.0, 0.12, 0.08 } },
+  { Kind = "block_shard", Name = "mine_debris", Width = 20, Height = 20, Frames = 8, Color = { 1.0, 0.45, 0.2 } },
   -- The homing rocket and its eye by angle (frame k points at world angle 3π/2 - 2πk/n), the rocket station's
   -- turret by firing direction and the armour ring drawn over it, the wreck's sparking wires, its fragments,
   -- and the blast of a rocket or a station, played once.

@@ -63,6 +63,8 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "speedup",
                                "attach", "detach", "link_loop", "link_pitched_loop", "magnet_background",
                                "magnet_end", "time_bonus", "helthpack_big", "helthpack_small",
+                               "creeper_death", "drone_made_damage", "creeper_coll2", "creeper_coll3", "mine_ready",
+                               "mine_standby", "mine_death",
                                "stoonger_launching", "targetlock", "stoonger_beep", "stoonger_destroy",
                                "stoonger_station_bounce", "stoonger_station_destroy"};
 // The animation names the code asks for by name.
@@ -78,6 +80,7 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "speedup",
                                        "drone_link", "magnet_active", "magnet_standby", "time_bonus", "invisibility",
                                        "berserk", "helthpack_big", "helthpack_small",
+                                       "creeper", "creeper_debris", "mine_standby", "mine_debris",
                                        "stoonger", "stoonger_eye", "stoonger_station", "rocket_shell", "r-wires",
                                        "stoonger_station_debris", "stoonger_destroy"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
@@ -100,7 +103,8 @@ const std::pair<const char*, const char*> kCodeParticles[] = {
     {"particles", "player_death2"}, {"particles", "enrage"}, {"particles", "collision_enraged"},
     {"particles", "collision_normal"}, {"particles", "breakable_collision1"}, {"particles", "breakable_collision2"},
     {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"},
-    {"particles2", "stoonger"}, {"particles2", "stoonger_station_smoke"}, {"particles2", "mine_death1"},
+    {"particles2", "creeper_death1"}, {"particles2", "creeper_death2"}, {"particles2", "mine_death1"},
+    {"particles2", "stoonger"}, {"particles2", "stoonger_station_smoke"},
     {"particles2", "mine_death2"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
