@@ -173,6 +173,18 @@ Sounds = {
     PeakDb = -9 },
   { Name = "sound/mine_death", Duration = 0.8, Freq = 300, FreqEnd = 40, Noise = 0.85, Attack = 0.005,
     PeakDb = -3, Seed = 45 },
+  -- Doors: the barrier's buzz while the drone presses into it (a loop), the snap as it lets go, a key taken,
+  -- a key leaving the tail for its post and its arrival there.
+  { Name = "sound/in_closed_door", Loop = true, Duration = 1.0, Freq = 120, FreqEnd = 180, Mix = 0.35, Wobble = 6,
+    PeakDb = -10 },
+  { Name = "sound/disconnect_door", Duration = 0.2, Freq = 900, FreqEnd = 250, Wave = "triangle", Noise = 0.2,
+    Attack = 0.003, PeakDb = -7, Seed = 41 },
+  { Name = "sound/key_was_taken", Duration = 0.25, Freq = 700, FreqEnd = 1400, Wave = "triangle", Attack = 0.005,
+    PeakDb = -6 },
+  { Name = "sound/key_start_door", Duration = 0.3, Freq = 500, FreqEnd = 1100, Wave = "triangle", Noise = 0.05,
+    Attack = 0.01, PeakDb = -6, Seed = 42 },
+  { Name = "sound/key_finish_door", Duration = 0.5, Freq = 1200, FreqEnd = 600, Wave = "triangle", Noise = 0.1,
+    Attack = 0.005, PeakDb = -5, Seed = 43 },
   -- Homing rockets: the launch (a hissing rise), the lock (a double chirp), the eye's beep, the rocket's blast;
   -- the station's clang when the drone bounces off it and its breaking up.
   { Name = "sound/stoonger_launching", Duration = 0.45, Freq = 220, FreqEnd = 900, Noise = 0.6, Attack = 0.02,

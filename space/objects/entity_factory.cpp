@@ -11,6 +11,7 @@
 #include "space/objects/bumper.h"
 #include "space/objects/creeper.h"
 #include "space/objects/cube.h"
+#include "space/objects/door.h"
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/mine.h"
@@ -18,6 +19,7 @@
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
 #include "space/objects/sentient_creeper.h"
+#include "space/objects/space_button.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
 #include "space/objects/static_obj.h"
@@ -37,12 +39,9 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 
 // Stand-ins until their classes land.
 constexpr char kPuzzle[] = "CPuzzle";
-constexpr char kSpaceButton[] = "CSpaceButton";
-constexpr char kDoorKey[] = "CDoorKey";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
-constexpr char kDoor[] = "CDoor";
 
 // The goal makes and loads its own entity, which is not recorded by name.
 Scene::CEntity* CreateGoal(SLoadContext& context)
@@ -130,6 +129,18 @@ Scene::CEntity* CreateMagnetBonus(SLoadContext&)
 {
     return CBonus::CreateMagnetBonus();
 }
+Scene::CEntity* CreateDoor(SLoadContext&)
+{
+    return CDoor::Create();
+}
+Scene::CEntity* CreateDoorKey(SLoadContext&)
+{
+    return CDoorKey::Create();
+}
+Scene::CEntity* CreateSpaceButton(SLoadContext&)
+{
+    return CSpaceButton::Create();
+}
 Scene::CEntity* CreateBigHealth(SLoadContext&)
 {
     return CHealth::Create(true);
@@ -152,8 +163,8 @@ const SFactoryRow kSphereRows[] = {
     {"breakable_", CreateBreakable},
     {"puzzle_", CreatePlaceholder<kPuzzle>},
     {"push_field_", CreatePushField},
-    {"button_", CreatePlaceholder<kSpaceButton>},
-    {"key_", CreatePlaceholder<kDoorKey>},
+    {"button_", CreateSpaceButton},
+    {"key_", CreateDoorKey},
     {"static_", CreateStaticObj},
     {"start_", CreatePlayerStart},
     {"mine_", CreateMine},
@@ -175,7 +186,7 @@ const SFactoryRow kSphereRows[] = {
 };
 
 const SFactoryRow kLineRows[] = {
-    {"door_", CreatePlaceholder<kDoor>},
+    {"door_", CreateDoor},
     {"speedup_", CreateSpeedup},
     {"stoonger_", CreateStoongerStation},
 };

@@ -6,6 +6,7 @@
 #include "space/objects/bumper.h"
 #include "space/objects/creeper.h"
 #include "space/objects/cube.h"
+#include "space/objects/door.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
@@ -204,6 +205,7 @@ void RegisterObjectTweaks()
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
+    RegisterDoorTweaks();
     RegisterHostileTweaks();
     RegisterStoongerTweaks();
     RegisterStoongerStationTweaks();

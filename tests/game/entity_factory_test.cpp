@@ -11,6 +11,7 @@
 #include "space/objects/bumper.h"
 #include "space/objects/creeper.h"
 #include "space/objects/cube.h"
+#include "space/objects/door.h"
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/mine.h"
@@ -18,6 +19,7 @@
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
 #include "space/objects/sentient_creeper.h"
+#include "space/objects/space_button.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
@@ -69,6 +71,12 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CBonus kind " + std::to_string(bonus->GetKind());
     if (auto* health = dynamic_cast<CHealth*>(entity))
         return health->GetName() == "helthpack_big" ? "CHealth large" : "CHealth small";
+    if (dynamic_cast<CDoor*>(entity))
+        return "CDoor";
+    if (dynamic_cast<CDoorKey*>(entity))
+        return "CDoorKey";
+    if (dynamic_cast<CSpaceButton*>(entity))
+        return "CSpaceButton";
     if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
         return placeholder->GetClassName();
     return "?";

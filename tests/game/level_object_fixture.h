@@ -219,16 +219,6 @@ protected:
         contacts.Contacts[0].Point = (object->GetPos() + other->GetPos()) * 0.5f;
         dynamic_cast<Physics::IBodyListener*>(object)->OnContact(contacts);
     }
-    static bool Ticking(const Scene::IDynamic* object)
-    {
-        for (const Scene::SDynamicRef& ref : Scene::gDynamics.Live)
-            if (ref.Object == object)
-                return true;
-        for (const Scene::SDynamicRef& ref : Scene::gDynamics.PendingAdd)
-            if (ref.Object == object)
-                return true;
-        return false;
-    }
 
     // Plays of the named sound so far.
     std::vector<Sound::SPlayRecord> Played(const std::string& name) const

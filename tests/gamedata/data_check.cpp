@@ -65,6 +65,8 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "magnet_end", "time_bonus", "helthpack_big", "helthpack_small",
                                "creeper_death", "drone_made_damage", "creeper_coll2", "creeper_coll3", "mine_ready",
                                "mine_standby", "mine_death",
+                               "disconnect_door", "in_closed_door", "key_start_door", "key_was_taken",
+                               "key_finish_door",
                                "stoonger_launching", "targetlock", "stoonger_beep", "stoonger_destroy",
                                "stoonger_station_bounce", "stoonger_station_destroy"};
 // The animation names the code asks for by name.
@@ -81,6 +83,11 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "drone_link", "magnet_active", "magnet_standby", "time_bonus", "invisibility",
                                        "berserk", "helthpack_big", "helthpack_small",
                                        "creeper", "creeper_debris", "mine_standby", "mine_debris",
+                                       "door/door_top_close_col", "door/door_top_open_col", "door/door_top_close",
+                                       "door/door_top_open", "door/door_bottom_glow", "door/door_bottom_dark",
+                                       "lightning", "door/door_trigger_open", "door/door_trigger_close",
+                                       "door/door_trigger_col", "pass_multy", "pass_red", "pass_green",
+                                       "pass_blue",
                                        "stoonger", "stoonger_eye", "stoonger_station", "rocket_shell", "r-wires",
                                        "stoonger_station_debris", "stoonger_destroy"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
@@ -94,7 +101,8 @@ const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shie
                                      "medal_shadow",
                                      "question_mark_dialog_bg",
                                      "particles/flare_64",
-                                     "orbit_hint_sp", "orbit_hint_sp_pos"};
+                                     "orbit_hint_sp", "orbit_hint_sp_pos",
+                                     "flare/flare"};
 // The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
 // for the first; each is "<folder>/<name>.lua" in the set.
 const std::pair<const char*, const char*> kCodeParticles[] = {
