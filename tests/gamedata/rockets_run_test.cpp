@@ -32,7 +32,7 @@ template <class T> std::vector<T*> AllOf()
     return out;
 }
 
-TEST(RocketsRunThread, AStationFiresAsPlayStartsAndIsToldWhenItsRocketsBlastHasPlayed)
+TEST(RocketsRun, AStationFiresAsPlayStartsAndIsToldWhenItsRocketsBlastHasPlayed)
 {
     GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
