@@ -185,4 +185,18 @@ Sounds = {
     Attack = 0.01, PeakDb = -6, Seed = 42 },
   { Name = "sound/key_finish_door", Duration = 0.5, Freq = 1200, FreqEnd = 600, Wave = "triangle", Noise = 0.1,
     Attack = 0.005, PeakDb = -5, Seed = 43 },
+  -- Homing rockets: the launch (a hissing rise), the lock (a double chirp), the eye's beep, the rocket's blast;
+  -- the station's clang when the drone bounces off it and its breaking up.
+  { Name = "sound/stoonger_launching", Duration = 0.45, Freq = 220, FreqEnd = 900, Noise = 0.6, Attack = 0.02,
+    PeakDb = -6, Seed = 41 },
+  { Name = "sound/targetlock", Duration = 0.18, Freq = 1500, FreqEnd = 2100, Wave = "triangle", Attack = 0.004,
+    PeakDb = -7 },
+  { Name = "sound/stoonger_beep", Duration = 0.06, Freq = 1900, FreqEnd = 1900, Wave = "triangle", Attack = 0.003,
+    PeakDb = -10 },
+  { Name = "sound/stoonger_destroy", Duration = 0.6, Freq = 160, FreqEnd = 40, Noise = 0.8, Attack = 0.005,
+    PeakDb = -4, Seed = 42 },
+  { Name = "sound/stoonger_station_bounce", Duration = 0.2, Freq = 420, FreqEnd = 260, Noise = 0.25,
+    Attack = 0.003, PeakDb = -6, Seed = 43 },
+  { Name = "sound/stoonger_station_destroy", Duration = 0.9, Freq = 120, FreqEnd = 30, Noise = 0.85,
+    Attack = 0.006, PeakDb = -3, Seed = 44 },
 }

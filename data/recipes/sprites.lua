@@ -262,4 +262,16 @@ Sprites = {
   { Kind = "door_key", Style = "plain", Name = "pass_blue", Width = 80, Height = 80, Frames = 12,
     Color = { 0.35, 0.55, 1.0 } },
   { Kind = "particle", Name = "flare/flare", Format = "png", Width = 16, Height = 16, Shape = "flare" },
+  -- The homing rocket and its eye by angle (frame k points at world angle 3π/2 - 2πk/n), the rocket station's
+  -- turret by firing direction and the armour ring drawn over it, the wreck's sparking wires, its fragments,
+  -- and the blast of a rocket or a station, played once.
+  { Kind = "rocket", Name = "stoonger", Width = 40, Height = 40, Frames = 32, Color = { 1.0, 0.5, 0.25 } },
+  { Kind = "rocket_eye", Name = "stoonger_eye", Width = 40, Height = 40, Frames = 32 },
+  { Kind = "rocket_turret", Name = "stoonger_station", Width = 96, Height = 96, Frames = 16,
+    Color = { 1.0, 0.3, 0.4 } },
+  { Kind = "rocket_shell", Name = "rocket_shell", Width = 80, Height = 80, Frames = 1, Color = { 0.85, 0.35, 0.5 } },
+  { Kind = "wires", Name = "r-wires", Width = 64, Height = 64, Frames = 8, Color = { 0.9, 0.5, 0.35 } },
+  { Kind = "block_shard", Name = "stoonger_station_debris", Width = 24, Height = 24, Frames = 8,
+    Color = { 1.0, 0.3, 0.4 } },
+  { Kind = "blast", Name = "stoonger_destroy", Width = 96, Height = 96, Frames = 10, Color = { 1.0, 0.55, 0.2 } },
 }

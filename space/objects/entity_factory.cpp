@@ -24,6 +24,7 @@
 #include "space/objects/star.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
+#include "space/objects/stoonger_station.h"
 #include "space/world/fake_3d_item.h"
 
 namespace LevelLoader {
@@ -41,7 +42,6 @@ constexpr char kPuzzle[] = "CPuzzle";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
-constexpr char kStation[] = "CStoongerStation";
 
 // The goal makes and loads its own entity, which is not recorded by name.
 Scene::CEntity* CreateGoal(SLoadContext& context)
@@ -149,6 +149,10 @@ Scene::CEntity* CreateSmallHealth(SLoadContext&)
 {
     return CHealth::Create(false);
 }
+Scene::CEntity* CreateStoongerStation(SLoadContext&)
+{
+    return CStoongerStation::Create();
+}
 
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
 const SFactoryRow kSphereRows[] = {
@@ -184,7 +188,7 @@ const SFactoryRow kSphereRows[] = {
 const SFactoryRow kLineRows[] = {
     {"door_", CreateDoor},
     {"speedup_", CreateSpeedup},
-    {"stoonger_", CreatePlaceholder<kStation>},
+    {"stoonger_", CreateStoongerStation},
 };
 
 using NameTable = std::map<std::string, Scene::CEntity*>;

@@ -30,6 +30,24 @@ Vector2 ReadPlacement(LuaConfig& element)
     return {std::floor(transform.m[0][3]), std::floor(transform.m[1][3])};
 }
 
+Vector2 ReadPointsDirection(LuaConfig& element, Vector2& place)
+{
+    // Squared lengths up to this give no direction.
+    constexpr float kMinDirectionSq = 0.001f;
+    Vector3 p1, p2;
+    if (element.Open("Points")) {
+        p1 = element.GetVector3At(1, 0, 0, 0);
+        p2 = element.GetVector3At(2, 0, 0, 0);
+    }
+    element.Close();
+    place = Vector2(std::floor(p1.x), std::floor(p1.y));
+    Vector2 direction(p2.x - p1.x, p2.y - p1.y);
+    if (direction.LengthSq() <= kMinDirectionSq || !std::isfinite(direction.LengthSq()))
+        return Vector2(1.0f, 0.0f);
+    direction.Normalize();
+    return direction;
+}
+
 int FrameForDirection(int frames, const Vector2& direction)
 {
     if (frames < 1)

@@ -17,6 +17,11 @@ Matrix34 ReadTransform(LuaConfig& element);
 // The floor of the x and y translation of the element's "Transform" (the origin without one).
 Vector2 ReadPlacement(LuaConfig& element);
 
+// A two-point element's (speed strip's, rocket station's) "Points": the floor of the first entry's x and y as
+// its place, and the unit vector from the first entry to the second as the return value; (1, 0) where the two
+// lie within about 0.03 units. Missing entries read as (0, 0, 0).
+Vector2 ReadPointsDirection(LuaConfig& element, Vector2& place);
+
 // Frame of a rotation animation of `frames` frames for a direction: the frames go round the circle once,
 // each the nearest to its direction; 0 without frames.
 int FrameForDirection(int frames, const Vector2& direction);

@@ -18,6 +18,8 @@
 #include "space/objects/push_field.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
+#include "space/objects/stoonger.h"
+#include "space/objects/stoonger_station.h"
 #include "space/objects/tail.h"
 #include "space/objects/trail.h"
 #include "space/objects/terrain.h"
@@ -205,4 +207,6 @@ void RegisterObjectTweaks()
     RegisterHealthTweaks();
     RegisterDoorTweaks();
     RegisterHostileTweaks();
+    RegisterStoongerTweaks();
+    RegisterStoongerStationTweaks();
 }

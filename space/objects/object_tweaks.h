@@ -6,6 +6,7 @@
 // spacing, the trail's switch and spawn rates, the drone's flight values (groups "Player" and none) and the
 // wall pieces' spacing and glow colours, the push fields' and speed strips' values (groups "PushField" and
 // "Speedup"), with their current values as defaults; then the rock's, the bumpers' (group "Bumper"), the
-// breakable cubes' (group "CubeBreakable"), the enemies' and the doors' (group "Door") values. The program
-// calls it once at start-up, before the defaults are saved and the tweak files load.
+// breakable cubes' (group "CubeBreakable"), the enemies', the doors' (group "Door"), the rockets' and the rocket
+// stations' (groups "Stoonger" and "StoongerStation") values. The program calls it once at start-up, before the
+// defaults are saved and the tweak files load.
 void RegisterObjectTweaks();

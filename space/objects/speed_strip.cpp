@@ -30,8 +30,6 @@ constexpr int kSoundGroup = 5;
 // Sparks are born around this point of the axis, up to kSpawnSpread to its side (world units).
 constexpr float kSpawnAlong = 91.666664f;
 constexpr float kSpawnSpread = 55.0f;
-// Squared length below which the two points give no direction.
-constexpr float kMinDirectionSq = 0.001f;
 constexpr uint32_t kArrowLit = 0xFFFFFFFFu;
 constexpr uint32_t kArrowDim = 0xFF707070u;
 constexpr int kArrowRecharging = static_cast<int>(0xFF666666u);
@@ -70,19 +68,9 @@ Animation::SInstance* CSpeedup::GetAnimation(int index)
 
 void CSpeedup::Load(LevelLoader::SLoadContext& context)
 {
-    LuaConfig& config = context.Config;
-    Vector3 p1, p2;
-    if (config.Open("Points")) {
-        p1 = config.GetVector3At(1, 0, 0, 0);
-        p2 = config.GetVector3At(2, 0, 0, 0);
-    }
-    config.Close();
-    Vector2 direction(p2.x - p1.x, p2.y - p1.y);
-    if (direction.LengthSq() <= kMinDirectionSq || !std::isfinite(direction.LengthSq()))
-        direction = Vector2(1.0f, 0.0f);
-    direction.Normalize();
+    Vector2 pos;
+    const Vector2 direction = LevelObjects::ReadPointsDirection(context.Config, pos);
     mDirection = direction;
-    const Vector2 pos(std::floor(p1.x), std::floor(p1.y));
     mBody = Physics::CreateBody(this, kLength);
 
     BBox box;

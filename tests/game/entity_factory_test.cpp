@@ -23,6 +23,7 @@
 #include "space/objects/speed_strip.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
+#include "space/objects/stoonger_station.h"
 #include "space/world/fake_3d_item.h"
 #include "support/data_folder.h"
 #include "world/world_test_util.h"
@@ -64,6 +65,8 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CPushField";
     if (dynamic_cast<CSpeedup*>(entity))
         return "CSpeedup";
+    if (dynamic_cast<CStoongerStation*>(entity))
+        return "CStoongerStation";
     if (auto* bonus = dynamic_cast<CBonus*>(entity))
         return "CBonus kind " + std::to_string(bonus->GetKind());
     if (auto* health = dynamic_cast<CHealth*>(entity))
@@ -256,7 +259,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
                " { Name = 'mine_1' }, { Name = 'breakable_1' }, { Name = 'bumper_1' }, { Name = 'bumper_small_1' },"
                " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' }, { Name = 'push_field_1' },"
                " { Name = 'magnet_1' }, { Name = 'small_health_1' }, { Name = 'creeper_1' },"
-               " { Name = 's_creep_1' } }, Lines = { { Name = 'speedup_1' } }");
+               " { Name = 's_creep_1' } }, Lines = { { Name = 'speedup_1' },"
+               " { Name = 'stoonger_1', Points = { { 300, 0, 0 }, { 400, 0, 0 } } } }");
     WorldTest::ScopedImages images;
     CSymmetryAni* flash = CSymmetryAni::Create("flash", {0, 0}, 1.0f);
     std::map<std::string, Scene::CEntity*> made;
@@ -289,6 +293,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CHealth small", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CCreeper", 0x14, {false, false, false, false, false, false, false, false, true, true, false, true}},
         {"CSentientCreeper", 0x14, {false, false, false, false, false, false, false, false, true, true, false, true}},
+        {"CStoongerStation", 0x1010,
+         {false, false, false, false, false, false, false, false, false, false, false, true}},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(made.count(c.Class), 1u) << c.Class;

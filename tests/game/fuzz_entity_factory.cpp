@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzAnimations::AddDefinition("speedup", 32, 48);
         FuzzAnimations::AddDefinition("creeper", 8, 64);
         FuzzAnimations::AddDefinition("mine_standby", 8, 32);
+        FuzzAnimations::AddDefinition("stoonger_station", 16, 96);
+        FuzzAnimations::AddDefinition("rocket_shell", 1, 80);
         return true;
     }();
     (void)once;

@@ -197,6 +197,28 @@ protected:
         for (int i = 0; i < ticks; ++i)
             Scene::gDynamics.Update();
     }
+    // A game tick as the board runs it: physics, then the per-tick objects, then the deferred deletions.
+    static void GameTick(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            Physics::Step();
+            Tick();
+            Scene::FlushDeletes();
+        }
+    }
+    // What the pair search tells the object when the other entity overlaps it: the normal points from the
+    // other to the object.
+    static void Touch(Scene::CEntity* object, Scene::CEntity* other)
+    {
+        Physics::SContacts contacts;
+        contacts.Count = 1;
+        Vector2 n = object->GetPos() - other->GetPos();
+        n.Normalize();
+        contacts.Contacts[0].Other = other;
+        contacts.Contacts[0].Normal = n;
+        contacts.Contacts[0].Point = (object->GetPos() + other->GetPos()) * 0.5f;
+        dynamic_cast<Physics::IBodyListener*>(object)->OnContact(contacts);
+    }
 
     // Plays of the named sound so far.
     std::vector<Sound::SPlayRecord> Played(const std::string& name) const

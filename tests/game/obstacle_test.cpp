@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "level_object_fixture.h"
+#include "status_hud_double.h"
 #include "space/flow/game_context.h"
 #include "space/flow/ui_mediator.h"
 #include "space/objects/breakable.h"
@@ -52,30 +53,6 @@ public:
     std::unique_ptr<Physics::SBody> mBody;
 };
 
-// The HUD's floating numbers.
-class CHudDouble : public IUImediator {
-public:
-    struct SStatus {
-        Vector2 Pos;
-        int Value = 0;
-        std::string Prefix;
-    };
-    void ShowBonusGain(const std::string&) override {}
-    void ShowTutorialMessage(const std::string&, SColor, float, float) override {}
-    void SetFullscreenFade(int) override {}
-    void ShowStarCombo(int, int) override {}
-    void ShowKillCombo(int, int) override {}
-    void ShowStarComboScore(int, int) override {}
-    void ShowKillComboScore(int, int) override {}
-    void UpdateProgressHint() override {}
-    void ShowRocketKill() override {}
-    void AddStatusText(const Vector2& pos, int value, const char* prefix) override
-    {
-        mStatus.push_back({pos, value, prefix});
-    }
-    std::vector<SStatus> mStatus;
-};
-
 class ObstacleTest : public LevelObjectFixture {
 protected:
     void SetUp() override
@@ -115,33 +92,11 @@ protected:
         LevelObjectFixture::TearDown();
     }
 
-    // A game tick as the board runs it: physics, then the per-tick objects, then the deferred deletions.
-    static void GameTick(int ticks = 1)
-    {
-        for (int i = 0; i < ticks; ++i) {
-            Physics::Step();
-            Tick();
-            Scene::FlushDeletes();
-        }
-    }
     // Puts the drone at a place with a velocity.
     void Fly(Vector2 from, Vector2 velocity)
     {
         mDrone->ResetPos(from);
         mDrone->mBody->SetVelocity(velocity);
-    }
-    // What the pair search tells the object when the other entity overlaps it: the normal points from the
-    // other to the object.
-    static void Touch(Scene::CEntity* object, Scene::CEntity* other)
-    {
-        Physics::SContacts contacts;
-        contacts.Count = 1;
-        Vector2 n = object->GetPos() - other->GetPos();
-        n.Normalize();
-        contacts.Contacts[0].Other = other;
-        contacts.Contacts[0].Normal = n;
-        contacts.Contacts[0].Point = (object->GetPos() + other->GetPos()) * 0.5f;
-        dynamic_cast<Physics::IBodyListener*>(object)->OnContact(contacts);
     }
     static int Count(bool (*is)(Scene::CEntity*))
     {

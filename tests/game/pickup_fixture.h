@@ -7,37 +7,14 @@
 
 #include "level_object_fixture.h"
 #include "space/flow/game_context.h"
-#include "space/flow/ui_mediator.h"
 #include "space/objects/compound_player.h"
 #include "space/objects/player_magnet.h"
+#include "status_hud_double.h"
 
 namespace PickupTest {
 
 // Records the HUD texts the pickups post.
-class CHudTexts : public IUImediator {
-public:
-    void ShowBonusGain(const std::string& text) override { mGains.push_back(text); }
-    void ShowTutorialMessage(const std::string&, SColor, float, float) override {}
-    void SetFullscreenFade(int) override {}
-    void ShowStarCombo(int, int) override {}
-    void ShowKillCombo(int, int) override {}
-    void ShowStarComboScore(int, int) override {}
-    void ShowKillComboScore(int, int) override {}
-    void UpdateProgressHint() override {}
-    void ShowRocketKill() override {}
-    void AddStatusText(const Vector2& pos, int value, const char* prefix) override
-    {
-        mStatus.push_back({pos, value, prefix});
-    }
-
-    struct SStatus {
-        Vector2 Pos;
-        int Value = 0;
-        std::string Prefix;
-    };
-    std::vector<std::string> mGains;
-    std::vector<SStatus> mStatus;
-};
+using CHudTexts = LevelObjectTest::CHudDouble;
 
 class PickupFixture : public LevelObjectTest::LevelObjectFixture {
 protected:

@@ -66,7 +66,9 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "creeper_death", "drone_made_damage", "creeper_coll2", "creeper_coll3", "mine_ready",
                                "mine_standby", "mine_death",
                                "disconnect_door", "in_closed_door", "key_start_door", "key_was_taken",
-                               "key_finish_door"};
+                               "key_finish_door",
+                               "stoonger_launching", "targetlock", "stoonger_beep", "stoonger_destroy",
+                               "stoonger_station_bounce", "stoonger_station_destroy"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
@@ -85,7 +87,9 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "door/door_top_open", "door/door_bottom_glow", "door/door_bottom_dark",
                                        "lightning", "door/door_trigger_open", "door/door_trigger_close",
                                        "door/door_trigger_col", "pass_multy", "pass_red", "pass_green",
-                                       "pass_blue"};
+                                       "pass_blue",
+                                       "stoonger", "stoonger_eye", "stoonger_station", "rocket_shell", "r-wires",
+                                       "stoonger_station_debris", "stoonger_destroy"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -108,6 +112,7 @@ const std::pair<const char*, const char*> kCodeParticles[] = {
     {"particles", "collision_normal"}, {"particles", "breakable_collision1"}, {"particles", "breakable_collision2"},
     {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"},
     {"particles2", "creeper_death1"}, {"particles2", "creeper_death2"}, {"particles2", "mine_death1"},
+    {"particles2", "stoonger"}, {"particles2", "stoonger_station_smoke"},
     {"particles2", "mine_death2"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
@@ -1022,6 +1027,15 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     for (const char* once : {"bumper", "bumper_small", "cubics"})
         if (Animation::AniDefs.count(once) && Animation::AniDefs.at(once).Type != Animation::Once)
             c.Problem(std::string("animation ") + once + ": not of type Once");
+    // A rocket's blast deletes the rocket and tells its station when it has played once, which only a play-once
+    // animation with frames does (its atlas is loaded with every animation's above).
+    if (Animation::AniDefs.count("stoonger_destroy")) {
+        const Animation::SAniDef& blast = Animation::AniDefs.at("stoonger_destroy");
+        if (blast.Type != Animation::Once)
+            c.Problem("animation stoonger_destroy: not of type Once");
+        if (blast.NumFrames < 2)
+            c.Problem("animation stoonger_destroy: fewer than 2 frames");
+    }
     // The asteroid rows read their spacing and bounce sound per theme from it.
     static_cast<void>(c.RunLua("asteroids.lua", "AsteroidScale"));
     if (Animation::AniDefs.count("cursor_arrow") && Animation::AniDefs.at("cursor_arrow").NumFrames < 15)

@@ -171,4 +171,17 @@ std::unique_ptr<ImageLib::Image> Canvas::ToImage() const
     return image;
 }
 
+SRgb Times(SRgb c, float k)
+{
+    return {c.r * k, c.g * k, c.b * k};
+}
+
+float Noise(uint32_t seed, uint32_t index)
+{
+    uint32_t x = seed * 747796405u + index * 2891336453u + 12345u;
+    x = ((x >> ((x >> 28u) + 4u)) ^ x) * 277803737u;
+    x = (x >> 22u) ^ x;
+    return static_cast<float>(x & 0xFFFFFFu) / 16777216.0f;
+}
+
 }  // namespace DataGen

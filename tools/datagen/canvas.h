@@ -55,4 +55,9 @@ private:
 // Distance from p to the segment a-b (pixels).
 float SegmentDistance(SPoint p, SPoint a, SPoint b);
 
+// The colour with each channel times k.
+SRgb Times(SRgb c, float k);
+// A repeatable number in [0, 1) for a seed and an index.
+float Noise(uint32_t seed, uint32_t index);
+
 }  // namespace DataGen

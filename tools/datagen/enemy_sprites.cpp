@@ -12,11 +12,6 @@ namespace {
 
 constexpr float kTurn = 6.2831853f;
 
-SRgb Times(SRgb c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k};
-}
-
 SRgb Mix(SRgb a, SRgb b, float t)
 {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};

@@ -11,6 +11,7 @@
 
 #include "tools/datagen/door_sprites.h"
 #include "tools/datagen/obstacle_sprites.h"
+#include "tools/datagen/rocket_sprites.h"
 
 namespace DataGen {
 
@@ -258,7 +259,7 @@ bool IsObjectSpriteKind(const std::string& kind)
            kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall" ||
            kind == "shield" || kind == "speed_arrow" ||
            IsObstacleSpriteKind(kind) || IsPickupSpriteKind(kind) || IsEnemySpriteKind(kind) ||
-           IsDoorSpriteKind(kind);
+           IsDoorSpriteKind(kind) || IsRocketSpriteKind(kind);
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -318,6 +319,8 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
         return DrawEnemyFrame(c, kind, frame, frames, color);
     if (IsDoorSpriteKind(kind))
         return DrawDoorFrame(c, kind, style, frame, frames, color);
+    if (IsRocketSpriteKind(kind))
+        return DrawRocketFrame(c, kind, frame, frames, color);
     return DrawObstacleFrame(c, kind, style, frame, frames, color);
 }
 

@@ -12,20 +12,6 @@ namespace {
 
 constexpr float kTurn = 6.2831853f;
 
-SRgb Times(SRgb c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k};
-}
-
-// A repeatable number in [0, 1) for a seed and an index.
-float Noise(uint32_t seed, uint32_t index)
-{
-    uint32_t x = seed * 747796405u + index * 2891336453u + 12345u;
-    x = ((x >> ((x >> 28u) + 4u)) ^ x) * 277803737u;
-    x = (x >> 22u) ^ x;
-    return static_cast<float>(x & 0xFFFFFFu) / 16777216.0f;
-}
-
 SPoint Around(SPoint centre, float angle, float radius)
 {
     return {centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius};

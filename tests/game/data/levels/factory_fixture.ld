@@ -41,6 +41,6 @@ Spheres = {
 Lines = {
   { Name = "door_a", Points = { { 50, 500, 0 }, { 150, 500, 0 } } },
   { Name = "speedup_a", Points = { {200, 500, 0}, {300, 500, 0} } },
-  { Name = "stoonger_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 300, 500, 0 } },
+  { Name = "stoonger_a", Points = { { 300, 500, 0 }, { 400, 500, 0 } } },
   { Name = "creeper_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 400, 500, 0 } },
 },
