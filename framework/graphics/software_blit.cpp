@@ -381,8 +381,9 @@ struct AddLanes {
     }
 };
 
-// A2's addition for eight source pixels: (s × sA) >> 8 per channel, as (c × 256 × sA) >> 16 for
-// green and (c × sA × 256) >> 16 for red and blue.
+// A2's addition for eight source pixels, (c × sA) >> 8 per channel: each channel is multiplied by
+// sA × 256; red and blue, held as c, give (c × sA × 256) >> 16 at once, and green, held as g × 256,
+// gives g × sA, whose high byte is kept where it lies.
 KIT_TARGET_AVX2 inline __m256i AddedWhite8(const AddLanes& k, __m256i sv)
 {
     const __m256i a = _mm256_shuffle_epi8(sv, k.alphaHigh);
