@@ -176,8 +176,10 @@ void Lines(benchmark::State& state, Size s)
     Count(state, pixels);
 }
 
-// The masks pixman's composite may go through.
-enum class Mask { kNone, kSolid, kComponentSolid };
+// The masks pixman's composite may go through: none, the solid tint with one alpha or with
+// component alpha, or the source sprite itself (pixman then weighs each source channel by the
+// sprite's alpha).
+enum class Mask { kNone, kSolid, kComponentSolid, kSourceAlpha };
 
 // pixman's composite on the same sprite and screen buffers, without a mask or through a solid mask
 // of the tint colour (255, 128, 64, 200) premultiplied: with one alpha (it scales by 200/255 only)
@@ -185,7 +187,10 @@ enum class Mask { kNone, kSolid, kComponentSolid };
 // blit's fair reference is OVER through the solid mask with component alpha: it is the pixman
 // operation that does the same work. OVER without a mask leaves the tint out and runs about 1.7
 // times as fast; the one-alpha solid mask leaves the per-channel factors out and runs about as
-// fast as the component-alpha one (1.05 times, measured side by side at 800x600).
+// fast as the component-alpha one (1.05 times, measured side by side at 800x600). The additive
+// blits' comparable references (see the ratios in main) go through the sprite as its own mask or
+// through the component-alpha tint; the sprite as the mask ran 1.15 times as fast as a separate
+// 8-bit alpha mask of it, so that is the one measured.
 void Pixman(benchmark::State& state, Size s, pixman_op_t op, Mask maskKind)
 {
     Sprite spr(s);
@@ -194,7 +199,11 @@ void Pixman(benchmark::State& state, Size s, pixman_op_t op, Mask maskKind)
     pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, s.w, s.h, dst.px.data(), s.w * 4);
     const pixman_color_t tint{uint16_t(255 * 200 / 255 * 257), uint16_t(128 * 200 / 255 * 257),
                               uint16_t(64 * 200 / 255 * 257), uint16_t(200 * 257)};
-    pixman_image_t* mask = maskKind == Mask::kNone ? nullptr : pixman_image_create_solid_fill(&tint);
+    pixman_image_t* mask = nullptr;
+    if (maskKind == Mask::kSourceAlpha)
+        mask = pixman_image_ref(src);
+    else if (maskKind != Mask::kNone)
+        mask = pixman_image_create_solid_fill(&tint);
     if (maskKind == Mask::kComponentSolid)
         pixman_image_set_component_alpha(mask, 1);
     for (auto _ : state) {
@@ -264,6 +273,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("pixman/OVER_ca_mask/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_OVER,
                                      Mask::kComponentSolid);
         benchmark::RegisterBenchmark(("pixman/ADD/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_ADD, Mask::kNone);
+        benchmark::RegisterBenchmark(("pixman/ADD_alpha_mask/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_ADD,
+                                     Mask::kSourceAlpha);
+        benchmark::RegisterBenchmark(("pixman/ADD_ca_mask/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_ADD,
+                                     Mask::kComponentSolid);
         benchmark::RegisterBenchmark(("memcpy/" + SizeName(s)).c_str(), Memcpy, s);
     }
     benchmark::Initialize(&argc, argv);
@@ -276,13 +289,23 @@ int main(int argc, char** argv)
         std::printf("  %-32s %9.1f\n", name.c_str(), rate);
 
     // Our blits against pixman's nearest operation on the same full-screen buffers. The additive
-    // blits weigh each channel of a straight-alpha source by its alpha (and the coloured one by the
-    // colour too) before the saturating add; pixman's ADD takes a premultiplied source and only
-    // adds, so it does one multiply (two) per channel less on the same bytes.
+    // blits weigh each channel of a straight-alpha source by its alpha (and the tinted one by the
+    // colour too) before the saturating add; pixman's plain ADD takes a premultiplied source and
+    // only adds, so it does one multiply (two) per channel less on the same bytes. Both are
+    // printed. The comparable reference for the white one is ADD through the sprite itself as the
+    // mask, which weighs each channel by the sprite's alpha: the same arithmetic. For the tinted
+    // one it is ADD through the solid tint with component alpha, which weighs each channel by its
+    // own factor but leaves the source alpha out (no single pixman composite weighs by both), so
+    // it still does one multiply per channel less than ours. pixman runs both masked forms on its
+    // general path: it has no fast path for them.
     const std::pair<const char*, const char*> pairs[] = {
-        {"Blt/opaque_dest", "pixman/OVER"},   {"Blt/alpha_dest", "pixman/OVER"},
-        {"Blt/coloured", "pixman/OVER_ca_mask"}, {"BltAdditive/white", "pixman/ADD"},
+        {"Blt/opaque_dest", "pixman/OVER"},
+        {"Blt/alpha_dest", "pixman/OVER"},
+        {"Blt/coloured", "pixman/OVER_ca_mask"},
+        {"BltAdditive/white", "pixman/ADD"},
+        {"BltAdditive/white", "pixman/ADD_alpha_mask"},
         {"BltAdditive/coloured", "pixman/ADD"},
+        {"BltAdditive/coloured", "pixman/ADD_ca_mask"},
     };
     std::printf("\nRatio to pixman at 800x600 (Mpx/s ours / pixman):\n");
     for (const auto& [ours, theirs] : pairs) {
@@ -290,7 +313,7 @@ int main(int argc, char** argv)
         auto b = reporter.mRates.find(std::string(theirs) + "/800x600");
         if (a == reporter.mRates.end() || b == reporter.mRates.end() || b->second <= 0)
             continue;
-        std::printf("  %-22s %9.1f Mpx/s  vs %-20s %9.1f Mpx/s  ratio %.2f\n", ours, a->second, theirs,
+        std::printf("  %-22s %9.1f Mpx/s  vs %-23s %9.1f Mpx/s  ratio %.2f\n", ours, a->second, theirs,
                     b->second, a->second / b->second);
     }
     if (auto m = reporter.mRates.find("memcpy/800x600"); m != reporter.mRates.end())

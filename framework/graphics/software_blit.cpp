@@ -349,54 +349,125 @@ inline __m128i AddKeepAlpha(__m128i dv, __m128i lo, __m128i hi)
 #endif
 
 #if KIT_SIMD_AVX2
-// What A2 (or A4 with the premultiplied colour, when kColoured) adds to eight pixels, worked in
-// the 16-bit halves of each pixel's lane without unpacking: blue and red in one set, green (and
-// the alpha, whose factor is 0) in the other. pEven holds blue's and red's factors, pOdd green's
-// and 0. Each channel is one high product by the source alpha sA, which the byte shuffles place:
-// A2 blue and red (s × 256 × sA) >> 16 = (s × sA) >> 8, green (g × 256 × sA × 256) >> 16 with its
-// high byte kept; A4 red (s × p × sA) >> 16, blue the same with the low byte of s × p cleared,
-// green ((g × p × sA × 256) >> 16) with its high byte kept.
-template <bool kColoured>
-KIT_TARGET_AVX2 inline __m256i AddedAlpha8(__m256i sv, __m256i pEven, __m256i pOdd)
-{
-    // sA in both halves of each lane, and sA × 256 in the low half only.
-    const __m256i alphaBoth = _mm256_shuffle_epi8(
-        sv, _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
-                             3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1));
-    const __m256i alphaHigh = _mm256_shuffle_epi8(
-        sv, _mm256_setr_epi8(-1, 3, -1, -1, -1, 7, -1, -1, -1, 11, -1, -1, -1, 15, -1, -1,  //
-                             -1, 3, -1, -1, -1, 7, -1, -1, -1, 11, -1, -1, -1, 15, -1, -1));
-    const __m256i green = _mm256_set1_epi32(0xFF00);
-    if (!kColoured) {
-        const __m256i blueRed = _mm256_mulhi_epu16(_mm256_slli_epi16(sv, 8), alphaBoth);
-        const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(sv, green), alphaHigh);  // g × sA
-        return _mm256_or_si256(blueRed, _mm256_and_si256(g, green));
+// The constants of the additive blend with alpha, eight pixels a register. Each pixel's lane is
+// worked in its two 16-bit halves, green above blue in the low one and alpha above red in the high
+// one, so that no unpacking is needed: the high product (a × b) >> 16 of a channel held as c × 256
+// by a factor f gives (c × f) >> 8, of a channel held as c gives (c × f) >> 16; what lands outside
+// a channel's byte is masked off, and the alpha byte gets 0 added.
+struct AddLanes {
+    __m256i greenRed = _mm256_set1_epi32(0x00FFFF00);
+    __m256i blue = _mm256_set1_epi32(0xFF);
+    __m256i blueHigh = _mm256_set1_epi32(0xFF00);
+    __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    // Opaque sources, white: (s × 255) >> 8 is s - 1 for s >= 1 and 0 for 0; subtracting 255 from
+    // the alpha byte clears it.
+    __m256i opaqueWhite = _mm256_set1_epi32(static_cast<int>(0xFF010101u));
+    __m256i one = _mm256_set1_epi32(1);
+    // The premultiplied colour p: pG and pR in the halves of each lane, and pB.
+    __m256i tintGreenRed, tintBlue;
+    // The factors for opaque sources (sA = 255): pG × 255 and pR × 255, and pB × 256.
+    __m256i opaqueGreenRed, opaqueBlue;
+    // sA in both halves of each pixel's lane; sA × 256 in both.
+    __m256i alphaLow = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
+                                        3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    __m256i alphaHigh = _mm256_setr_epi8(-1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15,  //
+                                         -1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15);
+    KIT_TARGET_AVX2 explicit AddLanes(const Channels& p)
+        : tintGreenRed(_mm256_set1_epi32(static_cast<int>(p.g | (p.r << 16)))),
+          tintBlue(_mm256_set1_epi32(static_cast<int>(p.b))),
+          opaqueGreenRed(_mm256_set1_epi32(static_cast<int>((p.g * 255) | ((p.r * 255) << 16)))),
+          opaqueBlue(_mm256_set1_epi32(static_cast<int>(p.b * 256)))
+    {
     }
-    const __m256i blueLow = _mm256_set1_epi32(static_cast<int>(0xFFFFFF00u));
-    const __m256i blueRed = _mm256_mullo_epi16(_mm256_and_si256(sv, _mm256_set1_epi32(0x00FF00FF)), pEven);
-    const __m256i g = _mm256_mullo_epi16(_mm256_srli_epi16(sv, 8), pOdd);
-    return _mm256_or_si256(_mm256_mulhi_epu16(_mm256_and_si256(blueRed, blueLow), alphaBoth),
-                           _mm256_and_si256(_mm256_mulhi_epu16(g, alphaHigh), green));
+};
+
+// A2's addition for eight source pixels, (c × sA) >> 8 per channel: each channel is multiplied by
+// sA × 256; red and blue, held as c, give (c × sA × 256) >> 16 at once, and green, held as g × 256,
+// gives g × sA, whose high byte is kept where it lies.
+KIT_TARGET_AVX2 inline __m256i AddedWhite8(const AddLanes& k, __m256i sv)
+{
+    const __m256i a = _mm256_shuffle_epi8(sv, k.alphaHigh);
+    const __m256i greenRed = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(sv, k.greenRed), a), k.greenRed);
+    return _mm256_or_si256(greenRed, _mm256_mulhi_epu16(_mm256_and_si256(sv, k.blue), a));
 }
 
-// The additive blend with alpha (A2, or A4 with the premultiplied colour p when kColoured) eight
-// pixels at a time up to the last whole eight of n; returns the pixels done. Eight transparent
-// source pixels add nothing; the destination alpha stays.
-template <bool kColoured>
-KIT_TARGET_AVX2 int32_t AddAlphaRowAvx2(const Channels& p, uint32_t* d, const uint32_t* s, int32_t n)
+// A4's addition: green and red (s × p × sA) >> 16 as the high product of the channel by p × sA
+// (at most 255 × 255); blue (sA × ((s × p) >> 8)) >> 8 from s × p with its low byte cleared.
+KIT_TARGET_AVX2 inline __m256i AddedTinted8(const AddLanes& k, __m256i sv)
 {
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i pEven = _mm256_set1_epi32(static_cast<int>(p.b | (p.r << 16)));
-    const __m256i pOdd = _mm256_set1_epi32(static_cast<int>(p.g));
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        if (_mm256_testz_si256(sv, alphaMask))
-            continue;
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_adds_epu8(dv, AddedAlpha8<kColoured>(sv, pEven, pOdd)));
+    const __m256i a = _mm256_shuffle_epi8(sv, k.alphaLow);
+    const __m256i factor = _mm256_mullo_epi16(a, k.tintGreenRed);
+    const __m256i greenRed = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(sv, k.greenRed), factor), k.greenRed);
+    const __m256i bp = _mm256_and_si256(_mm256_mullo_epi16(_mm256_and_si256(sv, k.blue), k.tintBlue), k.blueHigh);
+    return _mm256_or_si256(greenRed, _mm256_mulhi_epu16(bp, a));
+}
+
+// The same for eight opaque source pixels (sA = 255): green and red (s × (p × 255)) >> 16; blue
+// (255 × y) >> 8 with y = (s × p) >> 8 = (s × p × 256) >> 16, which is y - 1 for y >= 1 and 0 for 0.
+KIT_TARGET_AVX2 inline __m256i AddedTintedOpaque8(const AddLanes& k, __m256i sv)
+{
+    const __m256i greenRed =
+        _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(sv, k.greenRed), k.opaqueGreenRed), k.greenRed);
+    const __m256i blue = _mm256_mulhi_epu16(_mm256_and_si256(sv, k.blue), k.opaqueBlue);
+    return _mm256_subs_epu8(_mm256_or_si256(greenRed, blue), k.one);
+}
+
+template <bool kTinted>
+KIT_TARGET_AVX2 inline __m256i Added8(const AddLanes& k, __m256i sv)
+{
+    return kTinted ? AddedTinted8(k, sv) : AddedWhite8(k, sv);
+}
+
+template <bool kTinted>
+KIT_TARGET_AVX2 inline __m256i AddedOpaque8(const AddLanes& k, __m256i sv)
+{
+    return kTinted ? AddedTintedOpaque8(k, sv) : _mm256_subs_epu8(sv, k.opaqueWhite);
+}
+
+KIT_TARGET_AVX2 inline __m256i Load8(const uint32_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+KIT_TARGET_AVX2 inline void Store8(uint32_t* at, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v); }
+
+// The additive blend with alpha (A2, or A4 with the premultiplied colour when kTinted) over a
+// rectangle of w × h pixels, rows dPitch and sPitch pixels apart; the destination alpha stays.
+// Whole rows are done here, the last pixels of a row through masked loads and stores. In rows of
+// at least kSkipWidth pixels, sixteen transparent source pixels are skipped and sixteen opaque
+// ones take the cheaper formula; in shorter rows those tests cost more than they save.
+template <bool kTinted>
+KIT_TARGET_AVX2 void AddAlphaRectAvx2(const Channels& p, uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch,
+                                      int32_t w, int32_t h)
+{
+    constexpr int32_t kSkipWidth = 64;
+    const AddLanes k(p);
+    const bool skips = w >= kSkipWidth;
+    for (int32_t row = 0; row < h; ++row, d += dPitch, s += sPitch) {
+        int32_t i = 0;
+        for (; i + 16 <= w; i += 16) {
+            const __m256i s0 = Load8(s + i), s1 = Load8(s + i + 8);
+            __m256i a0, a1;
+            if (skips && _mm256_testz_si256(_mm256_or_si256(s0, s1), k.alpha)) {
+                continue;  // a source alpha of 0 adds nothing
+            } else if (skips && _mm256_testc_si256(_mm256_and_si256(s0, s1), k.alpha)) {
+                a0 = AddedOpaque8<kTinted>(k, s0);
+                a1 = AddedOpaque8<kTinted>(k, s1);
+            } else {
+                a0 = Added8<kTinted>(k, s0);
+                a1 = Added8<kTinted>(k, s1);
+            }
+            Store8(d + i, _mm256_adds_epu8(Load8(d + i), a0));
+            Store8(d + i + 8, _mm256_adds_epu8(Load8(d + i + 8), a1));
+        }
+        if (i + 8 <= w) {
+            Store8(d + i, _mm256_adds_epu8(Load8(d + i), Added8<kTinted>(k, Load8(s + i))));
+            i += 8;
+        }
+        if (i < w) {
+            // The masked lanes are neither read nor written.
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(w - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), mask);
+            const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), mask);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), mask, _mm256_adds_epu8(dv, Added8<kTinted>(k, sv)));
+        }
     }
-    return i;
 }
 #endif
 
@@ -407,8 +478,10 @@ void A2Row(const uint8_t* table, uint32_t* d, const uint32_t* s, int32_t n)
 #if KIT_SIMD_SSE2
     const __m128i zero = _mm_setzero_si128();
 #if KIT_SIMD_AVX2
-    if (Avx2Enabled())
-        i = AddAlphaRowAvx2<false>(Channels{}, d, s, n);
+    if (Avx2Enabled()) {
+        AddAlphaRectAvx2<false>(Channels{}, d, 0, s, 0, n, 1);
+        return;
+    }
 #endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
@@ -457,8 +530,10 @@ void A4Row(const uint8_t* table, const Channels& p, uint32_t* d, const uint32_t*
         return _mm_or_si128(_mm_and_si128(BlueLanes16(), apart), _mm_andnot_si128(BlueLanes16(), joint));
     };
 #if KIT_SIMD_AVX2
-    if (Avx2Enabled())
-        i = AddAlphaRowAvx2<true>(p, d, s, n);
+    if (Avx2Enabled()) {
+        AddAlphaRectAvx2<true>(p, d, 0, s, 0, n, 1);
+        return;
+    }
 #endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4) {
         __m128i sv = LoadU(s + i);
@@ -506,6 +581,20 @@ void BltAdditive(const Target& target, const Source& source, int32_t x, int32_t 
     if (r.mWidth <= 0 || r.mHeight <= 0)
         return;
     Channels c = ClampColor(color);
+#if KIT_SIMD_AVX2
+    // A source of 32-bit pixels with alpha goes to the AVX2 kernel in one call, which keeps its
+    // constants over the rows (a palettised one goes row by row below, in chunks).
+    if (source.mHasAlpha && source.mBits && Avx2Enabled()) {
+        uint32_t* d = target.mBits + static_cast<size_t>(y) * static_cast<size_t>(target.mWidth) + x;
+        const uint32_t* s = source.mBits + static_cast<size_t>(r.mY) * static_cast<size_t>(source.mWidth) + r.mX;
+        const auto dPitch = static_cast<size_t>(target.mWidth), sPitch = static_cast<size_t>(source.mWidth);
+        if (IsWhite(c))
+            AddAlphaRectAvx2<false>(c, d, dPitch, s, sPitch, r.mWidth, r.mHeight);
+        else
+            AddAlphaRectAvx2<true>(Premultiply(c), d, dPitch, s, sPitch, r.mWidth, r.mHeight);
+        return;
+    }
+#endif
     if (IsWhite(c)) {
         if (source.mHasAlpha)
             ForEachRow(target, source, x, y, r,

@@ -377,6 +377,64 @@ TEST(SoftDrawBlit, FastPathsMatchReference)
     }
 }
 
+// Every channel value under every source alpha, through the additive kernels' paths: blocks of
+// one alpha (transparent, opaque and translucent rows of the source) and of mixed alphas (its
+// columns), narrow and wide rectangles whose rows end in every remainder, and colours that take
+// the white, grey, plain and zero-channel forms of the formulas.
+TEST(SoftDrawBlit, AdditiveWithAlphaMatchesTheFormulasOnEveryValue)
+{
+    constexpr int32_t kSide = 256;
+    std::vector<uint32_t> src(size_t(kSide) * kSide);
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x) {
+            const uint32_t v = uint32_t(x);
+            src[size_t(y) * kSide + x] = Pack(uint32_t(y), v, (v + 85) & 255, (v + 170) & 255);
+        }
+    // The same pixels with value and alpha swapped: each row holds every alpha.
+    std::vector<uint32_t> swapped(src.size());
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x)
+            swapped[size_t(y) * kSide + x] = src[size_t(x) * kSide + y];
+
+    // Source columns x .. x + w - 1 of rows y .. 255.
+    struct Area {
+        int32_t x, w, y;
+    } areas[] = {{0, kSide, 0}, {3, 70, 0}, {5, 64, 240}, {17, 63, 240}, {1, 40, 240}, {250, 6, 240}, {8, 1, 240},
+                 {100, 23, 240}};
+    const Color colours[] = {Color::White,           Color(255, 255, 255, 254), Color(128, 128, 128, 200),
+                             Color(255, 128, 64, 200), Color(0, 255, 1, 255),     Color(9, 200, 255, 17)};
+    std::mt19937 rng(9);
+    const int32_t dw = kSide + 11;  // a destination pitch other than the source's
+    std::vector<uint32_t> background(size_t(dw) * kSide);
+    for (uint32_t& d : background)
+        d = rng() % 4 == 0 ? 0xFF000000u : uint32_t(rng());
+    for (const std::vector<uint32_t>* pixels : {&src, &swapped}) {
+        SoftDraw::Source s;
+        s.mBits = pixels->data();
+        s.mWidth = s.mHeight = kSide;
+        s.mHasAlpha = true;
+        for (const Color& colour : colours) {
+            const Channels c = ClampColor(colour);
+            const Channels p = Premultiply(c);
+            for (const Area& a : areas) {
+                const int32_t rows = kSide - a.y;
+                std::vector<uint32_t> dst(background.begin(), background.begin() + ptrdiff_t(dw) * rows);
+                std::vector<uint32_t> want = dst;
+                for (int32_t y = a.y; y < kSide; ++y)
+                    for (int32_t x = 0; x < a.w; ++x) {
+                        uint32_t& d = want[size_t(y - a.y) * dw + x + 2];
+                        const uint32_t sp = (*pixels)[size_t(y) * kSide + a.x + x];
+                        d = IsWhite(c) ? AddA2(d, sp, gSat.t) : AddA4(d, sp, p, gSat.t);
+                    }
+                SoftDraw::BltAdditive({dst.data(), dw, rows}, s, 2, 0, Rect(a.x, a.y, a.w, rows), colour, gSat.t);
+                ASSERT_EQ(dst, want) << "swapped " << (pixels == &swapped) << " area " << a.x << "+" << a.w
+                                     << " colour " << colour.mRed << "," << colour.mGreen << "," << colour.mBlue
+                                     << "," << colour.mAlpha;
+            }
+        }
+    }
+}
+
 TEST(SoftDrawFill, FastFillMatchesReference)
 {
     std::mt19937 rng(777);
