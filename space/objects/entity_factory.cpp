@@ -19,6 +19,7 @@
 #include "space/objects/star.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
+#include "space/objects/vibe_master.h"
 #include "space/world/fake_3d_item.h"
 
 namespace LevelLoader {
@@ -38,7 +39,6 @@ constexpr char kSpaceButton[] = "CSpaceButton";
 constexpr char kDoorKey[] = "CDoorKey";
 constexpr char kMine[] = "CMine";
 constexpr char kSentientCreeper[] = "CSentientCreeper";
-constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
 constexpr char kDoor[] = "CDoor";
@@ -126,6 +126,10 @@ Scene::CEntity* CreateSmallHealth(SLoadContext&)
 {
     return CHealth::Create(false);
 }
+Scene::CEntity* CreateVibeMaster(SLoadContext&)
+{
+    return VibeMaster::CVibeMaster::Create();
+}
 
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
 const SFactoryRow kSphereRows[] = {
@@ -148,7 +152,7 @@ const SFactoryRow kSphereRows[] = {
     {"berserk_", CreateBerserkBonus},
     {"aligned_box_", CreateCube},
     {"invisibility_", CreateInvisibilityBonus},
-    {"vibe_master_", CreatePlaceholder<kVibeMaster>},
+    {"vibe_master_", CreateVibeMaster},
     {"cube_breakable_", CreateCubeBreakable},
     {"z_band_", LoadBand},
     {"bumper_small_", CreateSmallBumper},

@@ -19,6 +19,7 @@
 #include "space/objects/tail.h"
 #include "space/objects/trail.h"
 #include "space/objects/terrain.h"
+#include "space/objects/vibe_master.h"
 
 namespace {
 void RegisterFloat(const char* key, float* variable, const char* group)
@@ -187,4 +188,5 @@ void RegisterObjectTweaks()
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
+    RegisterVibeMasterTweaks();
 }

@@ -18,6 +18,7 @@
 #include "space/objects/speed_strip.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
+#include "space/objects/vibe_master.h"
 #include "space/world/fake_3d_item.h"
 #include "support/data_folder.h"
 #include "world/world_test_util.h"
@@ -57,6 +58,8 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CBonus kind " + std::to_string(bonus->GetKind());
     if (auto* health = dynamic_cast<CHealth*>(entity))
         return health->GetName() == "helthpack_big" ? "CHealth large" : "CHealth small";
+    if (dynamic_cast<VibeMaster::CVibeMaster*>(entity))
+        return "VibeMaster::CVibeMaster";
     if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
         return placeholder->GetClassName();
     return "?";
@@ -238,7 +241,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
     CreateFrom("Spheres = { { Name = 'bonus_1' }, { Name = 'sp_1' }, { Name = 'start_1' }, { Name = 'static_1' },"
                " { Name = 'mine_1' }, { Name = 'breakable_1' }, { Name = 'bumper_1' }, { Name = 'bumper_small_1' },"
                " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' }, { Name = 'push_field_1' },"
-               " { Name = 'magnet_1' }, { Name = 'small_health_1' } }, Lines = { { Name = 'speedup_1' } }");
+               " { Name = 'magnet_1' }, { Name = 'small_health_1' }, { Name = 'vibe_master_1' } },"
+               " Lines = { { Name = 'speedup_1' } }");
     WorldTest::ScopedImages images;
     CSymmetryAni* flash = CSymmetryAni::Create("flash", {0, 0}, 1.0f);
     std::map<std::string, Scene::CEntity*> made;
@@ -269,6 +273,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CSpeedup", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CBonus kind 4", 0x12, {true, true, true, false, false, false, false, false, false, false, false, true}},
         {"CHealth small", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"VibeMaster::CVibeMaster", 0x10,
+         {false, false, false, false, false, false, false, false, true, false, false, true}},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(made.count(c.Class), 1u) << c.Class;
