@@ -230,4 +230,17 @@ Sprites = {
     Color = { 0.35, 1.0, 0.5 } },
   { Kind = "pickup", Style = "health_small", Name = "helthpack_small", Width = 48, Height = 48, Frames = 10,
     Color = { 0.45, 1.0, 0.6 } },
+  -- The boss: the closed sphere by facing (frame 0 looking down on screen, then clockwise; its size is the
+  -- boss's box), the brain it opens to and its two shells (centred on the sphere, so at rest they close it),
+  -- the sphere by depth for its jump (frame 0 nearest and largest), its fragments, and the blast that ends
+  -- it (also a destroyed rocket's).
+  { Kind = "boss_sphere", Name = "vm_360", Width = 128, Height = 128, Frames = 32, Color = { 0.78, 0.35, 1.0 } },
+  { Kind = "boss_brain", Name = "vm_brain", Width = 128, Height = 128, Frames = 10, Color = { 0.95, 0.3, 0.85 } },
+  { Kind = "boss_hemisphere", Style = "upper", Name = "vm_parts/vm_upper_hemisphere", Width = 128, Height = 128,
+    Frames = 10, Color = { 0.78, 0.35, 1.0 } },
+  { Kind = "boss_hemisphere", Style = "lower", Name = "vm_parts/vm_lower_hemisphere", Width = 128, Height = 128,
+    Frames = 10, Color = { 0.78, 0.35, 1.0 } },
+  { Kind = "boss_depth", Name = "vibemaster", Width = 144, Height = 144, Frames = 11, Color = { 0.78, 0.35, 1.0 } },
+  { Kind = "rock_shard", Name = "vibemaster_debris", Width = 32, Height = 32, Frames = 8, Color = { 0.85, 0.4, 1.0 } },
+  { Kind = "boss_blast", Name = "stoonger_destroy", Width = 128, Height = 128, Frames = 10, Color = { 1.0, 0.5, 0.25 } },
 }

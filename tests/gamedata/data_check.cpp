@@ -62,7 +62,9 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "checkbox_changing",
                                "speedup",
                                "attach", "detach", "link_loop", "link_pitched_loop", "magnet_background",
-                               "magnet_end", "time_bonus", "helthpack_big", "helthpack_small"};
+                               "magnet_end", "time_bonus", "helthpack_big", "helthpack_small",
+                               "vibe_master_chrg", "vibe_master_jump", "vibe_master_hit", "vibe_master_attack",
+                               "vibe_master_damage", "vibe_master_death"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
@@ -75,7 +77,10 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "medal_gold", "medal_silver", "medal_bronze",
                                        "speedup",
                                        "drone_link", "magnet_active", "magnet_standby", "time_bonus", "invisibility",
-                                       "berserk", "helthpack_big", "helthpack_small"};
+                                       "berserk", "helthpack_big", "helthpack_small",
+                                       "vm_360", "vm_brain", "vm_parts/vm_upper_hemisphere",
+                                       "vm_parts/vm_lower_hemisphere", "vibemaster", "vibemaster_debris",
+                                       "stoonger_destroy"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -95,7 +100,9 @@ const std::pair<const char*, const char*> kCodeParticles[] = {
     {"particles2", "sp_highlight"}, {"particles2", "start_drone"}, {"particles", "player_death1"},
     {"particles", "player_death2"}, {"particles", "enrage"}, {"particles", "collision_enraged"},
     {"particles", "collision_normal"}, {"particles", "breakable_collision1"}, {"particles", "breakable_collision2"},
-    {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"}};
+    {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"},
+    {"particles", "vibemaster_death1"}, {"particles", "vibemaster_death2"}, {"particles2", "vibemaster"},
+    {"particles2", "vibemaster_attack"}, {"particles2", "vibe_master_destruct"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;
