@@ -85,8 +85,6 @@ void CVibeMasterDetail::Reset()
     mAnimCount = 1;
     mStyle = ES_Turning;
     mAnims[0]->SetAnimation(kClosed);
-    // A death blast cut short by the restart must not end the boss later.
-    mAnims[0]->SetFinishCallback(nullptr, nullptr);
     mRequestedMode = EM_Closed;
     mModeTime = 0.0f;
     mOpenPhase = EOP_None;
