@@ -79,8 +79,8 @@ void DrawSphere(Canvas& c, float angle, float scale, float light, SRgb color)
 {
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.5f * kSphereShare * scale;
-    // The glow dies out well inside the picture, so no edge of it shows.
-    c.AddSoftDisc(centre, r * 0.8f, Times(color, 0.5f * light), 0.35f * light);
+    // The glow dies out well inside the picture, so its corners stay clear.
+    c.AddSoftDisc(centre, r * 0.6f, Times(color, 0.5f * light), 0.35f * light);
     // Spikes around the equator, turning with the sphere.
     for (int k = 0; k < 8; ++k) {
         const float a = angle + kTurn * static_cast<float>(k) / 8.0f;
@@ -103,7 +103,7 @@ void DrawBrain(Canvas& c, float t, SRgb color)
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.5f * 0.62f;
     const float pulse = 0.5f + 0.5f * std::sin(t * kTurn);
-    c.AddSoftDisc(centre, r * 0.95f, color, 0.45f + 0.25f * pulse);
+    c.AddSoftDisc(centre, r * 0.7f, color, 0.45f + 0.25f * pulse);
     std::vector<SPoint> outline = Arc(centre, r, r * 0.78f, 0.0f, kTurn, 48);
     c.FillPolygon(outline, Times(color, 0.3f), 0.9f);
     // Folds: wavy lines across each half of the brain.
