@@ -4,7 +4,9 @@
 #include "space/foundation/tweak_value.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
+#include "space/objects/creeper.h"
 #include "space/objects/cube.h"
+#include "space/objects/door.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
@@ -149,6 +151,20 @@ void RegisterPushTweaks()
     RegisterFloat("SpeedupSize", &gSpeedupSize, "Speedup");
     RegisterTweak("DebugSpeedup", Tweak::CreateTweakValue(&gDebugSpeedup), TweakRegistry())->Group = "Speedup";
 }
+
+// The enemies.
+void RegisterHostileTweaks()
+{
+    RegisterFloat("CreeperR", &gCreeperR, "Collision");
+    RegisterFloat("CreeperSpeed", &gCreeperSpeed, "Creeper");
+    RegisterFloat("CreeperRestitution", &gCreeperRestitution, "Creeper");
+    RegisterTweak("CreeperDamage", Tweak::CreateTweakValue(&gCreeperDamage), TweakRegistry())->Group = "Creeper";
+    RegisterFloat("MineR", &gMineR, "Mine");
+    RegisterTweak("MineDamage", Tweak::CreateTweakValue(&gMineDamage), TweakRegistry())->Group = "Mine";
+    RegisterFloat("MinePushSpeed", &gMinePushSpeed, "Mine");
+    RegisterFloat("MineExplosionForce", &gMineExplosionForce, "");
+    RegisterFloat("ExplosionExpandK", &gExplosionExpandK, "");
+}
 } // namespace
 
 void RegisterObjectTweaks()
@@ -188,5 +204,7 @@ void RegisterObjectTweaks()
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
+    RegisterDoorTweaks();
+    RegisterHostileTweaks();
     RegisterVibeMasterTweaks();
 }

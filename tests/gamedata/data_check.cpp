@@ -63,6 +63,10 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "speedup",
                                "attach", "detach", "link_loop", "link_pitched_loop", "magnet_background",
                                "magnet_end", "time_bonus", "helthpack_big", "helthpack_small",
+                               "creeper_death", "drone_made_damage", "creeper_coll2", "creeper_coll3", "mine_ready",
+                               "mine_standby", "mine_death",
+                               "disconnect_door", "in_closed_door", "key_start_door", "key_was_taken",
+                               "key_finish_door",
                                "vibe_master_chrg", "vibe_master_jump", "vibe_master_hit", "vibe_master_attack",
                                "vibe_master_damage", "vibe_master_death"};
 // The animation names the code asks for by name.
@@ -78,6 +82,12 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "speedup",
                                        "drone_link", "magnet_active", "magnet_standby", "time_bonus", "invisibility",
                                        "berserk", "helthpack_big", "helthpack_small",
+                                       "creeper", "creeper_debris", "mine_standby", "mine_debris",
+                                       "door/door_top_close_col", "door/door_top_open_col", "door/door_top_close",
+                                       "door/door_top_open", "door/door_bottom_glow", "door/door_bottom_dark",
+                                       "lightning", "door/door_trigger_open", "door/door_trigger_close",
+                                       "door/door_trigger_col", "pass_multy", "pass_red", "pass_green",
+                                       "pass_blue",
                                        "vm_360", "vm_brain", "vm_parts/vm_upper_hemisphere",
                                        "vm_parts/vm_lower_hemisphere", "vibemaster", "vibemaster_debris",
                                        "stoonger_destroy"};
@@ -92,7 +102,8 @@ const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shie
                                      "medal_shadow",
                                      "question_mark_dialog_bg",
                                      "particles/flare_64",
-                                     "orbit_hint_sp", "orbit_hint_sp_pos"};
+                                     "orbit_hint_sp", "orbit_hint_sp_pos",
+                                     "flare/flare"};
 // The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
 // for the first; each is "<folder>/<name>.lua" in the set.
 const std::pair<const char*, const char*> kCodeParticles[] = {
@@ -101,6 +112,8 @@ const std::pair<const char*, const char*> kCodeParticles[] = {
     {"particles", "player_death2"}, {"particles", "enrage"}, {"particles", "collision_enraged"},
     {"particles", "collision_normal"}, {"particles", "breakable_collision1"}, {"particles", "breakable_collision2"},
     {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"},
+    {"particles2", "creeper_death1"}, {"particles2", "creeper_death2"}, {"particles2", "mine_death1"},
+    {"particles2", "mine_death2"},
     {"particles", "vibemaster_death1"}, {"particles", "vibemaster_death2"}, {"particles2", "vibemaster"},
     {"particles2", "vibemaster_attack"}, {"particles2", "vibe_master_destruct"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
