@@ -1,10 +1,10 @@
-// The level objects under load: the stress level (300 stick points, 200 stars, 50 push fields, 50 speed strips,
-// 5 km of lines of every kind) in the whole game on the built data set, with the mouse held on the stick point
-// nearest the drone so the drone orbits it. Real time: the level's load, game ticks run without drawing (rate
-// and 99th percentile) and whole drawn 800x600 frames with the ticks they run. Budget: 100 ticks a second plus
-// 60 frames a second with room to spare; the undrawn ticks again with the magnet active and the drone enraged.
-// And the dressing of the stress level's lines (asteroids, wall pieces, flat tiles), the loader's BuildTerrain
-// step, on its own.
+// The level objects under load: the stress level (300 stick points, 250 stars, 50 push fields, 50 speed strips,
+// a boss among 50 of the stars, 5 km of lines of every kind) in the whole game on the built data set, with the
+// mouse held on the stick point nearest the drone so the drone orbits it. Real time: the level's load, game
+// ticks run without drawing (rate and 99th percentile) and whole drawn 800x600 frames with the ticks they run.
+// Budget: 100 ticks a second plus 60 frames a second with room to spare; the undrawn ticks again with the
+// magnet active and the drone enraged. And the dressing of the stress level's lines (asteroids, wall pieces,
+// flat tiles), the loader's BuildTerrain step, on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

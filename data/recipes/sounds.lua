@@ -199,4 +199,18 @@ Sounds = {
     Attack = 0.003, PeakDb = -6, Seed = 43 },
   { Name = "sound/stoonger_station_destroy", Duration = 0.9, Freq = 120, FreqEnd = 30, Noise = 0.85,
     Attack = 0.006, PeakDb = -3, Seed = 44 },
+  -- The boss: the deep throb of its charge (a loop), the whoosh of its dodge, the clang of the drone thrown
+  -- off, its blast, the crunch of a hit that hurts it and its long death roar.
+  { Name = "sound/vibe_master_chrg", Loop = true, Duration = 1.0, Freq = 55, FreqEnd = 110, Mix = 0.45, Wobble = 4,
+    PeakDb = -8 },
+  { Name = "sound/vibe_master_jump", Duration = 0.45, Freq = 900, FreqEnd = 140, Noise = 0.5, Attack = 0.02,
+    PeakDb = -6, Seed = 41 },
+  { Name = "sound/vibe_master_hit", Duration = 0.35, Freq = 180, FreqEnd = 70, Noise = 0.35, Attack = 0.003,
+    PeakDb = -4, Seed = 42 },
+  { Name = "sound/vibe_master_attack", Duration = 0.9, Freq = 140, FreqEnd = 35, Noise = 0.8, Attack = 0.005,
+    PeakDb = -3, Seed = 43 },
+  { Name = "sound/vibe_master_damage", Duration = 0.4, Freq = 420, FreqEnd = 90, Noise = 0.55, Wave = "triangle",
+    Attack = 0.003, PeakDb = -4, Seed = 44 },
+  { Name = "sound/vibe_master_death", Duration = 2.0, Freq = 220, FreqEnd = 25, Noise = 0.85, Attack = 0.01,
+    PeakDb = -3, Seed = 45 },
 }

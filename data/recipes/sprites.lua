@@ -274,4 +274,16 @@ Sprites = {
   { Kind = "block_shard", Name = "stoonger_station_debris", Width = 24, Height = 24, Frames = 8,
     Color = { 1.0, 0.3, 0.4 } },
   { Kind = "blast", Name = "stoonger_destroy", Width = 96, Height = 96, Frames = 10, Color = { 1.0, 0.55, 0.2 } },
+  -- The boss: the closed sphere by facing (frame 0 looking down on screen, then clockwise; its size is the
+  -- boss's box), the brain it opens to and its two shells (centred on the sphere, so at rest they close it),
+  -- the sphere by depth for its jump (frame 0 nearest and largest), and its fragments (it ends in the
+  -- rockets' blast, "stoonger_destroy").
+  { Kind = "boss_sphere", Name = "vm_360", Width = 128, Height = 128, Frames = 32, Color = { 0.78, 0.35, 1.0 } },
+  { Kind = "boss_brain", Name = "vm_brain", Width = 128, Height = 128, Frames = 10, Color = { 0.95, 0.3, 0.85 } },
+  { Kind = "boss_hemisphere", Style = "upper", Name = "vm_parts/vm_upper_hemisphere", Width = 128, Height = 128,
+    Frames = 10, Color = { 0.78, 0.35, 1.0 } },
+  { Kind = "boss_hemisphere", Style = "lower", Name = "vm_parts/vm_lower_hemisphere", Width = 128, Height = 128,
+    Frames = 10, Color = { 0.78, 0.35, 1.0 } },
+  { Kind = "boss_depth", Name = "vibemaster", Width = 144, Height = 144, Frames = 11, Color = { 0.78, 0.35, 1.0 } },
+  { Kind = "rock_shard", Name = "vibemaster_debris", Width = 32, Height = 32, Frames = 8, Color = { 0.85, 0.4, 1.0 } },
 }

@@ -25,6 +25,7 @@
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
 #include "space/objects/stoonger_station.h"
+#include "space/objects/vibe_master.h"
 #include "space/world/fake_3d_item.h"
 
 namespace LevelLoader {
@@ -39,7 +40,6 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 
 // Stand-ins until their classes land.
 constexpr char kPuzzle[] = "CPuzzle";
-constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
 constexpr char kQBonusMan[] = "CQBonusMan";
 constexpr char kQuestionMark[] = "CQuestionMark";
 
@@ -153,6 +153,10 @@ Scene::CEntity* CreateStoongerStation(SLoadContext&)
 {
     return CStoongerStation::Create();
 }
+Scene::CEntity* CreateVibeMaster(SLoadContext&)
+{
+    return VibeMaster::CVibeMaster::Create();
+}
 
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
 const SFactoryRow kSphereRows[] = {
@@ -175,7 +179,7 @@ const SFactoryRow kSphereRows[] = {
     {"berserk_", CreateBerserkBonus},
     {"aligned_box_", CreateCube},
     {"invisibility_", CreateInvisibilityBonus},
-    {"vibe_master_", CreatePlaceholder<kVibeMaster>},
+    {"vibe_master_", CreateVibeMaster},
     {"cube_breakable_", CreateCubeBreakable},
     {"z_band_", LoadBand},
     {"bumper_small_", CreateSmallBumper},

@@ -23,6 +23,7 @@
 #include "space/objects/tail.h"
 #include "space/objects/trail.h"
 #include "space/objects/terrain.h"
+#include "space/objects/vibe_master.h"
 
 namespace {
 void RegisterFloat(const char* key, float* variable, const char* group)
@@ -209,4 +210,5 @@ void RegisterObjectTweaks()
     RegisterHostileTweaks();
     RegisterStoongerTweaks();
     RegisterStoongerStationTweaks();
+    RegisterVibeMasterTweaks();
 }

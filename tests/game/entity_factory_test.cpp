@@ -24,6 +24,7 @@
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
 #include "space/objects/stoonger_station.h"
+#include "space/objects/vibe_master.h"
 #include "space/world/fake_3d_item.h"
 #include "support/data_folder.h"
 #include "world/world_test_util.h"
@@ -77,6 +78,8 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CDoorKey";
     if (dynamic_cast<CSpaceButton*>(entity))
         return "CSpaceButton";
+    if (dynamic_cast<VibeMaster::CVibeMaster*>(entity))
+        return "VibeMaster::CVibeMaster";
     if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
         return placeholder->GetClassName();
     return "?";
@@ -259,7 +262,7 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
                " { Name = 'mine_1' }, { Name = 'breakable_1' }, { Name = 'bumper_1' }, { Name = 'bumper_small_1' },"
                " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' }, { Name = 'push_field_1' },"
                " { Name = 'magnet_1' }, { Name = 'small_health_1' }, { Name = 'creeper_1' },"
-               " { Name = 's_creep_1' } }, Lines = { { Name = 'speedup_1' },"
+               " { Name = 's_creep_1' }, { Name = 'vibe_master_1' } }, Lines = { { Name = 'speedup_1' },"
                " { Name = 'stoonger_1', Points = { { 300, 0, 0 }, { 400, 0, 0 } } } }");
     WorldTest::ScopedImages images;
     CSymmetryAni* flash = CSymmetryAni::Create("flash", {0, 0}, 1.0f);
@@ -295,6 +298,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CSentientCreeper", 0x14, {false, false, false, false, false, false, false, false, true, true, false, true}},
         {"CStoongerStation", 0x1010,
          {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"VibeMaster::CVibeMaster", 0x10,
+         {false, false, false, false, false, false, false, false, true, false, false, true}},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(made.count(c.Class), 1u) << c.Class;

@@ -68,7 +68,9 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "disconnect_door", "in_closed_door", "key_start_door", "key_was_taken",
                                "key_finish_door",
                                "stoonger_launching", "targetlock", "stoonger_beep", "stoonger_destroy",
-                               "stoonger_station_bounce", "stoonger_station_destroy"};
+                               "stoonger_station_bounce", "stoonger_station_destroy",
+                               "vibe_master_chrg", "vibe_master_jump", "vibe_master_hit", "vibe_master_attack",
+                               "vibe_master_damage", "vibe_master_death"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
@@ -89,7 +91,9 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "door/door_trigger_col", "pass_multy", "pass_red", "pass_green",
                                        "pass_blue",
                                        "stoonger", "stoonger_eye", "stoonger_station", "rocket_shell", "r-wires",
-                                       "stoonger_station_debris", "stoonger_destroy"};
+                                       "stoonger_station_debris", "stoonger_destroy",
+                                       "vm_360", "vm_brain", "vm_parts/vm_upper_hemisphere",
+                                       "vm_parts/vm_lower_hemisphere", "vibemaster", "vibemaster_debris"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -113,7 +117,9 @@ const std::pair<const char*, const char*> kCodeParticles[] = {
     {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"},
     {"particles2", "creeper_death1"}, {"particles2", "creeper_death2"}, {"particles2", "mine_death1"},
     {"particles2", "stoonger"}, {"particles2", "stoonger_station_smoke"},
-    {"particles2", "mine_death2"}};
+    {"particles2", "mine_death2"},
+    {"particles", "vibemaster_death1"}, {"particles", "vibemaster_death2"}, {"particles2", "vibemaster"},
+    {"particles2", "vibemaster_attack"}, {"particles2", "vibe_master_destruct"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/datagen/boss_sprites.h"
 #include "tools/datagen/door_sprites.h"
 #include "tools/datagen/obstacle_sprites.h"
 #include "tools/datagen/rocket_sprites.h"
@@ -260,6 +261,7 @@ bool IsObjectSpriteKind(const std::string& kind)
            kind == "shield" || kind == "speed_arrow" ||
            IsObstacleSpriteKind(kind) || IsPickupSpriteKind(kind) || IsEnemySpriteKind(kind) ||
            IsDoorSpriteKind(kind) || IsRocketSpriteKind(kind);
+           IsDoorSpriteKind(kind) || IsBossSpriteKind(kind);
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -321,6 +323,8 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
         return DrawDoorFrame(c, kind, style, frame, frames, color);
     if (IsRocketSpriteKind(kind))
         return DrawRocketFrame(c, kind, frame, frames, color);
+    if (IsBossSpriteKind(kind))
+        return DrawBossFrame(c, kind, style, frame, frames, color);
     return DrawObstacleFrame(c, kind, style, frame, frames, color);
 }
 
