@@ -7,6 +7,7 @@
 #include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/bonus.h"
+#include "space/objects/bonus_line.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
@@ -15,6 +16,7 @@
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
+#include "space/objects/question_mark.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
 #include "space/objects/static_obj.h"
@@ -39,8 +41,6 @@ constexpr char kDoorKey[] = "CDoorKey";
 constexpr char kMine[] = "CMine";
 constexpr char kSentientCreeper[] = "CSentientCreeper";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
-constexpr char kQBonusMan[] = "CQBonusMan";
-constexpr char kQuestionMark[] = "CQuestionMark";
 constexpr char kDoor[] = "CDoor";
 constexpr char kStation[] = "CStoongerStation";
 
@@ -126,6 +126,14 @@ Scene::CEntity* CreateSmallHealth(SLoadContext&)
 {
     return CHealth::Create(false);
 }
+Scene::CEntity* CreateBonusLine(SLoadContext&)
+{
+    return CQBonusMan::Create();
+}
+Scene::CEntity* CreateQuestionMark(SLoadContext&)
+{
+    return CQuestionMark::Create();
+}
 
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
 const SFactoryRow kSphereRows[] = {
@@ -153,8 +161,8 @@ const SFactoryRow kSphereRows[] = {
     {"z_band_", LoadBand},
     {"bumper_small_", CreateSmallBumper},
     {"bumper_", CreateBumper},
-    {"trajectory_", CreatePlaceholder<kQBonusMan>},
-    {"question_mark_", CreatePlaceholder<kQuestionMark>},
+    {"trajectory_", CreateBonusLine},
+    {"question_mark_", CreateQuestionMark},
     {"goal_", CreateGoal},
 };
 

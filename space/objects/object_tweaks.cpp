@@ -2,6 +2,7 @@
 #include "space/objects/object_tweaks.h"
 
 #include "space/foundation/tweak_value.h"
+#include "space/objects/bonus_line.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
@@ -187,4 +188,5 @@ void RegisterObjectTweaks()
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
+    RegisterFloat("QBonusTime", &gQBonusTime, "");
 }
