@@ -16,6 +16,7 @@
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
+#include "space/objects/puzzle.h"
 #include "space/objects/question_mark.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
@@ -35,7 +36,6 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 
 // Stand-ins until their classes land.
 constexpr char kCreeper[] = "CCreeper";
-constexpr char kPuzzle[] = "CPuzzle";
 constexpr char kSpaceButton[] = "CSpaceButton";
 constexpr char kDoorKey[] = "CDoorKey";
 constexpr char kMine[] = "CMine";
@@ -126,6 +126,10 @@ Scene::CEntity* CreateSmallHealth(SLoadContext&)
 {
     return CHealth::Create(false);
 }
+Scene::CEntity* CreatePuzzle(SLoadContext& context)
+{
+    return CPuzzle::CreatePieceOrHost(context.Config);
+}
 Scene::CEntity* CreateBonusLine(SLoadContext&)
 {
     return CQBonusMan::Create();
@@ -142,7 +146,7 @@ const SFactoryRow kSphereRows[] = {
     {"bonus_", CreateStar},
     {"creeper_", CreatePlaceholder<kCreeper>},
     {"breakable_", CreateBreakable},
-    {"puzzle_", CreatePlaceholder<kPuzzle>},
+    {"puzzle_", CreatePuzzle},
     {"push_field_", CreatePushField},
     {"button_", CreatePlaceholder<kSpaceButton>},
     {"key_", CreatePlaceholder<kDoorKey>},

@@ -65,10 +65,15 @@ void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim)
 
 void BurstParticles(const Vector2& point, const char* first, const char* second)
 {
+    BurstParticles(point, {first, second});
+}
+
+void BurstParticles(const Vector2& point, std::initializer_list<const char*> systems)
+{
     Particle::CSpaceFrame* frame = Particle::CreateSpaceFrame();
     frame->SetPosition(point, 0.0f);
     // Attaching a null system would remove every attachment made so far.
-    for (const char* name : {first, second})
+    for (const char* name : systems)
         if (Particle::CSystem* system = Particle::GetSystem(name))
             frame->SetSystem(system, 1.0f);
     Particle::ReleaseSpaceFrame(frame, false);

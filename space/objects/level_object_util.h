@@ -2,6 +2,8 @@
 // report that names the object's unit, and the route of level-script events.
 #pragma once
 
+#include <initializer_list>
+
 #include "space/foundation/math_helpers.h"
 
 class LuaConfig;
@@ -36,5 +38,7 @@ void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim);
 // A burst of the first particle system at the point: a released frame running the two systems at rate 1,
 // deleted with its last particle. A system that does not load is left out, so the other still plays.
 void BurstParticles(const Vector2& point, const char* first, const char* second);
+// The same with any number of systems.
+void BurstParticles(const Vector2& point, std::initializer_list<const char*> systems);
 
 } // namespace LevelObjects

@@ -16,6 +16,7 @@
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
+#include "space/objects/puzzle.h"
 #include "space/objects/question_mark.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/static_obj.h"
@@ -59,6 +60,8 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CBonus kind " + std::to_string(bonus->GetKind());
     if (auto* health = dynamic_cast<CHealth*>(entity))
         return health->GetName() == "helthpack_big" ? "CHealth large" : "CHealth small";
+    if (dynamic_cast<CPuzzleHost*>(entity))
+        return "CPuzzleHost";
     if (dynamic_cast<CQBonus*>(entity))
         return "CQBonus";
     if (dynamic_cast<CQuestionMark*>(entity))
@@ -155,7 +158,7 @@ TEST_F(EntityFactoryTest, EachPrefixMakesItsRowsClassInTheTableItIsListedIn)
     };
     const SCase cases[] = {
         {500, 0, "CStickPoint"},     {600, 0, "CBonus kind 1"},     {700, 0, "CStar"},
-        {800, 0, "CCreeper"},        {900, 0, "CBreakable"},        {1000, 0, "CPuzzle"},    
+        {800, 0, "CCreeper"},        {900, 0, "CBreakable"},        {1000, 0, "CPuzzleHost"},
         {1100, 0, "CPushField"},     {1200, 0, "CSpaceButton"},     {1300, 0, "CDoorKey"},
         {1400, 0, "CStaticObj"},     {1500, 0, "CPlayerStart"},     {1600, 0, "CMine"},
         {1700, 0, "CHealth large"},  {1800, 0, "CHealth small"},    {1900, 0, "CSentientCreeper"},
