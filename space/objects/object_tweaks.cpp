@@ -7,6 +7,7 @@
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
 #include "space/objects/health_pack.h"
+#include "space/objects/hint.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
 #include "space/objects/player_looks.h"
@@ -149,6 +150,24 @@ void RegisterPushTweaks()
     RegisterFloat("SpeedupSize", &gSpeedupSize, "Speedup");
     RegisterTweak("DebugSpeedup", Tweak::CreateTweakValue(&gDebugSpeedup), TweakRegistry())->Group = "Speedup";
 }
+// Hint lines: the waymark and combo text colours.
+void RegisterHintTweaks()
+{
+    const struct {
+        const char* Key;
+        unsigned* Variable;
+        const char* Group;
+    } colors[] = {{"HintStraightColor", &gHintStraightColor, "Hints"},
+                  {"HintCurvedColor", &gHintCurvedColor, "Hints"},
+                  {"HintPositiveColor", &gHintPositiveColor, ""},
+                  {"HintNegativeColor", &gHintNegativeColor, ""}};
+    for (const auto& color : colors) {
+        auto* value = RegisterTweak(color.Key, Tweak::CreateTweakValue(color.Variable), TweakRegistry());
+        value->Group = color.Group;
+        value->Flags = Value::EVF_Color;
+    }
+    RegisterTweak("HintAniSpeed", Tweak::CreateTweakValue(&gHintAniSpeed), TweakRegistry())->Group = "General";
+}
 } // namespace
 
 void RegisterObjectTweaks()
@@ -189,4 +208,5 @@ void RegisterObjectTweaks()
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
     RegisterFloat("QBonusTime", &gQBonusTime, "");
+    RegisterHintTweaks();
 }

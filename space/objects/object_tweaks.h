@@ -6,7 +6,7 @@
 // spacing, the trail's switch and spawn rates, the drone's flight values (groups "Player" and none) and the
 // wall pieces' spacing and glow colours, the push fields' and speed strips' values (groups "PushField" and
 // "Speedup"), with their current values as defaults; then the rock's, the bumpers' (group "Bumper") and the
-// breakable cubes' (group "CubeBreakable") values and
-// the bonus lines' "QBonusTime". The program calls it once at start-up, before the defaults are saved and the tweak
+// breakable cubes' (group "CubeBreakable") values, the bonus lines' "QBonusTime" and the hint lines' colours
+// and "HintAniSpeed". The program calls it once at start-up, before the defaults are saved and the tweak
 // files load.
 void RegisterObjectTweaks();
