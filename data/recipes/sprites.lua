@@ -230,4 +230,17 @@ Sprites = {
     Color = { 0.35, 1.0, 0.5 } },
   { Kind = "pickup", Style = "health_small", Name = "helthpack_small", Width = 48, Height = 48, Frames = 10,
     Color = { 0.45, 1.0, 0.6 } },
+  -- The puzzle "sc01": its emblem cut into three wedges (frame k the whole picture's canvas with wedge k only,
+  -- so a docked piece lies in place), the empty frame with the sockets of three pieces (Style: how many), and
+  -- the white halo of the finished picture.
+  { Kind = "puzzle_part", Name = "sc01/parts", Width = 256, Height = 256, Frames = 3 },
+  { Kind = "puzzle_picture", Style = "3", Name = "sc01/bg", Width = 256, Height = 256, Frames = 1,
+    Color = { 0.3, 0.8, 1.0 } },
+  { Kind = "puzzle_glow", Name = "sc_glow", Width = 320, Height = 320, Frames = 1 },
+  -- The waymarks of hint and bonus lines by direction (frame 0 pointing down on screen, then clockwise), white
+  -- for the game to tint: lit, and the dim contour of one not yet passed.
+  { Kind = "waymark", Style = "full", Name = "waymark", Width = 64, Height = 64, Frames = 32 },
+  { Kind = "waymark", Style = "contour", Name = "waymark_contour", Width = 64, Height = 64, Frames = 32 },
+  -- The question sign that opens a help text, breathing.
+  { Kind = "question_sign", Name = "question", Width = 64, Height = 64, Frames = 10, Color = { 1.0, 0.8, 0.3 } },
 }

@@ -62,7 +62,9 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "checkbox_changing",
                                "speedup",
                                "attach", "detach", "link_loop", "link_pitched_loop", "magnet_background",
-                               "magnet_end", "time_bonus", "helthpack_big", "helthpack_small"};
+                               "magnet_end", "time_bonus", "helthpack_big", "helthpack_small",
+                               "puzzle_pickup", "puzzle_docking", "puzzle_dock", "hint_combo", "hint_combo_complete",
+                               "hint_combo_complete_small", "hint_combo_reset"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
@@ -75,7 +77,8 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "medal_gold", "medal_silver", "medal_bronze",
                                        "speedup",
                                        "drone_link", "magnet_active", "magnet_standby", "time_bonus", "invisibility",
-                                       "berserk", "helthpack_big", "helthpack_small"};
+                                       "berserk", "helthpack_big", "helthpack_small",
+                                       "sc_glow", "waymark", "waymark_contour", "question"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -95,7 +98,9 @@ const std::pair<const char*, const char*> kCodeParticles[] = {
     {"particles2", "sp_highlight"}, {"particles2", "start_drone"}, {"particles", "player_death1"},
     {"particles", "player_death2"}, {"particles", "enrage"}, {"particles", "collision_enraged"},
     {"particles", "collision_normal"}, {"particles", "breakable_collision1"}, {"particles", "breakable_collision2"},
-    {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"}};
+    {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"},
+    {"particles", "puzzle"}, {"particles", "puzzle_complete1"}, {"particles", "puzzle_complete2"},
+    {"particles", "puzzle_complete3"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;
@@ -512,6 +517,20 @@ struct SChecker {
                 // A decoration without an animation shows "no_data" on purpose.
                 if (element.rfind("question_mark_", 0) == 0)
                     questionMarkIds.emplace(cfg.GetString("ID", "InvalidId"), "level " + name);
+                // A puzzle names its picture and its pieces' animation.
+                if (element.rfind("puzzle_", 0) == 0) {
+                    const std::string puzzle = cfg.GetString("Puzzle", "sc01");
+                    NeedAnimation(puzzle + "/bg", "puzzle " + element + " of level " + name);
+                    NeedAnimation(puzzle + "/parts", "puzzle " + element + " of level " + name);
+                    // One frame and one user point per piece.
+                    const auto parts = Animation::AniDefs.find(puzzle + "/parts");
+                    const int id = cfg.GetInt("PuzzleId", 0);
+                    if (parts != Animation::AniDefs.end() &&
+                        (parts->second.NumFrames > Animation::NUM_USER_POINTS || id < 0 ||
+                         id > parts->second.NumFrames))
+                        Problem("puzzle " + element + " of level " + name + ": PuzzleId " + std::to_string(id) +
+                                " has no frame and user point in " + puzzle + "/parts");
+                }
                 const std::string decor = cfg.GetString("Animation", "");
                 if (element.rfind("static_", 0) == 0 && !decor.empty())
                     NeedAnimation(decor, "decoration " + element + " of level " + name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/datagen/obstacle_sprites.h"
+#include "tools/datagen/puzzle_sprites.h"
 
 namespace DataGen {
 
@@ -255,7 +256,7 @@ bool IsObjectSpriteKind(const std::string& kind)
     return kind == "stick_point" || kind == "level_star" || kind == "level_star_glow" || kind == "starter" ||
            kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall" ||
            kind == "shield" || kind == "speed_arrow" ||
-           IsObstacleSpriteKind(kind) || IsPickupSpriteKind(kind);
+           IsObstacleSpriteKind(kind) || IsPickupSpriteKind(kind) || IsPuzzleSpriteKind(kind);
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -311,6 +312,8 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
     }
     if (IsPickupSpriteKind(kind))
         return DrawPickupFrame(c, kind, style, frame, frames, color);
+    if (IsPuzzleSpriteKind(kind))
+        return DrawPuzzleFrame(c, kind, style, frame, frames, color);
     return DrawObstacleFrame(c, kind, style, frame, frames, color);
 }
 
