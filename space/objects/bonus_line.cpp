@@ -1,7 +1,6 @@
 // Bonus lines and their waymarks: the touch order rules, the touch timer and the completion sound.
 #include "space/objects/bonus_line.h"
 
-#include <iterator>
 #include <string>
 
 #include "space/foundation/base/error_report.h"
@@ -18,16 +17,6 @@ namespace {
 constexpr float kBonusRadius = 32.0f; // world units
 constexpr int16_t kBonusLayer = 800;
 constexpr float kTickSeconds = 0.01f;
-
-bool TouchedByDrone(const Physics::SContacts& contacts)
-{
-    if (!gPlayerEntity)
-        return false;
-    for (int i = 0; i < contacts.Count && i < static_cast<int>(std::size(contacts.Contacts)); ++i)
-        if (contacts.Contacts[i].Other == gPlayerEntity)
-            return true;
-    return false;
-}
 } // namespace
 
 // ---- one waymark ----------------------------------------------------------------------------------------------
@@ -58,7 +47,7 @@ void CQBonus::Reset()
 
 void CQBonus::OnContact(const Physics::SContacts& contacts)
 {
-    if (mTouched || !TouchedByDrone(contacts))
+    if (mTouched || !LevelObjects::Touches(contacts, gPlayerEntity))
         return;
     mBody->SetEnabled(false);
     mAnim->SetVisible(false);
@@ -84,7 +73,7 @@ void CQBonusMan::Load(LevelLoader::SLoadContext& context)
     LuaConfig& config = context.Config;
     int made = 0;
     int count = 0;
-    if (config.Open("Spline")) {
+    if (config.Open("Spline") && config.IsTable()) {
         // Read for the file's sake; the points are already in world units.
         static_cast<void>(LevelObjects::ReadTransform(config));
         count = config.GetLength();
@@ -96,8 +85,8 @@ void CQBonusMan::Load(LevelLoader::SLoadContext& context)
                 if (config.OpenIndex(i)) {
                     p.x = config.GetFloatAt(1, 0.0f);
                     p.y = config.GetFloatAt(2, 0.0f);
-                    config.Close();
                 }
+                config.Close(); // every Open takes a level, found or not
                 points.push_back(p);
             }
             Vector2 direction;
@@ -108,8 +97,8 @@ void CQBonusMan::Load(LevelLoader::SLoadContext& context)
                 ++made;
             }
         }
-        config.Close();
     }
+    config.Close();
     if (made == 0) {
         ReportError("No bonuses in line");
         count = 0;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <string>
 
 #include "space/flow/ui_mediator.h"
@@ -270,12 +269,8 @@ void CHintPiece::Reset()
 void CHintPiece::OnContact(const Physics::SContacts& contacts)
 {
     CHintLine& line = *mLine;
-    if (!gPlayerEntity || line.State == EHLS_CompleteFlash || static_cast<unsigned>(mIndex) != line.NextIndex)
-        return;
-    bool byDrone = false;
-    for (int i = 0; i < contacts.Count && i < static_cast<int>(std::size(contacts.Contacts)); ++i)
-        byDrone = byDrone || contacts.Contacts[i].Other == gPlayerEntity;
-    if (!byDrone)
+    if (line.State == EHLS_CompleteFlash || static_cast<unsigned>(mIndex) != line.NextIndex ||
+        !LevelObjects::Touches(contacts, gPlayerEntity))
         return;
     // Only a drone just past the waymark in the line's direction counts, not one touching it from behind.
     const Vector2 drone = gPlayerEntity->GetPos();

@@ -8,6 +8,12 @@
 
 class LuaConfig;
 struct SStateHash;
+namespace Physics {
+struct SContacts;
+}
+namespace Scene {
+class CEntity;
+}
 namespace Animation {
 struct SInstance;
 }
@@ -18,6 +24,9 @@ namespace LevelObjects {
 Matrix34 ReadTransform(LuaConfig& element);
 // The floor of the x and y translation of the element's "Transform" (the origin without one).
 Vector2 ReadPlacement(LuaConfig& element);
+
+// Whether any contact of the record is with the entity (false for a null entity).
+bool Touches(const Physics::SContacts& contacts, const Scene::CEntity* entity);
 
 // Frame of a rotation animation of `frames` frames for a direction: the frames go round the circle once,
 // each the nearest to its direction; 0 without frames.

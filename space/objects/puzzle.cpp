@@ -3,7 +3,6 @@
 #include "space/objects/puzzle.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "space/flow/game_context.h"
 #include "space/flow/ui_mediator.h"
@@ -31,14 +30,6 @@ constexpr float kDockedDistance = 1.0f;
 uint32_t White(int alpha)
 {
     return (static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu;
-}
-
-bool IsDrone(const Physics::SContacts& contacts)
-{
-    for (int i = 0; i < contacts.Count && i < static_cast<int>(std::size(contacts.Contacts)); ++i)
-        if (contacts.Contacts[i].Other && dynamic_cast<IPlayer*>(contacts.Contacts[i].Other))
-            return true;
-    return false;
 }
 
 CTail* DroneTail()
@@ -145,7 +136,7 @@ void CPuzzle::Reset()
 
 void CPuzzle::OnContact(const Physics::SContacts& contacts)
 {
-    if (mState != sFree || !mValid || !IsDrone(contacts))
+    if (mState != sFree || !mValid || !LevelObjects::Touches(contacts, gPlayerEntity))
         return;
     if (CTail* tail = DroneTail())
         tail->Add(this);
@@ -277,13 +268,7 @@ float CPuzzleHost::GetCameraLag()
 
 void CPuzzleHost::OnContact(const Physics::SContacts& contacts)
 {
-    if (GameState == EGS_Finishing || !gPlayerEntity)
-        return;
-    bool byDrone = false;
-    for (int i = 0; i < contacts.Count && i < static_cast<int>(std::size(contacts.Contacts)); ++i)
-        byDrone = byDrone || (contacts.Contacts[i].Other &&
-                              (contacts.Contacts[i].Other->GetTypeFlags() & ETF_Player) != 0);
-    if (!byDrone)
+    if (GameState == EGS_Finishing || !LevelObjects::Touches(contacts, gPlayerEntity))
         return;
     mTicksSinceTouch = 0;
     mDockingPending = true;

@@ -1,8 +1,6 @@
 // The question sign of a level: opens its window through the board when the drone touches it.
 #include "space/objects/question_mark.h"
 
-#include <iterator>
-
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/foundation/lua_config.h"
@@ -45,12 +43,7 @@ void CQuestionMark::OnContact(const Physics::SContacts& contacts)
 {
     // Only the drone opens the window, whatever the game state: a creeper drifting into the sign must not
     // pause the game with a text the player did not ask for.
-    if (mCooldown != 0 || !gPlayerEntity)
-        return;
-    bool byDrone = false;
-    for (int i = 0; i < contacts.Count && i < static_cast<int>(std::size(contacts.Contacts)); ++i)
-        byDrone = byDrone || contacts.Contacts[i].Other == gPlayerEntity;
-    if (!byDrone)
+    if (mCooldown != 0 || !LevelObjects::Touches(contacts, gPlayerEntity))
         return;
     auto* app = dynamic_cast<CGameApp*>(Kit::gKitAppBase);
     if (CBoard* board = app ? app->GetBoard() : nullptr)

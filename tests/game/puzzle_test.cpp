@@ -6,9 +6,9 @@
 
 #include "framework/sound/music_interface.h"
 #include "level_object_fixture.h"
+#include "pickup_fixture.h"
 #include "space/flow/game_context.h"
 #include "space/flow/music_selection.h"
-#include "space/flow/ui_mediator.h"
 #include "space/objects/puzzle.h"
 #include "space/objects/tail.h"
 #include "space/world/animation_detail.h"
@@ -21,7 +21,6 @@ using namespace LevelObjectTest;
 // The drone with a tail of its own that records the movement modes it is given.
 class CTailDrone : public CPlayerDouble {
 public:
-    unsigned GetTypeFlags() const override { return ETF_Player; }
     CTail* GetTail() override { return &mTail; }
     void SetMovementMode(int mode, Vector2 point) override { mModes.push_back({mode, point}); }
     CTail mTail;
@@ -29,18 +28,9 @@ public:
 };
 
 // Counts the progress hints the host asks for.
-class CHintCounter : public IUImediator {
+class CHintCounter : public PickupTest::CHudTexts {
 public:
-    void ShowBonusGain(const std::string&) override {}
-    void ShowTutorialMessage(const std::string&, SColor, float, float) override {}
-    void SetFullscreenFade(int) override {}
-    void ShowStarCombo(int, int) override {}
-    void ShowKillCombo(int, int) override {}
-    void ShowStarComboScore(int, int) override {}
-    void ShowKillComboScore(int, int) override {}
     void UpdateProgressHint() override { ++mHints; }
-    void ShowRocketKill() override {}
-    void AddStatusText(const Vector2&, int, const char*) override {}
     int mHints = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "level_switch.h"
 #include "look_scene.h"
 #include "running_game_data.h"
 #include "space/foundation/game_random.h"
@@ -38,16 +39,6 @@ const char* const kLevel = R"(LevelData = {
   },
 })";
 
-template <class T>
-std::vector<T*> All()
-{
-    std::vector<T*> out;
-    for (Scene::CEntity* entity : Scene::Ents)
-        if (auto* object = dynamic_cast<T*>(entity))
-            out.push_back(object);
-    return out;
-}
-
 TEST(PuzzleHintsLook, APuzzleDockingHintAndBonusLinesAndTheQuestionSignLookAsApproved)
 {
     GameDataTest::RunningGameData game;
@@ -56,21 +47,13 @@ TEST(PuzzleHintsLook, APuzzleDockingHintAndBonusLinesAndTheQuestionSignLookAsApp
     GameDataTest::StartLookScene();
     GameRandom::Seed(1);
 
-    ASSERT_TRUE(LuaConfig::Execute(kLevel, "level"));
-    {
-        LuaConfig level;
-        ASSERT_TRUE(level.Open("LevelData"));
-        LevelLoader::CreateEntities(level);
-        Hints::LoadHintLines(level);
-        level.Close();
-    }
-    Scene::ResetAll();
+    GameDataTest::LoadLookLevel(kLevel, Hints::LoadHintLines);
     CPlaceholderObject drone("drone");
     gPlayerEntity = &drone;
 
     // Piece 1 docked in its place, piece 2 flying into it, piece 3 lying free.
-    CPuzzleHost* host = All<CPuzzleHost>().at(0);
-    const std::vector<CPuzzle*> pieces = All<CPuzzle>();
+    CPuzzleHost* host = GameDataTest::EntitiesOf<CPuzzleHost>().at(0);
+    const std::vector<CPuzzle*> pieces = GameDataTest::EntitiesOf<CPuzzle>();
     ASSERT_EQ(pieces.size(), 3u);
     pieces[0]->StartDocking(host);
     pieces[1]->StartDocking(host);
@@ -81,12 +64,12 @@ TEST(PuzzleHintsLook, APuzzleDockingHintAndBonusLinesAndTheQuestionSignLookAsApp
         pieces[1]->Update();
 
     // The first four waymarks of the lit line passed.
-    std::vector<CHintPiece*> waymarks = All<CHintPiece>();
+    std::vector<CHintPiece*> waymarks = GameDataTest::EntitiesOf<CHintPiece>();
     CHintLine* lit = waymarks.at(0)->GetLine();
     for (int i = 0; i < 4; ++i)
         lit->OnWaymarkPassed(lit->Pieces[static_cast<size_t>(i)]->GetWeight());
     // The second bonus of the line touched.
-    All<CQBonus>().at(1)->OnContact([&] {
+    GameDataTest::EntitiesOf<CQBonus>().at(1)->OnContact([&] {
         Physics::SContacts contacts;
         contacts.Count = 1;
         contacts.Contacts[0].Other = &drone;

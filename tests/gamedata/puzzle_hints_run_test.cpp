@@ -26,16 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using KitTest::GameHarness;
 
-template <class T>
-std::vector<T*> All()
-{
-    std::vector<T*> out;
-    for (Scene::CEntity* entity : Scene::Ents)
-        if (auto* object = dynamic_cast<T*>(entity))
-            out.push_back(object);
-    return out;
-}
-
 bool Ticking(const Scene::IDynamic* object)
 {
     for (const Scene::SDynamicRef& ref : Scene::gDynamics.Live)
@@ -76,15 +66,15 @@ TEST(PuzzleHintsRun, TheLoaderBuildsPuzzleHintsBonusLineAndQuestionMarkAndTheDro
                 return false;
             if (puzzleTicks < 0) {
                 puzzleTicks = gTickCount;
-                puzzleObjects[0] = static_cast<int>(All<CPuzzleHost>().size());
-                puzzleObjects[1] = static_cast<int>(All<CPuzzle>().size());
+                puzzleObjects[0] = static_cast<int>(GameDataTest::EntitiesOf<CPuzzleHost>().size());
+                puzzleObjects[1] = static_cast<int>(GameDataTest::EntitiesOf<CPuzzle>().size());
                 goalTargets = Game::gContext.GoalTargets.size();
                 if (auto* host = dynamic_cast<IPuzzleHost*>(Game::gContext.PuzzleHost))
                     missing = host->CountMissingPieces();
                 game.ShotAt(app.mUpdateCount + 3, shots / "puzzle_level.png");
             }
-            if (gTickCount == puzzleTicks + 5 && !All<CPuzzle>().empty())
-                TouchByDrone(All<CPuzzle>().back());
+            if (gTickCount == puzzleTicks + 5 && !GameDataTest::EntitiesOf<CPuzzle>().empty())
+                TouchByDrone(GameDataTest::EntitiesOf<CPuzzle>().back());
             if (gTickCount >= puzzleTicks + 8 && tailAfterPickup < 0) {
                 tailAfterPickup = gPlayer->GetTail()->GetCount();
                 hintsTicks = 0;
@@ -95,18 +85,18 @@ TEST(PuzzleHintsRun, TheLoaderBuildsPuzzleHintsBonusLineAndQuestionMarkAndTheDro
             return false;
         if (hintsTicks == 0) {
             hintsTicks = gTickCount;
-            hintObjects[0] = static_cast<int>(All<CHintPiece>().size());
-            hintObjects[1] = static_cast<int>(All<CQBonus>().size());
-            hintObjects[2] = static_cast<int>(All<CQBonusMan>().size());
-            hintObjects[3] = static_cast<int>(All<CQuestionMark>().size());
+            hintObjects[0] = static_cast<int>(GameDataTest::EntitiesOf<CHintPiece>().size());
+            hintObjects[1] = static_cast<int>(GameDataTest::EntitiesOf<CQBonus>().size());
+            hintObjects[2] = static_cast<int>(GameDataTest::EntitiesOf<CQBonusMan>().size());
+            hintObjects[3] = static_cast<int>(GameDataTest::EntitiesOf<CQuestionMark>().size());
             game.ShotAt(app.mUpdateCount + 3, shots / "hints_level.png");
         }
         if (gTickCount == hintsTicks + 5) {
             linesTicking = true;
-            for (CHintPiece* piece : All<CHintPiece>())
+            for (CHintPiece* piece : GameDataTest::EntitiesOf<CHintPiece>())
                 if (piece->GetIndex() == 0)
                     linesTicking = linesTicking && Ticking(piece);
-            TouchByDrone(All<CQuestionMark>().at(0));
+            TouchByDrone(GameDataTest::EntitiesOf<CQuestionMark>().at(0));
         }
         dialogOpened = dialogOpened || app.GetDialog(CQuestionMarkDialog::kDialogId) != nullptr;
         return dialogOpened || gTickCount > hintsTicks + 60;
