@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "level_object_fixture.h"
-#include "support/report_recorder.h"
 #include "space/flow/game_context.h"
 #include "space/objects/bonus_line.h"
 #include "space/objects/question_mark.h"
@@ -43,6 +42,18 @@ protected:
                 out.push_back(bonus);
         return out;
     }
+    // An entity that is not the drone, such as a creeper drifting by; the scene owns it.
+    static Scene::CEntity* AddOther()
+    {
+        class COther : public Scene::CEntity {
+        public:
+            COther() : Scene::CEntity(false) {}
+            bool Update() override { return false; }
+        };
+        auto* other = new COther();
+        Scene::AddEntity(BBox(-16, -16, 16, 16), Vector2(500, 500), other);
+        return other;
+    }
     static void Touch(Physics::IBodyListener* object, Scene::CEntity* other)
     {
         Physics::SContacts contacts;
@@ -52,12 +63,6 @@ protected:
     }
 };
 
-// An entity that is not the drone, such as a creeper drifting by.
-class COther : public Scene::CEntity {
-public:
-    COther() : Scene::CEntity(false) {}
-    bool Update() override { return false; }
-};
 
 TEST_F(BonusLineTest, TouchesGoOnOnlyNextToTouchedBonusesAroundTheRing)
 {
@@ -115,8 +120,7 @@ TEST_F(BonusLineTest, ASecondIdleEndsTheLineAndOnlyTheDroneTouchesBonuses)
 {
     CQBonusMan* line = LoadLine();
     const std::vector<CQBonus*> bonuses = Bonuses();
-    COther other;
-    Touch(bonuses[0], &other);
+    Touch(bonuses[0], AddOther());
     EXPECT_FALSE(bonuses[0]->IsTouched());
     EXPECT_EQ(line->GetState(), CQBonusMan::eIdle);
 
@@ -149,9 +153,8 @@ TEST_F(BonusLineTest, AWaymarkFacesAlongTheLineAndTheLastKeepsTheDirectionBefore
 TEST_F(BonusLineTest, ALineWithoutTwoPointsReportsAndStaysInert)
 {
     for (const char* element : {"{ Spline = { {10, 10, 0} } }", "{ }", "{ Spline = 5 }"}) {
-        KitTest::ReportRecorder reports;
         auto* line = LoadObject<CQBonusMan>(element);
-        EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"No bonuses in line"}) << element;
+        EXPECT_EQ(TakeReports(), std::vector<std::string>{"No bonuses in line"}) << element;
         EXPECT_EQ(line->GetBonusCount(), 0);
         line->OnBonusTouched(0);
         EXPECT_EQ(line->GetState(), CQBonusMan::eIdle);
@@ -168,10 +171,10 @@ TEST_F(BonusLineTest, AQuestionMarkOpensForTheDroneOnlyAndCoolsDownFor200Ticks)
     EXPECT_EQ(mark->GetAnimation(0)->Definition, &Animation::AniDefs["question"]);
 
     // A creeper or any other body does not open it, whatever the game state.
-    COther creeper;
+    Scene::CEntity* creeper = AddOther();
     for (EGameState state : {EGS_Playing, EGS_Finishing}) {
         GameState = state;
-        Touch(mark, &creeper);
+        Touch(mark, creeper);
         EXPECT_EQ(mark->GetCooldown(), 0);
     }
     GameState = EGS_Playing;

@@ -12,7 +12,6 @@
 #include "space/objects/puzzle.h"
 #include "space/objects/tail.h"
 #include "space/world/animation_detail.h"
-#include "support/report_recorder.h"
 
 namespace {
 
@@ -251,22 +250,14 @@ TEST_F(PuzzleTest, TwoOfThreeLeaveOnePieceMissingAndAnotherGoalOnlyRaisesTheEven
 TEST_F(PuzzleTest, APieceIdPastTheFramesReportsAndStaysOutOfPlay)
 {
     mHost = Load<CPuzzleHost>(At({0, 0}));
-    std::vector<std::string> messages;
-    for (int id : {4, -2}) {
-        KitTest::ReportRecorder reports;
+    for (int id : {4, -2})
         mPieces.push_back(Load<CPuzzle>(At({100, 0}, "PuzzleId = " + std::to_string(id) + ",")));
-        messages.push_back(KitTest::ReportRecorder::Messages().at(0));
-    }
-    EXPECT_EQ(messages, (std::vector<std::string>{"Invalid puzzle piece id 3 (allowed range is [0, 2])",
-                                                  "Invalid puzzle piece id -3 (allowed range is [0, 2])"}));
-    {
-        KitTest::ReportRecorder reports;
-        Load<CPuzzle>(At({0, 0}, "Puzzle = \"nothing\", PuzzleId = 1,"));
-        Load<CPuzzleHost>(At({0, 0}, "Puzzle = \"nothing\","));
-        EXPECT_EQ(KitTest::ReportRecorder::Messages(),
-                  (std::vector<std::string>{"Invalid puzzle piece animation name 'nothing' id is 0",
-                                            "Puzzle animation 'nothing/bg' not found. Check names."}));
-    }
+    EXPECT_EQ(TakeReports(), (std::vector<std::string>{"Invalid puzzle piece id 3 (allowed range is [0, 2])",
+                                                       "Invalid puzzle piece id -3 (allowed range is [0, 2])"}));
+    Load<CPuzzle>(At({0, 0}, "Puzzle = \"nothing\", PuzzleId = 1,"));
+    Load<CPuzzleHost>(At({0, 0}, "Puzzle = \"nothing\","));
+    EXPECT_EQ(TakeReports(), (std::vector<std::string>{"Invalid puzzle piece animation name 'nothing' id is 0",
+                                                       "Puzzle animation 'nothing/bg' not found. Check names."}));
     Scene::ResetAll();
     for (CPuzzle* piece : mPieces) {
         Touch(piece);
