@@ -239,8 +239,9 @@ Sprites = {
   { Kind = "puzzle_glow", Name = "sc_glow", Width = 320, Height = 320, Frames = 1 },
   -- The waymarks of hint and bonus lines by direction (frame 0 pointing down on screen, then clockwise), white
   -- for the game to tint: lit, and the dim contour of one not yet passed.
-  { Kind = "waymark", Style = "full", Name = "waymark", Width = 64, Height = 64, Frames = 32 },
-  { Kind = "waymark", Style = "contour", Name = "waymark_contour", Width = 64, Height = 64, Frames = 32 },
+  -- A ring about 31 pixels across: the waymarks of a hint line, 35 units apart, make a chain.
+  { Kind = "waymark", Style = "full", Name = "waymark", Width = 40, Height = 40, Frames = 32 },
+  { Kind = "waymark", Style = "contour", Name = "waymark_contour", Width = 40, Height = 40, Frames = 32 },
   -- The question sign that opens a help text, breathing.
   { Kind = "question_sign", Name = "question", Width = 64, Height = 64, Frames = 10, Color = { 1.0, 0.8, 0.3 } },
 }

@@ -12,6 +12,8 @@
 namespace {
 constexpr float kRadius = 32.0f; // world units
 constexpr float kHalfBox = 16.0f;
+// The level key of the text id handed to the window.
+constexpr const char* kIdKey = "ID";
 } // namespace
 
 CQuestionMark* CQuestionMark::Create()
@@ -29,7 +31,7 @@ CQuestionMark::~CQuestionMark() = default;
 void CQuestionMark::Load(LevelLoader::SLoadContext& context)
 {
     const Vector2 pos = LevelObjects::ReadPlacement(context.Config);
-    mId = context.Config.GetString("ID", "InvalidId");
+    mId = context.Config.GetString(kIdKey, "InvalidId");
     Scene::AddEntity(BBox(-kHalfBox, -kHalfBox, kHalfBox, kHalfBox), pos, this);
 }
 

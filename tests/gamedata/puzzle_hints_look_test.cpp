@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "level_switch.h"
@@ -83,7 +84,7 @@ TEST(PuzzleHintsLook, APuzzleDockingHintAndBonusLinesAndTheQuestionSignLookAsApp
     Kit::MemoryImage screen;
     GameDataTest::DrawLookScene(screen);
 
-    EXPECT_TRUE(KitTest::ReportRecorder::Messages().empty());
+    EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{});
     EXPECT_TRUE(KitTest::MatchesReference(screen.GetBits(), 800, 600,
                                           fs::path(KIT_TEST_DATA_DIR) / "puzzle_hints_approved.png",
                                           fs::path(KIT_BINARY_DIR) / "screenshots"));

@@ -59,6 +59,8 @@ TEST(PuzzleHintsRun, TheLoaderBuildsPuzzleHintsBonusLineAndQuestionMarkAndTheDro
     bool linesTicking = false;
     bool dialogOpened = false;
     int puzzleTicks = -1;
+    bool touchedPiece = false;
+    bool touchedMark = false;
     int hintsTicks = -1;
     game.CloseWhen([&](CGameApp& app) {
         if (hintsTicks < 0) {
@@ -73,8 +75,11 @@ TEST(PuzzleHintsRun, TheLoaderBuildsPuzzleHintsBonusLineAndQuestionMarkAndTheDro
                     missing = host->CountMissingPieces();
                 game.ShotAt(app.mUpdateCount + 3, shots / "puzzle_level.png");
             }
-            if (gTickCount == puzzleTicks + 5 && !GameDataTest::EntitiesOf<CPuzzle>().empty())
+            // Several game ticks may pass in one update.
+            if (!touchedPiece && gTickCount >= puzzleTicks + 5 && !GameDataTest::EntitiesOf<CPuzzle>().empty()) {
+                touchedPiece = true;
                 TouchByDrone(GameDataTest::EntitiesOf<CPuzzle>().back());
+            }
             if (gTickCount >= puzzleTicks + 8 && tailAfterPickup < 0) {
                 tailAfterPickup = gPlayer->GetTail()->GetCount();
                 hintsTicks = 0;
@@ -91,7 +96,8 @@ TEST(PuzzleHintsRun, TheLoaderBuildsPuzzleHintsBonusLineAndQuestionMarkAndTheDro
             hintObjects[3] = static_cast<int>(GameDataTest::EntitiesOf<CQuestionMark>().size());
             game.ShotAt(app.mUpdateCount + 3, shots / "hints_level.png");
         }
-        if (gTickCount == hintsTicks + 5) {
+        if (!touchedMark && gTickCount >= hintsTicks + 5) {
+            touchedMark = true;
             linesTicking = true;
             for (CHintPiece* piece : GameDataTest::EntitiesOf<CHintPiece>())
                 if (piece->GetIndex() == 0)
