@@ -57,12 +57,11 @@ TEST(PuzzleHintsLook, APuzzleDockingHintAndBonusLinesAndTheQuestionSignLookAsApp
     const std::vector<CPuzzle*> pieces = GameDataTest::EntitiesOf<CPuzzle>();
     ASSERT_EQ(pieces.size(), 3u);
     pieces[0]->StartDocking(host);
+    for (int tick = 0; tick < 100 && pieces[0]->GetState() != CPuzzle::sDocked; ++tick)
+        Scene::gDynamics.Update();
     pieces[1]->StartDocking(host);
-    Scene::gDynamics.Update();
-    for (int tick = 0; tick < 40 && pieces[0]->GetState() != CPuzzle::sDocked; ++tick)
-        pieces[0]->Update();
     for (int tick = 0; tick < 6; ++tick)
-        pieces[1]->Update();
+        Scene::gDynamics.Update();
 
     // The first four waymarks of the lit line passed.
     std::vector<CHintPiece*> waymarks = GameDataTest::EntitiesOf<CHintPiece>();
