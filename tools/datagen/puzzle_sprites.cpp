@@ -105,7 +105,7 @@ void DrawGlow(Canvas& c)
 {
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.5f;
-    c.AddSoftDisc(centre, r * 0.75f, {1, 1, 1}, 0.45f);
+    c.AddSoftDisc(centre, r * 0.5f, {1, 1, 1}, 0.45f);
     c.NeonPolyline(Ring(centre, r * 0.75f, 96), true, {1, 1, 1}, 3.0f, 10.0f, 0.8f);
 }
 
