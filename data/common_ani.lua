@@ -10,4 +10,6 @@ CommonAnimations = {
   "p2_glow",
   -- the enraged drone
   "dron_rage",
+  -- the space buttons' picture of an open door
+  "door/door_trigger_open",
 }

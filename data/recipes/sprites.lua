@@ -230,6 +230,38 @@ Sprites = {
     Color = { 0.35, 1.0, 0.5 } },
   { Kind = "pickup", Style = "health_small", Name = "helthpack_small", Width = 48, Height = 48, Frames = 10,
     Color = { 0.45, 1.0, 0.6 } },
+  -- The enemies, in hot colours with spikes. The creeper as wide as its disc of 100 units: barbs turning a
+  -- step and the body breathing over its eight frames (the game steps them). The mine's arming ramp from
+  -- standby (frame 0, a dim amber core) to armed (the last frame, a red blaze with a warning ring). Their
+  -- fragments.
+  { Kind = "creeper", Name = "creeper", Width = 220, Height = 220, Frames = 8, Color = { 1.0, 0.2, 0.35 } },
+  { Kind = "rock_shard", Name = "creeper_debris", Width = 28, Height = 28, Frames = 8, Color = { 1.0, 0.3, 0.4 } },
+  { Kind = "mine", Name = "mine_standby", Width = 80, Height = 80, Frames = 8, Color = { 1.0, 0.12, 0.08 } },
+  { Kind = "block_shard", Name = "mine_debris", Width = 20, Height = 20, Frames = 8, Color = { 1.0, 0.45, 0.2 } },
+  -- Doors: the posts' tops (the tinted layer white for the door's colour; open, the cap splits), their
+  -- bases with the glow the game pulses, and the crackle at their feet; the space button's pad by door state
+  -- and its ring (white for the door's colour); the keys; the flare of the arcs' sparks (white: tinted).
+  { Kind = "door_post", Style = "top_col", Name = "door/door_top_close_col", Width = 64, Height = 64, Frames = 1 },
+  { Kind = "door_post", Style = "top_open_col", Name = "door/door_top_open_col", Width = 64, Height = 64,
+    Frames = 1 },
+  { Kind = "door_post", Style = "top", Name = "door/door_top_close", Width = 64, Height = 64, Frames = 1 },
+  { Kind = "door_post", Style = "top_open", Name = "door/door_top_open", Width = 64, Height = 64, Frames = 1 },
+  { Kind = "door_post", Style = "bottom_glow", Name = "door/door_bottom_glow", Width = 64, Height = 64, Frames = 1 },
+  { Kind = "door_post", Style = "bottom_dark", Name = "door/door_bottom_dark", Width = 64, Height = 64, Frames = 1 },
+  { Kind = "lightning", Name = "lightning", Width = 64, Height = 64, Frames = 8, Color = { 0.72, 0.62, 1.0 } },
+  { Kind = "door_trigger", Style = "open", Name = "door/door_trigger_open", Width = 140, Height = 140, Frames = 1,
+    Color = { 0.4, 1.0, 0.6 } },
+  { Kind = "door_trigger", Style = "close", Name = "door/door_trigger_close", Width = 140, Height = 140,
+    Frames = 1, Color = { 1.0, 0.45, 0.35 } },
+  { Kind = "door_trigger", Style = "ring", Name = "door/door_trigger_col", Width = 140, Height = 140, Frames = 1 },
+  { Kind = "door_key", Style = "multi", Name = "pass_multy", Width = 80, Height = 80, Frames = 12 },
+  { Kind = "door_key", Style = "plain", Name = "pass_red", Width = 80, Height = 80, Frames = 12,
+    Color = { 1.0, 0.3, 0.3 } },
+  { Kind = "door_key", Style = "plain", Name = "pass_green", Width = 80, Height = 80, Frames = 12,
+    Color = { 0.3, 1.0, 0.4 } },
+  { Kind = "door_key", Style = "plain", Name = "pass_blue", Width = 80, Height = 80, Frames = 12,
+    Color = { 0.35, 0.55, 1.0 } },
+  { Kind = "particle", Name = "flare/flare", Format = "png", Width = 16, Height = 16, Shape = "flare" },
   -- The puzzle "sc01": its emblem cut into three wedges (frame k the whole picture's canvas with wedge k only,
   -- so a docked piece lies in place), the empty frame with the sockets of three pieces (Style: how many), and
   -- the white halo of the finished picture.

@@ -10,12 +10,17 @@
 #include "space/objects/bonus_line.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
+#include "space/objects/creeper.h"
 #include "space/objects/cube.h"
+#include "space/objects/door.h"
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
+#include "space/objects/mine.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
+#include "space/objects/sentient_creeper.h"
+#include "space/objects/space_button.h"
 #include "space/objects/puzzle.h"
 #include "space/objects/question_mark.h"
 #include "space/objects/speed_strip.h"
@@ -35,13 +40,7 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 }
 
 // Stand-ins until their classes land.
-constexpr char kCreeper[] = "CCreeper";
-constexpr char kSpaceButton[] = "CSpaceButton";
-constexpr char kDoorKey[] = "CDoorKey";
-constexpr char kMine[] = "CMine";
-constexpr char kSentientCreeper[] = "CSentientCreeper";
 constexpr char kVibeMaster[] = "VibeMaster::CVibeMaster";
-constexpr char kDoor[] = "CDoor";
 constexpr char kStation[] = "CStoongerStation";
 
 // The goal makes and loads its own entity, which is not recorded by name.
@@ -73,6 +72,18 @@ Scene::CEntity* CreateStaticObj(SLoadContext&)
 Scene::CEntity* CreatePlayerStart(SLoadContext&)
 {
     return CPlayerStart::Create();
+}
+Scene::CEntity* CreateCreeper(SLoadContext&)
+{
+    return CCreeper::Create();
+}
+Scene::CEntity* CreateSentientCreeper(SLoadContext&)
+{
+    return CSentientCreeper::Create();
+}
+Scene::CEntity* CreateMine(SLoadContext&)
+{
+    return CMine::Create();
 }
 Scene::CEntity* CreateBreakable(SLoadContext&)
 {
@@ -118,6 +129,18 @@ Scene::CEntity* CreateMagnetBonus(SLoadContext&)
 {
     return CBonus::CreateMagnetBonus();
 }
+Scene::CEntity* CreateDoor(SLoadContext&)
+{
+    return CDoor::Create();
+}
+Scene::CEntity* CreateDoorKey(SLoadContext&)
+{
+    return CDoorKey::Create();
+}
+Scene::CEntity* CreateSpaceButton(SLoadContext&)
+{
+    return CSpaceButton::Create();
+}
 Scene::CEntity* CreateBigHealth(SLoadContext&)
 {
     return CHealth::Create(true);
@@ -144,18 +167,18 @@ const SFactoryRow kSphereRows[] = {
     {"sp_", CreateStickPoint},
     {"bonus_time", CreateTimeBonus},
     {"bonus_", CreateStar},
-    {"creeper_", CreatePlaceholder<kCreeper>},
+    {"creeper_", CreateCreeper},
     {"breakable_", CreateBreakable},
     {"puzzle_", CreatePuzzle},
     {"push_field_", CreatePushField},
-    {"button_", CreatePlaceholder<kSpaceButton>},
-    {"key_", CreatePlaceholder<kDoorKey>},
+    {"button_", CreateSpaceButton},
+    {"key_", CreateDoorKey},
     {"static_", CreateStaticObj},
     {"start_", CreatePlayerStart},
-    {"mine_", CreatePlaceholder<kMine>},
+    {"mine_", CreateMine},
     {"big_health_", CreateBigHealth},
     {"small_health_", CreateSmallHealth},
-    {"s_creep_", CreatePlaceholder<kSentientCreeper>},
+    {"s_creep_", CreateSentientCreeper},
     {"magnet_", CreateMagnetBonus},
     {"berserk_", CreateBerserkBonus},
     {"aligned_box_", CreateCube},
@@ -171,7 +194,7 @@ const SFactoryRow kSphereRows[] = {
 };
 
 const SFactoryRow kLineRows[] = {
-    {"door_", CreatePlaceholder<kDoor>},
+    {"door_", CreateDoor},
     {"speedup_", CreateSpeedup},
     {"stoonger_", CreatePlaceholder<kStation>},
 };

@@ -5,7 +5,9 @@
 #include "space/objects/bonus_line.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
+#include "space/objects/creeper.h"
 #include "space/objects/cube.h"
+#include "space/objects/door.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/hint.h"
 #include "space/objects/player_core.h"
@@ -150,6 +152,7 @@ void RegisterPushTweaks()
     RegisterFloat("SpeedupSize", &gSpeedupSize, "Speedup");
     RegisterTweak("DebugSpeedup", Tweak::CreateTweakValue(&gDebugSpeedup), TweakRegistry())->Group = "Speedup";
 }
+
 // Hint lines: the waymark and combo text colours.
 void RegisterHintTweaks()
 {
@@ -167,6 +170,20 @@ void RegisterHintTweaks()
         value->Flags = Value::EVF_Color;
     }
     RegisterTweak("HintAniSpeed", Tweak::CreateTweakValue(&gHintAniSpeed), TweakRegistry())->Group = "General";
+}
+
+// The enemies.
+void RegisterHostileTweaks()
+{
+    RegisterFloat("CreeperR", &gCreeperR, "Collision");
+    RegisterFloat("CreeperSpeed", &gCreeperSpeed, "Creeper");
+    RegisterFloat("CreeperRestitution", &gCreeperRestitution, "Creeper");
+    RegisterTweak("CreeperDamage", Tweak::CreateTweakValue(&gCreeperDamage), TweakRegistry())->Group = "Creeper";
+    RegisterFloat("MineR", &gMineR, "Mine");
+    RegisterTweak("MineDamage", Tweak::CreateTweakValue(&gMineDamage), TweakRegistry())->Group = "Mine";
+    RegisterFloat("MinePushSpeed", &gMinePushSpeed, "Mine");
+    RegisterFloat("MineExplosionForce", &gMineExplosionForce, "");
+    RegisterFloat("ExplosionExpandK", &gExplosionExpandK, "");
 }
 } // namespace
 
@@ -207,6 +224,8 @@ void RegisterObjectTweaks()
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
+    RegisterDoorTweaks();
+    RegisterHostileTweaks();
     RegisterFloat("QBonusTime", &gQBonusTime, "");
     RegisterHintTweaks();
 }

@@ -5,9 +5,9 @@
 
 #include "framework/graphics/graphics.h"
 #include "space/foundation/game_random.h"
+#include "space/world/light_parts.h"
 #include "space/world/mwc_random.h"
 
-LightPartsHook gCreateLightParts = nullptr;
 
 namespace ElectricArc {
 
@@ -164,6 +164,7 @@ void CElectricArc::Draw(const Animation::SDrawContext& context)
 void CElectricArc::SpawnLightParts(Scene::CEntity* owner) const
 {
     const Vector2 d = mB - mA;
-    if (mState != ES_Off && d.x * d.x + d.y * d.y >= 1 && gCreateLightParts)
-        gCreateLightParts(owner, *this);
+    static_cast<void>(owner);
+    if (mState != ES_Off && d.x * d.x + d.y * d.y >= 1)
+        CLightParts::Create(*this, 255);
 }

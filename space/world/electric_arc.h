@@ -33,11 +33,6 @@ extern uint32_t gNextSeed;
 
 } // namespace ElectricArc
 
-class CElectricArc;
-// Makes the sparks an arc throws off along its first strand; installed by the light parts when they exist.
-using LightPartsHook = void (*)(Scene::CEntity* owner, const CElectricArc& arc);
-extern LightPartsHook gCreateLightParts;
-
 // Owned by its door, which writes ends, state, fade speed, colour, highlight and width directly.
 class CElectricArc {
 public:
@@ -49,7 +44,8 @@ public:
     void Update();
     // Draws the five strands (nothing while off or fully faded).
     void Draw(const Animation::SDrawContext& context);
-    // Throws sparks along the arc when it is not off and its ends are at least 1 unit apart.
+    // Throws sparks (full-strength light parts) along the arc when it is not off and its ends are at least
+    // 1 unit apart.
     void SpawnLightParts(Scene::CEntity* owner) const;
     // Strand k (0..4) into points (at least kMaxSegments + 1 of them); returns its segment count n, with
     // n + 1 points written.

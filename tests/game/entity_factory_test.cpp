@@ -10,12 +10,17 @@
 #include "space/objects/bonus_line.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
+#include "space/objects/creeper.h"
 #include "space/objects/cube.h"
+#include "space/objects/door.h"
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
+#include "space/objects/mine.h"
 #include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
+#include "space/objects/sentient_creeper.h"
+#include "space/objects/space_button.h"
 #include "space/objects/puzzle.h"
 #include "space/objects/question_mark.h"
 #include "space/objects/speed_strip.h"
@@ -44,6 +49,12 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CFake3DItem";
     if (dynamic_cast<CBreakable*>(entity))
         return "CBreakable";
+    if (dynamic_cast<CCreeper*>(entity))
+        return "CCreeper";
+    if (dynamic_cast<CSentientCreeper*>(entity))
+        return "CSentientCreeper";
+    if (dynamic_cast<CMine*>(entity))
+        return "CMine";
     if (dynamic_cast<CCube*>(entity))
         return "CCube";
     if (dynamic_cast<CCubeBreakable*>(entity))
@@ -60,6 +71,12 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CBonus kind " + std::to_string(bonus->GetKind());
     if (auto* health = dynamic_cast<CHealth*>(entity))
         return health->GetName() == "helthpack_big" ? "CHealth large" : "CHealth small";
+    if (dynamic_cast<CDoor*>(entity))
+        return "CDoor";
+    if (dynamic_cast<CDoorKey*>(entity))
+        return "CDoorKey";
+    if (dynamic_cast<CSpaceButton*>(entity))
+        return "CSpaceButton";
     if (dynamic_cast<CPuzzleHost*>(entity))
         return "CPuzzleHost";
     if (dynamic_cast<CQBonus*>(entity))
@@ -249,7 +266,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
     CreateFrom("Spheres = { { Name = 'bonus_1' }, { Name = 'sp_1' }, { Name = 'start_1' }, { Name = 'static_1' },"
                " { Name = 'mine_1' }, { Name = 'breakable_1' }, { Name = 'bumper_1' }, { Name = 'bumper_small_1' },"
                " { Name = 'aligned_box_1' }, { Name = 'cube_breakable_1' }, { Name = 'push_field_1' },"
-               " { Name = 'magnet_1' }, { Name = 'small_health_1' } }, Lines = { { Name = 'speedup_1' } }");
+               " { Name = 'magnet_1' }, { Name = 'small_health_1' }, { Name = 'creeper_1' },"
+               " { Name = 's_creep_1' } }, Lines = { { Name = 'speedup_1' } }");
     WorldTest::ScopedImages images;
     CSymmetryAni* flash = CSymmetryAni::Create("flash", {0, 0}, 1.0f);
     std::map<std::string, Scene::CEntity*> made;
@@ -270,7 +288,7 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CPlayerStart", 0x10, {false, false, false, false, false, true, false, false, false, false, false, false}},
         {"CStaticObj", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
         {"CSymmetryAni", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
-        {"CMine", 0x10, {false, false, false, false, false, false, false, false, false, false, false, false}},
+        {"CMine", 0x214, {false, false, false, false, false, false, false, false, false, true, false, true}},
         {"CBreakable", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CBumper large", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CBumper small", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
@@ -280,6 +298,8 @@ TEST_F(EntityFactoryTest, EachClassReportsItsMaskAndOffersOnlyItsInterfaces)
         {"CSpeedup", 0x90, {false, false, false, false, false, false, false, false, false, false, false, true}},
         {"CBonus kind 4", 0x12, {true, true, true, false, false, false, false, false, false, false, false, true}},
         {"CHealth small", 0x10, {false, false, false, false, false, false, false, false, false, false, false, true}},
+        {"CCreeper", 0x14, {false, false, false, false, false, false, false, false, true, true, false, true}},
+        {"CSentientCreeper", 0x14, {false, false, false, false, false, false, false, false, true, true, false, true}},
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(made.count(c.Class), 1u) << c.Class;

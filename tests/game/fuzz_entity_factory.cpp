@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzAnimations::AddDefinition("dron_starter", 32, 64);
         FuzzAnimations::AddDefinition("decor_rock", 8, 16);
         FuzzAnimations::AddDefinition("speedup", 32, 48);
+        FuzzAnimations::AddDefinition("creeper", 8, 64);
+        FuzzAnimations::AddDefinition("mine_standby", 8, 32);
         FuzzAnimations::AddDefinition("waymark", 16, 32);
         FuzzAnimations::AddDefinition("waymark_contour", 16, 32);
         FuzzAnimations::AddDefinition("question", 4, 32);

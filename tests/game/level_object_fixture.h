@@ -197,16 +197,6 @@ protected:
         for (int i = 0; i < ticks; ++i)
             Scene::gDynamics.Update();
     }
-    static bool Ticking(const Scene::IDynamic* object)
-    {
-        for (const Scene::SDynamicRef& ref : Scene::gDynamics.Live)
-            if (ref.Object == object)
-                return true;
-        for (const Scene::SDynamicRef& ref : Scene::gDynamics.PendingAdd)
-            if (ref.Object == object)
-                return true;
-        return false;
-    }
 
     // Plays of the named sound so far.
     std::vector<Sound::SPlayRecord> Played(const std::string& name) const

@@ -8,8 +8,11 @@
 
 #include "level_object_fixture.h"
 #include "space/objects/breakable.h"
+#include "space/objects/creeper.h"
 #include "space/objects/cube.h"
+#include "space/objects/mine.h"
 #include "space/objects/player_start.h"
+#include "space/objects/sentient_creeper.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
 #include "space/world/obj_tree.h"
@@ -84,6 +87,16 @@ TEST_F(ObjectStateHashTest, AStateChangeInPlaceChangesTheObjectsHash)
              return block;
          },
          [this](Scene::CEntity* e) { TouchFast(e, false); }},
+        // Knocked: its hurt cool-down and fast frames start.
+        {"creeper",
+         [this]() -> Scene::CEntity* {
+             return LoadObject<CCreeper>("{ Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 120, -80, 0 }, Radius = 0 }");
+         },
+         [this](Scene::CEntity* e) { TouchFast(e, true); }},
+        {"sentient creeper", [this]() -> Scene::CEntity* { return LoadObject<CSentientCreeper>(kAt); },
+         [](Scene::CEntity* e) { static_cast<CSentientCreeper*>(e)->Push({0.0f, 1.0f}); }},
+        {"mine", [this]() -> Scene::CEntity* { return LoadObject<CMine>(kAt); },
+         [this](Scene::CEntity* e) { TouchFast(e, true); }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Kind);

@@ -63,6 +63,10 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "speedup",
                                "attach", "detach", "link_loop", "link_pitched_loop", "magnet_background",
                                "magnet_end", "time_bonus", "helthpack_big", "helthpack_small",
+                               "creeper_death", "drone_made_damage", "creeper_coll2", "creeper_coll3", "mine_ready",
+                               "mine_standby", "mine_death",
+                               "disconnect_door", "in_closed_door", "key_start_door", "key_was_taken",
+                               "key_finish_door",
                                "puzzle_pickup", "puzzle_docking", "puzzle_dock", "hint_combo", "hint_combo_complete",
                                "hint_combo_complete_small", "hint_combo_reset"};
 // The animation names the code asks for by name.
@@ -78,6 +82,12 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "speedup",
                                        "drone_link", "magnet_active", "magnet_standby", "time_bonus", "invisibility",
                                        "berserk", "helthpack_big", "helthpack_small",
+                                       "creeper", "creeper_debris", "mine_standby", "mine_debris",
+                                       "door/door_top_close_col", "door/door_top_open_col", "door/door_top_close",
+                                       "door/door_top_open", "door/door_bottom_glow", "door/door_bottom_dark",
+                                       "lightning", "door/door_trigger_open", "door/door_trigger_close",
+                                       "door/door_trigger_col", "pass_multy", "pass_red", "pass_green",
+                                       "pass_blue",
                                        "sc_glow", "waymark", "waymark_contour", "question"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
@@ -90,7 +100,8 @@ const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shie
                                      "medal_shadow",
                                      "question_mark_dialog_bg",
                                      "particles/flare_64",
-                                     "orbit_hint_sp", "orbit_hint_sp_pos"};
+                                     "orbit_hint_sp", "orbit_hint_sp_pos",
+                                     "flare/flare"};
 // The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
 // for the first; each is "<folder>/<name>.lua" in the set.
 const std::pair<const char*, const char*> kCodeParticles[] = {
@@ -99,6 +110,8 @@ const std::pair<const char*, const char*> kCodeParticles[] = {
     {"particles", "player_death2"}, {"particles", "enrage"}, {"particles", "collision_enraged"},
     {"particles", "collision_normal"}, {"particles", "breakable_collision1"}, {"particles", "breakable_collision2"},
     {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"},
+    {"particles2", "creeper_death1"}, {"particles2", "creeper_death2"}, {"particles2", "mine_death1"},
+    {"particles2", "mine_death2"},
     {"particles", "puzzle"}, {"particles", "puzzle_complete1"}, {"particles", "puzzle_complete2"},
     {"particles", "puzzle_complete3"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own

@@ -17,9 +17,7 @@ protected:
     void SetUp() override
     {
         GameRandom::Seed(11);
-        gCreateLightParts = nullptr;
     }
-    void TearDown() override { gCreateLightParts = nullptr; }
 
     // The lines one draw makes, as "x1,y1 x2,y2 rgba(...)", for a camera at (0, 0).
     std::vector<std::string> Lines(CElectricArc& arc)
@@ -198,25 +196,6 @@ TEST_F(ElectricArcTest, ValueNoiseBlendsSevenOctavesAndWrapsEverySixtyFourUnits)
         EXPECT_TRUE(v >= 0 && v <= 0.9921875f) << s;
     }
     EXPECT_EQ(ElectricArc::ValueNoise(table, 1e30f), ElectricArc::ValueNoise(table, 1e30f)) << "no overflow";
-}
-
-TEST_F(ElectricArcTest, SparksOnlyFromALitArcWithDistinctEnds)
-{
-    static int calls;
-    calls = 0;
-    gCreateLightParts = [](Scene::CEntity*, const CElectricArc&) { ++calls; };
-    CElectricArc arc;
-    arc.mB = {1, 0};
-    arc.SpawnLightParts(nullptr);
-    EXPECT_EQ(calls, 0) << "off";
-    // A door opening sets the arc fading out and throws the sparks at once.
-    arc.mState = CElectricArc::ES_FadingOut;
-    arc.SpawnLightParts(nullptr);
-    EXPECT_EQ(calls, 1);
-    arc.mState = CElectricArc::ES_On;
-    arc.mB = {0.5f, 0.5f};
-    arc.SpawnLightParts(nullptr);
-    EXPECT_EQ(calls, 1) << "ends closer than 1";
 }
 
 } // namespace

@@ -110,6 +110,17 @@ protected:
         EXPECT_EQ(TakeReports(), std::vector<std::string>{});
     }
 
+    // Whether the object is in the per-tick set or waits to join it.
+    static bool Ticking(const Scene::IDynamic* object)
+    {
+        for (const Scene::SDynamicRef& ref : Scene::gDynamics.Live)
+            if (ref.Object == object)
+                return true;
+        for (const Scene::SDynamicRef& ref : Scene::gDynamics.PendingAdd)
+            if (ref.Object == object)
+                return true;
+        return false;
+    }
     // The reports since the last call.
     std::vector<std::string> TakeReports()
     {

@@ -1,6 +1,7 @@
 // The level objects' pictures, drawn on the floating-point canvas in the game's neon look.
 #include "tools/datagen/object_sprites.h"
 
+#include "tools/datagen/enemy_sprites.h"
 #include "tools/datagen/pickup_sprites.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/datagen/door_sprites.h"
 #include "tools/datagen/obstacle_sprites.h"
 #include "tools/datagen/puzzle_sprites.h"
 
@@ -256,7 +258,8 @@ bool IsObjectSpriteKind(const std::string& kind)
     return kind == "stick_point" || kind == "level_star" || kind == "level_star_glow" || kind == "starter" ||
            kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall" ||
            kind == "shield" || kind == "speed_arrow" ||
-           IsObstacleSpriteKind(kind) || IsPickupSpriteKind(kind) || IsPuzzleSpriteKind(kind);
+           IsObstacleSpriteKind(kind) || IsPickupSpriteKind(kind) || IsEnemySpriteKind(kind) ||
+           IsDoorSpriteKind(kind) || IsPuzzleSpriteKind(kind);
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -312,6 +315,10 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
     }
     if (IsPickupSpriteKind(kind))
         return DrawPickupFrame(c, kind, style, frame, frames, color);
+    if (IsEnemySpriteKind(kind))
+        return DrawEnemyFrame(c, kind, frame, frames, color);
+    if (IsDoorSpriteKind(kind))
+        return DrawDoorFrame(c, kind, style, frame, frames, color);
     if (IsPuzzleSpriteKind(kind))
         return DrawPuzzleFrame(c, kind, style, frame, frames, color);
     return DrawObstacleFrame(c, kind, style, frame, frames, color);

@@ -39,7 +39,7 @@ Spheres = {
   { Name = "key_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 3500, 0, 0 } },
 },
 Lines = {
-  { Name = "door_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 100, 500, 0 } },
+  { Name = "door_a", Points = { { 50, 500, 0 }, { 150, 500, 0 } } },
   { Name = "speedup_a", Points = { {200, 500, 0}, {300, 500, 0} } },
   { Name = "stoonger_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 300, 500, 0 } },
   { Name = "creeper_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 400, 500, 0 } },

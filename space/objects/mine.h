@@ -1,0 +1,38 @@
+// The mine: arms when an enemy or the drone comes near, explodes when touched, and blasts a powered drone
+// away.
+#pragma once
+
+#include "space/objects/creeper.h"
+
+class CMine : public CHostile, public IMine {
+public:
+    // Anything within this distance (world units) arms the mine.
+    static constexpr float kArmDistance = 200.0f;
+
+    static CMine* Create();
+    CMine();
+
+    bool Update() override;
+    unsigned GetTypeFlags() const override { return CHostile::GetTypeFlags() | ETF_Mine; }
+    void Reset() override;
+    void AddStateHash(SStateHash& hash) const override;
+    void Die(const Physics::SContact& contact, bool byPlayer) override;
+    // Touching a mine in normal mode blows it up, credited to the drone.
+    void OnCollision(const Physics::SContact& contact) override;
+    void OnHitPlayer() override;
+    // The blast on a powered drone.
+    void Bounce(const Physics::SContact& contact) override;
+    // A normal touch: the drone's speed envelope of the mine.
+    void ScaleVelocity(Physics::IBody* body) override;
+
+    bool IsReady() const { return mReady; }
+
+private:
+    // Wakes the mine when drawn, while it is alive.
+    static void WakeWhileAlive(void* self, const Animation::SDrawContext& context);
+    // The explosion's end: the mine disappears.
+    static void Exploded(void* self, Animation::IInstance* instance);
+
+    bool mReady = false;
+    int mFrameAcc = 0;
+};

@@ -1,0 +1,50 @@
+// A space button: a round pad that opens or closes the door it names when the drone touches it, showing the
+// door's state as an open or closed trigger and a ring in the door's colour.
+#pragma once
+
+#include <memory>
+
+#include "space/objects/level_interfaces.h"
+#include "space/world/animation.h"
+#include "space/world/physics.h"
+#include "space/world/scene.h"
+
+class CSpaceButton : public Scene::CEntity, public Physics::IBodyListener {
+public:
+    static constexpr float kRadius = 64.0f;
+    // Ticks without a touch after which a pressed button takes the next touch again.
+    static constexpr int kRearmTicks = 30;
+
+    static CSpaceButton* Create();
+    CSpaceButton();
+    ~CSpaceButton() override;
+
+    void Load(LevelLoader::SLoadContext& context) override;
+    void Reset() override;
+    bool Update() override;
+    unsigned GetTypeFlags() const override { return ETF_Entity; }
+    Physics::IBody* GetBody() override { return mBody.get(); }
+    int GetAnimationCount() const override { return 2; }
+    Animation::SInstance* GetAnimation(int index) override { return index == 0 ? mTrigger.get() : mRing.get(); }
+    void OnContact(const Physics::SContacts& contacts) override;
+    void AddStateHash(SStateHash& hash) const override;
+
+    // The named reference's answer: the entity named by "ToDoor", kept when it is a door.
+    static void OnDoorFound(void* self, Scene::CEntity* entity, int extra);
+
+    IDoor* GetDoor() const { return mDoor; }
+    bool IsPressed() const { return mPressed != 0; }
+
+private:
+    void UpdateLook();
+
+    float mRadius = kRadius;
+    int mTicks = 0; // since the last touch
+    int mPressed = 0;
+    IDoor* mDoor = nullptr;
+    // The door state the trigger picture shows: -1 none yet, 0 open, 1 closed or no door.
+    int mShownClosed = -1;
+    std::unique_ptr<Animation::SInstance> mTrigger;
+    std::unique_ptr<Animation::SInstance> mRing;
+    std::unique_ptr<Physics::SBody> mBody;
+};
