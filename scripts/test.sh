@@ -35,8 +35,10 @@ ctest --output-on-failure -j "$jobs" --timeout 600
 # The pixel tests that hold the SIMD kernels to the scalar formulas, once more with the kernels
 # switched off: the scalar paths must give the same results.
 # Programs that run in shares take GoogleTest's filter; those with an entry per case are picked by name.
+# Only the programs of the libraries that hold the kernels run again: a share of another program would
+# start a sanitizer process (most of a CPU-second) to find no case.
 pixel_cases='SimdSwitch.*:SoftDraw*.*:Surface*.*:RasterSpan*.*'
-pixel_entries='^test_[a-z]+\.[0-9]+$|^(SimdSwitch|SoftDraw[A-Za-z]*|Surface[A-Za-z]*|RasterSpan[A-Za-z]*)\.'
+pixel_entries='^test_(platform|graphics|rasteriser)\.[0-9]+$|^(SimdSwitch|SoftDraw[A-Za-z]*|Surface[A-Za-z]*|RasterSpan[A-Za-z]*)\.'
 KIT_NO_SIMD=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --timeout 600 -R "$pixel_entries"
 # And with the AVX2 kernels off on a processor that has them, so that the SSE2 kernels meet it too.
 KIT_NO_AVX2=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --timeout 600 -R "$pixel_entries"

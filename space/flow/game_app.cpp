@@ -15,12 +15,11 @@
 #include "platform/window.h"
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
-#include "space/flow/game_context.h"
-#include "space/flow/level_list.h"
 #include "space/flow/game_assets.h"
+#include "space/flow/game_context.h"
 #include "space/flow/game_main.h"
 #include "space/flow/joystick.h"
-#include "space/flow/manifest.h"
+#include "space/flow/level_list.h"
 #include "space/flow/mouse_look.h"
 #include "space/flow/music_selection.h"
 #include "space/flow/screen_mode.h"
@@ -35,6 +34,7 @@
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
 #include "space/world/animation.h"
+#include "space/world/manifest.h"
 #include "space/world/sound.h"
 
 bool gLogImageLoad = false;

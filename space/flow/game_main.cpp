@@ -184,7 +184,11 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         // 21. Caches of images, animations, particles and sound names.
         ClearImageCache();
         Animation::AniDefs.clear();
+        // What the precache pass loaded is gone with the caches: a later load in this process passes again.
+        Precache::gDone.store(false);
         Particle::ClearSystems();
+        // The particle templates were run in the Lua state that closes below.
+        Particle::gTemplatesLoaded = false;
         Sound::FadeOutAll(0.1f);
         Sound::ClearSoundIds();
         // 22. The statistics page, when an address is set.
@@ -198,7 +202,9 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         LevelScript::CloseState();
         tweakWindow.reset();
     }
-    // 26. to 29. Tweaks, archive, head-mounted display, strings.
+    // 26. to 29. Tweaks, archive, head-mounted display, strings. The tweak variables go back to the values
+    // they had before the run read its tweak files, so a second run in the same process starts alike.
+    RestoreTweakDefaults();
     FreeTweaks();
     KezPak::ClosePak();
     HeadTracker::Shutdown();

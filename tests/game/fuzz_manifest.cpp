@@ -8,9 +8,9 @@
 #include <string>
 
 #include "space/flow/logo_sequence.h"
-#include "space/flow/manifest.h"
 #include "space/foundation/base/error_report.h"
 #include "space/world/animation_detail.h"
+#include "space/world/manifest.h"
 #include "tests/support/fuzz_lua_sandbox.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "foundation/foundation_test_util.h"
 #include "game/tga_fixture.h"
-#include "space/flow/manifest.h"
 #include "space/world/animation_detail.h"
+#include "space/world/manifest.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
 

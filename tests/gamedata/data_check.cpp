@@ -579,6 +579,34 @@ struct SChecker {
         lua_pop(l, 1);
     }
 
+    // The level scripts' texts: every "$$ID$$" they show is a language identifier, and every sound they play
+    // by a literal name is in sound/.
+    void LevelScriptNames(std::set<std::string>& identifiers)
+    {
+        static const std::regex kId(R"re(\$\$([A-Za-z0-9_]+)\$\$)re");
+        static const std::regex kSound(R"re(PlaySound\s*\(\s*"([^"]*)"\s*\))re");
+        std::vector<IO::SFileInfo> files;
+        IO::ListFiles(files, "levels", "lua");
+        for (const IO::SFileInfo& file : files) {
+            if (file.IsDirectory)
+                continue;
+            const std::string path = "levels/" + file.Name;
+            TextBuffer text(IO::ReadWholeFile(path.c_str()));
+            if (!text)
+                continue;
+            const std::string body = text.Get();
+            for (std::sregex_iterator it(body.begin(), body.end(), kId), end; it != end; ++it)
+                identifiers.insert((*it)[1].str());
+            for (std::sregex_iterator it(body.begin(), body.end(), kSound), end; it != end; ++it) {
+                const std::string stem = "sound/" + (*it)[1].str();
+                const bool found = std::any_of(std::begin(kSoundExtensions), std::end(kSoundExtensions),
+                                               [&](const char* ext) { return Exists(stem + "." + ext); });
+                if (!found)
+                    Problem("level script " + path + ": plays " + (*it)[1].str() + ", which is not in sound/");
+            }
+        }
+    }
+
     // Every line of every credits page, as written.
     std::vector<std::string> CreditsLines()
     {
@@ -998,6 +1026,7 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     for (const SLayoutNeeds& layout : kLayouts)
         c.Layout(layout);
     c.LuaTextIds(identifiers);
+    c.LevelScriptNames(identifiers);
     c.Language(identifiers, formats, language);
     c.Fonts();
 

@@ -220,9 +220,12 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
     fs::copy_file(root / "levels/main_menu.lev", root / "levels/empty.lev");
     std::ofstream(root / "levels/empty.ld") << "Splines = {},\n";
     // A campaign level with a key the loader does not read and a goal it does not know, and one without data.
-    ASSERT_TRUE(EditFile(root / "levels/level01.lev", "Goal = \"stars\",", "Goal = \"Stars\", Speed = 3,"));
-    ASSERT_TRUE(EditFile(root / "level_list.lua", "\"level01\",", "\"level01\", \"lost\","));
+    ASSERT_TRUE(EditFile(root / "levels/c01_first_light.lev", "Goal = \"stars\",", "Goal = \"Stars\", Speed = 3,"));
+    ASSERT_TRUE(EditFile(root / "level_list.lua", "\"c01_first_light\",", "\"c01_first_light\", \"lost\","));
     std::ofstream(root / "levels/lost.lev") << "Score = 100\n";
+    // A level script showing a text with no translation and playing a sound that does not exist.
+    std::ofstream(root / "levels/c01_first_light.lua", std::ios::app)
+        << "function OnTrigger(id)\n  PlaySound(\"no_such_sound\")\n  TutorialMessage(\"$$NO_SUCH_TIP$$Tip\")\nend\n";
     // A frame wider than its atlas.
     ASSERT_TRUE(EditFile(root / "manifest.lua", "Name=\"star0\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 32,",
                          "Name=\"star0\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 40,"));
@@ -249,10 +252,12 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
              "level main_menu: collision lines: Invalid material ID 7",
              "level main_menu: closed collision line 'coll_border' of 2 points",
              "level empty: no collision segments",
-             "level level01: unknown key Speed in levels/level01.lev",
-             "level level01: Goal is not one of stars, puzzle, creepers, finish",
-             "level level01: load logs (WARN) Unknown goal 'Stars'",
+             "level c01_first_light: unknown key Speed in levels/c01_first_light.lev",
+             "level c01_first_light: Goal is not one of stars, puzzle, creepers, finish",
+             "level c01_first_light: load logs (WARN) Unknown goal 'Stars'",
              "level lost: does not load",
+             "level script levels/c01_first_light.lua: plays no_such_sound, which is not in sound/",
+             "language identifier NO_SUCH_TIP: missing from language/english.txt",
              "animation star0: frame 0 lies outside its atlas",
              "particles/flat.lua: fewer than 2 keys",
              "particles/flat.lua: SpawnPerSecond not above 0",

@@ -86,12 +86,12 @@ TEST(HudLookThread, TheHudOverTheFirstLevelLooksAsApproved)
         CBoard* board = app.GetBoard();
         if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
             asked = app.mUpdateCount;
-            board->mPendingLevel = "level01";
+            board->mPendingLevel = "c01_first_light";
             board->DoNextLevel(true);
             return false;
         }
         if (asked >= 0 && liveAt < 0 && app.mUpdateCount > asked && board->GetLoadState() == ELS_Live &&
-            Game::gContext.LevelName == "level01")
+            Game::gContext.LevelName == "c01_first_light")
             liveAt = app.mUpdateCount;
         if (liveAt < 0 || app.mUpdateCount < liveAt + 60)
             return false;
@@ -106,7 +106,7 @@ TEST(HudLookThread, TheHudOverTheFirstLevelLooksAsApproved)
             ImageLib::Image picture(800, 600);
             for (int i = 0; i < 800 * 600; ++i)
                 picture.GetBits()[i] = frame.GetBits()[i] | 0xFF000000u;
-            EXPECT_TRUE(ImageLib::WritePNGImage((shots / "hud_over_level01.png").string(), picture));
+            EXPECT_TRUE(ImageLib::WritePNGImage((shots / "hud_over_first_level.png").string(), picture));
         }
         // ...and over the plain sky, the same on every run (without the minimap, which shows the level's
         // thumbnail and stars, and the hint, whose fade has tests of its own).

@@ -8,10 +8,10 @@
 
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
-#include "space/flow/manifest.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
 #include "space/world/animation_detail.h"
+#include "space/world/manifest.h"
 
 namespace {
 

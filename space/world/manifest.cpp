@@ -1,6 +1,6 @@
 // The animation manifest: the folder walk shared by the change check and the rebuild, the atlas layout of
 // frame folders and the manifest text.
-#include "space/flow/manifest.h"
+#include "space/world/manifest.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,0 +1,37 @@
+-- Currents: four stick points in a wave, push fields that bend the drone's path between them and
+-- speed strips below that throw it faster along; stars on the orbits and over the strips.
+Splines = {
+  { Name = "coll_border",
+    Lines = {
+      { {-1200, -700, 0}, {1200, -700, 0}, {1200, 700, 0}, {-1200, 700, 0}, Ids = {1, 1, 1, 1} },
+    },
+  },
+},
+Spheres = {
+  { Name = "start_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -1000, -200, 0 } },
+  { Name = "sp_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -700, 0, 0 } },
+  { Name = "sp_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -200, 250, 0 } },
+  { Name = "sp_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 300, 0, 0 } },
+  { Name = "sp_4", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 800, 250, 0 } },
+  { Name = "bonus_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -700, 200, 0 } },
+  { Name = "bonus_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -700, -200, 0 } },
+  { Name = "bonus_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -200, 450, 0 } },
+  { Name = "bonus_4", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -400, 250, 0 } },
+  { Name = "bonus_5", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 300, -200, 0 } },
+  { Name = "bonus_6", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 500, 0, 0 } },
+  { Name = "bonus_7", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 800, 450, 0 } },
+  { Name = "bonus_8", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 1000, 250, 0 } },
+  { Name = "bonus_9", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 800, 50, 0 } },
+  { Name = "bonus_10", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -450, -250, 0 } },
+  { Name = "bonus_11", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 50, -250, 0 } },
+  { Name = "push_field_1", Transform = { 0, 1, 0, -1, 0, 0, 0, 0, 1, -450, 150, 0 }, Radius = 70 },
+  { Name = "push_field_2", Transform = { 0, -1, 0, 1, 0, 0, 0, 0, 1, 550, 150, 0 }, Radius = 70 },
+},
+Lines = {
+  { Name = "speedup_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 },
+    Points = { { -600, -250, 0 }, { -500, -250, 0 } } },
+  { Name = "speedup_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 },
+    Points = { { -100, -250, 0 }, { 0, -250, 0 } } },
+  { Name = "speedup_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 },
+    Points = { { 400, -250, 0 }, { 500, -250, 0 } } },
+},

@@ -1,0 +1,155 @@
+// A campaign level in the running program on the built data set: the program starts straight into the level
+// (with one pilot's profile, so the level end updates it), and what a run of it leaves for comparison: the
+// ticks with their world-state hashes and the level result.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "space/flow/board.h"
+#include "space/flow/game_app.h"
+#include "space/flow/game_context.h"
+#include "space/flow/level_list.h"
+#include "space/flow/level_load.h"
+#include "space/flow/revision.h"
+#include "space/objects/player_interface.h"
+#include "space/objects/star.h"
+#include "support/game/game_harness.h"
+
+namespace GameDataTest {
+
+namespace fs = std::filesystem;
+
+// The campaign, in play order.
+inline const std::vector<std::string> kCampaign = {"c01_first_light", "c02_full_circle", "c03_ramp_rider",
+                                                   "c04_currents",    "c05_power_surge", "c06_finish_line"};
+
+// How a level ended: the reason, the score with the time bonus, the stars lit and the level clock (ticks).
+struct SLevelEnd {
+    int Reason = -1;
+    int Score = 0;
+    int Stars = 0;
+    int ElapsedTicks = 0;
+    bool operator==(const SLevelEnd&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const SLevelEnd& end)
+{
+    return out << "reason " << end.Reason << " score " << end.Score << " stars " << end.Stars << " clock "
+               << end.ElapsedTicks;
+}
+
+// A recorded or replayed run: its ticks from the start of the program, its level end and its updates.
+struct SCampaignRun {
+    std::vector<KitTest::GameHarness::STick> Ticks;
+    SLevelEnd End;
+    int EndedAt = -1; // the update at which the level end was evaluated, -1 when it never was
+    int Updates = 0;
+};
+
+// The level end has been evaluated (the level-end dialogs follow).
+inline bool LevelEnded()
+{
+    return GameState == EGS_Finishing && Game::gLevelEndCountdown == 0 && GameEndReason != EGER_Invalid;
+}
+
+inline SLevelEnd ReadLevelEnd()
+{
+    SLevelEnd end;
+    end.Reason = static_cast<int>(GameEndReason);
+    end.Score = gPlayer ? gPlayer->GetScore()->Score : 0;
+    end.Stars = gPlayer ? gPlayer->GetScore()->Stars : 0;
+    end.ElapsedTicks = Game::gContext.ElapsedTicks;
+    return end;
+}
+
+// A harness whose data folder is the built set's archive and music plus a user_tweaks.lua that skips the
+// menu and starts the level, and whose write folder holds a profile with one pilot who has seen the hints.
+class CampaignGame {
+public:
+    explicit CampaignGame(const std::string& level)
+    {
+        const fs::path run = fs::path(KIT_GAME_RUN_DIR);
+        fs::create_symlink(run / "data.pak", mGame.DataFolder().parent_path() / "data.pak");
+        fs::create_directory_symlink(run / "data" / "music", mGame.DataFolder() / "music");
+        mGame.WriteData("user_tweaks.lua",
+                        "Tweaks = { Language = \"english\", SkipMainMenu = true, StartupLevel = \"" + level + "\" }\n");
+        std::ifstream revisionFile(fs::path(KIT_SOURCE_DIR) / "data" / "revision.txt", std::ios::binary);
+        const std::string revision((std::istreambuf_iterator<char>(revisionFile)), std::istreambuf_iterator<char>());
+        const fs::path folder = mGame.UserDataFolder() / "KezGames" / "Zorvandel" /
+                                Revision::MakeVersionString(Revision::ParseRevision(revision.data(), revision.size()));
+        mProfile = folder / "profile.lua";
+        fs::create_directories(folder);
+        std::ofstream(mProfile, std::ios::binary)
+            << "Users =\n{\n\tLastActive = 0;\n\t{\n\t\tName = \"Pilot\";\n\t\tSelAndFireShowed = 1;\n"
+               "\t\tHelpShown = true;\n\t}\n}\n";
+    }
+    CampaignGame(const CampaignGame&) = delete;
+    CampaignGame& operator=(const CampaignGame&) = delete;
+
+    KitTest::GameHarness& Game() { return mGame; }
+    const fs::path& ProfileFile() const { return mProfile; }
+
+    // Runs the program; the level end is read at the update it is evaluated. Resets the process-wide state
+    // the run's start and its debug switches leave behind.
+    SCampaignRun Run(const std::vector<std::string>& args, const std::function<bool(CGameApp&)>& step)
+    {
+        SCampaignRun run;
+        CStar::ResetRunStateForTesting();
+        gCurrentLevel = 0;
+        mGame.CloseWhen([&](CGameApp& app) {
+            const bool close = step(app);
+            if (run.EndedAt < 0 && LevelEnded()) {
+                run.EndedAt = app.mUpdateCount;
+                run.End = ReadLevelEnd();
+            }
+            return close;
+        });
+        EXPECT_EQ(mGame.Run(args), 0);
+        gSkipMainMenu = false;
+        LevelList::gStartupLevel.clear();
+        gCurrentLevel = 0;
+        run.Ticks = mGame.Ticks();
+        run.Updates = mGame.Updates();
+        return run;
+    }
+
+private:
+    KitTest::GameHarness mGame;
+    fs::path mProfile;
+};
+
+// A kept recording: the demo file and, beside it, its ticks and level end as text.
+inline void WriteTicks(const fs::path& path, const SCampaignRun& run)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "end " << run.End.Reason << ' ' << run.End.Score << ' ' << run.End.Stars << ' ' << run.End.ElapsedTicks
+        << ' ' << run.EndedAt << ' ' << run.Updates << '\n';
+    for (const KitTest::GameHarness::STick& tick : run.Ticks)
+        out << tick.mUpdate << ' ' << tick.mTick << ' ' << tick.mHash << '\n';
+}
+
+inline bool ReadTicks(const fs::path& path, SCampaignRun& run)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string word;
+    if (!(in >> word) || word != "end")
+        return false;
+    if (!(in >> run.End.Reason >> run.End.Score >> run.End.Stars >> run.End.ElapsedTicks >> run.EndedAt >>
+          run.Updates))
+        return false;
+    KitTest::GameHarness::STick tick;
+    while (in >> tick.mUpdate >> tick.mTick >> tick.mHash)
+        run.Ticks.push_back(tick);
+    return in.eof();
+}
+
+} // namespace GameDataTest

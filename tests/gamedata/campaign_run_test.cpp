@@ -1,0 +1,213 @@
+// The campaign in the running program: the scripted pilot flies each level to its goal while the program
+// records a demo, and the demo replays to the same world at every tick and the same level end; the kept demos
+// of the test data replay so too, two of them again on a machine of uneven speed.
+//
+// Whole levels take minutes under the sanitizers: there the pilot flies the first level's opening and the
+// kept demos replay their first seconds. KIT_LONG_RUNS=1 flies and replays every level to its end (a release
+// build does it in about a minute); KIT_KEEP_DEMOS=1 with it writes the new recordings into the test data
+// (scripts/keep_campaign_demos.sh).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "campaign_run.h"
+#include "space/flow/game_app.h"
+#include "support/game/scripted_pilot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using GameDataTest::CampaignGame;
+using GameDataTest::SCampaignRun;
+
+// Game ticks of a short segment: the launch, the first links and the first stars.
+constexpr int kSegmentTicks = 300;
+// Updates the level-end dialogs are given after the level end.
+constexpr int kAfterEndUpdates = 120;
+// The most updates a whole level may take (two minutes of game time and the start).
+constexpr int kLevelUpdateLimit = 13000;
+
+bool EnvironmentSays(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && std::string(value) == "1";
+}
+
+bool LongRuns()
+{
+    return EnvironmentSays("KIT_LONG_RUNS");
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The ticks of a replay against those of the recording: the same count, and each the same update, tick
+// number and world hash; the first difference is the one reported.
+void ExpectSameTicks(const SCampaignRun& replay, const SCampaignRun& recording, size_t count)
+{
+    ASSERT_GE(replay.Ticks.size(), count);
+    ASSERT_GE(recording.Ticks.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto& a = replay.Ticks[i];
+        const auto& b = recording.Ticks[i];
+        ASSERT_TRUE(a.mUpdate == b.mUpdate && a.mTick == b.mTick && a.mHash == b.mHash)
+            << "tick " << i << ": replay update " << a.mUpdate << " tick " << a.mTick << " hash " << a.mHash
+            << ", recording update " << b.mUpdate << " tick " << b.mTick << " hash " << b.mHash;
+    }
+}
+
+// Replays a demo of the level, to the end or for the first ticks only, with the clock's jitter.
+SCampaignRun Replay(const std::string& level, const fs::path& demo, const SCampaignRun& recording, int ticks,
+                    uint64_t jitterNs)
+{
+    CampaignGame replay(level);
+    replay.Game().SetJitter(jitterNs);
+    replay.Game().SetUpdateLimit(recording.Updates + 200);
+    const int lastUpdate = ticks <= 0 || ticks >= static_cast<int>(recording.Ticks.size())
+                               ? recording.Updates
+                               : recording.Ticks[static_cast<size_t>(ticks)].mUpdate;
+    SCampaignRun run =
+        replay.Run({"-play", "-demofile=" + demo.string()}, [&](CGameApp& app) { return app.mUpdateCount >= lastUpdate; });
+    for (const std::string& report : replay.Game().Reports())
+        ADD_FAILURE() << report;
+    return run;
+}
+
+TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTickForTick)
+{
+    const bool whole = LongRuns();
+    const fs::path out = fs::path(KIT_BINARY_DIR) / "campaign_demos";
+    fs::create_directories(out);
+    // KIT_CAMPAIGN_LEVEL=<name> flies that level alone.
+    const char* only = std::getenv("KIT_CAMPAIGN_LEVEL");
+    for (const std::string& level : GameDataTest::kCampaign) {
+        if (only && *only && level != only)
+            continue;
+        SCOPED_TRACE(level);
+        CampaignGame recording(level);
+        KitTest::ScriptedPilot pilot;
+        const fs::path demo = out / (level + ".dmo");
+        int starsTotal = -1;
+        int endedAt = -1;
+        int litStars = 0;
+        bool endDialog = false;
+        // Pictures of the level at its start and in play, for a look.
+        const fs::path shots = fs::path(KIT_BINARY_DIR) / "screenshots" / "campaign";
+        fs::create_directories(shots);
+        bool startShot = false;
+        bool playShot = false;
+        recording.Game().SetUpdateLimit(kLevelUpdateLimit);
+        const SCampaignRun run = recording.Run({"-record", "-demofile=" + demo.string()}, [&](CGameApp& app) {
+            pilot.Step(app);
+            // The start as the player sees it when the launcher turns (the logos are over by then).
+            if (!startShot && Game::gContext.LevelName == level && GameState == EGS_WaitingForInput &&
+                pilot.LaunchTicks() == 50) {
+                startShot = true;
+                recording.Game().ShotAt(app.mUpdateCount + 1, shots / (level + "_start.png"));
+            }
+            if (!playShot && pilot.TicksFlown() >= kSegmentTicks - 50) {
+                playShot = true;
+                recording.Game().ShotAt(app.mUpdateCount + 1, shots / (level + "_play.png"));
+            }
+            if (Game::gContext.LevelName == level && GameState == EGS_Playing && gPlayer) {
+                starsTotal = Game::gContext.StarsTotal;
+                litStars = gPlayer->GetScore()->Stars;
+            }
+            if (!whole)
+                return pilot.TicksFlown() >= kSegmentTicks;
+            if (endedAt < 0 && GameDataTest::LevelEnded())
+                endedAt = app.mUpdateCount;
+            endDialog = endDialog || app.GetDialog(10) != nullptr;
+            return endedAt >= 0 && app.mUpdateCount >= endedAt + kAfterEndUpdates;
+        });
+        for (const std::string& report : recording.Game().Reports())
+            ADD_FAILURE() << report;
+        const std::string log = recording.Game().Log();
+        EXPECT_NE(log.find("Loading level '" + level + "'"), std::string::npos);
+        // No warning or error while the level loads and runs, up to its end's evaluation (a machine without a
+        // joystick says so at start-up; the level-end dialogs have tests of their own).
+        const std::string played = log.substr(0, log.find("Time bonus:"));
+        for (const char* kind : {"(WARN)", "(ERROR)"})
+            for (size_t at = played.find(kind); at != std::string::npos; at = played.find(kind, at + 1)) {
+                const std::string line = played.substr(at, played.find('\n', at) - at);
+                if (line != "(WARN) Joystick not found")
+                    ADD_FAILURE() << line;
+            }
+        if (whole) {
+            ASSERT_GE(run.EndedAt, 0) << "the pilot did not finish the level in " << run.Updates << " updates";
+            EXPECT_EQ(run.End.Reason, static_cast<int>(EGER_Complete)) << run.End;
+            if (starsTotal > 0 && level != "c06_finish_line")
+                EXPECT_EQ(run.End.Stars, starsTotal);
+            EXPECT_TRUE(endDialog) << "no level-end dialog";
+            // The level end is the pilot's: the profile written at exit holds the level's result.
+            const std::string profile = ReadFile(recording.ProfileFile());
+            EXPECT_NE(profile.find("Level = \"" + level + "\""), std::string::npos) << profile;
+            EXPECT_NE(profile.find("Score = " + std::to_string(run.End.Score)), std::string::npos) << profile;
+        } else {
+            // The opening: launched, linked and some stars lit.
+            EXPECT_GE(pilot.TicksFlown(), kSegmentTicks);
+            EXPECT_GE(litStars, 2);
+        }
+
+        if (whole)
+            GameDataTest::WriteTicks(out / (level + ".ticks"), run);
+        const SCampaignRun replay = Replay(level, demo, run, 0, 0);
+        EXPECT_EQ(replay.EndedAt, run.EndedAt);
+        EXPECT_EQ(replay.End, run.End);
+        ExpectSameTicks(replay, run, run.Ticks.size());
+
+        if (!whole)
+            break; // the sanitizer build flies the first level's opening only
+        std::printf("%s: %s in %d updates\n", level.c_str(), ::testing::PrintToString(run.End).c_str(), run.Updates);
+        if (EnvironmentSays("KIT_KEEP_DEMOS")) {
+            const fs::path kept = fs::path(KIT_TEST_DATA_DIR) / "demos";
+            fs::create_directories(kept);
+            fs::copy_file(demo, kept / demo.filename(), fs::copy_options::overwrite_existing);
+            fs::copy_file(out / (level + ".ticks"), kept / (level + ".ticks"), fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+// The kept demos were recorded by the pilot (above); the game must still play them the same way. Two of
+// them replay once more with every sleep up to 3 ms longer, as on a slower, uneven machine.
+TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
+{
+    const bool whole = LongRuns();
+    const std::vector<std::string> jittered = {"c01_first_light", "c04_currents"};
+    for (const std::string& level : GameDataTest::kCampaign) {
+        SCOPED_TRACE(level);
+        const fs::path kept = fs::path(KIT_TEST_DATA_DIR) / "demos";
+        if (!fs::exists(kept / (level + ".dmo"))) {
+            std::printf("%s: no kept demo yet\n", level.c_str());
+            continue;
+        }
+        SCampaignRun recording;
+        ASSERT_TRUE(GameDataTest::ReadTicks(kept / (level + ".ticks"), recording)) << "no kept recording";
+        ASSERT_EQ(recording.End.Reason, static_cast<int>(EGER_Complete));
+        const int ticks = whole ? 0 : kSegmentTicks;
+        const size_t compared = whole ? recording.Ticks.size() : std::min<size_t>(kSegmentTicks, recording.Ticks.size());
+        const SCampaignRun replay = Replay(level, kept / (level + ".dmo"), recording, ticks, 0);
+        ExpectSameTicks(replay, recording, compared);
+        if (whole) {
+            EXPECT_EQ(replay.EndedAt, recording.EndedAt);
+            EXPECT_EQ(replay.End, recording.End);
+        }
+        if (std::find(jittered.begin(), jittered.end(), level) != jittered.end()) {
+            SCOPED_TRACE("jittery clock");
+            ExpectSameTicks(Replay(level, kept / (level + ".dmo"), recording, ticks, 3'000'000), recording, compared);
+        }
+    }
+}
+
+} // namespace

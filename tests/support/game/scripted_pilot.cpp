@@ -1,0 +1,259 @@
+// The scripted pilot: chooses a target, swings round stick points toward it and lets go when straight flight
+// passes it, pushing the pointer and button as window input.
+#include "support/game/scripted_pilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/window_test_hooks.h"
+#include "space/flow/board.h"
+#include "space/flow/game_app.h"
+#include "space/objects/goal.h"
+#include "space/objects/level_interfaces.h"
+#include "space/objects/player_interface.h"
+#include "space/world/camera.h"
+#include "space/world/obj_tree.h"
+#include "space/world/scene.h"
+#include "space/world/world_clock.h"
+
+namespace KitTest {
+
+namespace {
+
+// The drone links to stick points up to 600 units away (the link breaks beyond); keep clear of that edge.
+constexpr float kLinkRange = 540.0f;
+// The orbit a linked drone settles on, world units from the stick point.
+constexpr float kOrbitRadius = 200.0f;
+// Ticks a target may take before the pilot tries another one for a while.
+constexpr int kPatienceTicks = 2500;
+constexpr int kGiveUpTicks = 1500;
+
+// The fraction of the segment from a to b before the first collision line, 1 when clear.
+float ClearFraction(const Vector2& a, const Vector2& b)
+{
+    Physics::SRayQuery query;
+    query.Origin = a;
+    query.Direction = b - a;
+    if (!Physics::gSegmentRoot || !Physics::RayCast(query, Physics::gSegmentRoot.get()))
+        return 1.0f;
+    return query.BestFraction;
+}
+
+bool InSight(const Vector2& a, const Vector2& b)
+{
+    return ClearFraction(a, b) >= 1.0f;
+}
+
+} // namespace
+
+ScriptedPilot::ScriptedPilot()
+{
+    mGoalFinders[Game::EGoal_Stars] = FindStars;
+    mGoalFinders[Game::EGoal_Finish] = FindFinishLine;
+}
+
+void ScriptedPilot::FindStars(std::vector<SPilotTarget>& targets)
+{
+    for (Scene::CEntity* entity : Scene::Ents) {
+        auto* bonus = dynamic_cast<IBonus*>(entity);
+        if (bonus && bonus->GetKind() == 0 && !bonus->IsTaken() && !(entity->GetTypeFlags() & ETF_Inactive))
+            targets.push_back({entity->GetPos(), 24.0f, entity});
+    }
+}
+
+void ScriptedPilot::FindFinishLine(std::vector<SPilotTarget>& targets)
+{
+    // The goal's ring of lines is 100 units round its centre.
+    for (Scene::CEntity* entity : Scene::Ents)
+        if (dynamic_cast<CGoal*>(entity))
+            targets.push_back({entity->GetPos(), 80.0f, entity});
+}
+
+void ScriptedPilot::Step(CGameApp& app)
+{
+    CBoard* board = app.GetBoard();
+    if (!board || board->GetLoadState() != ELS_Live || !gPlayer || !gPlayerEntity ||
+        Game::gContext.LevelName == "main_menu")
+        return;
+    if (GameState == EGS_Finishing) {
+        mFinished = true;
+        if (mButtonDown) {
+            Platform::Inject::PushMouseButton(app.mHWnd, 1, false, mPointer[0], mPointer[1]);
+            mButtonDown = false;
+        }
+        return;
+    }
+    // One decision per game tick; the framework may update without a tick.
+    if (gTickCount == mLastTick)
+        return;
+    mLastTick = gTickCount;
+    if (GameState == EGS_Playing)
+        ++mTicksFlown;
+    Push(app, Decide());
+}
+
+const SPilotTarget* ScriptedPilot::ChooseTarget(const std::vector<SPilotTarget>& targets)
+{
+    const Vector2 drone = gPlayerEntity->GetPos();
+    const int now = gTickCount;
+    const SPilotTarget* kept = nullptr;
+    for (const SPilotTarget& target : targets)
+        if (target.Entity == mTarget)
+            kept = &target;
+    if (kept && now - mTargetSince > kPatienceTicks && targets.size() > 1) {
+        mGivenUp[mTarget] = now + kGiveUpTicks;
+        kept = nullptr;
+    }
+    if (kept)
+        return kept;
+    // The nearest target, preferring those in sight and those not given up on lately.
+    const SPilotTarget* best = nullptr;
+    float bestCost = 0.0f;
+    for (const SPilotTarget& target : targets) {
+        float cost = (target.Pos - drone).Length();
+        if (!InSight(drone, target.Pos))
+            cost += 400.0f;
+        auto given = mGivenUp.find(target.Entity);
+        if (given != mGivenUp.end() && given->second > now)
+            cost += 5000.0f;
+        if (!best || cost < bestCost) {
+            best = &target;
+            bestCost = cost;
+        }
+    }
+    if (best) {
+        mTarget = best->Entity;
+        mTargetSince = now;
+        mReleasedOnCourse = false;
+    }
+    return best;
+}
+
+const Scene::CEntity* ScriptedPilot::ChooseStickPoint(const Vector2& toward) const
+{
+    const Vector2 drone = gPlayerEntity->GetPos();
+    const Scene::CEntity* best = nullptr;
+    float bestCost = 0.0f;
+    for (Scene::CEntity* entity : Scene::Ents) {
+        const unsigned flags = entity->GetTypeFlags();
+        if (!(flags & ETF_StickPoint) || (flags & ETF_Inactive))
+            continue;
+        const Vector2 point = entity->GetPos();
+        if ((point - drone).Length() > kLinkRange || !InSight(drone, point))
+            continue;
+        // How far the orbit round this point passes from the target, and a little for the way there.
+        const float cost = std::fabs((toward - point).Length() - kOrbitRadius) + 0.15f * (point - drone).Length();
+        if (!best || cost < bestCost) {
+            best = entity;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+bool ScriptedPilot::OnCourse(const Vector2& point, float reach) const
+{
+    const Vector2 drone = gPlayerEntity->GetPos();
+    Vector2 velocity = gPlayer->GetVelocity();
+    const float speed = velocity.Length();
+    if (speed < 1.0f)
+        return false;
+    const Vector2 direction = velocity / speed;
+    const Vector2 to = point - drone;
+    const float along = to.Dot(direction);
+    if (along <= 0.0f)
+        return false;
+    const Vector2 closest = drone + direction * along;
+    if ((point - closest).Length() > reach)
+        return false;
+    // Clear up to just short of the target: a goal's own ring of lines lies round it.
+    return InSight(drone, drone + direction * std::max(0.0f, along - reach * 1.5f - 20.0f));
+}
+
+ScriptedPilot::SControl ScriptedPilot::Launch(const SPilotTarget& target)
+{
+    // Turn the launcher toward the target for a moment, then press and let go.
+    ++mLaunchTicks;
+    const Vector2 drone = gPlayerEntity->GetPos();
+    Vector2 aim = target.Pos;
+    if (!InSight(drone, aim))
+        if (const Scene::CEntity* point = ChooseStickPoint(target.Pos))
+            aim = point->GetPos();
+    if (Game::gContext.PlayerStarts.empty())
+        return {aim, mLaunchTicks > 20 && mLaunchTicks < 40};
+    return {aim, mLaunchTicks > 60 && mLaunchTicks < 70};
+}
+
+ScriptedPilot::SControl ScriptedPilot::Decide()
+{
+    std::vector<SPilotTarget> targets;
+    for (const TargetFinder& detour : mDetours)
+        detour(targets);
+    if (targets.empty()) {
+        auto finder = mGoalFinders.find(Game::gContext.Goal);
+        if (finder != mGoalFinders.end() && finder->second)
+            finder->second(targets);
+    }
+    const Vector2 drone = gPlayerEntity->GetPos();
+    const SPilotTarget* target = ChooseTarget(targets);
+    if (!target)
+        return {drone + gPlayer->GetVelocity(), false};
+    if (GameState == EGS_WaitingForInput)
+        return Launch(*target);
+
+    Scene::CEntity* linked = gPlayer->GetLinkedStickPoint();
+    mLinkedTicks = linked ? mLinkedTicks + 1 : 0;
+    const float distance = (target->Pos - drone).Length();
+    const bool onCourse = OnCourse(target->Pos, target->Reach * 0.8f);
+
+    if (mReleasedOnCourse) {
+        // Flying free toward the target: keep going until it is passed or the course is lost (a bounce).
+        if (onCourse || (distance < mLastTargetDistance && OnCourse(target->Pos, target->Reach * 2.0f))) {
+            mLastTargetDistance = distance;
+            return {target->Pos, false};
+        }
+        mReleasedOnCourse = false;
+    }
+    mLastTargetDistance = distance;
+    // Up to six seconds of swinging to reach a target on the orbit.
+    const bool onOrbit =
+        linked && std::fabs((target->Pos - linked->GetPos()).Length() - kOrbitRadius) < 45.0f && mLinkedTicks < 600;
+    if (onCourse && !onOrbit && (!linked || mLinkedTicks > 5)) {
+        mReleasedOnCourse = true;
+        return {target->Pos, false};
+    }
+    const Scene::CEntity* point = ChooseStickPoint(target->Pos);
+    if (linked) {
+        // The target lies on this orbit (swing on to it), or no other stick point suits it better.
+        if (onOrbit || !point || point == linked)
+            return {linked->GetPos(), true};
+        // Another stick point suits the target better: let go when heading its way, and link to it next tick.
+        if (OnCourse(point->GetPos(), 150.0f) || mLinkedTicks > 400)
+            return {point->GetPos(), false};
+        return {linked->GetPos(), true};
+    }
+    if (point)
+        return {point->GetPos(), true};
+    return {target->Pos, false};
+}
+
+void ScriptedPilot::Push(CGameApp& app, const SControl& control)
+{
+    // The board aims at the view's centre plus the pointer's offset, one pixel per world unit, y up.
+    const Vector2 view = gCamera.ViewPos;
+    int x = static_cast<int>(std::lround(control.Aim.x - view.x + 400.0f));
+    int y = static_cast<int>(std::lround(300.0f - (control.Aim.y - view.y)));
+    x = std::clamp(x, 0, 799);
+    y = std::clamp(y, 0, 599);
+    if (x != mPointer[0] || y != mPointer[1]) {
+        Platform::Inject::PushMouseMove(app.mHWnd, x, y);
+        mPointer[0] = x;
+        mPointer[1] = y;
+    }
+    if (control.Button != mButtonDown) {
+        Platform::Inject::PushMouseButton(app.mHWnd, 1, control.Button, x, y);
+        mButtonDown = control.Button;
+    }
+}
+
+}  // namespace KitTest

@@ -1,0 +1,90 @@
+// The scripted pilot: steers the drone through a running game with the pointer and its button, as window
+// input (so a demo records it), from what a player sees: the drone, stick points, stars, pickups, the goal.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "space/flow/game_context.h"
+#include "space/foundation/math_helpers.h"
+
+class CGameApp;
+
+namespace Scene {
+class CEntity;
+}
+
+namespace KitTest {
+
+// A place the pilot flies through: reached when the drone's centre passes within Reach world units.
+struct SPilotTarget {
+    Vector2 Pos;
+    float Reach = 24.0f;
+    const Scene::CEntity* Entity = nullptr; // what the target belongs to, to keep to one target
+};
+
+class ScriptedPilot {
+public:
+    // Adds the targets of one kind of object that are still to be reached (in any order).
+    using TargetFinder = std::function<void(std::vector<SPilotTarget>&)>;
+
+    ScriptedPilot();
+
+    // The targets that complete a level of this goal; the stars and the finish line are known from the start.
+    // Objects that other goals need (puzzle pieces, enemies) plug in here.
+    void SetGoalTargets(Game::ELevelGoal goal, TargetFinder finder) { mGoalFinders[goal] = std::move(finder); }
+    // Targets to visit first whenever there are any (keys, buttons, a health pack when hurt).
+    void AddDetour(TargetFinder finder) { mDetours.push_back(std::move(finder)); }
+
+    // One framework update: looks at the level and pushes the pointer and button as window input. Does
+    // nothing while no level is live; lets go of the button once the level finishes.
+    void Step(CGameApp& app);
+
+    // The level has finished (any reason) since the pilot started flying it.
+    bool Finished() const { return mFinished; }
+    // Game ticks the pilot has flown this level.
+    int TicksFlown() const { return mTicksFlown; }
+    // Ticks the pilot has spent at the launcher.
+    int LaunchTicks() const { return mLaunchTicks; }
+
+    // The finders for the goals built into the game: lit-able stars and the finish line.
+    static void FindStars(std::vector<SPilotTarget>& targets);
+    static void FindFinishLine(std::vector<SPilotTarget>& targets);
+
+private:
+    struct SControl {
+        Vector2 Aim;
+        bool Button = false;
+    };
+    SControl Decide();
+    SControl Launch(const SPilotTarget& target);
+    const SPilotTarget* ChooseTarget(const std::vector<SPilotTarget>& targets);
+    // The stick point to swing round toward the point, or null: in link range of the drone, in sight, and
+    // the one whose orbit passes closest to the point.
+    const Scene::CEntity* ChooseStickPoint(const Vector2& toward) const;
+    // Whether flying straight on passes within reach of the point before a wall.
+    bool OnCourse(const Vector2& point, float reach) const;
+    void Push(CGameApp& app, const SControl& control);
+
+    std::map<Game::ELevelGoal, TargetFinder> mGoalFinders;
+    std::vector<TargetFinder> mDetours;
+
+    const Scene::CEntity* mTarget = nullptr;
+    Vector2 mTargetPos;
+    int mTargetSince = 0;       // tick the current target was chosen
+    std::map<const Scene::CEntity*, int> mGivenUp; // targets skipped until that tick
+    bool mReleasedOnCourse = false;
+    float mLastTargetDistance = 0.0f;
+    int mLaunchTicks = 0;
+    int mLinkedTicks = 0;
+    int mTicksFlown = 0;
+    int mLastTick = -1;
+    bool mFinished = false;
+
+    // What the window was last told.
+    int mPointer[2] = {-1, -1};
+    bool mButtonDown = false;
+};
+
+}  // namespace KitTest
