@@ -8,3 +8,8 @@ FirstTimeDoor = {
   Text = "$$QM_FIRST_TIME_DOOR$$A door! Find the key or the button of the same colour to open it.",
   Img = "qm_door",
 },
+HintLines = {
+  Text = "$$QM_HINT_LINES$$Waymarks! Fly through them in order, each from its pointed side, for a line combo.",
+  Ani = "waymark",
+  Frame = 24,
+},

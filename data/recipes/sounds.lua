@@ -213,4 +213,21 @@ Sounds = {
     Attack = 0.003, PeakDb = -4, Seed = 44 },
   { Name = "sound/vibe_master_death", Duration = 2.0, Freq = 220, FreqEnd = 25, Noise = 0.85, Attack = 0.01,
     PeakDb = -3, Seed = 45 },
+  -- Puzzles: a piece picked up (a soft lift), a piece setting off for its place (a glide) and settling in
+  -- (a click).
+  { Name = "sound/puzzle_pickup", Duration = 0.25, Freq = 520, FreqEnd = 1040, Wave = "triangle", Attack = 0.005,
+    PeakDb = -6 },
+  { Name = "sound/puzzle_docking", Duration = 0.35, Freq = 700, FreqEnd = 420, Wave = "triangle", Noise = 0.05,
+    Attack = 0.02, PeakDb = -8, Seed = 48 },
+  { Name = "sound/puzzle_dock", Duration = 0.1, Freq = 1500, FreqEnd = 1100, Wave = "triangle", Attack = 0.002,
+    PeakDb = -6 },
+  -- Hint lines: each waymark's blip, the payout of a long and of a short line, and the combo lost.
+  { Name = "sound/hint_combo", Duration = 0.08, Freq = 1300, FreqEnd = 1700, Wave = "triangle", Attack = 0.003,
+    PeakDb = -9 },
+  { Name = "sound/hint_combo_complete", Duration = 0.7, Freq = 880, FreqEnd = 2200, Wave = "triangle",
+    Noise = 0.03, Attack = 0.01, PeakDb = -4, Seed = 49 },
+  { Name = "sound/hint_combo_complete_small", Duration = 0.45, Freq = 880, FreqEnd = 1600, Wave = "triangle",
+    Attack = 0.01, PeakDb = -5 },
+  { Name = "sound/hint_combo_reset", Duration = 0.3, Freq = 500, FreqEnd = 180, Wave = "triangle", Noise = 0.1,
+    Attack = 0.005, PeakDb = -7, Seed = 50 },
 }

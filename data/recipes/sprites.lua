@@ -286,4 +286,18 @@ Sprites = {
     Frames = 10, Color = { 0.78, 0.35, 1.0 } },
   { Kind = "boss_depth", Name = "vibemaster", Width = 144, Height = 144, Frames = 11, Color = { 0.78, 0.35, 1.0 } },
   { Kind = "rock_shard", Name = "vibemaster_debris", Width = 32, Height = 32, Frames = 8, Color = { 0.85, 0.4, 1.0 } },
+  -- The puzzle "sc01": its emblem cut into three wedges (frame k the whole picture's canvas with wedge k only,
+  -- so a docked piece lies in place), the empty frame with the sockets of three pieces (Style: how many), and
+  -- the white halo of the finished picture.
+  { Kind = "puzzle_part", Name = "sc01/parts", Width = 256, Height = 256, Frames = 3 },
+  { Kind = "puzzle_picture", Style = "3", Name = "sc01/bg", Width = 256, Height = 256, Frames = 1,
+    Color = { 0.3, 0.8, 1.0 } },
+  { Kind = "puzzle_glow", Name = "sc_glow", Width = 320, Height = 320, Frames = 1 },
+  -- The waymarks of hint and bonus lines by direction (frame 0 pointing down on screen, then clockwise), white
+  -- for the game to tint: lit, and the dim contour of one not yet passed.
+  -- A ring about 31 pixels across: the waymarks of a hint line, 35 units apart, make a chain.
+  { Kind = "waymark", Style = "full", Name = "waymark", Width = 40, Height = 40, Frames = 32 },
+  { Kind = "waymark", Style = "contour", Name = "waymark_contour", Width = 40, Height = 40, Frames = 32 },
+  -- The question sign that opens a help text, breathing.
+  { Kind = "question_sign", Name = "question", Width = 64, Height = 64, Frames = 10, Color = { 1.0, 0.8, 0.3 } },
 }

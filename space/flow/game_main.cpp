@@ -37,6 +37,7 @@
 #include "space/foundation/tweak_value.h"
 #include "space/objects/compound_player.h"
 #include "space/objects/entity_factory.h"
+#include "space/objects/hint.h"
 #include "space/objects/level_object_util.h"
 #include "space/objects/terrain.h"
 #include "space/objects/object_tweaks.h"
@@ -87,6 +88,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     Game::gLevelHooks.CreateEntities = &LevelLoader::CreateEntities;
     Game::gLevelHooks.CreatePlayer = &CCompoundPlayer::Create;
     Game::gLevelHooks.BuildTerrain = &Terrain::BuildTerrain;
+    Game::gLevelHooks.LoadHintLines = &Hints::LoadHintLines;
     Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
     Game::gLevelHooks.ScriptStart = &LevelScript::Start;
     Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;

@@ -7,6 +7,7 @@
 #include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/bonus.h"
+#include "space/objects/bonus_line.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/creeper.h"
@@ -20,6 +21,8 @@
 #include "space/objects/push_field.h"
 #include "space/objects/sentient_creeper.h"
 #include "space/objects/space_button.h"
+#include "space/objects/puzzle.h"
+#include "space/objects/question_mark.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/star.h"
 #include "space/objects/static_obj.h"
@@ -39,9 +42,6 @@ Scene::CEntity* CreatePlaceholder(SLoadContext&)
 }
 
 // Stand-ins until their classes land.
-constexpr char kPuzzle[] = "CPuzzle";
-constexpr char kQBonusMan[] = "CQBonusMan";
-constexpr char kQuestionMark[] = "CQuestionMark";
 
 // The goal makes and loads its own entity, which is not recorded by name.
 Scene::CEntity* CreateGoal(SLoadContext& context)
@@ -157,6 +157,18 @@ Scene::CEntity* CreateVibeMaster(SLoadContext&)
 {
     return VibeMaster::CVibeMaster::Create();
 }
+Scene::CEntity* CreatePuzzle(SLoadContext& context)
+{
+    return CPuzzle::CreatePieceOrHost(context.Config);
+}
+Scene::CEntity* CreateBonusLine(SLoadContext&)
+{
+    return CQBonusMan::Create();
+}
+Scene::CEntity* CreateQuestionMark(SLoadContext&)
+{
+    return CQuestionMark::Create();
+}
 
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
 const SFactoryRow kSphereRows[] = {
@@ -165,7 +177,7 @@ const SFactoryRow kSphereRows[] = {
     {"bonus_", CreateStar},
     {"creeper_", CreateCreeper},
     {"breakable_", CreateBreakable},
-    {"puzzle_", CreatePlaceholder<kPuzzle>},
+    {"puzzle_", CreatePuzzle},
     {"push_field_", CreatePushField},
     {"button_", CreateSpaceButton},
     {"key_", CreateDoorKey},
@@ -184,8 +196,8 @@ const SFactoryRow kSphereRows[] = {
     {"z_band_", LoadBand},
     {"bumper_small_", CreateSmallBumper},
     {"bumper_", CreateBumper},
-    {"trajectory_", CreatePlaceholder<kQBonusMan>},
-    {"question_mark_", CreatePlaceholder<kQuestionMark>},
+    {"trajectory_", CreateBonusLine},
+    {"question_mark_", CreateQuestionMark},
     {"goal_", CreateGoal},
 };
 

@@ -1,12 +1,15 @@
 // Small pieces every level object shares: placement, failed checks and the event route.
 #include "space/objects/level_object_util.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
 #include "space/world/animation.h"
 #include "space/world/particle.h"
+#include "space/world/physics.h"
 #include "space/world/state_hash.h"
 
 namespace LevelObjects {
@@ -55,6 +58,17 @@ int FrameForDirection(int frames, const Vector2& direction)
     return static_cast<int>(static_cast<float>(frames) * DirectionToPhase(direction) + 0.5f) % frames;
 }
 
+bool Touches(const Physics::SContacts& contacts, const Scene::CEntity* entity)
+{
+    if (!entity)
+        return false;
+    const int count = std::min(contacts.Count, static_cast<int>(std::size(contacts.Contacts)));
+    for (int i = 0; i < count; ++i)
+        if (contacts.Contacts[i].Other == entity)
+            return true;
+    return false;
+}
+
 void ReportCheck(const char* unit, int line, const char* condition)
 {
     ReportError("Failed check at '%s' line %d\r\nCondition: %s", unit, line, condition);
@@ -83,10 +97,15 @@ void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim)
 
 void BurstParticles(const Vector2& point, const char* first, const char* second)
 {
+    BurstParticles(point, {first, second});
+}
+
+void BurstParticles(const Vector2& point, std::initializer_list<const char*> systems)
+{
     Particle::CSpaceFrame* frame = Particle::CreateSpaceFrame();
     frame->SetPosition(point, 0.0f);
     // Attaching a null system would remove every attachment made so far.
-    for (const char* name : {first, second})
+    for (const char* name : systems)
         if (Particle::CSystem* system = Particle::GetSystem(name))
             frame->SetSystem(system, 1.0f);
     Particle::ReleaseSpaceFrame(frame, false);

@@ -2,10 +2,18 @@
 // report that names the object's unit, and the route of level-script events.
 #pragma once
 
+#include <initializer_list>
+
 #include "space/foundation/math_helpers.h"
 
 class LuaConfig;
 struct SStateHash;
+namespace Physics {
+struct SContacts;
+}
+namespace Scene {
+class CEntity;
+}
 namespace Animation {
 struct SInstance;
 }
@@ -21,6 +29,9 @@ Vector2 ReadPlacement(LuaConfig& element);
 // its place, and the unit vector from the first entry to the second as the return value; (1, 0) where the two
 // lie within about 0.03 units. Missing entries read as (0, 0, 0).
 Vector2 ReadPointsDirection(LuaConfig& element, Vector2& place);
+
+// Whether any contact of the record is with the entity (false for a null entity).
+bool Touches(const Physics::SContacts& contacts, const Scene::CEntity* entity);
 
 // Frame of a rotation animation of `frames` frames for a direction: the frames go round the circle once,
 // each the nearest to its direction; 0 without frames.
@@ -41,5 +52,7 @@ void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim);
 // A burst of the first particle system at the point: a released frame running the two systems at rate 1,
 // deleted with its last particle. A system that does not load is left out, so the other still plays.
 void BurstParticles(const Vector2& point, const char* first, const char* second);
+// The same with any number of systems.
+void BurstParticles(const Vector2& point, std::initializer_list<const char*> systems);
 
 } // namespace LevelObjects

@@ -2,12 +2,14 @@
 #include "space/objects/object_tweaks.h"
 
 #include "space/foundation/tweak_value.h"
+#include "space/objects/bonus_line.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/creeper.h"
 #include "space/objects/cube.h"
 #include "space/objects/door.h"
 #include "space/objects/health_pack.h"
+#include "space/objects/hint.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
 #include "space/objects/player_looks.h"
@@ -154,6 +156,25 @@ void RegisterPushTweaks()
     RegisterTweak("DebugSpeedup", Tweak::CreateTweakValue(&gDebugSpeedup), TweakRegistry())->Group = "Speedup";
 }
 
+// Hint lines: the waymark and combo text colours.
+void RegisterHintTweaks()
+{
+    const struct {
+        const char* Key;
+        unsigned* Variable;
+        const char* Group;
+    } colors[] = {{"HintStraightColor", &gHintStraightColor, "Hints"},
+                  {"HintCurvedColor", &gHintCurvedColor, "Hints"},
+                  {"HintPositiveColor", &gHintPositiveColor, ""},
+                  {"HintNegativeColor", &gHintNegativeColor, ""}};
+    for (const auto& color : colors) {
+        auto* value = RegisterTweak(color.Key, Tweak::CreateTweakValue(color.Variable), TweakRegistry());
+        value->Group = color.Group;
+        value->Flags = Value::EVF_Color;
+    }
+    RegisterTweak("HintAniSpeed", Tweak::CreateTweakValue(&gHintAniSpeed), TweakRegistry())->Group = "General";
+}
+
 // The enemies.
 void RegisterHostileTweaks()
 {
@@ -211,4 +232,6 @@ void RegisterObjectTweaks()
     RegisterStoongerTweaks();
     RegisterStoongerStationTweaks();
     RegisterVibeMasterTweaks();
+    RegisterFloat("QBonusTime", &gQBonusTime, "");
+    RegisterHintTweaks();
 }

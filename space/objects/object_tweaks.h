@@ -7,6 +7,7 @@
 // wall pieces' spacing and glow colours, the push fields' and speed strips' values (groups "PushField" and
 // "Speedup"), with their current values as defaults; then the rock's, the bumpers' (group "Bumper"), the
 // breakable cubes' (group "CubeBreakable"), the enemies', the doors' (group "Door"), the rockets' and the rocket
-// stations' (groups "Stoonger" and "StoongerStation") and the boss's (group "VibeMaster") values. The program
-// calls it once at start-up, before the defaults are saved and the tweak files load.
+// stations' (groups "Stoonger" and "StoongerStation") and the boss's (group "VibeMaster") values, the bonus
+// lines' "QBonusTime" and the hint lines' colours and "HintAniSpeed". The program calls it once at start-up,
+// before the defaults are saved and the tweak files load.
 void RegisterObjectTweaks();

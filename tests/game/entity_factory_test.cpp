@@ -7,6 +7,7 @@
 
 #include "level_object_fixture.h"
 #include "space/objects/bonus.h"
+#include "space/objects/bonus_line.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/creeper.h"
@@ -20,6 +21,8 @@
 #include "space/objects/push_field.h"
 #include "space/objects/sentient_creeper.h"
 #include "space/objects/space_button.h"
+#include "space/objects/puzzle.h"
+#include "space/objects/question_mark.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
@@ -80,6 +83,12 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CSpaceButton";
     if (dynamic_cast<VibeMaster::CVibeMaster*>(entity))
         return "VibeMaster::CVibeMaster";
+    if (dynamic_cast<CPuzzleHost*>(entity))
+        return "CPuzzleHost";
+    if (dynamic_cast<CQBonus*>(entity))
+        return "CQBonus";
+    if (dynamic_cast<CQuestionMark*>(entity))
+        return "CQuestionMark";
     if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
         return placeholder->GetClassName();
     return "?";
@@ -143,6 +152,8 @@ protected:
         LevelObjectFixture::SetUp();
         // The sparks of push fields and speed strips.
         mImages.Add("particles/flare_64", 64, 64);
+        for (const char* name : {"sc01/parts", "sc01/bg", "sc_glow", "waymark", "question"})
+            AnimationTest::AddLoadedDef(name);
     }
 
     WorldTest::ScopedImages mImages;
@@ -170,13 +181,13 @@ TEST_F(EntityFactoryTest, EachPrefixMakesItsRowsClassInTheTableItIsListedIn)
     };
     const SCase cases[] = {
         {500, 0, "CStickPoint"},     {600, 0, "CBonus kind 1"},     {700, 0, "CStar"},
-        {800, 0, "CCreeper"},        {900, 0, "CBreakable"},        {1000, 0, "CPuzzle"},
+        {800, 0, "CCreeper"},        {900, 0, "CBreakable"},        {1000, 0, "CPuzzleHost"},
         {1100, 0, "CPushField"},     {1200, 0, "CSpaceButton"},     {1300, 0, "CDoorKey"},
         {1400, 0, "CStaticObj"},     {1500, 0, "CPlayerStart"},     {1600, 0, "CMine"},
         {1700, 0, "CHealth large"},  {1800, 0, "CHealth small"},    {1900, 0, "CSentientCreeper"},
         {2000, 0, "CBonus kind 4"},  {2100, 0, "CBonus kind 3"},    {2200, 0, "CCube"},
         {2300, 0, "CBonus kind 2"},  {2400, 0, "VibeMaster::CVibeMaster"}, {2500, 0, "CCubeBreakable"},
-        {2700, 0, "CBumper small"},  {2800, 0, "CBumper large"},    {2900, 0, "CQBonusMan"},
+        {2700, 0, "CBumper small"},  {2800, 0, "CBumper large"},    {2900, 0, "CQBonus"},
         {3000, 0, "CQuestionMark"},  {3100, 0, "CGoal"},            {3500, 0, "CDoorKey"},
         {100, 500, "CDoor"},         {200, 500, "CSpeedup"},        {300, 500, "CStoongerStation"},
     };

@@ -1,11 +1,13 @@
-// Fuzz target: the level entity factory over a level data table read from arbitrary Lua text (with an
-// instruction and memory budget), every object reset and ticked a few times, then the level unloaded.
+// Fuzz target: the level entity factory and the hint lines over a level data table read from arbitrary Lua
+// text (with an instruction and memory budget), every object reset and ticked a few times, then the level
+// unloaded.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "space/foundation/base/error_report.h"
 #include "space/objects/entity_factory.h"
+#include "space/objects/hint.h"
 #include "space/world/fake_3d_item.h"
 #include "space/world/particle2.h"
 #include "space/world/physics.h"
@@ -37,6 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzAnimations::AddDefinition("mine_standby", 8, 32);
         FuzzAnimations::AddDefinition("stoonger_station", 16, 96);
         FuzzAnimations::AddDefinition("rocket_shell", 1, 80);
+        FuzzAnimations::AddDefinition("waymark", 16, 32);
+        FuzzAnimations::AddDefinition("waymark_contour", 16, 32);
+        FuzzAnimations::AddDefinition("question", 4, 32);
+        FuzzAnimations::AddDefinition("sc01/parts", 3, 64);
+        FuzzAnimations::AddDefinition("sc01/bg", 1, 256);
+        FuzzAnimations::AddDefinition("sc_glow", 1, 256);
         return true;
     }();
     (void)once;
@@ -45,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Physics::gCollisionBounds = BBox(-4000, -4000, 4000, 4000);
     if (loaded) {
         LuaConfig level;
-        if (level.Open("LevelData"))
+        if (level.Open("LevelData")) {
             LevelLoader::CreateEntities(level);
+            Hints::LoadHintLines(level);
+        }
         level.Close();
     }
     if (lua_gettop(FuzzLua::State()) != 0)

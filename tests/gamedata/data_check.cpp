@@ -70,7 +70,9 @@ const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust",
                                "stoonger_launching", "targetlock", "stoonger_beep", "stoonger_destroy",
                                "stoonger_station_bounce", "stoonger_station_destroy",
                                "vibe_master_chrg", "vibe_master_jump", "vibe_master_hit", "vibe_master_attack",
-                               "vibe_master_damage", "vibe_master_death"};
+                               "vibe_master_damage", "vibe_master_death",
+                               "puzzle_pickup", "puzzle_docking", "puzzle_dock", "hint_combo", "hint_combo_complete",
+                               "hint_combo_complete_small", "hint_combo_reset"};
 // The animation names the code asks for by name.
 const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
                                        "sp_possible", "star",         "star_glow",   "dron_starter",
@@ -93,7 +95,8 @@ const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inacti
                                        "stoonger", "stoonger_eye", "stoonger_station", "rocket_shell", "r-wires",
                                        "stoonger_station_debris", "stoonger_destroy",
                                        "vm_360", "vm_brain", "vm_parts/vm_upper_hemisphere",
-                                       "vm_parts/vm_lower_hemisphere", "vibemaster", "vibemaster_debris"};
+                                       "vm_parts/vm_lower_hemisphere", "vibemaster", "vibemaster_debris",
+                                       "sc_glow", "waymark", "waymark_contour", "question"};
 // The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
 // the orbit preview's dots).
 const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
@@ -119,7 +122,9 @@ const std::pair<const char*, const char*> kCodeParticles[] = {
     {"particles2", "stoonger"}, {"particles2", "stoonger_station_smoke"},
     {"particles2", "mine_death2"},
     {"particles", "vibemaster_death1"}, {"particles", "vibemaster_death2"}, {"particles2", "vibemaster"},
-    {"particles2", "vibemaster_attack"}, {"particles2", "vibe_master_destruct"}};
+    {"particles2", "vibemaster_attack"}, {"particles2", "vibe_master_destruct"},
+    {"particles", "puzzle"}, {"particles", "puzzle_complete1"}, {"particles", "puzzle_complete2"},
+    {"particles", "puzzle_complete3"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;
@@ -536,6 +541,20 @@ struct SChecker {
                 // A decoration without an animation shows "no_data" on purpose.
                 if (element.rfind("question_mark_", 0) == 0)
                     questionMarkIds.emplace(cfg.GetString("ID", "InvalidId"), "level " + name);
+                // A puzzle names its picture and its pieces' animation.
+                if (element.rfind("puzzle_", 0) == 0) {
+                    const std::string puzzle = cfg.GetString("Puzzle", "sc01");
+                    NeedAnimation(puzzle + "/bg", "puzzle " + element + " of level " + name);
+                    NeedAnimation(puzzle + "/parts", "puzzle " + element + " of level " + name);
+                    // One frame and one user point per piece.
+                    const auto parts = Animation::AniDefs.find(puzzle + "/parts");
+                    const int id = cfg.GetInt("PuzzleId", 0);
+                    if (parts != Animation::AniDefs.end() &&
+                        (parts->second.NumFrames > Animation::NUM_USER_POINTS || id < 0 ||
+                         id > parts->second.NumFrames))
+                        Problem("puzzle " + element + " of level " + name + ": PuzzleId " + std::to_string(id) +
+                                " has no frame and user point in " + puzzle + "/parts");
+                }
                 const std::string decor = cfg.GetString("Animation", "");
                 if (element.rfind("static_", 0) == 0 && !decor.empty())
                     NeedAnimation(decor, "decoration " + element + " of level " + name);

@@ -151,10 +151,11 @@ TEST(GameData, QuestionMarksAndCreditsTheCheckRefuses)
     fs::current_path(old);
     const std::string text = Joined(problems);
     for (const char* line : {"question_marks.lua: no entry 'FirstTimeDoor' (opened by the code)",
+                             "question_marks.lua: no entry 'HintLines' (opened by level t_hints)",
                              "animation no_such_animation: missing",
                              "pixels wide in the hud font, more than 760"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-    EXPECT_EQ(problems.size(), 3u) << text;
+    EXPECT_EQ(problems.size(), 4u) << text;
 }
 
 TEST(GameData, AnimationSourcesTheManifestCannotCarry)

@@ -6,14 +6,27 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/world/camera.h"
+#include "space/world/scene.h"
 
 namespace GameDataTest {
+
+// The scene's entities of a kind, in scene order.
+template <class T>
+std::vector<T*> EntitiesOf()
+{
+    std::vector<T*> out;
+    for (Scene::CEntity* entity : Scene::Ents)
+        if (auto* object = dynamic_cast<T*>(entity))
+            out.push_back(object);
+    return out;
+}
 
 // Points the board's mouse at a world point (one pixel per unit around the view).
 inline void AimAt(CBoard& board, const Vector2& world)

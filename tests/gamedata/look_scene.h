@@ -39,13 +39,16 @@ inline void StartLookScene()
     Physics::gCollisionBounds = BBox(-1500, -1500, 1500, 1500);
 }
 
-// Runs a level text that sets LevelData, makes its objects through the entity factory and resets them all.
-inline void LoadLookLevel(const char* levelText)
+// Runs a level text that sets LevelData, makes its objects through the entity factory (and, when given, a
+// further reader of the level data such as the hint lines') and resets them all.
+inline void LoadLookLevel(const char* levelText, void (*alsoRead)(LuaConfig& levelData) = nullptr)
 {
     ASSERT_TRUE(LuaConfig::Execute(levelText, "level"));
     LuaConfig level;
     ASSERT_TRUE(level.Open("LevelData"));
     LevelLoader::CreateEntities(level);
+    if (alsoRead)
+        alsoRead(level);
     level.Close();
     Scene::ResetAll();
 }

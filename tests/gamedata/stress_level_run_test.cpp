@@ -1,6 +1,6 @@
 // The stress level in the running program on the built data set: its 50 push fields and 50 speed strips load
 // (their flare through the image cache on the loader thread), its lines are dressed with asteroids and wall
-// pieces of every kind, and it plays on without a failed check.
+// pieces of every kind, its 20 hint lines get 50 waymarks each, and it plays on without a failed check.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "level_switch.h"
+#include "space/objects/hint.h"
 #include "space/objects/push_field.h"
 #include "space/objects/speed_strip.h"
 #include "space/objects/terrain.h"
@@ -35,6 +36,8 @@ std::map<std::string, int> CountKinds()
             ++kinds["killer piece"];
         else if (dynamic_cast<CFlatPiece*>(entity))
             ++kinds["flat tile"];
+        else if (dynamic_cast<CHintPiece*>(entity))
+            ++kinds["hint waymark"];
     }
     return kinds;
 }
@@ -66,6 +69,7 @@ TEST(StressLevelRunThread, PushFieldsStripsAndDressedLinesLoadAndPlay)
     EXPECT_GT(kinds["slide piece"], 100);
     EXPECT_GT(kinds["killer piece"], 100);
     EXPECT_GT(kinds["flat tile"], 50);
+    EXPECT_EQ(kinds["hint waymark"], 20 * 50);
 }
 
 } // namespace

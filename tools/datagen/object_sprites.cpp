@@ -13,6 +13,7 @@
 #include "tools/datagen/door_sprites.h"
 #include "tools/datagen/obstacle_sprites.h"
 #include "tools/datagen/rocket_sprites.h"
+#include "tools/datagen/puzzle_sprites.h"
 
 namespace DataGen {
 
@@ -260,8 +261,8 @@ bool IsObjectSpriteKind(const std::string& kind)
            kind == "blast_quarter" || kind == "planet" || kind == "wall_piece" || kind == "flat_wall" ||
            kind == "shield" || kind == "speed_arrow" ||
            IsObstacleSpriteKind(kind) || IsPickupSpriteKind(kind) || IsEnemySpriteKind(kind) ||
-           IsDoorSpriteKind(kind) || IsRocketSpriteKind(kind);
-           IsDoorSpriteKind(kind) || IsBossSpriteKind(kind);
+           IsDoorSpriteKind(kind) || IsRocketSpriteKind(kind) || IsBossSpriteKind(kind) ||
+           IsPuzzleSpriteKind(kind);
 }
 
 bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& style, int frame, int frames, SRgb color)
@@ -325,6 +326,8 @@ bool DrawObjectFrame(Canvas& c, const std::string& kind, const std::string& styl
         return DrawRocketFrame(c, kind, frame, frames, color);
     if (IsBossSpriteKind(kind))
         return DrawBossFrame(c, kind, style, frame, frames, color);
+    if (IsPuzzleSpriteKind(kind))
+        return DrawPuzzleFrame(c, kind, style, frame, frames, color);
     return DrawObstacleFrame(c, kind, style, frame, frames, color);
 }
 

@@ -30,7 +30,7 @@ Spheres = {
   { Name = "z_band_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 2600, 0, 0 }, Type = "-Z", Z_Band = 300, Animation = "decor_test", BandMesh = { { 0, 0, -100 }, { 200, 50, -150 } } },
   { Name = "bumper_small_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 2700, 0, 0 } },
   { Name = "bumper_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 2800, 0, 0 } },
-  { Name = "trajectory_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 2900, 0, 0 } },
+  { Name = "trajectory_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 2900, 0, 0 }, Spline = { {2900, 0, 0}, {2950, 0, 0} } },
   { Name = "question_mark_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 3000, 0, 0 } },
   { Name = "goal_a", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 3100, 0, 0 } },
   { Name = "spx", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 3200, 0, 0 } },
