@@ -14,11 +14,6 @@ constexpr float kTurn = 6.2831853f;
 // The sphere fills this share of the half picture, so that its glow fits.
 constexpr float kSphereShare = 0.8f;
 
-SRgb Times(SRgb c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k};
-}
-
 SPoint At(SPoint centre, float angle, float radius)
 {
     return {centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius};
