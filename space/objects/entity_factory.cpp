@@ -16,7 +16,6 @@
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/mine.h"
-#include "space/objects/placeholder_object.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
 #include "space/objects/sentient_creeper.h"
@@ -34,14 +33,6 @@
 namespace LevelLoader {
 
 namespace {
-
-template <const char* ClassName>
-Scene::CEntity* CreatePlaceholder(SLoadContext&)
-{
-    return new CPlaceholderObject(ClassName);
-}
-
-// Stand-ins until their classes land.
 
 // The goal makes and loads its own entity, which is not recorded by name.
 Scene::CEntity* CreateGoal(SLoadContext& context)

@@ -9,7 +9,7 @@
 #include "space/flow/ui_mediator.h"
 #include "space/objects/compound_player.h"
 #include "space/objects/debris.h"
-#include "space/objects/placeholder_object.h"
+#include "support/game/plain_entity.h"
 #include "space/objects/movement_history.h"
 #include "space/objects/player_physics.h"
 #include "space/objects/player_core.h"
@@ -139,7 +139,7 @@ TEST_F(CompoundPlayerTest, InterfaceSlotsReadOrBroadcast)
 
 TEST_F(CompoundPlayerTest, ResetPlacesTheDroneAtTheFirstStartWithFullHealth)
 {
-    CPlaceholderObject* start = new CPlaceholderObject("start");
+    KitTest::CPlainEntity* start = new KitTest::CPlainEntity("start");
     Scene::AddEntity(BBox(-16, -16, 16, 16), Vector2(300, -200), start);
     Game::gContext.PlayerStarts = {start};
     mDrone->GetBody()->SetVelocity(Vector2(40, 0));
@@ -334,8 +334,8 @@ TEST_F(CompoundPlayerTest, CombosAndTheGoalProgressReachTheHud)
 
 TEST_F(CompoundPlayerTest, TheArrowPointsAtTheNearestGoalTargetWhilePlaying)
 {
-    auto* far = new CPlaceholderObject("far");
-    auto* near = new CPlaceholderObject("near");
+    auto* far = new KitTest::CPlainEntity("far");
+    auto* near = new KitTest::CPlainEntity("near");
     Scene::AddEntity(BBox(-16, -16, 16, 16), Vector2(900, 0), far);
     Scene::AddEntity(BBox(-16, -16, 16, 16), Vector2(0, -300), near);
     Animation::SInstance* arrow = Core()->GetAnimation(CUberPlayerComponent::kArrow);

@@ -16,7 +16,7 @@
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/mine.h"
-#include "space/objects/placeholder_object.h"
+#include "support/game/plain_entity.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
 #include "space/objects/sentient_creeper.h"
@@ -89,8 +89,6 @@ std::string ClassOf(Scene::CEntity* entity)
         return "CQBonus";
     if (dynamic_cast<CQuestionMark*>(entity))
         return "CQuestionMark";
-    if (auto* placeholder = dynamic_cast<CPlaceholderObject*>(entity))
-        return placeholder->GetClassName();
     return "?";
 }
 

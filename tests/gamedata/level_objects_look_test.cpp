@@ -18,7 +18,7 @@
 #include "space/foundation/lua_config.h"
 #include "space/objects/compound_player.h"
 #include "space/objects/entity_factory.h"
-#include "space/objects/placeholder_object.h"
+#include "support/game/plain_entity.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/player_start.h"
 #include "space/objects/static_obj.h"
@@ -85,7 +85,7 @@ TEST(LevelObjectsLook, StarsStickPointsLauncherAndDecorLookAsApproved)
     GameRandom::Seed(1);
 
     GameDataTest::LoadLookLevel(kLevel);
-    CPlaceholderObject drone("drone");
+    KitTest::CPlainEntity drone("drone");
     gPlayerEntity = &drone;
 
     auto* start = dynamic_cast<CPlayerStart*>(At(-300, -160));

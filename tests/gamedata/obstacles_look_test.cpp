@@ -13,7 +13,7 @@
 #include "space/objects/cube.h"
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
-#include "space/objects/placeholder_object.h"
+#include "support/game/plain_entity.h"
 #include "space/objects/player_interface.h"
 #include "space/world/fake_3d_item.h"
 #include "space/world/obj_tree.h"
@@ -72,7 +72,7 @@ TEST(ObstaclesLook, RocksBumpersCubesDebrisAndTheGoalLookAsApproved)
     Physics::CreateRuntimeData();
     testing::internal::GetCapturedStdout();
     Scene::ResetAll();
-    CPlaceholderObject drone("drone");
+    KitTest::CPlainEntity drone("drone");
     gPlayerEntity = &drone;
 
     At<CBreakable>(-200, 200)->GetAnimation(0)->SetFrame(1);

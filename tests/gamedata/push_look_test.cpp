@@ -11,7 +11,7 @@
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
-#include "space/objects/placeholder_object.h"
+#include "support/game/plain_entity.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/speed_strip.h"
 #include "space/world/scene.h"
@@ -44,7 +44,7 @@ TEST(PushLook, FieldsAndStripsLookAsApproved)
 
     GameDataTest::LoadLookLevel(kLevel);
     // The drone that fires the second strip; the scene owns it.
-    auto* drone = new CPlaceholderObject("drone");
+    auto* drone = new KitTest::CPlainEntity("drone");
     Scene::AddEntity(BBox(-16, -16, 16, 16), Vector2(100, -200), drone);
     gPlayerEntity = drone;
 

@@ -14,7 +14,7 @@
 #include "space/foundation/game_random.h"
 #include "space/objects/bonus_line.h"
 #include "space/objects/hint.h"
-#include "space/objects/placeholder_object.h"
+#include "support/game/plain_entity.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/puzzle.h"
 #include "space/world/world_clock.h"
@@ -49,7 +49,7 @@ TEST(PuzzleHintsLook, APuzzleDockingHintAndBonusLinesAndTheQuestionSignLookAsApp
     GameRandom::Seed(1);
 
     GameDataTest::LoadLookLevel(kLevel, Hints::LoadHintLines);
-    CPlaceholderObject drone("drone");
+    KitTest::CPlainEntity drone("drone");
     gPlayerEntity = &drone;
 
     // Piece 1 docked in its place, piece 2 flying into it, piece 3 lying free.
