@@ -80,14 +80,7 @@ protected:
         AnimationTest::AddLoadedDef("mine_debris", 4);
         AnimationTest::AddLoadedDef("stoonger_destroy", 10, 20, Animation::Once);
         // The fixture's drone, exchanged for one that records what the enemies do to it.
-        delete mPlayer;
-        mDrone = new CHostileDrone();
-        mPlayer = mDrone;
-        Scene::AddEntity(BBox(-16, -16, 16, 16), Vector2(0, 0), mDrone);
-        mDrone->mBody = Physics::CreateBody(mDrone, 16.0f);
-        mDrone->mBody->SetBodyCollision(true);
-        gPlayer = mDrone;
-        gPlayerEntity = mDrone;
+        mDrone = ReplaceDrone<CHostileDrone>();
         gHUD = &mHud;
         Game::gContext = Game::SContext();
         GameState = EGS_Playing;

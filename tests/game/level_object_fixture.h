@@ -157,6 +157,22 @@ protected:
         AnimationFixture::TearDown();
     }
 
+    // Puts a drone double of another class in the fixture's place: at the origin with a body of 16 units that
+    // collides with other bodies, and as the game's drone.
+    template <class T>
+    T* ReplaceDrone()
+    {
+        delete mPlayer;
+        T* drone = new T();
+        mPlayer = drone;
+        Scene::AddEntity(BBox(-16, -16, 16, 16), Vector2(0, 0), drone);
+        drone->mBody = Physics::CreateBody(drone, 16.0f);
+        drone->mBody->SetBodyCollision(true);
+        gPlayer = drone;
+        gPlayerEntity = drone;
+        return drone;
+    }
+
     // Loads an object of the class (or the one given) through its Load with a cursor on the element text,
     // as the factory does, and resets it unless told not to.
     template <class T>

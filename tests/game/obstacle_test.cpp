@@ -70,15 +70,8 @@ protected:
             Particle::gSystems[name] = std::make_unique<Particle::CSystem>();
         Physics::Lines.clear();
         // The fixture's drone, exchanged for one that deals damage and records what it is told.
-        delete mPlayer;
-        mDrone = new CDealerDrone();
-        mPlayer = mDrone;
-        Scene::AddEntity(BBox(-16, -16, 16, 16), Vector2(0, 0), mDrone);
-        mDrone->mBody = Physics::CreateBody(mDrone, 16.0f);
-        mDrone->mBody->SetBodyCollision(true);
+        mDrone = ReplaceDrone<CDealerDrone>();
         mDrone->mBody->SetCollisionMask(1);
-        gPlayer = mDrone;
-        gPlayerEntity = mDrone;
         gHUD = &mHud;
         GameState = EGS_Playing;
     }

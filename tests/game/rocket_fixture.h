@@ -60,14 +60,7 @@ protected:
         gStoongerTweaks = SStoongerTweaks();
         gStoongerStationTweaks = SStoongerStationTweaks();
         Physics::Lines.clear();
-        delete mPlayer;
-        mDrone = new CRocketDrone();
-        mPlayer = mDrone;
-        Scene::AddEntity(BBox(-16, -16, 16, 16), Vector2(0, 0), mDrone);
-        mDrone->mBody = Physics::CreateBody(mDrone, 16.0f);
-        mDrone->mBody->SetBodyCollision(true);
-        gPlayer = mDrone;
-        gPlayerEntity = mDrone;
+        mDrone = ReplaceDrone<CRocketDrone>();
         gHUD = &mHud;
         GameState = EGS_Playing;
     }
