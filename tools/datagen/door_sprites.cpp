@@ -15,11 +15,6 @@ constexpr float kPi = 3.14159265f;
 const SRgb kWhite{1.0f, 1.0f, 1.0f};
 const SRgb kSteel{0.55f, 0.62f, 0.8f};
 
-SRgb Scale(SRgb c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k};
-}
-
 std::vector<SPoint> Ring(SPoint centre, float r, int corners, float turn = 0.0f)
 {
     std::vector<SPoint> out;
@@ -54,7 +49,7 @@ void DrawPostTop(Canvas& c, bool tinted, bool open)
             hex.push_back({centre.x + dx + std::cos(a) * r, centre.y + std::sin(a) * r});
         }
         if (tinted) {
-            c.FillPolygon(hex, Scale(kWhite, 0.35f), 0.6f);
+            c.FillPolygon(hex, Times(kWhite, 0.35f), 0.6f);
             c.NeonPolyline(hex, true, kWhite, 1.6f, 3.0f, 0.7f);
         } else {
             c.NeonPolyline(hex, true, kSteel, 2.4f, 1.2f, 0.2f);
@@ -63,7 +58,7 @@ void DrawPostTop(Canvas& c, bool tinted, bool open)
     if (tinted)
         c.AddSoftDisc(centre, r * (open ? 0.3f : 0.55f), kWhite, open ? 0.4f : 0.9f);
     else
-        c.NeonPolyline(Ring(centre, r * 0.25f, 16), true, Scale(kSteel, 0.8f), 1.0f, 1.0f, 0.1f);
+        c.NeonPolyline(Ring(centre, r * 0.25f, 16), true, Times(kSteel, 0.8f), 1.0f, 1.0f, 0.1f);
 }
 
 // A post's base: the dark socket the arc runs from, and the white glow the game pulses over it.
@@ -78,8 +73,8 @@ void DrawPostBottom(Canvas& c, bool glow)
         return;
     }
     c.FillPolygon(Ring(centre, r, 8, kPi / 8), {0.05f, 0.06f, 0.12f}, 0.95f);
-    c.NeonPolyline(Ring(centre, r, 8, kPi / 8), true, Scale(kSteel, 0.7f), 1.6f, 1.5f, 0.2f);
-    c.NeonPolyline(Ring(centre, r * 0.55f, 8, kPi / 8), true, Scale(kSteel, 0.45f), 1.0f, 1.0f, 0.1f);
+    c.NeonPolyline(Ring(centre, r, 8, kPi / 8), true, Times(kSteel, 0.7f), 1.6f, 1.5f, 0.2f);
+    c.NeonPolyline(Ring(centre, r * 0.55f, 8, kPi / 8), true, Times(kSteel, 0.45f), 1.0f, 1.0f, 0.1f);
 }
 
 // The crackle at a post's foot: a few short forked sparks from the centre, new ones every frame.
@@ -116,7 +111,7 @@ void DrawTrigger(Canvas& c, const std::string& style, SRgb color)
         c.NeonPolyline(Ring(centre, r * 0.92f, 64), true, kWhite, 2.6f, 4.0f, 0.7f);
         return;
     }
-    c.FillPolygon(Ring(centre, r * 0.8f, 48), Scale(color, 0.15f), 0.8f);
+    c.FillPolygon(Ring(centre, r * 0.8f, 48), Times(color, 0.15f), 0.8f);
     c.NeonPolyline(Ring(centre, r * 0.8f, 48), true, color, 1.6f, 2.5f, 0.45f);
     const float s = r * 0.3f;
     if (style == "close") {
@@ -125,7 +120,7 @@ void DrawTrigger(Canvas& c, const std::string& style, SRgb color)
                                        {centre.x + s, centre.y - s * 0.1f},
                                        {centre.x + s, centre.y + s},
                                        {centre.x - s, centre.y + s}};
-        c.FillPolygon(body, Scale(color, 0.5f), 0.9f);
+        c.FillPolygon(body, Times(color, 0.5f), 0.9f);
         c.NeonPolyline(body, true, color, 1.4f, 2.0f, 0.5f);
         std::vector<SPoint> shackle;
         for (int i = 0; i <= 12; ++i) {
@@ -140,7 +135,7 @@ void DrawTrigger(Canvas& c, const std::string& style, SRgb color)
                                            {centre.x + side * s * 1.2f, centre.y - s * 0.7f},
                                            {centre.x + side * s * 1.2f, centre.y + s * 0.7f},
                                            {centre.x + side * s * 0.4f, centre.y + s}};
-            c.FillPolygon(wing, Scale(color, 0.4f), 0.8f);
+            c.FillPolygon(wing, Times(color, 0.4f), 0.8f);
             c.NeonPolyline(wing, true, color, 1.4f, 2.0f, 0.5f);
         }
         c.AddSoftDisc(centre, s * 0.5f, kWhite, 0.8f);
@@ -174,12 +169,12 @@ void DrawKey(Canvas& c, bool multi, float t, SRgb color)
             c.NeonPolyline(Ring(bow, r * (0.2f - 0.035f * static_cast<float>(k)), 24, turn), true, bands[k], 1.3f,
                            1.8f, 0.45f);
         }
-        c.FillPolygon(blade, Scale(kWhite, 0.4f), 0.8f);
+        c.FillPolygon(blade, Times(kWhite, 0.4f), 0.8f);
         c.NeonPolyline(blade, true, kWhite, 1.2f, 2.2f, 0.6f);
     } else {
-        c.FillPolygon(Ring(bow, r * 0.2f, 24), Scale(color, 0.3f), 0.8f);
+        c.FillPolygon(Ring(bow, r * 0.2f, 24), Times(color, 0.3f), 0.8f);
         c.NeonPolyline(Ring(bow, r * 0.2f, 24), true, color, 1.5f, 2.2f, 0.6f);
-        c.FillPolygon(blade, Scale(color, 0.35f), 0.85f);
+        c.FillPolygon(blade, Times(color, 0.35f), 0.85f);
         c.NeonPolyline(blade, true, color, 1.2f, 2.2f, 0.6f);
     }
     c.AddSoftDisc(bow, r * 0.08f, kWhite, 0.5f + 0.4f * pulse);

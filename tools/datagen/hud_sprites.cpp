@@ -12,11 +12,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-SRgb Scale(SRgb c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k};
-}
-
 std::vector<SPoint> Polygon(SPoint centre, float radius, int corners, float turn)
 {
     std::vector<SPoint> out;
@@ -38,7 +33,7 @@ bool DrawMapMarker(Canvas& c, const std::string& style, SRgb color)
         c.AddSoftDisc(centre, r * 0.3f, {1, 1, 1}, 0.8f);
     } else if (style == "star_dark") {
         // Unlit: a hollow diamond, plain enough to tell from a lit star, bright enough to find.
-        c.FillPolygon(Polygon(centre, r * 0.75f, 4, 0), Scale(color, 0.35f), 0.9f);
+        c.FillPolygon(Polygon(centre, r * 0.75f, 4, 0), Times(color, 0.35f), 0.9f);
         c.NeonPolyline(Polygon(centre, r * 0.75f, 4, 0), true, color, 1.2f, 0.6f, 0.3f);
     } else if (style == "blink") {
         // White: the minimap sets its alpha as it blinks.
@@ -48,7 +43,7 @@ bool DrawMapMarker(Canvas& c, const std::string& style, SRgb color)
         const float h = r * 0.75f;
         const std::vector<SPoint> square = {{centre.x - h, centre.y - h}, {centre.x + h, centre.y - h},
                                             {centre.x + h, centre.y + h}, {centre.x - h, centre.y + h}};
-        c.FillPolygon(square, Scale(color, 0.2f), 0.7f);
+        c.FillPolygon(square, Times(color, 0.2f), 0.7f);
         c.NeonPolyline(square, true, color, 1.2f, 1.0f, 0.4f);
     } else if (style == "part") {
         c.FillPolygon(Polygon(centre, r * 0.7f, 4, 0), color, 1.0f);
@@ -91,7 +86,7 @@ bool DrawMouse(Canvas& c, const std::string& style, SRgb color)
         const float a = kPi * static_cast<float>(i) / 16.0f;
         body.push_back({w * 0.5f + std::cos(a) * (w * 0.5f - m), h - w * 0.5f + std::sin(a) * (w * 0.5f - m)});
     }
-    c.FillPolygon(body, Scale(color, 0.12f), 0.7f);
+    c.FillPolygon(body, Times(color, 0.12f), 0.7f);
     const float split = w * 0.5f + 2.0f;
     const std::vector<SPoint> left = {{m + 1, split}, {m + 1, w * 0.5f}, {w * 0.5f - 1, m + 1}, {w * 0.5f - 1, split}};
     if (style != "up")

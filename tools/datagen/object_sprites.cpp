@@ -21,11 +21,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-SRgb Scale(SRgb c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k};
-}
-
 std::vector<SPoint> Circle(SPoint centre, float radius, int corners, float turn = 0.0f)
 {
     std::vector<SPoint> out;
@@ -44,8 +39,8 @@ void DrawStickPoint(Canvas& c, const std::string& style, float turn, SRgb color)
     const float r = std::min(c.Width(), c.Height()) * 0.5f;
     const float bright = style == "inactive" ? 0.55f : 1.0f;
     const float glow = style == "inactive" ? 0.25f : style == "possible" ? 0.55f : 0.8f;
-    const SRgb line = Scale(color, bright);
-    c.FillPolygon(Circle(centre, r * 0.62f, 32), Scale(color, 0.12f), 0.45f);
+    const SRgb line = Times(color, bright);
+    c.FillPolygon(Circle(centre, r * 0.62f, 32), Times(color, 0.12f), 0.45f);
     c.NeonPolyline(Circle(centre, r * 0.62f, 32), true, line, 1.6f, 2.2f, glow);
     for (int k = 0; k < 3; ++k) {
         const float a = turn + 2 * kPi * static_cast<float>(k) / 3.0f;
@@ -55,7 +50,7 @@ void DrawStickPoint(Canvas& c, const std::string& style, float turn, SRgb color)
     }
     c.AddSoftDisc(centre, r * (style == "active" ? 0.3f : 0.18f), {1, 1, 1}, style == "inactive" ? 0.35f : 0.9f);
     if (style == "possible")
-        c.NeonPolyline(Circle(centre, r * 0.86f, 40), true, Scale(color, 0.8f), 0.8f, 2.5f, 0.35f);
+        c.NeonPolyline(Circle(centre, r * 0.86f, 40), true, Times(color, 0.8f), 0.8f, 2.5f, 0.35f);
 }
 
 // A five-pointed star from unlit (t = 0: a thin pale outline) to lit (t = 1: filled and glowing). It is
@@ -90,7 +85,7 @@ void DrawStarter(Canvas& c, float angle, SRgb color)
     };
     const std::vector<SPoint> cradle = {at(0.55f, -0.5f), at(-0.2f, -0.5f), at(-0.55f, -0.25f), at(-0.55f, 0.25f),
                                         at(-0.2f, 0.5f),  at(0.55f, 0.5f)};
-    c.FillPolygon(cradle, Scale(color, 0.15f), 0.6f);
+    c.FillPolygon(cradle, Times(color, 0.15f), 0.6f);
     c.NeonPolyline(cradle, false, color, 2.0f, 2.0f, 0.6f);
     c.NeonPolyline({at(0.05f, -0.25f), at(0.4f, 0.0f), at(0.05f, 0.25f)}, false, {1.0f, 0.85f, 0.4f}, 1.6f, 1.8f,
                    0.6f);
@@ -145,15 +140,15 @@ void DrawPlanet(Canvas& c, int frame, SRgb color)
         const float bump = 0.9f + 0.1f * std::sin(a * 3 + static_cast<float>(frame)) + 0.06f * Hash01(frame, i);
         rock.push_back({centre.x + std::cos(a) * r * bump, centre.y + std::sin(a) * r * bump});
     }
-    c.FillPolygon(rock, Scale(color, 0.22f), 1.0f);
-    c.AddSoftDisc({centre.x - r * 0.3f, centre.y - r * 0.3f}, r * 0.7f, Scale(color, 0.5f), 0.45f);
+    c.FillPolygon(rock, Times(color, 0.22f), 1.0f);
+    c.AddSoftDisc({centre.x - r * 0.3f, centre.y - r * 0.3f}, r * 0.7f, Times(color, 0.5f), 0.45f);
     for (int k = 0; k < 4; ++k) {
         const float a = 2 * kPi * Hash01(frame, 40 + k);
         const float d = r * 0.55f * Hash01(frame, 50 + k);
         const float cr = r * (0.12f + 0.12f * Hash01(frame, 60 + k));
         const SPoint at{centre.x + std::cos(a) * d, centre.y + std::sin(a) * d};
-        c.FillPolygon(Circle(at, cr, 14), Scale(color, 0.1f), 0.8f);
-        c.NeonPolyline(Circle(at, cr, 14), true, Scale(color, 0.45f), 0.8f, 1.0f, 0.1f);
+        c.FillPolygon(Circle(at, cr, 14), Times(color, 0.1f), 0.8f);
+        c.NeonPolyline(Circle(at, cr, 14), true, Times(color, 0.45f), 0.8f, 1.0f, 0.1f);
     }
     c.NeonPolyline(rock, true, color, std::max(1.2f, r * 0.05f), std::max(2.0f, r * 0.1f), 0.55f);
 }
@@ -176,7 +171,7 @@ void DrawWallPiece(Canvas& c, const std::string& style, float angle, SRgb color)
         return;
     }
     const float thick = style == "killer" ? 0.16f : 0.12f;
-    c.FillPolygon({at(-reach, -thick), at(reach, -thick), at(reach, thick), at(-reach, thick)}, Scale(color, 0.3f),
+    c.FillPolygon({at(-reach, -thick), at(reach, -thick), at(reach, thick), at(-reach, thick)}, Times(color, 0.3f),
                   0.9f);
     c.NeonPolyline({at(-reach, -thick), at(reach, -thick)}, false, color, 1.2f, 2.0f, 0.5f);
     c.NeonPolyline({at(-reach, thick), at(reach, thick)}, false, color, 1.2f, 2.0f, 0.5f);
@@ -201,10 +196,10 @@ void DrawFlatWall(Canvas& c, int frame, SRgb color)
     const float half = 25.0f;
     c.FillPolygon({{centre.x - half, centre.y - half}, {centre.x + half, centre.y - half},
                    {centre.x + half, centre.y + half}, {centre.x - half, centre.y + half}},
-                  Scale(color, 0.18f), 0.95f);
+                  Times(color, 0.18f), 0.95f);
     c.NeonPolyline({{centre.x - half, centre.y - half}, {centre.x + half, centre.y - half},
                     {centre.x + half, centre.y + half}, {centre.x - half, centre.y + half}},
-                   true, Scale(color, 0.5f), 0.8f, 1.0f, 0.15f);
+                   true, Times(color, 0.5f), 0.8f, 1.0f, 0.15f);
     const bool straight = frame == 1 || frame == 6 || frame == 4 || frame == 3;
     const bool horizontal = frame == 1 || frame == 6;
     if (straight && horizontal)
@@ -230,7 +225,7 @@ void DrawShield(Canvas& c, float angle, SRgb color)
         arc.push_back({centre.x + std::cos(a) * r, centre.y + std::sin(a) * r});
         veil.push_back(arc.back());
     }
-    c.FillPolygon(veil, Scale(color, 0.35f), 0.12f);
+    c.FillPolygon(veil, Times(color, 0.35f), 0.12f);
     c.NeonPolyline(arc, false, color, 2.4f, 4.0f, 0.75f);
     const std::vector<SPoint> middle(arc.begin() + kSteps / 3, arc.end() - kSteps / 3);
     c.NeonPolyline(middle, false, {1, 1, 1}, 1.2f, 2.0f, 0.5f);
@@ -247,7 +242,7 @@ void DrawSpeedArrow(Canvas& c, float angle, SRgb color)
         return SPoint{centre.x + (ca * along - sa * across) * half, centre.y + (sa * along + ca * across) * half};
     };
     const std::vector<SPoint> body = {at(-0.45f, -0.5f), at(0.05f, 0.0f), at(-0.45f, 0.5f), at(-0.2f, 0.0f)};
-    c.FillPolygon(body, Scale(color, 0.35f), 0.8f);
+    c.FillPolygon(body, Times(color, 0.35f), 0.8f);
     c.NeonPolyline(body, true, color, 1.4f, 2.2f, 0.55f);
     c.NeonPolyline({at(0.1f, -0.38f), at(0.5f, 0.0f), at(0.1f, 0.38f)}, false, {1.0f, 1.0f, 1.0f}, 1.6f, 2.0f,
                    0.6f);

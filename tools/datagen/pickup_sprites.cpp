@@ -11,11 +11,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-SRgb Scale(SRgb c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k};
-}
-
 std::vector<SPoint> Ring(SPoint centre, float rx, float ry, int corners, float turn = 0.0f)
 {
     std::vector<SPoint> out;
@@ -62,11 +57,11 @@ void Invisibility(Canvas& c, SPoint o, float r, SRgb color, float phase)
     for (int i = 0; i < 12; ++i) {
         const float a0 = 2 * kPi * (static_cast<float>(i) + phase) / 12.0f;
         const float fade = 0.5f + 0.5f * std::cos(2 * kPi * (static_cast<float>(i) / 12.0f - phase));
-        c.NeonPolyline(Arc(o, r, a0, a0 + 0.32f, 4), false, Scale(color, 0.35f + 0.65f * fade), 1.5f, 2.0f,
+        c.NeonPolyline(Arc(o, r, a0, a0 + 0.32f, 4), false, Times(color, 0.35f + 0.65f * fade), 1.5f, 2.0f,
                        0.5f * fade);
     }
     // Two eyes in a faint face.
-    c.FillPolygon(Ring(o, r * 0.62f, r * 0.7f, 28), Scale(color, 0.25f), 0.35f);
+    c.FillPolygon(Ring(o, r * 0.62f, r * 0.7f, 28), Times(color, 0.25f), 0.35f);
     for (float side : {-1.0f, 1.0f})
         c.AddSoftDisc({o.x + side * r * 0.25f, o.y - r * 0.1f}, r * 0.1f, {1, 1, 1}, 0.9f);
 }
@@ -80,7 +75,7 @@ void Berserk(Canvas& c, SPoint o, float r, SRgb color, float turn)
         const float rr = i % 2 == 0 ? r : r * 0.48f;
         spikes.push_back({o.x + std::cos(a) * rr, o.y + std::sin(a) * rr});
     }
-    c.FillPolygon(spikes, Scale(color, 0.45f), 0.7f);
+    c.FillPolygon(spikes, Times(color, 0.45f), 0.7f);
     c.NeonPolyline(spikes, true, color, 1.4f, 2.2f, 0.7f);
     c.AddSoftDisc(o, r * 0.28f, {1.0f, 0.85f, 0.6f}, 0.9f);
 }
@@ -104,7 +99,7 @@ void Magnet(Canvas& c, SPoint o, float r, SRgb color, float spark)
 // A health pack: a plus in a rounded cell.
 void Health(Canvas& c, SPoint o, float r, SRgb color, float pulse)
 {
-    c.FillPolygon(Ring(o, r * 0.8f, r * 0.8f, 8, kPi / 8), Scale(color, 0.22f), 0.6f);
+    c.FillPolygon(Ring(o, r * 0.8f, r * 0.8f, 8, kPi / 8), Times(color, 0.22f), 0.6f);
     c.NeonPolyline(Ring(o, r * 0.8f, r * 0.8f, 8, kPi / 8), true, color, 1.4f, 2.0f, 0.5f);
     const float a = r * 0.5f, b = r * 0.17f;
     const std::vector<SPoint> plus = {{o.x - b, o.y - a}, {o.x + b, o.y - a}, {o.x + b, o.y - b}, {o.x + a, o.y - b},
@@ -122,7 +117,7 @@ bool DrawPickup(Canvas& c, const std::string& style, float f, float n, SRgb colo
     const bool health = style == "health_big" || style == "health_small";
     if (!health) {
         // Every power-up sits in the same breathing ring, so all four read as one family.
-        c.FillPolygon(Ring(o, r * 0.78f, r * 0.78f, 40), Scale(color, 0.1f), 0.5f);
+        c.FillPolygon(Ring(o, r * 0.78f, r * 0.78f, 40), Times(color, 0.1f), 0.5f);
         c.NeonPolyline(Ring(o, r * 0.78f, r * 0.78f, 40), true, color, 1.2f, 2.5f, 0.35f + 0.35f * pulse);
     }
     if (style == "time")
@@ -156,14 +151,14 @@ bool DrawMagnetAura(Canvas& c, const std::string& style, float f, float n, SRgb 
     const SPoint o{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.5f;
     if (style == "standby") {
-        c.NeonPolyline(Ring(o, r * 0.7f, r * 0.7f, 40, 2 * kPi * f / n), true, Scale(color, 0.6f), 1.0f, 2.0f, 0.3f);
+        c.NeonPolyline(Ring(o, r * 0.7f, r * 0.7f, 40, 2 * kPi * f / n), true, Times(color, 0.6f), 1.0f, 2.0f, 0.3f);
         return true;
     }
     if (style != "active")
         return false;
     const float turn = 2 * kPi * f / n;
-    c.NeonPolyline(Ring(o, r * 0.82f, r * 0.82f, 96), true, Scale(color, 0.55f), 1.2f, 6.0f, 0.35f);
-    c.NeonPolyline(Ring(o, r * 0.6f, r * 0.6f, 80), true, Scale(color, 0.3f), 1.0f, 4.0f, 0.2f);
+    c.NeonPolyline(Ring(o, r * 0.82f, r * 0.82f, 96), true, Times(color, 0.55f), 1.2f, 6.0f, 0.35f);
+    c.NeonPolyline(Ring(o, r * 0.6f, r * 0.6f, 80), true, Times(color, 0.3f), 1.0f, 4.0f, 0.2f);
     for (int i = 0; i < 6; ++i) {
         const float a = turn / 6.0f * 2.0f + 2 * kPi * static_cast<float>(i) / 6.0f;
         c.NeonPolyline(Arc(o, r * 0.82f, a, a + 0.35f, 6), false, color, 1.6f, 3.0f, 0.6f);

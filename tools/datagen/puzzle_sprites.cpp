@@ -12,11 +12,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-SRgb Scale(SRgb c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k};
-}
-
 std::vector<SPoint> Ring(SPoint centre, float radius, int corners)
 {
     std::vector<SPoint> out;
@@ -49,7 +44,7 @@ void DrawEmblem(Canvas& c, int wedges)
             wedge.push_back({centre.x + std::cos(a) * r, centre.y + std::sin(a) * r});
         }
         const SRgb color = kWedgeColors[k % 3];
-        c.FillPolygon(wedge, Scale(color, 0.35f), 0.85f);
+        c.FillPolygon(wedge, Times(color, 0.35f), 0.85f);
         const float mid = (a0 + a1) * 0.5f;
         c.AddSoftDisc({centre.x + std::cos(mid) * r * 0.55f, centre.y + std::sin(mid) * r * 0.55f}, r * 0.35f, color,
                       0.35f);
@@ -90,14 +85,14 @@ void DrawPicture(Canvas& c, int wedges, SRgb color)
 {
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.47f;
-    c.FillPolygon(Ring(centre, r, 96), Scale(color, 0.08f), 0.75f);
+    c.FillPolygon(Ring(centre, r, 96), Times(color, 0.08f), 0.75f);
     for (int k = 0; k < wedges; ++k) {
         const float a = WedgeStart(k, wedges);
-        c.NeonPolyline({centre, {centre.x + std::cos(a) * r, centre.y + std::sin(a) * r}}, false, Scale(color, 0.5f),
+        c.NeonPolyline({centre, {centre.x + std::cos(a) * r, centre.y + std::sin(a) * r}}, false, Times(color, 0.5f),
                        1.0f, 2.0f, 0.25f);
     }
     c.NeonPolyline(Ring(centre, r, 96), true, color, 2.4f, 5.0f, 0.7f);
-    c.NeonPolyline(Ring(centre, r * 0.2f, 32), true, Scale(color, 0.4f), 1.0f, 1.5f, 0.2f);
+    c.NeonPolyline(Ring(centre, r * 0.2f, 32), true, Times(color, 0.4f), 1.0f, 1.5f, 0.2f);
 }
 
 // A soft white halo that brightens the finished picture from its rim inwards.
