@@ -76,8 +76,8 @@ const std::vector<SScreen> kScreens = {
     // The medal turns: a few frames into its loop after the fade.
     {"medal", CMedalDialog::kDialogId, kAnnouncementFadeUpdates + 40,
      [](CGameApp& a) { a.GetBoard()->ShowMedal(GoldResult()); }, true},
-    // The pause: Escape in play opens the in-game options.
-    {"pause", COptionsDialog::kDialogId, 20, [](CGameApp& a) { a.GetBoard()->KeyDown(27); }, false},
+    // The pause: the in-game options, as Escape in play opens them.
+    {"pause", COptionsDialog::kDialogId, 20, [](CGameApp& a) { a.GetBoard()->OpenOptions(); }, false},
 };
 
 TEST(GalleryLook, LevelEndChainHelpAndPause)
@@ -91,8 +91,10 @@ TEST(GalleryLook, LevelEndChainHelpAndPause)
         if (menuAt >= 0 || !LogoSequence::IsDone() || app.GetBoard()->GetLoadState() != ELS_Live || !app.mMainMenu)
             return false;
         menuAt = app.mUpdateCount;
-        // The level's own screens come without the menu over them, for a pilot who plays.
+        // The level's own screens come without the menu over them, for a pilot who plays. The world stays as
+        // the menu held it (paused), so that the pictures behind the screens are the same in every run.
         game.At(menuAt + 1, [](CGameApp& a) {
+            PauseBoard(1);
             a.KillDialog(Menus::kMainMenuId);
             PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Pilot"));
             Game::gContext.LevelTitle = "First Light";
