@@ -23,6 +23,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/game_main.h"
 #include "space/flow/logo_sequence.h"
+#include "space/flow/player_profile.h"
 #include "space/world/world_clock.h"
 #include "support/game/game_harness.h"
 #include "support/game/scripted_pilot.h"
@@ -71,6 +72,11 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
     game.UseDataFolder(kRunDir / "data");
     game.At(1, [](CGameApp&) { LogoSequence::Skip(); });
     game.At(2, [&](CGameApp& app) {
+        // A pilot's profile, which the level and its end read; the pilot has seen the help and the controls.
+        const int pilot = PlayerProfile::AddUser("Pilot");
+        PlayerProfile::SetActiveUser(pilot);
+        PlayerProfile::GetUser(pilot).User->HelpShown = true;
+        PlayerProfile::GetUser(pilot).User->SelAndFireShowed = 1;
         const bool taken = UseDepth(app, bits);
         if (depthTaken)
             *depthTaken = taken;
@@ -247,7 +253,7 @@ double StatusMiB(const std::string& key)
 std::vector<std::string> ThreeLevels()
 {
     std::vector<std::string> levels;
-    std::istringstream list(EnvOr("KIT_BENCH_THREE_LEVELS", "c01_first_light,c02_full_circle,c03_ramp_rider"));
+    std::istringstream list(EnvOr("KIT_BENCH_THREE_LEVELS", "c01_first_light,c02_full_circle,c04_currents"));
     std::string name;
     while (std::getline(list, name, ','))
         if (!name.empty())
@@ -278,6 +284,8 @@ void BM_CampaignMemoryAfterThreeLevels(benchmark::State& state)
             if (!pilot.Finished() && app.mUpdateCount - since < kLevelUpdates)
                 return false;
             finished += pilot.Finished();
+            std::fprintf(stderr, "%s: %s after %d updates\n", levels[index].c_str(),
+                         pilot.Finished() ? "finished" : "not finished", app.mUpdateCount - since);
             resident = StatusMiB("VmRSS");
             return true;
         });
