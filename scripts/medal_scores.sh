@@ -14,7 +14,12 @@ cmake --build "$build" -j "$jobs" --target test_gamedata
 cd "$build"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-tests/test_gamedata --gtest_filter='CampaignPilotRun.*' | tee "$log" >/dev/null || echo "(the pilot's run reported failures; see above)"
+# One level at a time, so that a level the pilot cannot finish does not stop the others.
+levels=$(sed -n 's/^[^-]*"\(c[0-9][^"]*\)".*/\1/p' "$here/data/level_list.lua")
+for level in $levels; do
+  KIT_CAMPAIGN_LEVEL="$level" tests/test_gamedata --gtest_filter='CampaignPilotRun.*' >>"$log" 2>&1 ||
+    echo "$level: the pilot's run failed (see KIT_CAMPAIGN_LEVEL=$level tests/test_gamedata --gtest_filter='CampaignPilotRun.*')"
+done
 # Rounds to the nearest 500.
 round() { echo $(( ($1 + 250) / 500 * 500 )); }
 field() { sed -n "s/^$2 *= *\([0-9.]*\).*/\1/p" "$here/data/levels/$1.lev" | head -n 1; }
