@@ -6,14 +6,11 @@
 # player sees.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build="${KIT_RELEASE_BUILD_DIR:-$here/build-rel}"
-jobs="${JOBS:-3}"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KIT_LONG_RUNS=1
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$jobs" --target test_gamedata
-cd "$build"
+# shellcheck source=release_flights.sh
+source "$here/scripts/release_flights.sh"
 # A mismatch with an approved picture is reported but does not stop the gallery.
-tests/test_gamedata --gtest_filter='FrontEndLook*.*:DialogLook.*:GalleryLook.*:CampaignPilotRun.*' || true
+tests/test_gamedata --gtest_filter='FrontEndLook*.*:DialogLook.*:GalleryLook.*' || true
+fly_each_level /dev/null
 gallery="$build/gallery"
 rm -rf "$gallery"
 mkdir -p "$gallery"

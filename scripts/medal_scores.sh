@@ -6,20 +6,11 @@
 # rerun scripts/keep_campaign_demos.sh --keep if the kept demos change.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build="${KIT_RELEASE_BUILD_DIR:-$here/build-rel}"
-jobs="${JOBS:-3}"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KIT_LONG_RUNS=1
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$jobs" --target test_gamedata
-cd "$build"
+# shellcheck source=release_flights.sh
+source "$here/scripts/release_flights.sh"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-# One level at a time, so that a level the pilot cannot finish does not stop the others.
-levels=$(sed -n 's/^[^-]*"\(c[0-9][^"]*\)".*/\1/p' "$here/data/level_list.lua")
-for level in $levels; do
-  KIT_CAMPAIGN_LEVEL="$level" tests/test_gamedata --gtest_filter='CampaignPilotRun.*' >>"$log" 2>&1 ||
-    echo "$level: the pilot's run failed (see KIT_CAMPAIGN_LEVEL=$level tests/test_gamedata --gtest_filter='CampaignPilotRun.*')"
-done
+fly_each_level "$log"
 # Rounds to the nearest 500.
 round() { echo $(( ($1 + 250) / 500 * 500 )); }
 field() { sed -n "s/^$2 *= *\([0-9.]*\).*/\1/p" "$here/data/levels/$1.lev" | head -n 1; }
