@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
@@ -71,25 +72,51 @@ void ScriptedPilot::FindFinishLine(std::vector<SPilotTarget>& targets)
 
 void ScriptedPilot::Step(CGameApp& app)
 {
-    CBoard* board = app.GetBoard();
+    if (const std::optional<SControl> control = Next(app.GetBoard()))
+        Push(app, *control);
+}
+
+void ScriptedPilot::StepBoard(CBoard& board)
+{
+    const std::optional<SControl> control = Next(&board);
+    if (!control)
+        return;
+    int x = 0;
+    int y = 0;
+    PointerFor(*control, x, y);
+    if (x != mPointer[0] || y != mPointer[1]) {
+        board.SetMousePos(x, y);
+        mPointer[0] = x;
+        mPointer[1] = y;
+    }
+    if (control->Button != mButtonDown) {
+        if (control->Button)
+            board.SetFireHeld();
+        else
+            board.ClearFireHeld();
+        mButtonDown = control->Button;
+    }
+}
+
+std::optional<ScriptedPilot::SControl> ScriptedPilot::Next(CBoard* board)
+{
     if (!board || board->GetLoadState() != ELS_Live || !gPlayer || !gPlayerEntity ||
         Game::gContext.LevelName == "main_menu")
-        return;
+        return std::nullopt;
     if (GameState == EGS_Finishing) {
         mFinished = true;
-        if (mButtonDown) {
-            Platform::Inject::PushMouseButton(app.mHWnd, 1, false, mPointer[0], mPointer[1]);
-            mButtonDown = false;
-        }
-        return;
+        // Let go where the pointer is.
+        if (mButtonDown)
+            return SControl{Vector2(), false, true};
+        return std::nullopt;
     }
     // One decision per game tick; the framework may update without a tick.
     if (gTickCount == mLastTick)
-        return;
+        return std::nullopt;
     mLastTick = gTickCount;
     if (GameState == EGS_Playing)
         ++mTicksFlown;
-    Push(app, Decide());
+    return Decide();
 }
 
 const SPilotTarget* ScriptedPilot::ChooseTarget(const std::vector<SPilotTarget>& targets)
@@ -237,14 +264,24 @@ ScriptedPilot::SControl ScriptedPilot::Decide()
     return {target->Pos, false};
 }
 
-void ScriptedPilot::Push(CGameApp& app, const SControl& control)
+void ScriptedPilot::PointerFor(const SControl& control, int& x, int& y) const
 {
+    if (control.KeepPointer) {
+        x = mPointer[0];
+        y = mPointer[1];
+        return;
+    }
     // The board aims at the view's centre plus the pointer's offset, one pixel per world unit, y up.
     const Vector2 view = gCamera.ViewPos;
-    int x = static_cast<int>(std::lround(control.Aim.x - view.x + 400.0f));
-    int y = static_cast<int>(std::lround(300.0f - (control.Aim.y - view.y)));
-    x = std::clamp(x, 0, 799);
-    y = std::clamp(y, 0, 599);
+    x = std::clamp(static_cast<int>(std::lround(control.Aim.x - view.x + 400.0f)), 0, 799);
+    y = std::clamp(static_cast<int>(std::lround(300.0f - (control.Aim.y - view.y))), 0, 599);
+}
+
+void ScriptedPilot::Push(CGameApp& app, const SControl& control)
+{
+    int x = 0;
+    int y = 0;
+    PointerFor(control, x, y);
     if (x != mPointer[0] || y != mPointer[1]) {
         Platform::Inject::PushMouseMove(app.mHWnd, x, y);
         mPointer[0] = x;

@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "space/flow/game_context.h"
 #include "space/foundation/math_helpers.h"
 
+class CBoard;
 class CGameApp;
 
 namespace Scene {
@@ -40,6 +42,9 @@ public:
     // One framework update: looks at the level and pushes the pointer and button as window input. Does
     // nothing while no level is live; lets go of the button once the level finishes.
     void Step(CGameApp& app);
+    // The same decision handed to the board directly (its pointer and fire button), for runs that tick the
+    // board themselves without framework updates; such a run is not recorded in a demo.
+    void StepBoard(CBoard& board);
 
     // The level has finished (any reason) since the pilot started flying it.
     bool Finished() const { return mFinished; }
@@ -54,9 +59,16 @@ public:
 
 private:
     struct SControl {
+        SControl(const Vector2& aim = Vector2(), bool button = false, bool keepPointer = false)
+            : Aim(aim), Button(button), KeepPointer(keepPointer)
+        {
+        }
         Vector2 Aim;
         bool Button = false;
+        bool KeepPointer = false; // the button alone, where the pointer is
     };
+    // This update's control: none while no level is live or when a tick has had its decision.
+    std::optional<SControl> Next(CBoard* board);
     SControl Decide();
     SControl Launch(const SPilotTarget& target);
     const SPilotTarget* ChooseTarget(const std::vector<SPilotTarget>& targets);
@@ -65,6 +77,8 @@ private:
     const Scene::CEntity* ChooseStickPoint(const Vector2& toward) const;
     // Whether flying straight on passes within reach of the point before a wall.
     bool OnCourse(const Vector2& point, float reach) const;
+    // The control's pointer in board pixels.
+    void PointerFor(const SControl& control, int& x, int& y) const;
     void Push(CGameApp& app, const SControl& control);
 
     std::map<Game::ELevelGoal, TargetFinder> mGoalFinders;

@@ -1,0 +1,304 @@
+// The whole game on a campaign level of the built data set, flown by the scripted pilot, in real time: the
+// level's load, game ticks without drawing (mean and 99th percentile), drawn 800x600 frames on a 32-bit and on a
+// 16-bit screen, and the resident memory after three levels flown to their ends. The level is the busiest of
+// the campaign, c05_power_surge, unless KIT_BENCH_LEVEL names another; KIT_BENCH_THREE_LEVELS names the three
+// flown for the memory figure (comma-separated). The start to the first main-menu frame is in bench/game_start.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/dd_interface.h"
+#include "space/flow/board.h"
+#include "space/flow/board_interim.h"
+#include "space/flow/game_app.h"
+#include "space/flow/game_context.h"
+#include "space/flow/game_main.h"
+#include "space/flow/logo_sequence.h"
+#include "space/flow/player_profile.h"
+#include "space/world/world_clock.h"
+#include "support/game/game_harness.h"
+#include "support/game/scripted_pilot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const fs::path kRunDir = KIT_GAME_RUN_DIR;
+constexpr int kWarmUpdates = 50;     // updates after the load before anything is measured
+constexpr int kTicks = 3000;         // undrawn ticks measured: 30 s of game time
+constexpr int kFrames = 600;         // drawn frames measured
+constexpr int kLevelUpdates = 20000; // the most updates a flown level may take
+
+std::string EnvOr(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+std::string BenchLevel() { return EnvOr("KIT_BENCH_LEVEL", "c05_power_surge"); }
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The screen at the colour depth: full screen in that mode, as the options' switch does. False when the
+// display did not take it.
+bool UseDepth(CGameApp& app, int bits)
+{
+    app.mBitsPerPixel = bits;
+    app.SwitchScreenMode(false, false, true);
+    return app.mDDInterface && app.mDDInterface->mPixelFormat.mBitsPerPixel == bits;
+}
+
+// Runs the program on the built set and loads the levels in turn from the menu level, each when the one
+// before is done; `live` is called after every update from kWarmUpdates after a level went live (with the
+// level's index and the update it went live) until it returns true. Returns the real milliseconds of each
+// load from its request until the board was live.
+std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
+                              const std::function<bool(CGameApp&, CBoard&, size_t)>& live, bool* depthTaken = nullptr)
+{
+    KitTest::GameHarness game;
+    game.UseDataFolder(kRunDir / "data");
+    game.At(1, [](CGameApp&) { LogoSequence::Skip(); });
+    game.At(2, [&](CGameApp& app) {
+        // A pilot's profile, which the level and its end read; the pilot has seen the help and the controls.
+        const int pilot = PlayerProfile::AddUser("Pilot");
+        PlayerProfile::SetActiveUser(pilot);
+        PlayerProfile::GetUser(pilot).User->HelpShown = true;
+        PlayerProfile::GetUser(pilot).User->SelAndFireShowed = 1;
+        const bool taken = UseDepth(app, bits);
+        if (depthTaken)
+            *depthTaken = taken;
+    });
+    std::vector<double> loads;
+    size_t next = 0;
+    Clock::time_point asked;
+    bool loading = false;
+    int liveAt = -1;
+    game.CloseWhen([&](CGameApp& app) {
+        CBoard* board = app.GetBoard();
+        // The main menu holds the board paused: it goes whenever it shows.
+        if (app.GetDialog(Menus::kMainMenuId))
+            app.KillDialog(Menus::kMainMenuId);
+        if (board->GetLoadState() != ELS_Live || app.mUpdateCount < 30)
+            return false;
+        if (!loading) {
+            if (next == levels.size())
+                return true;
+            board->mPendingLevel = levels[next];
+            asked = Clock::now();
+            loading = true;
+            liveAt = -1;
+            board->DoNextLevel(true);
+            return false;
+        }
+        if (Game::gContext.LevelName != levels[next])
+            return false;
+        if (liveAt < 0) {
+            loads.push_back(MillisecondsSince(asked));
+            liveAt = app.mUpdateCount;
+        }
+        if (app.mUpdateCount < liveAt + kWarmUpdates || !live(app, *board, next))
+            return false;
+        ++next;
+        loading = false;
+        return next == levels.size();
+    });
+    game.SetUpdateLimit(100000);
+    game.Run();
+    for (const std::string& report : game.Reports())
+        std::fprintf(stderr, "report: %s\n", report.c_str());
+    return loads;
+}
+
+std::vector<double> RunLevel(const std::string& level, int bits,
+                             const std::function<bool(CGameApp&, CBoard&)>& live, bool* depthTaken = nullptr)
+{
+    return RunLevels({level}, bits, [&](CGameApp& app, CBoard& board, size_t) { return live(app, board); },
+                     depthTaken);
+}
+
+// The mean and the 99th percentile of the samples as counters (milliseconds).
+void Percentiles(benchmark::State& state, std::vector<double> samples, const char* prefix)
+{
+    if (samples.empty())
+        return;
+    double total = 0.0;
+    for (double ms : samples)
+        total += ms;
+    std::sort(samples.begin(), samples.end());
+    state.counters[std::string(prefix) + "mean_ms"] = total / static_cast<double>(samples.size());
+    state.counters[std::string(prefix) + "p99_ms"] = samples[samples.size() * 99 / 100];
+    state.counters[std::string(prefix) + "max_ms"] = samples.back();
+    state.counters["samples"] = static_cast<double>(samples.size());
+}
+
+// From the request until the level is live.
+void BM_CampaignLevelLoad(benchmark::State& state)
+{
+    const std::string level = BenchLevel();
+    state.SetLabel(level);
+    for (auto _ : state) {
+        const std::vector<double> loads = RunLevel(level, 32, [](CGameApp&, CBoard&) { return true; });
+        if (loads.empty()) {
+            state.SkipWithError("the level never went live");
+            break;
+        }
+        state.SetIterationTime(loads.front() / 1000.0);
+    }
+}
+BENCHMARK(BM_CampaignLevelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Game ticks with nothing drawn, the pilot flying (its decision is not timed): the board ticked directly, the
+// test run's per-tick world hash left out. Stops early when the level ends.
+void BM_CampaignTickUndrawn(benchmark::State& state)
+{
+    const std::string level = BenchLevel();
+    state.SetLabel(level);
+    std::vector<double> ticks;
+    for (auto _ : state) {
+        ticks.clear();
+        RunLevel(level, 32, [&](CGameApp&, CBoard& board) {
+            IGameRunObserver* observer = GetGameRunObserver();
+            SetGameRunObserver(nullptr);
+            KitTest::ScriptedPilot pilot;
+            for (int i = 0; i < kTicks && GameState != EGS_Finishing; ++i) {
+                pilot.StepBoard(board);
+                const Clock::time_point start = Clock::now();
+                board.Tick();
+                ticks.push_back(MillisecondsSince(start));
+            }
+            SetGameRunObserver(observer);
+            return true;
+        });
+        double total = 0.0;
+        for (double ms : ticks)
+            total += ms;
+        state.SetIterationTime(ticks.empty() ? 0.0 : total / 1000.0 / static_cast<double>(ticks.size()));
+    }
+    Percentiles(state, ticks, "tick_");
+}
+BENCHMARK(BM_CampaignTickUndrawn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
+
+// Whole framework updates of the running game, the pilot flying by window input: each draws an 800x600 frame
+// with the ticks due (and the test run's world hash after each tick), at the colour depth.
+void BM_CampaignDrawnFrame(benchmark::State& state)
+{
+    const std::string level = BenchLevel();
+    const int bits = static_cast<int>(state.range(0));
+    state.SetLabel(level + ", " + std::to_string(bits) + "-bit");
+    std::vector<double> frames;
+    int ticks = 0;
+    bool depthTaken = false;
+    for (auto _ : state) {
+        frames.clear();
+        KitTest::ScriptedPilot pilot;
+        int lastFrame = -1;
+        int firstTick = 0;
+        Clock::time_point last;
+        RunLevel(
+            level, bits,
+            [&](CGameApp& app, CBoard& board) {
+                pilot.Step(app);
+                if (lastFrame < 0) {
+                    firstTick = gTickCount;
+                } else if (board.mFramesDrawn != lastFrame) {
+                    frames.push_back(MillisecondsSince(last));
+                }
+                lastFrame = board.mFramesDrawn;
+                last = Clock::now();
+                ticks = gTickCount - firstTick;
+                return static_cast<int>(frames.size()) >= kFrames || GameState == EGS_Finishing;
+            },
+            &depthTaken);
+        double total = 0.0;
+        for (double ms : frames)
+            total += ms;
+        state.SetIterationTime(frames.empty() ? 0.0 : total / 1000.0 / static_cast<double>(frames.size()));
+    }
+    if (!depthTaken)
+        state.SkipWithError("the display did not take the colour depth");
+    Percentiles(state, frames, "frame_");
+    state.counters["ticks_per_frame"] = frames.empty() ? 0.0 : static_cast<double>(ticks) / static_cast<double>(frames.size());
+}
+BENCHMARK(BM_CampaignDrawnFrame)->Arg(32)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A value of /proc/self/status in MiB ("VmRSS", "VmHWM"), -1 when unknown.
+double StatusMiB(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(key.size() + 1));
+        double kib = -1.0;
+        fields >> kib;
+        return kib < 0.0 ? -1.0 : kib / 1024.0;
+    }
+    return -1.0;
+}
+
+std::vector<std::string> ThreeLevels()
+{
+    std::vector<std::string> levels;
+    std::istringstream list(EnvOr("KIT_BENCH_THREE_LEVELS", "c01_first_light,c02_full_circle,c04_currents"));
+    std::string name;
+    while (std::getline(list, name, ','))
+        if (!name.empty())
+            levels.push_back(name);
+    return levels;
+}
+
+// Three levels flown by the pilot to their ends in one run; the resident memory while the third has just
+// ended (the game still running) and the process's peak. Run it alone (--benchmark_filter=Memory) for the
+// figures of a fresh process: the benchmarks before it leave their heap behind. The time is the run's.
+void BM_CampaignMemoryAfterThreeLevels(benchmark::State& state)
+{
+    const std::vector<std::string> levels = ThreeLevels();
+    double resident = -1.0;
+    int finished = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        KitTest::ScriptedPilot pilot;
+        size_t flying = 0;
+        int since = -1;
+        RunLevels(levels, 32, [&](CGameApp& app, CBoard&, size_t index) {
+            if (index != flying || since < 0) {
+                pilot = KitTest::ScriptedPilot();
+                flying = index;
+                since = app.mUpdateCount;
+            }
+            pilot.Step(app);
+            if (!pilot.Finished() && app.mUpdateCount - since < kLevelUpdates)
+                return false;
+            finished += pilot.Finished();
+            std::fprintf(stderr, "%s: %s after %d updates\n", levels[index].c_str(),
+                         pilot.Finished() ? "finished" : "not finished", app.mUpdateCount - since);
+            resident = StatusMiB("VmRSS");
+            return true;
+        });
+        state.SetIterationTime(MillisecondsSince(start) / 1000.0);
+    }
+    if (finished != static_cast<int>(levels.size()))
+        state.SkipWithError("the pilot did not finish every level");
+    state.counters["levels_finished"] = finished;
+    state.counters["rss_mib"] = resident;
+    state.counters["peak_rss_mib"] = StatusMiB("VmHWM");
+}
+BENCHMARK(BM_CampaignMemoryAfterThreeLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
