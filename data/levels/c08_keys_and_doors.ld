@@ -1,8 +1,7 @@
 -- Keys and Doors: five rooms from left to right, each with a stick point in its middle, split by walls whose
 -- gaps are doors: red, green, white (the multi-coloured key alone opens it) and blue (the space button in the
 -- fourth room works it). The red and green keys lie in the first room, the multi-coloured key in the second;
--- stars on the orbits, a trigger line before each of the first two doors for the script, and the goal ring in
--- the last room. A question mark beside the button explains it.
+-- stars on the orbits and the goal ring in the last room. A question mark beside the button explains it.
 Splines = {
   { Name = "coll_border",
     Lines = {
@@ -22,11 +21,6 @@ Splines = {
       { {1500, -250, 0}, {1500, -800, 0}, IsClosed = 0, Ids = {1} },
     },
   },
-  -- Trigger lines the drone crosses before the red door (1501) and in the second room (1502).
-  { Name = "coll_before_red",
-    Lines = { { {-1050, 250, 0}, {-1050, -250, 0}, IsClosed = 0, Ids = {1501} } } },
-  { Name = "coll_second_room",
-    Lines = { { {-750, 250, 0}, {-750, -250, 0}, IsClosed = 0, Ids = {1502} } } },
 },
 Spheres = {
   { Name = "start_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -1500, 0, 0 } },

@@ -1,22 +1,21 @@
--- Keys and Doors' script: teaches keys at the start, the red door as the drone nears it and the
--- multi-coloured key in the second room; the goal's cheer when the level is done.
-Told = {}
+-- Keys and Doors' script: teaches keys, doors, the multi-coloured key and the button one after another, and
+-- praises the first star taken on the way.
+Stars = 0
 
-function OnTrigger(id)
-  if Told[id] then
-    return
-  end
-  Told[id] = true
-  if id == 1501 then
-    TutorialMessage("$$TUT_DOOR$$Fly into the red door with the red key in tow and the door opens.")
-  elseif id == 1502 then
-    TutorialMessageEx("$$TUT_MULTI_KEY$$The rainbow key opens any door, and it alone opens the white one.", 0xFFFFFFA0, 6.0, 1.5)
+function OnStarCollected()
+  Stars = Stars + 1
+  if Stars == 1 then
+    BonusGainMessage("$$TUT_DETOUR_STAR$$Worth the detour")
   end
 end
 
 function LevelScript()
   TutorialMessage("$$TUT_KEYS$$Keys follow the drone once touched. Each opens the door of its own colour.")
-  Wait(8)
+  Wait(7)
+  TutorialMessage("$$TUT_DOOR$$Fly into the red door with the red key in tow and the door opens.")
+  Wait(7)
+  TutorialMessageEx("$$TUT_MULTI_KEY$$The rainbow key opens any door, and it alone opens the white one.", 0xFFFFFFA0, 6.0, 1.5)
+  Wait(7)
   TutorialMessage("$$TUT_BUTTON$$Further on, a space button works the blue door: touch it once to open it.")
   while true do
     Update()
