@@ -149,8 +149,9 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         if (whole) {
             ASSERT_GE(run.EndedAt, 0) << "the pilot did not finish the level in " << run.Updates << " updates";
             EXPECT_EQ(run.End.Reason, static_cast<int>(EGER_Complete)) << run.End;
-            if (starsTotal > 0 && goal == Game::EGoal_Stars)
+            if (starsTotal > 0 && goal == Game::EGoal_Stars) {
                 EXPECT_EQ(run.End.Stars, starsTotal);
+            }
             EXPECT_TRUE(endDialog) << "no level-end dialog";
             // The level end is the pilot's: the profile written at exit holds the level's result.
             const std::string profile = ReadFile(recording.ProfileFile());
