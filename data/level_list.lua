@@ -6,3 +6,6 @@
 "c04_currents",
 "c05_power_surge",
 "c06_finish_line",
+"c07_waymarks",
+"c08_keys_and_doors",
+"c09_emblem",

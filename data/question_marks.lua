@@ -13,3 +13,11 @@ HintLines = {
   Ani = "waymark",
   Frame = 24,
 },
+BonusLines = {
+  Text = "$$QM_BONUS_LINES$$A bonus line! Touch its lights one after another, quickly, and each next to the last, for a bonus.",
+  Ani = "waymark",
+},
+SpaceButtons = {
+  Text = "$$QM_SPACE_BUTTONS$$A space button! Touch it to open its door, touch it again to close it.",
+  Ani = "door/door_trigger_col",
+},

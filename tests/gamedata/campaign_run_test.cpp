@@ -99,6 +99,7 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         KitTest::ScriptedPilot pilot;
         const fs::path demo = out / (level + ".dmo");
         int starsTotal = -1;
+        Game::ELevelGoal goal = Game::EGoal_Stars;
         int endedAt = -1;
         int litStars = 0;
         bool endDialog = false;
@@ -122,6 +123,7 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
             }
             if (Game::gContext.LevelName == level && GameState == EGS_Playing && gPlayer) {
                 starsTotal = Game::gContext.StarsTotal;
+                goal = Game::gContext.Goal;
                 litStars = gPlayer->GetScore()->Stars;
             }
             if (!whole)
@@ -147,8 +149,9 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         if (whole) {
             ASSERT_GE(run.EndedAt, 0) << "the pilot did not finish the level in " << run.Updates << " updates";
             EXPECT_EQ(run.End.Reason, static_cast<int>(EGER_Complete)) << run.End;
-            if (starsTotal > 0 && level != "c06_finish_line")
+            if (starsTotal > 0 && goal == Game::EGoal_Stars) {
                 EXPECT_EQ(run.End.Stars, starsTotal);
+            }
             EXPECT_TRUE(endDialog) << "no level-end dialog";
             // The level end is the pilot's: the profile written at exit holds the level's result.
             const std::string profile = ReadFile(recording.ProfileFile());

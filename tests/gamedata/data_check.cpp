@@ -292,6 +292,8 @@ struct SChecker {
     std::set<std::string> reportedAnimations;
     // The question-mark ids the levels' question marks open, with the level that names each.
     std::map<std::string, std::string> questionMarkIds;
+    // Puzzle frames ("puzzle_" elements without a piece id) by level name.
+    std::map<std::string, int> puzzleHosts;
 
     void Problem(const std::string& text) { problems.push_back(text); }
 
@@ -549,6 +551,8 @@ struct SChecker {
                     // One frame and one user point per piece.
                     const auto parts = Animation::AniDefs.find(puzzle + "/parts");
                     const int id = cfg.GetInt("PuzzleId", 0);
+                    if (id == 0)
+                        ++puzzleHosts[name];
                     if (parts != Animation::AniDefs.end() &&
                         (parts->second.NumFrames > Animation::NUM_USER_POINTS || id < 0 ||
                          id > parts->second.NumFrames))
@@ -705,8 +709,18 @@ struct SChecker {
         const std::string log = testing::internal::GetCapturedStdout();
         if (!loaded)
             Problem("level " + name + ": does not load");
+        // The check loads a level without making its objects, so the loader's count of puzzle frames is
+        // taken from the level's elements instead: a puzzle level has exactly one.
+        LuaConfig settingsCfg;
+        settingsCfg.Open("Level");
+        const bool puzzleGoal = settingsCfg.GetString("Goal", "stars") == "puzzle";
+        settingsCfg.Close();
+        if (puzzleGoal && puzzleHosts[name] != 1)
+            Problem("level " + name + ": the puzzle goal needs one puzzle frame, the level has " +
+                    std::to_string(puzzleHosts[name]));
         for (const std::string& report : recorder.Messages())
-            Problem("level " + name + ": load reports: " + report);
+            if (!puzzleGoal || report.find("no puzzle star found") == std::string::npos)
+                Problem("level " + name + ": load reports: " + report);
         for (const char* kind : {"(WARN) ", "(ERROR) "})
             for (size_t at = log.find(kind); at != std::string::npos; at = log.find(kind, at + 1))
                 Problem("level " + name + ": load logs " + log.substr(at, log.find('\n', at) - at));

@@ -9,9 +9,14 @@
 #include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
+#include "space/objects/door.h"
 #include "space/objects/goal.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/player_interface.h"
+#include "space/objects/puzzle.h"
+#include "space/objects/space_button.h"
+#include "space/objects/tail.h"
+#include "space/ui/question_mark_dialog.h"
 #include "space/world/camera.h"
 #include "space/world/obj_tree.h"
 #include "space/world/scene.h"
@@ -51,6 +56,8 @@ ScriptedPilot::ScriptedPilot()
 {
     mGoalFinders[Game::EGoal_Stars] = FindStars;
     mGoalFinders[Game::EGoal_Finish] = FindFinishLine;
+    mGoalFinders[Game::EGoal_Puzzle] = FindPuzzleTargets;
+    mDetours.push_back(FindDoorWork);
 }
 
 void ScriptedPilot::FindStars(std::vector<SPilotTarget>& targets)
@@ -70,8 +77,71 @@ void ScriptedPilot::FindFinishLine(std::vector<SPilotTarget>& targets)
             targets.push_back({entity->GetPos(), 80.0f, entity});
 }
 
+void ScriptedPilot::FindDoorWork(std::vector<SPilotTarget>& targets)
+{
+    const Vector2 drone = gPlayerEntity->GetPos();
+    const size_t first = targets.size();
+    for (Scene::CEntity* entity : Scene::Ents) {
+        auto* key = dynamic_cast<CDoorKey*>(entity);
+        if (key && key->GetState() == 0 && !(entity->GetTypeFlags() & ETF_Inactive) && InSight(drone, entity->GetPos()))
+            targets.push_back({entity->GetPos(), 40.0f, entity});
+    }
+    if (targets.size() > first)
+        return;
+    // A door takes the key of its own index first and the multi-coloured one (0) only when that is missing, so
+    // the pilot brings a key only to the door it was made for.
+    std::vector<int> carried;
+    if (CTail* tail = gPlayer->GetTail())
+        for (int i = 0; i < tail->GetCount(); ++i)
+            if (auto* key = dynamic_cast<CDoorKey*>(tail->Get(i)))
+                carried.push_back(key->GetColor());
+    for (Scene::CEntity* entity : Scene::Ents) {
+        if (auto* door = dynamic_cast<CDoor*>(entity)) {
+            if (door->IsClosed() && std::find(carried.begin(), carried.end(), door->GetIndex()) != carried.end())
+                targets.push_back({(door->GetRestA() + door->GetRestB()) * 0.5f, 60.0f, entity});
+        } else if (auto* button = dynamic_cast<CSpaceButton*>(entity)) {
+            if (!button->IsPressed() && button->GetDoor() && button->GetDoor()->IsClosed())
+                targets.push_back({entity->GetPos(), 30.0f, entity});
+        }
+    }
+}
+
+void ScriptedPilot::FindPuzzleTargets(std::vector<SPilotTarget>& targets)
+{
+    const size_t first = targets.size();
+    bool carried = false;
+    for (Scene::CEntity* entity : Scene::Ents) {
+        auto* piece = dynamic_cast<CPuzzle*>(entity);
+        if (!piece || !piece->IsValid() || (entity->GetTypeFlags() & ETF_Inactive))
+            continue;
+        if (piece->GetState() == CPuzzle::sFree)
+            targets.push_back({entity->GetPos(), 30.0f, entity});
+        carried = carried || piece->GetState() == CPuzzle::sCarried;
+    }
+    // The frame once every piece is gathered: it takes all that the drone carries in one visit.
+    if (targets.size() > first || !carried)
+        return;
+    for (Scene::CEntity* entity : Scene::Ents)
+        if (dynamic_cast<CPuzzleHost*>(entity))
+            targets.push_back({entity->GetPos(), 60.0f, entity});
+}
+
 void ScriptedPilot::Step(CGameApp& app)
 {
+    // A question mark's message holds the game until a click, which it takes once it shows its prompt.
+    if (app.GetDialog(CQuestionMarkDialog::kDialogId)) {
+        if (mButtonDown) {
+            Platform::Inject::PushMouseButton(app.mHWnd, 1, false, mPointer[0], mPointer[1]);
+            mButtonDown = false;
+        }
+        if (++mMessageUpdates == CQuestionMarkDialog::kClosableAt + 30) {
+            Platform::Inject::PushMouseButton(app.mHWnd, 1, true, mPointer[0], mPointer[1]);
+            Platform::Inject::PushMouseButton(app.mHWnd, 1, false, mPointer[0], mPointer[1]);
+            mMessageUpdates = 0;
+        }
+        return;
+    }
+    mMessageUpdates = 0;
     if (const std::optional<SControl> control = Next(app.GetBoard()))
         Push(app, *control);
 }

@@ -56,6 +56,11 @@ public:
     // The finders for the goals built into the game: lit-able stars and the finish line.
     static void FindStars(std::vector<SPilotTarget>& targets);
     static void FindFinishLine(std::vector<SPilotTarget>& targets);
+    // Door work as a detour: keys lying in sight first (a room's keys are gathered before any is used), then
+    // the closed doors that a carried key fits, then the unpressed buttons of closed doors.
+    static void FindDoorWork(std::vector<SPilotTarget>& targets);
+    // The puzzle goal: the free pieces, then, once all are carried, the frame that takes them.
+    static void FindPuzzleTargets(std::vector<SPilotTarget>& targets);
 
 private:
     struct SControl {
@@ -99,6 +104,8 @@ private:
     // What the window was last told.
     int mPointer[2] = {-1, -1};
     bool mButtonDown = false;
+    // Framework updates a question mark's message has been open.
+    int mMessageUpdates = 0;
 };
 
 }  // namespace KitTest
