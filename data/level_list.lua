@@ -6,3 +6,6 @@
 "c04_currents",
 "c05_power_surge",
 "c06_finish_line",
+"c10_creeper_hunt",
+"c11_rocket_alley",
+"c12_vibe_core",
