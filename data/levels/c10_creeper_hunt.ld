@@ -1,6 +1,7 @@
--- Creeper Hunt: three stick points in a row; a berserk power-up on the first and second orbits, five
--- creepers sitting on the orbits (two of them circling their home a little), a sentient creeper in the
--- middle, and two stars high and low beyond the orbits, each guarded by a mine between it and the orbit.
+-- Creeper Hunt: three stick points in a row; a berserk power-up on the first and second orbits; five
+-- creepers (100 units round) kept clear of the orbits so that the unpowered drone can swing safely, two of
+-- them circling their home a little; a sentient creeper in the top right corner; three stars beyond the
+-- orbits, each behind a mine far enough out (over 200 units) that swinging past does not arm it.
 Splines = {
   { Name = "coll_border",
     Lines = {
@@ -15,18 +16,18 @@ Spheres = {
   { Name = "sp_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 600, 150, 0 } },
   { Name = "berserk_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -600, -50, 0 } },
   { Name = "berserk_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 50, 0 } },
-  { Name = "creeper_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -400, 150, 0 }, Radius = 0 },
-  { Name = "creeper_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -200, -150, 0 }, Radius = 0 },
-  { Name = "creeper_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 200, -150, 0 }, Radius = 0 },
-  { Name = "creeper_4", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 600, 350, 0 }, Radius = 30 },
-  { Name = "creeper_5", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 800, 150, 0 }, Radius = 30 },
-  { Name = "s_creep_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 300, 0 } },
-  { Name = "mine_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -600, 520, 0 } },
-  { Name = "bonus_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -600, 640, 0 } },
-  { Name = "mine_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 600, -220, 0 } },
-  { Name = "bonus_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 600, -340, 0 } },
-  { Name = "mine_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -520, 0 } },
-  { Name = "bonus_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -640, 0 } },
+  { Name = "creeper_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -300, 450, 0 }, Radius = 0 },
+  { Name = "creeper_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 300, -450, 0 }, Radius = 0 },
+  { Name = "creeper_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 250, 420, 0 }, Radius = 0 },
+  { Name = "creeper_4", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 950, -250, 0 }, Radius = 30 },
+  { Name = "creeper_5", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -950, 500, 0 }, Radius = 30 },
+  { Name = "s_creep_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 850, 550, 0 } },
+  { Name = "mine_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -600, 600, 0 } },
+  { Name = "bonus_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -600, 700, 0 } },
+  { Name = "mine_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 600, -420, 0 } },
+  { Name = "bonus_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 600, -560, 0 } },
+  { Name = "mine_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -600, 0 } },
+  { Name = "bonus_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -700, 0 } },
 },
 Lines = {
 },
