@@ -101,6 +101,7 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         int starsTotal = -1;
         int endedAt = -1;
         int litStars = 0;
+        bool starsGoal = false;
         bool endDialog = false;
         // Pictures of the level at its start and in play, for a look.
         const fs::path shots = fs::path(KIT_BINARY_DIR) / "screenshots" / "campaign";
@@ -122,6 +123,7 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
             }
             if (Game::gContext.LevelName == level && GameState == EGS_Playing && gPlayer) {
                 starsTotal = Game::gContext.StarsTotal;
+                starsGoal = Game::gContext.Goal == Game::EGoal_Stars;
                 litStars = gPlayer->GetScore()->Stars;
             }
             if (!whole)
@@ -147,8 +149,9 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         if (whole) {
             ASSERT_GE(run.EndedAt, 0) << "the pilot did not finish the level in " << run.Updates << " updates";
             EXPECT_EQ(run.End.Reason, static_cast<int>(EGER_Complete)) << run.End;
-            if (starsTotal > 0 && level != "c06_finish_line")
+            if (starsTotal > 0 && starsGoal) {
                 EXPECT_EQ(run.End.Stars, starsTotal);
+            }
             EXPECT_TRUE(endDialog) << "no level-end dialog";
             // The level end is the pilot's: the profile written at exit holds the level's result.
             const std::string profile = ReadFile(recording.ProfileFile());

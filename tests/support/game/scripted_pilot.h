@@ -51,6 +51,10 @@ public:
     // The finders for the goals built into the game: lit-able stars and the finish line.
     static void FindStars(std::vector<SPilotTarget>& targets);
     static void FindFinishLine(std::vector<SPilotTarget>& targets);
+    // The creepers goal: an unpowered drone fetches a berserk power-up first (or, with none left, stars for
+    // rage); a powered one rams the enemies still standing. The boss only takes a hit while it charges, and
+    // it charges at lit stars near its home, so until then the powered drone lights those.
+    static void FindCreepers(std::vector<SPilotTarget>& targets);
 
 private:
     struct SControl {
