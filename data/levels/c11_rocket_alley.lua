@@ -5,7 +5,7 @@ local luringTold = false
 function OnStickPointSelect()
   if not luringTold then
     luringTold = true
-    TutorialMessage("$$TUT_LURE$$Rockets hit whatever they touch: swing past a creeper or a station and let the rocket chasing you blow it up.")
+    TutorialMessage("$$TUT_LURE$$Rockets hit whatever they touch: swing past a station and let the rocket chasing you blow it up.")
   end
 end
 
