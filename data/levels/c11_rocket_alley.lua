@@ -1,10 +1,10 @@
--- Rocket Alley's script: warns of the stations once, and explains luring when the first rocket is launched
--- at the drone (the first stick point selected after the start is a good moment).
-local luringTold = false
+-- Rocket Alley's script: warns of the stations at the start, and explains luring at the third stick point
+-- the player selects, when the first rockets are on the way and the warning has been read.
+local selects = 0
 
 function OnStickPointSelect()
-  if not luringTold then
-    luringTold = true
+  selects = selects + 1
+  if selects == 3 then
     TutorialMessage("$$TUT_LURE$$Rockets hit whatever they touch: swing past a station and let the rocket chasing you blow it up.")
   end
 end
