@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hostile_fixture.h"
+#include "space/objects/stoonger.h"
 
 namespace {
 
@@ -245,6 +246,33 @@ TEST_F(CreeperTest, ADroneOnTheCreepersCentreIsReportedAndNotPushed)
     EXPECT_EQ(mDrone->mBody->GetVelocity(), Vector2(30, 0));
     EXPECT_EQ(mDrone->mDamageTaken, std::vector<int>{25});
     EXPECT_EQ(creeper->GetHitTimer(), 100);
+}
+
+TEST_F(CreeperTest, ARocketLuredIntoACreeperKillsItAndEarnsTheDroneARocketKill)
+{
+    AnimationTest::AddLoadedDef("stoonger", 32).Size = {40, 40};
+    AnimationTest::AddLoadedDef("stoonger_eye", 32);
+    const SStoongerTweaks savedTweaks = gStoongerTweaks;
+    gStoongerTweaks.MinSpeed = 1000.0f;
+    // The drone stands near enough to keep the creeper awake and far from the rocket's path.
+    mDrone->ResetPos({0, 700});
+    CCreeper* creeper = Add<CCreeper>({400, 0}, ", Radius = 0");
+    struct CStation : IStoongerStation {
+        void OnRocketGone() override { ++Gone; }
+        int Gone = 0;
+    } station;
+    CStoonger* rocket = CStoonger::Create({0, 0}, {1, 0}, &station);
+    for (int i = 0; i < 60 && !creeper->IsDead(); ++i)
+        GameTick();
+    EXPECT_TRUE(creeper->IsDead());
+    EXPECT_EQ(rocket->GetState(), CStoonger::ES_Exploding);
+    // The creeper's kill counts for the player, and the rocket adds its rocket kill.
+    EXPECT_EQ(mDrone->mCreeperKills, std::vector<bool>{true});
+    EXPECT_EQ(mHud.mRocketKills, 1);
+    EXPECT_TRUE(mDrone->mDamageTaken.empty());
+    rocket->Reset();
+    Scene::FlushDeletes();
+    gStoongerTweaks = savedTweaks;
 }
 
 } // namespace

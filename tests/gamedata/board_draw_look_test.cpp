@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using KitTest::GameHarness;
 
-TEST(BoardDrawLookThread, TheOrbitLevelDrawsBackgroundStarsObjectsAndPointer)
+TEST(BoardDrawLook, TheOrbitLevelDrawsBackgroundStarsObjectsAndPointer)
 {
     GameHarness game;
     CStar::ResetRunStateForTesting();

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using KitTest::GameHarness;
 
-TEST(DroneFlightRunThread, LaunchLinkOrbitReleaseAndCollectStars)
+TEST(DroneFlightRun, LaunchLinkOrbitReleaseAndCollectStars)
 {
     GameHarness game;
     CStar::ResetRunStateForTesting();

@@ -69,7 +69,7 @@ void DrawBusyHud(HudTest::CHudPlayer& player, Kit::Graphics* g, unsigned flags)
     gPlayer = previous;
 }
 
-TEST(HudLookThread, TheHudOverTheFirstLevelLooksAsApproved)
+TEST(HudLook, TheHudOverTheFirstLevelLooksAsApproved)
 {
     KitTest::GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");

@@ -35,7 +35,7 @@ int CountOf()
     return count;
 }
 
-TEST(ObstaclesRunThread, TheDroneLaunchedAtTheGoalWinsSpiralsInAndLeavesOneGoalStar)
+TEST(ObstaclesRun, TheDroneLaunchedAtTheGoalWinsSpiralsInAndLeavesOneGoalStar)
 {
     GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");

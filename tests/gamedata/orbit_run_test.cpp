@@ -64,7 +64,7 @@ void ExpectSameTicks(const SOrbitRun& run, const SOrbitRun& reference)
     }
 }
 
-TEST(OrbitRunThread, ASecondRunAndAReplayOfTheOrbitLevelHashTheSameEveryTick)
+TEST(OrbitRun, ASecondRunAndAReplayOfTheOrbitLevelHashTheSameEveryTick)
 {
     GameHarness recorded;
     const std::string demo = (recorded.UserDataFolder() / "orbit.dmo").string();

@@ -42,7 +42,7 @@ std::map<std::string, int> CountKinds()
     return kinds;
 }
 
-TEST(StressLevelRunThread, PushFieldsStripsAndDressedLinesLoadAndPlay)
+TEST(StressLevelRun, PushFieldsStripsAndDressedLinesLoadAndPlay)
 {
     KitTest::GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
