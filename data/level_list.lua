@@ -9,3 +9,6 @@
 "c07_waymarks",
 "c08_keys_and_doors",
 "c09_emblem",
+"c10_creeper_hunt",
+"c11_rocket_alley",
+"c12_vibe_core",

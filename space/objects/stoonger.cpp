@@ -286,7 +286,10 @@ void CStoonger::OnContact(const Physics::SContacts& contacts)
     for (int i = 0; i < contacts.Count && i < 8; ++i) {
         const Physics::SContact& contact = contacts.Contacts[i];
         if (contact.Material != Physics::kNoMaterial && contact.Material != kStationOutlineMaterial) {
-            mState = ES_Exploding; // a wall
+            // A wall: the rocket stops here. Its body would otherwise keep running into the wall for the
+            // rest of the physics step (it does not bounce) until the step gives up.
+            mState = ES_Exploding;
+            mBody->SetEnabled(false);
             return;
         }
         Scene::CEntity* other = contact.Other;

@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 // The campaign, in play order.
 inline const std::vector<std::string> kCampaign = {"c01_first_light", "c02_full_circle", "c03_ramp_rider",
                                                    "c04_currents",    "c05_power_surge", "c06_finish_line",
-                                                   "c07_waymarks",    "c08_keys_and_doors", "c09_emblem"};
+                                                   "c07_waymarks",    "c08_keys_and_doors", "c09_emblem",
+                                                   "c10_creeper_hunt", "c11_rocket_alley", "c12_vibe_core"};
 
 // How a level ended: the reason, the score with the time bonus, the stars lit and the level clock (ticks).
 struct SLevelEnd {

@@ -17,6 +17,7 @@
 #include "space/objects/space_button.h"
 #include "space/objects/tail.h"
 #include "space/ui/question_mark_dialog.h"
+#include "space/objects/vibe_master.h"
 #include "space/world/camera.h"
 #include "space/world/obj_tree.h"
 #include "space/world/scene.h"
@@ -58,6 +59,7 @@ ScriptedPilot::ScriptedPilot()
     mGoalFinders[Game::EGoal_Finish] = FindFinishLine;
     mGoalFinders[Game::EGoal_Puzzle] = FindPuzzleTargets;
     mDetours.push_back(FindDoorWork);
+    mGoalFinders[Game::EGoal_Creepers] = FindCreepers;
 }
 
 void ScriptedPilot::FindStars(std::vector<SPilotTarget>& targets)
@@ -124,6 +126,38 @@ void ScriptedPilot::FindPuzzleTargets(std::vector<SPilotTarget>& targets)
     for (Scene::CEntity* entity : Scene::Ents)
         if (dynamic_cast<CPuzzleHost*>(entity))
             targets.push_back({entity->GetPos(), 60.0f, entity});
+}
+
+void ScriptedPilot::FindCreepers(std::vector<SPilotTarget>& targets)
+{
+    // Berserk is bonus kind 3; a pickup the boss still hides is inactive.
+    constexpr int kBerserk = 3;
+    if (gPlayer->GetPowerMode() == 0) {
+        for (Scene::CEntity* entity : Scene::Ents) {
+            auto* bonus = dynamic_cast<IBonus*>(entity);
+            if (bonus && bonus->GetKind() == kBerserk && !bonus->IsTaken() && !(entity->GetTypeFlags() & ETF_Inactive))
+                targets.push_back({entity->GetPos(), 24.0f, entity});
+        }
+        if (targets.empty())
+            FindStars(targets);
+        return;
+    }
+    for (Scene::CEntity* enemy : Game::gContext.GoalTargets) {
+        auto* boss = dynamic_cast<VibeMaster::CVibeMaster*>(enemy);
+        if (!boss) {
+            targets.push_back({enemy->GetPos(), 40.0f, enemy});
+            continue;
+        }
+        if (boss->GetState() == VibeMaster::CVibeMaster::ES_Charging) {
+            targets.push_back({enemy->GetPos(), 60.0f, enemy});
+            continue;
+        }
+        for (Scene::CEntity* star : boss->GetStars())
+            if (auto* bonus = dynamic_cast<IBonus*>(star); bonus && !bonus->IsTaken())
+                targets.push_back({star->GetPos(), 24.0f, star});
+        if (targets.empty())
+            targets.push_back({enemy->GetPos(), 60.0f, enemy});
+    }
 }
 
 void ScriptedPilot::Step(CGameApp& app)

@@ -61,6 +61,10 @@ public:
     static void FindDoorWork(std::vector<SPilotTarget>& targets);
     // The puzzle goal: the free pieces, then, once all are carried, the frame that takes them.
     static void FindPuzzleTargets(std::vector<SPilotTarget>& targets);
+    // The creepers goal: an unpowered drone fetches a berserk power-up first (or, with none left, stars for
+    // rage); a powered one rams the enemies still standing. The boss only takes a hit while it charges, and
+    // it charges at lit stars near its home, so until then the powered drone lights those.
+    static void FindCreepers(std::vector<SPilotTarget>& targets);
 
 private:
     struct SControl {
