@@ -46,7 +46,15 @@ KIT_NO_AVX2=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --t
 # The whole campaign, where a sanitizer build would take many minutes over it (that build above replays the
 # first seconds of each kept demo): in an optimised tree without sanitizers that builds only the program, its
 # data and the campaign cases, the pilot flies every level to its end, and every kept demo replays to its
-# level end with the world hash checked at every tick, two of them again under a jittery clock.
+# level end with the world hash checked at every tick, two of them again under a jittery clock. The two cases
+# take about as long as each other and run side by side.
 # shellcheck source=campaign_build.sh
 source "$here/scripts/campaign_build.sh"
-(cd "$campaign_build" && KIT_LONG_RUNS=1 tests/test_gamedata)
+cd "$campaign_build"
+export KIT_LONG_RUNS=1
+tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignPilotRun.*' &
+pilot=$!
+replays=0
+tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignReplayRun.*' || replays=$?
+wait "$pilot"
+exit "$replays"
