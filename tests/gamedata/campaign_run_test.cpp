@@ -30,6 +30,9 @@ using GameDataTest::SCampaignRun;
 
 // Game ticks of a short segment: the launch, the first links and the first stars.
 constexpr int kSegmentTicks = 300;
+// Game ticks of a kept demo's segment under the sanitizers, where an update costs some twenty times as much:
+// the level's load, the launch and the first links (about 400 updates); the whole runs check the rest.
+constexpr int kReplaySegmentTicks = 150;
 // Updates the level-end dialogs are given after the level end.
 constexpr int kAfterEndUpdates = 120;
 // The most updates a whole level may take (two minutes of game time and the start).
@@ -213,8 +216,9 @@ TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
         SCampaignRun recording;
         ASSERT_TRUE(GameDataTest::ReadTicks(kept / (level + ".ticks"), recording)) << "no kept recording";
         ASSERT_EQ(recording.End.Reason, static_cast<int>(EGER_Complete));
-        const int ticks = whole ? 0 : kSegmentTicks;
-        const size_t compared = whole ? recording.Ticks.size() : std::min<size_t>(kSegmentTicks, recording.Ticks.size());
+        const int ticks = whole ? 0 : kReplaySegmentTicks;
+        const size_t compared =
+            whole ? recording.Ticks.size() : std::min<size_t>(kReplaySegmentTicks, recording.Ticks.size());
         const SCampaignRun replay = Replay(level, kept / (level + ".dmo"), recording, ticks, 0);
         ExpectSameTicks(replay, recording, compared);
         if (whole) {
