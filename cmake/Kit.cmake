@@ -113,19 +113,20 @@ endmacro()
 # The environment every test runs in: SDL with no real display and no sound card.
 set(KIT_TEST_ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 
-# kit_test_shards(<program> <sources>...): ctest entries <program>.<i>, each running a share of the
-# program's cases in one process (GoogleTest's sharding). A process per case costs about half a second of
-# sanitizer start-up each, which over a thousand cases is a large part of a test run; about 15 cases per
-# share keeps the shares short enough for ctest to spread over the cores. GTEST_FILTER in the environment
-# narrows every share the same way (the thread checks use that).
-function(kit_test_shards program)
+# kit_test_shards(<program> <cases per share> <sources>...): ctest entries <program>.<i>, each running a
+# share of the program's cases in one process (GoogleTest's sharding). A process per case costs about half a
+# second of sanitizer start-up each, which over a thousand cases is a large part of a test run; about 15
+# cases per share keeps the shares short enough for ctest to spread over the cores (programs of whole-game
+# runs take fewer). GTEST_FILTER in the environment narrows every share the same way (the thread checks use
+# that).
+function(kit_test_shards program per_share)
   set(cases 0)
   foreach(src ${ARGN})
     file(STRINGS "${src}" lines REGEX "^[ \t]*TEST(_F|_P)?\\(")
     list(LENGTH lines n)
     math(EXPR cases "${cases} + ${n}")
   endforeach()
-  math(EXPR shards "(${cases} + 14) / 15")
+  math(EXPR shards "(${cases} + ${per_share} - 1) / ${per_share}")
   if(shards LESS 1)
     set(shards 1)
   endif()
@@ -172,11 +173,15 @@ function(kit_needed_helpers out dir sources helpers)
   set(${out} ${needed} PARENT_SCOPE)
 endfunction()
 
-# kit_test_folder(<lib> <target>... [PER_CASE]): one GoogleTest program test_<lib> from tests/<lib>/*.cpp,
-# and one fuzz target fuzz_<lib>_<name> from each tests/<lib>/fuzz_<name>.cpp. PER_CASE runs every case in
-# a process of its own (for programs whose cases leave process-wide state behind).
+# kit_test_folder(<lib> <target>... [PER_CASE] [CASES_PER_SHARE <n>]): one GoogleTest program test_<lib>
+# from tests/<lib>/*.cpp, and one fuzz target fuzz_<lib>_<name> from each tests/<lib>/fuzz_<name>.cpp.
+# PER_CASE runs every case in a process of its own (for programs whose cases leave process-wide state
+# behind); CASES_PER_SHARE (default 15) sizes the shares otherwise.
 function(kit_test_folder lib)
-  cmake_parse_arguments(ARG "PER_CASE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "CASES_PER_SHARE" "" ${ARGN})
+  if(NOT ARG_CASES_PER_SHARE)
+    set(ARG_CASES_PER_SHARE 15)
+  endif()
   set(libs ${ARG_UNPARSED_ARGUMENTS})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${lib}")
   kit_glob_sources(srcs "${dir}")
@@ -227,7 +232,7 @@ function(kit_test_folder lib)
     if(KIT_TEST_PER_CASE OR ARG_PER_CASE)
       gtest_discover_tests(test_${lib} DISCOVERY_TIMEOUT 60)
     else()
-      kit_test_shards(test_${lib} ${srcs})
+      kit_test_shards(test_${lib} ${ARG_CASES_PER_SHARE} ${srcs})
     endif()
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS "${dir}/fuzz_*.cpp")
