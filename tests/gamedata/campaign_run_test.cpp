@@ -3,9 +3,11 @@
 // of the test data replay so too, two of them again on a machine of uneven speed.
 //
 // Whole levels take minutes under the sanitizers: there the pilot flies the first level's opening and the
-// kept demos replay their first seconds. KIT_LONG_RUNS=1 flies and replays every level to its end (a release
-// build does it in about a minute); KIT_KEEP_DEMOS=1 with it writes the new recordings into the test data
-// (scripts/keep_campaign_demos.sh).
+// kept demos replay their first seconds. KIT_LONG_RUNS=1 (the release build scripts/test.sh makes) flies
+// every level to its end and replays each kept demo whole once, two of them again under the jittery clock;
+// KIT_LONG_RUNS=all adds what only a developer waits for: the pilot's fresh recording replayed, and every
+// kept demo under the jittery clock. KIT_KEEP_DEMOS=1 with a whole run writes the new recordings into the
+// test data (scripts/keep_campaign_demos.sh).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +30,9 @@ using GameDataTest::SCampaignRun;
 
 // Game ticks of a short segment: the launch, the first links and the first stars.
 constexpr int kSegmentTicks = 300;
+// Game ticks of a kept demo's segment under the sanitizers, where an update costs some twenty times as much:
+// the level's load, the launch and the first links (about 400 updates); the whole runs check the rest.
+constexpr int kReplaySegmentTicks = 150;
 // Updates the level-end dialogs are given after the level end.
 constexpr int kAfterEndUpdates = 120;
 // The most updates a whole level may take (two minutes of game time and the start).
@@ -39,9 +44,14 @@ bool EnvironmentSays(const char* name)
     return value && std::string(value) == "1";
 }
 
-bool LongRuns()
+// How much of the campaign a run covers (KIT_LONG_RUNS, above).
+enum ERunLength { ERL_Segments, ERL_WholeOnce, ERL_WholeEveryCheck };
+
+ERunLength RunLength()
 {
-    return EnvironmentSays("KIT_LONG_RUNS");
+    const char* value = std::getenv("KIT_LONG_RUNS");
+    const std::string length = value ? value : "";
+    return length == "all" ? ERL_WholeEveryCheck : length == "1" ? ERL_WholeOnce : ERL_Segments;
 }
 
 std::string ReadFile(const fs::path& path)
@@ -86,7 +96,9 @@ SCampaignRun Replay(const std::string& level, const fs::path& demo, const SCampa
 
 TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTickForTick)
 {
-    const bool whole = LongRuns();
+    const ERunLength length = RunLength();
+    const bool whole = length != ERL_Segments;
+    const bool keep = EnvironmentSays("KIT_KEEP_DEMOS");
     const fs::path out = fs::path(KIT_BINARY_DIR) / "campaign_demos";
     fs::create_directories(out);
     // KIT_CAMPAIGN_LEVEL=<name> flies that level alone.
@@ -165,15 +177,19 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
 
         if (whole)
             GameDataTest::WriteTicks(out / (level + ".ticks"), run);
-        const SCampaignRun replay = Replay(level, demo, run, 0, 0);
-        EXPECT_EQ(replay.EndedAt, run.EndedAt);
-        EXPECT_EQ(replay.End, run.End);
-        ExpectSameTicks(replay, run, run.Ticks.size());
+        // A whole flight once in CI is enough there: the kept demos check the replays. A recording about to
+        // be kept must replay first.
+        if (length != ERL_WholeOnce || keep) {
+            const SCampaignRun replay = Replay(level, demo, run, 0, 0);
+            EXPECT_EQ(replay.EndedAt, run.EndedAt);
+            EXPECT_EQ(replay.End, run.End);
+            ExpectSameTicks(replay, run, run.Ticks.size());
+        }
 
         if (!whole)
             break; // the sanitizer build flies the first level's opening only
         std::printf("%s: %s in %d updates\n", level.c_str(), ::testing::PrintToString(run.End).c_str(), run.Updates);
-        if (EnvironmentSays("KIT_KEEP_DEMOS")) {
+        if (keep) {
             const fs::path kept = fs::path(KIT_TEST_DATA_DIR) / "demos";
             fs::create_directories(kept);
             fs::copy_file(demo, kept / demo.filename(), fs::copy_options::overwrite_existing);
@@ -183,10 +199,12 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
 }
 
 // The kept demos were recorded by the pilot (above); the game must still play them the same way. Two of
-// them replay once more with every sleep up to 3 ms longer, as on a slower, uneven machine.
+// them (every one with KIT_LONG_RUNS=all) replay once more with every sleep up to 3 ms longer, as on a
+// slower, uneven machine; the sanitizer build's short segments leave that to the whole runs.
 TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
 {
-    const bool whole = LongRuns();
+    const ERunLength length = RunLength();
+    const bool whole = length != ERL_Segments;
     const std::vector<std::string> jittered = {"c01_first_light", "c04_currents"};
     for (const std::string& level : GameDataTest::kCampaign) {
         SCOPED_TRACE(level);
@@ -198,15 +216,17 @@ TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
         SCampaignRun recording;
         ASSERT_TRUE(GameDataTest::ReadTicks(kept / (level + ".ticks"), recording)) << "no kept recording";
         ASSERT_EQ(recording.End.Reason, static_cast<int>(EGER_Complete));
-        const int ticks = whole ? 0 : kSegmentTicks;
-        const size_t compared = whole ? recording.Ticks.size() : std::min<size_t>(kSegmentTicks, recording.Ticks.size());
+        const int ticks = whole ? 0 : kReplaySegmentTicks;
+        const size_t compared =
+            whole ? recording.Ticks.size() : std::min<size_t>(kReplaySegmentTicks, recording.Ticks.size());
         const SCampaignRun replay = Replay(level, kept / (level + ".dmo"), recording, ticks, 0);
         ExpectSameTicks(replay, recording, compared);
         if (whole) {
             EXPECT_EQ(replay.EndedAt, recording.EndedAt);
             EXPECT_EQ(replay.End, recording.End);
         }
-        if (std::find(jittered.begin(), jittered.end(), level) != jittered.end()) {
+        if (length == ERL_WholeEveryCheck ||
+            (whole && std::find(jittered.begin(), jittered.end(), level) != jittered.end())) {
             SCOPED_TRACE("jittery clock");
             ExpectSameTicks(Replay(level, kept / (level + ".dmo"), recording, ticks, 3'000'000), recording, compared);
         }
