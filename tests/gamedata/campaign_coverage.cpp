@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -278,16 +280,24 @@ SCampaignNeeds GameCampaignNeeds(const std::string& sourceRoot)
         needs.LineKinds.push_back(row.Prefix);
     needs.Goals = {"stars", "puzzle", "creepers", "finish"};
 
-    // The events: every name the sources hand to the script's event calls.
-    static const std::regex kEvent(R"re((CallEvent|CallEventInt|ScriptEvent)\("(On[A-Za-z]+)")re");
+    // The events: every name the sources hand to the script's event calls (CallEvent, CallEventInt and the
+    // level hook ScriptEvent), found by plain search, as a regular expression over every line is slow.
     std::set<std::string> events;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(sourceRoot) / "space")) {
         if (!entry.is_regular_file() || entry.path().extension() != ".cpp")
             continue;
         std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);)
-            for (std::sregex_iterator it(line.begin(), line.end(), kEvent), end; it != end; ++it)
-                events.insert((*it)[2].str());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* call : {"Event(\"On", "EventInt(\"On"}) {
+            const size_t skip = std::strlen(call) - 2; // to the name's first letter, "On"
+            for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+                size_t end = at + skip;
+                while (end < text.size() && IsNameChar(text[end]))
+                    ++end;
+                if (end < text.size() && text[end] == '"')
+                    events.insert(text.substr(at + skip, end - at - skip));
+            }
+        }
     }
     needs.Events.assign(events.begin(), events.end());
 
