@@ -132,32 +132,57 @@ void ScriptedPilot::FindCreepers(std::vector<SPilotTarget>& targets)
 {
     // Berserk is bonus kind 3; a pickup the boss still hides is inactive.
     constexpr int kBerserk = 3;
-    if (gPlayer->GetPowerMode() == 0) {
+    auto berserks = [&] {
         for (Scene::CEntity* entity : Scene::Ents) {
             auto* bonus = dynamic_cast<IBonus*>(entity);
             if (bonus && bonus->GetKind() == kBerserk && !bonus->IsTaken() && !(entity->GetTypeFlags() & ETF_Inactive))
                 targets.push_back({entity->GetPos(), 24.0f, entity});
         }
-        if (targets.empty())
-            FindStars(targets);
+    };
+    VibeMaster::CVibeMaster* boss = nullptr;
+    for (Scene::CEntity* enemy : Game::gContext.GoalTargets)
+        if (auto* found = dynamic_cast<VibeMaster::CVibeMaster*>(enemy); found && found->GetState() < VibeMaster::CVibeMaster::ES_Dying)
+            boss = found;
+    const bool powered = gPlayer->GetPowerMode() != 0;
+    if (!boss) {
+        if (!powered) {
+            berserks();
+            if (targets.empty())
+                FindStars(targets);
+            return;
+        }
+        for (Scene::CEntity* enemy : Game::gContext.GoalTargets)
+            targets.push_back({enemy->GetPos(), 40.0f, enemy});
         return;
     }
-    for (Scene::CEntity* enemy : Game::gContext.GoalTargets) {
-        auto* boss = dynamic_cast<VibeMaster::CVibeMaster*>(enemy);
-        if (!boss) {
-            targets.push_back({enemy->GetPos(), 40.0f, enemy});
-            continue;
-        }
-        if (boss->GetState() == VibeMaster::CVibeMaster::ES_Charging) {
-            targets.push_back({enemy->GetPos(), 60.0f, enemy});
-            continue;
-        }
-        for (Scene::CEntity* star : boss->GetStars())
-            if (auto* bonus = dynamic_cast<IBonus*>(star); bonus && !bonus->IsTaken())
-                targets.push_back({star->GetPos(), 24.0f, star});
+    // The boss charges only at lit stars near its home, a berserk drone lights none, and a charge it completes
+    // puts its star out: unpowered, the pilot lights those stars first and then fetches the power; powered, it
+    // rams the charging boss and otherwise keeps to the lit stars, where the next charge will be.
+    std::vector<SPilotTarget> lit;
+    std::vector<SPilotTarget> dark;
+    for (Scene::CEntity* star : boss->GetStars())
+        if (auto* bonus = dynamic_cast<IBonus*>(star))
+            (bonus->IsTaken() ? lit : dark).push_back({star->GetPos(), 24.0f, star});
+    if (!powered) {
+        if (lit.size() * 2 >= boss->GetStars().size() || dark.empty())
+            berserks();
         if (targets.empty())
-            targets.push_back({enemy->GetPos(), 60.0f, enemy});
+            targets = dark.empty() ? lit : dark;
+        return;
     }
+    if (boss->GetState() == VibeMaster::CVibeMaster::ES_Charging) {
+        targets.push_back({boss->GetPos(), 60.0f, boss});
+        return;
+    }
+    if (boss->GetState() == VibeMaster::CVibeMaster::ES_Hunting && !lit.empty()) {
+        // The star it hunts: the charge starts within 150 units of it.
+        auto hunted = std::min_element(lit.begin(), lit.end(), [&](const SPilotTarget& a, const SPilotTarget& b) {
+            return (a.Pos - boss->GetTarget()).Length() < (b.Pos - boss->GetTarget()).Length();
+        });
+        targets.push_back(*hunted);
+        return;
+    }
+    targets = lit.empty() ? dark : lit;
 }
 
 void ScriptedPilot::Step(CGameApp& app)
