@@ -7,5 +7,5 @@ campaign_build="${KIT_CAMPAIGN_BUILD_DIR:-$here/build-campaign}"
 cmake -S "$here" -B "$campaign_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DKIT_WERROR=ON -DKIT_BUILD_BENCH=OFF -DKIT_REUSE_TOOLS_LIBRARIES=ON \
-  -DKIT_TEST_CASES='CampaignPilotRun|CampaignReplayRun'
+  -DKIT_TEST_CASES='CampaignPilotRun|CampaignReplayRun|GameTour'
 CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --build "$campaign_build" -j "$jobs" --target kit_selected_tests

@@ -52,7 +52,7 @@ KIT_NO_AVX2=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --t
 source "$here/scripts/campaign_build.sh"
 cd "$campaign_build"
 export KIT_LONG_RUNS=1
-tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignPilotRun.*' &
+tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignPilotRun.*:GameTour.*' &
 pilot=$!
 replays=0
 tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignReplayRun.*' || replays=$?

@@ -1,9 +1,10 @@
 // The whole game as a player first meets it, driven by window input alone on the built data set: the logos
 // and the menu music, the main menu over its level, a new profile typed in, the level select, the first
 // level started, paused to the in-game options and resumed, flown to its end by the scripted pilot, the
-// level-end dialogs clicked through and back to the main menu, with the profile and score table updated.
+// level-end dialogs clicked through and back to the level select, with the profile and score table updated.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ enum EStage {
 
 TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
 {
+    // A whole level flown: one of the long runs of the optimised tree (scripts/test.sh), too slow for the
+    // sanitizer build, whose shorter runs cover the same menus and dialogs.
+    const char* longRuns = std::getenv("KIT_LONG_RUNS");
+    if (!longRuns || !*longRuns)
+        GTEST_SKIP() << "a long run: set KIT_LONG_RUNS=1";
     std::string first;
     KitTest::GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
