@@ -138,12 +138,13 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         const std::string log = recording.Game().Log();
         EXPECT_NE(log.find("Loading level '" + level + "'"), std::string::npos);
         // No warning or error while the level loads and runs, up to its end's evaluation (a machine without a
-        // joystick says so at start-up; the level-end dialogs have tests of their own).
+        // joystick says so at start-up, one without the widgets' font face at the first window that asks for
+        // it; the level-end dialogs have tests of their own).
         const std::string played = log.substr(0, log.find("Time bonus:"));
         for (const char* kind : {"(WARN)", "(ERROR)"})
             for (size_t at = played.find(kind); at != std::string::npos; at = played.find(kind, at + 1)) {
                 const std::string line = played.substr(at, played.find('\n', at) - at);
-                if (line != "(WARN) Joystick not found")
+                if (line != "(WARN) Joystick not found" && line.rfind("(WARN) System font \"", 0) != 0)
                     ADD_FAILURE() << line;
             }
         if (whole) {
