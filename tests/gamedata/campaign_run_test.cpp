@@ -186,7 +186,7 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
 }
 
 // Delivering a puzzle's last piece turns the camera to its frame and makes it follow faster; the next level
-// must start with the camera of a fresh start. The pilot records the emblem's opening, a run of the puzzle
+// must start with the camera of a fresh start. The pilot records the emblem's first ticks, a run of the puzzle
 // level then delivers every piece (touched on the drone's behalf: that run is not replayed), and the recording
 // still replays tick for tick after it.
 TEST(CampaignPilotRun, ARecordingReplaysTickForTickAfterADeliveredPuzzle)
@@ -201,7 +201,8 @@ TEST(CampaignPilotRun, ARecordingReplaysTickForTickAfterADeliveredPuzzle)
         recording.Game().SetUpdateLimit(kLevelUpdateLimit);
         run = recording.Run({"-record", "-demofile=" + demo.string()}, [&](CGameApp& app) {
             pilot.Step(app);
-            return pilot.TicksFlown() >= kSegmentTicks / 2;
+            // A camera left fast parts the runs at the second tick; the launcher's first half second shows it.
+            return pilot.LaunchTicks() >= 50;
         });
         for (const std::string& report : recording.Game().Reports())
             ADD_FAILURE() << report;
