@@ -20,6 +20,8 @@
 
 #include "campaign_run.h"
 #include "space/flow/game_app.h"
+#include "space/objects/puzzle.h"
+#include "space/world/scene.h"
 #include "support/game/scripted_pilot.h"
 
 namespace {
@@ -150,12 +152,13 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         const std::string log = recording.Game().Log();
         EXPECT_NE(log.find("Loading level '" + level + "'"), std::string::npos);
         // No warning or error while the level loads and runs, up to its end's evaluation (a machine without a
-        // joystick says so at start-up; the level-end dialogs have tests of their own).
+        // joystick says so at start-up, one without the widgets' font face at the first window that asks for
+        // it; the level-end dialogs have tests of their own).
         const std::string played = log.substr(0, log.find("Time bonus:"));
         for (const char* kind : {"(WARN)", "(ERROR)"})
             for (size_t at = played.find(kind); at != std::string::npos; at = played.find(kind, at + 1)) {
                 const std::string line = played.substr(at, played.find('\n', at) - at);
-                if (line != "(WARN) Joystick not found")
+                if (line != "(WARN) Joystick not found" && line.rfind("(WARN) System font \"", 0) != 0)
                     ADD_FAILURE() << line;
             }
         if (whole) {
@@ -196,6 +199,54 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
             fs::copy_file(out / (level + ".ticks"), kept / (level + ".ticks"), fs::copy_options::overwrite_existing);
         }
     }
+}
+
+// Delivering a puzzle's last piece turns the camera to its frame and makes it follow faster; the next level
+// must start with the camera of a fresh start. The pilot records the emblem's first ticks, a run of the puzzle
+// level then delivers every piece (touched on the drone's behalf: that run is not replayed), and the recording
+// still replays tick for tick after it.
+TEST(CampaignPilotRun, ARecordingReplaysTickForTickAfterADeliveredPuzzle)
+{
+    const std::string level = "c09_emblem";
+    const fs::path demo = fs::path(KIT_BINARY_DIR) / "campaign_demos" / (level + "_opening.dmo");
+    fs::create_directories(demo.parent_path());
+    SCampaignRun run;
+    {
+        CampaignGame recording(level);
+        KitTest::ScriptedPilot pilot;
+        recording.Game().SetUpdateLimit(kLevelUpdateLimit);
+        run = recording.Run({"-record", "-demofile=" + demo.string()}, [&](CGameApp& app) {
+            pilot.Step(app);
+            // A camera left fast parts the runs at the second tick; the launcher's first half second shows it.
+            return pilot.LaunchTicks() >= 50;
+        });
+        for (const std::string& report : recording.Game().Reports())
+            ADD_FAILURE() << report;
+    }
+    {
+        CampaignGame puzzle("t_puzzle");
+        puzzle.Game().SetUpdateLimit(kLevelUpdateLimit);
+        bool delivered = false;
+        puzzle.Run({}, [&](CGameApp& app) {
+            if (!app.GetBoard() || app.GetBoard()->GetLoadState() != ELS_Live || !gPlayerEntity ||
+                Game::gContext.LevelName != "t_puzzle")
+                return false;
+            Physics::SContacts contacts;
+            contacts.Count = 1;
+            contacts.Contacts[0].Other = gPlayerEntity;
+            for (Scene::CEntity* entity : std::vector<Scene::CEntity*>(Scene::Ents))
+                if (auto* piece = dynamic_cast<CPuzzle*>(entity))
+                    piece->OnContact(contacts);
+            for (Scene::CEntity* entity : std::vector<Scene::CEntity*>(Scene::Ents))
+                if (auto* host = dynamic_cast<CPuzzleHost*>(entity))
+                    host->OnContact(contacts);
+            delivered = GameState == EGS_Finishing && GameEndReason == EGER_Complete;
+            return true;
+        });
+        ASSERT_TRUE(delivered);
+    }
+    const SCampaignRun replay = Replay(level, demo, run, 0, 0);
+    ExpectSameTicks(replay, run, run.Ticks.size());
 }
 
 // The kept demos were recorded by the pilot (above); the game must still play them the same way. Two of

@@ -27,8 +27,9 @@ namespace KitTest {
 
 namespace {
 
-// The drone links to stick points up to 600 units away (the link breaks beyond); keep clear of that edge.
-constexpr float kLinkRange = 540.0f;
+// The drone links to stick points up to 600 units away (the link breaks beyond); keep a little clear of that
+// edge (a wide orbit in a room of its own reaches the next room's point only near it).
+constexpr float kLinkRange = 570.0f;
 // The orbit a linked drone settles on, world units from the stick point.
 constexpr float kOrbitRadius = 200.0f;
 // Ticks a target may take before the pilot tries another one for a while.
@@ -79,14 +80,46 @@ void ScriptedPilot::FindFinishLine(std::vector<SPilotTarget>& targets)
             targets.push_back({entity->GetPos(), 80.0f, entity});
 }
 
+namespace {
+
+// Where the drone can get without opening anything: its own place and the stick points it can see, and those
+// that these see in turn (closed doors block the view, open ones do not).
+std::vector<Vector2> ReachablePlaces()
+{
+    std::vector<Vector2> places = {gPlayerEntity->GetPos()};
+    std::vector<Vector2> points;
+    for (Scene::CEntity* entity : Scene::Ents)
+        if ((entity->GetTypeFlags() & ETF_StickPoint) && !(entity->GetTypeFlags() & ETF_Inactive))
+            points.push_back(entity->GetPos());
+    for (size_t i = 0; i < places.size(); ++i)
+        for (auto point = points.begin(); point != points.end();) {
+            if (InSight(places[i], *point)) {
+                places.push_back(*point);
+                point = points.erase(point);
+            } else {
+                ++point;
+            }
+        }
+    return places;
+}
+
+} // namespace
+
 void ScriptedPilot::FindDoorWork(std::vector<SPilotTarget>& targets)
 {
-    const Vector2 drone = gPlayerEntity->GetPos();
     const size_t first = targets.size();
+    // Keys the drone can reach, whether or not it sees them from where it is this tick: a key that comes and
+    // goes from sight through a doorway would otherwise take turns with the door as the target.
+    std::vector<Vector2> places;
     for (Scene::CEntity* entity : Scene::Ents) {
         auto* key = dynamic_cast<CDoorKey*>(entity);
-        if (key && key->GetState() == 0 && !(entity->GetTypeFlags() & ETF_Inactive) && InSight(drone, entity->GetPos()))
-            targets.push_back({entity->GetPos(), 40.0f, entity});
+        if (!key || key->GetState() != 0 || (entity->GetTypeFlags() & ETF_Inactive))
+            continue;
+        if (places.empty())
+            places = ReachablePlaces();
+        const Vector2 pos = entity->GetPos();
+        if (std::any_of(places.begin(), places.end(), [&](const Vector2& place) { return InSight(place, pos); }))
+            targets.push_back({pos, 40.0f, entity});
     }
     if (targets.size() > first)
         return;
