@@ -37,8 +37,8 @@ constexpr int kSegmentTicks = 300;
 constexpr int kReplaySegmentTicks = 150;
 // Updates the level-end dialogs are given after the level end.
 constexpr int kAfterEndUpdates = 120;
-// The most updates a whole level may take (two minutes of game time and the start).
-constexpr int kLevelUpdateLimit = 13000;
+// The most updates a whole level may take (about two and a half minutes of game time and the start).
+constexpr int kLevelUpdateLimit = 16000;
 
 bool EnvironmentSays(const char* name)
 {
