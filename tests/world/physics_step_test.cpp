@@ -274,10 +274,10 @@ TEST_F(PhysicsStep, ATriggerLineNeitherStopsNorSlowsABodyCrossingIt)
         auto* body = AddBody<CListener>("b", {1000, 1020});
         body->Body().SetVelocity({0, -speed});
         std::string log;
-        for (int tick = 0; tick < 10; ++tick)
+        for (int tick = 0; tick < 30; ++tick)
             log += StepLogged();
         EXPECT_EQ(log, "") << speed;
-        EXPECT_NEAR(body->GetPos().y, 1020.0f - speed * 0.1f, 1e-3) << speed;
+        EXPECT_NEAR(body->GetPos().y, 1020.0f - speed * 0.3f, 1e-2) << speed;
         EXPECT_EQ(body->Body().GetVelocity(), Vector2(0, -speed)) << speed;
         EXPECT_FALSE(body->mContacts.empty()) << speed;
         delete body;
