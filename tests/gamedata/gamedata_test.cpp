@@ -155,7 +155,11 @@ TEST(GameData, QuestionMarksAndCreditsTheCheckRefuses)
                              "animation no_such_animation: missing",
                              "pixels wide in the hud font, more than 760"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-    EXPECT_EQ(problems.size(), 4u) << text;
+    // Besides those, only the entries other levels open may be reported missing.
+    for (const std::string& problem : problems)
+        EXPECT_TRUE(problem.find("question_marks.lua: no entry '") == 0 || problem.find("no_such_animation") !=
+                        std::string::npos || problem.find("credits.lua:") == 0)
+            << problem;
 }
 
 TEST(GameData, AnimationSourcesTheManifestCannotCarry)
