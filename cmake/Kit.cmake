@@ -47,6 +47,16 @@ if(KIT_IS_CLANG AND (KIT_SANITIZE OR KIT_TSAN))
   set(KIT_TEST_COMPILE_OPTIONS -O0)
 endif()
 
+# The libraries the data tools link (manifestbuild reaches every one below the game): the shared tools build
+# builds each of them, and a tree with KIT_REUSE_TOOLS_LIBRARIES links them from there instead of compiling
+# them again.
+set(KIT_TOOLS_LIBRARIES platform foundation_base foundation kezpak kit_imagelib kit_rasteriser kit_graphics
+  kit_sound kit_widgets kit_app world)
+if(KIT_REUSE_TOOLS_LIBRARIES AND (KIT_DATA_TOOLS_ONLY OR KIT_SANITIZE OR KIT_TSAN OR NOT KIT_SIMD))
+  # The tools build compiles without sanitizers and with the SIMD kernels; it makes its own libraries.
+  message(FATAL_ERROR "KIT_REUSE_TOOLS_LIBRARIES needs a tree like the tools build: no sanitizers, KIT_SIMD on")
+endif()
+
 # Sources of a folder: every .cpp/.c directly inside it.
 function(kit_glob_sources out dir)
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
@@ -72,7 +82,16 @@ function(kit_folders_library name)
     kit_glob_sources(folder_srcs "${folder}")
     list(APPEND srcs ${folder_srcs})
   endforeach()
-  if(srcs)
+  if(srcs AND KIT_REUSE_TOOLS_LIBRARIES AND name IN_LIST KIT_TOOLS_LIBRARIES)
+    # The shared tools build's archive of this library, built there before anything here links it.
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(archive "${KIT_DATA_TOOLS_DIR}/${folder}/${CMAKE_STATIC_LIBRARY_PREFIX}${name}${CMAKE_STATIC_LIBRARY_SUFFIX}")
+    add_library(${name} STATIC IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION "${archive}")
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} Threads::Threads)
+    set_property(GLOBAL APPEND PROPERTY KIT_REUSED_ARCHIVES "${archive}")
+  elseif(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${KIT_WARNINGS})
@@ -94,19 +113,20 @@ endmacro()
 # The environment every test runs in: SDL with no real display and no sound card.
 set(KIT_TEST_ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 
-# kit_test_shards(<program> <sources>...): ctest entries <program>.<i>, each running a share of the
-# program's cases in one process (GoogleTest's sharding). A process per case costs about half a second of
-# sanitizer start-up each, which over a thousand cases is a large part of a test run; about 15 cases per
-# share keeps the shares short enough for ctest to spread over the cores. GTEST_FILTER in the environment
-# narrows every share the same way (the thread checks use that).
-function(kit_test_shards program)
+# kit_test_shards(<program> <cases per share> <sources>...): ctest entries <program>.<i>, each running a
+# share of the program's cases in one process (GoogleTest's sharding). A process per case costs about half a
+# second of sanitizer start-up each, which over a thousand cases is a large part of a test run; about 15
+# cases per share keeps the shares short enough for ctest to spread over the cores (programs of whole-game
+# runs take fewer). GTEST_FILTER in the environment narrows every share the same way (the thread checks use
+# that).
+function(kit_test_shards program per_share)
   set(cases 0)
   foreach(src ${ARGN})
     file(STRINGS "${src}" lines REGEX "^[ \t]*TEST(_F|_P)?\\(")
     list(LENGTH lines n)
     math(EXPR cases "${cases} + ${n}")
   endforeach()
-  math(EXPR shards "(${cases} + 14) / 15")
+  math(EXPR shards "(${cases} + ${per_share} - 1) / ${per_share}")
   if(shards LESS 1)
     set(shards 1)
   endif()
@@ -119,33 +139,74 @@ function(kit_test_shards program)
   endforeach()
 endfunction()
 
-# kit_test_folder(<lib> <target>... [PER_CASE]): one GoogleTest program test_<lib> from tests/<lib>/*.cpp,
-# and one fuzz target fuzz_<lib>_<name> from each tests/<lib>/fuzz_<name>.cpp. PER_CASE runs every case in
-# a process of its own (for programs whose cases leave process-wide state behind).
+# kit_needed_helpers(<out> <folder> <sources> <helpers>): the helper files (sources without cases) of a test
+# folder that the sources need: each helper whose header (<name>.h beside it) they include, directly or through
+# the folder's headers and the helpers so found.
+function(kit_needed_helpers out dir sources helpers)
+  set(needed)
+  set(seen)
+  set(scan ${sources})
+  while(scan)
+    list(POP_FRONT scan file)
+    if(file IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${file}")
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*" "\\1" header "${line}")
+      # Included beside the file or from the tests folder ("<lib>/<name>.h").
+      foreach(candidate "${dir}/${header}" "${CMAKE_CURRENT_SOURCE_DIR}/${header}")
+        get_filename_component(candidate "${candidate}" ABSOLUTE)
+        get_filename_component(folder "${candidate}" DIRECTORY)
+        if(folder STREQUAL dir AND EXISTS "${candidate}")
+          list(APPEND scan "${candidate}")
+          string(REGEX REPLACE "\\.h$" ".cpp" helper "${candidate}")
+          if(helper IN_LIST helpers AND NOT helper IN_LIST needed)
+            list(APPEND needed "${helper}")
+            list(APPEND scan "${helper}")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${needed} PARENT_SCOPE)
+endfunction()
+
+# kit_test_folder(<lib> <target>... [PER_CASE] [CASES_PER_SHARE <n>]): one GoogleTest program test_<lib>
+# from tests/<lib>/*.cpp, and one fuzz target fuzz_<lib>_<name> from each tests/<lib>/fuzz_<name>.cpp.
+# PER_CASE runs every case in a process of its own (for programs whose cases leave process-wide state
+# behind); CASES_PER_SHARE (default 15) sizes the shares otherwise.
 function(kit_test_folder lib)
-  cmake_parse_arguments(ARG "PER_CASE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "CASES_PER_SHARE" "" ${ARGN})
+  if(NOT ARG_CASES_PER_SHARE)
+    set(ARG_CASES_PER_SHARE 15)
+  endif()
   set(libs ${ARG_UNPARSED_ARGUMENTS})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${lib}")
   kit_glob_sources(srcs "${dir}")
-  if(KIT_TSAN)
-    # The thread build runs only the thread checks: it compiles the files that hold one, and the
-    # files without cases (fixtures and helpers), not the rest.
-    # The target kit_thread_tests builds every program that has a thread check.
+  set(selection "${KIT_TEST_CASES}")
+  if(KIT_TSAN AND NOT selection)
+    set(selection "Thread|Concurren")
+  endif()
+  if(selection)
+    # A tree that runs only some cases compiles the files that hold one and the helper files (without
+    # cases) those need, not the rest; a program without such a case is left out.
     set(kept)
-    set(has_thread_cases OFF)
+    set(helpers)
     foreach(src ${srcs})
       file(STRINGS "${src}" cases REGEX "^[ \t]*TEST(_F|_P)?\\(")
-      file(STRINGS "${src}" thread_cases REGEX "^[ \t]*TEST(_F|_P)?\\([^)]*(Thread|Concurren)")
-      if(NOT cases OR thread_cases)
+      file(STRINGS "${src}" selected_cases REGEX "^[ \t]*TEST(_F|_P)?\\([^)]*(${selection})")
+      if(selected_cases)
         list(APPEND kept "${src}")
-      endif()
-      if(thread_cases)
-        set(has_thread_cases ON)
+      elseif(NOT cases)
+        list(APPEND helpers "${src}")
       endif()
     endforeach()
     set(srcs)
-    if(has_thread_cases)
-      set(srcs ${kept})
+    if(kept)
+      kit_needed_helpers(needed "${dir}" "${kept}" "${helpers}")
+      set(srcs ${kept} ${needed})
     endif()
   endif()
   if(srcs)
@@ -154,11 +215,12 @@ function(kit_test_folder lib)
     # GoogleTest's headers take most of a test file's compile time: parsed once per program.
     target_precompile_headers(test_${lib} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional>
       <map> <memory> <string> <vector>)
-    if(KIT_TSAN)
-      if(NOT TARGET kit_thread_tests)
-        add_custom_target(kit_thread_tests)
+    if(selection)
+      # kit_selected_tests builds every program that has a selected case.
+      if(NOT TARGET kit_selected_tests)
+        add_custom_target(kit_selected_tests)
       endif()
-      add_dependencies(kit_thread_tests test_${lib})
+      add_dependencies(kit_selected_tests test_${lib})
     endif()
     target_compile_options(test_${lib} PRIVATE ${KIT_WARNINGS})
     target_link_libraries(test_${lib} PRIVATE ${libs} kit_test_support GTest::gtest_main GTest::gmock)
@@ -170,7 +232,7 @@ function(kit_test_folder lib)
     if(KIT_TEST_PER_CASE OR ARG_PER_CASE)
       gtest_discover_tests(test_${lib} DISCOVERY_TIMEOUT 60)
     else()
-      kit_test_shards(test_${lib} ${srcs})
+      kit_test_shards(test_${lib} ${ARG_CASES_PER_SHARE} ${srcs})
     endif()
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS "${dir}/fuzz_*.cpp")

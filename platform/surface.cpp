@@ -91,43 +91,79 @@ void WritePixel(uint8_t* p, int bpp, uint32_t v)
         p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-// One channel of a pixel widened to 8 bits (top bits repeated into the low ones).
-uint32_t Channel8(uint32_t pixel, uint32_t mask)
-{
-    if (!mask)
-        return 0;
+// Where a channel sits in a pixel: the lowest bit of its mask and the length of the run of ones from there.
+struct ChannelPlace {
+    uint32_t mask = 0;
     int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
     int bits = 0;
-    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1))
-        ++bits;
-    uint32_t v = (pixel & mask) >> shift;
-    if (bits >= 8)
-        return v >> (bits - 8);
-    uint32_t out = v << (8 - bits);
-    for (int have = bits; have < 8; have += bits)
-        out |= v << (8 - bits) >> have;
+};
+
+ChannelPlace PlaceOf(uint32_t mask)
+{
+    ChannelPlace c;
+    c.mask = mask;
+    if (!mask)
+        return c;
+    while (!((mask >> c.shift) & 1))
+        ++c.shift;
+    while (c.shift + c.bits < 32 && ((mask >> (c.shift + c.bits)) & 1))
+        ++c.bits;
+    return c;
+}
+
+// One channel of a pixel widened to 8 bits (top bits repeated into the low ones).
+uint32_t Channel8(uint32_t pixel, const ChannelPlace& c)
+{
+    if (!c.mask)
+        return 0;
+    uint32_t v = (pixel & c.mask) >> c.shift;
+    if (c.bits >= 8)
+        return v >> (c.bits - 8);
+    uint32_t out = v << (8 - c.bits);
+    for (int have = c.bits; have < 8; have += c.bits)
+        out |= v << (8 - c.bits) >> have;
     return out & 0xFF;
+}
+
+// The opaque 0xAARRGGBB value of every 16-bit pixel of a format, made once per format and thread: a frame
+// then costs one look-up per pixel (256 KiB, kept in the cache over a frame) instead of three channel widenings.
+const std::vector<uint32_t>& ArgbOf16(const PixelFormat& f)
+{
+    thread_local std::vector<uint32_t> table;
+    thread_local PixelFormat tableFormat;
+    if (table.empty() || !(tableFormat == f)) {
+        const ChannelPlace r = PlaceOf(f.mRedMask), g = PlaceOf(f.mGreenMask), b = PlaceOf(f.mBlueMask);
+        table.resize(65536);
+        for (uint32_t v = 0; v < 65536; ++v)
+            table[v] = 0xFF000000u | (Channel8(v, r) << 16) | (Channel8(v, g) << 8) | Channel8(v, b);
+        tableFormat = f;
+    }
+    return table;
 }
 
 void ToArgb(const uint8_t* px, int32_t pitch, int width, int height, const PixelFormat& f, std::vector<uint32_t>& out)
 {
     out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    int bpp = BytesPerPixel(f);
-    bool rgb32 = f == PixelFormat::Rgb32();
+    const int bpp = BytesPerPixel(f);
+    const bool rgb32 = f == PixelFormat::Rgb32();
+    const ChannelPlace r = PlaceOf(f.mRedMask), g = PlaceOf(f.mGreenMask), b = PlaceOf(f.mBlueMask);
+    const uint32_t* table16 = bpp == 2 ? ArgbOf16(f).data() : nullptr;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = px + static_cast<ptrdiff_t>(y) * pitch;
         uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int x = 0; x < width; ++x) {
-            uint32_t v = ReadPixel(row + x * bpp, bpp);
-            if (rgb32) {
-                dst[x] = 0xFF000000u | (v & 0x00FFFFFFu);
-            } else if (f.mBitsPerPixel == 8) {
-                dst[x] = 0xFF000000u | (v * 0x010101u);
-            } else {
-                dst[x] = 0xFF000000u | (Channel8(v, f.mRedMask) << 16) | (Channel8(v, f.mGreenMask) << 8) |
-                         Channel8(v, f.mBlueMask);
+        if (rgb32) {
+            for (int x = 0; x < width; ++x)
+                dst[x] = 0xFF000000u | ReadPixel(row + x * 4, 4);
+        } else if (table16) {
+            for (int x = 0; x < width; ++x)
+                dst[x] = table16[ReadPixel(row + x * 2, 2)];
+        } else if (f.mBitsPerPixel == 8) {
+            for (int x = 0; x < width; ++x)
+                dst[x] = 0xFF000000u | (row[x] * 0x010101u);
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = ReadPixel(row + x * bpp, bpp);
+                dst[x] = 0xFF000000u | (Channel8(v, r) << 16) | (Channel8(v, g) << 8) | Channel8(v, b);
             }
         }
     }
@@ -138,7 +174,8 @@ void PresentPixels(Window* window, const uint8_t* px, int32_t pitch, int width, 
     ++gCounters.presents;
     if (width <= 0 || height <= 0)
         return;
-    std::vector<uint32_t> argb;
+    // Kept from frame to frame: a fresh 800x600 buffer costs its page faults on every present.
+    thread_local std::vector<uint32_t> argb;
     ToArgb(px, pitch, width, height, f, argb);
     {
         std::lock_guard<std::mutex> g(gCaptureLock);

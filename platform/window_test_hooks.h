@@ -17,6 +17,9 @@ void SetCursorScreenPos(IntPoint p, Window* over);
 // numpad +, ...); the modifier keys are pressed and released by their own calls.
 void PushKey(Window* window, int virtualKey, bool down, bool repeat = false);
 void PushText(Window* window, const std::string& utf8);
+// The window pixel that a letterboxed full-screen picture shows at this client point (the point itself
+// in a window whose picture fills it): mouse events take window pixels.
+IntPoint ClientToReal(const Window* window, IntPoint client);
 void PushMouseMove(Window* window, int x, int y);
 // button: 1 left, 2 middle, 3 right; clicks: 2 for a double click.
 void PushMouseButton(Window* window, int button, bool down, int x, int y, int clicks = 1);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds every target with AddressSanitizer and UndefinedBehaviorSanitizer (clang, libFuzzer
 # targets included) and runs every test through ctest. The tests that run code on several threads also
-# run in a second build under ThreadSanitizer.
+# run in a second build under ThreadSanitizer, and the whole campaign runs in a third, optimised one.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -13,8 +13,8 @@ tsan="${KIT_TSAN_BUILD_DIR:-$here/build-tsan}"
 cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKIT_TSAN=ON -DKIT_WERROR=ON -DKIT_BUILD_BENCH=OFF
-# kit_thread_tests: the test programs that hold thread checks, built from those checks' files only.
-cmake --build "$tsan" -j "$jobs" --target kit_thread_tests
+# kit_selected_tests: the test programs that hold thread checks, built from those checks' files only.
+cmake --build "$tsan" -j "$jobs" --target kit_selected_tests
 # Programs that run their cases in shares get the thread filter through GoogleTest's environment;
 # programs with a ctest entry per case are picked by name.
 (cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 GTEST_FILTER='*Thread*:*Concurren*' \
@@ -43,3 +43,18 @@ KIT_NO_SIMD=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --t
 # And with the AVX2 kernels off on a processor that has them, so that the SSE2 kernels meet it too.
 KIT_NO_AVX2=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --timeout 600 -R "$pixel_entries"
 
+# The whole campaign, where a sanitizer build would take many minutes over it (that build above replays the
+# first seconds of each kept demo): in an optimised tree without sanitizers that builds only the program, its
+# data and the campaign cases, the pilot flies every level to its end, and every kept demo replays to its
+# level end with the world hash checked at every tick, two of them again under a jittery clock. The two cases
+# take about as long as each other and run side by side.
+# shellcheck source=campaign_build.sh
+source "$here/scripts/campaign_build.sh"
+cd "$campaign_build"
+export KIT_LONG_RUNS=1
+tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignPilotRun.*:GameTour.*' &
+pilot=$!
+replays=0
+tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignReplayRun.*' || replays=$?
+wait "$pilot"
+exit "$replays"

@@ -56,6 +56,22 @@ IGameRunObserver* gObserver = nullptr;
 constexpr size_t kTestLeakBytes = 492;
 char* gTestLeakBlock = nullptr;
 
+// The level hooks and the objects' event hook a run installs go back to what they were when it ends, so that a
+// later level load in the same process (a data check, a test's own load) makes none of this run's objects and
+// runs none of its scripts.
+struct SRunHooks {
+    Game::SLevelHooks Level = Game::gLevelHooks;
+    LevelObjects::EventHook Event = nullptr;
+    SRunHooks() = default;
+    SRunHooks(const SRunHooks&) = delete;
+    SRunHooks& operator=(const SRunHooks&) = delete;
+    ~SRunHooks()
+    {
+        Game::gLevelHooks = Level;
+        LevelObjects::SetEventHook(Event);
+    }
+};
+
 }  // namespace
 
 void SetGameRunObserver(IGameRunObserver* observer)
@@ -83,6 +99,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     RegisterHudTweaks();
     Precache::RegisterTweaks();
     LevelShot::RegisterTweaks();
+    SRunHooks savedHooks;
     // The level load reaches the entity factory, the drone and the level script through these; the objects
     // raise their script events the same way.
     Game::gLevelHooks.CreateEntities = &LevelLoader::CreateEntities;
@@ -93,7 +110,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     Game::gLevelHooks.ScriptStart = &LevelScript::Start;
     Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;
     Game::gLevelHooks.ScriptEvent = &LevelScript::CallEvent;
-    LevelObjects::SetEventHook(&LevelScript::CallEvent);
+    savedHooks.Event = LevelObjects::SetEventHook(&LevelScript::CallEvent);
     // Random decor, the path recorder and the thumbnail tool; what they load is loaded once per run.
     Game::gLevelHooks.UpdateRandomObjects = [] { static_cast<void>(UpdateRandomObjects()); };
     Game::gLevelHooks.PathRecorderStart = &PathRecorder::Start;

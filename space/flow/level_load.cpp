@@ -257,6 +257,9 @@ void StartLevel(bool callOnAfterLoad)
         gPlayerEntity = gLevelHooks.CreatePlayer();
         gPlayer = dynamic_cast<IPlayer*>(gPlayerEntity);
     }
+    // The follow rate too: a completed puzzle raises it to turn the camera to its frame, and it must not carry
+    // into the next level or a restart.
+    gCamera.CatchFactor = 1.0f;
     gCamera.Target = gPlayerEntity;
     if (gPlayerEntity) {
         const Vector2 pos = gPlayerEntity->GetPos();

@@ -52,6 +52,7 @@ constexpr int kWarningCooldownTicks = 150;
 constexpr int kCollisionEffectTicks = 20;
 constexpr int kBerserkAfterTicks = 200; // glide back to normal speed
 constexpr int kBerserkHitFlashTicks = 100;
+constexpr const char* kBerserkShield = "shield_berserk"; // the shield's look while berserk
 constexpr int kDashCooldownTicks = 100;
 constexpr int kDashAfterCollisionTicks = 15;
 constexpr int kBerserkStartCooldownTicks = 50;
@@ -402,6 +403,11 @@ void CBerserk::AddStateHash(SStateHash& hash) const
     hash.Add(mHitFlash);
 }
 
+CBerserk::CBerserk(CCompoundEntity* owner) : CComponent(owner)
+{
+    Animation::GetAniDef(kBerserkShield);
+}
+
 void CBerserk::RemoveEnvelope()
 {
     SRemoveSpeedEnvelopeMsg message{kBerserkChannel, this};
@@ -566,7 +572,7 @@ void CBerserk::LookForDash()
 void CBerserk::OnShieldLook(SAnimationLook& look) const
 {
     look.Color = -1;
-    look.Name = "shield_berserk";
+    look.Name = kBerserkShield;
     const Vector2 v = BodyVelocity(*mOwner);
     if (std::fabs(v.x) + std::fabs(v.y) <= 1.0f / 256.0f)
         return;

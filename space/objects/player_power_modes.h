@@ -91,7 +91,9 @@ private:
 // The berserk power-up: faster, immune to damage below 1000, dashing at hostiles ahead.
 class CBerserk : public CComponent<CCompoundEntity> {
 public:
-    using CComponent::CComponent;
+    // Made while the level loads: keeps the berserk shield among the atlases the load builds, as the drone
+    // can turn berserk without a berserk pickup in the level (a debug tweak, a test).
+    explicit CBerserk(CCompoundEntity* owner);
     void OnMessage(int id, void* payload) override;
     void AddStateHash(SStateHash& hash) const override;
 

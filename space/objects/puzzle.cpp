@@ -313,7 +313,10 @@ void CPuzzleHost::DockNextPiece()
         HandTailBackToDrone();
         return;
     }
-    if ((piece->GetPos() - GetPos()).Length() > kDockingRange)
+    // Once every piece is delivered the game is finishing and the host takes no more touches: a piece that
+    // waited for reach would wait for ever when the braking drone stops with its chain outside it (the first
+    // piece hangs a tail interval behind a drone at the picture's rim), so the last pieces come from anywhere.
+    if (!mAllDelivered && (piece->GetPos() - GetPos()).Length() > kDockingRange)
         return;
     CTail* tail = DroneTail();
     tail->Remove(piece);

@@ -84,7 +84,8 @@ public:
     // Game ticks of the glow fade (0..70) and of the wait before the level ends.
     static constexpr int kFadeTicks = 70;
     static constexpr int kCompleteWait = 100;
-    // World units from the host within which a carried piece starts docking.
+    // World units from the host within which a carried piece starts docking (any distance once all pieces
+    // are delivered).
     static constexpr float kDockingRange = 128.0f;
 
     CPuzzleHost();

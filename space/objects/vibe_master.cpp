@@ -365,7 +365,9 @@ void CVibeMaster::UpdateRoaming(const Vector2& d, float dist, const Vector2& u, 
         mTimer = timerBefore;
     }
 
-    if (mJumping && GetMode() == EM_Depth) {
+    // The jump runs once the body shows the look last asked for: the jump look, or the closed look when a
+    // collapse after a hit asked for that one over it (else the jump, and the agitation it keeps up, never end).
+    if (mJumping && GetMode() == GetRequestedMode()) {
         if (mJumpTime < kTick)
             Sound::Play("vibe_master_jump", kSoundGroup, false);
         mJumpTime += kTick;

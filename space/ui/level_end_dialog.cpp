@@ -23,7 +23,6 @@ const char* const kPanelNames[CLevelEndDialog::NUM_PANELS] = {
     "stars_panel", "star_combo_panel", "enemies_panel", "enemy_combo_panel", ""};
 constexpr size_t kContainerSuffixLength = 6;  // "_panel"
 
-constexpr int kQuitBoxId = 13;
 constexpr int kFadeUpdates = 50;
 constexpr int kOutOfWorldFadeUpdates = 300;
 constexpr int kOutOfWorldEnd = 2;  // GameEndValue of a drone that left the world's box

@@ -282,11 +282,18 @@ TEST_F(LevelLoadTest, TheStartPlacesDroneAndCameraAndWaitsForInput)
     EXPECT_TRUE(gContext.GoalSystemEnabled);
     EXPECT_EQ(gContext.Script, "default_script");
 
-    // A restart keeps the drone and counts the same objects again.
+    // A restart keeps the drone and counts the same objects again; the camera a completed puzzle took (its
+    // frame followed ten times as fast) and a shake start over.
     gContext.ElapsedTicks = 500;
     GameState = EGS_Finishing;
     GameEndReason = EGER_Failed;
+    gCamera.CatchFactor = 10.0f;
+    gCamera.Target = nullptr;
+    gCamera.ShakeCountdown = 12;
     StartLevel(false);
+    EXPECT_EQ(gCamera.CatchFactor, 1.0f);
+    EXPECT_EQ(gCamera.Target, gPlayerEntity);
+    EXPECT_EQ(gCamera.ShakeCountdown, 0);
     EXPECT_EQ(gPlayersMade, 1);
     EXPECT_EQ(gContext.ElapsedTicks, 0);
     EXPECT_EQ(GameEndReason, EGER_Invalid);

@@ -1,5 +1,6 @@
-// Puzzles: pickup into the tail, delivery to the host, docking one piece per tick within reach, the
-// completion that brakes the drone, turns the camera and ends a puzzle level, and broken piece ids.
+// Puzzles: pickup into the tail, delivery to the host, docking one piece per tick (within reach until all
+// are delivered), the completion that brakes the drone, turns the camera and ends a puzzle level, and broken
+// piece ids.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -160,7 +161,8 @@ TEST_F(PuzzleTest, DeliveredPiecesDockOnePerTickAndTheLastCompletesAPuzzleLevel)
     CPuzzle* far = mPieces[2];
     EXPECT_FALSE(far->IsAbsorbed());
     EXPECT_TRUE(far->StartAttraction(1));
-    // The first piece rides at the end of the tail and is far from the host when the others dock.
+    // The first piece rides at the end of the tail, far out of reach of the host, as behind a drone that
+    // stopped at the picture's rim.
     Touch(far);
     far->ResetPos(Vector2(400, 0));
     Touch(mPieces[0]);
@@ -190,15 +192,12 @@ TEST_F(PuzzleTest, DeliveredPiecesDockOnePerTickAndTheLastCompletesAPuzzleLevel)
     EXPECT_EQ(Played("puzzle_docking").size(), 2u);
     EXPECT_EQ(mPieces[0]->GetTypeFlags(), unsigned{ETF_Entity | ETF_Inactive});
 
-    TickUntilDocked();
-    EXPECT_EQ(CountIn(CPuzzle::sDocked), 2);
-    EXPECT_EQ(mPieces[0]->GetPos(), mHost->GetPos() + Vector2(-20, 0));
-    EXPECT_EQ(mHost->GetState(), CPuzzleHost::eWaiting);
-
-    // Within reach the last piece docks too, and the picture completes.
-    far->ResetPos(Vector2(100, 0));
+    // The game is finishing and takes no more touches: the last piece flies in from out of reach.
     Tick();
+    EXPECT_EQ(far->GetState(), CPuzzle::sDocking);
     TickUntilDocked();
+    EXPECT_EQ(CountIn(CPuzzle::sDocked), 3);
+    EXPECT_EQ(mPieces[0]->GetPos(), mHost->GetPos() + Vector2(-20, 0));
     EXPECT_EQ(far->GetPos(), Vector2(0, -20));
     EXPECT_EQ(mHost->GetState(), CPuzzleHost::eCompleting);
     EXPECT_EQ(Played("puzzle_dock").size(), 3u);
@@ -223,11 +222,22 @@ TEST_F(PuzzleTest, TwoOfThreeLeaveOnePieceMissingAndAnotherGoalOnlyRaisesTheEven
     LoadPuzzle();
     Touch(mPieces[0]);
     Touch(mPieces[1]);
+    // The first piece taken hangs at the end of the tail, out of reach of the host.
+    mPieces[0]->ResetPos(Vector2(400, 0));
     Touch(mHost);
     EXPECT_EQ(mHost->CountMissingPieces(), 1);
     EXPECT_EQ(mHud.mHints, 0); // the progress hint belongs to puzzle levels
     Tick(2);
     TickUntilDocked();
+    EXPECT_EQ(mPieces[1]->GetState(), CPuzzle::sDocked);
+    // While pieces are missing a delivered piece docks only within reach; it waits until it comes near.
+    Tick(20);
+    EXPECT_EQ(mPieces[0]->GetState(), CPuzzle::sCarried);
+    mPieces[0]->ResetPos(Vector2(100, 0));
+    Tick();
+    EXPECT_EQ(mPieces[0]->GetState(), CPuzzle::sDocking);
+    TickUntilDocked();
+    EXPECT_EQ(mHost->GetState(), CPuzzleHost::eWaiting);
     Touch(mPieces[2]);
     Touch(mHost);
     Tick();

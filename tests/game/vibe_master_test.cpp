@@ -250,6 +250,28 @@ TEST_F(VibeMasterTest, ASlowDroneMakesTheBossBackAwayAFastOneMakesItJumpButNotRi
     EXPECT_NEAR(boss->GetTargetVelocity().y, -150.0f, 1e-3f);
 }
 
+// A hit leaves the shells hanging and then closes the boss; a dodge asked for meanwhile must still end, or the
+// boss would stay agitated, never hunt again and could not be beaten.
+TEST_F(VibeMasterTest, ADodgeBegunWhileTheHitBossClosesEndsAndTheBossChargesAgain)
+{
+    CVibeMaster* boss = ChargingBoss();
+    mDrone->mPowerMode = 2;
+    PlaceDrone(boss->GetPos() + Vector2(50, 0), {-100, 0});
+    Tick();
+    ASSERT_EQ(boss->GetState(), CVibeMaster::ES_Agitated);
+    ASSERT_EQ(boss->GetHealth(), 80);
+    PlaceDrone(kAway);
+    ASSERT_TRUE(TickUntil([&] { return boss->GetTimer() > 0.5f; }, 100));
+    PlaceDrone(boss->GetPos() + Vector2(100, 0), {0, 300});
+    Tick();
+    ASSERT_TRUE(boss->IsJumping());
+    ASSERT_EQ(boss->GetMode(), CVibeMasterDetail::EM_Opened) << "the dodge began after the boss had closed";
+    PlaceDrone(kAway);
+    EXPECT_TRUE(TickUntil([&] { return !boss->IsJumping(); }, 400));
+    // Calm again, it hunts the star it sent back and charges on it.
+    EXPECT_TRUE(TickUntil([&] { return boss->GetState() == CVibeMaster::ES_Charging; }, 1500));
+}
+
 TEST_F(VibeMasterTest, AChargeCatchesTheLitStarsNearItsTargetPullsTheDroneAndEndsInABlast)
 {
     CStar* a = AddStar({100, 0});

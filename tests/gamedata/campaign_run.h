@@ -57,10 +57,32 @@ struct SCampaignRun {
     int Updates = 0;
 };
 
+// Whether the level end has been evaluated (its score with the time bonus, the profile update) since the
+// watch was last armed. A finished game is not yet an ended level: a puzzle level finishes when its last piece
+// is delivered and ends when the picture is whole, about 171 ticks later.
+inline bool gLevelEndSeen = false;
+inline Game::LevelEndCallback gWatchedLevelEnd = nullptr;
+
+inline int NoteLevelEnd(void* userData, EGameEndReason reason, Game::SLevelResult* result)
+{
+    gLevelEndSeen = true;
+    return gWatchedLevelEnd ? gWatchedLevelEnd(userData, reason, result) : 0;
+}
+
+// Puts the note in front of the board's level-end callback (the board installs its own when it is made).
+inline void WatchLevelEnd()
+{
+    Game::LevelEndCallback& callback = Game::gContext.OnLevelEndCallback;
+    if (callback && callback != &NoteLevelEnd) {
+        gWatchedLevelEnd = callback;
+        callback = &NoteLevelEnd;
+    }
+}
+
 // The level end has been evaluated (the level-end dialogs follow).
 inline bool LevelEnded()
 {
-    return GameState == EGS_Finishing && Game::gLevelEndCountdown == 0 && GameEndReason != EGER_Invalid;
+    return gLevelEndSeen;
 }
 
 inline SLevelEnd ReadLevelEnd()
@@ -107,7 +129,9 @@ public:
         SCampaignRun run;
         CStar::ResetRunStateForTesting();
         gCurrentLevel = 0;
+        gLevelEndSeen = false;
         mGame.CloseWhen([&](CGameApp& app) {
+            WatchLevelEnd();
             const bool close = step(app);
             if (run.EndedAt < 0 && LevelEnded()) {
                 run.EndedAt = app.mUpdateCount;
@@ -116,6 +140,8 @@ public:
             return close;
         });
         EXPECT_EQ(mGame.Run(args), 0);
+        gLevelEndSeen = false;
+        gWatchedLevelEnd = nullptr;
         gSkipMainMenu = false;
         LevelList::gStartupLevel.clear();
         gCurrentLevel = 0;

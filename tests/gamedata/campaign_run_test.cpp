@@ -3,9 +3,11 @@
 // of the test data replay so too, two of them again on a machine of uneven speed.
 //
 // Whole levels take minutes under the sanitizers: there the pilot flies the first level's opening and the
-// kept demos replay their first seconds. KIT_LONG_RUNS=1 flies and replays every level to its end (a release
-// build does it in about a minute); KIT_KEEP_DEMOS=1 with it writes the new recordings into the test data
-// (scripts/keep_campaign_demos.sh).
+// kept demos replay their first seconds. KIT_LONG_RUNS=1 (the release build scripts/test.sh makes) flies
+// every level to its end and replays each kept demo whole once, two of them again under the jittery clock;
+// KIT_LONG_RUNS=all adds what only a developer waits for: the pilot's fresh recording replayed, and every
+// kept demo under the jittery clock. KIT_KEEP_DEMOS=1 with a whole run writes the new recordings into the
+// test data (scripts/keep_campaign_demos.sh).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 
 #include "campaign_run.h"
 #include "space/flow/game_app.h"
+#include "space/objects/puzzle.h"
+#include "space/world/scene.h"
 #include "support/game/scripted_pilot.h"
 
 namespace {
@@ -28,6 +32,9 @@ using GameDataTest::SCampaignRun;
 
 // Game ticks of a short segment: the launch, the first links and the first stars.
 constexpr int kSegmentTicks = 300;
+// Game ticks of a kept demo's segment under the sanitizers, where an update costs some twenty times as much:
+// the level's load, the launch and the first links (about 400 updates); the whole runs check the rest.
+constexpr int kReplaySegmentTicks = 150;
 // Updates the level-end dialogs are given after the level end.
 constexpr int kAfterEndUpdates = 120;
 // The most updates a whole level may take (two minutes of game time and the start).
@@ -39,9 +46,14 @@ bool EnvironmentSays(const char* name)
     return value && std::string(value) == "1";
 }
 
-bool LongRuns()
+// How much of the campaign a run covers (KIT_LONG_RUNS, above).
+enum ERunLength { ERL_Segments, ERL_WholeOnce, ERL_WholeEveryCheck };
+
+ERunLength RunLength()
 {
-    return EnvironmentSays("KIT_LONG_RUNS");
+    const char* value = std::getenv("KIT_LONG_RUNS");
+    const std::string length = value ? value : "";
+    return length == "all" ? ERL_WholeEveryCheck : length == "1" ? ERL_WholeOnce : ERL_Segments;
 }
 
 std::string ReadFile(const fs::path& path)
@@ -86,7 +98,9 @@ SCampaignRun Replay(const std::string& level, const fs::path& demo, const SCampa
 
 TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTickForTick)
 {
-    const bool whole = LongRuns();
+    const ERunLength length = RunLength();
+    const bool whole = length != ERL_Segments;
+    const bool keep = EnvironmentSays("KIT_KEEP_DEMOS");
     const fs::path out = fs::path(KIT_BINARY_DIR) / "campaign_demos";
     fs::create_directories(out);
     // KIT_CAMPAIGN_LEVEL=<name> flies that level alone.
@@ -138,12 +152,13 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         const std::string log = recording.Game().Log();
         EXPECT_NE(log.find("Loading level '" + level + "'"), std::string::npos);
         // No warning or error while the level loads and runs, up to its end's evaluation (a machine without a
-        // joystick says so at start-up; the level-end dialogs have tests of their own).
+        // joystick says so at start-up, one without the widgets' font face at the first window that asks for
+        // it; the level-end dialogs have tests of their own).
         const std::string played = log.substr(0, log.find("Time bonus:"));
         for (const char* kind : {"(WARN)", "(ERROR)"})
             for (size_t at = played.find(kind); at != std::string::npos; at = played.find(kind, at + 1)) {
                 const std::string line = played.substr(at, played.find('\n', at) - at);
-                if (line != "(WARN) Joystick not found")
+                if (line != "(WARN) Joystick not found" && line.rfind("(WARN) System font \"", 0) != 0)
                     ADD_FAILURE() << line;
             }
         if (whole) {
@@ -165,15 +180,19 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
 
         if (whole)
             GameDataTest::WriteTicks(out / (level + ".ticks"), run);
-        const SCampaignRun replay = Replay(level, demo, run, 0, 0);
-        EXPECT_EQ(replay.EndedAt, run.EndedAt);
-        EXPECT_EQ(replay.End, run.End);
-        ExpectSameTicks(replay, run, run.Ticks.size());
+        // A whole flight once in CI is enough there: the kept demos check the replays. A recording about to
+        // be kept must replay first.
+        if (length != ERL_WholeOnce || keep) {
+            const SCampaignRun replay = Replay(level, demo, run, 0, 0);
+            EXPECT_EQ(replay.EndedAt, run.EndedAt);
+            EXPECT_EQ(replay.End, run.End);
+            ExpectSameTicks(replay, run, run.Ticks.size());
+        }
 
         if (!whole)
             break; // the sanitizer build flies the first level's opening only
         std::printf("%s: %s in %d updates\n", level.c_str(), ::testing::PrintToString(run.End).c_str(), run.Updates);
-        if (EnvironmentSays("KIT_KEEP_DEMOS")) {
+        if (keep) {
             const fs::path kept = fs::path(KIT_TEST_DATA_DIR) / "demos";
             fs::create_directories(kept);
             fs::copy_file(demo, kept / demo.filename(), fs::copy_options::overwrite_existing);
@@ -182,11 +201,61 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
     }
 }
 
+// Delivering a puzzle's last piece turns the camera to its frame and makes it follow faster; the next level
+// must start with the camera of a fresh start. The pilot records the emblem's first ticks, a run of the puzzle
+// level then delivers every piece (touched on the drone's behalf: that run is not replayed), and the recording
+// still replays tick for tick after it.
+TEST(CampaignPilotRun, ARecordingReplaysTickForTickAfterADeliveredPuzzle)
+{
+    const std::string level = "c09_emblem";
+    const fs::path demo = fs::path(KIT_BINARY_DIR) / "campaign_demos" / (level + "_opening.dmo");
+    fs::create_directories(demo.parent_path());
+    SCampaignRun run;
+    {
+        CampaignGame recording(level);
+        KitTest::ScriptedPilot pilot;
+        recording.Game().SetUpdateLimit(kLevelUpdateLimit);
+        run = recording.Run({"-record", "-demofile=" + demo.string()}, [&](CGameApp& app) {
+            pilot.Step(app);
+            // A camera left fast parts the runs at the second tick; the launcher's first half second shows it.
+            return pilot.LaunchTicks() >= 50;
+        });
+        for (const std::string& report : recording.Game().Reports())
+            ADD_FAILURE() << report;
+    }
+    {
+        CampaignGame puzzle("t_puzzle");
+        puzzle.Game().SetUpdateLimit(kLevelUpdateLimit);
+        bool delivered = false;
+        puzzle.Run({}, [&](CGameApp& app) {
+            if (!app.GetBoard() || app.GetBoard()->GetLoadState() != ELS_Live || !gPlayerEntity ||
+                Game::gContext.LevelName != "t_puzzle")
+                return false;
+            Physics::SContacts contacts;
+            contacts.Count = 1;
+            contacts.Contacts[0].Other = gPlayerEntity;
+            for (Scene::CEntity* entity : std::vector<Scene::CEntity*>(Scene::Ents))
+                if (auto* piece = dynamic_cast<CPuzzle*>(entity))
+                    piece->OnContact(contacts);
+            for (Scene::CEntity* entity : std::vector<Scene::CEntity*>(Scene::Ents))
+                if (auto* host = dynamic_cast<CPuzzleHost*>(entity))
+                    host->OnContact(contacts);
+            delivered = GameState == EGS_Finishing && GameEndReason == EGER_Complete;
+            return true;
+        });
+        ASSERT_TRUE(delivered);
+    }
+    const SCampaignRun replay = Replay(level, demo, run, 0, 0);
+    ExpectSameTicks(replay, run, run.Ticks.size());
+}
+
 // The kept demos were recorded by the pilot (above); the game must still play them the same way. Two of
-// them replay once more with every sleep up to 3 ms longer, as on a slower, uneven machine.
+// them (every one with KIT_LONG_RUNS=all) replay once more with every sleep up to 3 ms longer, as on a
+// slower, uneven machine; the sanitizer build's short segments leave that to the whole runs.
 TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
 {
-    const bool whole = LongRuns();
+    const ERunLength length = RunLength();
+    const bool whole = length != ERL_Segments;
     const std::vector<std::string> jittered = {"c01_first_light", "c04_currents"};
     for (const std::string& level : GameDataTest::kCampaign) {
         SCOPED_TRACE(level);
@@ -198,15 +267,17 @@ TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
         SCampaignRun recording;
         ASSERT_TRUE(GameDataTest::ReadTicks(kept / (level + ".ticks"), recording)) << "no kept recording";
         ASSERT_EQ(recording.End.Reason, static_cast<int>(EGER_Complete));
-        const int ticks = whole ? 0 : kSegmentTicks;
-        const size_t compared = whole ? recording.Ticks.size() : std::min<size_t>(kSegmentTicks, recording.Ticks.size());
+        const int ticks = whole ? 0 : kReplaySegmentTicks;
+        const size_t compared =
+            whole ? recording.Ticks.size() : std::min<size_t>(kReplaySegmentTicks, recording.Ticks.size());
         const SCampaignRun replay = Replay(level, kept / (level + ".dmo"), recording, ticks, 0);
         ExpectSameTicks(replay, recording, compared);
         if (whole) {
             EXPECT_EQ(replay.EndedAt, recording.EndedAt);
             EXPECT_EQ(replay.End, recording.End);
         }
-        if (std::find(jittered.begin(), jittered.end(), level) != jittered.end()) {
+        if (length == ERL_WholeEveryCheck ||
+            (whole && std::find(jittered.begin(), jittered.end(), level) != jittered.end())) {
             SCOPED_TRACE("jittery clock");
             ExpectSameTicks(Replay(level, kept / (level + ".dmo"), recording, ticks, 3'000'000), recording, compared);
         }

@@ -182,6 +182,55 @@ TEST_F(SurfaceTest, FullScreenModeFormatsAndFlip)
     EXPECT_FALSE(mWindow->IsFullScreen());
 }
 
+// Every 16-bit value of both layouts is shown with each field's top bits repeated into the low ones, one
+// format after the other in the same thread (the widening is made once per format and must follow a switch).
+TEST_F(SurfaceTest, PresentedFrameWidensEverySixteenBitValue)
+{
+    auto widen = [](uint32_t field, int bits) {
+        const uint32_t top = field << (8 - bits);
+        return top | (top >> bits);
+    };
+    struct Case {
+        bool use555;
+        int greenBits;
+    } cases[] = {{false, 6}, {true, 5}, {false, 6}};
+    ASSERT_EQ(mDD->SetCooperativeLevel(mWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    for (const Case& c : cases) {
+        GetDisplayBackend().use555 = c.use555;
+        ASSERT_EQ(mDD->SetDisplayMode(256, 256, 16), DD_OK);
+        SurfaceDesc pd;
+        pd.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+        pd.backBufferCount = 1;
+        Surface* primary = nullptr;
+        ASSERT_EQ(mDD->CreateSurface(pd, &primary), DD_OK);
+        Surface* back = nullptr;
+        ASSERT_EQ(primary->GetAttachedSurface(&back), DD_OK);
+        SurfaceLock l;
+        ASSERT_EQ(back->Lock(nullptr, l, DDLOCK_WAIT), DD_OK);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                reinterpret_cast<uint16_t*>(l.bits + y * l.pitch)[x] = static_cast<uint16_t>(y * 256 + x);
+        back->Unlock();
+        ASSERT_EQ(primary->Flip(DDFLIP_WAIT), DD_OK);
+        int w = 0, h = 0;
+        std::vector<uint32_t> frame;
+        ASSERT_TRUE(GetLastPresentedFrame(w, h, frame));
+        ASSERT_EQ(frame.size(), 65536u);
+        const int g = c.greenBits;
+        int wrong = 0;
+        for (uint32_t v = 0; v < 65536; ++v) {
+            const uint32_t expected = 0xFF000000u | widen((v >> (5 + g)) & 31, 5) << 16 |
+                                      widen((v >> 5) & ((1u << g) - 1), g) << 8 | widen(v & 31, 5);
+            if (frame[v] != expected && ++wrong <= 3)
+                ADD_FAILURE() << std::hex << "value " << v << " shown as " << frame[v] << ", not " << expected
+                              << (c.use555 ? " (5-5-5)" : " (5-6-5)");
+        }
+        back->Release();
+        primary->Release();
+    }
+    mDD->SetCooperativeLevel(mWindow, DDSCL_NORMAL);
+}
+
 TEST_F(SurfaceTest, DesktopFormatsAndRefusals)
 {
     struct Case {

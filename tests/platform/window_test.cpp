@@ -165,6 +165,27 @@ TEST_F(WindowTest, PointerMessages)
     Drain();
 }
 
+// In full screen the picture is letterboxed into the display: a test that means a client point pushes the
+// window pixel that shows it, and the message carries that client point again.
+TEST_F(WindowTest, AClientPointPushedThroughItsWindowPixelComesBackInFullScreen)
+{
+    mWindow->SetFullScreen(true);
+    Drain();
+    const IntRect picture = mWindow->GetPresentationRect();
+    ASSERT_GT(picture.Width(), 320) << "the display should scale the picture up";
+    for (IntPoint client : {IntPoint{0, 0}, IntPoint{319, 239}, IntPoint{160, 120}, IntPoint{1, 238}, IntPoint{77, 5}}) {
+        const IntPoint real = Inject::ClientToReal(mWindow, client);
+        EXPECT_TRUE(picture.Contains(real)) << real.x << "," << real.y;
+        Inject::PushMouseMove(mWindow, real.x, real.y);
+        std::vector<Message> got = Drain();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(SignedLowWord(got[0].lParam), client.x);
+        EXPECT_EQ(SignedHighWord(got[0].lParam), client.y);
+    }
+    mWindow->SetFullScreen(false);
+    Drain();
+}
+
 TEST_F(WindowTest, WindowEvents)
 {
     Inject::PushWindowEvent(mWindow, Inject::WindowEvent::Minimized);

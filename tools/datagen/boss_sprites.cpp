@@ -14,11 +14,6 @@ constexpr float kTurn = 6.2831853f;
 // The sphere fills this share of the half picture, so that its glow fits.
 constexpr float kSphereShare = 0.8f;
 
-SPoint At(SPoint centre, float angle, float radius)
-{
-    return {centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius};
-}
-
 std::vector<SPoint> Arc(SPoint centre, float rx, float ry, float from, float to, int steps)
 {
     std::vector<SPoint> out;
@@ -80,7 +75,7 @@ void DrawSphere(Canvas& c, float angle, float scale, float light, SRgb color)
     for (int k = 0; k < 8; ++k) {
         const float a = angle + kTurn * static_cast<float>(k) / 8.0f;
         const float depth = 0.5f + 0.5f * std::sin(a); // nearer spikes glow more
-        const SPoint base = At(centre, a, r * 0.95f);
+        const SPoint base = OnCircle(centre, a, r * 0.95f);
         const SPoint tip = {centre.x + std::cos(a) * r * 1.18f, centre.y + std::sin(a) * r * 0.3f * 1.18f};
         c.NeonPolyline({base, tip}, false, Times(color, (0.4f + 0.6f * depth) * light), 1.2f, 1.8f, 0.3f * light);
     }
@@ -127,7 +122,7 @@ void DrawBrain(Canvas& c, float t, SRgb color)
         for (int i = 0; i <= 5; ++i) {
             const float rr = r * (1.0f + 0.08f * static_cast<float>(i));
             const float jitter = (i % 2 ? 0.12f : -0.1f);
-            bolt.push_back(At(centre, a + jitter + 0.08f * static_cast<float>(i), rr));
+            bolt.push_back(OnCircle(centre, a + jitter + 0.08f * static_cast<float>(i), rr));
         }
         c.NeonPolyline(bolt, false, {0.85f, 0.9f, 1.0f}, 0.7f, 1.6f, 0.45f);
     }

@@ -171,6 +171,20 @@ std::unique_ptr<ImageLib::Image> Canvas::ToImage() const
     return image;
 }
 
+SPoint OnCircle(SPoint centre, float angle, float radius)
+{
+    return {centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius};
+}
+
+std::vector<SPoint> RegularPolygon(SPoint centre, float radius, int corners, float turn)
+{
+    constexpr float kPi = 3.14159265f;
+    std::vector<SPoint> out;
+    for (int i = 0; i < corners; ++i)
+        out.push_back(OnCircle(centre, turn + 2 * kPi * static_cast<float>(i) / static_cast<float>(corners), radius));
+    return out;
+}
+
 SRgb Times(SRgb c, float k)
 {
     return {c.r * k, c.g * k, c.b * k};

@@ -55,6 +55,11 @@ private:
 // Distance from p to the segment a-b (pixels).
 float SegmentDistance(SPoint p, SPoint a, SPoint b);
 
+// The point at `angle` (radians) on the circle of `radius` round the centre.
+SPoint OnCircle(SPoint centre, float angle, float radius);
+// The corners of a regular polygon on that circle, the first at `turn` radians.
+std::vector<SPoint> RegularPolygon(SPoint centre, float radius, int corners, float turn = 0.0f);
+
 // The colour with each channel times k.
 SRgb Times(SRgb c, float k);
 // A repeatable number in [0, 1) for a seed and an index.

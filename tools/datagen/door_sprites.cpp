@@ -15,16 +15,6 @@ constexpr float kPi = 3.14159265f;
 const SRgb kWhite{1.0f, 1.0f, 1.0f};
 const SRgb kSteel{0.55f, 0.62f, 0.8f};
 
-std::vector<SPoint> Ring(SPoint centre, float r, int corners, float turn = 0.0f)
-{
-    std::vector<SPoint> out;
-    for (int i = 0; i < corners; ++i) {
-        const float a = turn + 2 * kPi * static_cast<float>(i) / static_cast<float>(corners);
-        out.push_back({centre.x + std::cos(a) * r, centre.y + std::sin(a) * r});
-    }
-    return out;
-}
-
 // A repeatable number in [0, 1) for a seed and an index.
 float Noise(uint32_t seed, uint32_t index)
 {
@@ -58,7 +48,7 @@ void DrawPostTop(Canvas& c, bool tinted, bool open)
     if (tinted)
         c.AddSoftDisc(centre, r * (open ? 0.3f : 0.55f), kWhite, open ? 0.4f : 0.9f);
     else
-        c.NeonPolyline(Ring(centre, r * 0.25f, 16), true, Times(kSteel, 0.8f), 1.0f, 1.0f, 0.1f);
+        c.NeonPolyline(RegularPolygon(centre, r * 0.25f, 16), true, Times(kSteel, 0.8f), 1.0f, 1.0f, 0.1f);
 }
 
 // A post's base: the dark socket the arc runs from, and the white glow the game pulses over it.
@@ -69,12 +59,12 @@ void DrawPostBottom(Canvas& c, bool glow)
     if (glow) {
         // Small enough to fade out before the picture's corners.
         c.AddSoftDisc(centre, r * 0.45f, kWhite, 0.8f);
-        c.NeonPolyline(Ring(centre, r * 0.6f, 24), true, kWhite, 1.0f, 2.5f, 0.5f);
+        c.NeonPolyline(RegularPolygon(centre, r * 0.6f, 24), true, kWhite, 1.0f, 2.5f, 0.5f);
         return;
     }
-    c.FillPolygon(Ring(centre, r, 8, kPi / 8), {0.05f, 0.06f, 0.12f}, 0.95f);
-    c.NeonPolyline(Ring(centre, r, 8, kPi / 8), true, Times(kSteel, 0.7f), 1.6f, 1.5f, 0.2f);
-    c.NeonPolyline(Ring(centre, r * 0.55f, 8, kPi / 8), true, Times(kSteel, 0.45f), 1.0f, 1.0f, 0.1f);
+    c.FillPolygon(RegularPolygon(centre, r, 8, kPi / 8), {0.05f, 0.06f, 0.12f}, 0.95f);
+    c.NeonPolyline(RegularPolygon(centre, r, 8, kPi / 8), true, Times(kSteel, 0.7f), 1.6f, 1.5f, 0.2f);
+    c.NeonPolyline(RegularPolygon(centre, r * 0.55f, 8, kPi / 8), true, Times(kSteel, 0.45f), 1.0f, 1.0f, 0.1f);
 }
 
 // The crackle at a post's foot: a few short forked sparks from the centre, new ones every frame.
@@ -108,11 +98,11 @@ void DrawTrigger(Canvas& c, const std::string& style, SRgb color)
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.5f * 64.0f / 70.0f;
     if (style == "ring") {
-        c.NeonPolyline(Ring(centre, r * 0.92f, 64), true, kWhite, 2.6f, 4.0f, 0.7f);
+        c.NeonPolyline(RegularPolygon(centre, r * 0.92f, 64), true, kWhite, 2.6f, 4.0f, 0.7f);
         return;
     }
-    c.FillPolygon(Ring(centre, r * 0.8f, 48), Times(color, 0.15f), 0.8f);
-    c.NeonPolyline(Ring(centre, r * 0.8f, 48), true, color, 1.6f, 2.5f, 0.45f);
+    c.FillPolygon(RegularPolygon(centre, r * 0.8f, 48), Times(color, 0.15f), 0.8f);
+    c.NeonPolyline(RegularPolygon(centre, r * 0.8f, 48), true, color, 1.6f, 2.5f, 0.45f);
     const float s = r * 0.3f;
     if (style == "close") {
         // A padlock: the body and the closed shackle.
@@ -166,14 +156,14 @@ void DrawKey(Canvas& c, bool multi, float t, SRgb color)
         const SRgb bands[3] = {{1.0f, 0.3f, 0.3f}, {0.3f, 1.0f, 0.4f}, {0.35f, 0.55f, 1.0f}};
         for (int k = 0; k < 3; ++k) {
             const float turn = 2 * kPi * (static_cast<float>(k) / 3.0f + t);
-            c.NeonPolyline(Ring(bow, r * (0.2f - 0.035f * static_cast<float>(k)), 24, turn), true, bands[k], 1.3f,
+            c.NeonPolyline(RegularPolygon(bow, r * (0.2f - 0.035f * static_cast<float>(k)), 24, turn), true, bands[k], 1.3f,
                            1.8f, 0.45f);
         }
         c.FillPolygon(blade, Times(kWhite, 0.4f), 0.8f);
         c.NeonPolyline(blade, true, kWhite, 1.2f, 2.2f, 0.6f);
     } else {
-        c.FillPolygon(Ring(bow, r * 0.2f, 24), Times(color, 0.3f), 0.8f);
-        c.NeonPolyline(Ring(bow, r * 0.2f, 24), true, color, 1.5f, 2.2f, 0.6f);
+        c.FillPolygon(RegularPolygon(bow, r * 0.2f, 24), Times(color, 0.3f), 0.8f);
+        c.NeonPolyline(RegularPolygon(bow, r * 0.2f, 24), true, color, 1.5f, 2.2f, 0.6f);
         c.FillPolygon(blade, Times(color, 0.35f), 0.85f);
         c.NeonPolyline(blade, true, color, 1.2f, 2.2f, 0.6f);
     }

@@ -17,26 +17,13 @@ SRgb Mix(SRgb a, SRgb b, float t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-SPoint Around(SPoint centre, float angle, float radius)
-{
-    return {centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius};
-}
-
-std::vector<SPoint> Circle(SPoint centre, float radius, int corners, float turn)
-{
-    std::vector<SPoint> out;
-    for (int i = 0; i < corners; ++i)
-        out.push_back(Around(centre, turn + kTurn * static_cast<float>(i) / static_cast<float>(corners), radius));
-    return out;
-}
-
 // A star outline: `points` tips at `outer` between notches at `inner`.
 std::vector<SPoint> Spikes(SPoint centre, float inner, float outer, int points, float turn)
 {
     std::vector<SPoint> out;
     for (int i = 0; i < 2 * points; ++i) {
         const float a = turn + kTurn * static_cast<float>(i) / static_cast<float>(2 * points);
-        out.push_back(Around(centre, a, i % 2 == 0 ? outer : inner));
+        out.push_back(OnCircle(centre, a, i % 2 == 0 ? outer : inner));
     }
     return out;
 }
@@ -54,14 +41,14 @@ void DrawCreeper(Canvas& c, float t, SRgb color)
     const std::vector<SPoint> barbs = Spikes(centre, r * 0.62f, r * (0.94f + 0.04f * breathe), 12, turn);
     c.FillPolygon(barbs, Times(color, 0.22f), 0.75f);
     c.NeonPolyline(barbs, true, color, 1.8f, 4.0f, 0.55f + 0.2f * breathe);
-    const std::vector<SPoint> body = Circle(centre, r * (0.5f + 0.03f * breathe), 40, 0.0f);
+    const std::vector<SPoint> body = RegularPolygon(centre, r * (0.5f + 0.03f * breathe), 40, 0.0f);
     c.FillPolygon(body, Times(color, 0.35f), 0.9f);
     c.NeonPolyline(body, true, Mix(color, {1.0f, 0.9f, 0.5f}, 0.4f), 1.6f, 3.0f, 0.5f);
     // Inner veins turning the other way.
     for (int i = 0; i < 6; ++i) {
         const float a = -turn * 2.0f + kTurn * static_cast<float>(i) / 6.0f;
-        c.NeonPolyline({Around(centre, a, r * 0.18f), Around(centre, a + 0.35f, r * 0.34f),
-                        Around(centre, a + 0.2f, r * 0.47f)},
+        c.NeonPolyline({OnCircle(centre, a, r * 0.18f), OnCircle(centre, a + 0.35f, r * 0.34f),
+                        OnCircle(centre, a + 0.2f, r * 0.47f)},
                        false, Times(color, 0.8f), 0.9f, 1.6f, 0.25f);
     }
     // The eye: a hot slit in a dark almond.
@@ -90,21 +77,21 @@ void DrawMine(Canvas& c, float armed, SRgb color)
     const SRgb light = Mix(standby, color, armed);
     for (int i = 0; i < 8; ++i) {
         const float a = kTurn * static_cast<float>(i) / 8.0f + kTurn / 16.0f;
-        const SPoint base = Around(centre, a, r * 0.8f);
-        const SPoint tip = Around(centre, a, r * 1.08f);
+        const SPoint base = OnCircle(centre, a, r * 0.8f);
+        const SPoint tip = OnCircle(centre, a, r * 1.08f);
         c.NeonPolyline({base, tip}, false, Times(light, 0.8f), 2.4f, 2.0f, 0.35f);
         c.AddSoftDisc(tip, r * 0.08f, light, 0.6f);
     }
-    const std::vector<SPoint> shell = Circle(centre, r * 0.82f, 40, 0.0f);
+    const std::vector<SPoint> shell = RegularPolygon(centre, r * 0.82f, 40, 0.0f);
     c.FillPolygon(shell, {0.08f, 0.05f, 0.07f}, 0.95f);
     c.NeonPolyline(shell, true, Times(light, 0.9f), 1.5f, 2.6f, 0.45f);
     // The seam across the shell.
-    c.NeonPolyline({Around(centre, kTurn * 0.5f, r * 0.82f), Around(centre, 0.0f, r * 0.82f)}, false,
+    c.NeonPolyline({OnCircle(centre, kTurn * 0.5f, r * 0.82f), OnCircle(centre, 0.0f, r * 0.82f)}, false,
                    Times(light, 0.4f), 0.8f, 1.0f, 0.1f);
     c.AddSoftDisc(centre, r * (0.22f + 0.2f * armed), light, 0.5f + 0.5f * armed);
     c.AddSoftDisc(centre, r * 0.12f, {1.0f, 1.0f, 0.9f}, 0.4f + 0.5f * armed);
     if (armed > 0.0f)
-        c.NeonPolyline(Circle(centre, r * 1.16f, 48, 0.0f), true, color, 1.0f, 2.5f, 0.5f * armed);
+        c.NeonPolyline(RegularPolygon(centre, r * 1.16f, 48, 0.0f), true, color, 1.0f, 2.5f, 0.5f * armed);
 }
 
 }  // namespace

@@ -21,16 +21,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-std::vector<SPoint> Circle(SPoint centre, float radius, int corners, float turn = 0.0f)
-{
-    std::vector<SPoint> out;
-    for (int i = 0; i < corners; ++i) {
-        const float a = turn + 2 * kPi * static_cast<float>(i) / static_cast<float>(corners);
-        out.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
-    }
-    return out;
-}
-
 // A ring with three spokes turned by `turn` (one third of a turn repeats the picture): the anchor the drone
 // swings around. Inactive it is dim, a possible target pulses bright, linked it burns with a hot hub.
 void DrawStickPoint(Canvas& c, const std::string& style, float turn, SRgb color)
@@ -40,8 +30,8 @@ void DrawStickPoint(Canvas& c, const std::string& style, float turn, SRgb color)
     const float bright = style == "inactive" ? 0.55f : 1.0f;
     const float glow = style == "inactive" ? 0.25f : style == "possible" ? 0.55f : 0.8f;
     const SRgb line = Times(color, bright);
-    c.FillPolygon(Circle(centre, r * 0.62f, 32), Times(color, 0.12f), 0.45f);
-    c.NeonPolyline(Circle(centre, r * 0.62f, 32), true, line, 1.6f, 2.2f, glow);
+    c.FillPolygon(RegularPolygon(centre, r * 0.62f, 32), Times(color, 0.12f), 0.45f);
+    c.NeonPolyline(RegularPolygon(centre, r * 0.62f, 32), true, line, 1.6f, 2.2f, glow);
     for (int k = 0; k < 3; ++k) {
         const float a = turn + 2 * kPi * static_cast<float>(k) / 3.0f;
         const SPoint in{centre.x + std::cos(a) * r * 0.2f, centre.y + std::sin(a) * r * 0.2f};
@@ -50,7 +40,7 @@ void DrawStickPoint(Canvas& c, const std::string& style, float turn, SRgb color)
     }
     c.AddSoftDisc(centre, r * (style == "active" ? 0.3f : 0.18f), {1, 1, 1}, style == "inactive" ? 0.35f : 0.9f);
     if (style == "possible")
-        c.NeonPolyline(Circle(centre, r * 0.86f, 40), true, Times(color, 0.8f), 0.8f, 2.5f, 0.35f);
+        c.NeonPolyline(RegularPolygon(centre, r * 0.86f, 40), true, Times(color, 0.8f), 0.8f, 2.5f, 0.35f);
 }
 
 // A five-pointed star from unlit (t = 0: a thin pale outline) to lit (t = 1: filled and glowing). It is
@@ -147,8 +137,8 @@ void DrawPlanet(Canvas& c, int frame, SRgb color)
         const float d = r * 0.55f * Hash01(frame, 50 + k);
         const float cr = r * (0.12f + 0.12f * Hash01(frame, 60 + k));
         const SPoint at{centre.x + std::cos(a) * d, centre.y + std::sin(a) * d};
-        c.FillPolygon(Circle(at, cr, 14), Times(color, 0.1f), 0.8f);
-        c.NeonPolyline(Circle(at, cr, 14), true, Times(color, 0.45f), 0.8f, 1.0f, 0.1f);
+        c.FillPolygon(RegularPolygon(at, cr, 14), Times(color, 0.1f), 0.8f);
+        c.NeonPolyline(RegularPolygon(at, cr, 14), true, Times(color, 0.45f), 0.8f, 1.0f, 0.1f);
     }
     c.NeonPolyline(rock, true, color, std::max(1.2f, r * 0.05f), std::max(2.0f, r * 0.1f), 0.55f);
 }

@@ -12,16 +12,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-std::vector<SPoint> Ring(SPoint centre, float radius, int corners)
-{
-    std::vector<SPoint> out;
-    for (int i = 0; i < corners; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(corners);
-        out.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
-    }
-    return out;
-}
-
 // The emblem's three colours, one per third of the circle, so every piece is told apart at a glance.
 const SRgb kWedgeColors[] = {{0.25f, 0.85f, 1.0f}, {1.0f, 0.4f, 0.85f}, {1.0f, 0.8f, 0.3f}};
 
@@ -56,8 +46,8 @@ void DrawEmblem(Canvas& c, int wedges)
         star.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
     }
     c.NeonPolyline(star, true, {1, 1, 1}, 2.0f, 3.0f, 0.55f);
-    c.NeonPolyline(Ring(centre, r * 0.2f, 32), true, {1.0f, 0.95f, 0.8f}, 1.6f, 2.5f, 0.6f);
-    c.NeonPolyline(Ring(centre, r * 0.97f, 96), true, {0.8f, 0.95f, 1.0f}, 1.8f, 2.5f, 0.5f);
+    c.NeonPolyline(RegularPolygon(centre, r * 0.2f, 32), true, {1.0f, 0.95f, 0.8f}, 1.6f, 2.5f, 0.6f);
+    c.NeonPolyline(RegularPolygon(centre, r * 0.97f, 96), true, {0.8f, 0.95f, 1.0f}, 1.8f, 2.5f, 0.5f);
     c.AddSoftDisc(centre, r * 0.12f, {1, 1, 1}, 0.8f);
 }
 
@@ -85,14 +75,14 @@ void DrawPicture(Canvas& c, int wedges, SRgb color)
 {
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.47f;
-    c.FillPolygon(Ring(centre, r, 96), Times(color, 0.08f), 0.75f);
+    c.FillPolygon(RegularPolygon(centre, r, 96), Times(color, 0.08f), 0.75f);
     for (int k = 0; k < wedges; ++k) {
         const float a = WedgeStart(k, wedges);
         c.NeonPolyline({centre, {centre.x + std::cos(a) * r, centre.y + std::sin(a) * r}}, false, Times(color, 0.5f),
                        1.0f, 2.0f, 0.25f);
     }
-    c.NeonPolyline(Ring(centre, r, 96), true, color, 2.4f, 5.0f, 0.7f);
-    c.NeonPolyline(Ring(centre, r * 0.2f, 32), true, Times(color, 0.4f), 1.0f, 1.5f, 0.2f);
+    c.NeonPolyline(RegularPolygon(centre, r, 96), true, color, 2.4f, 5.0f, 0.7f);
+    c.NeonPolyline(RegularPolygon(centre, r * 0.2f, 32), true, Times(color, 0.4f), 1.0f, 1.5f, 0.2f);
 }
 
 // A soft white halo that brightens the finished picture from its rim inwards.
@@ -101,7 +91,7 @@ void DrawGlow(Canvas& c)
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.5f;
     c.AddSoftDisc(centre, r * 0.5f, {1, 1, 1}, 0.45f);
-    c.NeonPolyline(Ring(centre, r * 0.75f, 96), true, {1, 1, 1}, 3.0f, 10.0f, 0.8f);
+    c.NeonPolyline(RegularPolygon(centre, r * 0.75f, 96), true, {1, 1, 1}, 3.0f, 10.0f, 0.8f);
 }
 
 // A waymark pointing at `angle` (radians clockwise on screen from +x): a chevron in a ring, white for the
@@ -120,10 +110,10 @@ void DrawWaymark(Canvas& c, bool full, float angle)
         c.AddSoftDisc(centre, half * 0.55f, white, 0.25f);
         c.FillPolygon(chevron, white, 0.75f);
         c.NeonPolyline(chevron, true, white, 1.6f, 2.5f, 0.6f);
-        c.NeonPolyline(Ring(centre, half * 0.78f, 40), true, white, 1.4f, 2.5f, 0.45f);
+        c.NeonPolyline(RegularPolygon(centre, half * 0.78f, 40), true, white, 1.4f, 2.5f, 0.45f);
     } else {
         c.NeonPolyline(chevron, true, white, 1.0f, 1.5f, 0.3f);
-        c.NeonPolyline(Ring(centre, half * 0.78f, 40), true, white, 0.8f, 1.2f, 0.2f);
+        c.NeonPolyline(RegularPolygon(centre, half * 0.78f, 40), true, white, 0.8f, 1.2f, 0.2f);
     }
 }
 
@@ -133,7 +123,7 @@ void DrawQuestion(Canvas& c, float pulse, SRgb color)
     const SPoint centre{c.Width() * 0.5f, c.Height() * 0.5f};
     const float r = std::min(c.Width(), c.Height()) * 0.5f;
     c.AddSoftDisc(centre, r * (0.5f + 0.08f * pulse), color, 0.25f + 0.15f * pulse);
-    c.NeonPolyline(Ring(centre, r * 0.8f, 40), true, color, 1.6f, 2.5f + pulse, 0.45f + 0.2f * pulse);
+    c.NeonPolyline(RegularPolygon(centre, r * 0.8f, 40), true, color, 1.6f, 2.5f + pulse, 0.45f + 0.2f * pulse);
     std::vector<SPoint> hook;
     for (int i = 0; i <= 16; ++i) {
         const float a = kPi + kPi * 1.25f * static_cast<float>(i) / 16.0f; // from the left round over the top
@@ -144,7 +134,7 @@ void DrawQuestion(Canvas& c, float pulse, SRgb color)
     const SRgb bright{1.0f, 0.97f, 0.85f};
     c.NeonPolyline(hook, false, bright, r * 0.09f, 2.5f, 0.6f);
     c.AddSoftDisc({centre.x, centre.y + r * 0.42f}, r * 0.07f, bright, 1.0f);
-    c.FillPolygon(Ring({centre.x, centre.y + r * 0.42f}, r * 0.06f, 16), bright, 1.0f);
+    c.FillPolygon(RegularPolygon({centre.x, centre.y + r * 0.42f}, r * 0.06f, 16), bright, 1.0f);
 }
 
 } // namespace

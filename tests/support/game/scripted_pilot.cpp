@@ -27,8 +27,9 @@ namespace KitTest {
 
 namespace {
 
-// The drone links to stick points up to 600 units away (the link breaks beyond); keep clear of that edge.
-constexpr float kLinkRange = 540.0f;
+// The drone links to stick points up to 600 units away (the link breaks beyond); keep a little clear of that
+// edge (a wide orbit in a room of its own reaches the next room's point only near it).
+constexpr float kLinkRange = 570.0f;
 // The orbit a linked drone settles on, world units from the stick point.
 constexpr float kOrbitRadius = 200.0f;
 // Ticks a target may take before the pilot tries another one for a while.
@@ -98,14 +99,46 @@ void ScriptedPilot::FindFinishLine(std::vector<SPilotTarget>& targets)
             targets.push_back({entity->GetPos(), 80.0f, entity});
 }
 
+namespace {
+
+// Where the drone can get without opening anything: its own place and the stick points it can see, and those
+// that these see in turn (closed doors block the view, open ones do not).
+std::vector<Vector2> ReachablePlaces()
+{
+    std::vector<Vector2> places = {gPlayerEntity->GetPos()};
+    std::vector<Vector2> points;
+    for (Scene::CEntity* entity : Scene::Ents)
+        if ((entity->GetTypeFlags() & ETF_StickPoint) && !(entity->GetTypeFlags() & ETF_Inactive))
+            points.push_back(entity->GetPos());
+    for (size_t i = 0; i < places.size(); ++i)
+        for (auto point = points.begin(); point != points.end();) {
+            if (InSight(places[i], *point)) {
+                places.push_back(*point);
+                point = points.erase(point);
+            } else {
+                ++point;
+            }
+        }
+    return places;
+}
+
+} // namespace
+
 void ScriptedPilot::FindDoorWork(std::vector<SPilotTarget>& targets)
 {
-    const Vector2 drone = gPlayerEntity->GetPos();
     const size_t first = targets.size();
+    // Keys the drone can reach, whether or not it sees them from where it is this tick: a key that comes and
+    // goes from sight through a doorway would otherwise take turns with the door as the target.
+    std::vector<Vector2> places;
     for (Scene::CEntity* entity : Scene::Ents) {
         auto* key = dynamic_cast<CDoorKey*>(entity);
-        if (key && key->GetState() == 0 && !(entity->GetTypeFlags() & ETF_Inactive) && InSight(drone, entity->GetPos()))
-            targets.push_back({entity->GetPos(), 40.0f, entity});
+        if (!key || key->GetState() != 0 || (entity->GetTypeFlags() & ETF_Inactive))
+            continue;
+        if (places.empty())
+            places = ReachablePlaces();
+        const Vector2 pos = entity->GetPos();
+        if (std::any_of(places.begin(), places.end(), [&](const Vector2& place) { return InSight(place, pos); }))
+            targets.push_back({pos, 40.0f, entity});
     }
     if (targets.size() > first)
         return;
@@ -151,32 +184,57 @@ void ScriptedPilot::FindCreepers(std::vector<SPilotTarget>& targets)
 {
     // Berserk is bonus kind 3; a pickup the boss still hides is inactive.
     constexpr int kBerserk = 3;
-    if (gPlayer->GetPowerMode() == 0) {
+    auto berserks = [&] {
         for (Scene::CEntity* entity : Scene::Ents) {
             auto* bonus = dynamic_cast<IBonus*>(entity);
             if (bonus && bonus->GetKind() == kBerserk && !bonus->IsTaken() && !(entity->GetTypeFlags() & ETF_Inactive))
                 targets.push_back({entity->GetPos(), 24.0f, entity});
         }
-        if (targets.empty())
-            FindStars(targets);
+    };
+    VibeMaster::CVibeMaster* boss = nullptr;
+    for (Scene::CEntity* enemy : Game::gContext.GoalTargets)
+        if (auto* found = dynamic_cast<VibeMaster::CVibeMaster*>(enemy); found && found->GetState() < VibeMaster::CVibeMaster::ES_Dying)
+            boss = found;
+    const bool powered = gPlayer->GetPowerMode() != 0;
+    if (!boss) {
+        if (!powered) {
+            berserks();
+            if (targets.empty())
+                FindStars(targets);
+            return;
+        }
+        for (Scene::CEntity* enemy : Game::gContext.GoalTargets)
+            targets.push_back({enemy->GetPos(), 40.0f, enemy});
         return;
     }
-    for (Scene::CEntity* enemy : Game::gContext.GoalTargets) {
-        auto* boss = dynamic_cast<VibeMaster::CVibeMaster*>(enemy);
-        if (!boss) {
-            targets.push_back({enemy->GetPos(), 40.0f, enemy});
-            continue;
-        }
-        if (boss->GetState() == VibeMaster::CVibeMaster::ES_Charging) {
-            targets.push_back({enemy->GetPos(), 60.0f, enemy});
-            continue;
-        }
-        for (Scene::CEntity* star : boss->GetStars())
-            if (auto* bonus = dynamic_cast<IBonus*>(star); bonus && !bonus->IsTaken())
-                targets.push_back({star->GetPos(), 24.0f, star});
+    // The boss charges only at lit stars near its home, a berserk drone lights none, and a charge it completes
+    // puts its star out: unpowered, the pilot lights those stars first and then fetches the power; powered, it
+    // rams the charging boss and otherwise keeps to the lit stars, where the next charge will be.
+    std::vector<SPilotTarget> lit;
+    std::vector<SPilotTarget> dark;
+    for (Scene::CEntity* star : boss->GetStars())
+        if (auto* bonus = dynamic_cast<IBonus*>(star))
+            (bonus->IsTaken() ? lit : dark).push_back({star->GetPos(), 24.0f, star});
+    if (!powered) {
+        if (lit.size() * 2 >= boss->GetStars().size() || dark.empty())
+            berserks();
         if (targets.empty())
-            targets.push_back({enemy->GetPos(), 60.0f, enemy});
+            targets = dark.empty() ? lit : dark;
+        return;
     }
+    if (boss->GetState() == VibeMaster::CVibeMaster::ES_Charging) {
+        targets.push_back({boss->GetPos(), 60.0f, boss});
+        return;
+    }
+    if (boss->GetState() == VibeMaster::CVibeMaster::ES_Hunting && !lit.empty()) {
+        // The star it hunts: the charge starts within 150 units of it.
+        auto hunted = std::min_element(lit.begin(), lit.end(), [&](const SPilotTarget& a, const SPilotTarget& b) {
+            return (a.Pos - boss->GetTarget()).Length() < (b.Pos - boss->GetTarget()).Length();
+        });
+        targets.push_back(*hunted);
+        return;
+    }
+    targets = lit.empty() ? dark : lit;
 }
 
 void ScriptedPilot::Step(CGameApp& app)

@@ -56,8 +56,9 @@ public:
     // The finders for the goals built into the game: lit-able stars and the finish line.
     static void FindStars(std::vector<SPilotTarget>& targets);
     static void FindFinishLine(std::vector<SPilotTarget>& targets);
-    // Door work as a detour: keys lying in sight first (a room's keys are gathered before any is used), then
-    // the closed doors that a carried key fits, then the unpressed buttons of closed doors.
+    // Door work as a detour: keys the drone can reach first (in sight of it or of a stick point it can get to
+    // without a door; a room's keys are gathered before any is used), then the closed doors that a carried key
+    // fits, then the unpressed buttons of closed doors.
     static void FindDoorWork(std::vector<SPilotTarget>& targets);
     // The puzzle goal: the free pieces, then, once all are carried, the frame that takes them.
     static void FindPuzzleTargets(std::vector<SPilotTarget>& targets);

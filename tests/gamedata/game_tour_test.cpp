@@ -1,0 +1,219 @@
+// The whole game as a player first meets it, driven by window input alone on the built data set: the logos
+// and the menu music, the main menu over its level, a new profile typed in, the level select, the first
+// level started, paused to the in-game options and resumed, flown to its end by the scripted pilot, the
+// level-end dialogs clicked through and back to the level select, with the profile and score table updated.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/widgets/widget.h"
+#include "platform/window_test_hooks.h"
+#include "space/flow/board.h"
+#include "space/flow/board_interim.h"
+#include "space/flow/game_app.h"
+#include "space/flow/game_context.h"
+#include "space/flow/level_list.h"
+#include "space/flow/logo_sequence.h"
+#include "space/flow/music_selection.h"
+#include "space/flow/player_profile.h"
+#include "space/ui/custom_widget.h"
+#include "space/ui/level_end_dialog.h"
+#include "space/ui/level_select_dialog.h"
+#include "space/ui/main_menu.h"
+#include "space/ui/medal_dialog.h"
+#include "space/ui/options_dialog.h"
+#include "space/world/starfield.h"
+#include "support/game/game_harness.h"
+#include "support/game/scripted_pilot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEscape = 0x1B;
+constexpr int kReturn = 0x0D;
+
+// A click at a point of the game's 800x600 picture, through the window pixel that shows it.
+void ClickAt(CGameApp& app, int x, int y)
+{
+    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
+    Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
+    Platform::Inject::PushMouseButton(app.mHWnd, 1, true, real.x, real.y);
+    Platform::Inject::PushMouseButton(app.mHWnd, 1, false, real.x, real.y);
+}
+
+// Clicks the middle of a dialog's control as the mouse would; false when the dialog or control is missing.
+bool Click(CGameApp& app, int dialogId, const std::string& control)
+{
+    auto* dialog = dynamic_cast<CCustomDialog*>(app.GetDialog(dialogId));
+    Kit::Widget* widget = dialog ? dialog->FindControl(control) : nullptr;
+    if (!widget || !widget->mVisible)
+        return false;
+    const Kit::Point at = widget->GetAbsPos();
+    ClickAt(app, at.mX + widget->mWidth / 2, at.mY + widget->mHeight / 2);
+    return true;
+}
+
+// What the player has gone through, in order.
+enum EStage {
+    ES_Logos,
+    ES_Menu,
+    ES_NameTyped,
+    ES_LevelSelect,
+    ES_Loading,
+    ES_Paused,
+    ES_Flying,
+    ES_LevelEnd,
+    ES_BackAtMenu,
+};
+
+TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
+{
+    // A whole level flown: one of the long runs of the optimised tree (scripts/test.sh), too slow for the
+    // sanitizer build, whose shorter runs cover the same menus and dialogs.
+    const char* longRuns = std::getenv("KIT_LONG_RUNS");
+    if (!longRuns || !*longRuns)
+        GTEST_SKIP() << "a long run: set KIT_LONG_RUNS=1";
+    std::string first;
+    KitTest::GameHarness game;
+    game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
+    KitTest::ScriptedPilot pilot;
+    EStage stage = ES_Logos;
+    bool sawLogos = false;
+    bool menuMusic = false;
+    bool sawOptions = false;
+    bool sawMedalOrEnd = false;
+    std::string level;
+    PlayerProfile::SUser user;
+    std::vector<PlayerProfile::SHiscore> scores;
+    int stageSince = 0;
+    std::string stages;  // each stage and the update it began at, for a failure message
+    auto enter = [&](EStage next, CGameApp& app) {
+        stage = next;
+        stageSince = app.mUpdateCount;
+        stages += " " + std::to_string(next) + "@" + std::to_string(stageSince);
+    };
+    game.CloseWhen([&](CGameApp& app) {
+        const int now = app.mUpdateCount;
+        const int inStage = now - stageSince;
+        CBoard* board = app.GetBoard();
+        const bool live = board && board->GetLoadState() == ELS_Live;
+        switch (stage) {
+        case ES_Logos:
+            sawLogos = sawLogos || !LogoSequence::IsDone();
+            if (LogoSequence::IsDone() && live && app.mMainMenu && Game::gContext.LevelName == "main_menu")
+                enter(ES_Menu, app);
+            break;
+        case ES_Menu:
+            menuMusic = menuMusic || (app.mMusicInterface != nullptr && gCurrentMusic != 0);
+            // No profile yet: the list's first row is the new-pilot row, which opens the name entry.
+            if (inStage == 30) {
+                auto* menu = dynamic_cast<CCustomDialog*>(app.GetDialog(CMainMenu2::kDialogId));
+                Kit::Widget* list = menu ? menu->FindControl("profiles") : nullptr;
+                if (!list)
+                    return true;
+                const Kit::Point at = list->GetAbsPos();
+                ClickAt(app, at.mX + list->mWidth / 2, at.mY + 10);
+            }
+            if (inStage == 40)
+                Platform::Inject::PushText(app.mHWnd, "Tester");
+            if (inStage == 45) {
+                Platform::Inject::PushKey(app.mHWnd, kReturn, true);
+                Platform::Inject::PushKey(app.mHWnd, kReturn, false);
+            }
+            if (inStage > 45 && PlayerProfile::GetUserCount() == 1)
+                enter(ES_NameTyped, app);
+            break;
+        case ES_NameTyped:
+            if (inStage == 10)
+                Click(app, CMainMenu2::kDialogId, "play");
+            if (app.GetDialog(CLevelSelectDialog::kDialogId) && !gLevelList.empty()) {
+                first = gLevelList.front().Name;
+                enter(ES_LevelSelect, app);
+            }
+            break;
+        case ES_LevelSelect:
+            // The first level is offered to a new profile; its start is the button's.
+            if (inStage == 30)
+                Click(app, CLevelSelectDialog::kDialogId, "start");
+            if (Game::gContext.LevelName == first && live) {
+                level = Game::gContext.LevelName;
+                enter(ES_Loading, app);
+            }
+            break;
+        case ES_Loading:
+            if (inStage == 20) {
+                Platform::Inject::PushKey(app.mHWnd, kEscape, true);
+                Platform::Inject::PushKey(app.mHWnd, kEscape, false);
+            }
+            if (app.GetDialog(COptionsDialog::kDialogId)) {
+                sawOptions = true;
+                enter(ES_Paused, app);
+            }
+            break;
+        case ES_Paused:
+            if (inStage == 30)
+                Click(app, COptionsDialog::kDialogId, "continue_level");
+            if (inStage > 30 && !app.GetDialog(COptionsDialog::kDialogId))
+                enter(ES_Flying, app);
+            break;
+        case ES_Flying:
+            pilot.Step(app);
+            if (app.GetDialog(CLevelEndDialog::kDialogId))
+                enter(ES_LevelEnd, app);
+            break;
+        case ES_LevelEnd:
+            // The medal and announcements take an OK; the level end offers the way back to the main menu,
+            // which asks first.
+            if (app.GetDialog(CLevelEndDialog::kQuitBoxId) && inStage % 40 == 19)
+                Click(app, CLevelEndDialog::kQuitBoxId, "ok");
+            if (app.GetDialog(CLevelEndDialog::kDialogId) && inStage % 40 == 39) {
+                sawMedalOrEnd = true;
+                if (!Click(app, CLevelEndDialog::kDialogId, "main_menu"))
+                    Click(app, CLevelEndDialog::kDialogId, "ok");
+            }
+            // Back over the menu level, at the level select the player came from.
+            if (!app.GetDialog(CLevelEndDialog::kDialogId) && live && Game::gContext.LevelName == "main_menu" &&
+                app.GetDialog(CLevelSelectDialog::kDialogId)) {
+                enter(ES_BackAtMenu, app);
+                // The profile as the level end left it (the run unloads it when the program ends).
+                if (PlayerProfile::GetUserCount() == 1)
+                    user = *PlayerProfile::GetUser(0).User;
+                if (PlayerProfile::gHiscores.count(first))
+                    scores = PlayerProfile::gHiscores[first];
+            }
+            break;
+        case ES_BackAtMenu:
+            return inStage >= 20;
+        }
+        return false;
+    });
+    game.SetUpdateLimit(20000);
+    EXPECT_EQ(game.Run(), 0);
+    Starfield::gLoadState = Starfield::ELS_NotLoaded;
+
+    EXPECT_EQ(stage, ES_BackAtMenu) << "stages:" << stages << ", ended after " << game.Updates() << " updates";
+    EXPECT_TRUE(sawLogos);
+    EXPECT_TRUE(menuMusic);
+    EXPECT_TRUE(sawOptions);
+    EXPECT_TRUE(sawMedalOrEnd);
+    EXPECT_EQ(level, "c01_first_light");
+    EXPECT_TRUE(pilot.Finished());
+    for (const std::string& report : game.Reports())
+        ADD_FAILURE() << report;
+    // Every track the tour meets (menu, level, level complete) is found and played.
+    EXPECT_EQ(game.Log().find("Music:"), std::string::npos) << game.Log();
+    // The profile holds the new pilot's result for the level, and the level's score table names the pilot.
+    EXPECT_EQ(user.Name, "Tester");
+    ASSERT_TRUE(user.Levels.count(first));
+    EXPECT_GT(user.Levels.at(first).Score, 0);
+    bool listed = false;
+    for (const auto& entry : scores)
+        listed = listed || entry.Name == "Tester";
+    EXPECT_TRUE(listed);
+}
+
+}  // namespace
