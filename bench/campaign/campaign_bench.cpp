@@ -1,7 +1,7 @@
 // The whole game on a campaign level of the built data set, flown by the scripted pilot, in real time: the
 // level's load, game ticks without drawing (mean and 99th percentile), drawn 800x600 frames on a 32-bit and on a
 // 16-bit screen, and the resident memory after three levels flown to their ends. The level is the busiest of
-// the campaign, c05_power_surge, unless KIT_BENCH_LEVEL names another; KIT_BENCH_THREE_LEVELS names the three
+// the campaign, c12_vibe_core (the boss, its stars and its particles), unless KIT_BENCH_LEVEL names another; KIT_BENCH_THREE_LEVELS names the three
 // flown for the memory figure (comma-separated). The start to the first main-menu frame is in bench/game_start.
 #include <benchmark/benchmark.h>
 
@@ -45,7 +45,7 @@ std::string EnvOr(const char* name, const char* fallback)
     return value && *value ? value : fallback;
 }
 
-std::string BenchLevel() { return EnvOr("KIT_BENCH_LEVEL", "c05_power_surge"); }
+std::string BenchLevel() { return EnvOr("KIT_BENCH_LEVEL", "c12_vibe_core"); }
 
 double MillisecondsSince(Clock::time_point start)
 {
