@@ -1,27 +1,28 @@
 -- Walls: a ramp arch over the three stick points, slide walls under them that the drone glides along,
--- rock pillars at the sides and a killer wall on the floor; stars on the orbits close to the walls.
+-- and a killer wall on the floor; stars on the orbits, with room for a swing round a stick point to
+-- touch the walls.
 Splines = {
   { Name = "coll_border",
     Lines = {
-      { {-1100, -800, 0}, {1100, -800, 0}, {1100, 800, 0}, {-1100, 800, 0}, Ids = {1, 1, 1, 1} },
+      { {-1100, -850, 0}, {1100, -850, 0}, {1100, 850, 0}, {-1100, 850, 0}, Ids = {1, 1, 1, 1} },
     },
   },
   -- A glowing ramp the drone bounces off at full speed.
   { Name = "coll_ramp_arch",
     Lines = {
-      { {-900, 330, 0}, {-300, 430, 0}, {300, 430, 0}, {900, 330, 0}, IsClosed = 0, Ids = {5, 5, 5} },
+      { {-900, 480, 0}, {-300, 580, 0}, {300, 580, 0}, {900, 480, 0}, IsClosed = 0, Ids = {5, 5, 5} },
     },
   },
   -- Slide walls: a shallow touch makes the drone glide and speeds it up.
   { Name = "coll_slide",
     Lines = {
-      { {-900, -300, 0}, {-300, -160, 0}, {300, -160, 0}, {900, -300, 0}, IsClosed = 0, Ids = {2, 2, 2} },
+      { {-900, -450, 0}, {-300, -310, 0}, {300, -310, 0}, {900, -450, 0}, IsClosed = 0, Ids = {2, 2, 2} },
     },
   },
   -- The floor burns: keep off it.
   { Name = "coll_killer",
     Lines = {
-      { {-700, -650, 0}, {700, -650, 0}, IsClosed = 0, Ids = {3} },
+      { {-700, -750, 0}, {700, -750, 0}, IsClosed = 0, Ids = {3} },
     },
   },
   -- A trigger line the drone flies through; the script warns of the floor.

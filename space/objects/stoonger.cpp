@@ -286,8 +286,8 @@ void CStoonger::OnContact(const Physics::SContacts& contacts)
     for (int i = 0; i < contacts.Count && i < 8; ++i) {
         const Physics::SContact& contact = contacts.Contacts[i];
         if (contact.Material != Physics::kNoMaterial && contact.Material != kStationOutlineMaterial) {
-            // A wall: the rocket stops here. Its body would otherwise keep running into the wall for the
-            // rest of the physics step (it does not bounce) until the step gives up.
+            // A wall: the rocket blows up where it hit it. Its body stops here, or it would fly on through
+            // the wall for the rest of the tick and burst on the far side.
             mState = ES_Exploding;
             mBody->SetEnabled(false);
             return;

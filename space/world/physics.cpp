@@ -33,6 +33,7 @@ namespace {
 // One game tick (seconds).
 constexpr float kTick = 0.01f;
 constexpr int kMaxSubSteps = 12;
+static_assert(SPassedLines::kMax >= kMaxSubSteps, "room for a line passed in every sub-step");
 // Time left (fraction of the tick) below which a body has finished its tick.
 constexpr float kTimeDone = 0.0001f;
 // Squared speed (units²/s²) below which a body sleeps, and from which a velocity wakes it.
@@ -143,10 +144,12 @@ void SBody::SubSteps()
     } else {
         float timeLeft = 1.0f;
         bool finished = false;
+        SPassedLines passed;
         for (int i = 0; i < kMaxSubSteps && !finished; ++i) {
             const Vector2 d = mVelocity * (kTick * mTimeScale) * timeLeft;
             SContact contact;
-            const float f = SweepCircle(p, mRadius, d, mCollisionMask, mMaterialFilter, contact);
+            unsigned hitLine = 0;
+            const float f = SweepCirclePast(p, mRadius, d, mCollisionMask, mMaterialFilter, passed, contact, hitLine);
             if (f < 0.0f) {
                 p += d;
                 finished = true;
@@ -180,6 +183,10 @@ void SBody::SubSteps()
                 if (gWalk.Current != this)
                     return;
             }
+            // Nobody turned the body away from the line (a trigger line only reports the crossing): it goes
+            // on through that line, or the next sweep would stop it at the same spot with no time spent.
+            if (mVelocity.Dot(contact.Normal) <= 0.0f)
+                passed.Add(hitLine);
             finished = !(timeLeft > kTimeDone);
         }
         // All sub-steps used with time still left.

@@ -223,4 +223,18 @@ extern SSweepStats gSweepStats;
 float SweepCircle(const Vector2& start, float radius, const Vector2& d, unsigned collisionMask,
                   IMaterialFilter* filter, SContact& contact);
 
+// Lines (indices in Lines) a body goes through for the rest of its tick: a contact that left it still
+// moving into the line (a trigger line, or a wall its listener ignores) must not stop it there.
+struct SPassedLines {
+    static constexpr int kMax = 12; // one per sub-step
+    int Count = 0;
+    unsigned Line[kMax] = {};
+    bool Contains(unsigned line) const;
+    void Add(unsigned line);
+};
+
+// SweepCircle that skips the lines in passed and names the line hit (index in Lines) in hitLine.
+float SweepCirclePast(const Vector2& start, float radius, const Vector2& d, unsigned collisionMask,
+                      IMaterialFilter* filter, const SPassedLines& passed, SContact& contact, unsigned& hitLine);
+
 } // namespace Physics

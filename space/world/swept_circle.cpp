@@ -38,6 +38,8 @@ struct SSweepQuery {
     SContact* Contact = nullptr;
     IMaterialFilter* Filter = nullptr;
     unsigned Mask = 0;
+    const SPassedLines* Passed = nullptr;
+    unsigned HitLine = 0;
 };
 
 // 1 or 2 for the side of the vertex's corner that c is on; 0 at the free end of an open line.
@@ -176,6 +178,8 @@ void TestSegment(SSweepQuery& q, const SSegmentRef& s)
         return;
     if (q.Filter && !q.Filter->Accept(line.Material))
         return;
+    if (q.Passed && q.Passed->Contains(s.Line))
+        return;
     ++gSweepStats.Segments;
     const size_t n = line.Points.size();
     const size_t ka = s.Point;
@@ -186,6 +190,7 @@ void TestSegment(SSweepQuery& q, const SSegmentRef& s)
     hit = LineTest(q, line.Points[ka], line.Points[kb], r) || hit;
     if (!hit)
         return;
+    q.HitLine = s.Line;
     q.Contact->Other = line.Owner;
     q.Contact->Material = line.Material;
     if (line.Thickness > kMinThickness)
@@ -213,11 +218,11 @@ BBox CircleBox(const Vector2& c, float r)
 
 } // namespace
 
-float SweepCircle(const Vector2& start, float radius, const Vector2& d, unsigned collisionMask,
-                  IMaterialFilter* filter, SContact& contact)
+namespace {
+
+float Sweep(SSweepQuery& q, const Vector2& start, float radius, const Vector2& d, SContact& contact)
 {
     ++gSweepStats.Sweeps;
-    SSweepQuery q;
     q.SweptBox = CircleBox(start, radius);
     BBox::Extend(q.SweptBox, CircleBox(start + d, radius));
     q.SweptBox.minX -= kSweptBoxMargin;
@@ -227,8 +232,6 @@ float SweepCircle(const Vector2& start, float radius, const Vector2& d, unsigned
     q.Start = start;
     q.Radius = radius;
     q.Displacement = d;
-    q.Filter = filter;
-    q.Mask = collisionMask;
     // Filled into a copy, so a miss leaves the caller's contact untouched.
     SContact found = contact;
     q.Contact = &found;
@@ -237,6 +240,45 @@ float SweepCircle(const Vector2& start, float radius, const Vector2& d, unsigned
         return -1.0f;
     contact = found;
     return q.Best;
+}
+
+} // namespace
+
+bool SPassedLines::Contains(unsigned line) const
+{
+    for (int i = 0; i < Count; ++i) {
+        if (Line[i] == line)
+            return true;
+    }
+    return false;
+}
+
+void SPassedLines::Add(unsigned line)
+{
+    if (Count < kMax && !Contains(line))
+        Line[Count++] = line;
+}
+
+float SweepCircle(const Vector2& start, float radius, const Vector2& d, unsigned collisionMask,
+                  IMaterialFilter* filter, SContact& contact)
+{
+    SSweepQuery q;
+    q.Filter = filter;
+    q.Mask = collisionMask;
+    return Sweep(q, start, radius, d, contact);
+}
+
+float SweepCirclePast(const Vector2& start, float radius, const Vector2& d, unsigned collisionMask,
+                      IMaterialFilter* filter, const SPassedLines& passed, SContact& contact, unsigned& hitLine)
+{
+    SSweepQuery q;
+    q.Filter = filter;
+    q.Mask = collisionMask;
+    q.Passed = &passed;
+    const float f = Sweep(q, start, radius, d, contact);
+    if (f >= 0.0f)
+        hitLine = q.HitLine;
+    return f;
 }
 
 } // namespace Physics

@@ -476,6 +476,31 @@ TEST_F(PlayerPhysicsTest, TriggerLinesCallTheScriptOnEveryContactAndSlowDronesAr
     EXPECT_TRUE(mSpy->mCollisions.empty());
 }
 
+TEST_F(PlayerPhysicsTest, TheDroneFliesThroughATriggerLineAtFullSpeed)
+{
+    Physics::SLineSource trigger;
+    trigger.Points = {Vector2(-200, 0), Vector2(200, 0)};
+    trigger.IsClosed = false;
+    trigger.Material = 1500;
+    Physics::Lines = {trigger};
+    testing::internal::CaptureStdout();
+    Physics::CreateRuntimeData();
+    testing::internal::GetCapturedStdout();
+    mDrone->ResetPos(Vector2(0, -40));
+    Body()->SetVelocity(Vector2(0, 300));
+    testing::internal::CaptureStdout();
+    for (int tick = 0; tick < 30; ++tick)
+        Physics::Step();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no warning";
+    const std::vector<int> triggers = LuaList("Triggers");
+    ASSERT_FALSE(triggers.empty());
+    for (int id : triggers)
+        EXPECT_EQ(id, 1500);
+    EXPECT_EQ(Body()->GetVelocity(), Vector2(0, 300));
+    ExpectNear(mDrone->GetPos(), Vector2(0, 50), "30 ticks of 3 units", 1e-2f);
+    EXPECT_TRUE(mSpy->mCollisions.empty());
+}
+
 TEST_F(PlayerPhysicsTest, LinkedBounceKeepsTheOrbit)
 {
     CPointDouble* point = AddPoint(Vector2(0, -300));

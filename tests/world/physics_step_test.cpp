@@ -226,14 +226,62 @@ TEST_F(PhysicsStep, AQueryFromAPairListenerGetsTheLockReportAndTheSearchGoesOn)
 
 TEST_F(PhysicsStep, RunningOutOfSubStepsWarnsWithTheTimeLeft)
 {
-    Build({MakeLine({{900, 1000}, {1100, 1000}})});
-    // Just inside the floor's contact distance, pressing down: every sub-step stops at once.
-    auto* body = AddBody<CListener>("b", {1000, 1003});
-    body->Body().SetVelocity({0, -100});
+    BuildCorridor();
+    // Between the walls the centre has 2 units of room: at 500 units a tick every sub-step ends in a bounce
+    // after 1 or 2 units.
+    CMover* mover = AddBody("m", {1094, 1000});
+    mover->Body().SetVelocity({50000, 0});
     const std::string log = StepLogged();
-    EXPECT_EQ(log, "(WARN) Too much iterations, time left 1.000\n");
-    EXPECT_EQ(body->mContacts.size(), 12u);
-    EXPECT_EQ(body->GetPos(), Vector2(1000, 1003));
+    EXPECT_EQ(log.rfind("(WARN) Too much iterations, time left 0.9", 0), 0u) << log;
+    EXPECT_GE(mover->GetPos().x, 1093.0f - 1e-3f);
+    EXPECT_LE(mover->GetPos().x, 1095.0f + 1e-3f);
+}
+
+// A line whose contact leaves the body heading into it (a trigger line: the listener only notes the crossing)
+// is gone through for the rest of the tick, while the other lines still stop the body.
+TEST_F(PhysicsStep, ABodyGoesThroughALineItsContactLeftItHeadingInto)
+{
+    constexpr int kTrigger = 1500;
+    // The trigger line at x = 1095 and a wall at x = 1100; a radius-5 body touches them at 1090 and 1095.
+    Build({MakeLine({{1095, 0}, {1095, 2000}}, false, kTrigger), MakeLine({{1100, 0}, {1100, 2000}})});
+    auto* body = AddBody<CListener>("b", {1085, 1000});
+    body->mOnContact = [body](const Physics::SContact& contact) {
+        if (contact.Material != kTrigger)
+            body->Body().SetVelocity(body->Body().GetVelocity() * -1.0f);
+    };
+    body->Body().SetVelocity({1500, 0});
+    // 15 units: 5 to the trigger line, 5 through it to the wall (half of the 10 left), back the 1/6 of the
+    // tick left (2.5 units) without touching the trigger line again.
+    EXPECT_EQ(StepLogged(), "");
+    ASSERT_EQ(body->mContacts.size(), 2u);
+    EXPECT_EQ(body->mContacts[0].Material, kTrigger);
+    EXPECT_EQ(body->mContacts[0].Normal, Vector2(-1, 0));
+    EXPECT_EQ(body->mContacts[1].Material, 0);
+    EXPECT_NEAR(body->GetPos().x, 1092.5f, 1e-3);
+    // Leaving across the trigger line: no contact, no slowing.
+    EXPECT_EQ(StepLogged(), "");
+    EXPECT_NEAR(body->GetPos().x, 1077.5f, 1e-3);
+    EXPECT_EQ(body->mContacts.size(), 2u);
+    EXPECT_EQ(body->Body().GetVelocity(), Vector2(-1500, 0));
+}
+
+TEST_F(PhysicsStep, ATriggerLineNeitherStopsNorSlowsABodyCrossingIt)
+{
+    // A floor the listener ignores, crossed by slow and fast bodies: each tick it is touched it is reported,
+    // and the body goes on at its full speed.
+    Build({MakeLine({{900, 1000}, {1100, 1000}}, false, 1500)});
+    for (const float speed : {100.0f, 300.0f, 2000.0f}) {
+        auto* body = AddBody<CListener>("b", {1000, 1020});
+        body->Body().SetVelocity({0, -speed});
+        std::string log;
+        for (int tick = 0; tick < 30; ++tick)
+            log += StepLogged();
+        EXPECT_EQ(log, "") << speed;
+        EXPECT_NEAR(body->GetPos().y, 1020.0f - speed * 0.3f, 1e-2) << speed;
+        EXPECT_EQ(body->Body().GetVelocity(), Vector2(0, -speed)) << speed;
+        EXPECT_FALSE(body->mContacts.empty()) << speed;
+        delete body;
+    }
 }
 
 TEST_F(PhysicsStep, CreatingABodyDuringAStepIsAFailedCheck)

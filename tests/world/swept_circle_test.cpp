@@ -100,6 +100,26 @@ TEST_F(SweptCircle, TheNearestOfSeveralSegmentsWins)
     EXPECT_EQ(contact.Material, 3);
 }
 
+TEST_F(SweptCircle, APassedLineIsSkippedAndTheLineHitIsNamed)
+{
+    Build({MakeLine({{-100, -50}, {100, -50}}), MakeLine({{-100, 0}, {100, 0}}, false, 3)});
+    const unsigned lower = Physics::LineRemap[0];
+    const unsigned upper = Physics::LineRemap[1];
+    Physics::SPassedLines passed;
+    Physics::SContact contact;
+    unsigned hit = 99;
+    EXPECT_FLOAT_EQ(Physics::SweepCirclePast({0, 100}, 10, {0, -200}, ~0u, nullptr, passed, contact, hit), 0.45f);
+    EXPECT_EQ(hit, upper);
+    passed.Add(upper);
+    EXPECT_FLOAT_EQ(Physics::SweepCirclePast({0, 100}, 10, {0, -200}, ~0u, nullptr, passed, contact, hit), 0.7f);
+    EXPECT_EQ(hit, lower);
+    EXPECT_EQ(contact.Material, 0);
+    passed.Add(lower);
+    hit = 99;
+    EXPECT_EQ(Physics::SweepCirclePast({0, 100}, 10, {0, -200}, ~0u, nullptr, passed, contact, hit), -1.0f);
+    EXPECT_EQ(hit, 99u) << "a miss names no line";
+}
+
 TEST_F(SweptCircle, AZeroLengthSegmentIsHitAtItsPointWithoutNaN)
 {
     Build({MakeLine({{50, 50}, {50, 50}}), MakeLine({{500, 500}}, true)});

@@ -36,15 +36,34 @@ constexpr float kOrbitRadius = 200.0f;
 constexpr int kPatienceTicks = 2500;
 constexpr int kGiveUpTicks = 1500;
 
-// The fraction of the segment from a to b before the first collision line, 1 when clear.
+// Trigger lines only tell the level script that the drone crossed them; a player does not see them and flies
+// straight through.
+bool IsTriggerLine(int material)
+{
+    return material >= 1000 && material <= 2000;
+}
+
+// The fraction of the segment from a to b before the first collision line that stops the drone, 1 when clear.
 float ClearFraction(const Vector2& a, const Vector2& b)
 {
-    Physics::SRayQuery query;
-    query.Origin = a;
-    query.Direction = b - a;
-    if (!Physics::gSegmentRoot || !Physics::RayCast(query, Physics::gSegmentRoot.get()))
+    if (!Physics::gSegmentRoot)
         return 1.0f;
-    return query.BestFraction;
+    const float length = (b - a).Length();
+    // Past a trigger line the cast goes on from half a unit beyond it.
+    const float step = length > 0.0f ? 0.5f / length : 1.0f;
+    float from = 0.0f;
+    while (from < 1.0f) {
+        Physics::SRayQuery query;
+        query.Origin = a + (b - a) * from;
+        query.Direction = b - query.Origin;
+        if (!Physics::RayCast(query, Physics::gSegmentRoot.get()))
+            return 1.0f;
+        const float at = from + (1.0f - from) * query.BestFraction;
+        if (!IsTriggerLine(query.HitMaterial))
+            return at;
+        from = at + step;
+    }
+    return 1.0f;
 }
 
 // How close, world units, the drone's centre may pass a door post (the post's body and the drone's own
