@@ -66,9 +66,32 @@ float ClearFraction(const Vector2& a, const Vector2& b)
     return 1.0f;
 }
 
+// How close, world units, the drone's centre may pass a door post (the post's body and the drone's own
+// radius; a drone at 84 units from a post's centre was seen to hit it).
+constexpr float kPostClearance = 90.0f;
+
+// Whether the segment from a to b passes a door post too closely: the posts at a doorway's ends stand
+// whether the door is open or not, and they are bodies, not collision lines, so a ray cast does not see them.
+bool PassesDoorPost(const Vector2& a, const Vector2& b)
+{
+    const Vector2 ab = b - a;
+    const float lengthSq = ab.Dot(ab);
+    for (Scene::CEntity* entity : Scene::Ents) {
+        auto* door = dynamic_cast<CDoor*>(entity);
+        if (!door)
+            continue;
+        for (const Vector2& post : {door->GetRestA(), door->GetRestB()}) {
+            const float t = lengthSq > 0.0f ? std::clamp((post - a).Dot(ab) / lengthSq, 0.0f, 1.0f) : 0.0f;
+            if ((post - (a + ab * t)).Length() < kPostClearance)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool InSight(const Vector2& a, const Vector2& b)
 {
-    return ClearFraction(a, b) >= 1.0f;
+    return ClearFraction(a, b) >= 1.0f && !PassesDoorPost(a, b);
 }
 
 } // namespace
@@ -242,12 +265,12 @@ void ScriptedPilot::Step(CGameApp& app)
     // A question mark's message holds the game until a click, which it takes once it shows its prompt.
     if (app.GetDialog(CQuestionMarkDialog::kDialogId)) {
         if (mButtonDown) {
-            Platform::Inject::PushMouseButton(app.mHWnd, 1, false, mPointer[0], mPointer[1]);
+            PushButton(app, false);
             mButtonDown = false;
         }
         if (++mMessageUpdates == CQuestionMarkDialog::kClosableAt + 30) {
-            Platform::Inject::PushMouseButton(app.mHWnd, 1, true, mPointer[0], mPointer[1]);
-            Platform::Inject::PushMouseButton(app.mHWnd, 1, false, mPointer[0], mPointer[1]);
+            PushButton(app, true);
+            PushButton(app, false);
             mMessageUpdates = 0;
         }
         return;
@@ -458,18 +481,27 @@ void ScriptedPilot::PointerFor(const SControl& control, int& x, int& y) const
     y = std::clamp(static_cast<int>(std::lround(300.0f - (control.Aim.y - view.y))), 0, 599);
 }
 
+void ScriptedPilot::PushButton(CGameApp& app, bool down) const
+{
+    // The pointer is kept in the game's 800x600 picture; the window may show that picture scaled (full
+    // screen), and mouse events carry window pixels.
+    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {mPointer[0], mPointer[1]});
+    Platform::Inject::PushMouseButton(app.mHWnd, 1, down, real.x, real.y);
+}
+
 void ScriptedPilot::Push(CGameApp& app, const SControl& control)
 {
     int x = 0;
     int y = 0;
     PointerFor(control, x, y);
     if (x != mPointer[0] || y != mPointer[1]) {
-        Platform::Inject::PushMouseMove(app.mHWnd, x, y);
         mPointer[0] = x;
         mPointer[1] = y;
+        const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
+        Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
     }
     if (control.Button != mButtonDown) {
-        Platform::Inject::PushMouseButton(app.mHWnd, 1, control.Button, x, y);
+        PushButton(app, control.Button);
         mButtonDown = control.Button;
     }
 }

@@ -90,6 +90,8 @@ private:
     // The control's pointer in board pixels.
     void PointerFor(const SControl& control, int& x, int& y) const;
     void Push(CGameApp& app, const SControl& control);
+    // The left button at the pointer.
+    void PushButton(CGameApp& app, bool down) const;
 
     std::map<Game::ELevelGoal, TargetFinder> mGoalFinders;
     std::vector<TargetFinder> mDetours;
