@@ -22,7 +22,7 @@ namespace {
 
 // The title of a level: its LEVEL_<NAME> text, or the name as written when the language file has none
 // (Localize hands a missing identifier's text back unchanged).
-std::string TitleOf(const std::string& name)
+std::string LocalisedTitle(const std::string& name)
 {
     const std::string key = Kit::Upper("$$LEVEL_" + name + "$$");
     const char* text = Localize(key.c_str());
@@ -58,7 +58,7 @@ bool Load(const char* path)
                 ReportError("Empty level name in the level list, entry %d", i);
             }
             config.Close();
-            l.Title = TitleOf(l.Name);
+            l.Title = LocalisedTitle(l.Name);
             l.Name = Kit::Lower(l.Name);
         }
         config.Close();
@@ -72,6 +72,18 @@ bool Load(const char* path)
 void SetSingleLevel(const std::string& name)
 {
     gLevelList.assign(1, SLevelListEntry{name, "", false, false});
+}
+
+std::string TitleOf(const std::string& name, const std::string& fallback)
+{
+    // No level has an empty name (a list entry without one is reported when the list is read).
+    if (name.empty())
+        return fallback;
+    const std::string lower = Kit::Lower(name);
+    for (const SLevelListEntry& entry : gLevelList)
+        if (Kit::Lower(entry.Name) == lower)
+            return LocalisedTitle(lower);
+    return fallback;
 }
 
 int GetCount()

@@ -28,6 +28,9 @@ void RegisterTweaks();
 bool Load(const char* path);
 // The list becomes the one level, its name unchanged and its title empty ("-shots").
 void SetSingleLevel(const std::string& name);
+// The title the level selection shows for a level on the list (its LEVEL_<NAME> text, else its name),
+// whatever title it was loaded under; the fallback for a level that is not on the list.
+std::string TitleOf(const std::string& name, const std::string& fallback);
 int GetCount();
 
 }  // namespace LevelList

@@ -6,6 +6,7 @@
 #include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
 #include "space/flow/hud.h"
+#include "space/flow/level_list.h"
 #include "space/flow/player_profile.h"
 #include "space/flow/target_arrow.h"
 #include "space/foundation/localize.h"
@@ -347,6 +348,38 @@ TEST_F(Hud, LevelInfoWaitsForPlayThenFades)
     Updates(1);
     EXPECT_FALSE(Panel("level_name")->IsVisible());
     EXPECT_FALSE(Panel("goal_hint")->IsVisible());
+}
+
+TEST_F(Hud, TheLevelNameIsTheListsTitleWhateverNameTheLevelWasLoadedUnder)
+{
+    LoadStringsFromText("LEVEL_C01_FIRST_LIGHT First Light\n");
+    const std::vector<SLevelListEntry> savedList = gLevelList;
+    // The empty entry stands for one the list's reader refused.
+    gLevelList = {{"c01_first_light", "First Light"}, {"c02_untitled", "c02_untitled"}, {"", ""}};
+    const struct {
+        const char* name;
+        const char* title;
+        const char* shown;
+    } kCases[] = {
+        // From the level selection.
+        {"c01_first_light", "First Light", "Entering: First Light"},
+        // Loaded by its file name: a script's ChangeLevel, the start-up level.
+        {"c01_first_light", "c01_first_light", "Entering: First Light"},
+        {"C01_First_Light", "C01_First_Light", "Entering: First Light"},
+        // On the list without a text of its own.
+        {"c02_untitled", "c02_untitled", "Entering: c02_untitled"},
+        // Not on the list: the title it was loaded under.
+        {"side_trip", "side_trip", "Entering: side_trip"},
+        {"side_trip", "Side Trip", "Entering: Side Trip"},
+        {"", "Side Trip", "Entering: Side Trip"},
+    };
+    for (const auto& c : kCases) {
+        Game::gContext.LevelName = c.name;
+        Game::gContext.LevelTitle = c.title;
+        mHud->StartLevel();
+        EXPECT_STREQ(mHud->GetMessage(EHM_LevelName).Text, c.shown) << c.name << " / " << c.title;
+    }
+    gLevelList = savedList;
 }
 
 TEST_F(Hud, MessagesDrawByTheirFlagsAndTheWarningAlways)
