@@ -36,14 +36,7 @@ namespace fs = std::filesystem;
 constexpr int kEscape = 0x1B;
 constexpr int kReturn = 0x0D;
 
-// A click at a point of the game's 800x600 picture, through the window pixel that shows it.
-void ClickAt(CGameApp& app, int x, int y)
-{
-    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
-    Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
-    Platform::Inject::PushMouseButton(app.mHWnd, 1, true, real.x, real.y);
-    Platform::Inject::PushMouseButton(app.mHWnd, 1, false, real.x, real.y);
-}
+using KitTest::GameHarness;
 
 // Clicks the middle of a dialog's control as the mouse would; false when the dialog or control is missing.
 bool Click(CGameApp& app, int dialogId, const std::string& control)
@@ -53,7 +46,7 @@ bool Click(CGameApp& app, int dialogId, const std::string& control)
     if (!widget || !widget->mVisible)
         return false;
     const Kit::Point at = widget->GetAbsPos();
-    ClickAt(app, at.mX + widget->mWidth / 2, at.mY + widget->mHeight / 2);
+    GameHarness::ClickAt(app, at.mX + widget->mWidth / 2, at.mY + widget->mHeight / 2);
     return true;
 }
 
@@ -116,7 +109,7 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
                 if (!list)
                     return true;
                 const Kit::Point at = list->GetAbsPos();
-                ClickAt(app, at.mX + list->mWidth / 2, at.mY + 10);
+                GameHarness::ClickAt(app, at.mX + list->mWidth / 2, at.mY + 10);
             }
             if (inStage == 40)
                 Platform::Inject::PushText(app.mHWnd, "Tester");

@@ -8,7 +8,6 @@
 
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
-#include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
@@ -65,11 +64,7 @@ TEST(SkipButtonRun, TheButtonCoversNothingOfTheHudAndAClickOnItEndsTheTips)
             // The tips last seconds: the button is still there for its click.
             EXPECT_TRUE(button->mVisible);
             clickedAt = app.mUpdateCount;
-            const Platform::IntPoint real =
-                Platform::Inject::ClientToReal(app.mHWnd, {button->mX + button->mWidth / 2, button->mY + button->mHeight / 2});
-            Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
-            Platform::Inject::PushMouseButton(app.mHWnd, 1, true, real.x, real.y);
-            Platform::Inject::PushMouseButton(app.mHWnd, 1, false, real.x, real.y);
+            KitTest::GameHarness::ClickAt(app, button->mX + button->mWidth / 2, button->mY + button->mHeight / 2);
             return false;
         }
         if (clickedAt >= 0 && hiddenAt < 0 && !button->mVisible)
