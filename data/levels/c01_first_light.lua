@@ -1,5 +1,5 @@
--- First Light's script: teaches the launch, the link and the swing with tutorial messages as the player
--- reaches each step.
+-- First Light's script: a greeting that offers the flight, a demonstration of the launch or the training room;
+-- then tutorial messages teach the launch, the link and the swing as the player reaches each step.
 Linked = false
 Stars = 0
 
@@ -22,7 +22,95 @@ function OnLinkCircle(stickPoint)
   return 1
 end
 
+-- Holds the script for the ticks given (a tick is a hundredth of a second).
+local function Ticks(count)
+  for _ = 1, count do
+    Update()
+  end
+end
+
+-- The script flies the drone as a player would, with the pointer shown as pressed, held and let go, and the
+-- player's own pointer ignored meanwhile. Board pixels: (400, 300) is the middle of the view, where the
+-- camera holds the drone at the launcher; the first stick point lies to the right.
+local function DemonstrateLaunch()
+  -- The player's pointer, stick-point choice and thrust are the script's meanwhile, and the camera stays on
+  -- the drone.
+  EnableMouseInput(0)
+  EnableSPSelection(0)
+  EnableAccel(0)
+  SetCamPos(0)
+  TutorialMessage("$$TUT_DEMO_AIM$$Watch: aim to the right with the mouse...")
+  for x = 400, 640, 8 do
+    MoveMouse(x, 300)
+    ShowReplayCursor(3)
+    Update()
+  end
+  Ticks(60)
+  TutorialMessage("$$TUT_DEMO_LAUNCH$$...press the button and let go: the drone launches.")
+  MouseDown(1)
+  ShowReplayCursor(1)
+  Ticks(20)
+  ShowReplayCursor(2)
+  Ticks(40)
+  MouseDown(0)
+  ShowReplayCursor(3)
+  Ticks(70)
+  TutorialMessage("$$TUT_DEMO_LINK$$Hold the button near a stick point to swing round it.")
+  MouseDown(1)
+  ShowReplayCursor(2)
+  Ticks(250)
+  MouseDown(0)
+  ShowReplayCursor(3)
+  Ticks(120)
+  ShowReplayCursor(0)
+  EnableAccel(1)
+  EnableSPSelection(1)
+  EnableMouseInput(1)
+end
+
+-- The greeting (a message has room for two short buttons); returns once the player has chosen to fly here.
+local function Greet()
+  -- The level clock does not run while the player reads.
+  EnableGoalSystem(0)
+  SetMessageHeader("Welcome, pilot")
+  ClearButtons()
+  AddButton("Fly")
+  AddButton("Learn")
+  local choice = MainMessage("Light every star of this field with your drone. Fly now, or learn the ropes first.")
+  if choice == 1 then
+    SetMessageHeader("Learn to fly")
+    ClearButtons()
+    AddButton("Watch")
+    AddButton("Train")
+    choice = 1 + MainMessage("Watch the launch flown for you, or practise in the training room, where nothing "
+      .. "is timed or scored.")
+  end
+  ClearButtons()
+  EnableGoalSystem(1)
+  if choice == 1 then
+    DemonstrateLaunch()
+    -- The demonstration flew the drone: the level starts over for the player, without the greeting.
+    DemonstrationDone = true
+    RestartLevel()
+  elseif choice == 2 then
+    -- The training room takes its speed from the player's as it is now.
+    TrainingSpeed = nil
+    ChangeLevel("c00_training")
+  end
+end
+
 function LevelScript()
+  -- The first pass runs while the level loads: dialogs wait for the first tick.
+  Update()
+  if DemonstrationDone then
+    DemonstrationDone = false
+  else
+    Greet()
+  end
+  -- A new pilot sees the controls once.
+  if IsHelpShown() == 0 then
+    ShowGameHelp()
+  end
   TutorialMessage("$$TUT_LAUNCH$$Aim with the mouse, then press and release the button to launch the drone.")
   Wait(5)
   if not Linked then

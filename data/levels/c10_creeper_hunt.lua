@@ -1,6 +1,9 @@
 -- Creeper Hunt's script: the drone must be powered to destroy creepers, so the tips point at the berserk
 -- power-ups first and at the mines next; the rage bar shows how long the power lasts.
+-- The last creeper down ends the level; the drone brakes where it is rather than flying on behind the
+-- level-end tables.
 function OnLevelComplete()
+  StopPlayer()
   PlaySound("amazing")
 end
 

@@ -9,6 +9,10 @@ function OnLevelComplete()
 end
 
 function LevelScript()
+  -- The campaign's last level always ends with its score and medal, and the ring of lights round the core is
+  -- drawn in full even at low detail: it shows where the boss lives.
+  SetShowFinalScore(1)
+  AlwaysDrawFake3DArrays(1)
   HideUI(HUD_SCORE + HUD_TIMER)
   -- One second from black (alpha 255) to clear.
   for alpha = 255, 0, -5 do

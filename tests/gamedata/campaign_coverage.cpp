@@ -88,8 +88,11 @@ class SCoverage {
 public:
     explicit SCoverage(const SCampaignNeeds& needs) : mNeeds(needs) {}
 
-    void Level(const std::string& name)
+    // A level of the list, or a side level that a script changes to.
+    void Level(const std::string& name, bool onList)
     {
+        if (!mLevels.insert(name).second)
+            return;
         const std::string base = "levels/" + name;
         if (!LoadToLUA((base + ".lev").c_str(), "Level", false) || !LoadToLUA((base + ".ld").c_str(), "LevelData", false)) {
             Problem("level " + name + ": " + base + ".lev or .ld does not load");
@@ -103,7 +106,7 @@ public:
         const int silver = cfg.GetInt("Score2", 0);
         const int bronze = cfg.GetInt("Score3", 0);
         cfg.Close();
-        if (!(gold > silver && silver > bronze && bronze > 0))
+        if (onList && !(gold > silver && silver > bronze && bronze > 0))
             Problem("level " + name + ": medal scores " + std::to_string(gold) + ", " + std::to_string(silver) + ", " +
                     std::to_string(bronze) + " are not gold > silver > bronze > 0");
         Script("levels/" + script + ".lua");
@@ -118,13 +121,24 @@ public:
             if (const std::string* kind = KindOf(element.Name, mNeeds.LineKinds))
                 mKinds.insert(*kind);
 
-        if (!Exists(base + ".tga"))
+        if (onList && !Exists(base + ".tga"))
             Problem("level " + name + ": no thumbnail " + base + ".tga");
         std::string id = "LEVEL_" + name;
         for (char& c : id)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!Translated("$$" + id + "$$"))
             Problem("level " + name + ": no localised name " + id);
+    }
+
+    // The levels the scripts read so far change to that are not checked yet, as side levels (after the whole
+    // list, so that a list level is checked as one).
+    void SideLevels()
+    {
+        while (!mChangesTo.empty()) {
+            const std::string side = mChangesTo.back();
+            mChangesTo.pop_back();
+            Level(side, false);
+        }
     }
 
     std::vector<std::string> Finish()
@@ -159,6 +173,7 @@ private:
         const SScriptUse use = ReadScriptUse(text);
         mCalls.insert(use.Calls.begin(), use.Calls.end());
         mEvents.insert(use.Defines.begin(), use.Defines.end());
+        mChangesTo.insert(mChangesTo.end(), use.Levels.begin(), use.Levels.end());
         for (const std::string& file : use.Executes)
             Script(file);
     }
@@ -181,6 +196,8 @@ private:
     std::set<std::string> mEvents;
     std::set<std::string> mCalls;
     std::set<std::string> mScripts;
+    std::set<std::string> mLevels;
+    std::vector<std::string> mChangesTo; // levels named by the scripts read so far
     std::vector<std::string> mProblems;
 };
 
@@ -226,6 +243,8 @@ SScriptUse ReadScriptUse(const std::string& text)
             i = std::min(n, j + 1);
             if (pendingCall == "Execute")
                 use.Executes.push_back(literal);
+            else if (pendingCall == "ChangeLevel")
+                use.Levels.push_back(literal);
             pendingCall.clear();
             previousWord.clear();
             continue;
@@ -314,7 +333,9 @@ SCampaignNeeds GameCampaignNeeds(const std::string& sourceRoot)
 
 std::vector<std::string> CheckCampaignCoverage(const SCampaignNeeds& needs)
 {
-    if (!LuaConfig::gState)
+    // A state opened here is closed again, so that a program started later in the process opens its own.
+    const bool ownState = !LuaConfig::gState;
+    if (ownState)
         LuaConfig::Init();
     SCoverage coverage(needs);
     if (!Exists("language/english.txt"))
@@ -341,8 +362,12 @@ std::vector<std::string> CheckCampaignCoverage(const SCampaignNeeds& needs)
     if (levels.empty())
         coverage.Problem("level_list.lua: no levels");
     for (const std::string& level : levels)
-        coverage.Level(level);
-    return coverage.Finish();
+        coverage.Level(level, true);
+    coverage.SideLevels();
+    std::vector<std::string> problems = coverage.Finish();
+    if (ownState)
+        LuaConfig::Shutdown();
+    return problems;
 }
 
 }  // namespace GameDataTest

@@ -28,11 +28,13 @@ struct SScriptUse {
     std::vector<std::string> Calls;
     std::vector<std::string> Defines;
     std::vector<std::string> Executes; // files run by a literal Execute("...")
+    std::vector<std::string> Levels;   // levels loaded by a literal ChangeLevel("...")
 };
 SScriptUse ReadScriptUse(const std::string& text);
 
 // Checks the levels of level_list.lua in the data folder that is the current folder (its language file loaded
-// for the names); one line per missing item, naming it. Empty when the campaign covers everything.
+// for the names), and the side levels their scripts change to (a level off the list has no thumbnail or medals
+// to check); one line per missing item, naming it. Empty when the campaign covers everything.
 std::vector<std::string> CheckCampaignCoverage(const SCampaignNeeds& needs);
 
 }  // namespace GameDataTest

@@ -28,16 +28,6 @@ bool Has(const std::vector<std::string>& list, const std::string& item)
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// The level-flow, message-box and pointer-demonstration functions of the script interface that the campaign
-// does not use yet (the main menu and tutorial demonstrations are their users).
-const char* const kUnusedScriptFunctions[] = {
-    "AddButton",     "AlwaysDrawFake3DArrays", "ChangeLevel",       "ClearButtons",     "EnableAccel",
-    "EnableGoalSystem", "EnableMouseInput",    "EnableSPSelection", "EndGame",          "MainMessage",
-    "MouseDown",     "MoveMouse",              "RestartLevel",      "SetCamPos",        "SetGameDifficulty",
-    "SetMessageHeader", "SetShowFinalScore",   "ShowGameHelp",      "ShowReplayCursor", "StopGame",
-    "StopPlayer",
-};
-
 TEST(CampaignCoverage, TheCampaignUsesEveryObjectGoalScriptEventAndFunctionAndEachLevelIsComplete)
 {
     const GameDataTest::SCampaignNeeds needs = GameDataTest::GameCampaignNeeds(KIT_SOURCE_DIR);
@@ -48,17 +38,7 @@ TEST(CampaignCoverage, TheCampaignUsesEveryObjectGoalScriptEventAndFunctionAndEa
 
     GameDataTest::RunningGameData game;
     ASSERT_TRUE(game.Opened());
-    std::vector<std::string> problems = GameDataTest::CheckCampaignCoverage(needs);
-    // Script functions no campaign level has a use for yet. A level that starts to use one takes it off
-    // this list (the check fails while the list names a function in use).
-    for (const char* unused : kUnusedScriptFunctions) {
-        const std::string line = std::string("script function ") + unused + ": no campaign level's script calls it";
-        const auto at = std::find(problems.begin(), problems.end(), line);
-        if (at == problems.end())
-            ADD_FAILURE() << unused << " is used now: take it off the list of unused script functions";
-        else
-            problems.erase(at);
-    }
+    const std::vector<std::string> problems = GameDataTest::CheckCampaignCoverage(needs);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
@@ -86,11 +66,17 @@ TEST(CampaignCoverage, ACheckOfAThinCampaignNamesWhatIsMissing)
                                 "  TutorialMessage(\"EndGame() Wait(2)\")\n"
                                 "  string.format('%d', id)\n"
                                 "end\n"
-                                "Execute(\"levels/shared.lua\")\n");
+                                "Execute(\"levels/shared.lua\")\n"
+                                "function LevelScript() ChangeLevel(\"s1\") ChangeLevel(\"gone\") end\n");
     data.Write("levels/shared.lua", "function LevelScript()\n  while true do Update() end\nend\n");
     data.Write("levels/a1.tga", "");
     data.Write("levels/a2.lev", "Goal = \"finish\", Score = 3, Score2 = 2, Score3 = 1,\n");
     data.Write("levels/a2.ld", "Spheres = { { Name = \"mine_1\" } },\n");
+    // A side level that a script changes to counts with its script, needs a name but no thumbnail or medals;
+    // one that does not exist is named.
+    data.Write("levels/s1.lev", "Goal = \"puzzle\", ScriptControlledGoal = true, Script = \"s1\",\n");
+    data.Write("levels/s1.ld", "Spheres = {},\n");
+    data.Write("levels/s1.lua", "function LevelScript() Wait(1) ChangeLevel(\"a1\") end\n");
     data.Write("levels/default_script.lua", "function LevelScript()\n  Update()\nend\n");
 
     GameDataTest::SCampaignNeeds needs;
@@ -98,7 +84,7 @@ TEST(CampaignCoverage, ACheckOfAThinCampaignNamesWhatIsMissing)
     needs.LineKinds = {"door_", "speedup_"};
     needs.Goals = {"stars", "puzzle", "finish"};
     needs.Events = {"OnTrigger", "OnStarCollected"};
-    needs.Functions = {"Update", "TutorialMessage", "Execute", "EndGame", "Wait", "format"};
+    needs.Functions = {"Update", "TutorialMessage", "Execute", "EndGame", "Wait", "ChangeLevel", "format"};
 
     const fs::path old = fs::current_path();
     fs::current_path(data.Path());
@@ -106,17 +92,17 @@ TEST(CampaignCoverage, ACheckOfAThinCampaignNamesWhatIsMissing)
     fs::current_path(old);
     std::sort(problems.begin(), problems.end());
     const std::vector<std::string> expected = {
-        "goal puzzle: no campaign level has it",
         "level a1: medal scores 100, 200, 50 are not gold > silver > bronze > 0",
         "level a1: no localised name LEVEL_A1",
         "level a1: question mark question_mark_1 opens 'Nowhere', which has no text",
         "level a1: question mark question_mark_2 opens 'Silent', which has no text",
         "level a2: no thumbnail levels/a2.tga",
+        "level gone: levels/gone.lev or .ld does not load",
+        "level s1: no localised name LEVEL_S1",
         "object kind bonus_: in no campaign level",
         "object kind speedup_: in no campaign level",
         "script event OnStarCollected: no campaign level's script defines it",
         "script function EndGame: no campaign level's script calls it",
-        "script function Wait: no campaign level's script calls it",
         "script function format: no campaign level's script calls it",
     };
     EXPECT_EQ(problems, expected) << Joined(problems);

@@ -1,6 +1,6 @@
 // The whole game as a player first meets it, driven by window input alone on the built data set: the logos
 // and the menu music, the main menu over its level, a new profile typed in, the level select, the first
-// level started, paused to the in-game options and resumed, flown to its end by the scripted pilot, the
+// level started with its greeting and the controls shown to the new pilot, paused to the in-game options and resumed, flown to its end by the scripted pilot, the
 // level-end dialogs clicked through and back to the level select, with the profile and score table updated.
 #include <gtest/gtest.h>
 
@@ -20,12 +20,16 @@
 #include "space/flow/music_selection.h"
 #include "space/flow/player_profile.h"
 #include "space/ui/custom_widget.h"
+#include "space/ui/game_button.h"
+#include "space/ui/help_dialog.h"
 #include "space/ui/level_end_dialog.h"
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
 #include "space/ui/medal_dialog.h"
 #include "space/ui/options_dialog.h"
+#include "space/ui/simple_dialog.h"
 #include "space/world/starfield.h"
+#include "campaign_run.h"
 #include "support/game/game_harness.h"
 #include "support/game/scripted_pilot.h"
 
@@ -57,6 +61,9 @@ enum EStage {
     ES_NameTyped,
     ES_LevelSelect,
     ES_Loading,
+    ES_Greeting,
+    ES_Help,
+    ES_Started,
     ES_Paused,
     ES_Flying,
     ES_LevelEnd,
@@ -78,6 +85,7 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
     bool sawLogos = false;
     bool menuMusic = false;
     bool sawOptions = false;
+    int greetingButtons = 0;
     bool sawMedalOrEnd = false;
     std::string level;
     PlayerProfile::SUser user;
@@ -138,6 +146,31 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
             }
             break;
         case ES_Loading:
+            // The first level greets the player with its script's message.
+            if (app.GetDialog(CSimpleDialog::kDialogId))
+                enter(ES_Greeting, app);
+            break;
+        case ES_Greeting:
+            // Its first button flies the level; a new pilot is shown the controls next.
+            if (inStage == 60) {
+                auto* greeting = dynamic_cast<CSimpleDialog*>(app.GetDialog(CSimpleDialog::kDialogId));
+                if (!greeting || greeting->mButtons.empty())
+                    return true;
+                CButton& fly = *greeting->mButtons.front();
+                greetingButtons = static_cast<int>(greeting->mButtons.size());
+                const Kit::Point at = fly.GetAbsPos();
+                GameHarness::ClickAt(app, at.mX + fly.mWidth / 2, at.mY + fly.mHeight / 2);
+            }
+            if (app.GetDialog(CHelpDialog::kDialogId))
+                enter(ES_Help, app);
+            break;
+        case ES_Help:
+            if (inStage == 30)
+                Click(app, CHelpDialog::kDialogId, "resume_game");
+            if (inStage > 30 && !app.GetDialog(CHelpDialog::kDialogId))
+                enter(ES_Started, app);
+            break;
+        case ES_Started:
             if (inStage == 20) {
                 Platform::Inject::PushKey(app.mHWnd, kEscape, true);
                 Platform::Inject::PushKey(app.mHWnd, kEscape, false);
@@ -191,6 +224,7 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
     EXPECT_EQ(stage, ES_BackAtMenu) << "stages:" << stages << ", ended after " << game.Updates() << " updates";
     EXPECT_TRUE(sawLogos);
     EXPECT_TRUE(menuMusic);
+    EXPECT_EQ(greetingButtons, 2);
     EXPECT_TRUE(sawOptions);
     EXPECT_TRUE(sawMedalOrEnd);
     EXPECT_EQ(level, "c01_first_light");
@@ -207,6 +241,129 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
     for (const auto& entry : scores)
         listed = listed || entry.Name == "Tester";
     EXPECT_TRUE(listed);
+}
+
+// First Light's greeting offers the flight or, through "Learn", two ways to learn it. "Watch" flies the launch
+// for the player with the player's pointer shut out and the pressed, held and released pointer drawn, then
+// starts the level over without the greeting; "Train" changes to the training room, whose script ends it once
+// three stars are lit and changes back to First Light, which greets again, at the player's game speed. The
+// pilot flies where the player would.
+TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
+{
+    const char* longRuns = std::getenv("KIT_LONG_RUNS");
+    if (!longRuns || !*longRuns)
+        GTEST_SKIP() << "a long run: set KIT_LONG_RUNS=1";
+    // The button of the second message.
+    constexpr int kShowMe = 0;
+    constexpr int kTraining = 1;
+    for (const int choice : {kShowMe, kTraining}) {
+        SCOPED_TRACE(choice);
+        GameDataTest::CampaignGame game("c01_first_light");
+        KitTest::ScriptedPilot pilot;
+        int greetings = 0;
+        int greetingSince = -1;
+        // The game speed (difficulty) at the greeting, in the training room and back at First Light.
+        int startSpeed = -1;
+        int trainingSpeed = -1;
+        int speedBack = -1;
+        std::string messageLabel; // the first button's label of the message shown, empty when none is
+        bool inputShutOut = false;
+        bool cursorShown = false;
+        bool launched = false;
+        bool restarted = false;
+        bool trainingRoom = false;
+        bool trainingEnded = false;
+        bool levelEndDialog = false;
+        bool shot = false;
+        std::vector<std::string> levels;
+        // Pictures of the demonstration and of the training room, for a look.
+        const fs::path shots = fs::path(KIT_BINARY_DIR) / "screenshots" / "campaign";
+        fs::create_directories(shots);
+        game.Game().SetUpdateLimit(12000);
+        game.Run({}, [&](CGameApp& app) {
+            CBoard* board = app.GetBoard();
+            if (!board || board->GetLoadState() != ELS_Live)
+                return false;
+            const std::string& level = Game::gContext.LevelName;
+            if (levels.empty() || levels.back() != level)
+                levels.push_back(level);
+            auto* greeting = dynamic_cast<CSimpleDialog*>(app.GetDialog(CSimpleDialog::kDialogId));
+            if (greeting && level == "c01_first_light") {
+                // The greeting's buttons are "Fly" and "Learn"; learning offers "Watch" and "Train".
+                // The learning message takes the greeting's place within one update: the labels tell them apart.
+                const std::string label = greeting->mButtons.empty() ? "" : greeting->mButtons.front()->mLabel;
+                const bool first = label == "Fly";
+                if (label != messageLabel) {
+                    messageLabel = label;
+                    greetingSince = app.mUpdateCount;
+                    if (first && ++greetings == 1 && choice == kShowMe)
+                        game.Game().ShotAt(app.mUpdateCount + 20, shots / "c01_greeting.png");
+                }
+                if (greetings == 1)
+                    startSpeed = Game::gContext.Difficulty;
+                // Back from the training room, greeted again: done.
+                if (trainingEnded) {
+                    speedBack = Game::gContext.Difficulty;
+                    return true;
+                }
+                if (app.mUpdateCount - greetingSince == 30 && greeting->mButtons.size() == 2) {
+                    CButton& button = *greeting->mButtons[first ? 1 : static_cast<size_t>(choice)];
+                    const Kit::Point at = button.GetAbsPos();
+                    GameHarness::ClickAt(app, at.mX + button.mWidth / 2, at.mY + button.mHeight / 2);
+                }
+                return false;
+            }
+            messageLabel.clear();
+            levelEndDialog = levelEndDialog || app.GetDialog(CLevelEndDialog::kDialogId) != nullptr;
+            if (choice == kShowMe) {
+                // The demonstration: the script has the pointer and the button.
+                inputShutOut = inputShutOut || !board->mMouseInput;
+                cursorShown = cursorShown || board->mReplayCursor != 0;
+                launched = launched || (!board->mMouseInput && GameState == EGS_Playing);
+                if (!shot && board->mReplayCursor == 2 && launched) {
+                    shot = true;
+                    game.Game().ShotAt(app.mUpdateCount + 60, shots / "c01_demonstration.png");
+                }
+                if (launched && !restarted && board->mMouseInput && GameState == EGS_WaitingForInput)
+                    restarted = true;
+                if (restarted)
+                    pilot.Step(app);
+                return pilot.Finished() && levelEndDialog;
+            }
+            trainingRoom = trainingRoom || level == "c00_training";
+            if (level == "c00_training") {
+                trainingSpeed = Game::gContext.Difficulty;
+                trainingEnded = trainingEnded || GameState == EGS_Finishing;
+                if (!shot && app.GetDialog(CSimpleDialog::kDialogId)) {
+                    shot = true;
+                    game.Game().ShotAt(app.mUpdateCount + 5, shots / "c00_training_done.png");
+                }
+                pilot.Step(app);
+            }
+            return false;
+        });
+        for (const std::string& report : game.Game().Reports())
+            ADD_FAILURE() << report;
+        std::string visited;
+        for (const std::string& level : levels)
+            visited += level + " ";
+        if (choice == kShowMe) {
+            EXPECT_TRUE(inputShutOut && cursorShown && launched && restarted)
+                << inputShutOut << cursorShown << launched << restarted;
+            EXPECT_EQ(greetings, 1) << "the level starts over without the greeting";
+            EXPECT_TRUE(pilot.Finished());
+            EXPECT_TRUE(levelEndDialog);
+        } else {
+            EXPECT_TRUE(trainingRoom) << visited;
+            EXPECT_TRUE(trainingEnded);
+            EXPECT_FALSE(levelEndDialog) << "the training room has no level-end tables";
+            EXPECT_EQ(greetings, 2) << visited;
+            // The room runs two steps slower and gives the player's speed back.
+            EXPECT_EQ(trainingSpeed, startSpeed - 2);
+            EXPECT_EQ(speedBack, startSpeed);
+            EXPECT_EQ(visited, "c01_first_light c00_training c01_first_light ");
+        }
+    }
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "space/objects/puzzle.h"
 #include "space/objects/space_button.h"
 #include "space/objects/tail.h"
+#include "space/ui/game_button.h"
 #include "space/ui/question_mark_dialog.h"
+#include "space/ui/simple_dialog.h"
 #include "space/objects/vibe_master.h"
 #include "space/world/camera.h"
 #include "space/world/obj_tree.h"
@@ -275,6 +277,23 @@ void ScriptedPilot::Step(CGameApp& app)
         }
         return;
     }
+    // A level script's message waits for one of its buttons (the game runs on meanwhile): the pilot reads it
+    // for a while and takes the first, the way on.
+    if (auto* message = dynamic_cast<CSimpleDialog*>(app.GetDialog(CSimpleDialog::kDialogId))) {
+        if (mButtonDown) {
+            PushButton(app, false);
+            mButtonDown = false;
+        }
+        if (++mMessageUpdates >= kScriptMessageReadUpdates && !message->mButtons.empty()) {
+            CButton& first = *message->mButtons.front();
+            const Kit::Point at = first.GetAbsPos();
+            MovePointer(app, at.mX + first.mWidth / 2, at.mY + first.mHeight / 2);
+            PushButton(app, true);
+            PushButton(app, false);
+            mMessageUpdates = 0;
+        }
+        return;
+    }
     mMessageUpdates = 0;
     if (const std::optional<SControl> control = Next(app.GetBoard()))
         Push(app, *control);
@@ -489,17 +508,21 @@ void ScriptedPilot::PushButton(CGameApp& app, bool down) const
     Platform::Inject::PushMouseButton(app.mHWnd, 1, down, real.x, real.y);
 }
 
+void ScriptedPilot::MovePointer(CGameApp& app, int x, int y)
+{
+    mPointer[0] = x;
+    mPointer[1] = y;
+    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
+    Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
+}
+
 void ScriptedPilot::Push(CGameApp& app, const SControl& control)
 {
     int x = 0;
     int y = 0;
     PointerFor(control, x, y);
-    if (x != mPointer[0] || y != mPointer[1]) {
-        mPointer[0] = x;
-        mPointer[1] = y;
-        const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
-        Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
-    }
+    if (x != mPointer[0] || y != mPointer[1])
+        MovePointer(app, x, y);
     if (control.Button != mButtonDown) {
         PushButton(app, control.Button);
         mButtonDown = control.Button;

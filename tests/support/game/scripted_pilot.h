@@ -90,6 +90,8 @@ private:
     // The control's pointer in board pixels.
     void PointerFor(const SControl& control, int& x, int& y) const;
     void Push(CGameApp& app, const SControl& control);
+    // The pointer to a point of the game's 800x600 picture.
+    void MovePointer(CGameApp& app, int x, int y);
     // The left button at the pointer.
     void PushButton(CGameApp& app, bool down) const;
 
@@ -111,8 +113,11 @@ private:
     // What the window was last told.
     int mPointer[2] = {-1, -1};
     bool mButtonDown = false;
-    // Framework updates a question mark's message has been open.
+    // Framework updates a question mark's or a level script's message has been open.
     int mMessageUpdates = 0;
+    // Framework updates the pilot reads a level script's message before it takes the first button (again
+    // for a message that takes the place of the last within one update).
+    static constexpr int kScriptMessageReadUpdates = 60;
 };
 
 }  // namespace KitTest
