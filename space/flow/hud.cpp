@@ -310,8 +310,8 @@ void CHUD::StartLevel()
         message.Clear();
     StartMessage(EHM_GoalHint, LocalizeText(Game::GetGoalText().c_str()), SColor(gGoalHintColor), kLevelInfoShow,
                  kLevelInfoFade);
-    // A level from the list is named as the level selection names it, also when a script or the start-up
-    // level loaded it by its file name.
+    // A level is named by its text in the language file, as the level selection names it, also when a script
+    // or the start-up level loaded it by its file name.
     const std::string title = LevelList::TitleOf(Game::gContext.LevelName, Game::gContext.LevelTitle);
     StartMessage(EHM_LevelName, FormatText("$$ENTERING_LEVEL$$Entering: %s", title.c_str()),
                  SColor(gLevelNameColor), kLevelInfoShow, kLevelInfoFade);

@@ -6,7 +6,6 @@
 #include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
 #include "space/flow/hud.h"
-#include "space/flow/level_list.h"
 #include "space/flow/player_profile.h"
 #include "space/flow/target_arrow.h"
 #include "space/foundation/localize.h"
@@ -350,12 +349,9 @@ TEST_F(Hud, LevelInfoWaitsForPlayThenFades)
     EXPECT_FALSE(Panel("goal_hint")->IsVisible());
 }
 
-TEST_F(Hud, TheLevelNameIsTheListsTitleWhateverNameTheLevelWasLoadedUnder)
+TEST_F(Hud, TheLevelIsNamedByItsTextWhateverNameItWasLoadedUnder)
 {
-    LoadStringsFromText("LEVEL_C01_FIRST_LIGHT First Light\n");
-    const std::vector<SLevelListEntry> savedList = gLevelList;
-    // The empty entry stands for one the list's reader refused.
-    gLevelList = {{"c01_first_light", "First Light"}, {"c02_untitled", "c02_untitled"}, {"", ""}};
+    LoadStringsFromText("LEVEL_C01_FIRST_LIGHT First Light\nLEVEL_C00_TRAINING Training Room\n");
     const struct {
         const char* name;
         const char* title;
@@ -366,9 +362,9 @@ TEST_F(Hud, TheLevelNameIsTheListsTitleWhateverNameTheLevelWasLoadedUnder)
         // Loaded by its file name: a script's ChangeLevel, the start-up level.
         {"c01_first_light", "c01_first_light", "Entering: First Light"},
         {"C01_First_Light", "C01_First_Light", "Entering: First Light"},
-        // On the list without a text of its own.
-        {"c02_untitled", "c02_untitled", "Entering: c02_untitled"},
-        // Not on the list: the title it was loaded under.
+        // A side level off the list that a script changes to.
+        {"c00_training", "c00_training", "Entering: Training Room"},
+        // Without a text of its own: the title it was loaded under.
         {"side_trip", "side_trip", "Entering: side_trip"},
         {"side_trip", "Side Trip", "Entering: Side Trip"},
         {"", "Side Trip", "Entering: Side Trip"},
@@ -379,7 +375,6 @@ TEST_F(Hud, TheLevelNameIsTheListsTitleWhateverNameTheLevelWasLoadedUnder)
         mHud->StartLevel();
         EXPECT_STREQ(mHud->GetMessage(EHM_LevelName).Text, c.shown) << c.name << " / " << c.title;
     }
-    gLevelList = savedList;
 }
 
 TEST_F(Hud, MessagesDrawByTheirFlagsAndTheWarningAlways)

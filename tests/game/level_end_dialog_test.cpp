@@ -95,9 +95,8 @@ TEST_F(LevelEnd, ShowsEachValueAsThePlayerReadsIt)
     Game::gContext.LevelTitle.clear();
 }
 
-TEST_F(LevelEnd, ALevelOnTheListIsNamedAsTheListNamesItWhateverItWasLoadedUnder)
+TEST_F(LevelEnd, TheLevelIsNamedByItsTextWhateverNameItWasLoadedUnder)
 {
-    gLevelList = {{"c01_first_light", "First Light"}};
     const Game::SLevelResult full = FullResult();
     for (const char* loadedAs : {"c01_first_light", "First Light"}) {
         Game::gContext.LevelName = "c01_first_light";
