@@ -8,7 +8,7 @@
 #include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
 #include "space/flow/hud.h"
-#include "tests/game/hud_player_double.h"
+#include "tests/game/player_double.h"
 
 #include <filesystem>
 #include <memory>
@@ -59,7 +59,7 @@ struct SHudBench {
 
     std::filesystem::path previous = std::filesystem::current_path();
     Kit::MemoryImage screen;
-    HudTest::CHudPlayer player;
+    GameTest::CPlayerDouble player;
     std::unique_ptr<CHUD> hud;
 };
 

@@ -168,23 +168,42 @@ void Dilate(ImageLib::Image& image, int passes)
     const int h = image.GetHeight();
     if (w <= 0 || h <= 0)
         return;
-    std::vector<uint32_t> source(static_cast<size_t>(w) * static_cast<size_t>(h));
+    // A pass takes, for each pixel, the brightest of its 3x3 neighbourhood, the first in row order among
+    // equals, and opaque black where all are black. That is the brightest of the three row-wise brightest
+    // above, at and below (the first row among equals), so each pass runs as a row step and a column step
+    // over brightness computed once per pixel: 4 comparisons a pixel instead of 9 brightness sums.
+    const size_t width = static_cast<size_t>(w);
+    const size_t count = width * static_cast<size_t>(h);
+    std::vector<uint32_t> brightness(count);
+    std::vector<uint32_t> rowBest(count);
+    std::vector<uint32_t> rowBrightness(count);
+    uint32_t* bits = image.GetBits();
+    // The first of the brightest of up to three candidates (a, b, c in order; an edge repeats one).
+    const auto firstBrightest = [](const uint32_t* b, size_t i0, size_t i1, size_t i2) {
+        size_t i = i0;
+        if (b[i1] > b[i])
+            i = i1;
+        if (b[i2] > b[i])
+            i = i2;
+        return i;
+    };
     for (int pass = 0; pass < passes; ++pass) {
-        std::copy_n(image.GetBits(), source.size(), source.begin());
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                uint32_t best = 0xFF000000u;
-                uint32_t bestBrightness = 0;
-                for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
-                    for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
-                        const uint32_t p = source[static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx)];
-                        const uint32_t b = Brightness(p);
-                        if (b > bestBrightness) {
-                            bestBrightness = b;
-                            best = p;
-                        }
-                    }
-                image.GetBits()[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = best;
+        for (size_t i = 0; i < count; ++i)
+            brightness[i] = Brightness(bits[i]);
+        for (size_t row = 0; row < count; row += width) {
+            const size_t last = row + width - 1;
+            for (size_t i = row; i <= last; ++i) {
+                const size_t at = firstBrightest(brightness.data(), i == row ? i : i - 1, i, i == last ? i : i + 1);
+                rowBest[i] = bits[at];
+                rowBrightness[i] = brightness[at];
+            }
+        }
+        for (size_t row = 0; row < count; row += width) {
+            const size_t above = row == 0 ? 0 : width;
+            const size_t below = row + width == count ? 0 : width;
+            for (size_t i = row; i < row + width; ++i) {
+                const size_t at = firstBrightest(rowBrightness.data(), i - above, i, i + below);
+                bits[i] = rowBrightness[at] != 0 ? rowBest[at] : 0xFF000000u;
             }
         }
     }

@@ -17,7 +17,7 @@
 #include "space/world/sound.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
-#include "tests/game/hud_player_double.h"
+#include "tests/game/player_double.h"
 #include "tests/game/mini_fonts.h"
 
 #include <gtest/gtest.h>
@@ -246,7 +246,7 @@ protected:
     }
 
     KitTest::ScopedDataFolder mFolder;
-    HudTest::CHudPlayer mPlayer;
+    GameTest::CPlayerDouble mPlayer;
     std::vector<std::string> mSounds;
     Kit::MemoryImage mScreen;
     std::unique_ptr<Kit::Graphics> mGraphics;  // made once the screen has its size (its clip)

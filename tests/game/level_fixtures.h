@@ -12,6 +12,7 @@
 #include "space/objects/player_interface.h"
 #include "space/world/scene.h"
 #include "space/world/sound.h"
+#include "tests/game/player_double.h"
 
 namespace GameTest {
 
@@ -52,36 +53,7 @@ public:
 };
 
 // The drone: statistics the test sets, and a record of movement modes and added points.
-class CFakePlayer : public CFixtureEntity, public IPlayer {
-public:
-    Scene::CEntity* GetLinkedStickPoint() override { return nullptr; }
-    Scene::CEntity* GetTargetStickPoint() override { return nullptr; }
-    Vector2 GetVelocity() override { return Vector2(); }
-    SPlayerStats* GetScore() override { return &mStats; }
-    CTail* GetTail() override { return nullptr; }
-    void SetMovementMode(int mode, Vector2) override { mModes.push_back(mode); }
-    int GetPowerMode() override { return 0; }
-    SRageInfo GetRage() override { return {}; }
-    int OnCreeperKilled(bool) override { return 0; }
-    int OnMineKilled(bool) override { return 0; }
-    void OnStarCollected() override {}
-    void OnBerserkBonus() override {}
-    void OnMagnetBonus() override {}
-    void OnInvisibilityBonus() override {}
-    void AddScore(int points) override { mStats.Score += points; }
-    void Damage(int) override {}
-    int GetHealth() override { return 100; }
-    int AddHealth(int amount) override { return 100 + amount; }
-    void OnCollision(Vector2, Vector2, bool) override {}
-    bool IsInvisible() override { return false; }
-    void AddSpeedEnvelope(int, const void*, SEnvelope) override {}
-    void SetControl(Vector2, bool) override {}
-    bool AcceptPickup(int, Scene::CEntity*) override { return true; }
-    void UpdateHealthWarning() override {}
-
-    SPlayerStats mStats;
-    std::vector<int> mModes;
-};
+class CFakePlayer : public CFixtureEntity, public CPlayerDouble {};
 
 // Records the names of the sounds played and the music tracks started while it lives.
 class SoundAndMusicRecorder {

@@ -3,8 +3,11 @@
 // program over a fixture level list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/graphics/memory_image.h"
@@ -86,6 +89,57 @@ TEST(LevelShotPixels, DilationSpreadsTheBrightestNeighbourAndDarknessBecomesOpaq
     EXPECT_EQ(At(*image, 4, 3), 0xFF000000u);
     LevelShot::Dilate(*image, 1);
     EXPECT_EQ(At(*image, 4, 0), 0xFF102030u);
+}
+
+// The 3x3 dilation done the plain way, each neighbourhood in row order, the first of the brightest kept.
+void DilateByNeighbourhood(ImageLib::Image& image, int passes)
+{
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    const auto brightness = [](uint32_t p) {
+        return ((p >> 16) & 0xFFu) * 19595u + ((p >> 8) & 0xFFu) * 38469u + (p & 0xFFu) * 7471u;
+    };
+    for (int pass = 0; pass < passes; ++pass) {
+        const std::vector<uint32_t> source(image.GetBits(), image.GetBits() + static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t best = 0xFF000000u;
+                uint32_t bestBrightness = 0;
+                for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+                    for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+                        const uint32_t p = source[static_cast<size_t>(ny * w + nx)];
+                        if (brightness(p) > bestBrightness) {
+                            bestBrightness = brightness(p);
+                            best = p;
+                        }
+                    }
+                image.GetBits()[static_cast<size_t>(y * w + x)] = best;
+            }
+    }
+}
+
+TEST(LevelShotPixels, DilationMatchesTheNeighbourhoodFormulaWithTiesAndEdges)
+{
+    // Few colours of equal brightness (differing in alpha only, or the same grey), so that ties are common;
+    // sizes down to a single row and column.
+    const uint32_t palette[] = {0x00000000u, 0x80000000u, 0xFF404040u, 0x10404040u, 0xFF00FF00u, 0x2000FF00u,
+                                0xFFFFFFFFu, 0x40808080u};
+    uint32_t seed = 12345u;
+    for (const auto& [w, h, passes] : {std::tuple{1, 1, 1}, {1, 7, 2}, {9, 1, 3}, {2, 2, 1}, {17, 11, 1},
+                                        {33, 20, 5}, {64, 48, 2}}) {
+        auto fast = Picture(w, h, 0);
+        for (int i = 0; i < w * h; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            // Mostly black, as a level's picture is.
+            fast->GetBits()[i] = (seed >> 28) < 10 ? 0u : palette[(seed >> 8) % std::size(palette)];
+        }
+        auto plain = Picture(w, h, 0);
+        std::copy_n(fast->GetBits(), w * h, plain->GetBits());
+        LevelShot::Dilate(*fast, passes);
+        DilateByNeighbourhood(*plain, passes);
+        ASSERT_TRUE(std::equal(fast->GetBits(), fast->GetBits() + w * h, plain->GetBits()))
+            << w << "x" << h << ", " << passes << " passes";
+    }
 }
 
 TEST(LevelShotPixels, ShrinkAveragesEachBlockAndJoinPlacesTilesWithoutGaps)

@@ -15,7 +15,7 @@
 #include "space/world/physics.h"
 #include "support/data_folder.h"
 #include "support/recording_image.h"
-#include "tests/game/hud_player_double.h"
+#include "tests/game/player_double.h"
 #include "tests/game/tga_fixture.h"
 #include "world/world_fixture.h"
 
@@ -40,7 +40,7 @@ public:
     void Launch() override {}
 };
 
-class CMovingPlayer : public HudTest::CHudPlayer {
+class CMovingPlayer : public GameTest::CPlayerDouble {
 public:
     Vector2 GetVelocity() override { return mVelocity; }
     Vector2 mVelocity;

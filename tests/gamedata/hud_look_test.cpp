@@ -18,7 +18,7 @@
 #include "space/flow/hud.h"
 #include "support/game/game_harness.h"
 #include "support/image_compare.h"
-#include "tests/game/hud_player_double.h"
+#include "tests/game/player_double.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // A HUD in the middle of play: a star combo with its congratulation, a kill combo, a bonus, a tutorial hint,
 // the progress hint, floating points, a shield losing segments and a rage bar above its threshold, and the
 // select-and-fire hint fading out as play begins; `flags` says what the HUD shows.
-void DrawBusyHud(HudTest::CHudPlayer& player, Kit::Graphics* g, unsigned flags)
+void DrawBusyHud(GameTest::CPlayerDouble& player, Kit::Graphics* g, unsigned flags)
 {
     IPlayer* previous = gPlayer;
     gPlayer = &player;
@@ -76,7 +76,7 @@ TEST(HudLook, TheHudOverTheFirstLevelLooksAsApproved)
     const fs::path shots = fs::path(KIT_BINARY_DIR) / "screenshots" / "hud";
     fs::remove_all(shots);
     fs::create_directories(shots);
-    HudTest::CHudPlayer player;
+    GameTest::CPlayerDouble player;
     Kit::MemoryImage plain;
     plain.Create(800, 600);
     int asked = -1;

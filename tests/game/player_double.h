@@ -1,19 +1,21 @@
-// The drone as the HUD reads it (score, health, rage, power mode), for the HUD's tests and benchmark.
+// A stand-in for the drone: what the HUD, the minimap and the level rules read of it (score, health, rage,
+// power mode) as the test sets it, with a record of the movement modes asked for; for tests and benchmarks.
 #pragma once
+
+#include <vector>
 
 #include "space/objects/player_interface.h"
 
-namespace HudTest {
+namespace GameTest {
 
-// The drone as the HUD reads it.
-class CHudPlayer : public IPlayer {
+class CPlayerDouble : public IPlayer {
 public:
     Scene::CEntity* GetLinkedStickPoint() override { return nullptr; }
     Scene::CEntity* GetTargetStickPoint() override { return nullptr; }
     Vector2 GetVelocity() override { return {}; }
     SPlayerStats* GetScore() override { return &mStats; }
     CTail* GetTail() override { return nullptr; }
-    void SetMovementMode(int, Vector2) override {}
+    void SetMovementMode(int mode, Vector2) override { mModes.push_back(mode); }
     int GetPowerMode() override { return mPowerMode; }
     SRageInfo GetRage() override { return mRage; }
     int OnCreeperKilled(bool) override { return 0; }
@@ -22,7 +24,7 @@ public:
     void OnBerserkBonus() override {}
     void OnMagnetBonus() override {}
     void OnInvisibilityBonus() override {}
-    void AddScore(int) override {}
+    void AddScore(int points) override { mStats.Score += points; }
     void Damage(int) override {}
     int GetHealth() override { return mHealth; }
     int AddHealth(int amount) override { return mHealth + amount; }
@@ -37,6 +39,7 @@ public:
     SRageInfo mRage;
     int mHealth = 100;
     int mPowerMode = 0;
+    std::vector<int> mModes;
 };
 
-}  // namespace HudTest
+}  // namespace GameTest
