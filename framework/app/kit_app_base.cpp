@@ -231,7 +231,8 @@ void KitAppBase::Init()
     if (!mSingleInstance->Acquire(lockFolder, mProdName))
         HandleGameAlreadyRunning();
 
-    mRandSeed = static_cast<int>(Platform::TickCount());
+    if (!mRandSeedFixed)
+        mRandSeed = static_cast<int>(Platform::TickCount());
     gRandomGenerator.Seed(static_cast<uint32_t>(mRandSeed));
 
     if (mPlaying) {

@@ -318,6 +318,9 @@ public:
     uint32_t mLastInputTime = 0;
     uint32_t mLastTimerTick = 0;
     int mRandSeed = 0;
+    // Set together with mRandSeed before Init (a command-line option may): Init keeps that seed instead of
+    // taking the clock's, for runs that must draw the same numbers every time. A played demo's seed still wins.
+    bool mRandSeedFixed = false;
 
     // Volumes (0 to 1).
     double mMusicVolume = 0.85;

@@ -277,7 +277,8 @@ void CBoard::AddedToManager(Kit::WidgetManager* manager)
     mSkipButton = std::make_unique<CButton>(0, this);
     manager->AddWidget(mSkipButton.get());
     mSkipButton->mLabel = "Skip";
-    mSkipButton->Resize(10, mHeight - 74, 192, 64);
+    // Top right, 10 pixels in from the edge and below the score: the bottom left is the minimap's.
+    mSkipButton->Resize(mWidth - 202, 74, 192, 64);
     mSkipButton->SetVisible(false);
     mSkipButton->mButtonImage = GetCachedImage("dialog_button_start");
     mSkipButton->mDownImage = GetCachedImage("dialog_button_start_down");

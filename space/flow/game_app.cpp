@@ -59,6 +59,8 @@ constexpr const char* kMouseLookValue = "MouseLook";
 // Debug keys: 'R' restarts the level, numeric-pad plus reads the tweak files again.
 constexpr int kKeyRestart = 'R';
 constexpr int kKeyNumpadPlus = 107;
+// The random seed of a "-shots" run: any fixed number; changing it changes the decor in every thumbnail.
+constexpr int kLevelShotSeed = 4701;
 
 }  // namespace
 
@@ -176,6 +178,10 @@ void CGameApp::HandleCmdLineParam(const std::string& key, const std::string& val
         Tweak::gLevelShotMode = true;
         LoadTweakFile("level_shot_tweaks.lua");
         mLevelShots = true;
+        // The thumbnails go into the data set: every run draws the same decor, so two runs write the same
+        // pictures.
+        mRandSeed = kLevelShotSeed;
+        mRandSeedFixed = true;
         if (!value.empty())
             LevelList::SetSingleLevel(value);
     } else if (key == "-tweak") {

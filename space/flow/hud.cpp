@@ -11,6 +11,7 @@
 #include "framework/graphics/stereo_output.h"
 #include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
+#include "space/flow/level_list.h"
 #include "space/flow/minimap.h"
 #include "space/flow/player_profile.h"
 #include "space/flow/target_arrow.h"
@@ -309,7 +310,10 @@ void CHUD::StartLevel()
         message.Clear();
     StartMessage(EHM_GoalHint, LocalizeText(Game::GetGoalText().c_str()), SColor(gGoalHintColor), kLevelInfoShow,
                  kLevelInfoFade);
-    StartMessage(EHM_LevelName, FormatText("$$ENTERING_LEVEL$$Entering: %s", Game::gContext.LevelTitle.c_str()),
+    // A level is named by its text in the language file, as the level selection names it, also when a script
+    // or the start-up level loaded it by its file name.
+    const std::string title = LevelList::TitleOf(Game::gContext.LevelName, Game::gContext.LevelTitle);
+    StartMessage(EHM_LevelName, FormatText("$$ENTERING_LEVEL$$Entering: %s", title.c_str()),
                  SColor(gLevelNameColor), kLevelInfoShow, kLevelInfoFade);
     mDisplayedScore = 0;
     std::fill(std::begin(mShieldTimers), std::end(mShieldTimers), 0.0f);

@@ -18,21 +18,6 @@ void RegisterTweaks()
     RegisterTweak("StartupLevel", Tweak::CreateTweakValue(&gStartupLevel), TweakRegistry());
 }
 
-namespace {
-
-// The title of a level: its LEVEL_<NAME> text, or the name as written when the language file has none
-// (Localize hands a missing identifier's text back unchanged).
-std::string TitleOf(const std::string& name)
-{
-    const std::string key = Kit::Upper("$$LEVEL_" + name + "$$");
-    const char* text = Localize(key.c_str());
-    if (text == key.c_str() || *text == 0)
-        return name;
-    return text;
-}
-
-}  // namespace
-
 bool Load(const char* path)
 {
     ConfigLock lock;
@@ -58,7 +43,7 @@ bool Load(const char* path)
                 ReportError("Empty level name in the level list, entry %d", i);
             }
             config.Close();
-            l.Title = TitleOf(l.Name);
+            l.Title = TitleOf(l.Name, l.Name);
             l.Name = Kit::Lower(l.Name);
         }
         config.Close();
@@ -72,6 +57,19 @@ bool Load(const char* path)
 void SetSingleLevel(const std::string& name)
 {
     gLevelList.assign(1, SLevelListEntry{name, "", false, false});
+}
+
+std::string TitleOf(const std::string& name, const std::string& fallback)
+{
+    // No level has an empty name (a list entry without one is reported when the list is read).
+    if (name.empty())
+        return fallback;
+    const std::string key = Kit::Upper("$$LEVEL_" + name + "$$");
+    // Localize hands a missing identifier's text back unchanged.
+    const char* text = Localize(key.c_str());
+    if (text == key.c_str() || *text == 0)
+        return fallback;
+    return text;
 }
 
 int GetCount()

@@ -28,6 +28,9 @@ void RegisterTweaks();
 bool Load(const char* path);
 // The list becomes the one level, its name unchanged and its title empty ("-shots").
 void SetSingleLevel(const std::string& name);
+// The title a player sees for a level, whatever title it was loaded under: its LEVEL_<NAME> text of the
+// language file (what the level selection shows for a list level), else the fallback.
+std::string TitleOf(const std::string& name, const std::string& fallback);
 int GetCount();
 
 }  // namespace LevelList

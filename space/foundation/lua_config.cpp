@@ -23,6 +23,9 @@
 namespace {
 
 LuaStatePtr gConfigStateOwner;
+// The states made so far in this process, and the number of the current one (0: none).
+uint64_t gStatesMade = 0;
+uint64_t gStateNumber = 0;
 
 // A Lua error outside any protected call cannot be recovered from: the state is unusable.
 int lua_panic(lua_State*)
@@ -105,6 +108,7 @@ void LuaConfig::Init()
     }
     gConfigStateOwner.reset(luaL_newstate());
     gState = gConfigStateOwner.get();
+    gStateNumber = ++gStatesMade;
     luaL_openlibs(gState);
     lua_atpanic(gState, lua_panic);
 }
@@ -113,7 +117,14 @@ void LuaConfig::Shutdown()
 {
     ConfigLock lock;
     gState = nullptr;
+    gStateNumber = 0;
     gConfigStateOwner.reset();
+}
+
+uint64_t LuaConfig::StateNumber()
+{
+    ConfigLock lock;
+    return gStateNumber;
 }
 
 bool LuaConfig::Execute(const char* code, const char* chunkName, std::string* error)

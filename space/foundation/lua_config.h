@@ -66,6 +66,9 @@ public:
     static void Init();
     // Closes the state (the entry point does this at exit).
     static void Shutdown();
+    // The number of the current state: each Init that makes a state gives it the next number (from 1), and
+    // 0 stands for none. Code that fills the state once compares it to tell a new state from the one it filled.
+    static uint64_t StateNumber();
     // Loads and runs a text as a chunk named chunkName. On failure logs the Lua error, stores its text
     // in error when given, and returns false. Precompiled (binary) chunks are refused.
     [[nodiscard]] static bool Execute(const char* code, const char* chunkName, std::string* error = nullptr);

@@ -116,7 +116,11 @@ void CStoongerStation::Load(LevelLoader::SLoadContext& context)
     const BBox& bounds = Physics::gCollisionBounds;
     const float scale = (bounds.maxY - bounds.minY) / 65535.0f;
     if (scale != 0.0f) {
-        const auto order = static_cast<uint16_t>(static_cast<int64_t>(std::floor(scale * (bounds.maxY - pos.y))));
+        const float depth = std::floor(scale * (bounds.maxY - pos.y));
+        // A position no level has (a broken file: infinite, or beyond any integer) draws in order 0; the
+        // comparison fails for NaN too.
+        const bool representable = std::fabs(depth) < 9.0e18f;
+        const auto order = static_cast<uint16_t>(representable ? static_cast<int64_t>(depth) : 0);
         for (auto& anim : mAnims)
             anim->SetOrder(order);
     }

@@ -89,8 +89,10 @@ CLevelEndDialog::CLevelEndDialog(const Game::SLevelResult& result) : CLevelResul
 {
     mCentered = true;
     LoadLayout("level_complete.xml");
+    // Named as the HUD named it at the level's start.
+    const std::string levelTitle = LevelList::TitleOf(Game::gContext.LevelName, Game::gContext.LevelTitle);
     if (UI::IPanel* title = mLayout->FindPanel("name_lbl"))
-        title->SetText(FormatTranslated("$$LEVEL_COMPLETED$$%s completed", Game::gContext.LevelTitle.c_str()));
+        title->SetText(FormatTranslated("$$LEVEL_COMPLETED$$%s completed", levelTitle.c_str()));
     UpdateLayout();
 }
 

@@ -15,8 +15,10 @@
 
 namespace {
 
-// The texts are read once a run, on the first window (a failed read is not tried again).
-bool gTextsLoaded = false;
+// The texts are read into a configuration state on its first window (a failed read is not tried again in the
+// same state); this is the number of the state they were read into (0: none). A new game in the same process
+// or any reload makes a new state, which needs them read again.
+uint64_t gTextsLoadedInto = 0;
 
 }  // namespace
 
@@ -25,8 +27,8 @@ CQuestionMarkDialog::CQuestionMarkDialog(const std::string& id, int originX, int
 {
     mCentered = true;
     LoadLayout("question_mark.xml");
-    if (!gTextsLoaded) {
-        gTextsLoaded = true;
+    if (gTextsLoadedInto != LuaConfig::StateNumber()) {
+        gTextsLoadedInto = LuaConfig::StateNumber();
         // A missing or broken file has been reported by the loader; every entry then reads as absent.
         (void)LoadToLUA("question_marks.lua", "QuestionMarks", false);
     }
@@ -69,7 +71,7 @@ CQuestionMarkDialog::~CQuestionMarkDialog() = default;
 
 void CQuestionMarkDialog::ForgetTextsForTesting()
 {
-    gTextsLoaded = false;
+    gTextsLoadedInto = 0;
 }
 
 void CQuestionMarkDialog::Update()

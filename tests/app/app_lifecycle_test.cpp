@@ -183,6 +183,9 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
     Platform::SetCommandLineArgs({"game", "-playnum=1"});
     TestApp player;
     player.mRegKey.clear();
+    // A fixed seed gives way to the demo's.
+    player.mRandSeed = 99;
+    player.mRandSeedFixed = true;
     player.Init();
     EXPECT_TRUE(player.mPlaying);
     EXPECT_EQ(player.mRandSeed, 1234);
@@ -195,6 +198,20 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
     seeded.Seed(1234);
     EXPECT_EQ(Kit::gRandomGenerator.State(), seeded.State());
     player.mPlaying = false;
+}
+
+TEST_F(AppTest, AFixedRandomSeedIsKeptByInit)
+{
+    Platform::SetCommandLineArgs({"game"});
+    TestApp app;
+    app.mRegKey.clear();
+    app.mRandSeed = 4701;
+    app.mRandSeedFixed = true;
+    app.Init();
+    EXPECT_EQ(app.GetRandSeed(), 4701);
+    Kit::MersenneTwister seeded;
+    seeded.Seed(4701);
+    EXPECT_EQ(Kit::gRandomGenerator.State(), seeded.State());
 }
 
 TEST_F(AppTest, BadDemoFilesGiveTheirErrors)

@@ -287,6 +287,22 @@ TEST(LuaConfigExecute, AnOwnTableSeesNothingOfTheStateAndIsKept)
     }
 }
 
+TEST(LuaConfigState, EachNewStateHasANumberOfItsOwnAndNoStateHasNone)
+{
+    FoundationTest::ConfigState();
+    const uint64_t first = LuaConfig::StateNumber();
+    EXPECT_NE(first, 0u);
+    // A second Init keeps the state, and its number.
+    LuaConfig::Init();
+    EXPECT_EQ(LuaConfig::StateNumber(), first);
+    LuaConfig::Shutdown();
+    EXPECT_EQ(LuaConfig::StateNumber(), 0u);
+    LuaConfig::Init();
+    const uint64_t second = LuaConfig::StateNumber();
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+}
+
 TEST(LoadToLUA, ContextNameWrapsTheFileIntoATable)
 {
     FoundationTest::ConfigState();

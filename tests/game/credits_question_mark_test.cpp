@@ -282,4 +282,18 @@ TEST_F(QuestionMarkTest, TheTextsAreReadOnceARun)
     EXPECT_EQ(PanelText(window->mLayout->FindPanel("text")), "Hello");
 }
 
+TEST_F(QuestionMarkTest, ANewConfigurationStateReadsTheTextsAgain)
+{
+    Open("Door");
+    mApp.KillDialog(CQuestionMarkDialog::kDialogId);
+    Update();
+    // A new game in the same process: the old state, and the texts read into it, are gone.
+    mFolder.Write("question_marks.lua", "Door = { Text = \"Changed\" },\n");
+    LuaConfig::Shutdown();
+    LuaConfig::Init();
+    CQuestionMarkDialog* window = Open("Door");
+    EXPECT_EQ(PanelText(window->mLayout->FindPanel("text")), "Changed");
+    EXPECT_TRUE(mReports.Messages().empty());
+}
+
 }  // namespace

@@ -166,6 +166,8 @@ TEST_F(DialogScreenshots, LevelEndChain)
     Animation::LoadManifest(manifest.Get());
     PlayerProfile::CreateTables();
     PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Ann"));
+    // A level without a text in the language file shows the title it was loaded under.
+    Game::gContext.LevelName = "asteroid_alley";
     Game::gContext.LevelTitle = "Asteroid Alley";
     // The last level of the list: no "next_level".
     gLevelList.resize(1);
@@ -218,6 +220,7 @@ TEST_F(DialogScreenshots, LevelEndChain)
     GameEndValue = 0;
     gLevelList.clear();
     gCurrentLevel = 0;
+    Game::gContext.LevelName.clear();
     Game::gContext.LevelTitle.clear();
     PlayerProfile::CreateTables();
     PlayerProfile::LastActive = -1;

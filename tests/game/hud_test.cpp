@@ -349,6 +349,34 @@ TEST_F(Hud, LevelInfoWaitsForPlayThenFades)
     EXPECT_FALSE(Panel("goal_hint")->IsVisible());
 }
 
+TEST_F(Hud, TheLevelIsNamedByItsTextWhateverNameItWasLoadedUnder)
+{
+    LoadStringsFromText("LEVEL_C01_FIRST_LIGHT First Light\nLEVEL_C00_TRAINING Training Room\n");
+    const struct {
+        const char* name;
+        const char* title;
+        const char* shown;
+    } kCases[] = {
+        // From the level selection.
+        {"c01_first_light", "First Light", "Entering: First Light"},
+        // Loaded by its file name: a script's ChangeLevel, the start-up level.
+        {"c01_first_light", "c01_first_light", "Entering: First Light"},
+        {"C01_First_Light", "C01_First_Light", "Entering: First Light"},
+        // A side level off the list that a script changes to.
+        {"c00_training", "c00_training", "Entering: Training Room"},
+        // Without a text of its own: the title it was loaded under.
+        {"side_trip", "side_trip", "Entering: side_trip"},
+        {"side_trip", "Side Trip", "Entering: Side Trip"},
+        {"", "Side Trip", "Entering: Side Trip"},
+    };
+    for (const auto& c : kCases) {
+        Game::gContext.LevelName = c.name;
+        Game::gContext.LevelTitle = c.title;
+        mHud->StartLevel();
+        EXPECT_STREQ(mHud->GetMessage(EHM_LevelName).Text, c.shown) << c.name << " / " << c.title;
+    }
+}
+
 TEST_F(Hud, MessagesDrawByTheirFlagsAndTheWarningAlways)
 {
     GameState = EGS_Playing;

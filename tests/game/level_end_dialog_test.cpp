@@ -95,6 +95,21 @@ TEST_F(LevelEnd, ShowsEachValueAsThePlayerReadsIt)
     Game::gContext.LevelTitle.clear();
 }
 
+TEST_F(LevelEnd, TheLevelIsNamedByItsTextWhateverNameItWasLoadedUnder)
+{
+    const Game::SLevelResult full = FullResult();
+    for (const char* loadedAs : {"c01_first_light", "First Light"}) {
+        Game::gContext.LevelName = "c01_first_light";
+        Game::gContext.LevelTitle = loadedAs;
+        CLevelEndDialog* dialog = Open(CLevelEndDialog::Create(&full));
+        EXPECT_EQ(PanelText(dialog, "name_lbl"), "First Light completed") << loadedAs;
+        mApp.KillDialog(dialog);
+        Update();
+    }
+    Game::gContext.LevelName.clear();
+    Game::gContext.LevelTitle.clear();
+}
+
 TEST_F(LevelEnd, AComboOfOneAndMissingCountsGetNoPanel)
 {
     Game::SLevelResult r = FullResult();

@@ -103,6 +103,18 @@ TEST_F(StoongerStationTest, LoadPlacesTheStationAndSnapsItsFacingToAHeadFrame)
     EXPECT_TRUE(Ticking(station));
 }
 
+TEST_F(StoongerStationTest, AStationBeyondAnyDrawingOrderDrawsFirst)
+{
+    // Far beyond any integer, and beyond a float (infinite).
+    for (const char* points : {"{ {0, 1e30, 0} }", "{ {0, -1e30, 0} }", "{ {0, 1e39, 0} }", "{ {0, -1e39, 0} }"}) {
+        SCOPED_TRACE(points);
+        CStoongerStation* station = Load(points);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(station->GetAnimation(i)->Order, 0);
+        delete station;
+    }
+}
+
 TEST_F(StoongerStationTest, FiresAtAVisibleDroneWithinRangeAndConeAsPlayStarts)
 {
     struct SCase {

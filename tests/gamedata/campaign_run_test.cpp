@@ -257,7 +257,11 @@ TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
     const ERunLength length = RunLength();
     const bool whole = length != ERL_Segments;
     const std::vector<std::string> jittered = {"c01_first_light", "c04_currents"};
+    // KIT_CAMPAIGN_LEVEL=<name> replays that level's demo alone.
+    const char* only = std::getenv("KIT_CAMPAIGN_LEVEL");
     for (const std::string& level : GameDataTest::kCampaign) {
+        if (only && *only && level != only)
+            continue;
         SCOPED_TRACE(level);
         const fs::path kept = fs::path(KIT_TEST_DATA_DIR) / "demos";
         if (!fs::exists(kept / (level + ".dmo"))) {

@@ -40,14 +40,7 @@ namespace fs = std::filesystem;
 constexpr int kEscape = 0x1B;
 constexpr int kReturn = 0x0D;
 
-// A click at a point of the game's 800x600 picture, through the window pixel that shows it.
-void ClickAt(CGameApp& app, int x, int y)
-{
-    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
-    Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
-    Platform::Inject::PushMouseButton(app.mHWnd, 1, true, real.x, real.y);
-    Platform::Inject::PushMouseButton(app.mHWnd, 1, false, real.x, real.y);
-}
+using KitTest::GameHarness;
 
 // Clicks the middle of a dialog's control as the mouse would; false when the dialog or control is missing.
 bool Click(CGameApp& app, int dialogId, const std::string& control)
@@ -57,7 +50,7 @@ bool Click(CGameApp& app, int dialogId, const std::string& control)
     if (!widget || !widget->mVisible)
         return false;
     const Kit::Point at = widget->GetAbsPos();
-    ClickAt(app, at.mX + widget->mWidth / 2, at.mY + widget->mHeight / 2);
+    GameHarness::ClickAt(app, at.mX + widget->mWidth / 2, at.mY + widget->mHeight / 2);
     return true;
 }
 
@@ -124,7 +117,7 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
                 if (!list)
                     return true;
                 const Kit::Point at = list->GetAbsPos();
-                ClickAt(app, at.mX + list->mWidth / 2, at.mY + 10);
+                GameHarness::ClickAt(app, at.mX + list->mWidth / 2, at.mY + 10);
             }
             if (inStage == 40)
                 Platform::Inject::PushText(app.mHWnd, "Tester");
@@ -166,7 +159,7 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
                 CButton& fly = *greeting->mButtons.front();
                 greetingButtons = static_cast<int>(greeting->mButtons.size());
                 const Kit::Point at = fly.GetAbsPos();
-                ClickAt(app, at.mX + fly.mWidth / 2, at.mY + fly.mHeight / 2);
+                GameHarness::ClickAt(app, at.mX + fly.mWidth / 2, at.mY + fly.mHeight / 2);
             }
             if (app.GetDialog(CHelpDialog::kDialogId))
                 enter(ES_Help, app);
@@ -316,7 +309,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                 if (app.mUpdateCount - greetingSince == 30 && greeting->mButtons.size() == 2) {
                     CButton& button = *greeting->mButtons[first ? 1 : static_cast<size_t>(choice)];
                     const Kit::Point at = button.GetAbsPos();
-                    ClickAt(app, at.mX + button.mWidth / 2, at.mY + button.mHeight / 2);
+                    GameHarness::ClickAt(app, at.mX + button.mWidth / 2, at.mY + button.mHeight / 2);
                 }
                 return false;
             }

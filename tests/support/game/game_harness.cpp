@@ -103,6 +103,14 @@ void GameHarness::KeyAt(int update, int virtualKey)
     });
 }
 
+void GameHarness::ClickAt(CGameApp& app, int x, int y)
+{
+    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
+    Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
+    Platform::Inject::PushMouseButton(app.mHWnd, 1, true, real.x, real.y);
+    Platform::Inject::PushMouseButton(app.mHWnd, 1, false, real.x, real.y);
+}
+
 void GameHarness::CloseWhen(std::function<bool(CGameApp&)> condition)
 {
     mCloseConditions.push_back(std::move(condition));

@@ -65,6 +65,9 @@ public:
     void At(int update, std::function<void(CGameApp&)> action);
     // A key press and its release, as the window would send them.
     void KeyAt(int update, int virtualKey);
+    // Now: a left click at a point of the game's 800x600 picture, through the window pixel that shows it (the
+    // pointer moves there first).
+    static void ClickAt(CGameApp& app, int x, int y);
     // Run-until: the window is closed after the first update at which the condition holds.
     void CloseWhen(std::function<bool(CGameApp&)> condition);
     void CloseAfterUpdates(int updates);

@@ -1,0 +1,38 @@
+# Photographs one level twice with the program's "-shots" option, each run in a folder of its own, and fails on
+# any byte that differs between the two thumbnails.
+# cmake -DPROGRAM=exe -DLEVEL=name -DWORK=dir -P check_level_shots.cmake
+get_filename_component(run_dir "${PROGRAM}" DIRECTORY)
+get_filename_component(exe "${PROGRAM}" NAME)
+file(REMOVE_RECURSE "${WORK}")
+set(ENV{SDL_VIDEODRIVER} dummy)
+set(ENV{SDL_AUDIODRIVER} dummy)
+set(ENV{KIT_MESSAGEBOX_ANSWER} abort)
+file(GLOB music RELATIVE "${run_dir}/data" "${run_dir}/data/music/*")
+foreach(run first second)
+  set(dir "${WORK}/${run}")
+  file(MAKE_DIRECTORY "${dir}/data/music")
+  # The program finds its data beside the path /proc/self/exe names, which for a hard link is the link's own:
+  # the shots land in this folder, not in the build's run folder that other tests read.
+  file(CREATE_LINK "${PROGRAM}" "${dir}/${exe}" COPY_ON_ERROR)
+  file(CREATE_LINK "${run_dir}/data.pak" "${dir}/data.pak" COPY_ON_ERROR)
+  foreach(m ${music})
+    file(CREATE_LINK "${run_dir}/data/${m}" "${dir}/data/${m}" COPY_ON_ERROR)
+  endforeach()
+  set(ENV{KIT_SETTINGS_FILE} "${dir}/settings.ini")
+  set(ENV{XDG_DATA_HOME} "${dir}/user")
+  execute_process(COMMAND "${dir}/${exe}" "-shots=${LEVEL}" RESULT_VARIABLE rc OUTPUT_VARIABLE out
+    ERROR_VARIABLE err TIMEOUT 300)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the ${run} -shots run failed (${rc}):\n${out}\n${err}")
+  endif()
+  set(shot "${dir}/data/levels/${LEVEL}.tga")
+  if(NOT EXISTS "${shot}")
+    message(FATAL_ERROR "the ${run} -shots run wrote no ${LEVEL}.tga:\n${out}")
+  endif()
+  file(SHA256 "${shot}" hash_${run})
+endforeach()
+if(NOT hash_first STREQUAL hash_second)
+  message(FATAL_ERROR "${LEVEL}.tga differs between two -shots runs (kept in ${WORK})")
+endif()
+message(STATUS "${LEVEL}.tga identical across two -shots runs")
+file(REMOVE_RECURSE "${WORK}")
