@@ -49,8 +49,7 @@ bool Click(CGameApp& app, int dialogId, const std::string& control)
     Kit::Widget* widget = dialog ? dialog->FindControl(control) : nullptr;
     if (!widget || !widget->mVisible)
         return false;
-    const Kit::Point at = widget->GetAbsPos();
-    GameHarness::ClickAt(app, at.mX + widget->mWidth / 2, at.mY + widget->mHeight / 2);
+    GameHarness::ClickMiddleOf(app, *widget);
     return true;
 }
 
@@ -156,10 +155,8 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
                 auto* greeting = dynamic_cast<CSimpleDialog*>(app.GetDialog(CSimpleDialog::kDialogId));
                 if (!greeting || greeting->mButtons.empty())
                     return true;
-                CButton& fly = *greeting->mButtons.front();
                 greetingButtons = static_cast<int>(greeting->mButtons.size());
-                const Kit::Point at = fly.GetAbsPos();
-                GameHarness::ClickAt(app, at.mX + fly.mWidth / 2, at.mY + fly.mHeight / 2);
+                GameHarness::ClickMiddleOf(app, *greeting->mButtons.front());
             }
             if (app.GetDialog(CHelpDialog::kDialogId))
                 enter(ES_Help, app);
@@ -307,9 +304,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                     return true;
                 }
                 if (app.mUpdateCount - greetingSince == 30 && greeting->mButtons.size() == 2) {
-                    CButton& button = *greeting->mButtons[first ? 1 : static_cast<size_t>(choice)];
-                    const Kit::Point at = button.GetAbsPos();
-                    GameHarness::ClickAt(app, at.mX + button.mWidth / 2, at.mY + button.mHeight / 2);
+                    GameHarness::ClickMiddleOf(app, *greeting->mButtons[first ? 1 : static_cast<size_t>(choice)]);
                 }
                 return false;
             }

@@ -64,7 +64,7 @@ TEST(SkipButtonRun, TheButtonCoversNothingOfTheHudAndAClickOnItEndsTheTips)
             // The tips last seconds: the button is still there for its click.
             EXPECT_TRUE(button->mVisible);
             clickedAt = app.mUpdateCount;
-            KitTest::GameHarness::ClickAt(app, button->mX + button->mWidth / 2, button->mY + button->mHeight / 2);
+            KitTest::GameHarness::ClickMiddleOf(app, *button);
             return false;
         }
         if (clickedAt >= 0 && hiddenAt < 0 && !button->mVisible)

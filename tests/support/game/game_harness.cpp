@@ -10,6 +10,7 @@
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/imagelib/image_lib.h"
+#include "framework/widgets/widget.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -109,6 +110,14 @@ void GameHarness::ClickAt(CGameApp& app, int x, int y)
     Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
     Platform::Inject::PushMouseButton(app.mHWnd, 1, true, real.x, real.y);
     Platform::Inject::PushMouseButton(app.mHWnd, 1, false, real.x, real.y);
+}
+
+Kit::Point GameHarness::ClickMiddleOf(CGameApp& app, Kit::Widget& widget)
+{
+    const Kit::Point at = widget.GetAbsPos();
+    const Kit::Point middle{at.mX + widget.mWidth / 2, at.mY + widget.mHeight / 2};
+    ClickAt(app, middle.mX, middle.mY);
+    return middle;
 }
 
 void GameHarness::CloseWhen(std::function<bool(CGameApp&)> condition)

@@ -14,12 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/image.h"
 #include "platform/clock.h"
 #include "space/flow/game_main.h"
 #include "space/world/sound.h"
 #include "support/test_support.h"
 
 class CGameApp;
+
+namespace Kit {
+class Widget;
+}
 
 namespace KitTest {
 
@@ -68,6 +73,8 @@ public:
     // Now: a left click at a point of the game's 800x600 picture, through the window pixel that shows it (the
     // pointer moves there first).
     static void ClickAt(CGameApp& app, int x, int y);
+    // Now: a left click in the middle of a widget (a button, a dialog's control); returns the point clicked.
+    static Kit::Point ClickMiddleOf(CGameApp& app, Kit::Widget& widget);
     // Run-until: the window is closed after the first update at which the condition holds.
     void CloseWhen(std::function<bool(CGameApp&)> condition);
     void CloseAfterUpdates(int updates);

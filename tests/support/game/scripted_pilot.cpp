@@ -24,6 +24,7 @@
 #include "space/world/obj_tree.h"
 #include "space/world/scene.h"
 #include "space/world/world_clock.h"
+#include "support/game/game_harness.h"
 
 namespace KitTest {
 
@@ -285,11 +286,9 @@ void ScriptedPilot::Step(CGameApp& app)
             mButtonDown = false;
         }
         if (++mMessageUpdates >= kScriptMessageReadUpdates && !message->mButtons.empty()) {
-            CButton& first = *message->mButtons.front();
-            const Kit::Point at = first.GetAbsPos();
-            MovePointer(app, at.mX + first.mWidth / 2, at.mY + first.mHeight / 2);
-            PushButton(app, true);
-            PushButton(app, false);
+            const Kit::Point clicked = GameHarness::ClickMiddleOf(app, *message->mButtons.front());
+            mPointer[0] = clicked.mX;
+            mPointer[1] = clicked.mY;
             mMessageUpdates = 0;
         }
         return;
@@ -508,21 +507,17 @@ void ScriptedPilot::PushButton(CGameApp& app, bool down) const
     Platform::Inject::PushMouseButton(app.mHWnd, 1, down, real.x, real.y);
 }
 
-void ScriptedPilot::MovePointer(CGameApp& app, int x, int y)
-{
-    mPointer[0] = x;
-    mPointer[1] = y;
-    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
-    Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
-}
-
 void ScriptedPilot::Push(CGameApp& app, const SControl& control)
 {
     int x = 0;
     int y = 0;
     PointerFor(control, x, y);
-    if (x != mPointer[0] || y != mPointer[1])
-        MovePointer(app, x, y);
+    if (x != mPointer[0] || y != mPointer[1]) {
+        mPointer[0] = x;
+        mPointer[1] = y;
+        const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
+        Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
+    }
     if (control.Button != mButtonDown) {
         PushButton(app, control.Button);
         mButtonDown = control.Button;

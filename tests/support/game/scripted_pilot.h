@@ -90,8 +90,6 @@ private:
     // The control's pointer in board pixels.
     void PointerFor(const SControl& control, int& x, int& y) const;
     void Push(CGameApp& app, const SControl& control);
-    // The pointer to a point of the game's 800x600 picture.
-    void MovePointer(CGameApp& app, int x, int y);
     // The left button at the pointer.
     void PushButton(CGameApp& app, bool down) const;
 
