@@ -165,9 +165,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     LoadStrings(("language/" + gLanguage + ".txt").c_str());
     LevelScript::RegisterApi();
     LevelList::Load("level_list.lua");
-    PlayerProfile::gProfilePath = Kit::GetAppDataFolder() + "profile.lua";
-    Kit::MkDir(Kit::GetFileDir(PlayerProfile::gProfilePath));
-    static_cast<void>(PlayerProfile::Load());
+    PlayerProfile::StartUp(Kit::GetAppDataFolder(), revision);
 
     int exitCode = 0;
     {
