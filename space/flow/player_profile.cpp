@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/message_box.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
 #include "space/flow/revision.h"
@@ -712,6 +713,10 @@ void SeedHiscores()
 void Shutdown()
 {
     Save();
+    // The game's own boxes are gone with its loop: what is left to tell (a first failed save at exit) comes
+    // in the system's box.
+    for (std::string notice = TakeNotice(); !notice.empty(); notice = TakeNotice())
+        static_cast<void>(Platform::MessageBox(notice, "Zorvandel", Platform::MB_OK | Platform::MB_ICONWARNING));
     CreateTables();
 }
 

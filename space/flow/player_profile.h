@@ -107,6 +107,7 @@ void EnsureLevelEntry(const std::string& level);
 void RecordLevelResult(Game::SLevelResult& result, const std::string& level);
 // Default score tables for every list level that has none, the same on every first start.
 void SeedHiscores();
+// At exit: saves, tells in the system's message box what is still to be told, empties the containers.
 void Shutdown();
 
 // The profile text as Save writes it.
