@@ -513,6 +513,9 @@ void CBoard::Update()
     mSlowAmount = mSlowMotion ? std::min(mSlowAmount + 2, 150) : std::max(mSlowAmount - 2, 0);
     if (mResumeRamp != 0)
         --mResumeRamp;
+    // The low-health warning sounds once per 50 sound frames while the drone is in play.
+    if (mPauseCount == 0 && GameState == EGS_Playing)
+        gPlayer->UpdateHealthWarning();
     if (!app || app->mActive)
         MarkDirty();
 }
