@@ -980,13 +980,12 @@ void CBoard::CaptureFrame(Kit::Graphics* g)
     auto* screen = dynamic_cast<Kit::MemoryImage*>(g->mDestImage);
     if (!screen || !screen->GetBits())
         return;
-    const std::string folder = Kit::GetAppDataFolder() + "captured/";
-    Kit::MkDir(folder);
+    const std::string folder = Kit::GetAppDataFolder();
     ImageLib::Image picture(screen->GetWidth(), screen->GetHeight());
     std::copy(screen->GetBits(), screen->GetBits() + static_cast<size_t>(screen->GetWidth()) * screen->GetHeight(),
               picture.GetBits());
     char name[32];
-    std::snprintf(name, sizeof name, "%06d.tga", mCaptureCounter);
+    std::snprintf(name, sizeof name, "captured%06d.tga", mCaptureCounter);
     if (!ImageLib::WriteTGAImage(folder + name, picture))
         LogWarn("Cannot write the replay frame '%s%s'\n", folder.c_str(), name);
     ++mCaptureCounter;

@@ -197,7 +197,7 @@ public:
 private:
     // The draw after its stereo shift: the loading screen, or the step and the level.
     void DrawContents(Kit::Graphics* g, bool secondEye);
-    // A replay's frame saved as "captured/%06d.tga" in the write folder.
+    // A replay's frame saved as "captured%06d.tga" in the write folder.
     void CaptureFrame(Kit::Graphics* g);
     // The help dialog, reporting to OnDialogCommand.
     void OpenHelp();

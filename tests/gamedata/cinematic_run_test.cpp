@@ -148,17 +148,17 @@ TEST(CinematicRun, ThePilotsInputRecordsAndReplaysTickForTickAndACapturedReplayS
     capture.GiveRecording(file);
     capture.RunTicks(captured, kCaptureTicks);
     ExpectSamePositions(captured, recorded, kCaptureTicks);
-    const fs::path frames = fs::path(capture.Game().WriteFolder()) / "captured";
+    const fs::path frames = capture.Game().WriteFolder();
     int count = 0;
     char name[32];
     for (;; ++count) {
-        std::snprintf(name, sizeof name, "%06d.tga", count);
+        std::snprintf(name, sizeof name, "captured%06d.tga", count);
         if (!fs::exists(frames / name))
             break;
     }
     // About three ticks a frame, and the frames of the level's start before the first tick.
     EXPECT_GE(count, kCaptureTicks / 4);
-    std::snprintf(name, sizeof name, "%06d.tga", count - 1);
+    std::snprintf(name, sizeof name, "captured%06d.tga", count - 1);
     const std::unique_ptr<ImageLib::Image> last = ImageLib::GetTGAImage((frames / name).string());
     ASSERT_TRUE(last);
     EXPECT_EQ(last->mWidth, 800);
