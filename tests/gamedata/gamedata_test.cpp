@@ -238,8 +238,9 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
     std::ofstream(root / "particles/lost.lua") << "Particle = { Image = \"nothing\", Keys = FadeOut }\n";
     std::ofstream(root / "particles/back.lua")
         << "Particle = { Image = \"glow\", Keys = { { Time = -1 }, { Alpha = 0 } } }\n";
-    // A star missing, and a sound that is not one.
+    // A star missing, a sound that is not one, and the purchase page no page.
     fs::remove(root / "star4.tga");
+    std::ofstream(root / "web/about.html", std::ios::trunc) << "Buy it!\n";
     std::ofstream(root / "sound/hiss.wav") << "RIFF....WAVEnot a sound";
     // A layout in UTF-8 naming a missing picture, an unknown font and an untranslated text.
     fs::create_directories(root / "ui");
@@ -268,6 +269,7 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
              "particles/lost.lua: Cannot load particle image 'nothing'",
              "particles/back.lua: Time>=0.0f",
              "picture star4.tga: missing",
+             "page web/about.html: does not begin with <!DOCTYPE html>",
              "sound sound/hiss.wav: ",
              "layout ui/broken.xml: image 'no_such_picture' not found",
              "layout ui/broken.xml: a font the game does not have",
@@ -278,7 +280,7 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
         EXPECT_NE(text.find(expected), std::string::npos) << "no problem '" << expected << "' in:\n" << text;
 }
 
-TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusic)
+TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusicOrWebPage)
 {
     RunningGameData game;
     ASSERT_TRUE(game.Opened());
@@ -289,8 +291,9 @@ TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusic)
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         EXPECT_EQ(name, lower) << "a data name with capitals";
         Stream::StreamPtr stream(KezPak::OpenStream(name.c_str()));
-        if (name.rfind("music/", 0) == 0) {
-            EXPECT_EQ(stream, nullptr) << name << " is packed; music is streamed from loose files";
+        if (name.rfind("music/", 0) == 0 || name.rfind("web/", 0) == 0) {
+            EXPECT_EQ(stream, nullptr) << name << " is packed; music is streamed and web pages are opened by the "
+                                                  "browser from loose files";
             EXPECT_EQ(ReadBytes(kRunData / name), ReadBytes(kStage / name)) << name;
             continue;
         }
