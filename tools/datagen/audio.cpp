@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "space/foundation/lua_config.h"
@@ -197,6 +199,7 @@ struct STrack {
     std::vector<SMelodyNote> theme;        // two bars
     std::vector<SSection> sections;
     float peakDb = -6.0f;
+    float quality = 0.3f;  // of the Vorbis encoder, -0.1..1
 };
 
 const int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
@@ -338,7 +341,8 @@ bool LeadPhrase(const std::vector<SMelodyNote>& theme, const std::string& word, 
         return false;
     int shift = 0;
     if (word.size() > 1) {
-        if ((word[1] != '+' && word[1] != '-') || word.size() < 3 || word.find_first_not_of("0123456789", 2) != std::string::npos)
+        if ((word[1] != '+' && word[1] != '-') || word.size() < 3 || word.size() > 4 ||
+            word.find_first_not_of("0123456789", 2) != std::string::npos)
             return false;
         shift = std::stoi(word.substr(2)) * (word[1] == '-' ? -1 : 1);
     }
@@ -651,15 +655,16 @@ bool ReadSection(LuaConfig& cfg, const std::vector<SMelodyNote>& theme, SSection
            grooveOk(s.drums.kick) && grooveOk(s.drums.snare) && grooveOk(s.drums.hat);
 }
 
-bool MakeTrack(LuaConfig& cfg, const std::string& out)
+// Reads one track of the recipe; false with the reason on stderr when it is not valid.
+bool ReadTrack(LuaConfig& cfg, STrack& t)
 {
-    STrack t;
     t.name = cfg.GetString("Name", "");
     t.bpm = cfg.GetInt("Bpm", 100);
     t.root = cfg.GetInt("Root", 45);
     t.seed = cfg.GetInt("Seed", 1);
     t.leadOctave = cfg.GetInt("LeadOctave", 1);
     t.peakDb = cfg.GetFloat("PeakDb", -6.0f);
+    t.quality = cfg.GetFloat("Quality", 0.3f);
     t.scale = ScaleByName(cfg.GetString("Scale", "minor"));
     const std::string themeText = cfg.GetString("Theme", "1/16");
     bool ok = ParseTheme(themeText, t.theme);
@@ -688,13 +693,7 @@ bool MakeTrack(LuaConfig& cfg, const std::string& out)
                      t.name.c_str(), kRate * 60);
         return false;
     }
-    const std::vector<float> pcm = RenderTrack(t);
-    std::vector<uint8_t> ogg;
-    if (!EncodeVorbis(pcm, t.seed * 7919 + static_cast<int>(t.name.size()), cfg.GetFloat("Quality", 0.3f), ogg)) {
-        std::fprintf(stderr, "datagen: track '%s': the Vorbis encoder refused the settings\n", t.name.c_str());
-        return false;
-    }
-    return WriteFileIfChanged(out + "/music/" + t.name + ".ogg", ogg);
+    return true;
 }
 
 }  // namespace
@@ -706,7 +705,37 @@ int GenerateSounds(const std::string& recipe, const std::string& out)
 
 int GenerateMusic(const std::string& recipe, const std::string& out)
 {
-    return LoadRecipe(recipe) && ForEachRecipeEntry("Tracks", [&](LuaConfig& cfg) { return MakeTrack(cfg, out); }) ? 0 : 1;
+    std::vector<STrack> tracks;
+    bool ok = LoadRecipe(recipe) && ForEachRecipeEntry("Tracks", [&](LuaConfig& cfg) {
+        tracks.emplace_back();
+        return ReadTrack(cfg, tracks.back());
+    });
+    if (!ok)
+        return 1;
+    // The tracks are independent: up to four are rendered and encoded side by side, each into bytes of its
+    // own (the same whichever thread makes them), and written in the recipe's order.
+    std::vector<std::vector<uint8_t>> oggs(tracks.size());
+    std::vector<char> encoded(tracks.size(), 0);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < tracks.size(); i = next++) {
+            const STrack& t = tracks[i];
+            encoded[i] = EncodeVorbis(RenderTrack(t), t.seed * 7919 + static_cast<int>(t.name.size()), t.quality, oggs[i]);
+        }
+    };
+    std::vector<std::thread> workers;
+    const size_t count = std::min<size_t>({4, tracks.size(), std::max(1u, std::thread::hardware_concurrency())});
+    for (size_t i = 1; i < count; ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (!encoded[i])
+            std::fprintf(stderr, "datagen: track '%s': the Vorbis encoder refused the settings\n", tracks[i].name.c_str());
+        ok = encoded[i] && WriteFileIfChanged(out + "/music/" + tracks[i].name + ".ogg", oggs[i]) && ok;
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace DataGen
