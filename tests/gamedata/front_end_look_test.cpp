@@ -83,6 +83,8 @@ TEST(FrontEndLookThread, MainMenuLevelSelectAndScreenSaver)
             AddFixtureProfile();
             a.mMainMenu->RefreshProfiles();
             a.mMainMenu->OnListClicked("profiles", 0, 2);
+            // The shipped data waits a minute; the picture needs the saver's default of a second.
+            gMainMenuScreenSaverTime = 100;
         });
         game.ShotAt(menuAt + 150, kShots / "level_select.png");
         // Untouched, the level select's saver: fade at 100 idle updates, start at 200, overlay m = 300.
