@@ -192,9 +192,9 @@ bool MakeFont(FT_Library lib, const SFontRecipe& font, const std::string& folder
         if (code == ' ') {
             // The layouts measure a gap between words as two space widths, other text draws one space
             // width plus the kerning after it: half the face's advance as the width, the rest as kerning,
-            // gives the face's own gap both ways.
-            g.advance = static_cast<int>((slot->advance.x / 2 + 32) >> 6);
-            spaceKerning = static_cast<int>((slot->advance.x + 32) >> 6) - g.advance;
+            // gives the face's own gap both ways (an odd advance leaves the layouts' gap a pixel narrow).
+            spaceKerning = g.advance - g.advance / 2;
+            g.advance /= 2;
         }
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
