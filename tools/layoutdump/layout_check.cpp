@@ -92,23 +92,8 @@ int FrameLineInset(const std::string& image)
 }
 // A control keeps this much room between its rectangle and a frame's border line, for the glow of both.
 constexpr int kFrameClearance = 8;
-// A button's picture (128 pixels wide, stretched over the button) draws its frame 5 of its pixels inside
-// each edge; a label keeps 3 pixels more from the frame on each side.
-constexpr int kButtonPictureWidth = 128;
-constexpr int kButtonFrameInset = 5;
-constexpr int kLabelAir = 3;
 // A list draws its rows from 4 pixels below its top and clips them 4 pixels above its bottom.
 constexpr int kListInset = 4;
-
-}  // namespace
-
-int LabelRoom(int buttonWidth)
-{
-    const int frame = (buttonWidth * kButtonFrameInset + kButtonPictureWidth - 1) / kButtonPictureWidth;
-    return buttonWidth - 2 * (frame + kLabelAir);
-}
-
-namespace {
 
 std::string RectText(int x, int y, int width, int height)
 {

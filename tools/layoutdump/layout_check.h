@@ -33,7 +33,14 @@ public:
 };
 
 // The width a button's label may take: the button less its picture's frame and a little air on each side.
-int LabelRoom(int buttonWidth);
+// The picture (128 pixels wide, stretched over the button) draws its frame 5 of its pixels inside each edge;
+// a label keeps 3 pixels more from the frame.
+inline int LabelRoom(int buttonWidth)
+{
+    constexpr int kButtonPictureWidth = 128, kButtonFrameInset = 5, kLabelAir = 3;
+    const int frame = (buttonWidth * kButtonFrameInset + kButtonPictureWidth - 1) / kButtonPictureWidth;
+    return buttonWidth - 2 * (frame + kLabelAir);
+}
 
 // The report being raised, in one line: a failed check's condition, else its message's first line.
 std::string CurrentReportText();
