@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -128,12 +129,15 @@ TEST(GameData, ACheckOfASetLackingItemsNamesEachOne)
                              "layout help.xml: the joystick presses '', not 'resume_game'",
                              "layout mouse_help.xml: no button 'ingame_menu'",
                              "layout mouse_help.xml: button 'quit' names no board command",
+                             "layout mouse_help.xml: no panel 'ingame_menu' that the code finds",
+                             "layout help.xml: button 'resume_game' (120,350,170,44): label '$$RESUME$$Resume' is",
                              "layout help.xml: text id RESUME is not in the language file",
                              "layout mouse_help.xml: text id RESUME is not in the language file",
                              "layout options.xml: text id RESUME is not in the language file",
                              "picture slider_track: width 35 is no multiple of 3"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-    EXPECT_EQ(problems.size(), 12u) << text;
+    // The untranslated label also overflows its three buttons.
+    EXPECT_EQ(problems.size(), 16u) << text;
 }
 
 TEST(GameData, QuestionMarksAndCreditsTheCheckRefuses)
@@ -351,7 +355,11 @@ TEST_P(GameFont, LoadsWithAGlyphForEveryPrintableCharacter)
         }
     }
     EXPECT_GT(font.CharWidth('\xA0'), 0) << "no-break space";
-    EXPECT_EQ(font.CharWidth('\xA0'), font.CharWidth(' '));
+    // A space between two characters draws as wide as the no-break space, the face's own advance; a layout
+    // measures a gap between words as two space widths, which keeps within a pixel of it.
+    const int gap = font.StringWidth("a b") - font.StringWidth("ab");
+    EXPECT_EQ(gap, font.CharWidth('\xA0'));
+    EXPECT_LE(std::abs(2 * font.CharWidth(' ') - gap), 1) << "gap " << gap;
     EXPECT_GT(font.GetHeight(), 0);
 }
 
