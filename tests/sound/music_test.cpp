@@ -71,7 +71,8 @@ TEST_F(MusicTest, LoadMusicChoosesTheDecoderByTheLowerCasedExtension)
         bool loads;
     } cases[] = {
         {"music/a.OGG", true},         {"music/loud.wav", true},  {"music/tune.mod", true},
-        {"music/a.mp3", false},        {"music/missing.ogg", false},
+        {"music/a.mp3", false},        // Ogg bytes under an MP3 name: the MP3 decoder refuses them
+        {"music/missing.ogg", false},
         {"music/junk.it", false},      // a module name whose bytes are no module
         {"music/tune", false},         // no extension: a module, and no such file
     };
@@ -81,7 +82,7 @@ TEST_F(MusicTest, LoadMusicChoosesTheDecoderByTheLowerCasedExtension)
 
     testing::internal::CaptureStdout();
     mMusic.LoadMusic(100, "music/a.mp3");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("MP3"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("MP3 file 'music/a.mp3' refused"), std::string::npos);
 }
 
 TEST_F(MusicTest, ModulePlaysThroughTheModulePlayer)
