@@ -32,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzLua::State();
     static const bool once = [] {
         SetErrorReportHandler(IgnoreReport);
+        // The input is written as a file every time: in memory, not on the disk.
+        FuzzLua::EnterMemoryFolder("particle2_system");
         std::filesystem::create_directories("particles2");
+        // The scene's trees are made once; the entities of each input leave them as they go.
+        Scene::Init(BBox(-10000, -10000, 10000, 10000));
         return true;
     }();
     (void)once;
@@ -43,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FuzzLua::StartInput();
-    Scene::Init(BBox(-10000, -10000, 10000, 10000));
     Particle2::SSystem* system = Particle2::GetSystem("fuzz");
     Particle2::SFrame* a = Particle2::CreateFrame();
     Particle2::SFrame* b = Particle2::CreateFrame();
@@ -67,5 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Scene::Clear();
     Scene::gDynamics.Clear();
     Particle2::ClearAll();
+    // Everything the input made is freed before the next one, so libFuzzer finds no more mallocs than frees
+    // and has no reason to search the heap for leaks.
+    lua_gc(FuzzLua::State(), LUA_GCCOLLECT, 0);
     return 0;
 }
