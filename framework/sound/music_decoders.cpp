@@ -86,6 +86,15 @@ protected:
     virtual bool SeekFrame(uint64_t frame) = 0;
 
     int16_t Spread(const int16_t* samples, int c) const { return samples[mChannels == 1 ? 0 : c]; }
+    // The frame at `used` of a block of decoded frames, as stereo; moves `used` on. Always true.
+    bool TakeFrame(const int16_t* pcm, uint32_t& used, int16_t* stereo) const
+    {
+        const int16_t* samples = pcm + size_t(used) * mChannels;
+        stereo[0] = Spread(samples, 0);
+        stereo[1] = Spread(samples, 1);
+        ++used;
+        return true;
+    }
     uint64_t mSourceFrame = 0;
     uint32_t mChannels;
 
@@ -240,11 +249,7 @@ protected:
             mHave = uint32_t(got) / (2 * mChannels);
             mUsed = 0;
         }
-        const int16_t* samples = mPcm + size_t(mUsed) * mChannels;
-        stereo[0] = Spread(samples, 0);
-        stereo[1] = Spread(samples, 1);
-        ++mUsed;
-        return true;
+        return TakeFrame(mPcm, mUsed, stereo);
     }
 
     bool SeekFrame(uint64_t frame) override
@@ -293,11 +298,7 @@ protected:
                 return false;
             }
         }
-        const int16_t* samples = mPcm + size_t(mUsed) * mChannels;
-        stereo[0] = Spread(samples, 0);
-        stereo[1] = Spread(samples, 1);
-        ++mUsed;
-        return true;
+        return TakeFrame(mPcm, mUsed, stereo);
     }
 
     bool SeekFrame(uint64_t frame) override
@@ -370,7 +371,9 @@ DecoderPtr OpenWav(std::vector<uint8_t> bytes, const std::string& name)
     uint16_t tag = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
     bool haveFormat = false;
-    for (size_t at = 12; size - at >= 8;) {
+    // A chunk of odd length is followed by a pad byte that a file may leave out at its end: `at` can pass
+    // the end by one.
+    for (size_t at = 12; at <= size && size - at >= 8;) {
         const uint8_t* chunk = bytes.data() + at;
         const uint64_t length = LittleU32(chunk + 4);
         const size_t body = at + 8;
