@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 
 // Game ticks per input: enough for a few one-second waits.
 constexpr int kTicks = 250;
+// Instructions per input, for the load, all ticks and the events: a script that waits and shows messages
+// as the game's do uses a small part of it; an endless one ends at it in a few milliseconds.
+constexpr int kInstructions = 500000;
 
 void IgnoreReport(int) {}
 
@@ -71,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const fs::path root = [] {
         const fs::path dir = FuzzLua::EnterMemoryFolder("level_script_tree");
         FuzzLua::WriteFile(dir / "script_prelude.lua", "HUD_SCORE = 1\nHUD_TIMER = 2\n");
-        FuzzLua::State();
+        FuzzLua::State(kInstructions);
         PrepareScriptState();
         Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
         Game::gLevelHooks.ScriptStart = &LevelScript::Start;

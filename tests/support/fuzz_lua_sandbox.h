@@ -56,12 +56,13 @@ inline void* LimitedAlloc(void*, void* block, size_t oldSize, size_t newSize)
     return result;
 }
 
-// Charges the bytes a C function is about to copy to the input's instruction budget, four bytes an
-// instruction (Lua: FuzzChargeBytes(bytes), which the sandbox takes away from the scripts).
+// Charges the bytes a C function is about to copy to the input's instruction budget, an instruction a byte:
+// the library copies byte by byte, each about as slow as an instruction (Lua: FuzzChargeBytes(bytes), which
+// the sandbox takes away from the scripts).
 inline int ChargeBytes(lua_State* l)
 {
     const lua_Number bytes = luaL_checknumber(l, 1);
-    const lua_Number cost = bytes > 0 ? bytes / 4 : 0;
+    const lua_Number cost = bytes > 0 ? bytes : 0;
     if (cost > lua_Number(gMaxInstructions) - lua_Number(gInstructions)) {
         gInstructions = gMaxInstructions + 1;
         return luaL_error(l, "instruction limit");

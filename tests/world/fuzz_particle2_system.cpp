@@ -59,9 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Particle2::ReleaseFrame(b, true, 0.1f);
     Kit::Graphics graphics;
     const Animation::SDrawContext context{{0, 0}, 400, 300, &graphics};
-    for (int i = 0; i < 40; ++i) {
-        a->SetPosition({i * 7.0f, i * -3.0f}, i * 0.3f);
-        Particle2::UpdateAll(0.01f);
+    // 0.4 s of play in steps of 25 ms: as many particles are made and live as long as in 10 ms steps, with
+    // fewer than half the updates, each of which walks every particle.
+    constexpr int kSteps = 16;
+    constexpr float kStepSeconds = 0.025f;
+    for (int i = 0; i < kSteps; ++i) {
+        a->SetPosition({i * 17.5f, i * -7.5f}, i * 0.75f);
+        Particle2::UpdateAll(kStepSeconds);
         Particle2::DrawParticles(a, context, system);
         Scene::gDynamics.Update();
     }
