@@ -125,9 +125,9 @@ double DSoundInstance::GetVolume() { return mVolume; }
 
 // ---- Manager ----
 
-DSoundManager::DSoundManager(Platform::Window* window, bool useFmod) : DSoundManager(nullptr)
+DSoundManager::DSoundManager(Platform::Window* window, bool useFmod)
+    : DSoundManager(std::shared_ptr<Platform::AudioMixer>(), useFmod)
 {
-    mUseFmod = useFmod;
     if (!window)
         return;
     std::string error;
@@ -139,7 +139,8 @@ DSoundManager::DSoundManager(Platform::Window* window, bool useFmod) : DSoundMan
     mMixer = mDevice->Mixer();
 }
 
-DSoundManager::DSoundManager(std::shared_ptr<Platform::AudioMixer> mixer) : mMixer(std::move(mixer))
+DSoundManager::DSoundManager(std::shared_ptr<Platform::AudioMixer> mixer, bool useFmod)
+    : mMixer(std::move(mixer)), mUseFmod(useFmod)
 {
     std::fill(std::begin(mBaseVolumes), std::end(mBaseVolumes), 1.0);
 }

@@ -67,10 +67,10 @@ public:
     static constexpr int kMaxInstances = 32;
 
     // Opens the audio device when a window is given; without one, or when the device cannot open, the
-    // manager runs without sound output. The FMOD option is kept but never used here.
+    // manager runs without sound output. With the FMOD option, effects are also looked for as ".mp3".
     DSoundManager(Platform::Window* window, bool useFmod);
     // Over a mixer of the caller's (rendered offline by tests and benchmarks); null: no sound output.
-    explicit DSoundManager(std::shared_ptr<Platform::AudioMixer> mixer);
+    explicit DSoundManager(std::shared_ptr<Platform::AudioMixer> mixer, bool useFmod = false);
     ~DSoundManager() override;
     DSoundManager(const DSoundManager&) = delete;
     DSoundManager& operator=(const DSoundManager&) = delete;

@@ -1,6 +1,9 @@
-// The music decoders: PCM WAV read field by field, Ogg Vorbis through Tremor, modules through libopenmpt;
+// The music decoders: PCM WAV read field by field, Ogg Vorbis through Tremor, MP3 through libmpg123, modules
+// through libopenmpt;
 // streams at other rates are resampled linearly to 44100 Hz.
 #include "framework/sound/music_decoders.h"
+
+#include "framework/sound/mp3_decoder.h"
 
 #include "platform/audio_mixer.h"
 #include "space/foundation/base/log.h"
@@ -83,6 +86,15 @@ protected:
     virtual bool SeekFrame(uint64_t frame) = 0;
 
     int16_t Spread(const int16_t* samples, int c) const { return samples[mChannels == 1 ? 0 : c]; }
+    // The frame at `used` of a block of decoded frames, as stereo; moves `used` on. Always true.
+    bool TakeFrame(const int16_t* pcm, uint32_t& used, int16_t* stereo) const
+    {
+        const int16_t* samples = pcm + size_t(used) * mChannels;
+        stereo[0] = Spread(samples, 0);
+        stereo[1] = Spread(samples, 1);
+        ++used;
+        return true;
+    }
     uint64_t mSourceFrame = 0;
     uint32_t mChannels;
 
@@ -237,11 +249,7 @@ protected:
             mHave = uint32_t(got) / (2 * mChannels);
             mUsed = 0;
         }
-        const int16_t* samples = mPcm + size_t(mUsed) * mChannels;
-        stereo[0] = Spread(samples, 0);
-        stereo[1] = Spread(samples, 1);
-        ++mUsed;
-        return true;
+        return TakeFrame(mPcm, mUsed, stereo);
     }
 
     bool SeekFrame(uint64_t frame) override
@@ -262,6 +270,53 @@ private:
     bool mOpen = false;
     bool mFailed = false;
     int16_t mPcm[4096] = {};
+    uint32_t mHave = 0;
+    uint32_t mUsed = 0;
+};
+
+// ---- MP3 ----
+
+class Mp3Stream : public ResampledStream {
+public:
+    Mp3Stream(std::unique_ptr<Mp3::Decoder> decoder, std::string name)
+        : ResampledStream(decoder->Rate(), decoder->Channels(), decoder->Channels() * 2), mDecoder(std::move(decoder)),
+          mName(std::move(name))
+    {
+    }
+
+protected:
+    bool ReadFrame(int16_t* stereo) override
+    {
+        if (mUsed >= mHave) {
+            mHave = mDecoder->Read(mPcm, kPieceFrames);
+            mUsed = 0;
+            if (mHave == 0) {
+                if (!mDecoder->Error().empty() && !mErrorLogged) {
+                    LogWarn("Music: MP3 file '%s' ends early: %s\n", mName.c_str(), mDecoder->Error().c_str());
+                    mErrorLogged = true;
+                }
+                return false;
+            }
+        }
+        return TakeFrame(mPcm, mUsed, stereo);
+    }
+
+    bool SeekFrame(uint64_t frame) override
+    {
+        uint64_t reached = 0;
+        if (!mDecoder->SeekFrame(frame, reached))
+            return false;
+        mSourceFrame = reached;
+        mHave = mUsed = 0;
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kPieceFrames = 1152;  // one MPEG layer III frame
+    std::unique_ptr<Mp3::Decoder> mDecoder;
+    std::string mName;
+    bool mErrorLogged = false;
+    int16_t mPcm[kPieceFrames * 2] = {};
     uint32_t mHave = 0;
     uint32_t mUsed = 0;
 };
@@ -316,7 +371,9 @@ DecoderPtr OpenWav(std::vector<uint8_t> bytes, const std::string& name)
     uint16_t tag = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
     bool haveFormat = false;
-    for (size_t at = 12; size - at >= 8;) {
+    // A chunk of odd length is followed by a pad byte that a file may leave out at its end: `at` can pass
+    // the end by one.
+    for (size_t at = 12; at <= size && size - at >= 8;) {
         const uint8_t* chunk = bytes.data() + at;
         const uint64_t length = LittleU32(chunk + 4);
         const size_t body = at + 8;
@@ -354,8 +411,27 @@ DecoderPtr OpenPcm(std::vector<uint8_t> pcm, uint32_t channels, uint32_t rate, u
 
 DecoderPtr OpenOgg(std::vector<uint8_t> bytes, const std::string& name) { return OggStream::Open(std::move(bytes), name); }
 
+DecoderPtr OpenMp3(std::vector<uint8_t> bytes, const std::string& name)
+{
+    std::string why;
+    std::unique_ptr<Mp3::Decoder> decoder = Mp3::Decoder::Open(std::move(bytes), why);
+    if (!decoder) {
+        Refuse("MP3", name, why.c_str());
+        return nullptr;
+    }
+    return std::make_unique<Mp3Stream>(std::move(decoder), name);
+}
+
 DecoderPtr OpenModule(std::vector<uint8_t> bytes, const std::string& name)
 {
+    // The header first: the module player's set-up costs megabytes of cleared memory, and a file that is no
+    // module is mostly told apart by its first bytes.
+    if (openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, bytes.data(), bytes.size(), bytes.size(),
+                                  openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+                                  nullptr) == OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE) {
+        Refuse("module", name, "not a module format the player knows");
+        return nullptr;
+    }
     openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
                                                                 nullptr, openmpt_error_func_ignore, nullptr, nullptr,
                                                                 nullptr, nullptr);

@@ -1,5 +1,5 @@
 // The music decoders: a whole music file in memory decoded to 44100 Hz stereo frames, with a position
-// and a jump. WAV and Ogg Vorbis streams count positions in decoded bytes; modules in orders.
+// and a jump. WAV, Ogg Vorbis and MP3 streams count positions in decoded bytes; modules in orders.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,7 @@ using DecoderPtr = std::unique_ptr<IDecoder>;
 // the bytes are not a playable file of its kind.
 DecoderPtr OpenWav(std::vector<uint8_t> bytes, const std::string& name);
 DecoderPtr OpenOgg(std::vector<uint8_t> bytes, const std::string& name);
+DecoderPtr OpenMp3(std::vector<uint8_t> bytes, const std::string& name);
 DecoderPtr OpenModule(std::vector<uint8_t> bytes, const std::string& name);
 // Interleaved little-endian PCM (1 or 2 channels, 8 or 16 bits, a playable rate) whose loop goes on at
 // `loopStartFrame`; null when the format is not playable.

@@ -21,6 +21,13 @@ constexpr uint32_t kPieceFrames = 4096;
 // How often the decoder thread looks at the buffers when nobody wakes it (ms).
 constexpr int kPumpIntervalMs = 20;
 
+// The text after the last '.', lower-cased; empty without a '.'.
+std::string Extension(const std::string& fileName)
+{
+    const size_t dot = fileName.rfind('.');
+    return dot == std::string::npos ? std::string() : Lower(fileName.substr(dot + 1));
+}
+
 }  // namespace
 
 struct MusicPlayer::SSong {
@@ -72,6 +79,8 @@ MusicPlayer::Handle MusicPlayer::Load(const std::string& fileName, bool module)
         decoder = MusicDecoders::OpenModule(std::move(bytes), fileName);
     else if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF"))
         decoder = MusicDecoders::OpenWav(std::move(bytes), fileName);
+    else if (Extension(fileName) == "mp3")
+        decoder = MusicDecoders::OpenMp3(std::move(bytes), fileName);
     else
         decoder = MusicDecoders::OpenOgg(std::move(bytes), fileName);
     return Add(std::move(decoder), module);
@@ -79,13 +88,8 @@ MusicPlayer::Handle MusicPlayer::Load(const std::string& fileName, bool module)
 
 MusicPlayer::Handle MusicPlayer::LoadByName(const std::string& fileName, bool* module)
 {
-    const size_t dot = fileName.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : Lower(fileName.substr(dot + 1));
-    if (ext == "mp3") {
-        LogWarn("Music: '%s' not loaded: MP3 streams are not supported\n", fileName.c_str());
-        return 0;
-    }
-    const bool isModule = ext != "wav" && ext != "ogg";
+    const std::string ext = Extension(fileName);
+    const bool isModule = ext != "wav" && ext != "ogg" && ext != "mp3";
     if (module)
         *module = isModule;
     return isModule ? LoadModule(fileName) : LoadStream(fileName);

@@ -1,4 +1,4 @@
-// The music player on the shared mixer: streams (WAV, Ogg Vorbis) and modules, each on a streaming voice
+// The music player on the shared mixer: streams (WAV, Ogg Vorbis, MP3) and modules, each on a streaming voice
 // that a decoder thread keeps about 2 s ahead of the audio callback. Every entry point is thread-safe.
 #pragma once
 
@@ -34,12 +34,12 @@ public:
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-    // Opens a file through the file layer: a WAV or Ogg Vorbis stream, or a module. 0 when the file is
-    // missing or refused (with a log line).
+    // Opens a file through the file layer: a stream (a WAV by its "RIFF" start, an MP3 by the name's
+    // extension "mp3", Ogg Vorbis otherwise), or a module. 0 when the file is missing or refused (with a log
+    // line).
     Handle LoadStream(const std::string& fileName);
     Handle LoadModule(const std::string& fileName);
-    // By the lower-cased extension: "wav" and "ogg" are streams, "mp3" is refused (with a log line), any
-    // other name is a module. `module` (when given) tells which it became.
+    // By the lower-cased extension: "wav", "ogg" and "mp3" are streams, any other name is a module. `module` (when given) tells which it became.
     Handle LoadByName(const std::string& fileName, bool* module);
     // Decoded PCM that loops from `loopStartFrame`; 0 when the format is not playable.
     Handle LoadPcm(std::vector<uint8_t> pcm, uint32_t channels, uint32_t rate, uint32_t bits,

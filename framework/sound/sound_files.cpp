@@ -1,9 +1,10 @@
-// Sound files: the WAV, Ogg Vorbis and Sun AU readers, the cache writer, and the manager's search over the
+// Sound files: the WAV, Ogg Vorbis, MP3 and Sun AU readers, the cache writer, and the manager's search over the
 // cache and the formats.
 #include "framework/sound/sound_files.h"
 
 #include "space/foundation/base/kit_utils.h"
 #include "framework/sound/dsound_manager.h"
+#include "framework/sound/mp3_decoder.h"
 #include "platform/audio_mixer.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/base/log.h"
@@ -287,6 +288,59 @@ BufferPtr DecodeOgg(Stream::StreamPtr stream, const MixerPtr& mixer, const std::
     });
 }
 
+BufferPtr DecodeMp3(Stream::StreamPtr stream, const MixerPtr& mixer, const std::string& name)
+{
+    if (!stream)
+        return nullptr;
+    // The whole file in memory: effects are short, and the decoder seeks in it to find its frames.
+    const uint32_t size = stream->Size();
+    if (size > Platform::kBufferBytesMax) {
+        Refuse("MP3", name, "too large");
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(size);
+    if (stream->Read(bytes.data(), size) != size) {
+        Refuse("MP3", name, "short read");
+        return nullptr;
+    }
+    std::string why;
+    std::unique_ptr<Mp3::Decoder> decoder = Mp3::Decoder::Open(std::move(bytes), why);
+    if (!decoder) {
+        Refuse("MP3", name, why.c_str());
+        return nullptr;
+    }
+    const uint32_t block = decoder->Channels() * 2;
+    std::vector<int16_t> pcm;
+    constexpr uint32_t kPieceFrames = 8192;
+    for (;;) {
+        const size_t have = pcm.size();
+        if (have * 2 > Platform::kBufferBytesMax) {
+            Refuse("MP3", name, "too large");
+            return nullptr;
+        }
+        pcm.resize(have + size_t(kPieceFrames) * decoder->Channels());
+        const uint32_t got = decoder->Read(pcm.data() + have, kPieceFrames);
+        pcm.resize(have + size_t(got) * decoder->Channels());
+        if (got < kPieceFrames)
+            break;
+    }
+    if (!decoder->Error().empty()) {
+        Refuse("MP3", name, decoder->Error().c_str());
+        return nullptr;
+    }
+    const uint64_t bytesOut = uint64_t(pcm.size()) * 2;
+    if (bytesOut == 0 || bytesOut % block != 0) {
+        Refuse("MP3", name, "no samples");
+        return nullptr;
+    }
+    const Platform::SWaveFormat format{static_cast<uint16_t>(decoder->Channels()), decoder->Rate(), 16};
+    return MakeBuffer(mixer, format, bytesOut, "MP3", name, [&](uint8_t* data) {
+        // The buffer holds little-endian samples, as this machine does.
+        std::memcpy(data, pcm.data(), size_t(bytesOut));
+        return true;
+    });
+}
+
 int16_t MuLawSample(uint8_t byte)
 {
     const int c = byte | 0x80;
@@ -441,8 +495,12 @@ bool DSoundManager::ReadWavFile(unsigned int id, const std::string& fileName)
     return InstallBuffer(id, SoundFiles::ReadWav(Stream::StreamPtr(IO::OpenFile(fileName.c_str())), mMixer, fileName));
 }
 
-// The MP3 decoder belongs to the FMOD library, which is not part of this program.
-bool DSoundManager::DecodeWithFmod(unsigned int /*id*/, const std::string& /*fileName*/) { return false; }
+// The MP3 decoder that the FMOD option brings: libmpg123 here, reading through the file layer like the others.
+bool DSoundManager::DecodeWithFmod(unsigned int id, const std::string& fileName)
+{
+    return InstallBuffer(id,
+                         SoundFiles::DecodeMp3(Stream::StreamPtr(IO::OpenFile(fileName.c_str())), mMixer, fileName));
+}
 
 bool DSoundManager::DecodeOggFile(unsigned int id, const std::string& fileName)
 {

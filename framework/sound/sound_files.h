@@ -1,4 +1,4 @@
-// The sound file readers (PCM WAV with the cache's extra chunks, Ogg Vorbis, Sun AU) over a stream, and
+// The sound file readers (PCM WAV with the cache's extra chunks, Ogg Vorbis, MP3, Sun AU) over a stream, and
 // the writer of decoded-sound cache files.
 #pragma once
 
@@ -26,6 +26,7 @@ constexpr uint8_t kCacheKey = 0xA7;
 // checked against the bytes it has before anything is allocated.
 BufferPtr ReadWav(Stream::StreamPtr stream, const MixerPtr& mixer, const std::string& name);
 BufferPtr DecodeOgg(Stream::StreamPtr stream, const MixerPtr& mixer, const std::string& name);
+BufferPtr DecodeMp3(Stream::StreamPtr stream, const MixerPtr& mixer, const std::string& name);
 BufferPtr ReadAu(Stream::StreamPtr stream, const MixerPtr& mixer, const std::string& name);
 
 // A G.711 mu-law byte as a 16-bit sample.

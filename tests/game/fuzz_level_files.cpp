@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 4)
         return 0;
     static const fs::path root = [] {
-        const fs::path dir = FuzzLua::EnterFolder("level_files_tree");
+        // In memory: the profile is saved and synced every input.
+        const fs::path dir = FuzzLua::EnterMemoryFolder("level_files_tree");
         FuzzLua::WriteFile(dir / "levels" / "f.ld",
               "Splines = { { Name = 'coll_w', Lines = { { {-50,-50,0}, {50,-50,0}, {50,50,0}, {-50,50,0}, "
               "Ids = {1,1,1,1} } } } }");

@@ -1,8 +1,8 @@
 // Fuzz target: a level whose settings file, data file and script all come from the fuzzer, loaded and ticked
 // with its script: every tick steps the coroutine, presses the first button of an open message, and
 // raises the script's events. Input: two 16-bit little-endian lengths, the settings text, the data text,
-// then the script to the end. An instruction and memory budget per input ends endless scripts as reported
-// errors; the script state's stack must be empty after every call.
+// then the script to the end. One instruction and memory budget for the whole input (load, ticks and events)
+// ends endless scripts as reported errors; the script state's stack must be empty after every call.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 
 // Game ticks per input: enough for a few one-second waits.
 constexpr int kTicks = 250;
+// Instructions per input, for the load, all ticks and the events: a script that waits and shows messages
+// as the game's do uses a small part of it; an endless one ends at it in a few milliseconds.
+constexpr int kInstructions = 500000;
 
 void IgnoreReport(int) {}
 
@@ -30,6 +33,22 @@ void CheckBalanced()
 {
     if (lua_gettop(LevelScript::GetState()) != 0)
         __builtin_trap();
+}
+
+// Instructions one button label costs: every message dialog makes a button of each label, and a button takes
+// as long to build as a few thousand script instructions. A script that piles up labels ends at its budget.
+constexpr int kButtonLabelCost = 20000;
+
+// AddButton, charged, around the game's own function (the closure's upvalue).
+int ChargedAddButton(lua_State* state)
+{
+    FuzzLua::gInstructions += kButtonLabelCost;
+    if (FuzzLua::gInstructions > FuzzLua::gMaxInstructions)
+        return luaL_error(state, "instruction limit");
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
 }
 
 // The script state with the same budget and sandbox as the configuration state.
@@ -40,9 +59,10 @@ void PrepareScriptState()
     FuzzLua::gBytes += static_cast<size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024 + lua_gc(state, LUA_GCCOUNTB, 0);
     lua_setallocf(state, FuzzLua::LimitedAlloc, nullptr);
     lua_sethook(state, FuzzLua::CountHook, LUA_MASKCOUNT, FuzzLua::kHookStep);
-    if (luaL_dostring(state, FuzzLua::kSandbox) != 0)
-        __builtin_trap();
-    lua_settop(state, 0);
+    FuzzLua::Sandbox(state);
+    lua_getglobal(state, "AddButton");
+    lua_pushcclosure(state, ChargedAddButton, 1);
+    lua_setglobal(state, "AddButton");
 }
 
 }  // namespace
@@ -52,11 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 4)
         return 0;
     static const fs::path root = [] {
-        const fs::path dir = fs::current_path() / "level_script_tree";
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        const fs::path dir = FuzzLua::EnterMemoryFolder("level_script_tree");
         FuzzLua::WriteFile(dir / "script_prelude.lua", "HUD_SCORE = 1\nHUD_TIMER = 2\n");
-        FuzzLua::State();
+        FuzzLua::State(kInstructions);
         PrepareScriptState();
         Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
         Game::gLevelHooks.ScriptStart = &LevelScript::Start;
@@ -76,11 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzLua::WriteFile(root / "levels" / "default_script.lua", script);
     FuzzLua::WriteFile(root / "levels" / "fuzz.lua", script);
 
+    // Each input starts without the labels an earlier one left (the game keeps them until ClearButtons).
+    LevelScript::gButtonLabels.clear();
     FuzzLua::StartInput();
     if (Game::LoadLevel("f", "F")) {
         CheckBalanced();
         for (int tick = 0; tick < kTicks; ++tick) {
-            FuzzLua::StartInput();
             LevelScript::Update();
             CheckBalanced();
             if (LevelScript::gScriptSuspended && LevelScript::gScriptWaitTicks == 0)
@@ -96,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Game::UnloadLevel();
     CheckBalanced();
+    // Everything the input made is freed before the next one, so libFuzzer finds no more mallocs than frees
+    // and has no reason to search the heap for leaks.
     lua_gc(LevelScript::GetState(), LUA_GCCOLLECT, 0);
+    lua_gc(FuzzLua::State(), LUA_GCCOLLECT, 0);
     return 0;
 }

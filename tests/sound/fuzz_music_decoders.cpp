@@ -1,4 +1,4 @@
-// Fuzz target: the music decoders (WAV, Ogg Vorbis, modules) on arbitrary bytes open or refuse, and an
+// Fuzz target: the music decoders (WAV, Ogg Vorbis, MP3, modules) on arbitrary bytes open or refuse, and an
 // opened one decodes, jumps and decodes again without crashing or reading outside its input.
 #include "framework/sound/music_decoders.h"
 
@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    for (auto open : {MusicDecoders::OpenWav, MusicDecoders::OpenOgg, MusicDecoders::OpenModule}) {
+    for (auto open :
+         {MusicDecoders::OpenWav, MusicDecoders::OpenOgg, MusicDecoders::OpenMp3, MusicDecoders::OpenModule}) {
         MusicDecoders::DecoderPtr decoder = open(std::vector<uint8_t>(data, data + size), "fuzz");
         if (!decoder)
             continue;

@@ -1,4 +1,4 @@
-// Fuzz target: the WAV, Ogg Vorbis and AU readers on arbitrary bytes give a buffer or null, and never crash,
+// Fuzz target: the WAV, Ogg Vorbis, MP3 and AU readers on arbitrary bytes give a buffer or null, and never crash,
 // leak or allocate more than the input can fill.
 #include "framework/sound/sound_files.h"
 #include "platform/audio_mixer.h"
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::shared_ptr<Platform::AudioMixer> mixer = Platform::AudioMixer::Create();
-    for (auto reader : {SoundFiles::ReadWav, SoundFiles::DecodeOgg, SoundFiles::ReadAu}) {
+    for (auto reader : {SoundFiles::ReadWav, SoundFiles::DecodeOgg, SoundFiles::DecodeMp3, SoundFiles::ReadAu}) {
         auto buffer = reader(std::make_unique<Stream::MemoryStream>(data, size), mixer, "fuzz");
         if (buffer) {
             // Touch the first and the last byte, so that a short sample array shows under ASan.

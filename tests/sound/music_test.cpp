@@ -71,7 +71,8 @@ TEST_F(MusicTest, LoadMusicChoosesTheDecoderByTheLowerCasedExtension)
         bool loads;
     } cases[] = {
         {"music/a.OGG", true},         {"music/loud.wav", true},  {"music/tune.mod", true},
-        {"music/a.mp3", false},        {"music/missing.ogg", false},
+        {"music/a.mp3", false},        // Ogg bytes under an MP3 name: the MP3 decoder refuses them
+        {"music/missing.ogg", false},
         {"music/junk.it", false},      // a module name whose bytes are no module
         {"music/tune", false},         // no extension: a module, and no such file
     };
@@ -81,7 +82,27 @@ TEST_F(MusicTest, LoadMusicChoosesTheDecoderByTheLowerCasedExtension)
 
     testing::internal::CaptureStdout();
     mMusic.LoadMusic(100, "music/a.mp3");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("MP3"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("MP3 file 'music/a.mp3' refused"), std::string::npos);
+}
+
+TEST_F(MusicTest, BrokenWavStreamsAreRefused)
+{
+    using namespace SoundTest;
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        // The pad byte after an odd chunk is missing at the end of the file: the chunk walk stops there.
+        {"odd last chunk without its pad", Wav(FmtChunk(1, 2, 44100, 16) + Chunk("junk", "abc"))},
+        {"data before fmt", Wav(Chunk("data", Pcm16({1, 2})) + FmtChunk(1, 1, 44100, 16))},
+        {"not PCM", Wav(FmtChunk(3, 2, 44100, 16) + Chunk("data", Pcm16({1, 2})))},
+        {"header only", "RIFF" + U32(4) + "WAVE"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        mData.Write("music/broken.wav", c.file);
+        EXPECT_FALSE(mMusic.LoadMusic(++id, "music/broken.wav")) << c.what;
+    }
 }
 
 TEST_F(MusicTest, ModulePlaysThroughTheModulePlayer)

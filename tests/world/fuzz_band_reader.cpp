@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzLua::State();
     static Kit::MemoryImage* screen = [] {
         SetErrorReportHandler(IgnoreReport);
+        // The input is written as a file every time: in memory, not on the disk.
+        FuzzLua::EnterMemoryFolder("band_reader");
+        // The scene's trees are made once; the entities of each input leave them as they go.
+        Scene::Init(BBox(-4000, -4000, 4000, 4000));
         AddDefinition("no_data", 1, Animation::Loop);
         AddDefinition("spin", 4, Animation::Loop);
         AddDefinition("rock", 8, Animation::NoAni);
@@ -47,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return image;
     }();
     const bool loaded = FuzzLua::LoadInputAs("fuzz_band_input.lua", "Band", data, size);
-    Scene::Init(BBox(-4000, -4000, 4000, 4000));
     Physics::gCollisionBounds = BBox(-1000, -1000, 1000, 1000);
     if (loaded) {
         LuaConfig band;

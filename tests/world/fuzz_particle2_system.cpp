@@ -32,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzLua::State();
     static const bool once = [] {
         SetErrorReportHandler(IgnoreReport);
+        // The input is written as a file every time: in memory, not on the disk.
+        FuzzLua::EnterMemoryFolder("particle2_system");
         std::filesystem::create_directories("particles2");
+        // The scene's trees are made once; the entities of each input leave them as they go.
+        Scene::Init(BBox(-10000, -10000, 10000, 10000));
         return true;
     }();
     (void)once;
@@ -43,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FuzzLua::StartInput();
-    Scene::Init(BBox(-10000, -10000, 10000, 10000));
     Particle2::SSystem* system = Particle2::GetSystem("fuzz");
     Particle2::SFrame* a = Particle2::CreateFrame();
     Particle2::SFrame* b = Particle2::CreateFrame();
@@ -56,9 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Particle2::ReleaseFrame(b, true, 0.1f);
     Kit::Graphics graphics;
     const Animation::SDrawContext context{{0, 0}, 400, 300, &graphics};
-    for (int i = 0; i < 40; ++i) {
-        a->SetPosition({i * 7.0f, i * -3.0f}, i * 0.3f);
-        Particle2::UpdateAll(0.01f);
+    // 0.4 s of play in steps of 25 ms: as many particles are made and live as long as in 10 ms steps, with
+    // fewer than half the updates, each of which walks every particle.
+    constexpr int kSteps = 16;
+    constexpr float kStepSeconds = 0.025f;
+    for (int i = 0; i < kSteps; ++i) {
+        a->SetPosition({i * 17.5f, i * -7.5f}, i * 0.75f);
+        Particle2::UpdateAll(kStepSeconds);
         Particle2::DrawParticles(a, context, system);
         Scene::gDynamics.Update();
     }
@@ -67,5 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Scene::Clear();
     Scene::gDynamics.Clear();
     Particle2::ClearAll();
+    // Everything the input made is freed before the next one, so libFuzzer finds no more mallocs than frees
+    // and has no reason to search the heap for leaks.
+    lua_gc(FuzzLua::State(), LUA_GCCOLLECT, 0);
     return 0;
 }

@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool once = [] {
         SetImageLookup(AnyImage);
         SetErrorReportHandler(IgnoreReport);
+        // The input is written as a file every time: in memory, not on the disk.
+        FuzzLua::EnterMemoryFolder("particle_system");
         std::filesystem::create_directories("particles");
         // No shared templates: each input stands alone.
         Particle::gTemplatesLoaded = true;
@@ -62,5 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Particle::DeleteReleasedFrames();
     }
     Particle::ClearSystems();
+    // Everything the input made is freed before the next one, so libFuzzer finds no more mallocs than frees
+    // and has no reason to search the heap for leaks.
+    lua_gc(FuzzLua::State(), LUA_GCCOLLECT, 0);
     return 0;
 }
