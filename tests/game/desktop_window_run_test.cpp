@@ -257,6 +257,8 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         RealWait(std::chrono::milliseconds(1500)),
         [](CGameApp& app) {
             EXPECT_FALSE(app.mHWnd->IsFullScreen());
+            // The window starts centred, above the place it is moved to.
+            EXPECT_LT(app.mHWnd->GetNormalRect().top, kMovedY);
             // As a user's drag: the server moves the window and the program hears of it. A window manager
             // puts its frame's corner there, so the client area lands where the frame lets it.
             const std::string move =
@@ -264,13 +266,14 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             EXPECT_EQ(std::system(move.c_str()), 0);
             return true;
         },
-        RealWait(std::chrono::milliseconds(1500)),
+        // Until the program has heard of the move, and a little longer for anything a manager adds.
+        [](CGameApp& app) {
+            return app.mPreferredX >= kMovedX && app.mPreferredX < kMovedX + 50 && app.mPreferredY >= kMovedY &&
+                   app.mPreferredY < kMovedY + 50;
+        },
+        RealWait(std::chrono::milliseconds(500)),
         [&](CGameApp& app) {
             moved = app.mHWnd->GetNormalRect();
-            EXPECT_GE(moved.left, kMovedX);
-            EXPECT_GE(moved.top, kMovedY);
-            EXPECT_LT(moved.left, kMovedX + 50);
-            EXPECT_LT(moved.top, kMovedY + 50);
             EXPECT_EQ(app.mPreferredX, moved.left);
             EXPECT_EQ(app.mPreferredY, moved.top);
             return true;
