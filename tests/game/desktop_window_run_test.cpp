@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
 #include "framework/imagelib/image_lib.h"
 #include "game_fixture.h"
 #include "gamedata/level_switch.h"
@@ -93,6 +95,18 @@ void MovePointer(CGameApp& app, int x, int y)
 {
     const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
     Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
+}
+
+// Fills the screen image with blocks of 100 x 100 pixels, each of its own colour and none black, and presents it.
+void PaintBlocks(CGameApp& app)
+{
+    Kit::DDInterface* display = app.mDDInterface.get();
+    ASSERT_NE(display, nullptr);
+    for (int by = 0; by < 6; ++by)
+        for (int bx = 0; bx < 8; ++bx)
+            display->mScreenImage->FillRect(Kit::Rect(bx * 100, by * 100, 100, 100),
+                                            Kit::Color(40 + bx * 30, 40 + by * 40, 200 - bx * 10), 0);
+    ASSERT_TRUE(display->Redraw());
 }
 
 // The screen shows the last presented 800x600 frame scaled into the window's presentation rectangle: every
@@ -199,7 +213,10 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         Updates(5),
         [&](CGameApp& app) {
             EXPECT_TRUE(app.mHWnd->IsFullScreen());
-            // Nothing is presented while this action runs: give the server time to show the last frame.
+            // A picture with something in every part (the menu over the small data folder is mostly black),
+            // presented as every frame is.
+            PaintBlocks(app);
+            // Nothing else is presented while this action runs: give the server time to show it.
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             ExpectWholePictureOnScreen(app, fbdir, fs::path(fbdir) / "full_screen.png");
             pauseBefore = app.GetBoard()->mPauseCount;
