@@ -17,7 +17,6 @@ namespace Platform {
 namespace {
 
 D3DBackend gD3DBackend;
-std::vector<DrawCall> gDrawLog;
 // Bytes held by live textures: what the video memory figure counts as used.
 uint64_t gTextureBytes = 0;
 
@@ -197,16 +196,14 @@ struct RendererState {
     int mHeight = 0;
     uint32_t mFormat = SDL_PIXELFORMAT_UNKNOWN;
     std::vector<uint32_t> mScratch;  // the surface's pixels as ARGB, on their way to the target
+    // The triangles of one draw call in SDL's form: kept from call to call, so that a frame of thousands of
+    // draws allocates nothing.
+    std::vector<SDL_Vertex> mTriangles;
 };
 
 D3DBackend& GetD3DBackend() { return gD3DBackend; }
 bool IsOpenGLAvailable() { return EnsureSdlVideo() && ProbeGpu().mAvailable; }
-std::vector<DrawCall>& GetDrawLog() { return gDrawLog; }
-void ResetD3DBackend()
-{
-    gD3DBackend = D3DBackend();
-    gDrawLog.clear();
-}
+void ResetD3DBackend() { gD3DBackend = D3DBackend(); }
 
 int TextureBytesPerTexel(uint32_t format)
 {
@@ -616,13 +613,15 @@ HResult D3DDevice::DrawPrimitive(EPrimitive type, const Vertex* vertices, int co
 {
     if (!vertices || count <= 0)
         return DDERR_INVALIDPARAMS;
-    DrawCall call;
-    call.mType = type;
-    call.mCount = count;
-    call.mTexture = mTexture.Get();
-    call.mBlend = mBlend;
-    call.mVertices.assign(vertices, vertices + count);
-    gDrawLog.push_back(std::move(call));
+    if (gD3DBackend.mDrawObserver) {
+        DrawCall call;
+        call.mType = type;
+        call.mCount = count;
+        call.mTexture = mTexture.Get();
+        call.mBlend = mBlend;
+        call.mVertices.assign(vertices, vertices + count);
+        gD3DBackend.mDrawObserver(call);
+    }
     if (Failed(gD3DBackend.mDrawFailure))
         return gD3DBackend.mDrawFailure;
     if (mInScene)
@@ -661,7 +660,8 @@ HResult D3DDevice::Render(EPrimitive type, const Vertex* vertices, int count)
         nudgeU = 0.25f / static_cast<float>(t->mWidth);
         nudgeV = 0.25f / static_cast<float>(t->mHeight);
     }
-    std::vector<SDL_Vertex> out;
+    std::vector<SDL_Vertex>& out = mState->mTriangles;
+    out.clear();
     auto push = [&](const Vertex& v) {
         out.push_back(SDL_Vertex{SDL_FPoint{v.mX + 0.5f, v.mY + 0.5f}, SdlColor(v.mColor),
                                  SDL_FPoint{std::min(v.mU + nudgeU, 1.0f), std::min(v.mV + nudgeV, 1.0f)}});

@@ -1,9 +1,10 @@
-// Test seams of the 3D device: the renderer it reports, its limits and video memory, a log of its draw
-// calls and an injected failure. For tests only.
+// Test seams of the 3D device: the renderer it reports, its limits and video memory, an observer of its
+// draw calls and an injected failure. For tests only.
 #pragma once
 
 #include "platform/d3d_device.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@ enum ERendererChoice : int {
     ERC_Auto,      // OpenGL where the video driver offers it, the software renderer otherwise
     ERC_Software,  // the software renderer
     ERC_OpenGL,    // OpenGL only: no device where it is missing
+};
+
+struct DrawCall {
+    EPrimitive mType = EP_TriangleList;
+    int mCount = 0;
+    const Texture* mTexture = nullptr;
+    EBlend mBlend = EB_Normal;
+    std::vector<Vertex> mVertices;
 };
 
 struct D3DBackend {
@@ -28,21 +37,14 @@ struct D3DBackend {
     HResult mDrawFailure = DD_OK;  // a failure DrawPrimitive returns while set
     HResult mCreateFailure = DD_OK;  // a failure Create returns while set
     HResult mPaletteFailure = DD_OK;  // a failure CreatePalette returns while set
-};
-
-struct DrawCall {
-    EPrimitive mType = EP_TriangleList;
-    int mCount = 0;
-    const Texture* mTexture = nullptr;
-    EBlend mBlend = EB_Normal;
-    std::vector<Vertex> mVertices;
+    // Sees every draw call before it is drawn; the device itself keeps none of them.
+    std::function<void(const DrawCall&)> mDrawObserver;
 };
 
 D3DBackend& GetD3DBackend();
 // True where SDL's OpenGL renderer can be opened (a display server with OpenGL).
 bool IsOpenGLAvailable();
-// Puts the defaults back and empties the log.
+// Puts the defaults back (the observer goes too).
 void ResetD3DBackend();
-std::vector<DrawCall>& GetDrawLog();
 
 }  // namespace Platform

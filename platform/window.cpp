@@ -318,7 +318,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         break;
     case SDL_WINDOWEVENT_MOVED:
         if (!w->IsFullScreen())
-            WindowAccess::SetPosition(w, e.data1, e.data2);
+            WindowAccess::Moved(w, e.data1, e.data2);
         Post(w, WM_MOVE, 0, MakeLParam(w->ClientToScreen({0, 0}).x, w->ClientToScreen({0, 0}).y));
         break;
     case SDL_WINDOWEVENT_CLOSE: Post(w, WM_CLOSE, 0, 0); break;
@@ -380,14 +380,23 @@ Window* Window::Create(const WindowCreateInfo& info)
         uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         if (info.style & WS_POPUP && !(info.style & WS_CAPTION))
             flags |= SDL_WINDOW_BORDERLESS;
+        // Made for OpenGL where the video driver has it: the presenter's renderer is SDL's OpenGL one there,
+        // and for a window made without it SDL makes the X window anew at the first present, which a window
+        // manager then frames again a frame's edges further on.
         SDL_Window* native = SDL_CreateWindow(info.title.c_str(), info.x, info.y, std::max(info.width, 1),
-                                              std::max(info.height, 1), flags);
+                                              std::max(info.height, 1), flags | SDL_WINDOW_OPENGL);
+        if (!native)
+            native = SDL_CreateWindow(info.title.c_str(), info.x, info.y, std::max(info.width, 1),
+                                      std::max(info.height, 1), flags);
         if (!native) {
             delete w;
             return nullptr;
         }
         w->mNative = native;
         w->mNativeId = SDL_GetWindowID(native);
+        w->mPlacePending = true;
+        w->mPlaceX = info.x;
+        w->mPlaceY = info.y;
     }
     {
         std::lock_guard<std::recursive_mutex> g(S().lock);
@@ -478,6 +487,8 @@ void Window::Move(int x, int y, int width, int height)
 {
     mX = x;
     mY = y;
+    mPlaceX = x;
+    mPlaceY = y;
     mClientWidth = std::max(width, 0);
     mClientHeight = std::max(height, 0);
     if (mNative && !mFullScreen) {
@@ -497,8 +508,27 @@ void Window::SetFullScreen(bool on)
     if (mFullScreen == on)
         return;
     mFullScreen = on;
-    if (mNative)
-        SDL_SetWindowFullscreen(static_cast<SDL_Window*>(mNative), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!mNative)
+        return;
+    auto* native = static_cast<SDL_Window*>(mNative);
+    if (on) {
+        // Without a window manager nobody acts on the full-screen request: SDL then takes the window for
+        // display-sized while the X window keeps its size, and the picture is cut off. Sized to the
+        // display first, the window covers it either way (a manager makes it full screen on top).
+        SDL_GetWindowSize(native, &mWindowedWidth, &mWindowedHeight);
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(native), 0), &bounds) == 0) {
+            SDL_SetWindowPosition(native, bounds.x, bounds.y);
+            SDL_SetWindowSize(native, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(native, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(native, 0);
+    if (mWindowedWidth > 0 && mWindowedHeight > 0) {
+        SDL_SetWindowSize(native, mWindowedWidth, mWindowedHeight);
+        SDL_SetWindowPosition(native, mX, mY);
+    }
 }
 
 void Window::SetTimer(uint32_t id, uint32_t periodMs)
@@ -545,6 +575,24 @@ void WindowAccess::SetPosition(Window* w, int x, int y)
 {
     w->mX = x;
     w->mY = y;
+}
+
+void WindowAccess::Moved(Window* w, int x, int y)
+{
+    auto* native = static_cast<SDL_Window*>(w->mNative);
+    if (w->mPlacePending && native) {
+        w->mPlacePending = false;
+        // A manager that put its frame's corner where the client area was asked to be has moved the
+        // client area by exactly the frame's left and top edges: the client goes back, once. A window
+        // the user moves later, or one a manager placed by its own rules, stays where it is.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(native, &top, &left, &bottom, &right) == 0 && (left > 0 || top > 0) &&
+            x - w->mPlaceX == left && y - w->mPlaceY == top) {
+            SDL_SetWindowPosition(native, w->mPlaceX, w->mPlaceY);
+            SDL_GetWindowPosition(native, &x, &y);
+        }
+    }
+    SetPosition(w, x, y);
 }
 
 namespace {

@@ -94,7 +94,8 @@ public:
     void Move(int x, int y, int width, int height);
     void SetTitle(const std::string& title);
 
-    // Desktop full screen on or off (the exclusive full-screen level of the display).
+    // Desktop full screen on or off (the exclusive full-screen level of the display). The window covers
+    // the whole display with or without a window manager; off, it gets its windowed size back.
     void SetFullScreen(bool on);
     bool IsFullScreen() const { return mFullScreen; }
 
@@ -129,6 +130,13 @@ private:
     int mX = 0;
     int mY = 0;
     bool mFullScreen = false;
+    // The client position asked for, until the window manager has placed the window: a manager that
+    // puts its frame there moves the client area by the frame's size, and the first move puts it back.
+    bool mPlacePending = false;
+    int mPlaceX = 0;
+    int mPlaceY = 0;
+    int mWindowedWidth = 0;  // the native size before full screen, in real pixels
+    int mWindowedHeight = 0;
     bool mMinimized = false;
     bool mMaximized = false;
 };

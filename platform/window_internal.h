@@ -9,6 +9,9 @@ struct WindowAccess {
     static void SetMinimized(Window* w, bool v);
     static void SetMaximized(Window* w, bool v);
     static void SetPosition(Window* w, int x, int y);
+    // The window moved to (x, y) (its client area, in screen pixels). The first move after a window
+    // manager framed it puts the client area where it was asked to be; the position it then has is stored.
+    static void Moved(Window* w, int x, int y);
     // Called with every window just before it is destroyed (the display drops its presenter).
     static void AddDestroyHook(void (*hook)(Window*));
     static void RunDestroyHooks(Window* w);

@@ -442,7 +442,10 @@ void CBoard::Update()
             gStereoRequested = 0;
         else if (HeadTracker::gStereoWanted)
             gStereoRequested = 1;
-        app->mClipCursor = mLoadState == ELS_Live && mPauseCount == 0 && !logos;
+        // The pointer is held in the window only while it steers the drone in a running level: in the front
+        // end (its screen saver included) the player must be able to reach the window's close button.
+        app->mClipCursor = PlayingLevel() && mPauseCount == 0 && mMouseInput && !Game::gContext.Joystick &&
+                           gCinematicMode != 2;
     }
     if (logos)
         LogoSequence::Update();
@@ -983,7 +986,14 @@ bool CBoard::CanOpenOptions() const
     // The load state first: while the loader runs, nothing it writes may be read here.
     return mLoadState != ELS_Loading && gCinematicMode == 0 && !Game::gContext.LevelShotMode &&
            GameState != EGS_Finishing && !mLoadRequest && !(app && app->IsSwitchingScreenMode()) &&
-           !LogosShowing() && !(Kit::gKitAppBase && Kit::gKitAppBase->GetDialog(COptionsDialog::kDialogId));
+           !LogosShowing() && !(Kit::gKitAppBase && Kit::gKitAppBase->GetDialog(COptionsDialog::kDialogId)) &&
+           PlayingLevel();
+}
+
+bool CBoard::PlayingLevel() const
+{
+    // The load state first: while the loader runs, the context's level name is being written.
+    return mLoadState == ELS_Live && !LogosShowing() && Game::gContext.LevelName != "main_menu";
 }
 
 void CBoard::CaptureFrame(Kit::Graphics* g)

@@ -103,8 +103,12 @@ public:
     Vector2 WorldToScreen(const Vector2& point) const;
     void DrawLoadingScreen(Kit::Graphics* g);
     // Whether Escape, a lost focus or a screen-mode switch may open the in-game options now (never a second
-    // one: replacing an open one would drop its end and so leave the board paused).
+    // one: replacing an open one would drop its end and so leave the board paused). Only while a level is
+    // played: the pause dialog's Restart and Main menu mean nothing in the front end.
     bool CanOpenOptions() const;
+    // A level is live and played: not loading, no logos, not the front end's menu level (the main menu,
+    // the level select and the menu's screen saver all run over it).
+    bool PlayingLevel() const;
     void OpenOptions();
 
     // Parts of the draw.

@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "support/image_compare.h"
 #include "support/sprite_scene.h"
+#include "support/draw_log.h"
 
 #include <cstdlib>
 
@@ -107,9 +108,9 @@ protected:
         EXPECT_EQ(boxes[0].caption, "Mode Switch");
         EXPECT_EQ(boxes[0].text, "3D-Mode: ON");
         ASSERT_TRUE(mApp->mDDInterface->mIs3D);
-        Platform::GetDrawLog().clear();
+        KitTest::ScopedDrawLog drawLog;
         const std::vector<uint32_t> frame3D = Frame();
-        EXPECT_GT(Platform::GetDrawLog().size(), 50u) << "the scene did not go through the 3D device";
+        EXPECT_GT(drawLog.Calls().size(), 50u) << "the scene did not go through the 3D device";
         EXPECT_TRUE(KitTest::MatchesPicture(frame3D.data(), frame2D.data(), mApp->mWidth, mApp->mHeight,
                                             "the 2D frame", mDir.Path() / "scene3d.actual.png",
                                             mDir.Path() / "scene3d.diff.png", KitTest::SImageTolerance{8, 0.005}));

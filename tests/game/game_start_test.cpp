@@ -118,7 +118,7 @@ TEST(GameStartThread, WithoutTheMenuLevelTheBoardReportsOnceAndEndsTheRun)
     EXPECT_LT(game.Updates(), 2000);
 }
 
-TEST(GameStartThread, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAndPauses)
+TEST(GameStartThread, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAndLeavesTheMenuAlone)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);
@@ -148,8 +148,8 @@ TEST(GameStartThread, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAnd
     EXPECT_EQ(inWindow.y, 300);
     EXPECT_NEAR(backInFullScreen.x, 1000, 1);
     EXPECT_EQ(backInFullScreen.y, 540);
-    // The main menu's pause and the switch's.
-    EXPECT_EQ(pausesAfterSwitch, 2);
+    // The main menu's pause only: in the front end a switch opens no pause dialog.
+    EXPECT_EQ(pausesAfterSwitch, 1);
 }
 
 TEST(GameStartThread, QuittingDuringASlowLoadWaitsForTheLoader)

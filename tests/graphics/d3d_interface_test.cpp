@@ -5,6 +5,7 @@
 #include "framework/graphics/memory_image.h"
 #include "platform/d3d_test_hooks.h"
 #include "platform/surface_test_hooks.h"
+#include "support/draw_log.h"
 
 #include <gtest/gtest.h>
 
@@ -323,9 +324,9 @@ TEST_F(D3DInterfaceTest, BltAcrossTwoPiecesDrawsTwoStripsAndTheImagesPixels)
 {
     StartDevice(Limits(), 200, 40);
     MemoryImage* image = MakeImage(300, 20, Opaque);  // pieces 256 and 64 wide
-    Platform::GetDrawLog().clear();
+    KitTest::ScopedDrawLog drawLog;
     mD3D->Blt(image, 10, 5, Rect(200, 2, 100, 10), Color(255, 255, 255), 0, false);
-    const auto& log = Platform::GetDrawLog();
+    const auto& log = drawLog.Calls();
     ASSERT_EQ(log.size(), 2u);
     for (const auto& call : log) {
         EXPECT_EQ(call.mType, Platform::EP_TriangleStrip);
@@ -358,9 +359,9 @@ TEST_F(D3DInterfaceTest, TrianglesOfOnePieceGoOutAHundredPerCall)
         tri[2] = {0, 8, 0, 1, 0};
     }
     auto* triangles = reinterpret_cast<const TriangleVertex(*)[3]>(storage.data());
-    Platform::GetDrawLog().clear();
+    KitTest::ScopedDrawLog drawLog;
     mD3D->BltTrianglesTex(triangles, 250, Color(10, 20, 30, 40), 1, image, 2, 3, false);
-    const auto& log = Platform::GetDrawLog();
+    const auto& log = drawLog.Calls();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].mCount, 300);
     EXPECT_EQ(log[1].mCount, 300);
@@ -380,9 +381,9 @@ TEST_F(D3DInterfaceTest, TrianglesOverManyPiecesAreCutPerPiece)
     MemoryImage* big = MakeImage(130, 64, Opaque);  // three 64-wide pieces per row
     big->mTextureFlags = TextureFlag_Pieces64;
     TriangleVertex tri[1][3] = {{{0, 0, 0, 0, 0}, {60, 0, 1, 0, 0}, {0, 30, 0, 1, 0}}};
-    Platform::GetDrawLog().clear();
+    KitTest::ScopedDrawLog drawLog;
     mD3D->BltTrianglesTex(tri, 1, Color(255, 255, 255), 0, big, 0, 0, false);
-    const auto& log = Platform::GetDrawLog();
+    const auto& log = drawLog.Calls();
     ASSERT_EQ(log.size(), 3u);  // u spans 0 .. 130/64 over three columns
     for (const auto& call : log) {
         EXPECT_EQ(call.mType, Platform::EP_TriangleFan);
@@ -398,14 +399,14 @@ TEST_F(D3DInterfaceTest, FillsAndLines)
 {
     StartDevice(Limits(), 16, 16);
     Point two[2] = {{0, 0}, {4, 4}};
-    Platform::GetDrawLog().clear();
+    KitTest::ScopedDrawLog drawLog;
     EXPECT_FALSE(mD3D->FillPoly(Color(255, 0, 0), two, 2, nullptr, 0, 0, 0));
-    EXPECT_TRUE(Platform::GetDrawLog().empty());
+    EXPECT_TRUE(drawLog.Calls().empty());
     Point tri[3] = {{0, 0}, {30, 0}, {0, 30}};
     Rect clip(0, 0, 10, 10);
     EXPECT_TRUE(mD3D->FillPoly(Color(255, 0, 0), tri, 3, &clip, 0, 1, 1));
-    ASSERT_EQ(Platform::GetDrawLog().size(), 1u);
-    for (const auto& v : Platform::GetDrawLog()[0].mVertices) {
+    ASSERT_EQ(drawLog.Calls().size(), 1u);
+    for (const auto& v : drawLog.Calls()[0].mVertices) {
         EXPECT_LE(v.mX, 10.0f);
         EXPECT_LE(v.mY, 10.0f);
     }
@@ -439,9 +440,9 @@ TEST_F(D3DInterfaceTest, ATextureThatCannotBeMadeLeavesTheImageWithout)
     StartDevice(limits);
     MemoryImage* image = MakeImage(8, 8, Opaque);
     EXPECT_FALSE(mD3D->PrepareImageTextures(image));
-    Platform::GetDrawLog().clear();
+    KitTest::ScopedDrawLog drawLog;
     mD3D->Blt(image, 0, 0, Rect(0, 0, 8, 8), Color(255, 255, 255), 0, false);
-    EXPECT_TRUE(Platform::GetDrawLog().empty());
+    EXPECT_TRUE(drawLog.Calls().empty());
     EXPECT_EQ(image->GetBits()[0], Opaque(0, 0));  // the pixels are untouched
 }
 

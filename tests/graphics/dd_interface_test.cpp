@@ -12,6 +12,7 @@
 #include "platform/window.h"
 
 #include "graphics/display_fixture.h"
+#include "support/draw_log.h"
 
 #include <gtest/gtest.h>
 
@@ -235,9 +236,9 @@ TEST_F(DisplayTest, In3DModeTheScreenImageDrawsThroughTheDevice)
 {
     mDisplay->mIs3D = true;
     ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
-    Platform::GetDrawLog().clear();
+    KitTest::ScopedDrawLog drawLog;
     mDisplay->mScreenImage->FillRect(Kit::Rect(10, 20, 30, 5), Kit::Color(0, 0, 255), 0);
-    ASSERT_EQ(Platform::GetDrawLog().size(), 1u);
+    ASSERT_EQ(drawLog.Calls().size(), 1u);
     EXPECT_TRUE(mDisplay->Redraw());
     EXPECT_TRUE(mDisplay->mIs3D);
     Platform::SurfaceLock l;
@@ -297,12 +298,12 @@ TEST_F(DisplayTest, In3DModeCoverageSpansAreDrawnAsAnImageOfTheirBox)
         mDisplay->mIs3D = in3D;
         EXPECT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
         mDisplay->mScreenImage->FillRect(Kit::Rect(0, 0, 40, 20), Kit::Color(0, 0, 0), 0);
-        Platform::GetDrawLog().clear();
+        KitTest::ScopedDrawLog drawLog;
         mDisplay->mScreenImage->FillScanLinesWithCoverage(spans, 2, Kit::Color(255, 255, 255), 0, coverage, 20, 10,
                                                           5, 2);
         if (in3D) {
-            EXPECT_EQ(Platform::GetDrawLog().size(), 1u);
-            EXPECT_NE(Platform::GetDrawLog().at(0).mTexture, nullptr);
+            EXPECT_EQ(drawLog.Calls().size(), 1u);
+            EXPECT_NE(drawLog.Calls().at(0).mTexture, nullptr);
         }
         EXPECT_TRUE(mDisplay->Redraw());
         std::vector<uint32_t> out;

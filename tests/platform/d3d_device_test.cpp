@@ -7,11 +7,16 @@
 #include "platform/surface_test_hooks.h"
 #include "support/test_support.h"
 #include "support/xvfb_run.h"
+#include "support/draw_log.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace Platform;
 
@@ -249,18 +254,77 @@ TEST_F(D3DDeviceTest, TextureLocksAreExclusiveAndRefuseBadRequests)
     EXPECT_EQ(held->SetPalette(nullptr), DDERR_INVALIDPIXELFORMAT);
 }
 
-TEST_F(D3DDeviceTest, LogsDrawsAndReturnsAnInjectedFailure)
+TEST_F(D3DDeviceTest, ShowsDrawsToAnObserverAndReturnsAnInjectedFailure)
 {
     MakeDevice(4, 4);
+    KitTest::ScopedDrawLog log;
     Vertex v[3] = {{0, 0, 1, 0, 0}, {3, 0, 2, 0, 0}, {0, 3, 3, 0, 0}};
     ASSERT_EQ(mDevice->DrawPrimitive(EP_TriangleList, v, 3), DD_OK);
     GetD3DBackend().mDrawFailure = DDERR_SURFACELOST;
     EXPECT_EQ(mDevice->DrawPrimitive(EP_LineStrip, v, 2), DDERR_SURFACELOST);
-    ASSERT_EQ(GetDrawLog().size(), 2u);
-    EXPECT_EQ(GetDrawLog()[0].mType, EP_TriangleList);
-    EXPECT_EQ(GetDrawLog()[0].mVertices[1].mColor, 2u);
-    EXPECT_EQ(GetDrawLog()[1].mType, EP_LineStrip);
-    EXPECT_EQ(GetDrawLog()[1].mCount, 2);
+    ASSERT_EQ(log.Calls().size(), 2u);
+    EXPECT_EQ(log.Calls()[0].mType, EP_TriangleList);
+    EXPECT_EQ(log.Calls()[0].mVertices[1].mColor, 2u);
+    EXPECT_EQ(log.Calls()[1].mType, EP_LineStrip);
+    EXPECT_EQ(log.Calls()[1].mCount, 2);
+}
+
+// Resident memory of this process in bytes ("VmRSS" of /proc/self/status, in KiB there), 0 when unknown.
+size_t ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return static_cast<size_t>(std::stoull(line.substr(6))) * 1024;
+    return 0;
+}
+
+// A long session draws millions of primitives: the device must hold nothing per draw call. AddressSanitizer
+// keeps freed blocks back for a while (its quarantine, up to 256 MiB), and SDL's renderer frees some per
+// draw: the case measures in a child of its own without that quarantine.
+TEST_F(D3DDeviceTest, ManyDrawsLeaveResidentMemoryAlone)
+{
+    if (!std::getenv("KIT_RESIDENT_CHILD")) {
+        KitTest::TempDir dir;
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                    "quarantine_size_mb=0:detect_leaks=0";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX KIT_RESIDENT_CHILD=1 ASAN_OPTIONS='" +
+                                    options + "' '" + self +
+                                    "' --gtest_filter=D3DDeviceTest.ManyDrawsLeaveResidentMemoryAlone > '" +
+                                    (dir.Path() / "child.log").string() + "' 2>&1";
+        const int rc = std::system(command.c_str());
+        std::ifstream log(dir.Path() / "child.log");
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+        return;
+    }
+    MakeDevice(64, 64);
+    RefPtr<Texture> texture = MakeTexture(16, 16, ETF_A8R8G8B8, 0xFF336699u);
+    const Vertex triangle[3] = {{1, 1, 0xFF00FF00u, 0, 0}, {30, 2, 0xFF00FF00u, 1, 0}, {2, 30, 0xFF00FF00u, 0, 1}};
+    // Frames of a thousand draws, half textured quads, half plain triangles, as the game sends them.
+    auto drawFrames = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            ASSERT_EQ(mDevice->BeginScene(), DD_OK);
+            for (int i = 0; i < 500; ++i) {
+                ASSERT_EQ(mDevice->SetTexture(texture.Get()), DD_OK);
+                Quad(static_cast<float>(i % 40), 4, static_cast<float>(i % 40 + 20), 24, 0xFFFFFFFFu);
+                ASSERT_EQ(mDevice->SetTexture(nullptr), DD_OK);
+                ASSERT_EQ(mDevice->DrawPrimitive(EP_TriangleList, triangle, 3), DD_OK);
+            }
+            ASSERT_EQ(mDevice->EndScene(), DD_OK);
+        }
+    };
+    // The first frames size the renderer's own buffers.
+    drawFrames(10);
+    const size_t before = ResidentBytes();
+    ASSERT_GT(before, 0u);
+    drawFrames(200);  // 200,000 primitives
+    const size_t after = ResidentBytes();
+    EXPECT_LT(after, before + (size_t{1} << 20)) << "grew by " << (after - before) / 1024 << " KiB";
 }
 
 TEST_F(D3DDeviceTest, OffersNoDeviceWhenTheBackendHasNone)

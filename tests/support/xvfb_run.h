@@ -1,12 +1,15 @@
 // Runs one test of this program again under a virtual X server (xvfb-run) with SDL's X11 driver, for the
-// tests that need a real window. The child sees KIT_XVFB_FBDIR, where the server keeps its frame buffer.
+// tests that need a real window, with or without a window manager. The child sees KIT_XVFB_FBDIR, where the
+// server keeps its frame buffer, which ReadXvfbScreen reads back.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace KitTest {
 
@@ -23,25 +26,106 @@ inline bool OnPath(const std::string& program)
 
 inline bool XvfbInstalled() { return OnPath("xvfb-run") && OnPath("Xvfb") && OnPath("xauth"); }
 
+struct SXvfbOptions {
+    std::string mScreen = "1024x768x24";  // width x height x depth of the server's one screen
+    // Runs openbox beside the test (a small window manager that frames windows and acts on full-screen
+    // requests); the test starts once it is up.
+    bool mWindowManager = false;
+    // Without leak checks the child skips the leak scan at exit, which can fault while the X client's
+    // threads are still alive.
+    bool mLeakChecks = true;
+    std::string mServerArguments;  // more arguments for the server (such as "-extension GLX": no OpenGL)
+};
+
 // Runs the test named by the filter in a child under the server; returns its exit code and its output.
 // The child runs that one test whatever share of the program's cases this process runs.
-// Without leak checks the child skips the leak scan at exit, which can fault while the X client's
-// threads are still alive.
 inline int RunSelfUnderXvfb(const std::filesystem::path& dir, const std::string& filter, std::string& output,
-                            bool leakChecks = true)
+                            const SXvfbOptions& options)
 {
-    std::string d = dir.string();
+    const std::string d = dir.string();
     // The X client libraries keep a few allocations for the whole process: not ours to report.
     std::ofstream(dir / "lsan.supp") << "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n";
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string command = "xvfb-run -a -s '-screen 0 1024x768x24 -fbdir " + d +
-                          "' env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions='" + d + "/lsan.supp" +
-                          (leakChecks ? "" : ":detect_leaks=0") + "' KIT_XVFB_FBDIR='" +
-                          d + "' '" + self + "' --gtest_filter=" + filter + " > '" + d + "/child.log' 2>&1";
-    int rc = std::system(command.c_str());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    {
+        std::ofstream script(dir / "child.sh");
+        if (options.mWindowManager) {
+            // openbox runs its start-up command once it manages the screen.
+            script << "rm -f '" << d << "/wm_ready'\n"
+                   << "openbox --startup \"touch '" << d << "/wm_ready'\" > '" << d << "/wm.log' 2>&1 &\n"
+                   << "for i in $(seq 100); do [ -e '" << d << "/wm_ready' ] && break; sleep 0.1; done\n";
+        }
+        script << "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions='" << d
+               << "/lsan.supp" << (options.mLeakChecks ? "" : ":detect_leaks=0") << "' KIT_XVFB_FBDIR='" << d << "' '"
+               << self << "' --gtest_filter='" << filter << "'\n";
+    }
+    const std::string command = "xvfb-run -a -s '-screen 0 " + options.mScreen + " -fbdir " + d + " " +
+                                options.mServerArguments + "' sh '" + d + "/child.sh' > '" + d + "/child.log' 2>&1";
+    const int rc = std::system(command.c_str());
     std::ifstream log(dir / "child.log");
     output.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
     return rc;
+}
+
+inline int RunSelfUnderXvfb(const std::filesystem::path& dir, const std::string& filter, std::string& output,
+                            bool leakChecks = true)
+{
+    SXvfbOptions options;
+    options.mLeakChecks = leakChecks;
+    return RunSelfUnderXvfb(dir, filter, output, options);
+}
+
+// The X server's screen as 0xRRGGBB pixels, read from its frame buffer file (KIT_XVFB_FBDIR/Xvfb_screen0,
+// XWD layout: big-endian header fields, colour entries of 12 bytes, then the rows of 32-bit pixels).
+// False when it cannot be read.
+inline bool ReadXvfbScreen(const std::filesystem::path& file, int& width, int& height, std::vector<uint32_t>& rgb)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto field = [&](size_t at) {
+        return (static_cast<uint32_t>(static_cast<unsigned char>(data[at])) << 24) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8) |
+               static_cast<uint32_t>(static_cast<unsigned char>(data[at + 3]));
+    };
+    if (data.size() < 100)
+        return false;
+    const uint32_t headerSize = field(0);
+    const uint32_t w = field(16);
+    const uint32_t h = field(20);
+    const uint32_t byteOrder = field(28);  // 0: least significant byte first
+    const uint32_t bitsPerPixel = field(44);
+    const uint32_t bytesPerLine = field(48);
+    const uint32_t masks[3] = {field(56), field(60), field(64)};
+    const uint32_t colors = field(76);
+    const size_t offset = static_cast<size_t>(headerSize) + static_cast<size_t>(colors) * 12;
+    if (bitsPerPixel != 32 || w == 0 || h == 0 || offset + static_cast<size_t>(bytesPerLine) * h > data.size())
+        return false;
+    // Each channel to 8 bits at its place in 0xRRGGBB.
+    auto channel = [](uint32_t v, uint32_t mask) {
+        if (mask == 0)
+            return 0u;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        const uint32_t top = mask >> shift;
+        return static_cast<uint32_t>((static_cast<uint64_t>((v & mask) >> shift) * 255 + top / 2) / top);
+    };
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    rgb.assign(static_cast<size_t>(w) * h, 0);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const size_t at = offset + static_cast<size_t>(y) * bytesPerLine + static_cast<size_t>(x) * 4;
+            uint32_t b[4];
+            for (int i = 0; i < 4; ++i)
+                b[i] = static_cast<unsigned char>(data[at + static_cast<size_t>(i)]);
+            const uint32_t v = byteOrder == 0 ? (b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24)
+                                              : (b[3] | b[2] << 8 | b[1] << 16 | b[0] << 24);
+            rgb[static_cast<size_t>(y) * w + x] =
+                channel(v, masks[0]) << 16 | channel(v, masks[1]) << 8 | channel(v, masks[2]);
+        }
+    }
+    return true;
 }
 
 }  // namespace KitTest

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -149,7 +150,8 @@ void GameHarness::ShotAt(int update, const std::filesystem::path& png)
 
 int GameHarness::Run(const std::vector<std::string>& args)
 {
-    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    ScopedEnv video("SDL_VIDEODRIVER", mKeepVideoDriver && driver ? driver : "dummy");
     ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
     ScopedEnv data("XDG_DATA_HOME", mUserData.string().c_str());
     ScopedEnv config("XDG_CONFIG_HOME", (mRoot.Path() / "User Config").string().c_str());

@@ -1,7 +1,7 @@
-// The game test harness: the real program (GameMain::RunGame) on a data folder, with SDL's dummy drivers,
-// virtual time, a write folder with capitals in its path, input by update number, run-until conditions,
-// and what the run leaves behind: the log, failed-check reports, game sounds, world-state hashes per tick,
-// ticks per draw and screenshots.
+// The game test harness: the real program (GameMain::RunGame) on a data folder, with SDL's dummy drivers (or
+// a real X server's video), virtual time, a write folder with capitals in its path, input by update number,
+// run-until conditions, and what the run leaves behind: the log, failed-check reports, game sounds,
+// world-state hashes per tick, ticks per draw and screenshots.
 #pragma once
 
 #include <atomic>
@@ -94,6 +94,9 @@ public:
     // Whatever the script says, the run is ended after this many updates (a test never hangs).
     void SetUpdateLimit(int updates) { mUpdateLimit = updates; }
 
+    // The video driver: SDL's dummy one by default; kept, the run takes the one the environment names (a
+    // real X server, for a test that runs itself under one).
+    void KeepVideoDriver(bool keep) { mKeepVideoDriver = keep; }
     // Time: virtual by default; with jitter each sleep lasts up to maxExtraNs longer.
     void SetJitter(uint64_t maxExtraNs) { mJitterNs = maxExtraNs; }
     // Every level load begins this much real time late, on the loader thread.
@@ -146,6 +149,7 @@ private:
     std::map<int, std::filesystem::path> mShots;
     std::filesystem::path mShotFolder;
     int mUpdateLimit = 20000;
+    bool mKeepVideoDriver = false;
     uint64_t mJitterNs = 0;
     int mSlowLoadMs = 0;
     std::atomic<bool> mHoldLoads{false};

@@ -1,0 +1,334 @@
+// The program in a real X window on a virtual server, with and without a window manager: full screen shows
+// the whole picture, a lost focus pauses a level but opens nothing in the front end, the pointer is held in
+// the window only while it steers the drone (never during the menu's screen saver), and the window comes
+// back where it was left. The test starts itself again under xvfb-run; skipped where Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/imagelib/image_lib.h"
+#include "game_fixture.h"
+#include "gamedata/level_switch.h"
+#include "platform/surface_test_hooks.h"
+#include "platform/window.h"
+#include "platform/window_test_hooks.h"
+#include "space/flow/board.h"
+#include "space/flow/game_app.h"
+#include "space/flow/game_context.h"
+#include "space/ui/main_menu.h"
+#include "space/ui/options_dialog.h"
+#include "support/image_compare.h"
+#include "support/xvfb_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using KitTest::GameHarness;
+using Platform::Inject::WindowEvent;
+
+// A screen wider than the picture: full screen shows it as high as the screen, centred between black bars.
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+
+// Where the window is moved to in the first run (the client area lands there, or by a frame's edges further).
+constexpr int kMovedX = 200;
+constexpr int kMovedY = 150;
+
+using Clock = std::chrono::steady_clock;
+
+// One step of a run: called after every update until it returns true, then the next step's turn. The
+// virtual clock runs the updates as fast as they go; what the X server and its window manager do takes
+// real time, so steps that wait for them wait in real time.
+using Step = std::function<bool(CGameApp&)>;
+
+// Runs the steps in order and closes the run after the last (or fails it after a real-time limit).
+void RunSteps(GameHarness& game, std::vector<Step> steps)
+{
+    auto state = std::make_shared<size_t>(0);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+    game.CloseWhen([state, steps, deadline](CGameApp& app) {
+        if (Clock::now() > deadline) {
+            ADD_FAILURE() << "step " << *state << " never finished";
+            return true;
+        }
+        while (*state < steps.size() && steps[*state](app))
+            ++*state;
+        return *state == steps.size();
+    });
+    game.SetUpdateLimit(50'000'000);
+}
+
+// A step that lets the updates run on for this much real time (events of the server come in meanwhile).
+Step RealWait(std::chrono::milliseconds length)
+{
+    auto until = std::make_shared<Clock::time_point>();
+    return [until, length](CGameApp&) {
+        if (*until == Clock::time_point())
+            *until = Clock::now() + length;
+        return Clock::now() >= *until;
+    };
+}
+
+// A step that waits this many updates.
+Step Updates(int count)
+{
+    auto left = std::make_shared<int>(count);
+    return [left](CGameApp&) { return --*left <= 0; };
+}
+
+bool MenuUp(CGameApp& app)
+{
+    return app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live && !app.GetBoard()->mLoadRequest;
+}
+
+bool OptionsOpen(CGameApp& app) { return app.GetDialog(COptionsDialog::kDialogId) != nullptr; }
+
+void MovePointer(CGameApp& app, int x, int y)
+{
+    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
+    Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
+}
+
+// Fills the screen image with blocks of 100 x 100 pixels, each of its own colour and none black, and presents it.
+void PaintBlocks(CGameApp& app)
+{
+    Kit::DDInterface* display = app.mDDInterface.get();
+    ASSERT_NE(display, nullptr);
+    for (int by = 0; by < 6; ++by)
+        for (int bx = 0; bx < 8; ++bx)
+            display->mScreenImage->FillRect(Kit::Rect(bx * 100, by * 100, 100, 100),
+                                            Kit::Color(40 + bx * 30, 40 + by * 40, 200 - bx * 10), 0);
+    ASSERT_TRUE(display->Redraw());
+}
+
+// The screen shows the last presented 800x600 frame scaled into the window's presentation rectangle: every
+// sampled picture point shows its frame pixel (or a neighbour's, where scaling rounds), and the bars are black.
+void ExpectWholePictureOnScreen(CGameApp& app, const fs::path& fbdir, const fs::path& shot)
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(KitTest::ReadXvfbScreen(fbdir / "Xvfb_screen0", width, height, screen));
+    ASSERT_EQ(width, kScreenWidth);
+    ASSERT_EQ(height, kScreenHeight);
+    int frameWidth = 0, frameHeight = 0;
+    std::vector<uint32_t> frame;
+    ASSERT_TRUE(Platform::GetLastPresentedFrame(frameWidth, frameHeight, frame));
+    ASSERT_EQ(frameWidth, 800);
+    ASSERT_EQ(frameHeight, 600);
+    auto near = [](uint32_t a, uint32_t b) { return KitTest::ChannelDistance(a, b) <= 24; };
+    int samples = 0, matching = 0;
+    for (int y = 1; y < 599; y += 7) {
+        for (int x = 1; x < 799; x += 7) {
+            const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
+            ASSERT_TRUE(real.x >= 0 && real.y >= 0 && real.x < width && real.y < height) << x << "," << y;
+            const uint32_t shown = screen[static_cast<size_t>(real.y) * width + real.x];
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = near(shown, frame[static_cast<size_t>(y + dy) * 800 + (x + dx)] & 0xFFFFFFu);
+            ++samples;
+            matching += found ? 1 : 0;
+        }
+    }
+    // The picture as high as the screen, centred: black bars left and right.
+    const int pictureWidth = kScreenHeight * 4 / 3;
+    const int bar = (kScreenWidth - pictureWidth) / 2;
+    int barPixels = 0, blackBarPixels = 0;
+    for (int y = 0; y < height; y += 5) {
+        for (int x : {0, bar / 2, bar - 2, kScreenWidth - bar + 1, kScreenWidth - 1}) {
+            ++barPixels;
+            blackBarPixels += screen[static_cast<size_t>(y) * width + x] == 0 ? 1 : 0;
+        }
+    }
+    // The screen is kept beside the server's frame buffer, for a look.
+    ImageLib::Image picture(width, height);
+    for (size_t i = 0; i < screen.size(); ++i)
+        picture.GetBits()[i] = 0xFF000000u | screen[i];
+    EXPECT_TRUE(ImageLib::WritePNGImage(shot.string(), picture));
+    EXPECT_GE(matching, samples * 95 / 100) << "of " << samples << " picture points shown; the screen is in " << shot;
+    EXPECT_EQ(blackBarPixels, barPixels) << "bar pixels black; the screen is in " << shot;
+}
+
+// The desktops: with a window manager, and without one, where SDL's full-screen request reaches nobody; with
+// OpenGL, where SDL's OpenGL renderer presents, and on a server without it (SDL's software renderer).
+struct SDesktop {
+    const char* mName;
+    bool mWindowManager;
+    bool mOpenGL;
+};
+
+class DesktopRun : public testing::TestWithParam<SDesktop> {};
+
+TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
+{
+    const bool windowManager = GetParam().mWindowManager;
+    const char* fbdir = std::getenv("KIT_XVFB_FBDIR");
+    if (!fbdir) {
+        if (!KitTest::XvfbInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (!KitTest::OnPath("xdotool") || (windowManager && !KitTest::OnPath("openbox")))
+            GTEST_SKIP() << "xdotool or openbox is not installed";
+        KitTest::TempDir dir;
+        KitTest::SXvfbOptions options;
+        options.mScreen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+        options.mWindowManager = windowManager;
+        options.mLeakChecks = false;
+        options.mServerArguments = GetParam().mOpenGL ? "" : "-extension GLX";
+        std::string text;
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        const int rc = KitTest::RunSelfUnderXvfb(dir.Path(), "*DesktopRun.FullScreenFocusPointerAndWindowPlace/" +
+                                                                 name.substr(name.find('/') + 1),
+                                                 text, options);
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+        return;
+    }
+
+    GameHarness game;
+    game.KeepVideoDriver(true);
+    GameTest::WriteMinimalGame(game);
+    // A short idle time before the menu's screen saver: the fade begins after 20 updates.
+    game.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", MainMenuScreenSaverTime = 20 }\n");
+    game.WriteData("level_list.lua", "\"t_one\",\n");
+    // A level of the menu level's walls.
+    game.WriteData("levels/t_one.ld", "Spheres = {},\n"
+                                      "Splines = { { Name = 'coll_wall', Lines = { { {-500,-500,0}, {500,-500,0}, "
+                                      "{500,500,0}, {-500,500,0}, Ids = {1,1,1,1} } } } }\n");
+    Platform::SetFrameCapture(true);
+
+    // The first run starts in full screen, the default.
+    auto level = std::make_shared<GameDataTest::CLevelSwitch>("t_one", 0);
+    int pauseBefore = -1;
+    Platform::IntRect moved;
+    RunSteps(game, {
+        [](CGameApp& app) { return MenuUp(app); },
+        Updates(5),
+        [&](CGameApp& app) {
+            EXPECT_TRUE(app.mHWnd->IsFullScreen());
+            // A picture with something in every part (the menu over the small data folder is mostly black),
+            // presented as every frame is.
+            PaintBlocks(app);
+            // Nothing else is presented while this action runs: give the server time to show it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ExpectWholePictureOnScreen(app, fbdir, fs::path(fbdir) / "full_screen.png");
+            pauseBefore = app.GetBoard()->mPauseCount;
+            Platform::Inject::PushWindowEvent(app.mHWnd, WindowEvent::FocusLost);
+            return true;
+        },
+        Updates(10),
+        [&](CGameApp& app) {
+            // The menu is left as it was: no pause dialog, the menu's own pause only.
+            EXPECT_FALSE(app.mActive);
+            EXPECT_FALSE(OptionsOpen(app));
+            EXPECT_EQ(app.GetBoard()->mPauseCount, pauseBefore);
+            Platform::Inject::PushWindowEvent(app.mHWnd, WindowEvent::FocusGained);
+            return true;
+        },
+        [](CGameApp& app) { return app.mActive && app.mMainMenu && app.mMainMenu->mScreenSaverActive; },
+        [](CGameApp& app) {
+            EXPECT_FALSE(app.mClipCursor);
+            MovePointer(app, 400, 300);
+            return true;
+        },
+        Updates(2),
+        [](CGameApp& app) {
+            EXPECT_EQ(Platform::GetClipCursorWindow(), nullptr) << "the pointer was held during the screen saver";
+            EXPECT_FALSE(OptionsOpen(app));
+            return true;
+        },
+        [level](CGameApp& app) { return level->Step(app); },
+        Updates(20),
+        [](CGameApp& app) {
+            EXPECT_TRUE(app.GetBoard()->PlayingLevel());
+            EXPECT_TRUE(app.mClipCursor);
+            MovePointer(app, 410, 310);
+            return true;
+        },
+        Updates(2),
+        [](CGameApp& app) {
+            EXPECT_EQ(Platform::GetClipCursorWindow(), app.mHWnd) << "the pointer was free while steering";
+            Platform::Inject::PushWindowEvent(app.mHWnd, WindowEvent::FocusLost);
+            return true;
+        },
+        Updates(10),
+        [](CGameApp& app) {
+            EXPECT_TRUE(OptionsOpen(app)) << "a lost focus did not pause the level";
+            EXPECT_GE(app.GetBoard()->mPauseCount, 1);
+            EXPECT_EQ(Platform::GetClipCursorWindow(), nullptr);
+            Platform::Inject::PushWindowEvent(app.mHWnd, WindowEvent::FocusGained);
+            // Into a window (Alt+Enter), which the user then moves.
+            Platform::Inject::PushKey(app.mHWnd, Platform::VK_MENU, true);
+            Platform::Inject::PushKey(app.mHWnd, Platform::VK_RETURN, true);
+            Platform::Inject::PushKey(app.mHWnd, Platform::VK_RETURN, false);
+            Platform::Inject::PushKey(app.mHWnd, Platform::VK_MENU, false);
+            return true;
+        },
+        RealWait(std::chrono::milliseconds(1500)),
+        [](CGameApp& app) {
+            EXPECT_FALSE(app.mHWnd->IsFullScreen());
+            // The window starts centred, above the place it is moved to.
+            EXPECT_LT(app.mHWnd->GetNormalRect().top, kMovedY);
+            // As a user's drag: the server moves the window and the program hears of it. A window manager
+            // puts its frame's corner there, so the client area lands where the frame lets it.
+            const std::string move =
+                "xdotool search --name '^Zorvandel$' windowmove " + std::to_string(kMovedX) + " " + std::to_string(kMovedY);
+            EXPECT_EQ(std::system(move.c_str()), 0);
+            return true;
+        },
+        // Until the program has heard of the move, and a little longer for anything a manager adds.
+        [](CGameApp& app) {
+            return app.mPreferredX >= kMovedX && app.mPreferredX < kMovedX + 50 && app.mPreferredY >= kMovedY &&
+                   app.mPreferredY < kMovedY + 50;
+        },
+        RealWait(std::chrono::milliseconds(500)),
+        [&](CGameApp& app) {
+            moved = app.mHWnd->GetNormalRect();
+            EXPECT_EQ(app.mPreferredX, moved.left);
+            EXPECT_EQ(app.mPreferredY, moved.top);
+            return true;
+        },
+    });
+    ASSERT_EQ(game.Run(), 0);
+    // The run's standard output, failures of the steps included, went to its log.
+    ASSERT_FALSE(HasFailure()) << game.Log();
+    ASSERT_GE(level->LiveAt(), 0);
+
+    // The second run starts in a window, where the first left it (its client area).
+    game.ClearScript();
+    Platform::IntRect placed;
+    int savedX = -1, savedY = -1;
+    RunSteps(game, {
+        [](CGameApp& app) { return MenuUp(app); },
+        RealWait(std::chrono::milliseconds(2000)),
+        [&](CGameApp& app) {
+            EXPECT_FALSE(app.mHWnd->IsFullScreen());
+            placed = app.mHWnd->GetNormalRect();
+            savedX = app.mPreferredX;
+            savedY = app.mPreferredY;
+            return true;
+        },
+    });
+    ASSERT_EQ(game.Run(), 0);
+    ASSERT_FALSE(HasFailure()) << game.Log();
+    EXPECT_EQ(placed.left, moved.left);
+    EXPECT_EQ(placed.top, moved.top);
+    EXPECT_EQ(savedX, moved.left);
+    EXPECT_EQ(savedY, moved.top);
+    Platform::SetFrameCapture(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopRun,
+                         testing::Values(SDesktop{"WindowManager", true, true},
+                                         SDesktop{"NoWindowManager", false, true},
+                                         SDesktop{"NoWindowManagerNoOpenGL", false, false}),
+                         [](const testing::TestParamInfo<SDesktop>& info) { return std::string(info.param.mName); });
+
+}  // namespace
