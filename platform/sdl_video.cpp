@@ -23,14 +23,12 @@ bool EnsureSdlVideo()
             ok = true;
             return;
         }
-        std::fprintf(stderr, "SDL video start-up failed: %s\n", SDL_GetError());
-        if (!std::getenv("SDL_VIDEODRIVER")) {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-                std::fprintf(stderr, "Running without a display (SDL dummy video driver)\n");
-                ok = true;
-            }
-        }
+        // No silent fall-back to a driver without a screen: a program nobody can see would run until it is
+        // killed. Headless runs ask for the dummy driver themselves (SDL_VIDEODRIVER=dummy).
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        std::fprintf(stderr, "SDL video start-up failed (video driver %s, DISPLAY %s): %s\n",
+                     driver ? driver : "not set", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set",
+                     SDL_GetError());
     });
     return ok;
 }
