@@ -32,6 +32,7 @@
 #include "space/foundation/base/log.h"
 #include "space/foundation/crash_dump.h"
 #include "space/foundation/file_io.h"
+#include "space/foundation/file_server.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/start_failure.h"
 #include "space/foundation/lua_config.h"
@@ -167,6 +168,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     LogLine("_HAS_ITERATOR_DEBUGGING=%d\n", 0);
     LogLine("Version: code %d, data %d, profile %s\n", Revision::kBuildCode, revision.mData,
             revision.mProfile.empty() ? "<none>" : revision.mProfile.c_str());
+    IO::LogFileServerRefusal();
     // 8. The JPEG-2000 reader sets itself up on first use. 9. The clock's counter.
     const bool res = Platform::PerformanceFrequency() > 0;
     CHECK(res);
@@ -176,15 +178,13 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     LoadStrings(("language/" + gLanguage + ".txt").c_str());
     LevelScript::RegisterApi();
     LevelList::Load("level_list.lua");
-    PlayerProfile::gProfilePath = Kit::GetAppDataFolder() + "profile.lua";
-    Kit::MkDir(Kit::GetFileDir(PlayerProfile::gProfilePath));
     {
-        // The profile is the player's own file, not the installation's: its loader keeps a damaged one
-        // aside and starts afresh, so a fault in it is no failed start.
+        // The profile is the player's own file, not the installation's: its loader keeps a damaged one aside
+        // and tells the player, so a report while it loads is a report in play, never a failed start.
         const bool starting = StartFailure::IsStarting();
         if (starting)
             SetErrorReportHandler(&OnFatalError);
-        static_cast<void>(PlayerProfile::Load());
+        PlayerProfile::StartUp(Kit::GetAppDataFolder(), revision);
         if (starting)
             StartFailure::Begin(kProductName);
     }

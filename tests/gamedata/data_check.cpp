@@ -31,6 +31,7 @@
 #include "space/foundation/localize.h"
 #include "space/foundation/translated_format.h"
 #include "space/foundation/lua_config.h"
+#include "space/ui/main_menu.h"
 #include "space/ui/simple_layout.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/animation_detail.h"
@@ -1153,6 +1154,17 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
             c.Problem(std::string("file ") + file + ": missing");
     for (const char* track : kMusic)
         c.NeedMusic(track, "played by name");
+    // The page "buynow" hands to the browser: a loose HTML file, never in the archive.
+    {
+        std::ifstream page(gBuyNowPage, std::ios::binary);
+        std::string head(15, '\0');
+        page.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<size_t>(page.gcount()));
+        if (!page.is_open())
+            c.Problem("page " + gBuyNowPage + ": missing (the main menu's \"buynow\")");
+        else if (head != "<!DOCTYPE html>")
+            c.Problem("page " + gBuyNowPage + ": does not begin with <!DOCTYPE html>");
+    }
     c.Sounds();
     for (const char* picture : kInterfacePictures)
         if (!PictureExists(picture))
