@@ -109,10 +109,14 @@ public:
         return true;
     }
 
+    // The first fault found, as its log line.
+    const std::string& Fault() const { return mFault; }
+
 private:
-    static bool Fail(const char* line)
+    bool Fail(const char* line)
     {
         LogError("%s", line);
+        mFault = line;
         return false;
     }
 
@@ -169,53 +173,65 @@ private:
     }
 
     const SPak& mPak;
+    std::string mFault;
     int64_t mLastNul = -1;
     std::unordered_set<uint32_t> mChecked;
 };
 
 }  // namespace
 
-SPak* OpenPak(FILE* file)
+SPak* OpenPak(FILE* file, std::string* problem)
 {
     if (!file)
         return nullptr;
     auto pak = std::make_unique<SPak>();
     pak->File.reset(file);
+    // Logs the archive's own line and keeps the words for the player's message.
+    const auto fail = [problem](const char* line, const std::string& words) -> SPak* {
+        LogError("%s", line);
+        if (problem)
+            *problem = words;
+        return nullptr;
+    };
 
+    if (!Platform::GetOpenFileSize(file, pak->FileSize))
+        return fail("Cannot read PAK header\n", "cannot be read");
+    if (pak->FileSize == 0)
+        return fail("Cannot read PAK header\n", "is empty");
     uint8_t header[kHeaderSize];
-    if (Platform::ReadFileAt(file, 0, header, kHeaderSize) != kHeaderSize) {
-        LogError("Cannot read PAK header\n");
-        return nullptr;
-    }
-    if (std::memcmp(header, "DKOP", 4) != 0) {
-        LogError("Invalid PAK signature\n");
-        return nullptr;
-    }
-    if (header[4] != kVersion) {
-        LogError("Invalid PAK version\n");
-        return nullptr;
-    }
+    if (Platform::ReadFileAt(file, 0, header, kHeaderSize) != kHeaderSize)
+        return fail("Cannot read PAK header\n", "is not a data archive (shorter than an archive's header)");
+    if (std::memcmp(header, "DKOP", 4) != 0)
+        return fail("Invalid PAK signature\n", "is not a data archive");
+    if (header[4] != kVersion)
+        return fail("Invalid PAK version\n", "is not a data archive of version " + std::to_string(kVersion) +
+                                                 " (version " + std::to_string(header[4]) + ")");
     pak->SlotCount = ReadLittleU32(header + 5);
     pak->RootEntry = ReadLittleU32(header + 9);
     pak->HashTable = ReadLittleU32(header + 13);
     const uint32_t indexSize = ReadLittleU32(header + 17);
-    if (!Platform::GetOpenFileSize(file, pak->FileSize)) {
-        LogError("Cannot read PAK index\n");
-        return nullptr;
-    }
-    if (indexSize < kHeaderSize || indexSize > pak->FileSize) {
-        LogError("Invalid PAK index size\n");
-        return nullptr;
-    }
+    if (indexSize < kHeaderSize)
+        return fail("Invalid PAK index size\n", "is damaged (its index is smaller than its header)");
+    if (indexSize > pak->FileSize)
+        return fail("Invalid PAK index size\n", "is truncated (its index needs " + std::to_string(indexSize) +
+                                                    " bytes, the file has " + std::to_string(pak->FileSize) + ")");
     pak->Index.resize(indexSize);
     std::memcpy(pak->Index.data(), header, kHeaderSize);
     const size_t rest = indexSize - kHeaderSize;
-    if (Platform::ReadFileAt(file, kHeaderSize, pak->Index.data() + kHeaderSize, rest) != rest) {
-        LogError("Cannot read PAK index\n");
+    if (Platform::ReadFileAt(file, kHeaderSize, pak->Index.data() + kHeaderSize, rest) != rest)
+        return fail("Cannot read PAK index\n", "cannot be read (its index)");
+    SIndexChecker checker(*pak);
+    if (!checker.Check()) {
+        if (problem) {
+            // "PAK file data outside the archive\n" -> "is damaged or truncated (file data outside the archive)"
+            std::string fault = checker.Fault();
+            fault = fault.substr(fault.rfind("PAK ", 0) == 0 ? 4 : 0);
+            while (!fault.empty() && fault.back() == '\n')
+                fault.pop_back();
+            *problem = "is damaged or truncated (" + fault + ")";
+        }
         return nullptr;
     }
-    if (!SIndexChecker(*pak).Check())
-        return nullptr;
     return pak.release();
 }
 

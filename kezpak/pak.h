@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/file_search.h"
@@ -42,8 +43,9 @@ struct SPak {
 extern SPak* gPak;
 
 // Takes over an archive FILE opened "rb", reads and checks its index. Null (the FILE closed and an
-// "(ERROR) ..." line logged) when the archive is unreadable or damaged.
-SPak* OpenPak(FILE* file);
+// "(ERROR) ..." line logged) when the archive is unreadable or damaged; problem, when given, then says
+// why in words that follow the archive's name ("is empty", "is not a data archive", "is truncated ...").
+SPak* OpenPak(FILE* file, std::string* problem = nullptr);
 // Closes gPak (every stream of it must be gone) and leaves it null.
 void ClosePak();
 // Opens a file of gPak by its lower-case "/"-path; null when it is not there or names a directory.

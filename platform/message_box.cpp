@@ -232,6 +232,35 @@ ScopedMessageBoxAnswerer::ScopedMessageBoxAnswerer(MessageBoxAnswerer answerer)
 
 ScopedMessageBoxAnswerer::~ScopedMessageBoxAnswerer() { SetMessageBoxAnswerer(std::move(mPrevious)); }
 
+void FatalMessageBox(const std::string& text, const std::string& caption)
+{
+    const int fds[2] = {STDERR_FILENO, StdoutIsLogFile() ? STDOUT_FILENO : -1};
+    for (int fd : fds) {
+        if (fd >= 0) {
+            WriteToFd(fd, caption.c_str());
+            WriteToFd(fd, ": ");
+            WriteToFd(fd, text.c_str());
+            WriteToFd(fd, "\n");
+        }
+    }
+    MessageBoxAnswerer answerer;
+    {
+        std::lock_guard<std::mutex> hold(gAnswererLock);
+        answerer = gAnswerer;
+    }
+    const unsigned flags = MB_OK | MB_ICONERROR;
+    if (answerer) {
+        answerer(MessageBoxRequest{text, caption, flags});
+        return;
+    }
+    if (IsHeadless()) {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(gShowLock);
+    int answer = 0;
+    static_cast<void>(ShowSdlBox(text, caption, flags, nullptr, answer));
+}
+
 void CrashMessageBox(const char* text, const char* caption)
 {
     // Standard error always gets the text: the process is about to end and a box may not be seen.

@@ -73,6 +73,11 @@ private:
     MessageBoxAnswerer mPrevious;
 };
 
+// The box of a failure that ends the program: the caption and text always go to standard error (and to
+// standard output when that is the log file), so a player who started the program from a terminal reads
+// them; then the box with an OK button shows, through the installed answerer or SDL, unless headless.
+void FatalMessageBox(const std::string& text, const std::string& caption);
+
 // The crash path's box: usable from a signal handler. Headless (or with an answerer installed) it only
 // writes caption and text to standard error and to standard output when that is a file; otherwise it shows
 // an SDL box with an OK button.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace Platform {
 
@@ -19,18 +20,25 @@ bool EnsureSdlVideo()
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            ok = true;
-            return;
-        }
-        std::fprintf(stderr, "SDL video start-up failed: %s\n", SDL_GetError());
-        if (!std::getenv("SDL_VIDEODRIVER")) {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-                std::fprintf(stderr, "Running without a display (SDL dummy video driver)\n");
+            // SDL may settle on a driver without a screen when no display answers; only a run that asked
+            // for one (headless tests and tools) may use it, or nobody would see the program.
+            const char* chosen = SDL_GetCurrentVideoDriver();
+            const std::string name = chosen ? chosen : "";
+            const bool screenless = name == "dummy" || name == "offscreen";
+            if (!screenless || (asked && name == asked)) {
                 ok = true;
+                return;
             }
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetError("no display (only the %s video driver, which shows nothing, started)", name.c_str());
         }
+        // No silent fall-back to a driver without a screen: a program nobody can see would run until it is
+        // killed. Headless runs ask for the dummy driver themselves (SDL_VIDEODRIVER=dummy).
+        std::fprintf(stderr, "SDL video start-up failed (video driver %s, DISPLAY %s): %s\n",
+                     asked ? asked : "not set", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set",
+                     SDL_GetError());
     });
     return ok;
 }

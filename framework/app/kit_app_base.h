@@ -115,6 +115,9 @@ public:
     virtual void DoParseCmdLine();
     virtual void ParseCmdLine(const std::string& text);
     virtual void HandleCmdLineParam(const std::string& key, const std::string& value);
+    // The options HandleCmdLineParam knows, one line each ("-demofile=<file>   the demo file to record or
+    // play"), listed on standard error after an unknown one. An application that adds options adds its lines.
+    virtual std::vector<std::string> ValidCmdLineOptions() const;
     virtual void HandleNotifyGameMessage(int type, int parameter);
     virtual void HandleGameAlreadyRunning();
     virtual void Start();

@@ -9,6 +9,7 @@
 #include "platform/file_search.h"
 #include "platform/settings_store.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,10 @@
 namespace Kit {
 namespace {
 
+// A full volume, in the stored hundredths.
+constexpr int kMaxVolumeHundredths = 100;
+// Window positions beyond a 16-bit desktop coordinate place nothing on any screen.
+constexpr int kMaxWindowCoordinate = 32767;
 
 Platform::SettingsStore& StoreFor(const std::string& registryKey)
 {
@@ -194,18 +199,27 @@ void KitAppBase::ReadFromRegistry()
         value = static_cast<int>(data);
         return true;
     };
+    // The numbers are clamped to what the program ever writes or can use, so that a hand-edited value
+    // (a volume of 0x7fffffff hundredths, a window position whose sum with the window's width overflows)
+    // is neither used nor written back.
+    auto readDwordIn = [&readDword](const char* name, int low, int high, int& value) {
+        if (!readDword(name, value))
+            return false;
+        value = std::clamp(value, low, high);
+        return true;
+    };
     int v = 0;
-    if (readDword("MusicVolume", v))
+    if (readDwordIn("MusicVolume", 0, kMaxVolumeHundredths, v))
         mMusicVolume = v / 100.0;
-    if (readDword("SfxVolume", v))
+    if (readDwordIn("SfxVolume", 0, kMaxVolumeHundredths, v))
         mSfxVolume = v / 100.0;
-    if (readDword("Muted", v))
+    if (readDwordIn("Muted", 0, 1, v))
         mMuteCount = v;
     if (readDword("ScreenMode", v))
         mIsWindowed = (v == 0);
-    if (readDword("PreferredX", v))
+    if (readDwordIn("PreferredX", -kMaxWindowCoordinate, kMaxWindowCoordinate, v))
         mPreferredX = v;
-    if (readDword("PreferredY", v))
+    if (readDwordIn("PreferredY", -kMaxWindowCoordinate, kMaxWindowCoordinate, v))
         mPreferredY = v;
     if (readDword("CustomCursors", v)) {
         mCustomCursorsEnabled = (v != 0);
@@ -302,9 +316,29 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
     } else if (key == "-changedir") {
         mProgramFolder = value;
     } else {
-        Popup(GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + key);
+        // The box names the option; standard error, where a player who typed it reads, also lists the valid ones.
+        const std::string text = GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + key;
+        std::string usage = text + "\nValid options, written -key or -key=value:\n";
+        for (const std::string& line : ValidCmdLineOptions())
+            usage += "  " + line + "\n";
+        std::fputs(usage.c_str(), stderr);
+        std::fflush(stderr);
+        Popup(text);
         ExitProgram(1);
     }
+}
+
+std::vector<std::string> KitAppBase::ValidCmdLineOptions() const
+{
+    return {
+        "-record, -play          record or play a demo (the file of -demofile)",
+        "-demofile=<file>        the demo file",
+        "-recnum[=n]             record a numbered demo in the write folder, keeping n (5)",
+        "-playnum[=n]            play the n-th newest numbered demo (1)",
+        "-screensaver            run as a screen saver",
+        "-changedir=<folder>     the program folder",
+        "-crash                  test the crash report",
+    };
 }
 
 int KitAppBase::PruneDemoFiles(const std::string& prefix, int keep, bool del)

@@ -65,10 +65,11 @@ void SetFontImageLoader(FontImageLoader loader)
     ImageLoader() = std::move(loader);
 }
 
-void SetFontErrorHook(FontErrorHook hook)
+FontErrorHook SetFontErrorHook(FontErrorHook hook)
 {
     std::lock_guard<std::mutex> lock(HookMutex());
-    ErrorHook() = std::move(hook);
+    std::swap(ErrorHook(), hook);
+    return hook;
 }
 
 FontLayer::FontLayer(FontData* fontData) : mFontData(fontData) {}

@@ -69,10 +69,11 @@ using FontImageLoader =
                        SharedImageRef& image, bool& isNew)>;
 void SetFontImageLoader(FontImageLoader loader);
 
-// Receives the text of every font descriptor error; for tests and tools. When none is set, the
-// text goes to the application's popup (when there is an application) after being logged.
+// Receives the text of every font descriptor error; for tests, tools and a loader that reports the error
+// itself. When none is set, the text goes to the application's popup (when there is an application) after
+// being logged. Returns the hook it replaces.
 using FontErrorHook = std::function<void(const std::string& text)>;
-void SetFontErrorHook(FontErrorHook hook);
+FontErrorHook SetFontErrorHook(FontErrorHook hook);
 
 class FontData : public DescParser {
 public:

@@ -238,6 +238,15 @@ void EditWidget::KeyDown(int keyCode)
     Widget::KeyDown(keyCode);
 }
 
+bool EditWidget::AcceptsChar(char ch)
+{
+    const auto code = static_cast<unsigned char>(ch);
+    const unsigned maxChar = GetWidgetServices().mAllowCharsAbove127 ? 255 : 127;
+    Font* font = GetFont();
+    return code >= 32 && code <= maxChar && (!font || font->CharWidth(ch) != 0) &&
+           (!mEditListener || mEditListener->AllowChar(mId, ch));
+}
+
 void EditWidget::ProcessKey(int keyCode, char ch)
 {
     if (keyCode == kKeyShift || keyCode == kKeyControl)
@@ -272,10 +281,9 @@ void EditWidget::ProcessKey(int keyCode, char ch)
         // Only through the application, which keeps the pasted text in recorded demos.
         std::string clip = services.mGetClipboard ? services.mGetClipboard() : std::string();
         clip = clip.substr(0, clip.find_first_of("\r\n"));
-        Font* font = GetFont();
         std::string paste;
         for (char c : clip)
-            if ((!font || font->CharWidth(c) != 0) && (!mEditListener || mEditListener->AllowChar(mId, c)))
+            if (AcceptsChar(c))
                 paste += c;
         if (!paste.empty()) {
             if (HasSelection())
@@ -348,10 +356,7 @@ void EditWidget::ProcessKey(int keyCode, char ch)
             }
         }
     } else {
-        const unsigned maxChar = services.mAllowCharsAbove127 ? 255 : 127;
-        Font* font = GetFont();
-        if (uch >= 32 && uch <= maxChar && (!font || font->CharWidth(ch) != 0) &&
-            (!mEditListener || mEditListener->AllowChar(mId, ch))) {
+        if (AcceptsChar(ch)) {
             if (HasSelection()) {
                 EraseSelection();
                 mString.insert(static_cast<size_t>(mCursorPos), 1, ch);

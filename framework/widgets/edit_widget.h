@@ -96,6 +96,9 @@ private:
     // The font, made on first need.
     Font* GetFont();
     int TextWidth(const std::string& text, int start, int end);
+    // The rule for every character that enters the text, typed or pasted: a printable code (32 to 127, or to
+    // 255 where the application allows it), a width in the font, and the listener's consent.
+    bool AcceptsChar(char ch);
     bool HasSelection() const { return mHilitePos != -1 && mHilitePos != mCursorPos; }
     // Removes the selection; the cursor goes to its start.
     void EraseSelection();

@@ -37,6 +37,7 @@
 #include "space/foundation/base/log.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/localize.h"
+#include "space/foundation/start_failure.h"
 #include "space/foundation/tweak_files.h"
 #include "space/foundation/tweak_value.h"
 #include "space/objects/player_interface.h"
@@ -462,6 +463,9 @@ void CBoard::Update()
                 game->EndWithFailure();
             return;
         }
+        // The first level live ends the program's start: later failures are reported as in play.
+        if (mLoadState == ELS_Live)
+            StartFailure::End();
         MarkDirty();
         return;
     }

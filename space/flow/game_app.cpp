@@ -195,6 +195,18 @@ void CGameApp::HandleCmdLineParam(const std::string& key, const std::string& val
     }
 }
 
+std::vector<std::string> CGameApp::ValidCmdLineOptions() const
+{
+    std::vector<std::string> options = KitAppBase::ValidCmdLineOptions();
+    options.insert(options.end(), {
+                                      "-shots[=level]          write the level thumbnails (of one level)",
+                                      "-tweak                  open the tweak window",
+                                      "-prepare_data           rebuild the animation manifest",
+                                      "-vista                  accepted; changes nothing",
+                                  });
+    return options;
+}
+
 void CGameApp::Start()
 {
     CHECK(!mBoard.get());

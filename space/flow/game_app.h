@@ -35,6 +35,7 @@ public:
     void WriteToRegistry() override;
     void ReadFromRegistry() override;
     void HandleCmdLineParam(const std::string& key, const std::string& value) override;
+    std::vector<std::string> ValidCmdLineOptions() const override;
     void Start() override;
     void Init() override;
     bool ChangeDirHook(const std::string& folder) override;

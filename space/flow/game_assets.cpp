@@ -3,11 +3,14 @@
 
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/dd_image.h"
+#include "framework/graphics/font_data.h"
 #include "framework/graphics/image_font.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
 #include "space/flow/game_app.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/base/log.h"
+#include "space/foundation/file_io.h"
 #include "space/foundation/localize.h"
 #include "space/world/starfield.h"
 
@@ -31,11 +34,30 @@ void LoadFont(const std::string& name, Kit::KitAppBase* app, int index)
 {
     if (index < 0 || index >= kNumGameFonts)
         return;
-    auto* font = new Kit::ImageFont(app, "fonts/" + FontFolder(gLanguage) + name + ".txt");
+    // A font that does not load is one report naming its file: the descriptor's first error (with its line)
+    // or where the file was looked for. The descriptor's own box would come on top of it, so it is held.
+    std::string error;
+    Kit::FontErrorHook previous = Kit::SetFontErrorHook([&error](const std::string& text) {
+        if (error.empty())
+            error = text;
+    });
+    const auto load = [&error](Kit::KitAppBase* host, const std::string& path) {
+        auto* loaded = new Kit::ImageFont(host, path);
+        if (!loaded->mFontData->mInitialized && error.empty())
+            error = "Cannot load the font " + path + "\n" + IO::DescribeUnreadable(path.c_str());
+        return loaded;
+    };
+    auto* font = load(app, "fonts/" + FontFolder(gLanguage) + name + ".txt");
     if (gLanguage == "japan")
-        font->mSecondaryFont = new Kit::ImageFont(app, "fonts/japan2/" + name + ".txt");
+        font->mSecondaryFont = load(app, "fonts/japan2/" + name + ".txt");
+    Kit::SetFontErrorHook(std::move(previous));
     delete gFonts[index];
     gFonts[index] = font;
+    if (!error.empty()) {
+        for (size_t at = error.find("\r\n"); at != std::string::npos; at = error.find("\r\n", at))
+            error.erase(at, 1);
+        ReportError("%s", error.c_str());
+    }
 }
 
 void FreeFonts()

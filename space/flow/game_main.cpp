@@ -31,8 +31,10 @@
 #include "space/foundation/base/kit_utils.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/crash_dump.h"
+#include "space/foundation/file_io.h"
 #include "space/foundation/file_server.h"
 #include "space/foundation/localize.h"
+#include "space/foundation/start_failure.h"
 #include "space/foundation/lua_config.h"
 #include "space/foundation/tweak_files.h"
 #include "space/foundation/tweak_value.h"
@@ -51,6 +53,9 @@
 namespace {
 
 IGameRunObserver* gObserver = nullptr;
+
+// The name the player knows the program by, in the caption of a failed start.
+constexpr const char* kProductName = "Zorvandel";
 
 // Bytes of the block the leak test leaves behind, reachable from here so the leak report names it only
 // when it looks for unfreed blocks.
@@ -126,16 +131,25 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     commandLine.insert(commandLine.end(), args.begin(), args.end());
     Platform::SetCommandLineArgs(commandLine);
 
+    // A failure before the first level is live tells the player why the program cannot start and ends it,
+    // without a crash dump: what fails there is the installation's data, not the program.
+    StartFailure::Begin(kProductName);
     // 1. The data folder becomes the current folder: every data path is relative to it.
     std::error_code error;
     std::filesystem::current_path(dataFolder, error);
     if (error) {
-        ReportError("Cannot change current dir to data");
+        ReportError("Cannot change current dir to data\n%s: %s", dataFolder.c_str(), error.message().c_str());
         return 1;
     }
-    // 2. The archive beside the data folder, when there is one.
+    // 2. The archive beside the data folder, when there is one. Where data files were looked for, and why
+    // the archive did not open, go into the message about a file the start cannot read.
+    std::string archiveProblem;
     if (std::FILE* pak = std::fopen("../data.pak", "rb"))
-        KezPak::gPak = KezPak::OpenPak(pak);
+        KezPak::gPak = KezPak::OpenPak(pak, &archiveProblem);
+    else
+        archiveProblem = std::filesystem::exists("../data.pak", error) ? "cannot be opened" : "does not exist";
+    const std::filesystem::path dataPath = std::filesystem::current_path(error);
+    IO::SetDataPlaces((dataPath.parent_path() / "data.pak").string(), archiveProblem, dataPath.string());
     // 3. and 4. The revision, the version string and the write folder.
     const Revision::SRevision revision = Revision::ReadRevision();
     const std::string version = Revision::MakeVersionString(revision);
@@ -143,7 +157,6 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     Kit::SetupAppDataFolder("Zorvandel", version, "KezGames", vista);
     // 5. Crash reports and the fatal-error box.
     static_cast<void>(InstallCrashDumpHandler());
-    SetErrorReportHandler(&OnFatalError);
     if (gObserver)
         gObserver->ErrorHandlerInstalled();
     // 6. and 7. Tweak defaults, the log file and its first lines.
@@ -165,7 +178,16 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     LoadStrings(("language/" + gLanguage + ".txt").c_str());
     LevelScript::RegisterApi();
     LevelList::Load("level_list.lua");
-    PlayerProfile::StartUp(Kit::GetAppDataFolder(), revision);
+    {
+        // The profile is the player's own file, not the installation's: its loader keeps a damaged one aside
+        // and tells the player, so a report while it loads is a report in play, never a failed start.
+        const bool starting = StartFailure::IsStarting();
+        if (starting)
+            SetErrorReportHandler(&OnFatalError);
+        PlayerProfile::StartUp(Kit::GetAppDataFolder(), revision);
+        if (starting)
+            StartFailure::Begin(kProductName);
+    }
 
     int exitCode = 0;
     {
@@ -187,11 +209,13 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
             gTestLeakBlock = new char[kTestLeakBytes];
         // 19. The head-mounted display, when its drivers are there.
         HeadTracker::Start();
-        // 20. The run; with "-prepare_data" the data were made during Init and no loop runs.
+        // 20. The run; with "-prepare_data" the data were made during Init and no loop runs. The start ends
+        // when the first level is live (the board says so); a run without one ends it here.
         if (app->IsPreparingData())
             app->PreTerminate();
         else
             app->Start();
+        StartFailure::End();
         // The profiles' save at exit.
         PlayerProfile::Shutdown();
         if (gObserver)
@@ -224,6 +248,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     RestoreTweakDefaults();
     FreeTweaks();
     KezPak::ClosePak();
+    IO::SetDataPlaces("", "", "");
     HeadTracker::Shutdown();
     FreeStrings();
     return exitCode;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -101,7 +102,59 @@ private:
     std::string mName;
 };
 
+// The places of SetDataPlaces; empty until then.
+struct SDataPlaces {
+    std::string Archive;
+    std::string ArchiveProblem;
+    std::string Folder;
+};
+SDataPlaces gPlaces;
+
+SDataPlaces CurrentPlaces()
+{
+    if (!gPlaces.Folder.empty())
+        return gPlaces;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    SDataPlaces places;
+    places.Folder = folder.string();
+    places.Archive = (folder.parent_path() / "data.pak").string();
+    if (!KezPak::gPak && !std::filesystem::exists(places.Archive, error))
+        places.ArchiveProblem = "does not exist";
+    return places;
+}
+
 }  // namespace
+
+void SetDataPlaces(const std::string& archive, const std::string& archiveProblem, const std::string& folder)
+{
+    gPlaces = SDataPlaces{archive, archiveProblem, folder};
+}
+
+std::string DescribeUnreadable(const char* path)
+{
+    if (!path || !*path)
+        return "a data file without a name";
+    const std::string p = DataPath(path);
+    if (IsAbsolute(path))
+        return p + (std::filesystem::exists(p) ? " cannot be read" : " not found");
+    if (std::strlen(path) >= kMaxPath)
+        return p + ": the path is too long";
+    if (IsFileServerConnected())
+        return p + " is not served by the file server";
+    const SDataPlaces places = CurrentPlaces();
+    // Found in the archive but not read in full: its data do not decode or end early.
+    if (KezPak::gPak && KezPak::OpenStream(p.c_str()))
+        return places.Archive + ": entry " + p + " is damaged";
+    const std::string disk = places.Folder + "/" + DiskPath(p);
+    std::error_code error;
+    if (std::filesystem::exists(disk, error))
+        return disk + " cannot be read";
+    std::string text = p + " not found in " + places.Archive + " or " + places.Folder;
+    if (!places.ArchiveProblem.empty())
+        text += "\n" + places.Archive + " " + places.ArchiveProblem;
+    return text;
+}
 
 Stream::StreamPtr OpenFile(const char* path)
 {

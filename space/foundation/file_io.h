@@ -24,6 +24,15 @@ Stream::StreamPtr OpenFile(const char* path);
 // Null when the file cannot be opened or not be read in full.
 char* ReadWholeFile(const char* path);
 
+// Where data files are looked for, for the messages that say so: the archive's path, the words that say
+// why it did not open ("" when it did; "does not exist", "is not a data archive", ...) and the data folder.
+// Until set, the archive is "../data.pak" beside the current folder, which is the data folder.
+void SetDataPlaces(const std::string& archive, const std::string& archiveProblem, const std::string& folder);
+// Why a data file could not be read, naming the places it was looked for: "<file> not found in <archive> or
+// <folder>" (and why the archive did not open), "<archive>: entry <file> is damaged", "<folder>/<file>
+// cannot be read".
+std::string DescribeUnreadable(const char* path);
+
 // Last-write time of a disk file in 100 ns units since 1 January 1601 UTC; 0 when it cannot be read.
 uint64_t GetFileWriteTime(const char* path);
 

@@ -70,19 +70,23 @@ void LoadStringsFromText(const char* text)
     std::vector<SLocalizedString> strings;
     // Entries by hash, to find the earlier entries that share a new entry's hash.
     std::unordered_map<uint32_t, std::vector<size_t>> byHash;
+    // The line of each entry (from 1), for the messages about the file.
+    std::vector<int> lines;
+    int line = 1;
     size_t total_size = 0;
     const char* p = text;
     for (;;) {
-        while (IsSeparator(*p))
-            ++p;
+        for (; IsSeparator(*p); ++p)
+            line += *p == '\n' ? 1 : 0;
         if (*p == 0)
             break;
         // The identifier runs up to the first blank; a line feed does not end it.
         const char* id = p;
-        while (*p != ' ' && *p != 0)
-            ++p;
+        const int idLine = line;
+        for (; *p != ' ' && *p != 0; ++p)
+            line += *p == '\n' ? 1 : 0;
         if (*p == 0) {
-            ReportError("Unexpected end of file");
+            ReportError("Unexpected end of file\nLine %d: the identifier '%.40s' has no text", idLine, id);
             break;  // keep the entries read so far
         }
         SLocalizedString entry;
@@ -95,9 +99,13 @@ void LoadStringsFromText(const char* text)
         entry.Hash = JenkinsHash(entry.Id);
         const uint32_t hash = entry.Hash;
         std::vector<size_t>& same = byHash[hash];
-        for (size_t i : same)
-            CHECK(hash != strings[i].Hash);
+        for (size_t i : same) {
+            if (hash == strings[i].Hash)
+                ReportError("Line %d: the identifier '%s' has the same hash as '%s' in line %d", idLine,
+                            entry.Id.c_str(), strings[i].Id.c_str(), lines[i]);
+        }
         same.push_back(strings.size());
+        lines.push_back(idLine);
         total_size += entry.Text.size() + 1;
         strings.push_back(std::move(entry));
     }
@@ -108,17 +116,23 @@ void LoadStrings(const char* path)
 {
     SErrorContext context("Loading strings from '%s'", path);
     FreeStrings();
+    // Each failure names the file and, when it cannot be read, where it was looked for.
     Stream::StreamPtr file(IO::OpenFile(path));
-    CHECK(!!file);
-    if (!file)
+    if (!file) {
+        ReportError("%s", IO::DescribeUnreadable(path).c_str());
         return;
+    }
     const uint32_t sz = file->Size();
-    CHECK(sz);
-    if (!sz)
+    if (!sz) {
+        ReportError("%s is empty", path);
         return;
+    }
     // Zero-filled, so that after an ignored short read the text simply ends where the data did.
     std::unique_ptr<char[]> mem(new char[size_t(sz) + 1]());
-    CHECK(file->Read(mem.get(), sz) == sz);
+    if (file->Read(mem.get(), sz) != sz) {
+        file.reset();
+        ReportError("%s", IO::DescribeUnreadable(path).c_str());
+    }
     file.reset();
     LoadStringsFromText(mem.get());
 }

@@ -527,7 +527,8 @@ bool LoadToLUA(const char* path, const char* contextName, bool timing)
     int64_t start = Platform::PerformanceCounter();
     TextBuffer text(IO::ReadWholeFile(path));
     if (!text) {
-        ReportError("Failed to open LUA file '%s'", path);
+        // The second line says where the file was looked for and why it could not be read.
+        ReportError("Failed to open LUA file '%s'\n%s", path, IO::DescribeUnreadable(path).c_str());
         return false;
     }
     if (timing) {

@@ -22,16 +22,23 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Width or precision: digits, or '*' which takes an int value of its own.
-void SkipNumber(const char*& p, std::vector<std::string>& out)
+// Digits of a width or precision the game's texts never exceed: "%0001962252195d" would have every call
+// format almost 2 GB into its bounded buffer.
+constexpr int kMaxNumberDigits = 4;
+
+// Width or precision: up to four digits, or '*' which takes an int value of its own. False for more digits.
+bool SkipNumber(const char*& p, std::vector<std::string>& out)
 {
     if (*p == '*') {
         out.emplace_back("d");
         ++p;
-        return;
+        return true;
     }
-    while (IsDigit(*p))
-        ++p;
+    int digits = 0;
+    for (; IsDigit(*p); ++p)
+        if (++digits > kMaxNumberDigits)
+            return false;
+    return true;
 }
 
 // The "$$" that closes the identifier of a "$$ID$$fallback" text, or null for any other form.
@@ -61,10 +68,12 @@ std::optional<std::vector<std::string>> FormatConversions(const char* format)
             return std::nullopt;
         while (*p && std::strchr(kFlags, *p))
             ++p;
-        SkipNumber(p, out);
+        if (!SkipNumber(p, out))
+            return std::nullopt;
         if (*p == '.') {
             ++p;
-            SkipNumber(p, out);
+            if (!SkipNumber(p, out))
+                return std::nullopt;
         }
         std::string length;
         for (const char* candidate : kLengths)

@@ -13,7 +13,8 @@ constexpr size_t kTranslatedFormatBytes = 128;
 
 // The conversions of a printf format in order, each as its length modifier and conversion letter ("d", "ld",
 // "s"; "i" counts as "d", a '*' width or precision as "d"); "%%" converts nothing. Nothing for a format the
-// game never formats with: "%n", positional arguments, an unknown or unfinished conversion.
+// game never formats with: "%n", positional arguments, a width or precision of more than four digits, an
+// unknown or unfinished conversion.
 std::optional<std::vector<std::string>> FormatConversions(const char* format);
 
 // The fallback of a "$$ID$$fallback" text (the text itself for any other form) and its identifier (empty

@@ -10,6 +10,8 @@
 #include "space/flow/game_context.h"
 #include "space/flow/joystick.h"
 #include "space/flow/game_assets.h"
+#include "platform/message_box.h"
+#include "space/foundation/base/log.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/localize.h"
@@ -56,12 +58,22 @@ template <class TBase, class TMixin>
 void CCustomWidgetTemplate<TBase, TMixin>::LoadLayout(const std::string& fileName)
 {
     TextBuffer text(IO::ReadWholeFile(fileName.c_str()));
-    if (!text) {
-        REPORT_FAILED_CHECK("txt.get() && \"Cannot load XML file\"");
-        // Ignored: the dialog goes on with an empty layout, no controls and no size.
-        mLayout = std::make_unique<UI::CLayout>();
-    } else {
+    std::string problem;
+    if (!text)
+        problem = IO::DescribeUnreadable(fileName.c_str());
+    else if (std::string where = UI::LayoutTextProblem(text.Get()); !where.empty())
+        problem = fileName + ", " + where;
+    if (problem.empty()) {
         mLayout = UI::LoadLayout(text.Get(), &UI::gKitLayoutHelper, this);
+    } else {
+        // The dialog has nothing to show: it closes at its first update (CloseForBrokenLayout), after the
+        // player was told which file is broken and where.
+        mLayout = std::make_unique<UI::CLayout>();
+        mLayoutFailed = true;
+        const std::string message = "The layout " + fileName + " cannot be loaded:\n" + problem;
+        LogError("%s\n", message.c_str());
+        if (Kit::gKitAppBase)
+            Kit::gKitAppBase->MsgBox(message, Kit::gKitAppBase->mTitle, Platform::MB_OK | Platform::MB_ICONERROR);
     }
     OnLayoutLoaded();
 }
@@ -343,8 +355,18 @@ CCustomDialogTemplate<TMixin>::CCustomDialogTemplate(int dialogId)
 }
 
 template <class TMixin>
+void CCustomDialogTemplate<TMixin>::CloseForBrokenLayout()
+{
+    EndDialog("");
+}
+
+template <class TMixin>
 void CCustomDialogTemplate<TMixin>::Update()
 {
+    if (this->mLayoutFailed) {
+        CloseForBrokenLayout();
+        return;
+    }
     // Only the update count of the framework dialog's update: the joystick takes the place of the rest.
     Kit::Widget::Update();
     if (!Game::gContext.Joystick || this->mJoystickButton.empty())

@@ -37,7 +37,9 @@ public:
     CCustomWidgetTemplate(const CCustomWidgetTemplate&) = delete;
     CCustomWidgetTemplate& operator=(const CCustomWidgetTemplate&) = delete;
 
-    // Reads the layout file, builds its panels and controls and arranges it once; called once per dialog.
+    // Reads the layout file, builds its panels and controls and arranges it once; called once per dialog. A
+    // file that cannot be read or parsed is named in a message box, with the row and column of the fault,
+    // and leaves an empty layout with mLayoutFailed set.
     void LoadLayout(const std::string& fileName);
     // Arranges again after panel texts or sizes were changed.
     void UpdateLayout();
@@ -90,6 +92,7 @@ public:
 
     int mNextControlId = 1;
     std::unique_ptr<UI::ILayout> mLayout;  // null until loaded
+    bool mLayoutFailed = false;            // the layout file could not be read or parsed
     bool mCentered = false;                // centred in the parent on joining the manager
     // Every control made, by id in creation order, with its name.
     std::map<int, std::pair<std::unique_ptr<Kit::Widget>, std::string>> mControls;
@@ -131,6 +134,9 @@ public:
     void OnButton(const std::string& name, bool endModal) override;
     // Removes the dialog from the application, which deletes it later, then reports the name.
     virtual void EndDialog(const std::string& name);
+    // A dialog whose layout failed ends at its first update as if closed without a button (EndDialog with
+    // an empty name), so the player is left where the dialog was opened from.
+    virtual void CloseForBrokenLayout();
 
     void* mUserData = nullptr;
     DialogResultCallback mResultCallback = nullptr;

@@ -105,6 +105,10 @@ CMainDialog::~CMainDialog()
 
 void CMainDialog::Update()
 {
+    if (mLayoutFailed) {
+        CloseForBrokenLayout();
+        return;
+    }
     const int limit = gMainMenuScreenSaverTime;
     mBackdropScroll = std::fmod(mBackdropScroll + kBackdropStep, kBackdropPeriod);
     ++mIdleTicks;

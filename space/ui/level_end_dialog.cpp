@@ -161,6 +161,8 @@ void CLevelEndDialog::SetPanelValue(const char* containerName, const char* forma
 void CLevelEndDialog::Update()
 {
     CCustomDialog::Update();
+    if (mLayoutFailed)
+        return;
     ++mUpdateCounter;
     if (mDone)
         return;
@@ -234,6 +236,8 @@ void CLevelFailedDialog::Draw(Kit::Graphics* g)
 void CLevelFailedDialog::Update()
 {
     CCustomDialog::Update();
+    if (mLayoutFailed)
+        return;
     ++mUpdateCounter;
     if (mUpdateCounter == mFadeLength + kHoldUpdates)
         EndDialog("restart_level");

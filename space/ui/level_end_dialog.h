@@ -26,6 +26,8 @@ public:
     void Update() override;
     void OnButton(const std::string& name, bool endModal) override;
     void OnLayoutLoaded() override;
+    // Without its layout the score screen has nothing to offer: the way on is the main menu.
+    void CloseForBrokenLayout() override { EndDialog("main_menu"); }
 
     // Gives the container's value panel the formatted text (cut at 127 bytes) and marks it for the reveal.
     void SetPanelValue(const char* containerName, const char* format, ...) KIT_PRINTF_FORMAT(3, 4);
@@ -50,6 +52,8 @@ public:
 
     void Update() override;
     void Draw(Kit::Graphics* g) override;
+    // Without its layout the screen restarts the level at once, as it would after its fade.
+    void CloseForBrokenLayout() override { EndDialog("restart_level"); }
 
     int mUpdateCounter = 0;
     int mFadeLength = 50;  // updates: 300 when the drone left the world

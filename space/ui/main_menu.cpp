@@ -232,7 +232,8 @@ bool CMainMenu2::ApplyEditBox()
     Kit::EditWidget* edit = EditBox();
     if (!list || !edit)
         return false;
-    if (!edit->mHasFocus || edit->mString.empty()) {
+    // A name of blanks only would show as an empty row: refused like an empty one.
+    if (!edit->mHasFocus || edit->mString.find_first_not_of(' ') == std::string::npos) {
         RefreshProfiles();
         return false;
     }
@@ -384,9 +385,18 @@ void CMainMenu2::OnButton(const std::string& name, bool /*endModal*/)
     }
 }
 
+void CMainMenu2::CloseForBrokenLayout()
+{
+    CMainDialog::EndDialog("");
+    if (auto* app = dynamic_cast<CGameApp*>(Kit::gKitAppBase))
+        app->EndWithFailure();
+}
+
 void CMainMenu2::Update()
 {
     CMainDialog::Update();
+    if (mLayoutFailed)
+        return;
     Kit::ListWidget* list = ProfileList();
     Kit::EditWidget* edit = EditBox();
     if (!list || !edit)

@@ -51,6 +51,8 @@ public:
     void OnEditCharRejected(const std::string& name) override;
     void OnLayoutLoaded() override;
     void OnScreenSaverEnd() override;
+    // Without the main menu there is no way on: the program ends, with exit code 1.
+    void CloseForBrokenLayout() override;
 
     bool CloseEditBox();
     void StartEditBox();

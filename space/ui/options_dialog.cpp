@@ -264,6 +264,8 @@ void COptionsDialog::KeyDown(int keyCode)
 void COptionsDialog::Update()
 {
     CCustomDialogTemplate<CDummy>::Update();
+    if (mLayoutFailed)
+        return;
     const bool fullScreen = IsFullScreen();
     if (fullScreen != mFullScreenSeen) {
         SetBox("fullscreen", fullScreen);

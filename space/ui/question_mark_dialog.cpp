@@ -76,6 +76,10 @@ void CQuestionMarkDialog::ForgetTextsForTesting()
 
 void CQuestionMarkDialog::Update()
 {
+    if (mLayoutFailed) {
+        CloseForBrokenLayout();
+        return;
+    }
     ++mUpdateCounter;
     if (mLayout) {
         if (mUpdateCounter == kGrowUpdates)

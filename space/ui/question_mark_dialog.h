@@ -32,6 +32,8 @@ public:
 
     void Update() override;
     void Draw(Kit::Graphics* g) override;
+    // Without its layout the window goes at once, and the level goes on as after a click.
+    void CloseForBrokenLayout() override { EndDialog("continue_level"); }
     void KeyDown(int keyCode) override;
     void MouseDown(int x, int y, int button, int clickCount) override;
 

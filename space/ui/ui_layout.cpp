@@ -638,6 +638,20 @@ std::unique_ptr<ILayout> LoadLayout(const char* text, ILayoutHelper* helper, ICo
     return layout;
 }
 
+std::string LayoutTextProblem(const char* text)
+{
+    if (!text)
+        return "no text";
+    TiXmlDocument document;
+    document.Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
+    if (document.Error()) {
+        // The parser's row and column are 1-based already.
+        return "row " + std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) +
+               ": " + document.ErrorDesc();
+    }
+    return document.FirstChildElement() ? std::string() : std::string("no root element");
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Text widgets
 

@@ -342,5 +342,8 @@ private:
 // Builds and arranges a layout from the whole text of a layout file (NUL-terminated; the caller keeps
 // it). A text that cannot be built gives an empty layout after its report.
 std::unique_ptr<ILayout> LoadLayout(const char* text, ILayoutHelper* helper, IControlFactory* factory);
+// Why LoadLayout would build nothing from the text: "row 3, column 7: <the parser's description>" for XML
+// that does not parse, "no root element" for a document without one; "" for a text it builds.
+std::string LayoutTextProblem(const char* text);
 
 }  // namespace UI

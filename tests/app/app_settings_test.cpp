@@ -74,6 +74,36 @@ TEST_F(AppTest, SettingsConvertVolumesAndIgnoreValuesOfTheWrongType)
     EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.29);
 }
 
+TEST_F(AppTest, SettingsOutsideTheirRangesAreClampedWhenRead)
+{
+    Platform::SettingsStore store(mDir.Path() / "config" / "settings.ini");
+    ASSERT_TRUE(store.CreateKey(kKey));
+    const struct {
+        const char* name;
+        uint32_t stored;
+    } values[] = {
+        {"MusicVolume", 0x7fffffff}, {"SfxVolume", 0xffffffff}, {"Muted", 0x7fffffff},
+        {"PreferredX", 0x7fffffff},  {"PreferredY", 0x80000000},
+    };
+    for (const auto& v : values)
+        ASSERT_TRUE(store.SetValue(kKey, v.name, Platform::ERVT_Dword, &v.stored, 4));
+
+    TestApp app;
+    app.ReadFromRegistry();
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 1.0);
+    EXPECT_DOUBLE_EQ(app.mSfxVolume, 0.0);
+    EXPECT_EQ(app.mMuteCount, 1);
+    EXPECT_EQ(app.mPreferredX, 32767);
+    EXPECT_EQ(app.mPreferredY, -32767);
+    // What is written back is the clamped value.
+    app.WriteToRegistry();
+    uint32_t stored = 0;
+    ASSERT_TRUE(StoredDword(kKey, "MusicVolume", stored));
+    EXPECT_EQ(stored, 100u);
+    ASSERT_TRUE(StoredDword(kKey, "PreferredX", stored));
+    EXPECT_EQ(stored, 32767u);
+}
+
 TEST_F(AppTest, SubKeyNamesAndAnEmptyKey)
 {
     TestApp app;

@@ -65,28 +65,29 @@ TEST_F(LocalizeTest, CarriageReturnsStayInTheText)
     EXPECT_STREQ(Localize("$$\r\nB$$"), "second\r");
 }
 
-TEST_F(LocalizeTest, FailuresAreFatalReportsAndLeaveAConsistentTable)
+TEST_F(LocalizeTest, FailuresAreFatalReportsThatNameTheFileAndLineAndLeaveAConsistentTable)
 {
     const std::string context = "\n...Loading strings from 'language/english.txt'\nPress retry to debug";
     const auto& histories = ReportRecorder::Histories();
 
     LoadStrings("language/english.txt");
     ASSERT_EQ(histories.size(), 1u);
-    EXPECT_NE(histories[0].find("Condition: !!file" + context), std::string::npos) << histories[0];
+    EXPECT_EQ(histories[0].rfind("language/english.txt not found in ", 0), 0u) << histories[0];
+    EXPECT_NE(histories[0].find("data.pak or "), std::string::npos) << histories[0];
     EXPECT_EQ(StringTable::StringCount, 0u);
     EXPECT_STREQ(Localize("$$A$$x"), "$$A$$x");
 
     mFolder.Write("language/english.txt", "");
     LoadStrings("language/english.txt");
     ASSERT_EQ(histories.size(), 2u);
-    EXPECT_NE(histories[1].find("Condition: sz" + context), std::string::npos) << histories[1];
+    EXPECT_EQ(histories[1], "language/english.txt is empty" + context);
     EXPECT_EQ(StringTable::StringCount, 0u);
 
     // An identifier at the very end without its blank: the entries before it are kept.
-    mFolder.Write("language/english.txt", "A one\nB two\nTAIL");
+    mFolder.Write("language/english.txt", "A one\n\nB two\nTAIL");
     LoadStrings("language/english.txt");
     ASSERT_EQ(histories.size(), 3u);
-    EXPECT_EQ(histories[2], "Unexpected end of file" + context);
+    EXPECT_EQ(histories[2], "Unexpected end of file\nLine 4: the identifier 'TAIL' has no text" + context);
     EXPECT_EQ(StringTable::StringCount, 2u);
     EXPECT_STREQ(Localize("$$B$$"), "two");
 
@@ -94,7 +95,7 @@ TEST_F(LocalizeTest, FailuresAreFatalReportsAndLeaveAConsistentTable)
     mFolder.Write("language/english.txt", "ID_22260 first\nOTHER other\nID_26504 second\n");
     LoadStrings("language/english.txt");
     ASSERT_EQ(histories.size(), 4u);
-    EXPECT_NE(histories[3].find("Condition: hash != strings[i].Hash" + context), std::string::npos) << histories[3];
+    EXPECT_EQ(histories[3], "Line 3: the identifier 'ID_26504' has the same hash as 'ID_22260' in line 1" + context);
     EXPECT_EQ(StringTable::StringCount, 3u);
     EXPECT_STREQ(Localize("$$ID_26504$$"), "first");
     EXPECT_STREQ(Localize("$$OTHER$$"), "other");

@@ -336,7 +336,11 @@ TEST(LoadToLUA, ErrorsAreFatalReportsInsideTheCallersContext)
     EXPECT_EQ(histories[0].rfind("Failed to load LUA file 'x'. ctx_name = 'Level'\n[string \"Level\"]:1:", 0), 0u)
         << histories[0];
     EXPECT_NE(histories[0].find("\n...loading level 'x'\nPress retry to debug"), std::string::npos) << histories[0];
-    EXPECT_EQ(histories[1], "Failed to open LUA file 'missing.lua'\n...loading level 'x'\nPress retry to debug");
+    // A missing file's report says where it was looked for: the archive beside the data folder, and the folder.
+    const std::string folderName = std::filesystem::current_path().string();
+    const std::string archive = (std::filesystem::current_path().parent_path() / "data.pak").string();
+    EXPECT_EQ(histories[1], "Failed to open LUA file 'missing.lua'\nmissing.lua not found in " + archive + " or " +
+                                folderName + "\n" + archive + " does not exist\n...loading level 'x'\nPress retry to debug");
     EXPECT_EQ(StackHeight(), 0);
 }
 

@@ -30,6 +30,12 @@ TEST(TranslatedFormat, ConversionsOfFormats)
         {"%1$s", std::nullopt},
         {"ends in %", std::nullopt},
         {"%y", std::nullopt},
+        // Widths and precisions of up to four digits, as the texts use them; more would format gigabytes.
+        {"%9999d %.9999f %0009s", Conversions{"d", "f", "s"}},
+        {"%0001962252195d", std::nullopt},
+        {"%10000d", std::nullopt},
+        {"%.10000f", std::nullopt},
+        {"%5.00001f", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatConversions(c.format), c.expected) << c.format;
@@ -45,7 +51,8 @@ TEST_F(TranslatedFormatTest, UsesATranslationOnlyWhenItAsksForTheFallbacksValues
     LoadStringsFromText("COUNT_OF %d von %d\n"
                         "MET_GOD %d%n\n"
                         "SWAPPED %d for %s\n"
-                        "PERCENT 100%% of %s\n");
+                        "PERCENT 100%% of %s\n"
+                        "WIDE %0001962252195d points\n");
     testing::internal::CaptureStdout();
     EXPECT_EQ(FormatTranslated("$$COUNT_OF$$%d/%d", 3, 7), "3 von 7");
     EXPECT_EQ(FormatTranslated("$$MISSING$$%d/%d", 3, 7), "3/7") << "no translation: the fallback";
@@ -54,6 +61,7 @@ TEST_F(TranslatedFormatTest, UsesATranslationOnlyWhenItAsksForTheFallbacksValues
     EXPECT_EQ(FormatTranslated("$$MET_GOD$$%s met God", "Ann"), "Ann met God");
     EXPECT_EQ(FormatTranslated("$$MET_GOD$$%s met God", "Bob"), "Bob met God");
     EXPECT_EQ(FormatTranslated("$$SWAPPED$$%s for %d", "x", 2), "x for 2");
+    EXPECT_EQ(FormatTranslated("$$WIDE$$%d points", 5), "5 points") << "a huge width gives the fallback";
     const std::string log = testing::internal::GetCapturedStdout();
     size_t warnings = 0;
     for (size_t at = log.find("MET_GOD"); at != std::string::npos; at = log.find("MET_GOD", at + 1))

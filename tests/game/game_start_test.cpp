@@ -173,11 +173,29 @@ TEST(GameStartThread, PreparingDataRunsNoLoop)
     EXPECT_EQ(game.Updates(), 0);
 }
 
-TEST(GameStartDeathTest, AnUnknownOptionIsRefused)
+TEST(GameStartDeathTest, AnUnknownOptionIsRefusedAndTheValidOnesAreListed)
 {
     GameHarness game;
     GameTest::WriteMinimalGame(game);
-    EXPECT_EXIT(game.Run({"-foo"}), ::testing::ExitedWithCode(1), "Invalid command line parameter: -foo");
+    EXPECT_EXIT(game.Run({"-foo"}), ::testing::ExitedWithCode(1),
+                "Invalid command line parameter: -foo\nValid options.*-demofile=<file>.*-shots\\[=level\\]");
+}
+
+TEST(GameStartThread, ABrokenMainMenuLayoutIsNamedWithItsPositionAndEndsTheRunWithAFailure)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    game.WriteData("main_menu2.xml", "<dialog>\n  <panel id=\"list\">\n</dialog>\n");
+    game.SetUpdateLimit(3000);
+    EXPECT_EQ(game.Run(), 1);
+    const std::vector<std::string>& boxes = game.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The layout main_menu2.xml cannot be loaded:\nmain_menu2.xml, row 3, column "),
+              std::string::npos)
+        << boxes[0];
+    // A message, not a failed check; and the run ended by itself rather than at the limit.
+    EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
+    EXPECT_LT(game.Updates(), 3000);
 }
 
 TEST(GameStartThread, DebugKeysNeedControlAndWaitForTheLoad)

@@ -8,6 +8,7 @@
 #include "framework/widgets/checkbox.h"
 #include "framework/widgets/edit_widget.h"
 #include "framework/widgets/list_widget.h"
+#include "platform/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -153,12 +154,42 @@ TEST_F(LayoutDialog, BrokenLayoutsAndPropertiesAreReported)
     delete Load("<panel width='40' height='30'><button id='b' p7='$:7' width='10' height='10' size='10;x'/></panel>");
     EXPECT_EQ(mReports.Messages(), std::vector<std::string>{"false && \"ivalid size\""});
 
-    auto* missing = new CRecordingDialog(5);
-    missing->LoadLayout("missing.xml");
-    EXPECT_EQ(mReports.Messages().back(), "txt.get() && \"Cannot load XML file\"");
-    // It still joins the application: no controls and no size.
-    Add(missing);
-    EXPECT_EQ(missing->mWidth, 0);
+}
+
+TEST_F(LayoutDialog, AnUnreadableOrMalformedLayoutIsNamedInABoxAndItsDialogClosesAtItsFirstUpdate)
+{
+    mFolder.Write("broken.xml", "<panel width='40' height='30'>\n  <button id='b'>\n</panel>\n");
+    const struct {
+        const char* file;
+        const char* expected;  // the start of the box's text
+    } cases[] = {
+        {"missing.xml", "The layout missing.xml cannot be loaded:\nmissing.xml not found in "},
+        {"broken.xml", "The layout broken.xml cannot be loaded:\nbroken.xml, row 3, column "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> boxes;
+        Platform::ScopedMessageBoxAnswerer answerer([&boxes](const Platform::MessageBoxRequest& box) {
+            boxes.push_back(box.text);
+            return Platform::IDOK;
+        });
+        auto* dialog = new CRecordingDialog(5);
+        dialog->LoadLayout(c.file);
+        dialog->mUserData = &mResult;
+        dialog->mResultCallback = &SResult::Callback;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(c.expected, 0), 0u) << boxes[0];
+        // A message for the player, not a failed check.
+        EXPECT_TRUE(mReports.Messages().empty()) << mReports.Messages().front();
+        EXPECT_TRUE(dialog->mLayoutFailed);
+        // It joins the application without controls or size, and leaves it at once, closed without a button.
+        Add(dialog);
+        EXPECT_EQ(dialog->mWidth, 0);
+        mResult.mNames.clear();
+        Update();
+        EXPECT_EQ(mResult.mNames, std::vector<std::string>{" from 5"});
+        EXPECT_EQ(mApp.GetDialog(5), nullptr);
+    }
 }
 
 TEST_F(LayoutDialog, JoiningTheApplicationSizesCentresAndPlacesTheControls)

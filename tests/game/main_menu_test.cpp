@@ -2,6 +2,7 @@
 // (taken names, deleted names, refused characters), removal, and the sliding "play" and "remove" buttons.
 #include "framework/widgets/button_widget.h"
 #include "platform/desktop_test_hooks.h"
+#include "platform/message_box.h"
 #include "space/ui/game_button.h"
 #include "tests/game/front_end_fixture.h"
 
@@ -79,13 +80,16 @@ TEST_F(MainMenu, TypedNamesBecomeProfilesTakenNamesGetTheFirstFreeSuffix)
     EXPECT_EQ(Lines(menu->ProfileList()).size(), 7u);  // six profiles and the new-player row
 }
 
-TEST_F(MainMenu, AnEmptyNameCreatesNothing)
+TEST_F(MainMenu, AnEmptyOrBlankNameCreatesNothing)
 {
-    CMainMenu2* menu = OpenMainMenu();
-    CreateProfile(menu, "");
-    EXPECT_TRUE(Names().empty());
-    EXPECT_FALSE(menu->EditBox()->mVisible);
-    EXPECT_EQ(Lines(menu->ProfileList()).back(), menu->mNewPlayerText);
+    for (const char* name : {"", "   "}) {
+        SCOPED_TRACE(std::string("'") + name + "'");
+        CMainMenu2* menu = OpenMainMenu();
+        CreateProfile(menu, name);
+        EXPECT_TRUE(Names().empty());
+        EXPECT_FALSE(menu->EditBox()->mVisible);
+        EXPECT_EQ(Lines(menu->ProfileList()).back(), menu->mNewPlayerText);
+    }
 }
 
 TEST_F(MainMenu, ADeletedNameAsksFirst)
@@ -141,6 +145,30 @@ TEST_F(MainMenu, TheNewPlayerRowGoesAtTheProfileLimit)
     menu->mSelectedRow = 6;
     CMainMenu2::OnRemoveResult(menu, "ok", nullptr);
     EXPECT_EQ(Lines(menu->ProfileList()).back(), menu->mNewPlayerText);
+}
+
+TEST_F(MainMenu, ABrokenQuestionLayoutIsNamedAndTheQuestionClosesLeavingTheMenuUsable)
+{
+    mFolder.Write("messagebox2.xml", "<dialog>\n  <panel id=\"message\">\n</dialog>\n");
+    std::vector<std::string> boxes;
+    Platform::ScopedMessageBoxAnswerer answerer([&boxes](const Platform::MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        return Platform::IDOK;
+    });
+    AddProfiles({"Hole", "Hell"});
+    CMainMenu2* menu = OpenMainMenu();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        menu->OnButton("remove", false);
+        ASSERT_EQ(boxes.size(), static_cast<size_t>(attempt));
+        EXPECT_EQ(boxes.back().rfind("The layout messagebox2.xml cannot be loaded:\nmessagebox2.xml, row 3, column ", 0),
+                  0u)
+            << boxes.back();
+        Update();
+        // The question went without removing anything; the menu is there and takes the next click.
+        EXPECT_EQ(mApp.GetDialog(CMainMenu2::kMessageBoxId), nullptr);
+        EXPECT_EQ(mApp.GetDialog(CMainMenu2::kDialogId), menu);
+        EXPECT_EQ(Names().size(), 2u);
+    }
 }
 
 TEST_F(MainMenu, RemovingAsksAndMovesTheActiveProfile)

@@ -73,6 +73,7 @@ public:
         return out;
     }
     void WriteArchive(const std::string& bytes) const { mOut.Write("data.pak", bytes); }
+    const std::string& ArchivePath() const { return mPakPath; }
 
     const std::map<std::string, std::string>& Files() const { return mFiles; }
     const ScopedDataFolder& Data() const { return mData; }

@@ -107,3 +107,42 @@ TEST(PakListing, ListDirectoryFollowsThePathAndTheExtensionRule)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PakOpen, ARefusedArchiveSaysWhyInWordsThatFollowItsName)
+{
+    PakFixture pak;
+    ASSERT_TRUE(pak.Built()) << pak.Error();
+    const std::string good = pak.ArchiveBytes();
+    std::string version1 = good;
+    version1[4] = 1;
+    std::string bigIndex = good;
+    bigIndex[17] = bigIndex[18] = bigIndex[19] = bigIndex[20] = '\x7f';
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"empty", "", "is empty"},
+        {"shorter than a header", "DKOP", "is not a data archive (shorter than an archive's header)"},
+        {"garbage", std::string(5000, 'x'), "is not a data archive"},
+        {"zeroed header", std::string(KezPak::kHeaderSize, '\0') + good.substr(KezPak::kHeaderSize), "is not a data archive"},
+        {"version 1", version1, "is not a data archive of version 2 (version 1)"},
+        {"index beyond the end", bigIndex, "is truncated (its index needs "},
+        {"cut after its index", good.substr(0, good.size() - 100), "is damaged or truncated ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pak.WriteArchive(c.bytes);
+        std::string problem;
+        testing::internal::CaptureStdout();
+        KezPak::SPak* opened = KezPak::OpenPak(std::fopen(pak.ArchivePath().c_str(), "rb"), &problem);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(opened, nullptr);
+        delete opened;
+        EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+}
+
+}  // namespace

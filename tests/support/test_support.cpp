@@ -20,11 +20,17 @@ TempDir::TempDir()
 TempDir::~TempDir()
 {
     std::error_code ec;
-    // Tests may leave read-only folders behind; make them writable so removal succeeds.
+    // Tests may leave read-only folders behind; make them writable so removal succeeds. Only real folders
+    // need it (removing an entry asks nothing of the entry itself): a symbolic link would hand the change to
+    // whatever it points at, and a hard-linked file shares its mode with the build's own copy.
     for (auto it = std::filesystem::recursive_directory_iterator(mPath, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        // A folder is made writable before the walk enters it.
+        std::error_code entryError;
+        if (it->symlink_status(entryError).type() == std::filesystem::file_type::directory)
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, entryError);
+    }
     std::filesystem::permissions(mPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(mPath, ec);
 }

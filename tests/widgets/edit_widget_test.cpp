@@ -182,6 +182,13 @@ TEST_F(EditScriptTest, KeyScripts)
              t.CtrlKey('V', 22);
          },
          "ab", 2, -1, {}, "a1b2\nc"},
+        {"paste follows the typing rule: no control characters, no bytes above 127",
+         Then(SetAt("", kEnd),
+              [](EditScriptTest& t) {
+                  t.SetClipboard("Ren\xE9\t!");
+                  t.CtrlKey('V', 22);
+              }),
+         "Ren!", 4, -1, {}, "Ren\xE9\t!"},
         {"max chars 5 cuts the sixth character without rejecting it",
          [](EditScriptTest& t, Kit::EditWidget& e, EditLog& l) {
              e.mMaxChars = 5;
