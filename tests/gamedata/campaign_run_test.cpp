@@ -1,6 +1,8 @@
-// The campaign in the running program: the scripted pilot flies each level to its goal while the program
-// records a demo, and the demo replays to the same world at every tick and the same level end; the kept demos
-// of the test data replay so too, two of them again on a machine of uneven speed.
+// The campaign in the running program: from a fresh start the pilot takes the player's way into each level
+// (logos, a new pilot, the level select) and flies it to its goal while the program records a demo, and the demo,
+// played as the command line plays it, replays to the same world at every tick and the same level end and ends
+// the program at its recorded close; the kept demos of the test data replay so too, two of them again on a
+// machine of uneven speed.
 //
 // Whole levels take minutes under the sanitizers: there the pilot flies the first level's opening and the
 // kept demos replay their first seconds. KIT_LONG_RUNS=1 (the release build scripts/test.sh makes) flies
