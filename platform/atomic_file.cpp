@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -14,10 +15,34 @@ namespace {
 
 bool (*gAtomicWriteHook)() = nullptr;
 
-void SetError(std::string* error, const std::string& what)
+struct SFailure {
+    std::string* Error;
+    EWriteFailure* Kind;
+};
+
+void SetError(const SFailure& failure, const std::string& what)
 {
-    if (error)
-        *error = what + ": " + std::strerror(errno);
+    const int code = errno;
+    if (failure.Error)
+        *failure.Error = what + ": " + std::strerror(code);
+    if (failure.Kind) {
+        switch (code) {
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            *failure.Kind = EWF_ReadOnly;
+            break;
+        // A file-size limit stops a write as a full disk does.
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            *failure.Kind = EWF_DiskFull;
+            break;
+        default:
+            *failure.Kind = EWF_Other;
+            break;
+        }
+    }
 }
 
 std::string FolderOf(const std::string& path)
@@ -50,8 +75,12 @@ void SetAtomicWriteHook(bool (*hook)())
     gAtomicWriteHook = hook;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* errorText,
+                         EWriteFailure* kind)
 {
+    const SFailure error{errorText, kind};
+    if (kind)
+        *kind = EWF_None;
     const std::string temp = path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -83,6 +112,22 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         ::close(dir);
     }
     return true;
+}
+
+FileLock::FileLock(const std::string& path)
+{
+    const std::string lockPath = path + ".lock";
+    mFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (mFd >= 0) {
+        while (::flock(mFd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (mFd >= 0)
+        ::close(mFd);
 }
 
 bool RenameIfFree(const std::string& from, const std::string& to)

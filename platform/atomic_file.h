@@ -10,10 +10,29 @@ namespace Platform {
 // Writes every byte to the file descriptor, going on after interrupted writes; false on an error.
 [[nodiscard]] bool WriteAllBytes(int fd, const char* data, size_t size);
 
+// What kind of failure stopped a write, for telling the user.
+enum EWriteFailure { EWF_None, EWF_ReadOnly, EWF_DiskFull, EWF_Other };
+
 // Writes the bytes to path + ".tmp", flushes them to the disk and renames that file over the path, so the
-// path holds either its old contents or the new ones. False with the reason in `error` (when given) on any
-// failure; the file at the path is then untouched (the ".tmp" file may remain).
-[[nodiscard]] bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
+// path holds either its old contents or the new ones. False with the reason in `error` and its kind in
+// `kind` (each when given) on any failure; the file at the path is then untouched (the ".tmp" file may
+// remain).
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
+                                       EWriteFailure* kind = nullptr);
+
+// An advisory lock on "<path>.lock", held from construction to destruction, so that two processes that
+// share a file do not interleave their saves of it. Where the lock file cannot be made (a read-only
+// folder) nothing is locked, and the save itself then fails.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int mFd = -1;
+};
 
 // Renames a file to a name that does not exist yet; false (nothing changed) when the new name exists or
 // the rename fails.

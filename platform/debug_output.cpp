@@ -63,6 +63,13 @@ bool RedirectStandardOutput(const std::string& path)
     return ok;
 }
 
+bool StandardOutputToError()
+{
+    std::fflush(stdout);
+    std::clearerr(stdout);
+    return dup2(STDERR_FILENO, STDOUT_FILENO) >= 0;
+}
+
 ScopedStandardOutput::ScopedStandardOutput()
 {
     std::fflush(stdout);

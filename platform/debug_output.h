@@ -17,6 +17,9 @@ void DebugBreak();
 // Points standard output at the file (created or emptied) and makes it unbuffered, so every line reaches the
 // file at once. False, with standard output left where it was, when the file cannot be opened.
 [[nodiscard]] bool RedirectStandardOutput(const std::string& path);
+// Points standard output at standard error (where output goes when its file cannot be written) and clears
+// its error state. False when the system refuses.
+bool StandardOutputToError();
 
 // Keeps where standard output goes and puts it back when it goes (around a run that redirects it).
 class ScopedStandardOutput {

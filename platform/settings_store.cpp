@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -225,30 +224,6 @@ SSettingValue* FindValue(SSettingKey& key, const std::string& name)
 }
 
 
-// Holds an exclusive flock on "<file>.lock" so that two processes do not interleave their changes.
-class FileLock {
-public:
-    explicit FileLock(const std::filesystem::path& file)
-    {
-        std::string path = file.string() + ".lock";
-        mFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (mFd >= 0) {
-            while (::flock(mFd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~FileLock()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int mFd = -1;
-};
-
 }  // namespace
 
 bool SameName(const std::string& a, const std::string& b)
@@ -461,7 +436,7 @@ bool SettingsStore::Modify(Change change)
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     std::error_code ec;
     std::filesystem::create_directories(mFile.parent_path(), ec);
-    FileLock fileLock(mFile);
+    FileLock fileLock(mFile.string());
     SSettingsData data = Load();
     if (!change(data))
         return false;

@@ -2,6 +2,7 @@
 #include "platform/shared_memory.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <semaphore.h>
 #include <sys/mman.h>
@@ -15,18 +16,59 @@ std::string SystemName(const std::string& name) { return "/" + name; }
 
 sem_t* Sem(void* handle) { return static_cast<sem_t*>(handle); }
 
+// Why a named object that exists is not this user's to use; empty when it is. The block must also be
+// closed to writers other than its owner; the lock is checked for its owner only.
+std::string ForeignReason(const struct stat& st, bool checkWriters)
+{
+    char text[96];
+    if (st.st_uid != ::geteuid()) {
+        std::snprintf(text, sizeof text, "owned by user %u, not by this user (%u)", static_cast<unsigned>(st.st_uid),
+                      static_cast<unsigned>(::geteuid()));
+        return text;
+    }
+    if (checkWriters && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        std::snprintf(text, sizeof text, "writable by other users (mode %04o)", static_cast<unsigned>(st.st_mode & 07777));
+        return text;
+    }
+    return {};
+}
+
 }  // namespace
 
 NamedLock::~NamedLock() { Close(); }
 
-bool NamedLock::Open(const std::string& name)
+bool NamedLock::Open(const std::string& name, std::string* refusal)
 {
     Close();
-    sem_t* s = sem_open(SystemName(name).c_str(), O_CREAT, 0600, 1u);
-    if (s == SEM_FAILED)
-        return false;
-    mHandle = s;
-    return true;
+    const std::string systemName = SystemName(name);
+    // A few rounds, for a lock that its maker removes while this one looks at it.
+    for (int round = 0; round < 3; ++round) {
+        sem_t* s = sem_open(systemName.c_str(), O_CREAT | O_EXCL, 0600, 1u);
+        if (s == SEM_FAILED && errno == EEXIST) {
+            // Someone made it first: join only this user's own. The folder of the system's named objects
+            // is sticky, so nobody else can swap the file between this look and the open below.
+            struct stat st {};
+            if (::lstat(SystemFile(name).c_str(), &st) != 0) {
+                if (errno == ENOENT)
+                    continue;
+                return false;
+            }
+            const std::string reason = S_ISREG(st.st_mode) ? ForeignReason(st, false) : "not a lock";
+            if (!reason.empty()) {
+                if (refusal)
+                    *refusal = reason;
+                return false;
+            }
+            s = sem_open(systemName.c_str(), 0);
+            if (s == SEM_FAILED && errno == ENOENT)
+                continue;
+        }
+        if (s == SEM_FAILED)
+            return false;
+        mHandle = s;
+        return true;
+    }
+    return false;
 }
 
 void NamedLock::Acquire()
@@ -63,17 +105,29 @@ void NamedLock::Close()
 
 void NamedLock::Remove(const std::string& name) { sem_unlink(SystemName(name).c_str()); }
 
+std::string NamedLock::SystemFile(const std::string& name) { return "/dev/shm/sem." + name; }
+
 SharedMemoryView::~SharedMemoryView()
 {
     Unmap();
     CloseBlock();
 }
 
-bool SharedMemoryView::OpenBlock(const std::string& name)
+bool SharedMemoryView::OpenBlock(const std::string& name, std::string* refusal)
 {
     CloseBlock();
     mFd = shm_open(SystemName(name).c_str(), O_RDONLY, 0);
-    return mFd >= 0;
+    if (mFd < 0)
+        return false;
+    // Checked on the open block itself, so what is checked is what gets mapped.
+    struct stat st {};
+    const std::string reason = ::fstat(mFd, &st) != 0 ? "of unknown owner" : ForeignReason(st, true);
+    if (reason.empty())
+        return true;
+    if (refusal)
+        *refusal = reason;
+    CloseBlock();
+    return false;
 }
 
 bool SharedMemoryView::MapView(size_t size)
@@ -104,6 +158,33 @@ void SharedMemoryView::CloseBlock()
     if (mFd >= 0)
         close(mFd);
     mFd = -1;
+}
+
+namespace {
+
+// Runs change on a descriptor of the named block; false when it cannot be opened or change fails.
+template <class Change>
+bool ChangeBlock(const std::string& name, Change change)
+{
+    const int fd = shm_open(SystemName(name).c_str(), O_RDWR, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = change(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool SharedMemoryBlock::SetMode(unsigned mode)
+{
+    return !mName.empty() && ChangeBlock(mName, [mode](int fd) { return ::fchmod(fd, static_cast<mode_t>(mode)); });
+}
+
+bool SharedMemoryBlock::SetOwner(unsigned userId)
+{
+    return !mName.empty() &&
+           ChangeBlock(mName, [userId](int fd) { return ::fchown(fd, static_cast<uid_t>(userId), static_cast<gid_t>(-1)); });
 }
 
 SharedMemoryBlock::~SharedMemoryBlock()

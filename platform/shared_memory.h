@@ -17,8 +17,9 @@ public:
     NamedLock& operator=(const NamedLock&) = delete;
 
     // Creates or opens the lock; the name is a plain word without "/" (the layer adds the
-    // system's prefix). False when the system refuses.
-    [[nodiscard]] bool Open(const std::string& name);
+    // system's prefix). A lock that another user made is not joined: false, with the reason in
+    // `refusal` (when given). False with `refusal` left empty when the system refuses.
+    [[nodiscard]] bool Open(const std::string& name, std::string* refusal = nullptr);
     bool IsOpen() const { return mHandle != nullptr; }
     // Waits without time limit until the lock is owned.
     void Acquire();
@@ -28,6 +29,8 @@ public:
     void Close();
     // Removes the name from the system (tests and the serving tool clean up with it).
     static void Remove(const std::string& name);
+    // The file in which the system keeps the lock of that name (tests change its owner).
+    static std::string SystemFile(const std::string& name);
 
 private:
     void* mHandle = nullptr;
@@ -41,8 +44,10 @@ public:
     SharedMemoryView(const SharedMemoryView&) = delete;
     SharedMemoryView& operator=(const SharedMemoryView&) = delete;
 
-    // Opens the block for reading. False when no block of that name exists.
-    [[nodiscard]] bool OpenBlock(const std::string& name);
+    // Opens the block for reading. False when no block of that name exists, and also when the block
+    // is not this user's own or another user may write it: then with the reason in `refusal` (when
+    // given), as another user's block could feed this program whatever it likes.
+    [[nodiscard]] bool OpenBlock(const std::string& name, std::string* refusal = nullptr);
     bool IsBlockOpen() const { return mFd >= 0; }
     // Maps its first size bytes for reading. False (and nothing mapped) when the block is smaller
     // than that or the system refuses.
@@ -69,6 +74,9 @@ public:
     SharedMemoryBlock& operator=(const SharedMemoryBlock&) = delete;
 
     [[nodiscard]] bool Create(const std::string& name, size_t size);
+    // The block's access bits (such as 0600) and its owner by user number; false when refused.
+    [[nodiscard]] bool SetMode(unsigned mode);
+    [[nodiscard]] bool SetOwner(unsigned userId);
     unsigned char* Data() { return mData; }
     size_t Size() const { return mSize; }
 

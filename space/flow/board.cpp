@@ -194,6 +194,19 @@ void GameCompleteEnded(void* board, const std::string&, CCustomDialogTemplate<CD
     }
 }
 
+// What the profile store has to tell the player (a damaged file kept aside, saves that fail), in the game's
+// own message box over whatever is open, one box at a time.
+void ShowProfileNotice(Kit::KitAppBase& app)
+{
+    if (app.GetDialog(COptionsDialog::kMessageBoxId))
+        return;
+    const std::string notice = PlayerProfile::TakeNotice();
+    if (notice.empty())
+        return;
+    LogInfo("Message to the player: %s\n", notice.c_str());
+    COptionsDialog::OpenMessageBox(notice.c_str(), nullptr, nullptr);
+}
+
 // A failed check whose wording is the board's own; the count is set right so the game can go on.
 void CheckPauseNotNegative(int& pauseCount)
 {
@@ -466,6 +479,8 @@ void CBoard::Update()
         mMenuCameraOffset.y = gMainMenuCameraOffset;
         mFramesDrawn = 0;
     }
+    if (mLoadState == ELS_Live && app)
+        ShowProfileNotice(*app);
     if (mLoadState == ELS_Failed) {
         LoadMainMenu(false);
         return;

@@ -31,6 +31,7 @@
 #include "space/foundation/base/kit_utils.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/crash_dump.h"
+#include "space/foundation/file_server.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/lua_config.h"
 #include "space/foundation/tweak_files.h"
@@ -154,6 +155,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     LogLine("_HAS_ITERATOR_DEBUGGING=%d\n", 0);
     LogLine("Version: code %d, data %d, profile %s\n", Revision::kBuildCode, revision.mData,
             revision.mProfile.empty() ? "<none>" : revision.mProfile.c_str());
+    IO::LogFileServerRefusal();
     // 8. The JPEG-2000 reader sets itself up on first use. 9. The clock's counter.
     const bool res = Platform::PerformanceFrequency() > 0;
     CHECK(res);
@@ -163,9 +165,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     LoadStrings(("language/" + gLanguage + ".txt").c_str());
     LevelScript::RegisterApi();
     LevelList::Load("level_list.lua");
-    PlayerProfile::gProfilePath = Kit::GetAppDataFolder() + "profile.lua";
-    Kit::MkDir(Kit::GetFileDir(PlayerProfile::gProfilePath));
-    static_cast<void>(PlayerProfile::Load());
+    PlayerProfile::StartUp(Kit::GetAppDataFolder(), revision);
 
     int exitCode = 0;
     {

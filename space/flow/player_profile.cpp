@@ -2,18 +2,25 @@
 #include "space/flow/player_profile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/message_box.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
+#include "space/flow/revision.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/kit_utils.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
+#include "space/foundation/localize.h"
 #include "space/foundation/lua_config.h"
+#include "space/foundation/translated_format.h"
 
 namespace PlayerProfile {
 
@@ -37,6 +44,12 @@ const char* const kDefaultNames[13] = {"Ace",    "Nova",  "Orbit", "Comet",  "Pu
 
 // Orders equal scores oldest first; grows for the whole run.
 int gSequence = 0;
+
+// What the player is still to be told, oldest first; each told once per run.
+std::vector<std::string> gNotices;
+bool gSaveFailureTold = false;
+// A damaged profile that could not be kept aside: no save may replace it.
+bool gSavesHeld = false;
 
 bool ScoreOrder(const SHiscore& a, const SHiscore& b)
 {
@@ -239,31 +252,120 @@ void ReadLevelInfo()
 }
 
 // Runs the profile text in an environment of its own, so that it can only build its tables; they are
-// reached afterwards through the global ProfileFile. False (reported) when it does not run.
-bool RunProfile(const std::string& path)
+// reached afterwards through the global ProfileFile. False, with the problem in `problem`, when the file
+// cannot be read or does not run, and when it holds no user list: every save writes one, so a file without
+// it (an empty or cut file that still runs) is damaged as well.
+bool RunProfile(const std::string& path, std::string& problem)
 {
     TextBuffer text(IO::ReadWholeFile(path.c_str()));
-    if (!text)
-        return false;
-    std::string error;
-    if (!LuaConfig::ExecuteInOwnTable(text.Get(), path.c_str(), "ProfileFile", &error)) {
-        ReportError("Failed to load LUA file '%s'\n%s", path.c_str(), error.c_str());
+    if (!text) {
+        problem = "it cannot be read";
         return false;
     }
-    return true;
+    if (!LuaConfig::ExecuteInOwnTable(text.Get(), path.c_str(), "ProfileFile", &problem))
+        return false;
+    LuaConfig config;
+    if (config.Open("ProfileFile") && config.Open("Users") && config.IsTable())
+        return true;
+    problem = "it holds no user list";
+    return false;
 }
 
-// Moves an unreadable profile aside under the first free name profile.lua.bad, .bad1, .bad2, ...
-void KeepAside(const std::string& path)
+// Moves an unreadable profile aside under the first free name profile.lua.bad, .bad1, .bad2, ...; returns
+// that name, or nothing when the file could not be moved.
+std::string KeepAside(const std::string& path)
 {
     for (int i = 0; i < 10000; ++i) {
         const std::string aside = path + ".bad" + (i == 0 ? std::string() : std::to_string(i));
         if (Platform::RenameIfFree(path, aside)) {
             LogWarn("The profile file '%s' could not be read; it was kept as '%s'\n", path.c_str(), aside.c_str());
-            return;
+            return aside;
         }
     }
     LogWarn("The profile file '%s' could not be read nor kept aside\n", path.c_str());
+    return {};
+}
+
+// A text for the player: its translation, or its English fallback when the language file lacks it.
+std::string PlayerText(const char* text)
+{
+    const char* translated = Localize(text);
+    return translated == text ? TranslationFallback(text) : std::string(translated);
+}
+
+void TellSaveFailure(Platform::EWriteFailure kind)
+{
+    if (gSaveFailureTold)
+        return;
+    gSaveFailureTold = true;
+    switch (kind) {
+    case Platform::EWF_ReadOnly:
+        gNotices.push_back(PlayerText("$$CANNOT_SAVE_READ_ONLY$$Your progress cannot be saved: its folder is read-only."));
+        break;
+    case Platform::EWF_DiskFull:
+        gNotices.push_back(PlayerText("$$CANNOT_SAVE_DISK_FULL$$Your progress cannot be saved: the disk is full."));
+        break;
+    default:
+        gNotices.push_back(PlayerText("$$CANNOT_SAVE$$Your progress cannot be saved."));
+        break;
+    }
+}
+
+// The whole text under the lock that every copy of the game sharing the folder takes for its saves.
+bool WriteProfileText(const std::string& path, const std::string& text, std::string& error,
+                      Platform::EWriteFailure& kind)
+{
+    Platform::FileLock lock(path);
+    return Platform::WriteFileAtomically(path, text, &error, &kind);
+}
+
+// A write folder without a profile takes a copy of the profile of the same build's highest earlier data
+// revision ("v4701-<revision>" with the same profile text), so that a data update keeps the pilots. The
+// earlier folder keeps its file: an older version started again still finds it.
+void CopyEarlierProfile(const std::string& writeFolder, const Revision::SRevision& revision)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(gProfilePath, ec) || ec)
+        return;
+    const std::string prefix = "v" + std::to_string(Revision::kBuildCode) + "-";
+    const std::string suffix = revision.mProfile.empty() ? std::string() : "-" + revision.mProfile;
+    fs::path best;
+    int bestRevision = 0;
+    for (fs::directory_iterator it(fs::path(writeFolder).parent_path().parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        int number = 0;
+        const char* first = name.data() + prefix.size();
+        const char* last = name.data() + name.size();
+        const auto [next, result] = std::from_chars(first, last, number);
+        if (result != std::errc() || std::string(next, last) != suffix || number >= revision.mData)
+            continue;
+        std::error_code fileError;
+        if (!fs::is_regular_file(it->path() / "profile.lua", fileError))
+            continue;
+        if (best.empty() || number > bestRevision) {
+            best = it->path() / "profile.lua";
+            bestRevision = number;
+        }
+    }
+    if (best.empty())
+        return;
+    std::ifstream in(best, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string error;
+    Platform::EWriteFailure kind = Platform::EWF_None;
+    if (!in || !WriteProfileText(gProfilePath, bytes.str(), error, kind)) {
+        LogError("Cannot copy the profile of data revision %d from '%s': %s\n", bestRevision, best.string().c_str(),
+                 error.empty() ? "it cannot be read" : error.c_str());
+        return;
+    }
+    LogInfo("No profile for this data revision yet: copied the one of revision %d from '%s' (which stays as it "
+            "was)\n",
+            bestRevision, best.string().c_str());
 }
 
 SUserLevel& LevelEntry(SUser& user, const std::string& level)
@@ -323,12 +425,43 @@ std::string FormatProfile()
 
 bool Save()
 {
+    if (gSavesHeld) {
+        LogError("Not saving the profiles: the damaged file '%s' is still in their place\n", gProfilePath.c_str());
+        return false;
+    }
     std::string error;
-    if (!Platform::WriteFileAtomically(gProfilePath, FormatProfile(), &error)) {
+    Platform::EWriteFailure kind = Platform::EWF_None;
+    if (!WriteProfileText(gProfilePath, FormatProfile(), error, kind)) {
         LogError("Cannot save the profiles: %s\n", error.c_str());
+        TellSaveFailure(kind);
         return false;
     }
     return true;
+}
+
+void StartUp(const std::string& writeFolder, const Revision::SRevision& revision)
+{
+    ForgetNotices();
+    gProfilePath = writeFolder + "profile.lua";
+    Kit::MkDir(Kit::GetFileDir(gProfilePath));
+    CopyEarlierProfile(writeFolder, revision);
+    static_cast<void>(Load());
+}
+
+std::string TakeNotice()
+{
+    if (gNotices.empty())
+        return {};
+    std::string notice = std::move(gNotices.front());
+    gNotices.erase(gNotices.begin());
+    return notice;
+}
+
+void ForgetNotices()
+{
+    gNotices.clear();
+    gSaveFailureTold = false;
+    gSavesHeld = false;
 }
 
 bool Load()
@@ -343,10 +476,24 @@ bool Load()
         SeedHiscores();
         Save();
     }
-    if (!RunProfile(gProfilePath)) {
+    std::string problem;
+    if (!RunProfile(gProfilePath, problem)) {
+        if (LuaConfig::gState && !LuaConfig::Execute("ProfileFile = nil", "clear profile"))
+            LogWarn("Cannot clear the profile tables\n");
         if (existed) {
-            // A save would replace it with empty tables: keep it for the user, then start afresh.
-            KeepAside(gProfilePath);
+            // A save would replace it with empty tables: keep it for the player, tell them, start afresh.
+            LogError("The profile file '%s' is damaged: %s\n", gProfilePath.c_str(), problem.c_str());
+            const std::string aside = KeepAside(gProfilePath);
+            if (aside.empty()) {
+                gSavesHeld = true;
+                gSaveFailureTold = true;
+                gNotices.push_back(PlayerText("$$PROFILE_DAMAGED_NOT_KEPT$$Your profile file is damaged and cannot be "
+                                            "kept aside, so nothing is saved in this game."));
+            } else {
+                gNotices.push_back(FormatTranslated(
+                    "$$PROFILE_DAMAGED$$Your profile file was damaged. It is kept as %s, and a fresh profile starts.",
+                    std::filesystem::path(aside).filename().string().c_str()));
+            }
             CreateTables();
             LastActive = -1;
             SeedHiscores();
@@ -566,6 +713,10 @@ void SeedHiscores()
 void Shutdown()
 {
     Save();
+    // The game's own boxes are gone with its loop: what is left to tell (a first failed save at exit) comes
+    // in the system's box.
+    for (std::string notice = TakeNotice(); !notice.empty(); notice = TakeNotice())
+        static_cast<void>(Platform::MessageBox(notice, "Zorvandel", Platform::MB_OK | Platform::MB_ICONWARNING));
     CreateTables();
 }
 

@@ -9,6 +9,9 @@
 namespace Game {
 struct SLevelResult;
 }
+namespace Revision {
+struct SRevision;
+}
 
 namespace PlayerProfile {
 
@@ -71,11 +74,21 @@ extern std::string gProfilePath;
 
 // Empties every container.
 void CreateTables();
-// Reads the profile file; a missing one is seeded and written first, a broken one is kept aside under a
-// free name (profile.lua.bad, .bad1, ...) and replaced by a fresh one. True when the file was read.
+// Start-up: profile.lua in the write folder, loaded. A write folder without one first takes a copy of the
+// profile of the same build's highest earlier data revision.
+void StartUp(const std::string& writeFolder, const Revision::SRevision& revision);
+// Reads the profile file; a missing one is seeded and written first, a damaged one (it does not run, or
+// holds no user list) is kept aside under a free name (profile.lua.bad, .bad1, ...), replaced by a fresh
+// one, and the player is to be told. True when the file was read.
 bool Load();
-// Writes the whole store through a temporary file; a failed save leaves the old file as it was.
+// Writes the whole store through a temporary file, under the profile's lock; a failed save leaves the old
+// file as it was, and the first failure of a run is to be told to the player.
 bool Save();
+// The next text the player is to be told in a message box (a damaged profile kept aside, saves that
+// fail); empty when there is none. Each is given once.
+std::string TakeNotice();
+// Forgets what was to be told and that a save failure was told (a run's start).
+void ForgetNotices();
 int GetUserCount();
 // The level's score table, highest first, at most 10 entries; empty for a level without one.
 std::vector<SHiscore> GetScoreHiscores(const std::string& level);
@@ -94,6 +107,7 @@ void EnsureLevelEntry(const std::string& level);
 void RecordLevelResult(Game::SLevelResult& result, const std::string& level);
 // Default score tables for every list level that has none, the same on every first start.
 void SeedHiscores();
+// At exit: saves, tells in the system's message box what is still to be told, empties the containers.
 void Shutdown();
 
 // The profile text as Save writes it.

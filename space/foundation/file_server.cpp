@@ -13,6 +13,7 @@
 #include "platform/folders.h"
 #include "platform/shared_memory.h"
 #include "space/foundation/base/byte_order.h"
+#include "space/foundation/base/log.h"
 #include "space/foundation/math_helpers.h"
 
 namespace IO {
@@ -24,6 +25,7 @@ struct SFileServerState {
     Platform::NamedLock Lock;
     Platform::SharedMemoryView View;
     bool Connected = false;
+    std::string Refusal;  // why the last connect ignored a block
     std::vector<std::unique_ptr<SServedFile>> Open;  // in the order they were opened
 };
 
@@ -110,11 +112,26 @@ bool OpenFileServer(const char* lockName, const char* blockName)
     const size_t sep = exe.find_last_of("\\/");
     s.ExeFolder = sep == std::string::npos ? std::string() : exe.substr(0, sep + 1);
 
+    s.Refusal.clear();
+
     // The lock is the tool's: without it (no tool, or one that made none) reads go unguarded, and
-    // whether a server is there is decided by the block below.
-    static_cast<void>(s.Lock.Open(lockName));
-    if (!s.View.OpenBlock(blockName))
+    // whether a server is there is decided by the block below. Another user's lock is not joined: that
+    // user could hold it for ever.
+    std::string lockRefusal;
+    static_cast<void>(s.Lock.Open(lockName, &lockRefusal));
+    // Another user's block (or one that others may write) could serve any file, tweaks.lua among them,
+    // whose Lua runs with every library: it is ignored.
+    std::string blockRefusal;
+    if (!s.View.OpenBlock(blockName, &blockRefusal)) {
+        if (!blockRefusal.empty())
+            s.Refusal = std::string("the file server's shared block /") + blockName + " is " + blockRefusal;
         return false;
+    }
+    if (!lockRefusal.empty()) {
+        s.Refusal = std::string("the file server's lock /") + lockName + " is " + lockRefusal;
+        s.View.CloseBlock();
+        return false;
+    }
     if (!s.View.MapView(kFileServerViewSize)) {
         s.View.CloseBlock();
         return false;
@@ -138,6 +155,15 @@ void CloseFileServer()
 }
 
 bool IsFileServerConnected() { return State().Connected; }
+
+const std::string& FileServerRefusal() { return State().Refusal; }
+
+void LogFileServerRefusal()
+{
+    if (!FileServerRefusal().empty())
+        LogWarn("Not using the file server: %s; data files come from the archive and the data folder\n",
+                FileServerRefusal().c_str());
+}
 
 SServedFile* FindServedFile(const char* path)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "space/foundation/base/stream.h"
 
@@ -28,8 +29,14 @@ struct SServedFile {
 // CloseFileServer runs at exit.
 void OpenFileServer();
 // Connects under other names (tests stand in for the tool under names of their own). Any earlier
-// connection is closed first. True when a server is connected.
+// connection is closed first. True when a server is connected. A block or lock that is not this user's
+// own (or a block that others may write) is not used: the files then come from the archive and the
+// disk as when no server runs, and FileServerRefusal says why.
 [[nodiscard]] bool OpenFileServer(const char* lockName, const char* blockName);
+// Why the last connect ignored a serving tool's block; empty when there was none or it was used.
+const std::string& FileServerRefusal();
+// Logs the refusal, when there was one (the connect runs before the log has its file).
+void LogFileServerRefusal();
 void CloseFileServer();
 // True when a server's block is mapped; IO::OpenFile then serves files only from it.
 bool IsFileServerConnected();

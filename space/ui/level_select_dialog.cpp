@@ -502,6 +502,8 @@ void CLevelSelectDialog::EndDialog(const std::string& name)
         profile->ScrollPos = static_cast<int>(mScrollTarget * 100.0f);
         if (CSlider* slider = SpeedSlider())
             profile->Difficulty = slider->GetStep() - 1;
+        // The speed and the place in the list are kept as the dialog closes, whatever comes after.
+        PlayerProfile::Save();
     }
     FinishDialog(name);
 }

@@ -266,6 +266,8 @@ bool CMainMenu2::ApplyEditBox()
         return true;
     }
     PlayerProfile::SetActiveUser(PlayerProfile::AddUser(name));
+    // Kept at once: a pilot just made survives a crash.
+    PlayerProfile::Save();
     RefreshProfiles();
     return true;
 }
@@ -287,6 +289,8 @@ void CMainMenu2::OnDeletedNameResult(void* userData, const std::string& name, CC
     } else if (name == "cancel") {
         menu->mPlayRequested = false;
     }
+    if (name == "ok" || name == "replace")
+        PlayerProfile::Save();
     menu->RefreshProfiles();
 }
 
@@ -295,7 +299,8 @@ void CMainMenu2::OnRemoveResult(void* userData, const std::string& name, CCustom
     auto* menu = static_cast<CMainMenu2*>(userData);
     if (name != "ok")
         return;
-    PlayerProfile::DeleteUser(menu->mSelectedRow);
+    if (PlayerProfile::DeleteUser(menu->mSelectedRow))
+        PlayerProfile::Save();
     menu->RefreshProfiles();
 }
 

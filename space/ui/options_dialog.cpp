@@ -165,8 +165,10 @@ void COptionsDialog::OnSlider(const std::string& name, double value)
         mSpeed = step - 1;
         // Without an active player there is no one to remember the speed for.
         const PlayerProfile::SUserRef user = PlayerProfile::GetUser(PlayerProfile::LastActive);
-        if (user.IsValid && user.User)
+        if (user.IsValid && user.User && user.User->Difficulty != mSpeed) {
             user.User->Difficulty = mSpeed;
+            PlayerProfile::Save();
+        }
     }
 }
 

@@ -4,92 +4,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
 
-#include "platform/folders.h"
 #include "platform/shared_memory.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/file_server.h"
 #include "space/foundation/math_helpers.h"
 #include "support/data_folder.h"
+#include "support/fake_file_server.h"
 
 namespace {
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// The serving tool's side: a block with the file table, the served root and the files' data, under
-// names of this test process.
-class FakeServer {
-public:
-    FakeServer()
-        : mLockName("kittest-fs-lock-" + std::to_string(getpid())),
-          mBlockName("kittest-fs-block-" + std::to_string(getpid()))
-    {
-        if (!mBlock.Create(mBlockName, IO::kFileServerViewSize))
-            throw std::runtime_error("cannot create the shared block");
-        // The root is the executable's folder, lower-case, with "\" separators.
-        std::string root = Platform::ProgramFolder();
-        std::transform(root.begin(), root.end(), root.begin(),
-                       [](char c) { return c == '/' ? '\\' : static_cast<char>(std::tolower(c)); });
-        mRootBytes = PutWide(IO::kFileServerRootOffset, Wide(root));
-    }
-    ~FakeServer() { Platform::NamedLock::Remove(mLockName); }
-
-    // Writes a table entry and its name, description and data; returns the data's offset.
-    uint32_t Add(uint32_t index, const std::string& name, const std::string& info, const std::string& data)
-    {
-        const uint32_t nameOffset = mNext;
-        const uint32_t nameLength = PutWide(nameOffset, Wide(name));
-        const uint32_t infoLength = PutWide(nameOffset + nameLength, Wide(info)) - 2;  // no NUL counted
-        const uint32_t dataOffset = nameOffset + nameLength + infoLength;
-        std::copy(data.begin(), data.end(), mBlock.Data() + dataOffset);
-        mNext = dataOffset + static_cast<uint32_t>(data.size()) + 16;
-        std::u16string wide = Wide(name);
-        std::string bytes;
-        for (char16_t c : wide) {
-            bytes.push_back(static_cast<char>(c & 0xFF));
-            bytes.push_back(static_cast<char>(c >> 8));
-        }
-        SetEntry(index, {JenkinsHash(bytes.data(), bytes.size()), 0, nameOffset, nameLength, infoLength,
-                         static_cast<uint32_t>(data.size())});
-        return dataOffset;
-    }
-    void SetEntry(uint32_t index, std::array<uint32_t, 6> fields)
-    {
-        for (int f = 0; f < 6; ++f)
-            PutU32(index * IO::kFileServerEntrySize + 4 * f, fields[f]);
-    }
-    uint32_t RootBytes() const { return mRootBytes; }
-    void Fill(size_t from, size_t to, unsigned char value) { std::fill(mBlock.Data() + from, mBlock.Data() + to, value); }
-    bool Connect() { return IO::OpenFileServer(mLockName.c_str(), mBlockName.c_str()); }
-    const std::string& LockName() const { return mLockName; }
-
-private:
-    void PutU32(size_t at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            mBlock.Data()[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    }
-    // Writes a NUL-terminated UTF-16LE text; returns its length in bytes with the NUL.
-    uint32_t PutWide(size_t at, const std::u16string& text)
-    {
-        size_t p = at;
-        for (char16_t c : text) {
-            mBlock.Data()[p++] = static_cast<unsigned char>(c & 0xFF);
-            mBlock.Data()[p++] = static_cast<unsigned char>(c >> 8);
-        }
-        mBlock.Data()[p++] = 0;
-        mBlock.Data()[p++] = 0;
-        return static_cast<uint32_t>(p - at);
-    }
-
-    std::string mLockName, mBlockName;
-    Platform::SharedMemoryBlock mBlock;
-    uint32_t mRootBytes = 0;
-    uint32_t mNext = 0x20000;
-};
+using KitTest::FakeServer;
+using KitTest::Wide;
 
 std::string ReadAll(Stream::IStream& s)
 {
@@ -261,3 +191,58 @@ TEST(FileServerAbsent, FilesComeFromTheDiskWhenNoBlockExists)
 }
 
 }  // namespace
+
+// Another user's block could serve any file (tweaks.lua runs with every Lua library), so the client
+// uses only a block of this user that nobody else may write, and joins only this user's lock; else
+// the files come from the disk, and the refusal says why.
+TEST_F(FileServerTest, ABlockOrLockNotThisUsersOwnIsIgnored)
+{
+    constexpr unsigned kNobody = 65534;
+    struct SCase {
+        const char* Name;
+        bool (*Make)(FakeServer&);
+        bool NeedsRoot;
+        const char* Reason;
+    };
+    const SCase cases[] = {
+        {"others may write", [](FakeServer& s) { return s.Block().SetMode(0622); }, false,
+         "is writable by other users (mode 0622)"},
+        {"group may write", [](FakeServer& s) { return s.Block().SetMode(0660); }, false,
+         "is writable by other users (mode 0660)"},
+        {"another owner", [](FakeServer& s) { return s.Block().SetOwner(kNobody); }, true,
+         "is owned by user 65534, not by this user (0)"},
+        {"another user's lock",
+         [](FakeServer& s) {
+             Platform::NamedLock made;
+             return made.Open(s.LockName()) &&
+                    ::chown(Platform::NamedLock::SystemFile(s.LockName()).c_str(), kNobody, static_cast<gid_t>(-1)) == 0;
+         },
+         true, "lock /kittest-fs-lock-"},
+    };
+    mServer.Add(0, "data.txt", "", "served");
+    mData.Write("data.txt", "disk copy");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsRoot && ::geteuid() != 0) {
+            std::printf("skipped '%s': only root can give a named object to another user\n", c.Name);
+            continue;
+        }
+        FakeServer server("-hostile");
+        server.Add(0, "data.txt", "", "served");
+        ASSERT_TRUE(c.Make(server));
+        EXPECT_FALSE(server.Connect());
+        EXPECT_FALSE(IO::IsFileServerConnected());
+        EXPECT_NE(IO::FileServerRefusal().find(c.Reason), std::string::npos) << IO::FileServerRefusal();
+        Stream::StreamPtr s(IO::OpenFile("data.txt"));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(ReadAll(*s), "disk copy");
+        IO::CloseFileServer();
+        Platform::NamedLock::Remove(server.LockName());
+    }
+    // The same block as this user's own and closed to others is used.
+    ASSERT_TRUE(mServer.Connect());
+    EXPECT_TRUE(IO::FileServerRefusal().empty());
+    Stream::StreamPtr s(IO::OpenFile("data.txt"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(ReadAll(*s), "served");
+}

@@ -1,7 +1,8 @@
-// The log: redirection into the write folder survives a killed process, and a failed redirection keeps
-// standard output working.
+// The log: redirection into the write folder survives a killed process, and a failed redirection sends
+// the log to standard error.
 #include "space/foundation/base/log.h"
 
+#include "platform/debug_output.h"
 #include "space/foundation/base/kit_utils.h"
 #include "support/test_support.h"
 
@@ -40,14 +41,19 @@ TEST_F(Log, LineBeforeKillIsInTheLogFile)
                                           "(ERROR) Cannot read PAK header\n(TIME) Loaded 'a' in 12 ms");
 }
 
-TEST_F(Log, UnwritableWriteFolderKeepsStandardOutput)
+// Where no log file can be made (a read-only folder) the log goes where someone may read it.
+TEST_F(Log, UnwritableWriteFolderSendsTheLogToStandardError)
 {
     mDir.Write("blocked", "a file where the write folder should be");
     Kit::SetAppDataFolder((mDir.Path() / "blocked").string());
-    testing::internal::CaptureStdout();
-    const bool redirected = RedirectLog();
-    LogTime("Loaded '%s' in %d ms\n", "level", 5);
-    const std::string captured = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStderr();
+    bool redirected = true;
+    {
+        Platform::ScopedStandardOutput keep;
+        redirected = RedirectLog();
+        LogTime("Loaded '%s' in %d ms\n", "level", 5);
+    }
+    const std::string captured = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(redirected);
     EXPECT_EQ(captured, "(TIME) Loaded 'level' in 5 ms\n");
 }

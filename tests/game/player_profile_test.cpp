@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "foundation/foundation_test_util.h"
+#include "platform/atomic_file.h"
 #include "platform/atomic_file_test_hooks.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
@@ -44,6 +48,7 @@ protected:
         gLevelList.clear();
         CreateTables();
         LastActive = -1;
+        ForgetNotices();
     }
     void TearDown() override
     {
@@ -51,6 +56,7 @@ protected:
         gLevelList.clear();
         CreateTables();
         LastActive = -1;
+        ForgetNotices();
     }
 
     fs::path Profile() const { return gProfilePath; }
@@ -200,7 +206,29 @@ TEST_F(ProfileTest, ABrokenProfileIsKeptAsideUnderAFreeName)
     // A fresh profile took its place and reads.
     EXPECT_TRUE(Load());
     EXPECT_EQ(GetUserCount(), 0);
-    EXPECT_EQ(reports.Histories().size(), 1u);
+    // Told to the player once in a message box, never as a failed check (a crash box and a fatal box).
+    EXPECT_TRUE(reports.Histories().empty());
+    EXPECT_EQ(TakeNotice(), "Your profile file was damaged. It is kept as profile.lua.bad1, and a fresh profile starts.");
+    EXPECT_EQ(TakeNotice(), "");
+}
+
+// Another copy of the game sharing the folder holds the profile's lock: the save waits for it, so the two
+// never write the same temporary file at once.
+TEST_F(ProfileTest, ASaveWaitsForTheLockOfAnotherCopyThread)
+{
+    AddUser("Mine");
+    std::atomic<bool> saved{false};
+    std::thread saver;
+    {
+        Platform::FileLock other(gProfilePath);
+        saver = std::thread([&saved] { saved = Save(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(saved.load());
+        EXPECT_FALSE(fs::exists(Profile()));
+    }
+    saver.join();
+    EXPECT_TRUE(saved.load());
+    EXPECT_NE(ReadFile(Profile()).find("Mine"), std::string::npos);
 }
 
 // Score 10 seeds floors 8, 6, 4, 3, 2, 1 (each raised to a random 1..20 above it); Score 1 seeds nothing.

@@ -4,16 +4,25 @@
 #include "space/foundation/base/kit_utils.h"
 #include "platform/debug_output.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
 namespace {
 
+// Set once the log has given up its file for standard error; a new log file clears it.
+std::atomic<bool> gLogOnError{false};
+
 void WriteLine(const char* prefix, const char* format, va_list args)
 {
     std::string line = prefix;
     line += Kit::VFormat(format, args);
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    if (std::fwrite(line.data(), 1, line.size(), stdout) == line.size())
+        return;
+    // The file takes no more (a full disk, a size limit): the rest of the log goes where someone may
+    // read it, this line first.
+    if (!gLogOnError.exchange(true) && Platform::StandardOutputToError())
+        std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 }  // namespace
@@ -22,6 +31,9 @@ bool RedirectLog()
 {
     const std::string path = Kit::GetAppDataFolder() + kLogFileName;
     const bool redirected = Platform::RedirectStandardOutput(Kit::ToSystemPath(path));
+    gLogOnError.store(!redirected);
+    if (!redirected)
+        static_cast<void>(Platform::StandardOutputToError());
     if (Kit::IsVistaOrLater()) {
         Kit::AllowAllAccess(path);
     }

@@ -8,7 +8,8 @@
 constexpr const char* kLogFileName = "space_log.txt";
 
 // Reopens standard output as space_log.txt in the write folder, unbuffered. When the file cannot be
-// opened, standard output stays where it was. True when the log now goes to the file.
+// opened (a read-only folder), or later when a line cannot be written to it (a full disk), the log goes to
+// standard error instead. True when the log now goes to the file.
 [[nodiscard]] bool RedirectLog();
 
 // One log line each; the format carries its own "\n". A line is written in one piece, so lines from the

@@ -1,0 +1,421 @@
+// The whole program around the player's progress: a damaged profile kept aside with one message in the game's
+// own box and a clean next start, a pilot kept when the program is killed right after making it, a new data
+// revision starting from the pilots of the one before, saves into a read-only folder and onto a full disk told
+// to the player once, and a file server's block that is not this user's own ignored.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "framework/widgets/button_widget.h"
+#include "framework/widgets/list_widget.h"
+#include "framework/widgets/widget.h"
+#include "game_fixture.h"
+#include "platform/window_test_hooks.h"
+#include "space/flow/board.h"
+#include "space/flow/game_app.h"
+#include "space/flow/level_load.h"
+#include "space/flow/player_profile.h"
+#include "space/foundation/file_server.h"
+#include "space/ui/custom_widget.h"
+#include "space/ui/main_menu.h"
+#include "support/fake_file_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using KitTest::GameHarness;
+
+constexpr int kReturn = 0x0D;
+const char* const kToldPrefix = "Message to the player: ";
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// A profile with one pilot, as the game writes its first block.
+std::string ProfileWith(const std::string& pilot)
+{
+    return "Users =\n{\n\tLastActive = 0;\n\t{\n\t\tName = \"" + pilot + "\";\n\t}\n};";
+}
+
+fs::path ProductFolder(const GameHarness& game)
+{
+    return game.UserDataFolder() / "KezGames" / "Zorvandel";
+}
+
+// The write folder of the fixture's revision "12 beta".
+fs::path WriteFolderOf(const GameHarness& game)
+{
+    return ProductFolder(game) / "v4701-12-beta";
+}
+
+void WriteGame(GameHarness& game)
+{
+    GameTest::WriteMinimalGame(game);
+    game.WriteData("messagebox.xml", GameTest::RepositoryData("messagebox.xml"));
+}
+
+// What one run showed: the game's message boxes opened (each counted once) and the pilots at its end.
+struct SSeen {
+    int Boxes = 0;
+    int Users = -1;
+    std::string FirstUser;
+};
+
+// Closes the run `length` updates after the main menu is up over the live menu level; `atMenu` runs at
+// each update from then on with the updates since. A message box of the game is answered with its "ok"
+// button 5 updates after it opens, as a player reading it would.
+void RunMenu(GameHarness& game, SSeen& seen, int length, std::function<void(CGameApp&, int)> atMenu = {})
+{
+    auto menuAt = std::make_shared<int>(-1);
+    auto lastBox = std::make_shared<Kit::Widget*>(nullptr);
+    auto boxAt = std::make_shared<int>(-1);
+    game.CloseWhen([&seen, menuAt, lastBox, boxAt, length, atMenu](CGameApp& app) {
+        auto* box = dynamic_cast<CCustomDialog*>(app.GetDialog(CMainMenu2::kMessageBoxId));
+        if (box && box != *lastBox) {
+            ++seen.Boxes;
+            *boxAt = app.mUpdateCount;
+        }
+        *lastBox = box;
+        if (box && app.mUpdateCount == *boxAt + 5)
+            if (Kit::ButtonWidget* ok = box->GetButton("ok"))
+                GameHarness::ClickMiddleOf(app, *ok);
+        if (*menuAt < 0 && app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live)
+            *menuAt = app.mUpdateCount;
+        if (*menuAt < 0)
+            return false;
+        const int since = app.mUpdateCount - *menuAt;
+        if (atMenu)
+            atMenu(app, since);
+        seen.Users = PlayerProfile::GetUserCount();
+        seen.FirstUser = seen.Users > 0 ? PlayerProfile::GetUser(0).User->Name : std::string();
+        return since >= length;
+    });
+    game.SetUpdateLimit(3000);
+}
+
+// Types a new pilot's name into the menu as a player does, starting `at` updates after the menu is up:
+// a click on the new-pilot row, the name, Return. The pilot exists from at + 15 on. The fixture's font
+// has the letters of "Hello" only; the name box refuses the others.
+void TypePilot(CGameApp& app, int since, int at, const std::string& name)
+{
+    if (since == at) {
+        auto* menu = dynamic_cast<CMainMenu2*>(app.GetDialog(CMainMenu2::kDialogId));
+        Kit::ListWidget* list = menu ? menu->ProfileList() : nullptr;
+        if (!list)
+            return;
+        const Kit::Point corner = list->GetAbsPos();
+        const int row = PlayerProfile::GetUserCount();
+        GameHarness::ClickAt(app, corner.mX + list->mWidth / 2, corner.mY + 10 + row * FrontEnd::RowHeight(list));
+    }
+    if (since == at + 5)
+        Platform::Inject::PushText(app.mHWnd, name);
+    if (since == at + 10) {
+        Platform::Inject::PushKey(app.mHWnd, kReturn, true);
+        Platform::Inject::PushKey(app.mHWnd, kReturn, false);
+    }
+}
+
+// A fork of this process runs `body` with its standard error into a pipe; gives the exit status (128 + the
+// signal for a killed child) and what it wrote there. The child never returns into the test.
+struct SChild {
+    int Status = -1;
+    std::string Errors;
+};
+
+SChild RunInChild(const std::function<int()>& body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        ::close(pipeFds[1]);
+        std::_Exit(body());
+    }
+    ::close(pipeFds[1]);
+    SChild child;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
+        if (n > 0)
+            child.Errors.append(chunk, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return child;
+    child.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return child;
+}
+
+TEST(GameProgressRun, ADamagedProfileIsKeptAsideToldOnceAndTheNextStartIsClean)
+{
+    const std::string whole = ProfileWith("Ann");
+    struct SCase {
+        const char* Name;
+        std::string Bytes;
+    };
+    static const char kGarbage[] = "\x89PNG\r\n\x1a\n\0\0\xff\xfe garbage";
+    const SCase cases[] = {
+        {"truncated", whole.substr(0, whole.size() / 2)},
+        {"garbage", std::string(kGarbage, sizeof kGarbage - 1)},
+        {"syntax error", whole + "\nDelUsers = { ,, };"},
+        {"empty", ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GameHarness game;
+        WriteGame(game);
+        const fs::path folder = WriteFolderOf(game);
+        fs::create_directories(folder);
+        std::ofstream(folder / "profile.lua", std::ios::binary) << c.Bytes;
+
+        SSeen seen;
+        RunMenu(game, seen, 20);
+        EXPECT_EQ(game.Run(), 0);
+        EXPECT_EQ(ReadFile(folder / "profile.lua.bad"), c.Bytes);
+        EXPECT_EQ(seen.Boxes, 1);
+        EXPECT_EQ(seen.Users, 0);
+        const std::string told = std::string(kToldPrefix) +
+                                 "Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts.";
+        EXPECT_EQ(Count(game.Log(), told), 1u) << game.Log();
+        // No crash box, no fatal box, no failed check, no crash report.
+        EXPECT_TRUE(game.MessageBoxes().empty()) << game.MessageBoxes().front();
+        EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
+        EXPECT_FALSE(fs::exists(folder / "crashdumps"));
+
+        // The next start reads the fresh profile: nothing is told and nothing more kept aside.
+        game.ClearScript();
+        SSeen next;
+        RunMenu(game, next, 20);
+        EXPECT_EQ(game.Run(), 0);
+        EXPECT_EQ(next.Boxes, 0);
+        EXPECT_EQ(game.Log().find(kToldPrefix), std::string::npos) << game.Log();
+        EXPECT_FALSE(fs::exists(folder / "profile.lua.bad1"));
+        EXPECT_EQ(ReadFile(folder / "profile.lua.bad"), c.Bytes);
+    }
+}
+
+TEST(GameProgressRun, APilotMadeInTheMenuSurvivesTheProgramKilledRightAfter)
+{
+    GameHarness game;
+    WriteGame(game);
+    const SChild child = RunInChild([&game] {
+        SSeen seen;
+        RunMenu(game, seen, 100, [](CGameApp& app, int since) {
+            TypePilot(app, since, 10, "Hello");
+            // Killed in the update after the pilot appeared: no exit save, no clean-up.
+            if (since > 10 && PlayerProfile::GetUserCount() == 1)
+                std::_Exit(0);
+        });
+        static_cast<void>(game.Run());
+        return 1;
+    });
+    ASSERT_EQ(child.Status, 0) << child.Errors;
+
+    SSeen seen;
+    RunMenu(game, seen, 5);
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_EQ(seen.Users, 1);
+    EXPECT_EQ(seen.FirstUser, "Hello");
+}
+
+TEST(GameProgressRun, ANewDataRevisionStartsFromACopyOfTheNewestEarlierProfile)
+{
+    GameHarness game;
+    WriteGame(game);
+    const fs::path product = ProductFolder(game);
+    // Revision 11 of this profile text is the newest below 12; the others are another profile text, a later
+    // revision, an older one, and a folder without a profile.
+    const std::pair<const char*, const char*> folders[] = {
+        {"v4701-9-beta", "Nine"}, {"v4701-11-beta", "Eleven"}, {"v4701-11", "Plain"},
+        {"v4701-13-beta", "Thirteen"}, {"v4701-11-betamax", "Max"}};
+    for (const auto& [name, pilot] : folders) {
+        fs::create_directories(product / name);
+        std::ofstream(product / name / "profile.lua", std::ios::binary) << ProfileWith(pilot);
+    }
+    fs::create_directories(product / "v4701-10-beta");
+
+    SSeen seen;
+    RunMenu(game, seen, 5);
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_EQ(seen.Users, 1);
+    EXPECT_EQ(seen.FirstUser, "Eleven");
+    EXPECT_NE(game.Log().find("(INFO) No profile for this data revision yet: copied the one of revision 11 from '" +
+                              (product / "v4701-11-beta" / "profile.lua").string() + "'"),
+              std::string::npos)
+        << game.Log();
+    // Copied, not moved: the earlier folder keeps its file as it was.
+    EXPECT_EQ(ReadFile(product / "v4701-11-beta" / "profile.lua"), ProfileWith("Eleven"));
+
+    // Once the folder has its own profile, nothing is copied again.
+    std::ofstream(product / "v4701-11-beta" / "profile.lua", std::ios::binary) << ProfileWith("Changed");
+    game.ClearScript();
+    RunMenu(game, seen, 5);
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_EQ(seen.FirstUser, "Eleven");
+    EXPECT_EQ(game.Log().find("No profile for this data revision yet"), std::string::npos);
+}
+
+// Makes the folder and what is in it read-only for this process: a read-only view of it in a mount namespace
+// of its own for root (whom file modes do not stop), the modes for anyone else. Call in a child only.
+bool MakeReadOnly(const fs::path& folder)
+{
+    if (::geteuid() != 0) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+        return true;
+    }
+    const char* path = folder.c_str();
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+// Runs the game in a child until the menu has been up 80 updates, two pilots typed on the way (a message box
+// that comes is answered before the next typing): the game's exit
+// code, or 77 when `prepare` failed. The child's standard error ends with "boxes=<message boxes opened>
+// users=<pilots>".
+SChild RunMakingTwoPilots(GameHarness& game, const std::function<bool()>& prepare)
+{
+    return RunInChild([&game, &prepare] {
+        if (!prepare())
+            return 77;
+        game.ClearScript();
+        SSeen seen;
+        RunMenu(game, seen, 80, [](CGameApp& app, int since) {
+            TypePilot(app, since, 15, "Hello");
+            TypePilot(app, since, 50, "Hole");
+        });
+        const int code = game.Run();
+        std::fprintf(stderr, "boxes=%d users=%d\n", seen.Boxes, seen.Users);
+        return code;
+    });
+}
+
+TEST(GameProgressRun, SavesIntoAReadOnlyFolderAreToldOnceAndTheLogGoesToStandardError)
+{
+    GameHarness game;
+    WriteGame(game);
+    SSeen first;
+    RunMenu(game, first, 5);
+    ASSERT_EQ(game.Run(), 0);
+    const fs::path folder = WriteFolderOf(game);
+    const std::string before = ReadFile(folder / "profile.lua");
+    ASSERT_FALSE(before.empty());
+
+    const SChild child = RunMakingTwoPilots(game, [&folder] { return MakeReadOnly(folder); });
+    if (child.Status == 77)
+        GTEST_SKIP() << "no read-only view of the write folder can be made here";
+    EXPECT_EQ(child.Status, 0) << child.Errors;
+    EXPECT_NE(child.Errors.find("Write folder: " + folder.string()), std::string::npos) << child.Errors;
+    EXPECT_EQ(Count(child.Errors, std::string(kToldPrefix) + "Your progress cannot be saved: its folder is read-only."), 1u)
+        << child.Errors;
+    EXPECT_GE(Count(child.Errors, "(ERROR) Cannot save the profiles"), 3u) << child.Errors;
+    EXPECT_NE(child.Errors.find("boxes=1 users=2"), std::string::npos) << child.Errors;
+    if (::geteuid() != 0)
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(ReadFile(folder / "profile.lua"), before);
+}
+
+// A file-size limit of nothing stands for a full disk: every write that would grow a file fails (SIGXFSZ
+// ignored, as its default ends the process).
+TEST(GameProgressRun, SavesOntoAFullDiskAreToldOnceAndTheLogGoesToStandardError)
+{
+    GameHarness game;
+    WriteGame(game);
+    const SChild child = RunMakingTwoPilots(game, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return false;
+        limit.rlim_cur = 0;
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    });
+    ASSERT_NE(child.Status, 77) << "no file-size limit can be set";
+    EXPECT_EQ(child.Status, 0) << child.Errors;
+    EXPECT_NE(child.Errors.find("Write folder: " + WriteFolderOf(game).string()), std::string::npos) << child.Errors;
+    EXPECT_EQ(Count(child.Errors, std::string(kToldPrefix) + "Your progress cannot be saved: the disk is full."), 1u)
+        << child.Errors;
+    EXPECT_GE(Count(child.Errors, "(ERROR) Cannot save the profiles"), 3u) << child.Errors;
+    EXPECT_NE(child.Errors.find("boxes=1 users=2"), std::string::npos) << child.Errors;
+    EXPECT_FALSE(fs::exists(WriteFolderOf(game) / "profile.lua"));
+}
+
+// A block that another user may write (or that another user made) could serve a tweaks.lua that runs anything:
+// the game ignores it, says why in its log, and reads its files from the data folder.
+TEST(GameProgressRun, AFileServerBlockNotThisUsersOwnIsIgnored)
+{
+    struct SCase {
+        const char* Name;
+        bool NeedsRoot;
+        const char* Reason;
+    };
+    const SCase cases[] = {
+        {"others may write", false, "is writable by other users (mode 0666)"},
+        {"another owner", true, "is owned by user 65534, not by this user (0)"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsRoot && ::geteuid() != 0) {
+            std::printf("skipped '%s': only root can give a block to another user\n", c.Name);
+            continue;
+        }
+        GameHarness game;
+        WriteGame(game);
+        const fs::path marker = game.UserDataFolder().parent_path() / "served_tweaks_ran";
+        KitTest::FakeServer server("-game");
+        server.Add(0, "tweaks.lua", "hostile", "os.execute('touch \"" + marker.string() + "\"')\nTweaks = {}\n");
+        ASSERT_TRUE(c.NeedsRoot ? server.Block().SetOwner(65534) : server.Block().SetMode(0666));
+        EXPECT_FALSE(server.Connect());
+
+        SSeen seen;
+        RunMenu(game, seen, 5);
+        EXPECT_EQ(game.Run(), 0);
+        // Back to the fixed names, where no server runs.
+        IO::CloseFileServer();
+        IO::OpenFileServer();
+        EXPECT_FALSE(fs::exists(marker));
+        EXPECT_NE(game.Log().find("(WARN) Not using the file server: the file server's shared block /" +
+                                  server.BlockName() + " " + c.Reason),
+                  std::string::npos)
+            << game.Log();
+        EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
+    }
+}
+
+}  // namespace
