@@ -1,7 +1,8 @@
 # Stages the game data and lays it out beside the program:
 #   STAGE              every file of the set (hand-written copies and generated output), as the data check reads it
-#   RUN_DIR/data.pak   everything but the music, packed
-#   RUN_DIR/data/      the loose files: the music, which the player streams from the disk
+#   RUN_DIR/data.pak   everything but the music and the web pages, packed
+#   RUN_DIR/data/      the loose files: the music, which the player streams from the disk, and the web pages,
+#                      which the desktop's browser opens
 #   RUN_DIR/vhw.dat, RUN_DIR/vhwb.dat   the 3D test's video card lists, loose
 #   STAGE/manifest.lua the animation manifest, with a packed atlas picture for every frame folder
 # cmake -DHANDWRITTEN=dir -DGENERATED=dir -DSTAGE=dir -DRUN_DIR=dir -DPAKBUILD=exe -DMANIFESTBUILD=exe -P stage_data.cmake
@@ -24,15 +25,18 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "writing the animation manifest failed (${rc}):\n${out}\n${err}")
 endif()
 
-# The archive holds everything the game opens through the file layer; music is streamed from loose files.
+# The archive holds everything the game opens through the file layer; music is streamed from loose files and
+# the web pages are the browser's.
 include("${CMAKE_CURRENT_LIST_DIR}/pack_data.cmake")
 kit_pack_stage("${STAGE}" "${RUN_DIR}" "${PAKBUILD}")
 
 file(REMOVE_RECURSE "${RUN_DIR}/data")
 file(MAKE_DIRECTORY "${RUN_DIR}/data")
-if(EXISTS "${STAGE}/music")
-  file(COPY "${STAGE}/music" DESTINATION "${RUN_DIR}/data")
-endif()
+foreach(loose music web)
+  if(EXISTS "${STAGE}/${loose}")
+    file(COPY "${STAGE}/${loose}" DESTINATION "${RUN_DIR}/data")
+  endif()
+endforeach()
 # The 3D test's video card lists are read from the working folder, not from the archive.
 foreach(list vhw.dat vhwb.dat)
   if(EXISTS "${STAGE}/${list}")

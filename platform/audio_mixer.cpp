@@ -24,6 +24,24 @@ float GainOf(int32_t hundredthsDb)
     return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
 }
 
+// The limiter on the final sum. Samples within +-kLimitThreshold pass unchanged (so a mix that stays below it
+// plays bit for bit); above it the excess d is squeezed into the headroom left below full scale as
+// headroom * d / (headroom + d), which leaves the threshold with slope 1 and nears full scale without
+// reaching it, so loud sums are rounded off instead of clipped flat. It holds no state: the sound never
+// depends on what played before.
+constexpr float kThreshold = static_cast<float>(kLimitThreshold);
+constexpr float kLimitHeadroom = 32767.0f - kThreshold;
+
+float Limit(float v)
+{
+    const float size = std::fabs(v);
+    if (!(size > kThreshold))
+        return v;
+    const float excess = size - kThreshold;
+    // headroom - headroom^2 / (headroom + d) is the same curve, and stays finite for any excess.
+    return std::copysign(kThreshold + kLimitHeadroom - kLimitHeadroom * kLimitHeadroom / (kLimitHeadroom + excess), v);
+}
+
 template <int Bits>
 inline float SampleAt(const uint8_t* p)
 {
@@ -99,7 +117,7 @@ void AudioMixer::Render(int16_t* out, uint32_t frames)
             voice = next;
         }
         for (uint32_t i = 0; i < n * kMixChannels; ++i) {
-            const float v = std::nearbyint(mMix[i] * master);
+            const float v = std::nearbyint(Limit(mMix[i] * master));
             out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
         }
         out += n * kMixChannels;

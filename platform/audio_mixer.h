@@ -21,6 +21,9 @@ constexpr int32_t kPanLeft = -10000;
 constexpr int32_t kPanRight = 10000;
 constexpr uint32_t kFrequencyMin = 100;
 constexpr uint32_t kFrequencyMax = 100000;
+// The mixer's limiter: output samples up to this size are exact, louder sums are rounded off below full
+// scale (about -0.8 dBFS).
+constexpr int32_t kLimitThreshold = 30000;
 // Largest static buffer in bytes.
 constexpr uint32_t kBufferBytesMax = 0x0FFFFFFF;
 
@@ -73,7 +76,8 @@ public:
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
 
-    // Mixes `frames` frames of interleaved stereo into `out`, scaled by the master volume. The device's
+    // Mixes `frames` frames of interleaved stereo into `out`, scaled by the master volume and limited: a
+    // sample up to kLimitThreshold in size is exact, a louder sum is rounded off below full scale. The device's
     // callback calls this; tests call it to mix without a device.
     void Render(int16_t* out, uint32_t frames);
 

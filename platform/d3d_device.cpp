@@ -493,6 +493,8 @@ HResult D3DDevice::CreatePalette(const uint32_t* argb, TexturePalette** out)
 {
     if (!argb || !out)
         return DDERR_INVALIDPARAMS;
+    if (Failed(gD3DBackend.mPaletteFailure))
+        return gD3DBackend.mPaletteFailure;
     auto* palette = new TexturePalette();
     std::copy_n(argb, 256, palette->mEntries.begin());
     *out = palette;

@@ -27,6 +27,7 @@ struct D3DBackend {
     int mRenderTargetBits = 0;  // nonzero: the depth the device reports for its render target
     HResult mDrawFailure = DD_OK;  // a failure DrawPrimitive returns while set
     HResult mCreateFailure = DD_OK;  // a failure Create returns while set
+    HResult mPaletteFailure = DD_OK;  // a failure CreatePalette returns while set
 };
 
 struct DrawCall {

@@ -1,10 +1,12 @@
 // Idle provider default and the web page opener over posix_spawnp.
 #include "platform/desktop.h"
+#include "platform/desktop_test_hooks.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@ std::mutex gMutex;
 std::unique_ptr<IdleProvider> gProvider;
 IdleProvider gDefaultProvider;
 std::string gOpener;
+std::function<bool(const std::string&)> gWebPageHook;
 
 }  // namespace
 
@@ -54,15 +57,25 @@ void SetWebPageOpener(const std::string& program)
     gOpener = program;
 }
 
+void SetWebPageHook(std::function<bool(const std::string& address)> hook)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gWebPageHook = std::move(hook);
+}
+
 bool OpenWebPage(const std::string& address)
 {
     if (address.empty())
         return false;
     std::string program;
+    std::function<bool(const std::string&)> hook;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         program = gOpener.empty() ? "xdg-open" : gOpener;
+        hook = gWebPageHook;
     }
+    if (hook)
+        return hook(address);
     // The address is one argument vector entry: no shell sees it, so its characters mean nothing.
     std::vector<char> prog(program.begin(), program.end());
     prog.push_back('\0');

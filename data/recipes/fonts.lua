@@ -5,7 +5,7 @@ Folder = "fonts/europe"
 
 Fonts = {
   { Name = "standard", Face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", Size = 15 },
-  { Name = "header", Face = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", Size = 30,
+  { Name = "header", Face = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", Size = 19,
     Glow = 4, GlowColor = { 0.25, 0.8, 1.0, 1.0 } },
   { Name = "hud", Face = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", Size = 17,
     Outline = 2 },

@@ -116,10 +116,13 @@ Sprites = {
     Color = { 1.0, 0.55, 0.1 } },
   { Kind = "hud_bar", Name = "rage_bar_empty", Format = "png", Width = 10, Height = 5, Margin = 1, Fill = 0.45,
     Color = { 0.12, 0.16, 0.3 } },
-  -- The front-end menus: the selection bar behind the chosen row (a nine-part bar), the game's emblem above
-  -- the profile list, and the level list's medal column (bronze 0-2, gold 3-5, silver 6-8, no medal 9, lock 10).
-  { Kind = "button", Name = "main_menu2_sel", Format = "png", Width = 96, Height = 40,
-    Color = { 1.0, 0.45, 0.9 }, Fill = 0.45, Glow = 0.45, Margin = 8, Radius = 10 },
+  -- The front-end menus: the selection bar behind the chosen row, the game's emblem above the profile list,
+  -- and the level list's medal column (bronze 0-2, gold 3-5, silver 6-8, no medal 9, lock 10).
+  -- The bar is drawn as a nine-part box 6 pixels taller than a row (3 above, 3 below): its corners (a third
+  -- of the picture, 8 pixels high) hold the whole rim within those 3 pixels and its rounded ends, so the
+  -- rim runs around the row and only the dark fill lies behind the text.
+  { Kind = "button", Name = "main_menu2_sel", Format = "png", Width = 96, Height = 24,
+    Color = { 1.0, 0.45, 0.9 }, Fill = 0.45, Glow = 0.45, Margin = 2, Radius = 6 },
   { Kind = "logo", Name = "zv_logo", Format = "png", Width = 200, Height = 120,
     Color = { 0.3, 0.85, 1.0 }, Accent = { 1.0, 0.45, 0.9 } },
   { Kind = "medal_small", Name = "medals_small", Width = 24, Height = 24 },

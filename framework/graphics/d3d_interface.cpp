@@ -454,8 +454,10 @@ bool D3DInterface::Upload(MemoryImage* image, ImageTextures& textures)
         if (Succeeded(mDevice->CreatePalette(image->mColorTable.get(), &raw))) {
             palette = RefPtr<TexturePalette>(raw);
         } else {
+            // The device cannot make palettes: never ask again, and choose as for an image without one.
             gSupportedTextureFormats &= ~static_cast<uint32_t>(ETF_Palette8);
-            format = ChooseTextureFormat(true, false, image->mTextureFlags, gSupportedTextureFormats);
+            format = ChooseTextureFormat(image->mHasAlpha || image->mHasTrans, palettised, image->mTextureFlags,
+                                         gSupportedTextureFormats);
         }
     }
     if (textures.mWidth != width || textures.mHeight != height || textures.mPixelFormat != format ||

@@ -81,10 +81,11 @@ void ChooseTexturePieceSize(int& width, int& height, bool edgePiece, uint32_t fl
 uint32_t ChooseTextureFormat(bool hasAlphaOrTrans, bool hasColorTable, uint32_t flags, uint32_t offered)
 {
     using namespace Platform;
-    if (!hasAlphaOrTrans && (offered & ETF_R5G6B5) && !(flags & TextureFlag_A8R8G8B8))
-        return ETF_R5G6B5;
+    // A colour table wins over every other format: one byte a texel and the exact colours.
     if (hasColorTable && (offered & ETF_Palette8))
         return ETF_Palette8;
+    if (!hasAlphaOrTrans && (offered & ETF_R5G6B5) && !(flags & TextureFlag_A8R8G8B8))
+        return ETF_R5G6B5;
     bool hasA8 = (offered & ETF_A8R8G8B8) != 0;
     bool hasA4 = (offered & ETF_A4R4G4B4) != 0;
     if (flags & TextureFlag_A4R4G4B4)

@@ -25,8 +25,9 @@ extern uint32_t gSupportedTextureFormats;  // Platform::ETextureFormat bits
 // power of two; TextureFlag_Pieces64 makes every piece 64 x 64. Within the device limits and aspect.
 void ChooseTexturePieceSize(int& width, int& height, bool edgePiece, uint32_t flags);
 
-// The texture format for an image: R5G6B5 for opaque images unless forbidden, palettised for an image
-// with a colour table when offered (and asked for: palettised), else A8R8G8B8 or A4R4G4B4.
+// The texture format for an image: palettised for an image with a colour table when offered, else R5G6B5
+// for an opaque image unless forbidden, else A8R8G8B8 or A4R4G4B4. Where the palette cannot be made the
+// caller asks again without the palettised format: an opaque image then still gets R5G6B5.
 uint32_t ChooseTextureFormat(bool hasAlphaOrTrans, bool hasColorTable, uint32_t flags, uint32_t offered);
 
 // One texel of the format from a 0xAARRGGBB pixel (palettised: the index), and back to 0xAARRGGBB.

@@ -95,6 +95,7 @@ void PlayerMusicInterface::FadeOut(int songId, bool stopSong, double speed)
 
 void PlayerMusicInterface::FadeOutAll(bool stopSongs, double speed)
 {
+    // Every song, not only the lowest id: a second track left playing would be heard over what follows.
     Lock hold(mLock);
     for (auto& [id, song] : mSongs)
         FadeOut(id, stopSongs, speed);

@@ -16,6 +16,7 @@
 #include "framework/imagelib/image_lib.h"
 #include "platform/window.h"
 #include "space/flow/board_interim.h"
+#include "space/flow/cinematic.h"
 #include "space/flow/hud.h"
 #include "space/flow/minimap.h"
 #include "space/flow/level_list.h"
@@ -528,6 +529,9 @@ void CBoard::Update()
     mSlowAmount = mSlowMotion ? std::min(mSlowAmount + 2, 150) : std::max(mSlowAmount - 2, 0);
     if (mResumeRamp != 0)
         --mResumeRamp;
+    // The low-health warning sounds once per 50 sound frames while the drone is in play.
+    if (mPauseCount == 0 && GameState == EGS_Playing)
+        gPlayer->UpdateHealthWarning();
     if (!app || app->mActive)
         MarkDirty();
 }
@@ -581,6 +585,8 @@ void CBoard::Tick()
         mAimTarget = gCamera.ViewPos + Vector2(static_cast<float>(mMousePos[0] - 400),
                                                       static_cast<float>(300 - mMousePos[1]));
     }
+    if (gCinematicMode == 1 || gCinematicMode == 2)
+        RecordOrReplayInput();
     if (gPlayer)
         gPlayer->SetControl(mAimTarget, mFireHeld);
     Physics::Step();
@@ -591,6 +597,49 @@ void CBoard::Tick()
     mTicked = true;
     if (IGameRunObserver* observer = GetGameRunObserver(); observer && App())
         observer->Ticked(*App());
+}
+
+void CBoard::RecordOrReplayInput()
+{
+    const bool record = gCinematicMode == 1;
+    if (!mCinematicFile) {
+        const std::string path = Kit::GetAppDataFolder() + "cinematic";
+        mCinematicFile = Cinematic::CCinematicFile::Open(path, record);
+        if (!mCinematicFile) {
+            if (!mCinematicOpenLogged)
+                LogWarn("Cannot open the input recording '%s'\n", path.c_str());
+            mCinematicOpenLogged = true;
+            return;
+        }
+    }
+    Physics::IBody* body = gPlayerEntity ? gPlayerEntity->GetBody() : nullptr;
+    Cinematic::SFrame frame;
+    frame.mAimTarget = mAimTarget;
+    frame.mFireHeld = mFireHeld;
+    if (record) {
+        if (gPlayerEntity)
+            frame.mPlayerPos = gPlayerEntity->GetPos();
+        if (body)
+            frame.mPlayerVelocity = body->GetVelocity();
+        mCinematicFile->Write(frame);
+        return;
+    }
+    mPrevAimTarget = mAimTarget;
+    if (mCinematicEnded)
+        return;
+    const Cinematic::SReadResult read = mCinematicFile->Read(frame);
+    if (!Cinematic::InWorld(frame)) {
+        // Numbers no level holds: the file is not a recording from here on.
+        LogWarn("The input recording is broken at tick %d: the replay ends there\n", gTickCount);
+        mCinematicEnded = true;
+        return;
+    }
+    mAimTarget = frame.mAimTarget;
+    mFireHeld = frame.mFireHeld;
+    if (read.mPlayerPos && gPlayerEntity)
+        gPlayerEntity->SetPos(frame.mPlayerPos);
+    if (read.mPlayerVelocity && body)
+        body->SetVelocity(frame.mPlayerVelocity);
 }
 
 void CBoard::UpdateDynamicObjects()
@@ -946,13 +995,12 @@ void CBoard::CaptureFrame(Kit::Graphics* g)
     auto* screen = dynamic_cast<Kit::MemoryImage*>(g->mDestImage);
     if (!screen || !screen->GetBits())
         return;
-    const std::string folder = Kit::GetAppDataFolder() + "captured/";
-    Kit::MkDir(folder);
+    const std::string folder = Kit::GetAppDataFolder();
     ImageLib::Image picture(screen->GetWidth(), screen->GetHeight());
     std::copy(screen->GetBits(), screen->GetBits() + static_cast<size_t>(screen->GetWidth()) * screen->GetHeight(),
               picture.GetBits());
     char name[32];
-    std::snprintf(name, sizeof name, "%06d.tga", mCaptureCounter);
+    std::snprintf(name, sizeof name, "captured%06d.tga", mCaptureCounter);
     if (!ImageLib::WriteTGAImage(folder + name, picture))
         LogWarn("Cannot write the replay frame '%s%s'\n", folder.c_str(), name);
     ++mCaptureCounter;

@@ -16,6 +16,9 @@
 namespace Animation {
 class IInfo;
 }
+namespace Cinematic {
+class CCinematicFile;
+}
 class CButton;
 class CHUD;
 template <class TMixin>
@@ -194,15 +197,23 @@ public:
 private:
     // The draw after its stereo shift: the loading screen, or the step and the level.
     void DrawContents(Kit::Graphics* g, bool secondEye);
-    // A replay's frame saved as "captured/%06d.tga" in the write folder.
+    // A replay's frame saved as "captured%06d.tga" in the write folder.
     void CaptureFrame(Kit::Graphics* g);
     // The help dialog, reporting to OnDialogCommand.
     void OpenHelp();
+    // A tick's input recording (CinematicMode 1) or replay (CinematicMode 2) through "cinematic" in the write
+    // folder; the file stays open until the board goes.
+    void RecordOrReplayInput();
 
     // The level the running load was asked for.
     std::string mLoadingLevel;
     ELoadState mLoadState = ELS_Live;
     CLevelLoader mLoader;
+    std::unique_ptr<Cinematic::CCinematicFile> mCinematicFile;
+    // A replay met a broken tick: the last values it read stay, as at the file's end.
+    bool mCinematicEnded = false;
+    // The file could not be opened: said once in the log.
+    bool mCinematicOpenLogged = false;
 };
 
 // The board's tweaks.

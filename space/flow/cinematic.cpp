@@ -2,6 +2,7 @@
 #include "space/flow/cinematic.h"
 
 #include <bit>
+#include <cmath>
 
 #include "space/foundation/base/byte_order.h"
 
@@ -58,6 +59,16 @@ SReadResult DecodeFrame(const uint8_t* bytes, size_t size, SFrame& frame)
         result.mPlayerVelocity = true;
     }
     return result;
+}
+
+bool InWorld(const SFrame& frame)
+{
+    for (const Vector2& v : {frame.mAimTarget, frame.mPlayerPos, frame.mPlayerVelocity})
+        for (const float f : {v.x, v.y})
+            // Also false for NaN.
+            if (!(std::fabs(f) <= kMaxWorldValue))
+                return false;
+    return true;
 }
 
 std::unique_ptr<CCinematicFile> CCinematicFile::Open(const std::string& path, bool write)

@@ -188,8 +188,9 @@ void CMainDialog::DrawBackdrop(Kit::Graphics* g)
 {
     if (IsBlackedOut())
         return;
+    // Forced: the menus show the level's backdrop also where the level itself goes without it (no 3D).
     if (gBoard)
-        gBoard->DrawBackground(g, false);
+        gBoard->DrawBackground(g, true);
     Starfield::Draw(Vector2(0.0f, mBackdropScroll), g);
     g->mColorizeImages = true;
     FillColored(g, Kit::Color(2, 7, 39, 64), GetRect().mX, GetRect().mY, mWidth, mHeight);

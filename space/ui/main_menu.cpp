@@ -21,15 +21,12 @@
 #include "space/world/sound.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 int gMainMenu2MaxProfiles = 7;
 int gSelectionSpeed = 10;
 int gButOffsetChangeSpeed = 15;
-// A build may name the purchase page with -DKIT_BUY_NOW_ADDRESS="..."; without it "buynow" opens nothing.
-#ifndef KIT_BUY_NOW_ADDRESS
-#define KIT_BUY_NOW_ADDRESS ""
-#endif
-std::string gBuyNowAddress = KIT_BUY_NOW_ADDRESS;
+std::string gBuyNowPage = "web/about.html";
 
 namespace {
 
@@ -356,8 +353,13 @@ void CMainMenu2::OnButton(const std::string& name, bool /*endModal*/)
         }
     } else if (name == "buynow") {
         if (app) {
-            if (!gBuyNowAddress.empty() && !app->OpenURL(gBuyNowAddress, true))
-                LogWarn("Cannot open the purchase page\n");
+            // The data folder is the current folder; the browser gets the page's full path as it is.
+            std::error_code error;
+            const std::filesystem::path page = std::filesystem::absolute(gBuyNowPage, error);
+            if (error || !std::filesystem::is_regular_file(page, error))
+                LogWarn("The purchase page '%s' is not in the data folder\n", gBuyNowPage.c_str());
+            else if (!app->OpenURL(page.string(), true))
+                LogWarn("Cannot open the purchase page '%s'\n", page.string().c_str());
             app->Shutdown();
         }
     } else if (name == "remove") {

@@ -17,8 +17,9 @@ class ListWidget;
 extern int gMainMenu2MaxProfiles;  // the new-player row shows while there are fewer profiles than this
 extern int gSelectionSpeed;        // pixels per update the selection bar slides
 extern int gButOffsetChangeSpeed;  // pixels per update "remove" and "play" slide
-// The purchase page "buynow" opens before the program ends; empty opens nothing. A build setting.
-extern std::string gBuyNowAddress;
+// The purchase page "buynow" opens before the program ends: a page about the game that ships loose in the
+// data folder (this path within it), handed to the desktop's browser by its full path.
+extern std::string gBuyNowPage;
 void RegisterMainMenuTweaks();
 
 class CMainMenu2 : public CMainDialog {

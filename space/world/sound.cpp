@@ -312,7 +312,7 @@ int Play(const std::string& name, int group, bool looping)
     Guard hold(layer.Lock);
     const int key = PlayLocked(layer, name, group, looping);
     if (layer.PlayHook)
-        layer.PlayHook({name, group, looping, key});
+        layer.PlayHook({name, group, looping, key, layer.FrameCounter});
     return key;
 }
 

@@ -71,6 +71,7 @@ struct SPlayRecord {
     int Group = 0;
     bool Looping = false;
     int Key = -1;
+    int Frame = 0; // the layer's frame counter at the play
 };
 // Called under the layer's lock for every Play (it must not call the layer); an empty function removes it.
 void SetPlayHook(std::function<void(const SPlayRecord&)> hook);

@@ -1,8 +1,9 @@
-// The input recording: a recorded run reads back field for field, and a file that ends early leaves the
-// fields it no longer holds as they were.
+// The input recording: a recorded run reads back field for field, a file that ends early leaves the fields
+// it no longer holds as they were, and a replay tells the numbers of a level from those of a broken file.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "space/flow/cinematic.h"
@@ -67,6 +68,27 @@ TEST(CinematicFile, ShortTickReplacesOnlyWholeFields)
     SFrame untouched;
     EXPECT_FALSE(Cinematic::DecodeFrame(bytes, 5, untouched).mAim);
     EXPECT_EQ(untouched.mAimTarget.x, 0.0f);
+}
+
+// A replay takes only numbers a level can hold: a tick with any other came from a broken file.
+TEST(CinematicFile, OnlyFiniteValuesWithinTheWorldAreInWorld)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        SFrame frame;
+        bool inWorld;
+    };
+    const Case cases[] = {
+        {"a flight", {{120.0f, -40.0f}, true, {-3000.0f, 2500.0f}, {4.5f, -7.0f}}, true},
+        {"at the limit", {{1e6f, -1e6f}, false, {-1e6f, 1e6f}, {1e6f, -1e6f}}, true},
+        {"aim beyond", {{1.5e6f, 0.0f}, false, {}, {}}, false},
+        {"position not a number", {{}, false, {0.0f, nan}, {}}, false},
+        {"velocity infinite", {{}, false, {}, {-inf, 0.0f}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Cinematic::InWorld(c.frame), c.inWorld) << c.name;
 }
 
 TEST(CinematicFile, UnopenableFileGivesNothing)

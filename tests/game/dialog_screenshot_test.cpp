@@ -1,5 +1,6 @@
 // How the dialogs look with the built data set (fonts, pictures, texts) over a fixed backdrop, drawn by the
 // widget manager at 800x600, against approved pictures.
+#include "framework/graphics/font.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/widgets/checkbox.h"
@@ -18,6 +19,7 @@
 #include "space/world/animation_detail.h"
 #include "support/image_compare.h"
 #include "tests/game/dialog_fixture.h"
+#include "tools/layoutdump/layout_check.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,10 @@ TEST_F(DialogScreenshots, ScriptWindowWithOneAndThreeButtons)
             window->AddButton(labels[i], static_cast<int>(i));
         window->Resize(197, 140, 384, 320);
         mApp.AddDialog(window);
+        // The window's buttons have the widths it gives them (70 pixels each for three); the font fits them.
+        for (const auto& button : window->mButtons)
+            EXPECT_LE(button->mFont->StringWidth(button->mLabel), LayoutCheck::LabelRoom(button->mWidth))
+                << button->mLabel << " in " << button->mWidth << " pixels";
         EXPECT_TRUE(Shot("script_window_" + std::to_string(labels.size())));
         mApp.KillDialog(window);
         Update();

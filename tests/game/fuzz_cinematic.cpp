@@ -17,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Cinematic::SFrame frame;
     size_t ticks = 0;
-    while (file->Read(frame).mAim)
+    while (file->Read(frame).mAim) {
+        // Whatever the bytes, the replay's check answers.
+        static_cast<void>(Cinematic::InWorld(frame));
         ++ticks;
+    }
     // Every whole tick and nothing more reads as one tick (a cut last tick still carries its aim point).
     const size_t expected = size / Cinematic::kFrameBytes + (size % Cinematic::kFrameBytes >= 8 ? 1 : 0);
     if (ticks != expected)

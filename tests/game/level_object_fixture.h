@@ -16,6 +16,7 @@
 #include "space/objects/player_interface.h"
 #include "space/objects/star.h"
 #include "space/world/camera.h"
+#include "space/world/obj_tree.h"
 #include "space/world/particle.h"
 #include "space/world/particle2.h"
 #include "space/world/physics.h"
@@ -148,9 +149,11 @@ protected:
         Scene::gDynamics.Clear();
         Particle2::ClearAll();
         Particle::DeleteReleasedFrames();
-        // Lines the objects added name them as owners.
-        Physics::Lines.clear();
+        // Lines the objects added name them as owners; the segment tree points into them, so it goes too
+        // (a later case that steps the physics without building lines must not walk freed lines).
+        Physics::ClearLines();
         Physics::LineRemap.clear();
+        Physics::gSegmentRoot.reset();
         LevelObjects::SetEventHook(mPreviousHook);
         Sound::SetPlayHook({});
         Sound::ResetForTesting();

@@ -1,11 +1,13 @@
 // The main menu over a profile store of the test's own: the list and its new-player row, names typed in
 // (taken names, deleted names, refused characters), removal, and the sliding "play" and "remove" buttons.
 #include "framework/widgets/button_widget.h"
+#include "platform/desktop_test_hooks.h"
 #include "space/ui/game_button.h"
 #include "tests/game/front_end_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,55 @@ TEST_F(MainMenu, VersionTextNamesTheRevisionOrNa)
     EXPECT_EQ(OpenMainMenu()->mVersionText, "4701/na");
     mFolder.Write("revision.txt", "12 beta\n");
     EXPECT_EQ(OpenMainMenu()->mVersionText, "4701/12");
+}
+
+// "Buy now" hands the page about the game in the data folder (the current folder) to the desktop's opener by
+// its full path, then ends the program; without a browser, or without the page, it says so and still ends it.
+TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSays)
+{
+    struct Case {
+        const char* name;
+        bool pageThere;
+        bool browser;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"page and browser", true, true, ""},
+        {"no browser", true, false, "(WARN) Cannot open the purchase page '"},
+        {"no page", false, true, "(WARN) The purchase page 'web/about.html' is not in the data folder\n"},
+    };
+    const std::filesystem::path page = std::filesystem::current_path() / "web" / "about.html";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        std::filesystem::remove(page, ignored);
+        if (c.pageThere)
+            mFolder.Write("web/about.html", "<!DOCTYPE html>\n<title>Zorvandel</title>\n");
+        std::vector<std::string> opened;
+        Platform::SetWebPageHook([&](const std::string& address) {
+            opened.push_back(address);
+            return c.browser;
+        });
+        mApp.mShutdown = false;
+        mApp.mURLOpening = false;
+        CMainMenu2* menu = OpenMainMenu();
+        testing::internal::CaptureStdout();
+        menu->OnButton("buynow", true);
+        const std::string log = testing::internal::GetCapturedStdout();
+        Platform::SetWebPageHook({});
+        EXPECT_TRUE(mApp.mShutdown.load());
+        if (c.pageThere)
+            EXPECT_EQ(opened, std::vector<std::string>{page.string()});
+        else
+            EXPECT_TRUE(opened.empty());
+        if (*c.log)
+            EXPECT_EQ(log.rfind(c.log, 0), 0u) << log;
+        else
+            EXPECT_EQ(log, "");
+        mApp.KillDialog(CMainMenu2::kDialogId);
+    }
+    mApp.mShutdown = false;
+    mApp.mURLOpening = false;
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ bool LoadThroughSoundManager(const std::string& name, SPcm& pcm, std::string& er
     return true;
 }
 
-bool PlayThroughMusicPlayer(const std::string& fileName, SPcm& pcm, std::string& error)
+bool PlayThroughMusicPlayer(const std::string& fileName, SPcm& pcm, std::string& error, double seconds)
 {
     pcm = {};
     pcm.rate = static_cast<int>(Platform::kMixRate);
@@ -79,7 +79,12 @@ bool PlayThroughMusicPlayer(const std::string& fileName, SPcm& pcm, std::string&
     constexpr uint32_t kChunk = 4096;
     constexpr size_t kMaxFrames = size_t{Platform::kMixRate} * 600;  // 10 minutes: the song never ends
     std::vector<int16_t> chunk(kChunk * Platform::kMixChannels);
+    const size_t wanted = seconds > 0 ? static_cast<size_t>(seconds * pcm.rate) : 0;
     while (player.GetState(song) == Kit::MusicPlayer::ECS_Playing) {
+        if (wanted > 0 && pcm.Frames() >= wanted) {
+            pcm.samples.resize(wanted * 2);
+            return !Reported(recorder, error);
+        }
         if (pcm.Frames() > kMaxFrames) {
             error = "the song does not end";
             return false;
@@ -126,6 +131,41 @@ double LoopJoinRatio(const SPcm& pcm, int channel)
     const int typical = std::max(1, steps[at]);
     const int join = std::abs(pcm.samples[channel] - pcm.samples[(frames - 1) * pcm.channels + channel]);
     return static_cast<double>(join) / typical;
+}
+
+std::vector<double> LoudnessEnvelope(const SPcm& pcm, double frameSeconds, double seconds)
+{
+    const size_t frameLength = static_cast<size_t>(frameSeconds * pcm.rate);
+    const size_t frames = std::min(pcm.Frames(), static_cast<size_t>(seconds * pcm.rate));
+    std::vector<double> envelope;
+    for (size_t at = 0; frameLength > 0 && at + frameLength <= frames; at += frameLength) {
+        double sum = 0;
+        for (size_t i = at * pcm.channels; i < (at + frameLength) * pcm.channels; ++i)
+            sum += static_cast<double>(pcm.samples[i]) * pcm.samples[i];
+        envelope.push_back(std::sqrt(sum / static_cast<double>(frameLength * pcm.channels)));
+    }
+    return envelope;
+}
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    if (n == 0)
+        return 0;
+    double meanA = 0, meanB = 0;
+    for (size_t i = 0; i < n; ++i) {
+        meanA += a[i];
+        meanB += b[i];
+    }
+    meanA /= static_cast<double>(n);
+    meanB /= static_cast<double>(n);
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ab += (a[i] - meanA) * (b[i] - meanB);
+        aa += (a[i] - meanA) * (a[i] - meanA);
+        bb += (b[i] - meanB) * (b[i] - meanB);
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
 }  // namespace GameDataTest

@@ -20,9 +20,10 @@ struct SPcm {
 // the samples it holds; false with a reason when the loader refuses it or reports.
 bool LoadThroughSoundManager(const std::string& name, SPcm& pcm, std::string& error);
 // Plays a music file once, not looping, through the game's music player (decoded only when pumped) into an
-// offline mixer and hands back the mixed 44100 Hz stereo output up to the song's end; false with a reason
-// when the player does not open the file, reports, or the song does not end.
-bool PlayThroughMusicPlayer(const std::string& fileName, SPcm& pcm, std::string& error);
+// offline mixer and hands back the mixed 44100 Hz stereo output up to the song's end, or its first
+// `seconds` when that is above 0; false with a reason when the player does not open the file, reports, or
+// the song does not end.
+bool PlayThroughMusicPlayer(const std::string& fileName, SPcm& pcm, std::string& error, double seconds = 0);
 
 // Loudest sample in dBFS (full scale 32768); -inf for silence.
 double PeakDb(const SPcm& pcm);
@@ -32,5 +33,10 @@ double DcOffset(const SPcm& pcm, int channel);
 // difference divided by the 99.9th percentile of the differences between neighbouring frames (below 1
 // means the seam is no larger than the steps the music itself makes).
 double LoopJoinRatio(const SPcm& pcm, int channel);
+// The loudness over time: the RMS of all channels over each whole frame of `frameSeconds`, over the first
+// `seconds` (or all of it when shorter).
+std::vector<double> LoudnessEnvelope(const SPcm& pcm, double frameSeconds, double seconds);
+// Pearson's correlation of two series over the length of the shorter one; 0 when either is flat there.
+double Correlation(const std::vector<double>& a, const std::vector<double>& b);
 
 }  // namespace GameDataTest

@@ -31,6 +31,7 @@
 #include "space/foundation/localize.h"
 #include "space/foundation/translated_format.h"
 #include "space/foundation/lua_config.h"
+#include "space/ui/main_menu.h"
 #include "space/ui/simple_layout.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/animation_detail.h"
@@ -138,10 +139,10 @@ const char* const kInterfacePictures[] = {"dialog_button_start", "dialog_button_
 const std::set<std::string> kBoardCommands = {"restart_level", "next_level", "main_menu", "ask_for_main_menu", "help",
                                               "continue_level", "resume_game", "ingame_menu"};
 
-// What the code asks of each layout file: panels by id, end-modal buttons by name, and the joystick button.
+// What the code asks of each layout file beyond the ids that layoutdump's rules find (every layout): end-modal
+// buttons by name, and the joystick button.
 struct SLayoutNeeds {
     const char* file;
-    std::vector<std::string> panels;
     std::vector<std::string> endModalButtons;
     std::string joystickButton;  // empty: none asked for
     bool helpScreen = false;     // every button names a board command
@@ -150,45 +151,25 @@ struct SLayoutNeeds {
 // Pixels a slider's thumb must be able to travel.
 constexpr int kSliderTravel = 40;
 const SLayoutNeeds kLayouts[] = {
-    {"messagebox.xml", {"message"}, {"ok"}, "", false},
-    {"messagebox2.xml", {"message"}, {"ok", "cancel"}, "", false},
-    {"mm2_msgbox.xml", {}, {"ok", "replace", "cancel"}, "", false},
-    {"help.xml", {}, {"resume_game", "ingame_menu"}, "resume_game", true},
-    {"mouse_help.xml", {}, {"resume_game", "ingame_menu"}, "", true},
-    {"tutorial_level_complete.xml", {}, {"next_level", "restart_level", "main_menu"}, "", false},
-    {"main_menu2.xml",
-     {"profiles", "edit", "play", "remove", "options", "credits", "quit", "buynow", "text", "inv_char"},
-     {},
-     "",
-     false},
-    {"level_select.xml",
-     {"levels_list", "diff", "start", "main_menu", "list_up", "list_down", "highscores", "hs-line0", "hs-line9",
-      "name_0", "name_9", "score_0", "score_9", "personal_best", "best_score", "best_time"},
-     {},
-     "",
-     false,
-     {"diff"}},
-    {"score.xml", {"score_group"}, {}, "", false},
-    {"sel_and_fire.xml", {"text"}, {}, "", false},
-    {"level_complete.xml",
-     {"name_lbl", "score_panel", "top_score_panel", "time_panel", "target_time_panel", "time_bonus_panel",
-      "stars_panel", "star_combo_panel", "enemies_panel", "enemy_combo_panel", "main_menu"},
-     {"next_level", "restart_level"},
-     "next_level",
-     false},
-    {"level_failed.xml", {"fill", "text"}, {}, "", false},
-    {"medal.xml", {"bg", "header", "line1", "medal_anchor"}, {"ok"}, "ok", false},
-    {"congratulations.xml", {"bg", "header", "line1", "line2"}, {"ok"}, "ok", false},
-    {"game_complete.xml", {"bg", "header", "line1", "line2"}, {"ok"}, "ok", false},
-    {"options.xml",
-     {"volume_slider", "sfx_slider", "speed_slider", "fullscreen", "3d_accel", "custom_cursor", "mouse_look", "dralk",
-      "game_buttons", "main_buttons", "game_menu_caption", "main_menu_caption", "goal_hint", "speed_caption"},
-     {"continue_level", "restart_level", "ask_for_main_menu", "help", "ok"},
-     "continue_level",
-     false,
+    {"messagebox.xml", {"ok"}, "", false},
+    {"messagebox2.xml", {"ok", "cancel"}, "", false},
+    {"mm2_msgbox.xml", {"ok", "replace", "cancel"}, "", false},
+    {"help.xml", {"resume_game", "ingame_menu"}, "resume_game", true},
+    {"mouse_help.xml", {"resume_game", "ingame_menu"}, "", true},
+    {"tutorial_level_complete.xml", {"next_level", "restart_level", "main_menu"}, "", false},
+    {"main_menu2.xml", {}, "", false},
+    {"level_select.xml", {}, "", false, {"diff"}},
+    {"score.xml", {}, "", false},
+    {"sel_and_fire.xml", {}, "", false},
+    {"level_complete.xml", {"next_level", "restart_level"}, "next_level", false},
+    {"level_failed.xml", {}, "", false},
+    {"medal.xml", {"ok"}, "ok", false},
+    {"congratulations.xml", {"ok"}, "ok", false},
+    {"game_complete.xml", {"ok"}, "ok", false},
+    {"options.xml", {"continue_level", "restart_level", "ask_for_main_menu", "help", "ok"}, "continue_level", false,
      {"volume_slider", "sfx_slider", "speed_slider"}},
-    {"credits.xml", {}, {"cancel"}, "", false},
-    {"question_mark.xml", {"window", "text", "continue_text", "image"}, {}, "", false},
+    {"credits.xml", {"cancel"}, "", false},
+    {"question_mark.xml", {}, "", false},
 };
 // The question-mark texts the code opens by id (the drone's first rage, the first door).
 const char* const kCodeQuestionMarks[] = {"Enraged", "FirstTimeDoor"};
@@ -622,6 +603,42 @@ struct SChecker {
         }
     }
 
+    // The level scripts' message windows share 212 pixels among their buttons (one "Ok" when the script
+    // adds none); every label a script adds fits its button in the header font, as a layout's labels do.
+    void ScriptButtonsFit()
+    {
+        constexpr int kButtonsWidth = 212;
+        static const std::regex kCall(R"re(ClearButtons\s*\(\s*\)|AddButton\s*\(\s*"([^"]*)"\s*\)|MainMessage\s*\()re");
+        Kit::ImageFont* font = gFonts[1];
+        if (!font)
+            return;
+        std::vector<IO::SFileInfo> files;
+        IO::ListFiles(files, "levels", "lua");
+        for (const IO::SFileInfo& file : files) {
+            const std::string path = "levels/" + file.Name;
+            TextBuffer text(IO::ReadWholeFile(path.c_str()));
+            if (file.IsDirectory || !text)
+                continue;
+            const std::string body = text.Get();
+            std::vector<std::string> labels;
+            for (std::sregex_iterator it(body.begin(), body.end(), kCall), end; it != end; ++it) {
+                const std::string call = (*it)[0].str();
+                if (call.rfind("ClearButtons", 0) == 0) {
+                    labels.clear();
+                } else if (call.rfind("AddButton", 0) == 0) {
+                    labels.push_back((*it)[1].str());
+                } else {
+                    const int room = LayoutCheck::LabelRoom(kButtonsWidth / static_cast<int>(std::max<size_t>(labels.size(), 1)));
+                    for (const std::string& label : labels)
+                        if (font->StringWidth(label) > room)
+                            Problem("level script " + path + ": button '" + label + "' is " +
+                                    std::to_string(font->StringWidth(label)) + " px wide, its button has room for " +
+                                    std::to_string(room));
+                }
+            }
+        }
+    }
+
     // Every line of every credits page, as written.
     std::vector<std::string> CreditsLines()
     {
@@ -892,9 +909,6 @@ struct SChecker {
             Problem("layout " + file + ": does not build");
             return;
         }
-        for (const std::string& id : needs.panels)
-            if (!layout->FindPanel(id))
-                Problem("layout " + file + ": no panel '" + id + "'");
         const auto textPanels = kTextPanels.find(file);
         for (const std::string& id : textPanels == kTextPanels.end() ? std::vector<std::string>{} : textPanels->second) {
             auto* panel = static_cast<UI::CPanel*>(layout->FindPanel(id));
@@ -1153,6 +1167,17 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
             c.Problem(std::string("file ") + file + ": missing");
     for (const char* track : kMusic)
         c.NeedMusic(track, "played by name");
+    // The page "buynow" hands to the browser: a loose HTML file, never in the archive.
+    {
+        std::ifstream page(gBuyNowPage, std::ios::binary);
+        std::string head(15, '\0');
+        page.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<size_t>(page.gcount()));
+        if (!page.is_open())
+            c.Problem("page " + gBuyNowPage + ": missing (the main menu's \"buynow\")");
+        else if (head != "<!DOCTYPE html>")
+            c.Problem("page " + gBuyNowPage + ": does not begin with <!DOCTYPE html>");
+    }
     c.Sounds();
     for (const char* picture : kInterfacePictures)
         if (!PictureExists(picture))
@@ -1180,6 +1205,7 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     c.Particles();
     c.Layouts();
     c.CreditsFit();
+    c.ScriptButtonsFit();
     Particle::ClearSystems();
     ClearImageCache();
     FreeFonts();

@@ -52,7 +52,12 @@ void AddFixtureProfile()
 TEST(FrontEndLookThread, MainMenuLevelSelectAndScreenSaver)
 {
     KitTest::GameHarness game;
-    game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
+    // The built archive and music, and the screen saver's default wait of a second instead of the shipped
+    // minute (a level start reads the tweaks again, so they are the run's own from its start).
+    const fs::path run = fs::path(KIT_GAME_RUN_DIR);
+    fs::create_symlink(run / "data.pak", game.DataFolder().parent_path() / "data.pak");
+    fs::create_directory_symlink(run / "data" / "music", game.DataFolder() / "music");
+    game.WriteData("user_tweaks.lua", "Tweaks = { Language = \"english\", MainMenuScreenSaverTime = 100 }\n");
     fs::remove_all(kShots);
     int menuAt = -1;
     game.CloseWhen([&](CGameApp& app) {

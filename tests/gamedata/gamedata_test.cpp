@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
 #include "kezpak/pak.h"
+#include "space/foundation/lua_config.h"
 #include "support/image_compare.h"
 #include "support/data_folder.h"
 #include "support/test_support.h"
@@ -127,12 +129,15 @@ TEST(GameData, ACheckOfASetLackingItemsNamesEachOne)
                              "layout help.xml: the joystick presses '', not 'resume_game'",
                              "layout mouse_help.xml: no button 'ingame_menu'",
                              "layout mouse_help.xml: button 'quit' names no board command",
+                             "layout mouse_help.xml: no panel 'ingame_menu' that the code finds",
+                             "layout help.xml: button 'resume_game' (120,350,170,44): label '$$RESUME$$Resume' is",
                              "layout help.xml: text id RESUME is not in the language file",
                              "layout mouse_help.xml: text id RESUME is not in the language file",
                              "layout options.xml: text id RESUME is not in the language file",
                              "picture slider_track: width 35 is no multiple of 3"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-    EXPECT_EQ(problems.size(), 12u) << text;
+    // The untranslated label also overflows its three buttons.
+    EXPECT_EQ(problems.size(), 16u) << text;
 }
 
 TEST(GameData, QuestionMarksAndCreditsTheCheckRefuses)
@@ -238,8 +243,9 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
     std::ofstream(root / "particles/lost.lua") << "Particle = { Image = \"nothing\", Keys = FadeOut }\n";
     std::ofstream(root / "particles/back.lua")
         << "Particle = { Image = \"glow\", Keys = { { Time = -1 }, { Alpha = 0 } } }\n";
-    // A star missing, and a sound that is not one.
+    // A star missing, a sound that is not one, and the purchase page no page.
     fs::remove(root / "star4.tga");
+    std::ofstream(root / "web/about.html", std::ios::trunc) << "Buy it!\n";
     std::ofstream(root / "sound/hiss.wav") << "RIFF....WAVEnot a sound";
     // A layout in UTF-8 naming a missing picture, an unknown font and an untranslated text.
     fs::create_directories(root / "ui");
@@ -268,6 +274,7 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
              "particles/lost.lua: Cannot load particle image 'nothing'",
              "particles/back.lua: Time>=0.0f",
              "picture star4.tga: missing",
+             "page web/about.html: does not begin with <!DOCTYPE html>",
              "sound sound/hiss.wav: ",
              "layout ui/broken.xml: image 'no_such_picture' not found",
              "layout ui/broken.xml: a font the game does not have",
@@ -278,7 +285,7 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
         EXPECT_NE(text.find(expected), std::string::npos) << "no problem '" << expected << "' in:\n" << text;
 }
 
-TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusic)
+TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusicOrWebPage)
 {
     RunningGameData game;
     ASSERT_TRUE(game.Opened());
@@ -289,8 +296,9 @@ TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusic)
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         EXPECT_EQ(name, lower) << "a data name with capitals";
         Stream::StreamPtr stream(KezPak::OpenStream(name.c_str()));
-        if (name.rfind("music/", 0) == 0) {
-            EXPECT_EQ(stream, nullptr) << name << " is packed; music is streamed from loose files";
+        if (name.rfind("music/", 0) == 0 || name.rfind("web/", 0) == 0) {
+            EXPECT_EQ(stream, nullptr) << name << " is packed; music is streamed and web pages are opened by the "
+                                                  "browser from loose files";
             EXPECT_EQ(ReadBytes(kRunData / name), ReadBytes(kStage / name)) << name;
             continue;
         }
@@ -347,7 +355,11 @@ TEST_P(GameFont, LoadsWithAGlyphForEveryPrintableCharacter)
         }
     }
     EXPECT_GT(font.CharWidth('\xA0'), 0) << "no-break space";
-    EXPECT_EQ(font.CharWidth('\xA0'), font.CharWidth(' '));
+    // A space between two characters draws as wide as the no-break space, the face's own advance; a layout
+    // measures a gap between words as two space widths, which keeps within a pixel of it.
+    const int gap = font.StringWidth("a b") - font.StringWidth("ab");
+    EXPECT_EQ(gap, font.CharWidth('\xA0'));
+    EXPECT_LE(std::abs(2 * font.CharWidth(' ') - gap), 1) << "gap " << gap;
     EXPECT_GT(font.GetHeight(), 0);
 }
 
@@ -452,7 +464,7 @@ TEST(GameSounds, EffectsLoadThroughTheSoundManagerPeakLimitedCentredAndSilentAtB
 TEST(GameMusic, TracksPlayThroughTheMusicPlayerForHalfAMinuteToTwoAndLoopWithoutAGap)
 {
     const std::vector<std::string> tracks = StagedFiles(".ogg");
-    ASSERT_EQ(tracks.size(), 5u);
+    ASSERT_EQ(tracks.size(), 9u);
     RunningGameData game;
     for (const std::string& name : tracks) {
         GameDataTest::SPcm pcm;
@@ -467,6 +479,61 @@ TEST(GameMusic, TracksPlayThroughTheMusicPlayerForHalfAMinuteToTwoAndLoopWithout
             EXPECT_LE(GameDataTest::LoopJoinRatio(pcm, channel), 1.0) << name << " channel " << channel;
         }
     }
+}
+
+// The track each level of the campaign names (its Music setting), the training's and the main menu's: each
+// its own, their loudness envelopes (10 ms RMS over the first 30 s) alike neither between two tracks nor
+// between a track's first and second 15 s, so the music changes from chapter to chapter and develops within
+// a track rather than repeating a short loop.
+TEST(GameMusic, TheCampaignsMusicSelectionPlaysDistinctTracksThatDevelop)
+{
+    RunningGameData game;
+    if (!LuaConfig::gState)
+        LuaConfig::Init();
+    std::vector<std::string> levels = {"main_menu", "c00_training"};
+    ASSERT_TRUE(LoadToLUA("level_list.lua", "LevelList", false));
+    LuaConfig list;
+    ASSERT_TRUE(list.Open("LevelList"));
+    for (int i = 1; i <= list.GetLength(); ++i) {
+        std::string name = list.GetStringAt(i, "");
+        if (name.empty()) {  // { Name = "...", ... }
+            list.OpenIndex(i);
+            name = list.GetString("Name", "");
+            list.Close();
+        }
+        levels.push_back(name);
+    }
+    list.Close();
+    ASSERT_GE(levels.size(), 12u);
+    std::vector<std::string> tracks;
+    for (const std::string& level : levels) {
+        ASSERT_TRUE(LoadToLUA(("levels/" + level + ".lev").c_str(), "Level", false)) << level;
+        LuaConfig cfg;
+        cfg.Open("Level");
+        const std::string track = cfg.GetString("Music", "music");
+        cfg.Close();
+        if (std::find(tracks.begin(), tracks.end(), track) == tracks.end())
+            tracks.push_back(track);
+    }
+    // Four chapters, the boss and the menu at least.
+    ASSERT_GE(tracks.size(), 6u);
+
+    constexpr double kFrame = 0.01, kSeconds = 30;
+    std::vector<std::vector<double>> envelopes;
+    for (const std::string& track : tracks) {
+        GameDataTest::SPcm pcm;
+        std::string error;
+        ASSERT_TRUE(GameDataTest::PlayThroughMusicPlayer("music/" + track + ".ogg", pcm, error, kSeconds))
+            << track << ": " << error;
+        envelopes.push_back(GameDataTest::LoudnessEnvelope(pcm, kFrame, kSeconds));
+        const std::vector<double>& e = envelopes.back();
+        ASSERT_EQ(e.size(), 3000u) << track;
+        const std::vector<double> first(e.begin(), e.begin() + 1500), second(e.begin() + 1500, e.end());
+        EXPECT_LE(GameDataTest::Correlation(first, second), 0.8) << track << ": its two halves are alike";
+    }
+    for (size_t a = 0; a < tracks.size(); ++a)
+        for (size_t b = a + 1; b < tracks.size(); ++b)
+            EXPECT_LE(GameDataTest::Correlation(envelopes[a], envelopes[b]), 0.5) << tracks[a] << " and " << tracks[b];
 }
 
 // The join measure itself: a seamless sine loop passes, the same sine cut mid-cycle does not.

@@ -189,6 +189,11 @@ TEST_F(D3DInterfaceTest, GridLayoutOfAnImage)
 TEST(TextureFormat, ChoiceFollowsContentFlagsAndDevice)
 {
     const uint32_t all = ETF_A8R8G8B8 | ETF_A4R4G4B4 | ETF_R5G6B5 | ETF_Palette8;
+    // A 16-bit display's device: no 32-bit textures.
+    const uint32_t display16 = ETF_A4R4G4B4 | ETF_R5G6B5 | ETF_Palette8;
+    // After a palette could not be made the palettised format is no longer offered.
+    const uint32_t noPalette = all & ~static_cast<uint32_t>(ETF_Palette8);
+    const uint32_t display16NoPalette = display16 & ~static_cast<uint32_t>(ETF_Palette8);
     struct Case {
         const char* name;
         bool alpha, table;
@@ -202,11 +207,57 @@ TEST(TextureFormat, ChoiceFollowsContentFlagsAndDevice)
         {"alpha, no A8R8G8B8", true, false, 0, ETF_A4R4G4B4 | ETF_R5G6B5, ETF_A4R4G4B4},
         {"alpha, prefers A4R4G4B4", true, false, TextureFlag_A4R4G4B4, all, ETF_A4R4G4B4},
         {"alpha, prefers A4R4G4B4 not offered", true, false, TextureFlag_A4R4G4B4, ETF_A8R8G8B8, ETF_A8R8G8B8},
-        {"colour table", true, true, 0, all, ETF_Palette8},
-        {"colour table, no palettes", true, true, 0, ETF_A8R8G8B8, ETF_A8R8G8B8},
+        {"opaque, colour table", false, true, 0, all, ETF_Palette8},
+        {"opaque, colour table, 16-bit forbidden", false, true, TextureFlag_A8R8G8B8, all, ETF_Palette8},
+        {"opaque, colour table, no palette", false, true, 0, noPalette, ETF_R5G6B5},
+        {"alpha, colour table", true, true, 0, all, ETF_Palette8},
+        {"alpha, colour table, no palette", true, true, 0, noPalette, ETF_A8R8G8B8},
+        {"16-bit display, opaque", false, false, 0, display16, ETF_R5G6B5},
+        {"16-bit display, alpha", true, false, 0, display16, ETF_A4R4G4B4},
+        {"16-bit display, opaque, colour table", false, true, 0, display16, ETF_Palette8},
+        {"16-bit display, alpha, colour table", true, true, 0, display16, ETF_Palette8},
+        {"16-bit display, opaque, colour table, no palette", false, true, 0, display16NoPalette, ETF_R5G6B5},
+        {"16-bit display, alpha, colour table, no palette", true, true, 0, display16NoPalette, ETF_A4R4G4B4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseTextureFormat(c.alpha, c.table, c.flags, c.offered), c.expected) << c.name;
+}
+
+// An opaque image with a colour table: palettised where the device makes the palette, with its colours
+// exact; where it cannot, R5G6B5 as for any opaque image, and palettes are not asked for again.
+TEST_F(D3DInterfaceTest, OpaqueColourTableImageIsPalettisedOrFallsBackTo16Bit)
+{
+    for (const bool paletteFails : {false, true}) {
+        SCOPED_TRACE(paletteFails ? "palette fails" : "palette made");
+        Platform::GetD3DBackend().mPaletteFailure = paletteFails ? Platform::DDERR_GENERIC : Platform::DD_OK;
+        Limits limits;
+        limits.mFormats = ETF_A8R8G8B8 | ETF_A4R4G4B4 | ETF_R5G6B5 | ETF_Palette8;
+        StartDevice(limits);
+        auto owned = std::make_unique<MemoryImage>(&mHost);
+        MemoryImage* image = owned.get();
+        mImages.push_back(std::move(owned));
+        image->mWidth = 20;
+        image->mHeight = 10;
+        image->mColorTable.reset(new uint32_t[256]);
+        for (uint32_t i = 0; i < 256; ++i)
+            image->mColorTable[i] = 0xFF000000u | (i * 0x010203u & 0xFFFFFFu);
+        image->mColorIndices.reset(new uint8_t[200]);
+        for (int i = 0; i < 200; ++i)
+            image->mColorIndices[i] = static_cast<uint8_t>(i * 7);
+        image->mHasAlpha = false;
+        image->mHasTrans = false;
+        ASSERT_TRUE(mD3D->PrepareImageTextures(image));
+        EXPECT_EQ(image->mTextureData->mPixelFormat, paletteFails ? ETF_R5G6B5 : ETF_Palette8);
+        EXPECT_EQ((gSupportedTextureFormats & ETF_Palette8) != 0, !paletteFails);
+        std::vector<uint32_t> back(200, 0);
+        ASSERT_TRUE(mD3D->ReadBackImageBits(image, back.data()));
+        const uint32_t expected = image->mColorTable[static_cast<uint8_t>(13 * 7)];
+        // R5G6B5 keeps the top 5, 6 and 5 bits.
+        EXPECT_EQ(back[13], paletteFails ? (expected & 0xFFF8FCF8u) : expected);
+        mImages.clear();
+        mD3D.reset();
+        Platform::ResetD3DBackend();
+    }
 }
 
 TEST(TextureFormat, TexelConversionsKeepTheTopBits)

@@ -1,6 +1,6 @@
 // The sound output: buffers refused and accepted, volume and pan gains, resampling, looping and ending,
-// duplicates outliving their source, the master volume, the device's callback and rendering on one thread
-// while voices change on another.
+// duplicates outliving their source, the limiter on the sum, the master volume, the device's callback and
+// rendering on one thread while voices change on another.
 #include "platform/audio_mixer.h"
 
 #include "support/test_support.h"
@@ -68,7 +68,7 @@ TEST(AudioMixer, BuffersOutsideTheFormatsAndSizesAreRefused)
 TEST(AudioMixer, VolumeAndPanSetTheGainOfEachSide)
 {
     // 22050 Hz mono played at 44100 Hz: even output frames fall on source frames, odd ones halfway.
-    const std::vector<int16_t> source = {0, 1000, -2000, 30000, -32768, 77, 5, -5};
+    const std::vector<int16_t> source = {0, 1000, -2000, 30000, -30000, 77, 5, -5};
     struct Case {
         int32_t volume;
         int32_t pan;
@@ -163,7 +163,7 @@ TEST(AudioMixer, FrequencySetsTheStepThroughTheSource)
     EXPECT_EQ(buffer->GetCurrentPosition(), 350u * 2);
 }
 
-TEST(AudioMixer, EightBitAndStereoVoicesMixAndClip)
+TEST(AudioMixer, EightBitAndStereoVoicesMix)
 {
     auto mixer = Platform::AudioMixer::Create();
     // 8-bit samples are offset by 128: 192 is +64, i.e. +16384 at 16 bits.
@@ -173,13 +173,46 @@ TEST(AudioMixer, EightBitAndStereoVoicesMixAndClip)
     const uint8_t bytes[] = {192, 64, 192, 64};
     std::memcpy(data, bytes, 4);
     ASSERT_TRUE(eight->Unlock());
-    auto stereo = Buffer16(mixer, 2, 44100, {20000, -1000, 20000, -1000});
+    auto stereo = Buffer16(mixer, 2, 44100, {10000, -1000, 10000, -1000});
     eight->Play(true);
     stereo->Play(true);
     const std::vector<int16_t> out = Render(*mixer, 2);
-    EXPECT_EQ(out[0], 32767);           // 16384 + 20000 clips
+    EXPECT_EQ(out[0], 16384 + 10000);  // left channels add
     EXPECT_EQ(out[1], -16384 - 1000);  // right channels add
-    EXPECT_EQ(out[2], 32767);
+    EXPECT_EQ(out[2], 16384 + 10000);
+}
+
+// The final sum's limiter: every sum up to the threshold comes out exact, a louder one comes out below full
+// scale, louder for a louder sum, the same on both sides of zero, however many voices pile up.
+TEST(AudioMixer, TheLimiterKeepsSumsUpToItsThresholdAndRoundsOffLouderOnesBelowFullScale)
+{
+    const int32_t threshold = Platform::kLimitThreshold;
+    struct Case {
+        int voices;
+        int16_t sample;  // each voice's, so the sum is voices x sample
+    } cases[] = {{1, 29999}, {2, 15000}, {1, 32767}, {2, 16384}, {2, 20000}, {3, 30000}, {8, 32767}, {32, 32767}};
+    int32_t previous = 0;
+    for (const Case& c : cases) {
+        auto mixer = Platform::AudioMixer::Create();
+        std::vector<std::unique_ptr<SoundBuffer>> voices;
+        for (int v = 0; v < c.voices; ++v) {
+            voices.push_back(Buffer16(mixer, 1, 44100, {c.sample, static_cast<int16_t>(-c.sample)}));
+            voices.back()->Play(true);
+        }
+        const std::vector<int16_t> out = Render(*mixer, 2);
+        const int32_t sum = c.voices * c.sample;
+        const std::string what = std::to_string(c.voices) + " x " + std::to_string(c.sample);
+        EXPECT_EQ(out[0], out[1]) << what;
+        EXPECT_EQ(out[2], -out[0]) << what << ": the negative side is limited alike";
+        if (sum <= threshold) {
+            EXPECT_EQ(out[0], sum) << what;
+        } else {
+            EXPECT_GT(out[0], threshold) << what;
+            EXPECT_LT(out[0], 32767) << what << " reaches full scale";
+            EXPECT_GE(out[0], previous) << what << " comes out quieter than a smaller sum";
+        }
+        previous = out[0];
+    }
 }
 
 TEST(AudioMixer, DuplicatesShareTheBytesAndOutliveTheirSource)

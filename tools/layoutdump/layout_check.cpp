@@ -7,21 +7,171 @@
 #include "space/foundation/file_io.h"
 #include "space/foundation/localize.h"
 #include "space/ui/simple_layout.h"
+#include "framework/graphics/image_font.h"
+#include "space/ui/level_select_dialog.h"
 #include "space/world/image_lookup.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace LayoutCheck {
 
 namespace {
 
-// Ids that the game's code finds in each layout; every one must exist. Dialogs add their layouts here.
+// Ids that the game's code finds in each layout (panels it fills, shows or hides, controls it looks up, and
+// the buttons whose names the dialogs' result callbacks compare); every one must exist.
 struct SCodeIds {
     const char* File;
     std::vector<const char*> Ids;
 };
 const std::vector<SCodeIds>& CodeIds()
 {
-    static const std::vector<SCodeIds> table = {};
+    static const std::vector<SCodeIds> table = {
+        {"congratulations.xml", {"bg", "header", "line1", "line2", "ok"}},
+        {"credits.xml", {"cancel"}},
+        {"game_complete.xml", {"bg", "header", "line1", "line2", "ok"}},
+        {"help.xml", {"resume_game", "ingame_menu"}},
+        {"level_complete.xml",
+         {"name_lbl", "score_panel", "score", "top_score_panel", "top_score", "time_panel", "time",
+          "target_time_panel", "target_time", "time_bonus_panel", "time_bonus", "stars_panel", "stars",
+          "star_combo_panel", "star_combo", "enemies_panel", "enemies", "enemy_combo_panel", "enemy_combo",
+          "main_menu", "restart_level", "next_level"}},
+        {"level_failed.xml", {"fill", "text"}},
+        {"level_select.xml",
+         {"levels_list", "diff", "start", "main_menu", "list_up", "list_down", "highscores", "hs-line0", "hs-line9",
+          "name_0", "name_9", "score_0", "score_9", "personal_best", "best_score", "best_time"}},
+        {"main_menu2.xml",
+         {"profiles", "edit", "play", "remove", "options", "credits", "quit", "buynow", "text", "inv_char"}},
+        {"medal.xml", {"bg", "header", "line1", "medal_anchor", "ok"}},
+        {"messagebox.xml", {"message"}},
+        {"messagebox2.xml", {"message", "ok", "cancel"}},
+        {"mm2_msgbox.xml", {"ok", "replace", "cancel"}},
+        {"mouse_help.xml", {"resume_game", "ingame_menu"}},
+        {"options.xml",
+         {"volume_slider", "sfx_slider", "speed_slider", "fullscreen", "3d_accel", "custom_cursor", "mouse_look",
+          "dralk", "game_buttons", "main_buttons", "game_menu_caption", "main_menu_caption", "goal_hint",
+          "speed_caption", "continue_level", "restart_level", "ask_for_main_menu", "help", "ok"}},
+        {"question_mark.xml", {"window", "text", "continue_text", "image"}},
+        {"score.xml",
+         {"score_group", "score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill",
+          "warning", "bonus", "level_name", "goal_hint", "progress_hint", "tutorial_hint"}},
+        {"sel_and_fire.xml", {"text"}},
+        {"tutorial_level_complete.xml", {"next_level", "restart_level", "main_menu"}},
+    };
     return table;
+}
+
+// Lists whose dialog adds to the row height that the list's font gives, and draws a frame picture of its
+// own around the list, grown by FrameGrowth pixels on every side.
+struct SCodeList {
+    const char* File;
+    const char* Id;
+    const int* ExtraRowHeight;
+    const std::string* FrameImage;
+    int FrameGrowth;
+};
+const std::string kProfileListFrame = "dialog";
+const int kNoExtraRows = 0;
+const std::vector<SCodeList>& CodeLists()
+{
+    static const std::vector<SCodeList> table = {
+        {"level_select.xml", "levels_list", &gLevelSelectAdditiveHeight, &gLevelSelectListBoxImage, 50},
+        {"main_menu2.xml", "profiles", &kNoExtraRows, &kProfileListFrame, 50},
+    };
+    return table;
+}
+
+// How far inside its picture each frame picture draws its border line (pixels, from data/recipes/sprites.lua).
+int FrameLineInset(const std::string& image)
+{
+    if (image == "dialog_box")
+        return 12;
+    if (image == "dialog" || image == "dialog_no_title")
+        return 3;
+    return 0;
+}
+// A control keeps this much room between its rectangle and a frame's border line, for the glow of both.
+constexpr int kFrameClearance = 8;
+// A list draws its rows from 4 pixels below its top and clips them 4 pixels above its bottom.
+constexpr int kListInset = 4;
+
+std::string RectText(int x, int y, int width, int height)
+{
+    return "(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," +
+           std::to_string(height) + ")";
+}
+
+bool Inside(const SControl& control, int x, int y, int width, int height)
+{
+    return control.Pos.x >= x && control.Pos.y >= y && control.Pos.x + control.Size.width <= x + width &&
+           control.Pos.y + control.Size.height <= y + height;
+}
+
+bool Overlaps(const SControl& control, int x, int y, int width, int height)
+{
+    return control.Pos.x < x + width && control.Pos.y < y + height && control.Pos.x + control.Size.width > x &&
+           control.Pos.y + control.Size.height > y;
+}
+
+// The font a control draws its text in: the layout's "font" property, else the one the control starts with
+// (the header font for buttons and lists).
+Kit::ImageFont* ControlFont(const SControl& control)
+{
+    int index = 1;
+    if (!control.Font.empty())
+        index = UI::gKitLayoutHelper.GetFontIndex(control.Font);
+    return index >= 0 && index < kNumGameFonts ? gFonts[index] : nullptr;
+}
+
+// Labels wider than their buttons, controls outside the dialog's frame or across a list's frame, and lists
+// whose height cuts a row.
+void CheckControls(const std::string& file, UI::CPanel* root, const CNamingFactory& factory,
+                   std::vector<std::string>& problems)
+{
+    const UI::SSize frame = root->GetSize();
+    const int inset = root->GetImageName().empty() ? 0 : FrameLineInset(root->GetImageName()) + kFrameClearance;
+    for (const SControl& control : factory.mControls) {
+        const std::string where = "'" + control.Name + "' " +
+                                  RectText(control.Pos.x, control.Pos.y, control.Size.width, control.Size.height);
+        if (!Inside(control, inset, inset, frame.width - 2 * inset, frame.height - 2 * inset))
+            problems.push_back(file + ": control " + where + " lies outside the dialog's frame " +
+                               RectText(inset, inset, frame.width - 2 * inset, frame.height - 2 * inset));
+        Kit::ImageFont* font = ControlFont(control);
+        if (control.Type == "button" && !control.Label.empty() && font) {
+            const std::string label = LocalizeString(control.Label);
+            const int width = font->StringWidth(label);
+            const int room = LabelRoom(control.Size.width);
+            if (width > room)
+                problems.push_back(file + ": button " + where + ": label '" + label + "' is " + std::to_string(width) +
+                                   " px wide, the button has room for " + std::to_string(room));
+        }
+    }
+    for (const SCodeList& list : CodeLists()) {
+        if (file != list.File)
+            continue;
+        const auto it = std::find_if(factory.mControls.begin(), factory.mControls.end(),
+                                     [&](const SControl& c) { return c.Name == list.Id && c.Type == "listbox"; });
+        if (it == factory.mControls.end())
+            continue;
+        Kit::ImageFont* font = ControlFont(*it);
+        const int rowHeight = (font ? font->GetHeight() : 0) + *list.ExtraRowHeight;
+        const int rowSpace = it->Size.height - 2 * kListInset;
+        if (rowHeight > 0 && rowSpace % rowHeight != 0)
+            problems.push_back(file + ": list '" + it->Name + "' shows a partial row: " + std::to_string(rowSpace) +
+                               " px for rows of " + std::to_string(rowHeight));
+        // Controls near the list keep clear of the frame the dialog draws around it: wholly inside or outside.
+        const int grow = list.FrameGrowth, clear = FrameLineInset(*list.FrameImage) + kFrameClearance;
+        const int fx = it->Pos.x - grow, fy = it->Pos.y - grow;
+        const int fw = it->Size.width + 2 * grow, fh = it->Size.height + 2 * grow;
+        for (const SControl& control : factory.mControls) {
+            if (&control == &*it || !Overlaps(control, fx, fy, fw, fh) ||
+                Inside(control, fx + clear, fy + clear, fw - 2 * clear, fh - 2 * clear))
+                continue;
+            problems.push_back(file + ": control '" + control.Name + "' " +
+                               RectText(control.Pos.x, control.Pos.y, control.Size.width, control.Size.height) +
+                               " crosses the frame around list '" + it->Name + "' " + RectText(fx, fy, fw, fh));
+        }
+    }
 }
 
 // Reports raised while one file is checked: each is a problem of that file.
@@ -47,13 +197,45 @@ std::string CurrentReportText()
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-int CNamingFactory::CreateControl(const std::string& type, const std::string&)
+int CNamingFactory::CreateControl(const std::string& type, const std::string& name)
 {
-    mTypes.push_back(type);
-    return static_cast<int>(mTypes.size()) - 1;
+    SControl control;
+    control.Type = type;
+    control.Name = name;
+    mControls.push_back(control);
+    return static_cast<int>(mControls.size()) - 1;
 }
 
-void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& layout, std::vector<std::string>& problems)
+void CNamingFactory::SetControlRect(int id, UI::SPoint position, UI::SSize size)
+{
+    if (id < 0 || id >= static_cast<int>(mControls.size()))
+        return;
+    mControls[static_cast<size_t>(id)].Pos = position;
+    mControls[static_cast<size_t>(id)].Size = size;
+}
+
+UI::SSize CNamingFactory::GetControlSize(int id)
+{
+    if (id < 0 || id >= static_cast<int>(mControls.size()))
+        return {};
+    return mControls[static_cast<size_t>(id)].Size;
+}
+
+void CNamingFactory::SetControlProperty(int id, const std::string& name, const std::string& value)
+{
+    if (id < 0 || id >= static_cast<int>(mControls.size()))
+        return;
+    SControl& control = mControls[static_cast<size_t>(id)];
+    if (name == "label")
+        control.Label = value;
+    else if (name == "font")
+        control.Font = value;
+    else if (name == "size")
+        std::sscanf(value.c_str(), "%d;%d", &control.Size.width, &control.Size.height);
+}
+
+void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& layout, CNamingFactory& factory,
+                     std::vector<std::string>& problems)
 {
     auto walk = [&](auto& self, UI::CPanel* panel) -> void {
         std::string image = panel->GetImageName();
@@ -66,8 +248,12 @@ void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& lay
         for (const auto& child : panel->GetChildren())
             self(self, child.get());
     };
-    if (layout.GetRoot())
+    if (layout.GetRoot()) {
         walk(walk, layout.GetRoot());
+        // The controls get their rectangles as a dialog places them, after the arrangement.
+        layout.UpdateControls(&factory);
+        CheckControls(file, layout.GetRoot(), factory, problems);
+    }
 
     const std::string all(text);
     for (size_t at = all.find("$$"); at != std::string::npos; at = all.find("$$", at)) {
@@ -112,7 +298,7 @@ void CheckLayoutFile(const std::string& file, std::vector<std::string>& problems
         ScopedErrorReportHandler handler(OnReport);
         CNamingFactory factory;
         std::unique_ptr<UI::ILayout> layout = UI::LoadLayout(text.Get(), &UI::gKitLayoutHelper, &factory);
-        CheckLayoutData(file, text.Get(), *layout, problems);
+        CheckLayoutData(file, text.Get(), *layout, factory, problems);
     }
     gReportSink = nullptr;
     gReportFile = nullptr;

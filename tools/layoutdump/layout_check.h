@@ -1,6 +1,7 @@
 // The data rules of a layout file, shared by layoutdump and the game data check: it loads and arranges
 // with the game's layout helper at 800x600 without a report, its images exist, its fonts are the game's
-// four, its text ids are translated, its text is Windows-1252, and the panels the code finds are there.
+// four, its text ids are translated, its text is Windows-1252, the panels the code finds are there, every
+// button's label fits the button, every control lies inside its dialog's frame and every list shows whole rows.
 #pragma once
 
 #include <string>
@@ -10,24 +11,45 @@
 
 namespace LayoutCheck {
 
-// Makes every control type, remembering each one's type.
+// One control the layout asked for: its type and name, the rectangle it was given and the properties
+// that decide how it draws (a button's label, a control's font).
+struct SControl {
+    std::string Type, Name;
+    UI::SPoint Pos;
+    UI::SSize Size;
+    std::string Label, Font;
+};
+
+// Makes every control type, remembering each one as the layout sets it up.
 class CNamingFactory : public UI::IControlFactory {
 public:
-    std::vector<std::string> mTypes;
+    std::vector<SControl> mControls;
 
-    int CreateControl(const std::string& type, const std::string&) override;
-    void SetControlRect(int, UI::SPoint, UI::SSize) override {}
-    UI::SSize GetControlSize(int) override { return {}; }
-    void SetControlProperty(int, const std::string&, const std::string&) override {}
+    int CreateControl(const std::string& type, const std::string& name) override;
+    void SetControlRect(int id, UI::SPoint position, UI::SSize size) override;
+    UI::SSize GetControlSize(int id) override;
+    void SetControlProperty(int id, const std::string& name, const std::string& value) override;
     void SetControlVisible(int, bool) override {}
 };
+
+// The width a button's label may take: the button less its picture's frame and a little air on each side.
+// The picture (128 pixels wide, stretched over the button) draws its frame 5 of its pixels inside each edge;
+// a label keeps 3 pixels more from the frame.
+inline int LabelRoom(int buttonWidth)
+{
+    constexpr int kButtonPictureWidth = 128, kButtonFrameInset = 5, kLabelAir = 3;
+    const int frame = (buttonWidth * kButtonFrameInset + kButtonPictureWidth - 1) / kButtonPictureWidth;
+    return buttonWidth - 2 * (frame + kLabelAir);
+}
 
 // The report being raised, in one line: a failed check's condition, else its message's first line.
 std::string CurrentReportText();
 
-// The rules over a loaded layout and its text; one line per problem, each starting with the file name.
-// Images are looked up through GetCachedImage and ids through the loaded string table.
-void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& layout, std::vector<std::string>& problems);
+// The rules over a loaded layout, its text and the controls its factory made; one line per problem, each
+// starting with the file name. Images are looked up through GetCachedImage, ids through the loaded string
+// table, and texts are measured with the game's fonts (gFonts) as the controls draw them.
+void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& layout, CNamingFactory& factory,
+                     std::vector<std::string>& problems);
 
 // Reads the file through the file layer, loads and arranges it with the game's layout helper and fonts
 // (gFonts), and applies the rules above; a report raised meanwhile is a problem too.

@@ -37,7 +37,7 @@ void Dump(UI::CPanel* panel, const LayoutCheck::CNamingFactory& factory, int dep
     const UI::SSize size = panel->GetSize();
     std::string kind = panel->GetElementName();
     if (panel->GetControlId() != -1)
-        kind = "control " + factory.mTypes.at(static_cast<size_t>(panel->GetControlId()));
+        kind = "control " + factory.mControls.at(static_cast<size_t>(panel->GetControlId())).Type;
     const std::string name = panel->GetId().empty() ? "<" + panel->GetElementName() + ">" : panel->GetId();
     std::printf("%*s%s %s (%d,%d,%d,%d)%s%s\n", depth * 2, "", name.c_str(), kind.c_str(), pos.x, pos.y,
                 size.width, size.height, panel->IsVisible() ? "" : " hidden", panel->IsCollapsed() ? " collapsed" : "");
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
             Dump(layout->GetRoot(), factory, 1);
         if (all) {
             std::vector<std::string> problems;
-            LayoutCheck::CheckLayoutData(file, text.Get(), *layout, problems);
+            LayoutCheck::CheckLayoutData(file, text.Get(), *layout, factory, problems);
             for (const std::string& problem : problems)
                 Problem(problem);
         }

@@ -81,10 +81,14 @@ public:
     // The board is live (a load adopted, nothing loading or asked for) since this many updates.
     void CloseWhenLive(int updatesAfter = 0);
     void CloseWhenLog(const std::string& text);
-    // Forgets the actions and run-until conditions (a replay takes its input and its end from the demo).
+    // Runs after every game tick, once its hash is taken (to watch the world tick by tick).
+    void EachTick(std::function<void(CGameApp&)> watch) { mTickWatches.push_back(std::move(watch)); }
+    // Forgets the actions, tick watches and run-until conditions (a replay takes its input and its end from
+    // the demo).
     void ClearScript()
     {
         mActions.clear();
+        mTickWatches.clear();
         mCloseConditions.clear();
     }
     // Whatever the script says, the run is ended after this many updates (a test never hangs).
@@ -137,6 +141,7 @@ private:
     std::filesystem::path mUserData;
     std::string mWriteFolder;
     std::multimap<int, std::function<void(CGameApp&)>> mActions;
+    std::vector<std::function<void(CGameApp&)>> mTickWatches;
     std::vector<std::function<bool(CGameApp&)>> mCloseConditions;
     std::map<int, std::filesystem::path> mShots;
     std::filesystem::path mShotFolder;
