@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Flies every campaign level with the scripted pilot in the release tree of the campaign runs, replays each
-# fresh recording and each kept demo to its end, every kept demo again under a jittery clock, and, with --keep,
-# writes the new demos and their tick hashes into tests/gamedata/data/demos. Run it after a change that alters
-# how a level plays, and commit the result.
+# Flies every campaign level with the scripted pilot in the release tree of the campaign runs, each from a fresh
+# start through the front end, replays each fresh recording and each kept demo to its end, every kept demo again
+# under a jittery clock, and, with --keep, writes the new demos and their tick hashes into
+# tests/gamedata/data/demos. Beside the harness's replays the program itself plays every kept demo from the
+# command line (scripts/play_kept_demos.sh). Run it after a change that alters how a level plays or what the way
+# into a level clicks, and commit the result.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs="${JOBS:-3}"
@@ -14,4 +16,11 @@ if [ "${1:-}" = "--keep" ]; then
 fi
 cd "$campaign_build"
 tests/test_gamedata --gtest_filter='CampaignPilotRun.*'
-tests/test_gamedata --gtest_filter='CampaignReplayRun.*'
+campaign_build="$campaign_build" "$here/scripts/play_kept_demos.sh" &
+played=$!
+replays=0
+tests/test_gamedata --gtest_filter='CampaignReplayRun.*' || replays=$?
+play_status=0
+wait "$played" || play_status=$?
+[ "$replays" -ne 0 ] && exit "$replays"
+exit "$play_status"

@@ -47,14 +47,23 @@ KIT_NO_AVX2=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --t
 # first seconds of each kept demo): in an optimised tree without sanitizers that builds only the program, its
 # data and the campaign cases, the pilot flies every level to its end, and every kept demo replays to its
 # level end with the world hash checked at every tick, two of them again under a jittery clock. The two cases
-# take about as long as each other and run side by side.
+# take about as long as each other and run side by side. Beside them the program itself plays the first kept
+# demo from the command line with nothing else given, in real time (about a minute), to its recorded close, and
+# SIGTERM ends another playback of it (scripts/play_kept_demos.sh; a developer plays every kept demo so).
 # shellcheck source=campaign_build.sh
 source "$here/scripts/campaign_build.sh"
+campaign_build="$campaign_build" "$here/scripts/play_kept_demos.sh" c01_first_light &
+played=$!
 cd "$campaign_build"
 export KIT_LONG_RUNS=1
 tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignPilotRun.*:GameTour.*' &
 pilot=$!
 replays=0
 tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignReplayRun.*' || replays=$?
-wait "$pilot"
-exit "$replays"
+pilot_status=0
+wait "$pilot" || pilot_status=$?
+play_status=0
+wait "$played" || play_status=$?
+[ "$replays" -ne 0 ] && exit "$replays"
+[ "$pilot_status" -ne 0 ] && exit "$pilot_status"
+exit "$play_status"

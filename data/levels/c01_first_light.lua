@@ -2,15 +2,21 @@
 -- then tutorial messages teach the launch, the link and the swing as the player reaches each step.
 Linked = false
 Stars = 0
+-- While the script flies the launch for the player, the drone's links and stars are the demonstration's: its
+-- own instructions stay up, and the player's first link and star are still to come.
+Demonstrating = false
 
 function OnAccelToStickPoint()
-  if not Linked then
+  if not Linked and not Demonstrating then
     Linked = true
     TutorialMessage("$$TUT_ORBIT$$Keep holding: the drone swings round the stick point. Let go to fly straight on.")
   end
 end
 
 function OnStarCollected()
+  if Demonstrating then
+    return
+  end
   Stars = Stars + 1
   if Stars == 1 then
     TutorialMessage("$$TUT_FIRST_STAR$$A star lit up! Light them all to finish the level.")
@@ -39,6 +45,7 @@ local function DemonstrateLaunch()
   EnableSPSelection(0)
   EnableAccel(0)
   SetCamPos(0)
+  Demonstrating = true
   TutorialMessage("$$TUT_DEMO_AIM$$Watch: aim to the right with the mouse...")
   for x = 400, 640, 8 do
     MoveMouse(x, 300)
@@ -66,6 +73,7 @@ local function DemonstrateLaunch()
   EnableAccel(1)
   EnableSPSelection(1)
   EnableMouseInput(1)
+  Demonstrating = false
 end
 
 -- The greeting (a message has room for two short buttons); returns once the player has chosen to fly here.

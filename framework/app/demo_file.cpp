@@ -5,6 +5,7 @@
 #include "platform/file_search.h"
 #include "space/foundation/base/kit_utils.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Kit {
@@ -29,6 +30,7 @@ constexpr size_t kVersionCompareLength = 255;
 class StreamReader {
 public:
     explicit StreamReader(const std::vector<uint8_t>& bytes) { mBuffer.SetBytes(bytes.data(), bytes.size()); }
+    const Buffer& Stream() const { return mBuffer; }
     int64_t Left() const
     {
         return static_cast<int64_t>(mBuffer.Bytes().size()) * 8 - static_cast<int64_t>(mBuffer.ReadPosition());
@@ -162,6 +164,26 @@ bool DescribePayload(StreamReader& in, bool isShort, int type, std::string& out)
 
 } // namespace
 
+int ClampDemoPosition(int v)
+{
+    return std::clamp(v, kDemoPositionMin, kDemoPositionMax);
+}
+
+bool DemoEventsLeft(const Buffer& stream)
+{
+    // The smallest event: a 4-bit delta, the long bit and a 5-bit type without payload.
+    constexpr int64_t kHeaderBits = 6;
+    const std::vector<uint8_t>& bytes = stream.Bytes();
+    const int64_t position = stream.ReadPosition();
+    const int64_t left = static_cast<int64_t>(bytes.size()) * 8 - position;
+    if (left < kHeaderBits)
+        return false;
+    if (left >= 8)
+        return true;
+    // Fewer than 8 bits: all in the last byte, from bit position % 8 on.
+    return (bytes.back() >> (position % 8)) != 0;
+}
+
 bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersion, SDemoFile& out, std::string& error)
 {
     Platform::FilePtr file(std::fopen(ToSystemPath(path).c_str(), "rb"));
@@ -256,8 +278,7 @@ std::string DescribeDemoFile(const SDemoFile& demo)
     text += "events\n";
     StreamReader in(demo.mStream);
     int update = 0;
-    // A header is at least 6 bits; fewer left are the padding of the last byte.
-    while (in.Left() >= 6) {
+    while (DemoEventsLeft(in.Stream())) {
         int32_t delta = 0, isShort = 0, type = 0;
         in.Bits(4, false, delta);
         in.Bits(1, false, isShort);
@@ -265,9 +286,6 @@ std::string DescribeDemoFile(const SDemoFile& demo)
             break;
         std::string payload;
         bool complete = DescribePayload(in, isShort != 0, type, payload);
-        // Zero bits of the last byte's padding read as an empty move: not an event.
-        if (!complete && in.Left() < 8 && delta == 0)
-            break;
         update += delta;
         text += StrFormat("  update %d delta %d %s ", update, delta, isShort ? "short" : "long");
         if (!complete) {

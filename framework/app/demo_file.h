@@ -43,6 +43,15 @@ constexpr int kDemoShortMoveLimit = 32;
 constexpr int kDemoPositionMin = -2048;
 constexpr int kDemoPositionMax = 2047;
 
+// A logical pointer coordinate as a demo keeps it: live input is held to the same range, so that a replay sees
+// what play saw.
+int ClampDemoPosition(int v);
+
+// Whether an event is left in the stream from its read position on. The last byte's unused bits are zero and
+// never an event: a header is at least 6 bits, and zero bits read as a pointer position, whose 24-bit payload
+// they cannot hold.
+bool DemoEventsLeft(const Buffer& stream);
+
 // A demo file taken apart.
 struct SDemoFile {
     uint32_t mVersion = 0;

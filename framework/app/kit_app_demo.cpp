@@ -33,11 +33,6 @@ constexpr uint32_t kJumpStoredMax = 1000;
 // Speed steps of '+' and '-'.
 constexpr double kSpeedStep = 1.5;
 
-int ClampPosition(int v)
-{
-    return std::clamp(v, kDemoPositionMin, kDemoPositionMax);
-}
-
 } // namespace
 
 // The controls of the two playback dialogs; the dialogs themselves belong to the application's set.
@@ -86,8 +81,8 @@ void KitAppBase::RecordDemoPointer(int x, int y)
 {
     if (!mRecording)
         return;
-    x = ClampPosition(x);
-    y = ClampPosition(y);
+    x = ClampDemoPosition(x);
+    y = ClampDemoPosition(y);
     int dx = x - mDemoMouseX;
     int dy = y - mDemoMouseY;
     if (dx == 0 && dy == 0)
@@ -135,7 +130,9 @@ void KitAppBase::ProcessDemo()
     // The run waits while a playback dialog is open.
     if (DemoControlDialogOpen())
         return;
-    while (!mShutdown && mUpdateCount == mLastDemoUpdateCount && mDemoBuffer.ReadPosition() < mDemoBuffer.BitSize()) {
+    // A header already read stays due however few bits follow it (a close may end the stream on a byte's
+    // boundary); a new one is read only while an event is left.
+    while (!mShutdown && mUpdateCount == mLastDemoUpdateCount && (!mDemoNeedsHeader || DemoEventsLeft(mDemoBuffer))) {
         if (mDemoNeedsHeader && !ReadDemoTimingBlock())
             break;
         mDemoNeedsHeader = true;

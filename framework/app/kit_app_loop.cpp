@@ -169,6 +169,11 @@ bool KitAppBase::Process(bool allowSleep)
             mUpdatedSinceDraw = true;
             mUpdatesSinceDraw = 0;
             DrawDirtyStuff();
+        } else if (allowSleep) {
+            // The update waits (for the loader's recorded completion, say): a millisecond's rest per pass
+            // keeps the wait from taking a whole core, and the pump runs between the passes, so that a close
+            // or the end of the session still arrives.
+            Platform::SleepMs(1);
         }
     } else if (mLoopState == 1) {
         // After ceil(10 x multiplier) updates in a row a draw is forced, so that a saturated loop still

@@ -326,6 +326,9 @@ void KitAppBase::HandleMouseMessage(const Message& m)
     int y = SignedHighWord(m.lParam);
     if (port)
         port->RemapMouse(x, y);
+    // Held to the range a demo keeps (a drag far outside the window), so that a replay sees what play saw.
+    x = ClampDemoPosition(x);
+    y = ClampDemoPosition(y);
     mLastInputTime = mLastTimerTick;
     // The logical position is recorded, so that playback needs no mapping of its own.
     RecordDemoPointer(x, y);

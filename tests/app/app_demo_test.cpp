@@ -10,6 +10,7 @@
 #include "platform/window_test_hooks.h"
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <list>
 #include <map>
@@ -33,6 +34,19 @@ public:
         auto it = mAt.find(mUpdateCount);
         if (it != mAt.end())
             it->second();
+    }
+    // Writes a typed character (19 bits) or a close (10 bits) into the recording at the given update.
+    void RecordCharAt(int update, int ch)
+    {
+        mUpdateCount = update;
+        WriteDemoEventHeader(Kit::EDLE_KeyChar);
+        mDemoBuffer.WriteBits(0, 1);
+        mDemoBuffer.WriteBits(static_cast<uint32_t>(ch), 8);
+    }
+    void RecordCloseAt(int update)
+    {
+        mUpdateCount = update;
+        WriteDemoEventHeader(Kit::EDLE_Close);
     }
 };
 
@@ -155,9 +169,24 @@ TEST_F(DemoTest, APointerOutsideTheWindowIsRecordedWithItsSign)
         PushMouseButton(app.mHWnd, 1, true, 50, 300);
     };
     app.mAt[u + 1] = [&] { PushMouseMove(app.mHWnd, -60, 300); };
-    app.mAt[u + 2] = [&] { PushMouseButton(app.mHWnd, 1, false, -60, 300); };
-    app.mCloseAtUpdate = u + 3;
+    // Beyond the 12-bit fields a demo keeps, the widgets are given the pointer held to that range, in play as
+    // in the replay.
+    app.mAt[u + 2] = [&] { PushMouseMove(app.mHWnd, -3000, 300); };
+    app.mAt[u + 3] = [&] { PushMouseMove(app.mHWnd, 5000, 2600); };
+    app.mAt[u + 4] = [&] { PushMouseButton(app.mHWnd, 1, false, 5000, 2600); };
+    app.mCloseAtUpdate = u + 5;
+    const std::vector<std::string> expected = {"MouseMove 50,300", "MouseMove -60,300", "MouseMove -2048,300",
+                                               "MouseMove 2047,2047"};
+    // Where the pointer went (play also hands a button's position to the widgets as a move).
+    auto moves = [&] {
+        std::vector<std::string> out;
+        for (const std::string& l : mPort->mLog)
+            if (l.rfind("MouseMove", 0) == 0 && (out.empty() || out.back() != l))
+                out.push_back(l);
+        return out;
+    };
     RunToEnd();
+    EXPECT_EQ(moves(), expected);
     EndApp();
 
     Platform::SetCommandLineArgs({"game", "-play", "-demofile=drag.dmo"});
@@ -165,11 +194,79 @@ TEST_F(DemoTest, APointerOutsideTheWindowIsRecordedWithItsSign)
     InitPlaying();
     RunToEnd();
     EXPECT_TRUE(mApp->mShutdown);
-    std::vector<std::string> moves;
-    for (const std::string& l : mPort->mLog)
-        if (l.rfind("MouseMove", 0) == 0)
-            moves.push_back(l);
-    EXPECT_EQ(moves, (std::vector<std::string>{"MouseMove 50,300", "MouseMove -60,300"}));
+    EXPECT_EQ(moves(), expected);
+}
+
+// The stream is stored in whole bytes; the unused bits of the last one (0 to 7 of them, all zero) are no event.
+// A demo that ends with a typed character replays it and then nothing (zero bits would read as a pointer move
+// to (0, 0)); one that ends with a close replays the close at its update, also where the close fills the last
+// byte to its end.
+TEST_F(DemoTest, PlaybackStopsAtTheLastRecordedEvent)
+{
+    for (const bool closeLast : {false, true})
+        for (int unused = 0; unused < 8; ++unused) {
+            SCOPED_TRACE(std::string(closeLast ? "close" : "character") + " last, unused bits " +
+                         std::to_string(unused));
+            Platform::SetCommandLineArgs({"game", "-record", "-demofile=end.dmo"});
+            ScriptApp& recording = MakeScriptApp();
+            InitAndShow();
+            Steps(5);
+            const int u = recording.mUpdateCount + 1;
+            // Characters of 19 bits (3 modulo 8) until the last event leaves `unused` bits of its byte.
+            const int lastBits = closeLast ? 10 : 19;
+            int chars = 0;
+            while ((recording.mDemoBuffer.BitSize() + lastBits + unused) % 8 != 0) {
+                recording.RecordCharAt(u, 'a');
+                ++chars;
+            }
+            if (closeLast) {
+                recording.RecordCloseAt(u + 5);
+            } else {
+                recording.RecordCharAt(u, 'b');
+                ++chars;
+            }
+            ASSERT_EQ(recording.mDemoBuffer.DataSize() * 8 - recording.mDemoBuffer.BitSize(), unused);
+            recording.mUpdateCount = u + 20;
+            recording.WriteDemoFile();
+            recording.mRecording = false;
+            EndApp();
+
+            Platform::SetCommandLineArgs({"game", "-play", "-demofile=end.dmo"});
+            MakeScriptApp();
+            InitPlaying();
+            for (int i = 0; i < 20000 && !mApp->mShutdown && mApp->mUpdateCount < u + 40; ++i)
+                mApp->UpdateAppStep(nullptr);
+            EXPECT_EQ(mApp->mShutdown, closeLast);
+            EXPECT_EQ(mApp->mUpdateCount, closeLast ? u + 5 : u + 40);
+            EXPECT_EQ(mPort->Count("KeyChar"), chars);
+            EXPECT_EQ(mPort->Count("MouseMove"), 0);
+            EndApp();
+        }
+}
+
+// A playback held up for good (here the loader's recorded completion never comes) rests between its passes
+// instead of taking a core, and a window close or SIGTERM still ends it: during playback they are the user's.
+TEST_F(DemoTest, AWaitingPlaybackRestsAndEndsOnCloseOrTheEndOfTheSession)
+{
+    for (const bool signal : {false, true}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "window close");
+        TestAppWithDemo();
+        mApp->mDemoLoadingComplete = false;
+        Steps(20);
+        const int updates = mApp->mUpdateCount;
+        const uint32_t before = Platform::TimeMs();
+        Steps(400);
+        EXPECT_EQ(mApp->mUpdateCount, updates);
+        EXPECT_GE(Platform::TimeMs() - before, 100u) << "the waiting loop spins";
+        ASSERT_FALSE(mApp->mShutdown);
+        if (signal)
+            std::raise(SIGTERM);
+        else
+            Platform::Inject::PushWindowEvent(mApp->mHWnd, Platform::Inject::WindowEvent::Close);
+        Steps(10);
+        EXPECT_TRUE(mApp->mShutdown);
+        EndApp();
+    }
 }
 
 // The playback keys, typed while a demo of 10 000 updates (100 s) plays.

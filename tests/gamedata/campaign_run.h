@@ -22,6 +22,7 @@
 #include "space/flow/revision.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/star.h"
+#include "space/ui/level_select_dialog.h"
 #include "support/game/game_harness.h"
 
 namespace GameDataTest {
@@ -95,22 +96,36 @@ inline SLevelEnd ReadLevelEnd()
     return end;
 }
 
-// A harness whose data folder is the built set's archive and music plus a user_tweaks.lua that skips the
-// menu and starts the level, and whose write folder holds a profile with one pilot who has seen the hints.
+// How a run of the program begins.
+enum class EStart {
+    // Straight in the level: the harness's data folder holds the built set's archive and music plus a
+    // user_tweaks.lua that skips the menu and starts the level, and the write folder a profile with one pilot
+    // who has seen the hints.
+    Straight,
+    // As the program starts from the command line: the built set's own data folder, no tweak file, a fresh
+    // write folder (the way into the level is the player's: FrontEndPath).
+    Fresh,
+};
+
+// A harness for a run of a campaign level.
 class CampaignGame {
 public:
-    explicit CampaignGame(const std::string& level)
+    explicit CampaignGame(const std::string& level, EStart start = EStart::Straight)
     {
         const fs::path run = fs::path(KIT_GAME_RUN_DIR);
-        fs::create_symlink(run / "data.pak", mGame.DataFolder().parent_path() / "data.pak");
-        fs::create_directory_symlink(run / "data" / "music", mGame.DataFolder() / "music");
-        mGame.WriteData("user_tweaks.lua",
-                        "Tweaks = { Language = \"english\", SkipMainMenu = true, StartupLevel = \"" + level + "\" }\n");
         std::ifstream revisionFile(fs::path(KIT_SOURCE_DIR) / "data" / "revision.txt", std::ios::binary);
         const std::string revision((std::istreambuf_iterator<char>(revisionFile)), std::istreambuf_iterator<char>());
         const fs::path folder = mGame.UserDataFolder() / "KezGames" / "Zorvandel" /
                                 Revision::MakeVersionString(Revision::ParseRevision(revision.data(), revision.size()));
         mProfile = folder / "profile.lua";
+        if (start == EStart::Fresh) {
+            mGame.UseDataFolder(run / "data");
+            return;
+        }
+        fs::create_symlink(run / "data.pak", mGame.DataFolder().parent_path() / "data.pak");
+        fs::create_directory_symlink(run / "data" / "music", mGame.DataFolder() / "music");
+        mGame.WriteData("user_tweaks.lua",
+                        "Tweaks = { Language = \"english\", SkipMainMenu = true, StartupLevel = \"" + level + "\" }\n");
         fs::create_directories(folder);
         std::ofstream(mProfile, std::ios::binary)
             << "Users =\n{\n\tLastActive = 0;\n\t{\n\t\tName = \"Pilot\";\n\t\tSelAndFireShowed = 1;\n"
@@ -130,6 +145,9 @@ public:
         CStar::ResetRunStateForTesting();
         gCurrentLevel = 0;
         gLevelEndSeen = false;
+        // A fresh program has every level locked; the typed code of a run before must not carry over.
+        gAllLevelsUnlocked = false;
+        gUnlockCodeBuffer = {};
         mGame.CloseWhen([&](CGameApp& app) {
             WatchLevelEnd();
             const bool close = step(app);
@@ -145,6 +163,8 @@ public:
         gSkipMainMenu = false;
         LevelList::gStartupLevel.clear();
         gCurrentLevel = 0;
+        gAllLevelsUnlocked = false;
+        gUnlockCodeBuffer = {};
         run.Ticks = mGame.Ticks();
         run.Updates = mGame.Updates();
         return run;

@@ -1,6 +1,8 @@
-// The campaign in the running program: the scripted pilot flies each level to its goal while the program
-// records a demo, and the demo replays to the same world at every tick and the same level end; the kept demos
-// of the test data replay so too, two of them again on a machine of uneven speed.
+// The campaign in the running program: from a fresh start the pilot takes the player's way into each level
+// (logos, a new pilot, the level select) and flies it to its goal while the program records a demo, and the demo,
+// played as the command line plays it, replays to the same world at every tick and the same level end and ends
+// the program at its recorded close; the kept demos of the test data replay so too, two of them again on a
+// machine of uneven speed.
 //
 // Whole levels take minutes under the sanitizers: there the pilot flies the first level's opening and the
 // kept demos replay their first seconds. KIT_LONG_RUNS=1 (the release build scripts/test.sh makes) flies
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "campaign_run.h"
+#include "front_end_path.h"
 #include "space/flow/game_app.h"
 #include "space/objects/puzzle.h"
 #include "space/world/scene.h"
@@ -79,20 +82,25 @@ void ExpectSameTicks(const SCampaignRun& replay, const SCampaignRun& recording, 
     }
 }
 
-// Replays a demo of the level, to the end or for the first ticks only, with the clock's jitter.
+// Replays a demo of the level, to the end or for the first ticks only, with the clock's jitter. A demo recorded
+// from a fresh start is played as the command line plays it (`-play -demofile=`, nothing else given): whole, it
+// ends the program itself at its recorded close.
 SCampaignRun Replay(const std::string& level, const fs::path& demo, const SCampaignRun& recording, int ticks,
-                    uint64_t jitterNs)
+                    uint64_t jitterNs, GameDataTest::EStart start = GameDataTest::EStart::Fresh)
 {
-    CampaignGame replay(level);
+    CampaignGame replay(level, start);
     replay.Game().SetJitter(jitterNs);
     replay.Game().SetUpdateLimit(recording.Updates + 200);
-    const int lastUpdate = ticks <= 0 || ticks >= static_cast<int>(recording.Ticks.size())
-                               ? recording.Updates
-                               : recording.Ticks[static_cast<size_t>(ticks)].mUpdate;
-    SCampaignRun run =
-        replay.Run({"-play", "-demofile=" + demo.string()}, [&](CGameApp& app) { return app.mUpdateCount >= lastUpdate; });
+    const bool whole = ticks <= 0 || ticks >= static_cast<int>(recording.Ticks.size());
+    const int lastUpdate = whole ? recording.Updates : recording.Ticks[static_cast<size_t>(ticks)].mUpdate;
+    const bool closedByDemo = whole && start == GameDataTest::EStart::Fresh;
+    SCampaignRun run = replay.Run({"-play", "-demofile=" + demo.string()},
+                                  [&](CGameApp& app) { return !closedByDemo && app.mUpdateCount >= lastUpdate; });
     for (const std::string& report : replay.Game().Reports())
         ADD_FAILURE() << report;
+    if (closedByDemo) {
+        EXPECT_EQ(run.Updates, recording.Updates) << "the program did not end at the demo's close";
+    }
     return run;
 }
 
@@ -109,7 +117,8 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         if (only && *only && level != only)
             continue;
         SCOPED_TRACE(level);
-        CampaignGame recording(level);
+        CampaignGame recording(level, GameDataTest::EStart::Fresh);
+        GameDataTest::FrontEndPath path(level);
         KitTest::ScriptedPilot pilot;
         const fs::path demo = out / (level + ".dmo");
         int starsTotal = -1;
@@ -124,6 +133,9 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         bool playShot = false;
         recording.Game().SetUpdateLimit(kLevelUpdateLimit);
         const SCampaignRun run = recording.Run({"-record", "-demofile=" + demo.string()}, [&](CGameApp& app) {
+            // From a fresh start through the front end, as a player starts the level.
+            if (!path.Step(app))
+                return path.Failed();
             pilot.Step(app);
             // The start as the player sees it when the launcher turns (the logos are over by then).
             if (!startShot && Game::gContext.LevelName == level && GameState == EGS_WaitingForInput &&
@@ -149,6 +161,9 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         });
         for (const std::string& report : recording.Game().Reports())
             ADD_FAILURE() << report;
+        ASSERT_FALSE(path.Failed()) << path.Failure();
+        ASSERT_EQ(path.Stage(), GameDataTest::FrontEndPath::ES_InLevel) << "stages:" << path.Stages();
+        EXPECT_EQ(Game::gContext.Difficulty, 9) << "not at full speed";
         const std::string log = recording.Game().Log();
         EXPECT_NE(log.find("Loading level '" + level + "'"), std::string::npos);
         // No warning or error while the level loads and runs, up to its end's evaluation (a machine without a
@@ -245,7 +260,7 @@ TEST(CampaignPilotRun, ARecordingReplaysTickForTickAfterADeliveredPuzzle)
         });
         ASSERT_TRUE(delivered);
     }
-    const SCampaignRun replay = Replay(level, demo, run, 0, 0);
+    const SCampaignRun replay = Replay(level, demo, run, 0, 0, GameDataTest::EStart::Straight);
     ExpectSameTicks(replay, run, run.Ticks.size());
 }
 

@@ -15,6 +15,7 @@
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
+#include "space/flow/hud.h"
 #include "space/flow/level_list.h"
 #include "space/flow/logo_sequence.h"
 #include "space/flow/music_selection.h"
@@ -30,6 +31,7 @@
 #include "space/ui/simple_dialog.h"
 #include "space/world/starfield.h"
 #include "campaign_run.h"
+#include "front_end_path.h"
 #include "support/game/game_harness.h"
 #include "support/game/scripted_pilot.h"
 
@@ -38,27 +40,19 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kEscape = 0x1B;
-constexpr int kReturn = 0x0D;
 
 using KitTest::GameHarness;
 
-// Clicks the middle of a dialog's control as the mouse would; false when the dialog or control is missing.
+using GameDataTest::FrontEndPath;
+
 bool Click(CGameApp& app, int dialogId, const std::string& control)
 {
-    auto* dialog = dynamic_cast<CCustomDialog*>(app.GetDialog(dialogId));
-    Kit::Widget* widget = dialog ? dialog->FindControl(control) : nullptr;
-    if (!widget || !widget->mVisible)
-        return false;
-    GameHarness::ClickMiddleOf(app, *widget);
-    return true;
+    return FrontEndPath::Click(app, dialogId, control);
 }
 
 // What the player has gone through, in order.
 enum EStage {
-    ES_Logos,
-    ES_Menu,
-    ES_NameTyped,
-    ES_LevelSelect,
+    ES_FrontEnd, // the logos, a new profile, the level select: FrontEndPath's
     ES_Loading,
     ES_Greeting,
     ES_Help,
@@ -80,8 +74,8 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
     KitTest::GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
     KitTest::ScriptedPilot pilot;
-    EStage stage = ES_Logos;
-    bool sawLogos = false;
+    FrontEndPath path("c01_first_light", "Tester");
+    EStage stage = ES_FrontEnd;
     bool menuMusic = false;
     bool sawOptions = false;
     int greetingButtons = 0;
@@ -102,44 +96,15 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
         CBoard* board = app.GetBoard();
         const bool live = board && board->GetLoadState() == ELS_Live;
         switch (stage) {
-        case ES_Logos:
-            sawLogos = sawLogos || !LogoSequence::IsDone();
-            if (LogoSequence::IsDone() && live && app.mMainMenu && Game::gContext.LevelName == "main_menu")
-                enter(ES_Menu, app);
-            break;
-        case ES_Menu:
-            menuMusic = menuMusic || (app.mMusicInterface != nullptr && gCurrentMusic != 0);
-            // No profile yet: the list's first row is the new-pilot row, which opens the name entry.
-            if (inStage == 30) {
-                auto* menu = dynamic_cast<CCustomDialog*>(app.GetDialog(CMainMenu2::kDialogId));
-                Kit::Widget* list = menu ? menu->FindControl("profiles") : nullptr;
-                if (!list)
-                    return true;
-                const Kit::Point at = list->GetAbsPos();
-                GameHarness::ClickAt(app, at.mX + list->mWidth / 2, at.mY + 10);
-            }
-            if (inStage == 40)
-                Platform::Inject::PushText(app.mHWnd, "Tester");
-            if (inStage == 45) {
-                Platform::Inject::PushKey(app.mHWnd, kReturn, true);
-                Platform::Inject::PushKey(app.mHWnd, kReturn, false);
-            }
-            if (inStage > 45 && PlayerProfile::GetUserCount() == 1)
-                enter(ES_NameTyped, app);
-            break;
-        case ES_NameTyped:
-            if (inStage == 10)
-                Click(app, CMainMenu2::kDialogId, "play");
-            if (app.GetDialog(CLevelSelectDialog::kDialogId) && !gLevelList.empty()) {
-                first = gLevelList.front().Name;
-                enter(ES_LevelSelect, app);
-            }
-            break;
-        case ES_LevelSelect:
+        case ES_FrontEnd:
+            path.Step(app);
+            if (path.Failed())
+                return true;
+            if (path.Stage() == FrontEndPath::ES_Menu)
+                menuMusic = menuMusic || (app.mMusicInterface != nullptr && gCurrentMusic != 0);
             // The first level is offered to a new profile; its start is the button's.
-            if (inStage == 30)
-                Click(app, CLevelSelectDialog::kDialogId, "start");
-            if (Game::gContext.LevelName == first && live) {
+            if (path.Stage() == FrontEndPath::ES_InLevel) {
+                first = path.FirstLevel();
                 level = Game::gContext.LevelName;
                 enter(ES_Loading, app);
             }
@@ -218,8 +183,9 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
     EXPECT_EQ(game.Run(), 0);
     Starfield::gLoadState = Starfield::ELS_NotLoaded;
 
-    EXPECT_EQ(stage, ES_BackAtMenu) << "stages:" << stages << ", ended after " << game.Updates() << " updates";
-    EXPECT_TRUE(sawLogos);
+    EXPECT_EQ(stage, ES_BackAtMenu) << "stages:" << stages << ", ended after " << game.Updates() << " updates; "
+                                    << path.Failure() << " front end:" << path.Stages();
+    EXPECT_TRUE(path.SawLogos());
     EXPECT_TRUE(menuMusic);
     EXPECT_EQ(greetingButtons, 2);
     EXPECT_TRUE(sawOptions);
@@ -265,6 +231,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
         int speedBack = -1;
         std::string messageLabel; // the first button's label of the message shown, empty when none is
         bool inputShutOut = false;
+        std::vector<std::string> demonstrationLines;
         bool cursorShown = false;
         bool launched = false;
         bool restarted = false;
@@ -313,6 +280,11 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
             if (choice == kShowMe) {
                 // The demonstration: the script has the pointer and the button.
                 inputShutOut = inputShutOut || !board->mMouseInput;
+                // The tutorial lines shown meanwhile, each once in order.
+                const SHudMessage& line = board->mHUD->GetMessage(EHM_TutorialHint);
+                if (!board->mMouseInput && line.TimeLeft > 0 &&
+                    (demonstrationLines.empty() || demonstrationLines.back() != line.Text))
+                    demonstrationLines.push_back(line.Text);
                 cursorShown = cursorShown || board->mReplayCursor != 0;
                 launched = launched || (!board->mMouseInput && GameState == EGS_Playing);
                 if (!shot && board->mReplayCursor == 2 && launched) {
@@ -346,6 +318,11 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
             EXPECT_TRUE(inputShutOut && cursorShown && launched && restarted)
                 << inputShutOut << cursorShown << launched << restarted;
             EXPECT_EQ(greetings, 1) << "the level starts over without the greeting";
+            // Its own instructions stay up while it flies: the drone's first link and star are the player's.
+            EXPECT_EQ(demonstrationLines,
+                      (std::vector<std::string>{"Watch: aim to the right with the mouse...",
+                                                "...press the button and let go: the drone launches.",
+                                                "Hold the button near a stick point to swing round it."}));
             EXPECT_TRUE(pilot.Finished());
             EXPECT_TRUE(levelEndDialog);
         } else {
