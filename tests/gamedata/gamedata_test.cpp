@@ -435,6 +435,10 @@ TEST(GamePictures, EveryPictureHasRealAlphaAndBackgroundsAreOpaque)
         }
         if (name.rfind("bg/", 0) == 0) {
             EXPECT_EQ(clear + partial, 0u) << name << ": a background is opaque";
+        } else if (name == "main_menu2_sel.png") {
+            // The lists' selection bar is stretched round a row with its rim in the 3 pixels beside it, so
+            // its glow reaches every edge of the picture: translucent, but clear nowhere.
+            EXPECT_GT(partial, 0u) << name;
         } else {
             // Sprites stand on nothing around them, with soft (anti-aliased, glowing) edges.
             EXPECT_GT(clear, 0u) << name;

@@ -97,13 +97,16 @@ TEST(LevelSoundRun, AWholeLevelWithItsMusicAndEffectsAtDefaultVolumesNeverReache
     GameDataTest::SCampaignRun kept;
     ASSERT_TRUE(GameDataTest::ReadTicks(fs::path(demo).replace_extension(".ticks"), kept));
     OfflineOutput output;
-    GameDataTest::CampaignGame replay(kLevel);
+    // The kept demos start from a fresh program and end it at their recorded close.
+    GameDataTest::CampaignGame replay(kLevel, GameDataTest::EStart::Fresh);
     replay.Game().SetUpdateLimit(kept.Updates + 200);
     bool chaptersTrack = false;
     const GameDataTest::SCampaignRun run = replay.Run({"-play", "-demofile=" + demo.string()}, [&](CGameApp& app) {
         output.UpdateTo(app.mUpdateCount);
-        chaptersTrack = chaptersTrack || (gCurrentMusic != 0 && gCurrentMusic == gMusicIds["chapter4"] &&
-                                          output.Music().IsPlaying(gCurrentMusic));
+        // find, not []: a name looked up before the game loads its track must not be given id 0.
+        const auto chapter = gMusicIds.find("chapter4");
+        chaptersTrack = chaptersTrack || (gCurrentMusic != 0 && chapter != gMusicIds.end() &&
+                                          gCurrentMusic == chapter->second && output.Music().IsPlaying(gCurrentMusic));
         return app.mUpdateCount >= kept.Updates;
     });
     EXPECT_EQ(run.EndedAt, kept.EndedAt) << "the replay did not reach the level end";
