@@ -293,7 +293,8 @@ void GameHarness::Shot(CGameApp& app, const std::filesystem::path& png)
 
 void GameHarness::Ticked(CGameApp& app)
 {
-    mTicks.push_back({app.mUpdateCount, gTickCount, WorldHash()});
+    if (mRecordTicks)
+        mTicks.push_back({app.mUpdateCount, gTickCount, WorldHash()});
     for (const auto& watch : mTickWatches)
         watch(app);
 }

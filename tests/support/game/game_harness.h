@@ -101,6 +101,8 @@ public:
     void SetJitter(uint64_t maxExtraNs) { mJitterNs = maxExtraNs; }
     // Every level load begins this much real time late, on the loader thread.
     void SlowLoads(int milliseconds) { mSlowLoadMs = milliseconds; }
+    // Off: Ticks() stays empty and no tick is hashed (a benchmark times the game without the harness's work).
+    void RecordTicks(bool on) { mRecordTicks = on; }
     // While held, a level load waits on the loader thread before it begins; closing the run lets it go.
     void HoldLoads(bool hold) { mHoldLoads.store(hold); }
 
@@ -152,6 +154,7 @@ private:
     bool mKeepVideoDriver = false;
     uint64_t mJitterNs = 0;
     int mSlowLoadMs = 0;
+    bool mRecordTicks = true;
     std::atomic<bool> mHoldLoads{false};
 
     std::vector<std::string> mBoxes;
