@@ -358,8 +358,18 @@ bool CBoard::DoNextLevel(bool threaded)
 
 bool CBoard::LoadLevelBody()
 {
-    if (IGameRunObserver* observer = GetGameRunObserver())
+    IGameRunObserver* observer = GetGameRunObserver();
+    if (observer)
         observer->LoadBegins();
+    // Told on every way out of the load.
+    struct SLoadEnds {
+        IGameRunObserver* mObserver;
+        ~SLoadEnds()
+        {
+            if (mObserver)
+                mObserver->LoadEnds();
+        }
+    } loadEnds{observer};
     Precache::Run();
     CGameApp* app = App();
     if (app && app->StopRequested())
