@@ -50,6 +50,21 @@ protected:
         EXPECT_EQ(mDD->CreateSurface(d, &s), DD_OK);
         return s;
     }
+    // The desktop's surface at the normal level, its clipper on the fixture's window.
+    Surface* MakeWindowedPrimary()
+    {
+        EXPECT_EQ(mDD->SetCooperativeLevel(mWindow, DDSCL_NORMAL), DD_OK);
+        SurfaceDesc pd;
+        pd.caps = DDSCAPS_PRIMARYSURFACE;
+        Surface* primary = nullptr;
+        EXPECT_EQ(mDD->CreateSurface(pd, &primary), DD_OK);
+        Clipper* clipper = nullptr;
+        EXPECT_EQ(mDD->CreateClipper(&clipper), DD_OK);
+        clipper->SetHWnd(mWindow);
+        primary->SetClipper(clipper);
+        clipper->Release();
+        return primary;
+    }
     static void Fill(Surface* s, uint32_t v)
     {
         SurfaceLock l;
@@ -80,19 +95,11 @@ protected:
 
 TEST_F(SurfaceTest, WindowedPrimaryPresentsBlitsIntoTheClipperWindow)
 {
-    ASSERT_EQ(mDD->SetCooperativeLevel(mWindow, DDSCL_NORMAL), DD_OK);
-    SurfaceDesc pd;
-    pd.caps = DDSCAPS_PRIMARYSURFACE;
-    Surface* primary = nullptr;
-    ASSERT_EQ(mDD->CreateSurface(pd, &primary), DD_OK);
+    Surface* primary = MakeWindowedPrimary();
+    ASSERT_NE(primary, nullptr);
     EXPECT_EQ(primary->GetPixelFormat(), PixelFormat::Rgb32());
     SurfaceLock l;
     EXPECT_NE(primary->Lock(nullptr, l, 0), DD_OK);  // the desktop cannot be locked
-    Clipper* clipper = nullptr;
-    ASSERT_EQ(mDD->CreateClipper(&clipper), DD_OK);
-    clipper->SetHWnd(mWindow);
-    primary->SetClipper(clipper);
-    clipper->Release();
 
     Surface* draw = MakePlain(64, 48);
     Fill(draw, 0x00FF0000u);
@@ -120,16 +127,8 @@ TEST_F(SurfaceTest, WindowedPrimaryKeepsTheWholeAreaPictureAroundAPartialBlit)
     } cases[] = {{32, false, 0x00FF0000u, 0x000000FFu}, {32, true, 0x00FF0000u, 0x000000FFu}, {16, false, 0xF800u, 0x001Fu}};
     for (const Case& c : cases) {
         GetDisplayBackend().desktopBitsPerPixel = c.bits;
-        ASSERT_EQ(mDD->SetCooperativeLevel(mWindow, DDSCL_NORMAL), DD_OK);
-        SurfaceDesc pd;
-        pd.caps = DDSCAPS_PRIMARYSURFACE;
-        Surface* primary = nullptr;
-        ASSERT_EQ(mDD->CreateSurface(pd, &primary), DD_OK);
-        Clipper* clipper = nullptr;
-        ASSERT_EQ(mDD->CreateClipper(&clipper), DD_OK);
-        clipper->SetHWnd(mWindow);
-        primary->SetClipper(clipper);
-        clipper->Release();
+        Surface* primary = MakeWindowedPrimary();
+        ASSERT_NE(primary, nullptr);
 
         Surface* whole = MakePlain(64, 48);
         Fill(whole, c.red);
