@@ -27,6 +27,36 @@ inline __m128i BlueLanes16() { return _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1); }
 
 #endif
 
+// The channel fields of a 16-bit pixel format for the vector kernels: each field's mask, shift and
+// largest value. Usable() when every mask is one run of at most 8 bits.
+struct Fields16 {
+    struct Field {
+        uint32_t mMask = 0;
+        int mShift = 0;
+        uint32_t mMax = 0;
+    };
+    Field mFields[3];
+    Fields16(uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
+    {
+        const uint32_t masks[3] = {redMask, greenMask, blueMask};
+        for (int i = 0; i < 3; ++i) {
+            Field& f = mFields[i];
+            f.mMask = masks[i];
+            if (f.mMask == 0)
+                continue;
+            f.mShift = __builtin_ctz(f.mMask);
+            f.mMax = f.mMask >> f.mShift;
+        }
+    }
+    bool Usable() const
+    {
+        for (const Field& f : mFields)
+            if (f.mMask > 0xFFFFu || f.mMax > 0xFFu || (f.mMax & (f.mMax + 1)) != 0)
+                return false;
+        return true;
+    }
+};
+
 #if KIT_SIMD_SSE2
 // The over kernels, once for each instruction set: the AVX2 copy is compiled for AVX2 alone.
 namespace OverSse2 {

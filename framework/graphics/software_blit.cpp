@@ -3,10 +3,10 @@
 // where the machine has it; every kernel gives exactly the results of the scalar formulas.
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
+#include "framework/graphics/row_fill.h"
 #include "framework/graphics/run_length.h"
 #include "framework/graphics/software_draw.h"
 
@@ -96,19 +96,38 @@ void F3Run(uint32_t* d, const uint32_t* s, int32_t n)
 }
 
 // The blit onto an opaque destination with a white colour, driven by the source's run lengths:
-// opaque runs are copied, transparent runs skipped, translucent runs blended with F3.
+// opaque runs are copied, transparent runs skipped, translucent runs blended with F3. Where the run
+// lengths are the alpha classes of the pixels (as an image builds them) that is the same as taking
+// each pixel by its own alpha, which the vector lanes do in one pass over the row, however short
+// its runs; without SIMD, and for the last pixels of a row, the runs are walked.
 void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect& r)
 {
     ForEachRow(t, s, x, y, r, [&](uint32_t* d, const uint32_t* src, int32_t n, int32_t sx, int32_t sy) {
         const uint8_t* runs = s.mRunLengths + static_cast<size_t>(sy) * static_cast<size_t>(s.mWidth) + sx;
         int32_t i = 0;
+#if KIT_SIMD_SSE2
+        // Not in place: a self-blit's rows may overlap, and only the copy of runs allows that.
+        const auto dAt = reinterpret_cast<uintptr_t>(d), sAt = reinterpret_cast<uintptr_t>(src);
+        const auto bytes = static_cast<uintptr_t>(n) * sizeof(uint32_t);
+        if (sAt + bytes <= dAt || dAt + bytes <= sAt)
+            i = Lanes::RunLanes(
+                n,
+                [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+                    return OverAvx2::OverOpaqueVectors(d + first, src + first, count);
+#else
+                    return 0;
+#endif
+                },
+                [&](int32_t first, int32_t count) { return OverSse2::OverOpaqueVectors(d + first, src + first, count); });
+#endif
         while (i < n) {
             int32_t len = std::min<int32_t>(runs[i], n - i);
             if (len <= 0)
                 len = 1;  // a zero byte never occurs in a built map; never loop forever on one
             switch (AlphaClass(src[i])) {
             case RLCLASS_OPAQUE:
-                std::memmove(d + i, src + i, static_cast<size_t>(len) * sizeof(uint32_t));  // may overlap in a self-blit
+                CopyRow(d + i, src + i, len);  // may overlap in a self-blit
                 break;
             case RLCLASS_TRANSLUCENT:
                 F3Run(d + i, src + i, len);

@@ -2,10 +2,10 @@
 // premultiplied, copy and additive blits (plain and mirrored), the nearest-pixel stretch and the
 // bilinear rotated blit.
 #include <cmath>
-#include <cstring>
 
 #include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
+#include "framework/graphics/row_fill.h"
 #include "framework/graphics/stretch_clip.h"
 #include "framework/graphics/surface_draw.h"
 #include "framework/graphics/surface_draw_internal.h"
@@ -113,13 +113,25 @@ int32_t TintRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t
 #endif
 }
 
-// The white blend of premultiplied pixels onto a 32-bit row in vector lanes where SIMD is on;
-// returns the pixels done.
-int32_t PremultipliedRow(uint32_t* d, const uint32_t* s, int32_t n)
+// The white blend of one premultiplied pixel p onto a 32-bit pixel d: each of d's low three bytes
+// weighed by 256 - pA (the top byte dropped), then p added as a whole word.
+inline uint32_t PremultipliedOver(uint32_t d, uint32_t p)
 {
+    const uint32_t ia = 256 - (p >> 24);
+    return ((((d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * ia) >> 8) & 0xFF00u) + p;
+}
+
+// The white blend of premultiplied values onto a 32-bit row. Run by run it skips the runs whose
+// first pixel has alpha 0, copies the opaque ones and blends the others; where the run lengths are
+// the alpha classes of the values (as an image builds them), that is the same as taking each
+// pixel by its own alpha, which the vector lanes do: the row in one pass, however short its runs.
+// Without SIMD, and for the last pixels of a row, the runs are walked.
+void PremultipliedRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int32_t w)
+{
+    int32_t i = 0;
 #if KIT_SIMD_SSE2
-    return PixelOps::Lanes::RunLanes(
-        n,
+    i = PixelOps::Lanes::RunLanes(
+        w,
         [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
             return PixelOps::OverAvx2::PremultipliedVectors(d + first, s + first, count);
@@ -128,10 +140,17 @@ int32_t PremultipliedRow(uint32_t* d, const uint32_t* s, int32_t n)
 #endif
         },
         [&](int32_t first, int32_t count) { return PixelOps::OverSse2::PremultipliedVectors(d + first, s + first, count); });
-#else
-    (void)d, (void)s, (void)n;
-    return 0;
 #endif
+    while (i < w) {
+        const int32_t n = std::min(runs ? std::max<int32_t>(runs[i], 1) : 1, w - i);
+        const uint32_t a = s[i] >> 24;
+        if (a == 255)
+            PixelOps::CopyRow(d + i, s + i, n);
+        else if (a != 0)
+            for (int32_t k = i; k < i + n; ++k)
+                d[k] = PremultipliedOver(d[k], s[k]);
+        i += n;
+    }
 }
 
 // The additive blend of native values onto a 5-6-5 row (channels of 5, 6 and 5 bits from the top)
@@ -215,6 +234,14 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
         const bool wide = sizeof(P) == 4;
+        if constexpr (sizeof(P) == 4) {
+            if (white && !s.mIndices && !at.mMirrored) {
+                ForRows<P>(t, s, at, [&](P* dst, int, size_t base, int32_t w) {
+                    PremultipliedRow(dst, s.mValues + base, s.mRunLengths ? s.mRunLengths + base : nullptr, w);
+                });
+                return;
+            }
+        }
         const uint32_t spread = t.Is565() ? kM565 : t.Is555() ? kM555 : 0;
         auto native = [&](uint32_t p) { return t.Is565() ? Native565(p) : Native555(p); };
         // Colour channels in the low three bytes, and pixel values of their own: the tinted blend
@@ -226,18 +253,9 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
                 return;
             if (white) {
                 if (firstAlpha == 255) {
-                    if (wide && step == 1 && !s.mIndices)
-                        std::memcpy(dst, s.mValues + base, static_cast<size_t>(n) * sizeof(uint32_t));
-                    else
-                        ForRun(s, dst, step, base, n, [](uint32_t, uint32_t p) { return p; });
+                    ForRun(s, dst, step, base, n, [](uint32_t, uint32_t p) { return p; });
                 } else if (wide) {
-                    int32_t done = 0;
-                    if (step == 1 && !s.mIndices)
-                        done = PremultipliedRow(reinterpret_cast<uint32_t*>(dst), s.mValues + base, n);
-                    ForRun(s, dst + done, step, base + static_cast<size_t>(done), n - done, [](uint32_t d, uint32_t p) {
-                        const uint32_t ia = 256 - (p >> 24);
-                        return ((((d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * ia) >> 8) & 0xFF00u) + p;
-                    });
+                    ForRun(s, dst, step, base, n, PremultipliedOver);
                 } else if (spread) {
                     ForRun(s, dst, step, base, n, [&](uint32_t d, uint32_t p) {
                         return Fold(((((256 - (p >> 24)) >> 3) * Spread(d, spread)) >> 5) & spread) + p;

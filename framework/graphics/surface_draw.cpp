@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/line_walk.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/row_fill.h"
@@ -127,6 +128,28 @@ void FadeRowBytes(uint32_t* d, int32_t n, uint32_t colour, uint32_t ia, uint32_t
     }
 }
 
+// The translucent fill of a 16-bit row in vector lanes where SIMD is on; returns the pixels done.
+int32_t Fade16Row(uint16_t* d, int32_t n, uint32_t colour, uint32_t ia, const PixelOps::Fields16& fields)
+{
+#if KIT_SIMD_SSE2
+    return PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+            return PixelOps::OverAvx2::Fade16Vectors(d + first, count, colour, ia, fields);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) {
+            return PixelOps::OverSse2::Fade16Vectors(d + first, count, colour, ia, fields);
+        });
+#else
+    (void)d, (void)n, (void)colour, (void)ia, (void)fields;
+    return 0;
+#endif
+}
+
 bool Finite(double a, double b, double c, double d)
 {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
@@ -183,12 +206,21 @@ void FillNormal(const Target& t, const Rect& rect, const Color& color)
                 return colour + ((((d & gm) * ia) >> 8) & gm) + ((((d & bm) * ia) >> 8) & bm) +
                        ((((d & rm) * ia) >> 8) & rm);
             });
-        } else {
+        } else if constexpr (sizeof(P) == 2) {
             // The whole mask is the rounding term of the destination product.
-            ForRect<P>(t, rect, [=](uint32_t d) {
+            auto fade = [=](uint32_t d) {
                 return colour + (((((d & gm) * ia) + gm) >> 8) & gm) + (((((d & bm) * ia) + bm) >> 8) & bm) +
                        (((((d & rm) * ia) + rm) >> 8) & rm);
-            });
+            };
+            const PixelOps::Fields16 fields(rm, gm, bm);
+            const bool lanes = fields.Usable();
+            const Rect r = InsideTarget(t, rect);
+            for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y) {
+                uint16_t* row = RowOf<uint16_t>(t, y) + r.mX;
+                int32_t i = lanes ? Fade16Row(row, r.mWidth, colour, ia, fields) : 0;
+                for (; i < r.mWidth; ++i)
+                    row[i] = static_cast<uint16_t>(fade(row[i]));
+            }
         }
     });
 }
