@@ -39,6 +39,27 @@ inline uint32_t BlendF1Fast(const BlendTables& bt, uint32_t d, uint32_t r, uint3
     return Pack(bt.mAlpha[k], (r * w + Red(d) * iw) >> 8, (g * w + Green(d) * iw) >> 8, (b * w + Blue(d) * iw) >> 8);
 }
 
+// The "over" blend of one colour over a row in vector lanes where SIMD is on; returns the pixels
+// done.
+int32_t OverFillRow(uint32_t* d, int32_t n, uint32_t colour)
+{
+#if KIT_SIMD_SSE2
+    return Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+            return OverAvx2::OverFillVectors(d + first, count, colour);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) { return OverSse2::OverFillVectors(d + first, count, colour); });
+#else
+    (void)d, (void)n, (void)colour;
+    return 0;
+#endif
+}
+
 bool IsFinite(double a, double b, double c, double d)
 {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
@@ -79,11 +100,12 @@ void FillRect(const Target& target, const Rect& rect, const Color& color)
         return;
     }
     const BlendTables& bt = GetBlendTables();
+    const uint32_t packed = Pack(c.a, c.r, c.g, c.b);
     uint32_t colour[kFillChunk];
-    std::fill(colour, colour + kFillChunk, Pack(c.a, c.r, c.g, c.b));
+    std::fill(colour, colour + kFillChunk, packed);
     for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
         uint32_t* row = RowOf(target, y) + rect.mX;
-        for (int32_t i = 0; i < rect.mWidth; i += kFillChunk)
+        for (int32_t i = OverFillRow(row, rect.mWidth, packed); i < rect.mWidth; i += kFillChunk)
             OverRow<false>(bt, row + i, colour, std::min(kFillChunk, rect.mWidth - i));
     }
 }

@@ -113,6 +113,29 @@ int32_t TintRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t
 #endif
 }
 
+// The tinted blend of a row pixel by pixel (TintPixelVectors) in vector lanes where SIMD is on;
+// returns the pixels done.
+int32_t TintPixelRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t cA)
+{
+#if KIT_SIMD_SSE2
+    return PixelOps::Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+            return PixelOps::OverAvx2::TintPixelVectors(d + first, s + first, count, f16, cA);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) {
+            return PixelOps::OverSse2::TintPixelVectors(d + first, s + first, count, f16, cA);
+        });
+#else
+    (void)d, (void)s, (void)n, (void)f16, (void)cA;
+    return 0;
+#endif
+}
+
 // The white blend of one premultiplied pixel p onto a 32-bit pixel d: each of d's low three bytes
 // weighed by 256 - pA (the top byte dropped), then p added as a whole word.
 inline uint32_t PremultipliedOver(uint32_t d, uint32_t p)
@@ -320,9 +343,20 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
                 tintScalar(dst, base, n);
             }
         };
-        ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) { ForRuns(s, dst, step, base, w, run); });
+        // A tint that is not grey onto byte channels: the row's pixels in vector lanes each by its own
+        // alpha (the same as by the runs of its alpha classes, which an image's run lengths are),
+        // the last few through the runs.
+        const bool tintPixels = !white && !k.Grey() && tintLanes && !at.mMirrored;
+        ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) {
+            int32_t done = 0;
+            if constexpr (sizeof(P) == 4)
+                if (tintPixels)
+                    done = TintPixelRow(dst, s.mValues + base, w, tintFactors, c.a);
+            ForRuns(s, dst + done, step, base + static_cast<size_t>(done), w - done, run);
+        });
     });
 }
+
 void BltCopy(const Target& t, const Source& s, const Placement& at, bool skipKeyed)
 {
     ByDepth(t, [&](auto tag) {
