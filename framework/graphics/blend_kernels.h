@@ -57,6 +57,20 @@ struct Fields16 {
     }
 };
 
+// h rows of n pixels for the kernels that run over a whole blit or fill at once (their set-up done
+// once): the destination's and the source's first pixels, each row dPitch and sPitch pixels after
+// the one before.
+struct Rows {
+    uint32_t* d = nullptr;
+    size_t dPitch = 0;
+    const uint32_t* s = nullptr;
+    size_t sPitch = 0;
+    int32_t n = 0;
+    int32_t h = 0;
+    // The same rows from pixel first on, count pixels each.
+    Rows From(int32_t first, int32_t count) const { return {d + first, dPitch, s + first, sPitch, count, h}; }
+};
+
 #if KIT_SIMD_SSE2
 // The over kernels, once for each instruction set: the AVX2 copy is compiled for AVX2 alone.
 namespace OverSse2 {

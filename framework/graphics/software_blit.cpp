@@ -3,6 +3,7 @@
 // where the machine has it; every kernel gives exactly the results of the scalar formulas.
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
@@ -95,32 +96,51 @@ void F3Run(uint32_t* d, const uint32_t* s, int32_t n)
         d[i] = BlendF3(d[i], s[i]);
 }
 
+// Whether the pixels of the rows' destination and source may share memory (a self-blit): their
+// spans from first to last pixel overlap.
+bool SpansOverlap(const Rows& r)
+{
+    const auto span = [&](const uint32_t* first, size_t pitch) {
+        const auto from = reinterpret_cast<uintptr_t>(first);
+        return std::pair(from, from + ((static_cast<size_t>(r.h) - 1) * pitch + static_cast<size_t>(r.n)) * sizeof(uint32_t));
+    };
+    const auto [dFrom, dTo] = span(r.d, r.dPitch);
+    const auto [sFrom, sTo] = span(r.s, r.sPitch);
+    return dFrom < sTo && sFrom < dTo;
+}
+
 // The blit onto an opaque destination with a white colour, driven by the source's run lengths:
 // opaque runs are copied, transparent runs skipped, translucent runs blended with F3. Where the run
 // lengths are the alpha classes of the pixels (as an image builds them) that is the same as taking
-// each pixel by its own alpha, which the vector lanes do in one pass over the row, however short
-// its runs; without SIMD, and for the last pixels of a row, the runs are walked.
+// each pixel by its own alpha, which the vector lanes do over the whole blit at once, however short
+// its runs; without SIMD, for a palettised source or a self-blit, and for the last pixels of each
+// row, the runs are walked.
 void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect& r)
 {
+    int32_t done = 0;
+#if KIT_SIMD_SSE2
+    const Rows rows{t.mBits + static_cast<size_t>(y) * static_cast<size_t>(t.mWidth) + x,
+                    static_cast<size_t>(t.mWidth),
+                    s.mBits ? s.mBits + static_cast<size_t>(r.mY) * static_cast<size_t>(s.mWidth) + r.mX : nullptr,
+                    static_cast<size_t>(s.mWidth),
+                    r.mWidth,
+                    r.mHeight};
+    if (s.mBits && !SpansOverlap(rows))
+        done = Lanes::RunLanes(
+            r.mWidth,
+            [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+                return OverAvx2::OverOpaqueVectors(rows.From(first, count));
+#else
+                return 0;
+#endif
+            },
+            [&](int32_t first, int32_t count) { return OverSse2::OverOpaqueVectors(rows.From(first, count)); });
+#endif
     ForEachRow(t, s, x, y, r, [&](uint32_t* d, const uint32_t* src, int32_t n, int32_t sx, int32_t sy) {
         const uint8_t* runs = s.mRunLengths + static_cast<size_t>(sy) * static_cast<size_t>(s.mWidth) + sx;
-        int32_t i = 0;
-#if KIT_SIMD_SSE2
-        // Not in place: a self-blit's rows may overlap, and only the copy of runs allows that.
-        const auto dAt = reinterpret_cast<uintptr_t>(d), sAt = reinterpret_cast<uintptr_t>(src);
-        const auto bytes = static_cast<uintptr_t>(n) * sizeof(uint32_t);
-        if (sAt + bytes <= dAt || dAt + bytes <= sAt)
-            i = Lanes::RunLanes(
-                n,
-                [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
-#if KIT_SIMD_AVX2
-                    return OverAvx2::OverOpaqueVectors(d + first, src + first, count);
-#else
-                    return 0;
-#endif
-                },
-                [&](int32_t first, int32_t count) { return OverSse2::OverOpaqueVectors(d + first, src + first, count); });
-#endif
+        // A source with bits of its own comes a whole row at a time.
+        int32_t i = s.mBits ? done : 0;
         while (i < n) {
             int32_t len = std::min<int32_t>(runs[i], n - i);
             if (len <= 0)

@@ -25,23 +25,34 @@ struct Factors {
     bool Grey() const { return r == g && g == b; }
 };
 
-// Walks the visible part of a blit row by row: f(first destination pixel, step (+1 or -1 when
-// mirrored), index of the matching source pixel, pixels in the row). The destination rectangle is
-// cut to the target (the mirrored cut taken from the source's other side); a source rectangle
-// outside the source draws nothing.
-template <typename P, typename F>
-void ForRows(const Target& t, const Source& s, const Placement& at, F f)
+// The visible part of a blit: v, the destination rectangle cut to the target (the mirrored cut
+// taken from the source's other side), and the source pixel (srcX, srcY) that goes to its first
+// row's first pixel (its last when mirrored). False where nothing shows or the source rectangle
+// lies outside the source.
+bool VisiblePart(const Target& t, const Source& s, const Placement& at, Rect& v, int32_t& srcX, int32_t& srcY)
 {
     const Rect& r = at.mSource;
     if (r.mX < 0 || r.mY < 0 || r.mWidth <= 0 || r.mHeight <= 0 || r.mX + r.mWidth > s.mWidth ||
         r.mY + r.mHeight > s.mHeight || s.mValues == nullptr)
-        return;
+        return false;
     const Rect dest(at.mX, at.mY, r.mWidth, r.mHeight);
-    const Rect v = InsideTarget(t, dest);
+    v = InsideTarget(t, dest);
     if (v.mWidth <= 0 || v.mHeight <= 0)
+        return false;
+    srcX = r.mX + (at.mMirrored ? (dest.mX + dest.mWidth) - (v.mX + v.mWidth) : v.mX - dest.mX);
+    srcY = r.mY + (v.mY - dest.mY);
+    return true;
+}
+
+// Walks the visible part of a blit row by row: f(first destination pixel, step (+1 or -1 when
+// mirrored), index of the matching source pixel, pixels in the row).
+template <typename P, typename F>
+void ForRows(const Target& t, const Source& s, const Placement& at, F f)
+{
+    Rect v;
+    int32_t srcX = 0, srcY = 0;
+    if (!VisiblePart(t, s, at, v, srcX, srcY))
         return;
-    const int32_t srcX = r.mX + (at.mMirrored ? (dest.mX + dest.mWidth) - (v.mX + v.mWidth) : v.mX - dest.mX);
-    const int32_t srcY = r.mY + (v.mY - dest.mY);
     const int step = at.mMirrored ? -1 : 1;
     for (int32_t j = 0; j < v.mHeight; ++j) {
         P* row = RowOf<P>(t, v.mY + j);
@@ -49,6 +60,21 @@ void ForRows(const Target& t, const Source& s, const Placement& at, F f)
         const size_t base = static_cast<size_t>(srcY + j) * static_cast<size_t>(s.mWidth) + static_cast<size_t>(srcX);
         f(first, step, base, v.mWidth);
     }
+}
+
+// The visible rows of an unmirrored blit of a source with values of its own onto a 32-bit target,
+// for the kernels that take a whole blit at once; false where nothing shows, or where the target's
+// rows are not whole pixels apart.
+bool BlitRows(const Target& t, const Source& s, const Placement& at, PixelOps::Rows& rows)
+{
+    Rect v;
+    int32_t srcX = 0, srcY = 0;
+    if (at.mMirrored || s.mIndices || !t.Is32() || t.mPitch % 4 != 0 || !VisiblePart(t, s, at, v, srcX, srcY))
+        return false;
+    rows = {RowOf<uint32_t>(t, v.mY) + v.mX, static_cast<size_t>(t.mPitch / 4),
+            s.mValues + static_cast<size_t>(srcY) * static_cast<size_t>(s.mWidth) + static_cast<size_t>(srcX),
+            static_cast<size_t>(s.mWidth), v.mWidth, v.mHeight};
+    return true;
 }
 
 // Splits a row into the runs of the source's run-length data: run(first value, destination,
@@ -113,25 +139,26 @@ int32_t TintRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t
 #endif
 }
 
-// The tinted blend of a row pixel by pixel (TintPixelVectors) in vector lanes where SIMD is on;
-// returns the pixels done.
-int32_t TintPixelRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t cA)
+// The tinted blend of every visible row of an unmirrored blit pixel by pixel (TintPixelVectors) in
+// vector lanes where SIMD is on; returns the pixels done in each row.
+int32_t TintPixelRows(const Target& t, const Source& s, const Placement& at, int64_t f16, uint32_t cA)
 {
+    PixelOps::Rows rows;
+    if (!BlitRows(t, s, at, rows))
+        return 0;
 #if KIT_SIMD_SSE2
     return PixelOps::Lanes::RunLanes(
-        n,
+        rows.n,
         [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-            return PixelOps::OverAvx2::TintPixelVectors(d + first, s + first, count, f16, cA);
+            return PixelOps::OverAvx2::TintPixelVectors(rows.From(first, count), f16, cA);
 #else
             return 0;
 #endif
         },
-        [&](int32_t first, int32_t count) {
-            return PixelOps::OverSse2::TintPixelVectors(d + first, s + first, count, f16, cA);
-        });
+        [&](int32_t first, int32_t count) { return PixelOps::OverSse2::TintPixelVectors(rows.From(first, count), f16, cA); });
 #else
-    (void)d, (void)s, (void)n, (void)f16, (void)cA;
+    (void)f16, (void)cA;
     return 0;
 #endif
 }
@@ -144,27 +171,36 @@ inline uint32_t PremultipliedOver(uint32_t d, uint32_t p)
     return ((((d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * ia) >> 8) & 0xFF00u) + p;
 }
 
-// The white blend of premultiplied values onto a 32-bit row. Run by run it skips the runs whose
+// The white blend of premultiplied values onto 32-bit rows. Run by run it skips the runs whose
 // first pixel has alpha 0, copies the opaque ones and blends the others; where the run lengths are
 // the alpha classes of the values (as an image builds them), that is the same as taking each
-// pixel by its own alpha, which the vector lanes do: the row in one pass, however short its runs.
-// Without SIMD, and for the last pixels of a row, the runs are walked.
-void PremultipliedRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int32_t w)
+// pixel by its own alpha, which the vector lanes do: every visible row of an unmirrored blit in
+// one pass, however short its runs. This returns the pixels they did in each row.
+int32_t PremultipliedRows(const Target& t, const Source& s, const Placement& at)
 {
-    int32_t i = 0;
+    PixelOps::Rows rows;
+    if (!BlitRows(t, s, at, rows))
+        return 0;
 #if KIT_SIMD_SSE2
-    i = PixelOps::Lanes::RunLanes(
-        w,
+    return PixelOps::Lanes::RunLanes(
+        rows.n,
         [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-            return PixelOps::OverAvx2::PremultipliedVectors(d + first, s + first, count);
+            return PixelOps::OverAvx2::PremultipliedVectors(rows.From(first, count));
 #else
             return 0;
 #endif
         },
-        [&](int32_t first, int32_t count) { return PixelOps::OverSse2::PremultipliedVectors(d + first, s + first, count); });
+        [&](int32_t first, int32_t count) { return PixelOps::OverSse2::PremultipliedVectors(rows.From(first, count)); });
+#else
+    return 0;
 #endif
-    while (i < w) {
+}
+
+// The rest of such a row (without SIMD all of it), walking the runs.
+void PremultipliedRuns(uint32_t* d, const uint32_t* s, const uint8_t* runs, int32_t w)
+{
+    for (int32_t i = 0; i < w;) {
         const int32_t n = std::min(runs ? std::max<int32_t>(runs[i], 1) : 1, w - i);
         const uint32_t a = s[i] >> 24;
         if (a == 255)
@@ -259,8 +295,11 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
         const bool wide = sizeof(P) == 4;
         if constexpr (sizeof(P) == 4) {
             if (white && !s.mIndices && !at.mMirrored) {
+                const int32_t done = PremultipliedRows(t, s, at);
                 ForRows<P>(t, s, at, [&](P* dst, int, size_t base, int32_t w) {
-                    PremultipliedRow(dst, s.mValues + base, s.mRunLengths ? s.mRunLengths + base : nullptr, w);
+                    const size_t from = base + static_cast<size_t>(done);
+                    PremultipliedRuns(dst + done, s.mValues + from, s.mRunLengths ? s.mRunLengths + from : nullptr,
+                                      w - done);
                 });
                 return;
             }
@@ -346,12 +385,8 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
         // A tint that is not grey onto byte channels: the row's pixels in vector lanes each by its own
         // alpha (the same as by the runs of its alpha classes, which an image's run lengths are),
         // the last few through the runs.
-        const bool tintPixels = !white && !k.Grey() && tintLanes && !at.mMirrored;
+        const int32_t done = !white && !k.Grey() && tintLanes ? TintPixelRows(t, s, at, tintFactors, c.a) : 0;
         ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) {
-            int32_t done = 0;
-            if constexpr (sizeof(P) == 4)
-                if (tintPixels)
-                    done = TintPixelRow(dst, s.mValues + base, w, tintFactors, c.a);
             ForRuns(s, dst + done, step, base + static_cast<size_t>(done), w - done, run);
         });
     });

@@ -128,24 +128,29 @@ void FadeRowBytes(uint32_t* d, int32_t n, uint32_t colour, uint32_t ia, uint32_t
     }
 }
 
-// The translucent fill of a 16-bit row in vector lanes where SIMD is on; returns the pixels done.
-int32_t Fade16Row(uint16_t* d, int32_t n, uint32_t colour, uint32_t ia, const PixelOps::Fields16& fields)
+// The translucent fill of the 16-bit rows of r in vector lanes where SIMD is on, the set-up once for
+// all rows; returns the pixels done in each row.
+int32_t Fade16Rows(const Target& t, const Rect& r, uint32_t colour, uint32_t ia, const PixelOps::Fields16& fields)
 {
+    if (t.mPitch % 2 != 0 || r.mWidth <= 0 || r.mHeight <= 0)
+        return 0;
 #if KIT_SIMD_SSE2
+    uint16_t* d = RowOf<uint16_t>(t, r.mY) + r.mX;
+    const auto pitch = static_cast<size_t>(t.mPitch / 2);
     return PixelOps::Lanes::RunLanes(
-        n,
+        r.mWidth,
         [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-            return PixelOps::OverAvx2::Fade16Vectors(d + first, count, colour, ia, fields);
+            return PixelOps::OverAvx2::Fade16Vectors(d + first, pitch, count, r.mHeight, colour, ia, fields);
 #else
             return 0;
 #endif
         },
         [&](int32_t first, int32_t count) {
-            return PixelOps::OverSse2::Fade16Vectors(d + first, count, colour, ia, fields);
+            return PixelOps::OverSse2::Fade16Vectors(d + first, pitch, count, r.mHeight, colour, ia, fields);
         });
 #else
-    (void)d, (void)n, (void)colour, (void)ia, (void)fields;
+    (void)colour, (void)ia, (void)fields;
     return 0;
 #endif
 }
@@ -213,12 +218,12 @@ void FillNormal(const Target& t, const Rect& rect, const Color& color)
                        (((((d & rm) * ia) + rm) >> 8) & rm);
             };
             const PixelOps::Fields16 fields(rm, gm, bm);
-            const bool lanes = fields.Usable();
             const Rect r = InsideTarget(t, rect);
+            // The vectors of every row first, then what is left of each row.
+            const int32_t done = fields.Usable() ? Fade16Rows(t, r, colour, ia, fields) : 0;
             for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y) {
                 uint16_t* row = RowOf<uint16_t>(t, y) + r.mX;
-                int32_t i = lanes ? Fade16Row(row, r.mWidth, colour, ia, fields) : 0;
-                for (; i < r.mWidth; ++i)
+                for (int32_t i = done; i < r.mWidth; ++i)
                     row[i] = static_cast<uint16_t>(fade(row[i]));
             }
         }
