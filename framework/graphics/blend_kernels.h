@@ -103,12 +103,14 @@ void OverRow(const BlendTables& bt, uint32_t* d, const uint32_t* s, int32_t n)
         n,
         [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-            return OverAvx2::OverVectors<kBlueApart>(d + first, s + first, count);
+            return OverAvx2::OverVectors<kBlueApart>(Rows{d + first, 0, s + first, 0, count, 1});
 #else
             return 0;
 #endif
         },
-        [&](int32_t first, int32_t count) { return OverSse2::OverVectors<kBlueApart>(d + first, s + first, count); });
+        [&](int32_t first, int32_t count) {
+            return OverSse2::OverVectors<kBlueApart>(Rows{d + first, 0, s + first, 0, count, 1});
+        });
 #endif
     for (; i < n; ++i) {
         uint32_t sp = s[i], dp = d[i];
