@@ -1,7 +1,7 @@
 // Filling a row of 16- or 32-bit pixels with one value and copying a row of 32-bit pixels, in
-// vector stores at every length: short rows in a few overlapping unaligned stores, long ones 64
-// bytes per step in aligned stores (fills) or through the C library's memmove (copies).
-// (32-byte AVX2 stores measured no faster: a full-screen fill is bound by the store bandwidth.)
+// vector stores at every length: short rows in a few overlapping unaligned stores, long ones in
+// aligned stores (fills; 32-byte AVX2 stores from 512 bytes on) or through the C library's memmove
+// (copies).
 #pragma once
 
 #include <cstddef>
@@ -62,7 +62,7 @@ inline void FillRow(P* d, int32_t n, P v)
         const __m128i pv =
             sizeof(P) == 4 ? _mm_set1_epi32(static_cast<int>(v)) : _mm_set1_epi16(static_cast<short>(v));
         auto storeU = [&](int32_t at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), pv); };
-        if (n < 8 * kPerVector) {
+        if (n < 16 * kPerVector) {
             // Short rows: whole vectors from the start, the last one ending at the row's end (a
             // pixel written twice gets the same value).
             for (; i + kPerVector < n; i += kPerVector)
@@ -74,6 +74,7 @@ inline void FillRow(P* d, int32_t n, P v)
         // (pixels sit on their own size's boundary), the last one unaligned at the row's end.
         storeU(0);
         i = static_cast<int32_t>((16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15) / int32_t(sizeof(P));
+
         for (; i + 4 * kPerVector <= n; i += 4 * kPerVector) {
             __m128i* p = reinterpret_cast<__m128i*>(d + i);
             _mm_store_si128(p, pv);
@@ -90,6 +91,48 @@ inline void FillRow(P* d, int32_t n, P v)
 #endif
     for (; i < n; ++i)
         d[i] = v;
+}
+
+#if KIT_SIMD_AVX2
+// FillRows of rows of at least 32 bytes in 32-byte stores: an unaligned one at each end of a row,
+// aligned ones between them, four per step.
+template <typename P>
+KIT_TARGET_AVX2 void FillRowsAvx2(P* d, size_t pitch, int32_t n, int32_t h, P v)
+{
+    constexpr int32_t kPerVector = 32 / int32_t(sizeof(P));
+    const __m256i pv =
+        sizeof(P) == 4 ? _mm256_set1_epi32(static_cast<int>(v)) : _mm256_set1_epi16(static_cast<short>(v));
+    for (int32_t y = 0; y < h; ++y, d += pitch) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), pv);
+        int32_t i = static_cast<int32_t>((32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31) / int32_t(sizeof(P));
+        for (; i + 4 * kPerVector <= n; i += 4 * kPerVector) {
+            __m256i* p = reinterpret_cast<__m256i*>(d + i);
+            _mm256_store_si256(p, pv);
+            _mm256_store_si256(p + 1, pv);
+            _mm256_store_si256(p + 2, pv);
+            _mm256_store_si256(p + 3, pv);
+        }
+        for (; i + kPerVector <= n; i += kPerVector)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), pv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - kPerVector), pv);
+    }
+}
+#endif
+
+// h rows of n pixels, pitch pixels apart, filled with v. Rows of 512 bytes and more go to the AVX2
+// stores where they run, all rows in one call (faster where the rows stay in the cache: a
+// full-screen fill is bound by the store bandwidth either way).
+template <typename P>
+inline void FillRows(P* d, size_t pitch, int32_t n, int32_t h, P v)
+{
+#if KIT_SIMD_AVX2
+    if (n * int32_t(sizeof(P)) >= 512 && Avx2Enabled()) {
+        FillRowsAvx2(d, pitch, n, h, v);
+        return;
+    }
+#endif
+    for (int32_t y = 0; y < h; ++y, d += pitch)
+        FillRow(d, n, v);
 }
 
 }  // namespace Kit::PixelOps

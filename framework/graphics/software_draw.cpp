@@ -94,9 +94,8 @@ void FillRect(const Target& target, const Rect& rect, const Color& color)
         return;
     if (c.a == 255) {
         uint32_t packed = Pack(255, c.r, c.g, c.b);
-        for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
-            PixelOps::FillRow(RowOf(target, y) + rect.mX, rect.mWidth, packed);
-        }
+        PixelOps::FillRows(RowOf(target, rect.mY) + rect.mX, static_cast<size_t>(target.mWidth), rect.mWidth,
+                           rect.mHeight, packed);
         return;
     }
     const BlendTables& bt = GetBlendTables();

@@ -192,8 +192,12 @@ void FillNormal(const Target& t, const Rect& rect, const Color& color)
             const uint32_t one = wide ? 0 : 1;
             const P v = static_cast<P>(term(c.b + one, bm) | term(c.g + one, gm) | term(c.r + one, rm));
             const Rect r = InsideTarget(t, rect);
-            for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
-                PixelOps::FillRow(RowOf<P>(t, y) + r.mX, r.mWidth, v);
+            if (t.mPitch % int32_t(sizeof(P)) == 0 && r.mWidth > 0 && r.mHeight > 0)
+                PixelOps::FillRows(RowOf<P>(t, r.mY) + r.mX, static_cast<size_t>(t.mPitch) / sizeof(P), r.mWidth,
+                                   r.mHeight, v);
+            else
+                for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
+                    PixelOps::FillRow(RowOf<P>(t, y) + r.mX, r.mWidth, v);
             return;
         }
         const uint32_t ia = 256 - c.a;

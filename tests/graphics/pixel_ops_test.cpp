@@ -168,19 +168,27 @@ TEST(PixelRows, CopyMatchesMemmoveAtEveryLengthAndOverlap)
         }
 }
 
-// The row fill of 16- and 32-bit pixels at every length across its short and long forms and from
-// every alignment, against a plain loop; the pixels around the row stay as they were.
+// The row fill of 16- and 32-bit pixels at every length across its short, long and AVX2 forms and
+// from every alignment, one row and two rows a pitch apart, against a plain loop; the pixels around
+// the rows stay as they were.
 template <typename P>
 void CheckFillRow(P value)
 {
+    constexpr int32_t kPitch = 320;
     for (int32_t offset = 0; offset < 8; ++offset)
-        for (int32_t n = 0; n <= 140; ++n) {
-            std::vector<P> got(160, P(0x5A5A5A5Au)), want = got;
-            for (int32_t i = 0; i < n; ++i)
-                want[size_t(offset + i)] = value;
-            FillRow(got.data() + offset, n, value);
-            ASSERT_EQ(got, want) << sizeof(P) * 8 << "-bit, offset " << offset << ", " << n << " pixels";
-        }
+        for (int32_t n = 0; n <= 300; ++n)
+            for (int32_t rows : {1, 2}) {
+                std::vector<P> got(2 * kPitch + 16, P(0x5A5A5A5Au)), want = got;
+                for (int32_t y = 0; y < rows; ++y)
+                    for (int32_t i = 0; i < n; ++i)
+                        want[size_t(y * kPitch + offset + i)] = value;
+                if (rows == 1)
+                    FillRow(got.data() + offset, n, value);
+                else
+                    FillRows(got.data() + offset, kPitch, n, rows, value);
+                ASSERT_EQ(got, want) << sizeof(P) * 8 << "-bit, offset " << offset << ", " << n << " pixels, "
+                                     << rows << " rows";
+            }
 }
 
 TEST(PixelRows, FillMatchesThePlainLoopAtEveryLengthAndAlignment)
