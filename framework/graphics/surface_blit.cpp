@@ -139,30 +139,6 @@ int32_t TintRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t
 #endif
 }
 
-// The tinted blend of every visible row of an unmirrored blit pixel by pixel (TintPixelVectors) in
-// vector lanes where SIMD is on; returns the pixels done in each row.
-int32_t TintPixelRows(const Target& t, const Source& s, const Placement& at, int64_t f16, uint32_t cA)
-{
-    PixelOps::Rows rows;
-    if (!BlitRows(t, s, at, rows))
-        return 0;
-#if KIT_SIMD_SSE2
-    return PixelOps::Lanes::RunLanes(
-        rows.n,
-        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
-#if KIT_SIMD_AVX2
-            return PixelOps::OverAvx2::TintPixelVectors(rows.From(first, count), f16, cA);
-#else
-            return 0;
-#endif
-        },
-        [&](int32_t first, int32_t count) { return PixelOps::OverSse2::TintPixelVectors(rows.From(first, count), f16, cA); });
-#else
-    (void)f16, (void)cA;
-    return 0;
-#endif
-}
-
 // The white blend of one premultiplied pixel p onto a 32-bit pixel d: each of d's low three bytes
 // weighed by 256 - pA (the top byte dropped), then p added as a whole word.
 inline uint32_t PremultipliedOver(uint32_t d, uint32_t p)
@@ -175,8 +151,10 @@ inline uint32_t PremultipliedOver(uint32_t d, uint32_t p)
 // first pixel has alpha 0, copies the opaque ones and blends the others; where the run lengths are
 // the alpha classes of the values (as an image builds them), that is the same as taking each
 // pixel by its own alpha, which the vector lanes do: every visible row of an unmirrored blit in
-// one pass, however short its runs. This returns the pixels they did in each row.
-int32_t PremultipliedRows(const Target& t, const Source& s, const Placement& at)
+// one pass, however short its runs (PremultipliedVectors). So does the tinted blend of a colour
+// with a factor of 16 bits per byte channel, f16 (TintPixelVectors, when tinted). This returns the
+// pixels the lanes did in each row.
+int32_t PixelRows(const Target& t, const Source& s, const Placement& at, bool tinted, int64_t f16, uint32_t cA)
 {
     PixelOps::Rows rows;
     if (!BlitRows(t, s, at, rows))
@@ -186,13 +164,20 @@ int32_t PremultipliedRows(const Target& t, const Source& s, const Placement& at)
         rows.n,
         [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-            return PixelOps::OverAvx2::PremultipliedVectors(rows.From(first, count));
+            const PixelOps::Rows part = rows.From(first, count);
+            return tinted ? PixelOps::OverAvx2::TintPixelVectors(part, f16, cA)
+                          : PixelOps::OverAvx2::PremultipliedVectors(part);
 #else
             return 0;
 #endif
         },
-        [&](int32_t first, int32_t count) { return PixelOps::OverSse2::PremultipliedVectors(rows.From(first, count)); });
+        [&](int32_t first, int32_t count) {
+            const PixelOps::Rows part = rows.From(first, count);
+            return tinted ? PixelOps::OverSse2::TintPixelVectors(part, f16, cA)
+                          : PixelOps::OverSse2::PremultipliedVectors(part);
+        });
 #else
+    (void)tinted, (void)f16, (void)cA;
     return 0;
 #endif
 }
@@ -295,7 +280,7 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
         const bool wide = sizeof(P) == 4;
         if constexpr (sizeof(P) == 4) {
             if (white && !s.mIndices && !at.mMirrored) {
-                const int32_t done = PremultipliedRows(t, s, at);
+                const int32_t done = PixelRows(t, s, at, false, 0, 255);
                 ForRows<P>(t, s, at, [&](P* dst, int, size_t base, int32_t w) {
                     const size_t from = base + static_cast<size_t>(done);
                     PremultipliedRuns(dst + done, s.mValues + from, s.mRunLengths ? s.mRunLengths + from : nullptr,
@@ -385,7 +370,7 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
         // A tint that is not grey onto byte channels: the row's pixels in vector lanes each by its own
         // alpha (the same as by the runs of its alpha classes, which an image's run lengths are),
         // the last few through the runs.
-        const int32_t done = !white && !k.Grey() && tintLanes ? TintPixelRows(t, s, at, tintFactors, c.a) : 0;
+        const int32_t done = !white && !k.Grey() && tintLanes ? PixelRows(t, s, at, true, tintFactors, c.a) : 0;
         ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) {
             ForRuns(s, dst + done, step, base + static_cast<size_t>(done), w - done, run);
         });
