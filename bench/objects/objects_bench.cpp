@@ -85,9 +85,10 @@ void Aim(CBoard& board)
 // current folder, as the loader thread sees them; what it opened it closes again.
 class CBuiltDataScope {
 public:
-    CBuiltDataScope() : mOldFolder(fs::current_path()), mOwnsLua(!LuaConfig::gState)
+    explicit CBuiltDataScope(const fs::path& dataFolder = kRunDir / "data")
+        : mOldFolder(fs::current_path()), mOwnsLua(!LuaConfig::gState)
     {
-        fs::current_path(kRunDir / "data");
+        fs::current_path(dataFolder);
         FILE* pak = std::fopen("../data.pak", "rb");
         KezPak::gPak = pak ? KezPak::OpenPak(pak) : nullptr;
         if (mOwnsLua)
@@ -275,18 +276,30 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live, const
 // The median load of each tiling measured so far (milliseconds, by tiles per side).
 std::map<int, double> gMedianLoadMs;
 
+// The stress level tiled as the benchmark's argument asks (tiles per side), null for the plain level. A tiling
+// that cannot be made skips the benchmark with an error, and the result is null too.
+std::unique_ptr<CTiledStressData> TilesFor(benchmark::State& state, bool* failed)
+{
+    const int n = static_cast<int>(state.range(0));
+    *failed = false;
+    if (n <= 1)
+        return nullptr;
+    auto tiles = std::make_unique<CTiledStressData>(n);
+    if (tiles->Ready())
+        return tiles;
+    state.SkipWithError("the built data set or its stress level is missing");
+    *failed = true;
+    return nullptr;
+}
+
 // From the request until the stress level, tiled n x n (the argument), is live; the median of the runs.
 void BM_StressLevelLoad(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    std::unique_ptr<CTiledStressData> tiles;
-    if (n > 1) {
-        tiles = std::make_unique<CTiledStressData>(n);
-        if (!tiles->Ready()) {
-            state.SkipWithError("the built data set or its stress level is missing");
-            return;
-        }
-    }
+    bool failed = false;
+    const std::unique_ptr<CTiledStressData> tiles = TilesFor(state, &failed);
+    if (failed)
+        return;
     std::vector<double> loads;
     size_t entities = 0;
     for (auto _ : state) {
@@ -426,11 +439,17 @@ void BM_StressDrawnFrame(benchmark::State& state)
 }
 BENCHMARK(BM_StressDrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// BuildTerrain over the stress level's lines, as the loader runs it after the line merge: the level's line
-// sources and the manifest's animations loaded once, the scene emptied between runs (not timed).
+// BuildTerrain over the stress level's lines (tiled n x n, the argument), as the loader runs it after the line
+// merge: the level's line sources and the manifest's animations loaded once, the scene emptied between runs (not
+// timed).
 void BM_StressBuildTerrain(benchmark::State& state)
 {
-    CBuiltDataScope data;
+    bool failed = false;
+    const std::unique_ptr<CTiledStressData> tiles = TilesFor(state, &failed);
+    if (failed)
+        return;
+    CBuiltDataScope data(tiles ? tiles->DataFolder() : kRunDir / "data");
+    const std::string level = tiles ? tiles->Level() : kLevel;
     bool ready = data.Ready();
     {
         TextBuffer manifest(IO::ReadWholeFile("manifest.lua"));
@@ -438,7 +457,7 @@ void BM_StressBuildTerrain(benchmark::State& state)
         if (ready)
             Animation::LoadManifest(manifest.Get());
     }
-    ready = ready && LoadToLUA((std::string("levels/") + kLevel + ".ld").c_str(), "LevelData", false);
+    ready = ready && LoadToLUA(("levels/" + level + ".ld").c_str(), "LevelData", false);
     if (ready) {
         LuaConfig level;
         level.Open("LevelData");
@@ -468,7 +487,7 @@ void BM_StressBuildTerrain(benchmark::State& state)
     }
     Animation::AniDefs.clear();
 }
-BENCHMARK(BM_StressBuildTerrain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StressBuildTerrain)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
