@@ -153,7 +153,10 @@ bool CSpeedup::Update()
         } else if (t > 0.79f) {
             color = -1;
         }
-        mArrows[i]->SetColor(color);
+        if (color != mArrowColors[i]) {
+            mArrowColors[i] = color;
+            mArrows[i]->SetColor(color);
+        }
     }
 
     mSparks.Advance(10.0f + 20.0f * t);

@@ -78,4 +78,7 @@ private:
     // current places follow (ready, as Load places them, before any update); whether they stand there.
     int mArrowTicks[2] = {kRechargeTicks, kRechargeTicks};
     bool mArrowsPlaced = true;
+    // The tint each arrow was given last (-1, no tint, as made), so that an update touches an arrow only when its
+    // tint changes: a ready strip's running light moves every tenth tick.
+    int mArrowColors[kArrows] = {-1, -1, -1, -1, -1};
 };
