@@ -50,6 +50,16 @@ std::string EnvOr(const char* name, const char* fallback)
 // Files opened during play in the runs so far (each run counts from 0).
 int gLoadsDuringPlay = 0;
 
+// Adds what the finished run opened during play to the total, naming each file on standard error.
+void CountLoadsDuringPlay(const KitTest::GameHarness& game)
+{
+    gLoadsDuringPlay += IO::OpensDuringPlay();
+    std::istringstream log(game.Log());
+    for (std::string line; std::getline(log, line);)
+        if (line.find("Opened during play") != std::string::npos)
+            std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 std::string BenchLevel() { return EnvOr("KIT_BENCH_LEVEL", "c12_vibe_core"); }
 
 double MillisecondsSince(Clock::time_point start)
@@ -122,11 +132,7 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
     });
     game.SetUpdateLimit(100000);
     game.Run();
-    gLoadsDuringPlay += IO::OpensDuringPlay();
-    std::istringstream log(game.Log());
-    for (std::string line; std::getline(log, line);)
-        if (line.find("Opened during play") != std::string::npos)
-            std::fprintf(stderr, "%s\n", line.c_str());
+    CountLoadsDuringPlay(game);
     for (const std::string& report : game.Reports())
         std::fprintf(stderr, "report: %s\n", report.c_str());
     return loads;
