@@ -4,6 +4,7 @@
 // and the resident memory after three levels flown to their ends. The level is the busiest of
 // the campaign, c12_vibe_core (the boss, its stars and its particles), unless KIT_BENCH_LEVEL names another; KIT_BENCH_THREE_LEVELS names the three
 // flown for the memory figure (comma-separated). The start to the first main-menu frame is in bench/game_start.
+// At its end it prints the files the game opened during play in all those runs ("loads during play"): none.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "space/flow/game_main.h"
 #include "space/flow/logo_sequence.h"
 #include "space/flow/player_profile.h"
+#include "space/foundation/file_io.h"
 #include "space/world/world_clock.h"
 #include "support/game/game_harness.h"
 #include "support/game/scripted_pilot.h"
@@ -46,6 +48,19 @@ std::string EnvOr(const char* name, const char* fallback)
 {
     const char* value = std::getenv(name);
     return value && *value ? value : fallback;
+}
+
+// Files opened during play in the runs so far (each run counts from 0).
+int gLoadsDuringPlay = 0;
+
+// Adds what the finished run opened during play to the total, naming each file on standard error.
+void CountLoadsDuringPlay(const KitTest::GameHarness& game)
+{
+    gLoadsDuringPlay += IO::OpensDuringPlay();
+    std::istringstream log(game.Log());
+    for (std::string line; std::getline(log, line);)
+        if (line.find("Opened during play") != std::string::npos)
+            std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::string BenchLevel() { return EnvOr("KIT_BENCH_LEVEL", "c12_vibe_core"); }
@@ -123,6 +138,7 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
     });
     game.SetUpdateLimit(100000);
     game.Run();
+    CountLoadsDuringPlay(game);
     Platform::ResetDisplayBackend();
     for (const std::string& report : game.Reports())
         std::fprintf(stderr, "report: %s\n", report.c_str());
@@ -335,4 +351,13 @@ BENCHMARK(BM_CampaignMemoryAfterThreeLevels)->UseManualTime()->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("loads during play %d\n", gLoadsDuringPlay);
+    return 0;
+}
