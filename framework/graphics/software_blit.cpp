@@ -99,7 +99,7 @@ void F3Run(uint32_t* d, const uint32_t* s, int32_t n)
 // The rows of a blit for the kernels that take a whole blit at once: false for a palettised
 // source, and for a self-blit whose destination and source spans (first to last pixel) overlap,
 // where only row after row keeps the result.
-bool WholeRows(const Target& t, const Source& s, int32_t x, int32_t y, const Rect& r, Rows& rows)
+[[maybe_unused]] bool WholeRows(const Target& t, const Source& s, int32_t x, int32_t y, const Rect& r, Rows& rows)
 {
     if (!s.mBits)
         return false;
