@@ -500,6 +500,9 @@ void DeleteReleasedFrames()
 
 void ClearSystems()
 {
+    // Live particles and released frames point at their systems: they go first, or the next run's first
+    // draw would read a freed system (and its image, gone with the image cache).
+    DeleteReleasedFrames();
     gSystems.clear();
 }
 

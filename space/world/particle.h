@@ -157,7 +157,8 @@ struct SFrameOrder {
 
 // Every emitter frame, in creation order.
 extern std::set<CSpaceFrame*, SFrameOrder> gFrames;
-// Loaded systems by name; they live until ClearSystems.
+// Loaded systems by name; they live until ClearSystems, which also drops the particles and released frames
+// that use them.
 extern std::map<std::string, std::unique_ptr<CSystem>> gSystems;
 // Set once the first load has tried to run "particles/templates.lua".
 extern bool gTemplatesLoaded;

@@ -14,6 +14,7 @@
 #include "space/world/animation.h"
 #include "space/world/animation_detail.h"
 #include "space/world/camera.h"
+#include "space/world/particle.h"
 #include "space/world/particle2.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
@@ -72,6 +73,8 @@ inline void EndLookScene()
     Scene::Clear();
     Scene::gDynamics.Clear();
     Particle2::ClearAll();
+    // The particles' systems hold images of the cache cleared below.
+    Particle::ClearSystems();
     Animation::AniDefs.clear();
     Starfield::gLoadState = Starfield::ELS_NotLoaded;
     ClearImageCache();

@@ -478,6 +478,24 @@ TEST_F(ParticleLoadTest, TemplatesRunOnceAndSystemsAreCached)
     EXPECT_TRUE(mReports.Histories().empty());
 }
 
+TEST_F(ParticleLoadTest, ClearingTheSystemsDropsTheirParticlesAndReleasedFrames)
+{
+    mImages.Add("particles/glow", 8, 8);
+    mData.Write("particles/a.lua", R"(Particle = { Image = "glow", SpawnPerSecond = 100, Keys = { {Time = 1}, {} } })");
+    CSystem* a = Particle::GetSystem("a");
+    ASSERT_NE(a, nullptr);
+    CSpaceFrame* released = FrameAt({0, 0});
+    released->SetSystem(a, 1.0f);
+    Run(5, 0.01f);
+    Particle::ReleaseSpaceFrame(released, false);
+    ASSERT_GT(Live(), 0u);
+    Particle::ClearSystems();
+    EXPECT_EQ(Live(), 0u);
+    EXPECT_TRUE(Particle::gFrames.empty());
+    // A later frame's update and draw touches no freed system (the sanitizer build reads them otherwise).
+    Run(2, 0.01f);
+}
+
 TEST_F(ParticleLoadTest, MissingFileIsLoggedAndTriedAgain)
 {
     mImages.Add("particles/glow", 8, 8);
