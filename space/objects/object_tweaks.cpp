@@ -10,6 +10,7 @@
 #include "space/objects/door.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/hint.h"
+#include "space/objects/mine.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
 #include "space/objects/player_looks.h"
@@ -23,8 +24,8 @@
 #include "space/objects/stoonger.h"
 #include "space/objects/stoonger_station.h"
 #include "space/objects/tail.h"
-#include "space/objects/trail.h"
 #include "space/objects/terrain.h"
+#include "space/objects/trail.h"
 #include "space/objects/vibe_master.h"
 
 namespace {
@@ -144,94 +145,46 @@ void RegisterLookTweaks()
 // Push fields and speed strips.
 void RegisterPushTweaks()
 {
-    RegisterFloat("PushFieldPowerMax", &gPushFieldPowerMax, "PushField");
-    RegisterFloat("PushFieldPowerMin", &gPushFieldPowerMin, "PushField");
-    RegisterFloat("PushFieldSpeedup", &gPushFieldSpeedup, "PushField");
-    auto* color = RegisterTweak("PushFieldColor", Tweak::CreateTweakValue(&gPushFieldColor), TweakRegistry());
-    color->Group = "PushField";
-    color->Flags = Value::EVF_Color;
+    RegisterPushFieldTweaks();
     RegisterFloat("SpeedupSpeed", &gSpeedupSpeed, "Speedup");
     RegisterFloat("SpeedupTime", &gSpeedupTime, "Speedup");
     RegisterFloat("SpeedupSize", &gSpeedupSize, "Speedup");
     RegisterTweak("DebugSpeedup", Tweak::CreateTweakValue(&gDebugSpeedup), TweakRegistry())->Group = "Speedup";
 }
 
-// Hint lines: the waymark and combo text colours.
-void RegisterHintTweaks()
-{
-    const struct {
-        const char* Key;
-        unsigned* Variable;
-        const char* Group;
-    } colors[] = {{"HintStraightColor", &gHintStraightColor, "Hints"},
-                  {"HintCurvedColor", &gHintCurvedColor, "Hints"},
-                  {"HintPositiveColor", &gHintPositiveColor, ""},
-                  {"HintNegativeColor", &gHintNegativeColor, ""}};
-    for (const auto& color : colors) {
-        auto* value = RegisterTweak(color.Key, Tweak::CreateTweakValue(color.Variable), TweakRegistry());
-        value->Group = color.Group;
-        value->Flags = Value::EVF_Color;
-    }
-    RegisterTweak("HintAniSpeed", Tweak::CreateTweakValue(&gHintAniSpeed), TweakRegistry())->Group = "General";
-}
-
-// The enemies.
-void RegisterHostileTweaks()
-{
-    RegisterFloat("CreeperR", &gCreeperR, "Collision");
-    RegisterFloat("CreeperSpeed", &gCreeperSpeed, "Creeper");
-    RegisterFloat("CreeperRestitution", &gCreeperRestitution, "Creeper");
-    RegisterTweak("CreeperDamage", Tweak::CreateTweakValue(&gCreeperDamage), TweakRegistry())->Group = "Creeper";
-    RegisterFloat("MineR", &gMineR, "Mine");
-    RegisterTweak("MineDamage", Tweak::CreateTweakValue(&gMineDamage), TweakRegistry())->Group = "Mine";
-    RegisterFloat("MinePushSpeed", &gMinePushSpeed, "Mine");
-    RegisterFloat("MineExplosionForce", &gMineExplosionForce, "");
-    RegisterFloat("ExplosionExpandK", &gExplosionExpandK, "");
-}
 } // namespace
 
 void RegisterObjectTweaks()
 {
-    RegisterFloat("StarDustAdhesionTime", &gStarDustAdhesionTime, "StarDust");
-    RegisterFloat("StarDustStandbyTime", &gStarDustStandbyTime, "StarDust");
-    RegisterFloat("PlayerStartAngleAcceleration", &gPlayerStartAngleAcceleration, "PlayerStart");
-    RegisterFloat("PlayerStartParticle2Dist", &gPlayerStartParticle2Dist, "PlayerStart");
-    RegisterFloat("PlayerStartVelocity", &gPlayerStartVelocity, "PlayerStart");
-    RegisterFloat("PlayerStartVelocityTime", &gPlayerStartVelocityTime, "PlayerStart");
-    RegisterFloat("PlayerStartReturnTime", &gPlayerStartReturnTime, "PlayerStart");
-    RegisterFloat("PlayerStartReturnAmp", &gPlayerStartReturnAmp, "PlayerStart");
-    RegisterFloat("PlayerStartDisableStickPoinsTime", &gPlayerStartDisableStickPoinsTime, "PlayerStart");
+    RegisterStarTweaks();
+    RegisterPlayerStartTweaks();
     RegisterFloat("ComboTime", &gComboTime, "Bonus");
     RegisterFloat("EnemyComboTime", &gEnemyComboTime, "Player");
     RegisterFloat("PlayerCollisionR", &gPlayerCollisionR, "Player");
     RegisterFloat("DamageBlur", &gDamageBlur, "Player");
     RegisterTweak("DamageBlurColor", Tweak::CreateTweakValue(&gDamageBlurColor), TweakRegistry())->Group = "";
-    RegisterFloat("TailInterval", &gTailInterval, "");
+    RegisterTailTweaks();
     RegisterTweak("DisableTrail", Tweak::CreateTweakValue(&gDisableTrail), TweakRegistry())->Group = "LOD";
     RegisterFloat("TrailMinSpawnRate", &gTrailMinSpawnRate, "Player");
     RegisterFloat("TrailSpawnRateAt1000", &gTrailSpawnRateAt1000, "Player");
     RegisterFloat("MinTrailSpawnSpeed", &gMinTrailSpawnSpeed, "Player");
     RegisterFlightTweaks();
-    RegisterFloat("RampInterval", &gRampInterval, "General");
-    RegisterTweak("RampGlowColor", Tweak::CreateTweakValue(&gRampGlowColor), TweakRegistry())->Group = "";
-    RegisterTweak("SimpleRampGlowColor", Tweak::CreateTweakValue(&gSimpleRampGlowColor), TweakRegistry())->Group = "";
-    RegisterFloat("KillerWallInterval", &gKillerWallInterval, "");
+    RegisterTerrainTweaks();
     RegisterPowerModeTweaks();
     RegisterLookTweaks();
-    RegisterFloat("BreakablePlayerSpeedReduction", &gBreakablePlayerSpeedReduction, "");
-    RegisterFloat("BumperTime", &gBumperTime, "Bumper");
-    RegisterFloat("BumperSpeed", &gBumperSpeed, "Bumper");
-    RegisterFloat("CubeBreakableSpeedReduction", &gCubeBreakableSpeedReduction, "CubeBreakable");
-    RegisterFloat("CubeBreakableSpeed", &gCubeBreakableSpeed, "CubeBreakable");
+    RegisterBreakableTweaks();
+    RegisterBumperTweaks();
+    RegisterCubeBreakableTweaks();
     RegisterPushTweaks();
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
     RegisterHealthTweaks();
     RegisterDoorTweaks();
-    RegisterHostileTweaks();
+    RegisterCreeperTweaks();
+    RegisterMineTweaks();
     RegisterStoongerTweaks();
     RegisterStoongerStationTweaks();
     RegisterVibeMasterTweaks();
-    RegisterFloat("QBonusTime", &gQBonusTime, "");
+    RegisterBonusLineTweaks();
     RegisterHintTweaks();
 }

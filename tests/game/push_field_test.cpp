@@ -65,19 +65,19 @@ protected:
         LevelObjectFixture::SetUp();
         AnimationTest::AddLoadedDef("speedup", 32);
         mPreviousLookup = SetImageLookup(&FlareLookup);
-        mSaved = {gPushFieldPowerMax, gPushFieldPowerMin, gSpeedupSpeed, gSpeedupTime};
-        mSavedColor = gPushFieldColor;
+        mSaved = {gPushFieldTweaks.PowerMax, gPushFieldTweaks.PowerMin, gSpeedupSpeed, gSpeedupTime};
+        mSavedColor = gPushFieldTweaks.Color;
         mSavedDebug = gDebugSpeedup;
         Game::gContext.LevelShotMode = false;
         DebugDraw::gCommandBuffer.Data.clear();
     }
     void TearDown() override
     {
-        gPushFieldPowerMax = mSaved[0];
-        gPushFieldPowerMin = mSaved[1];
+        gPushFieldTweaks.PowerMax = mSaved[0];
+        gPushFieldTweaks.PowerMin = mSaved[1];
         gSpeedupSpeed = mSaved[2];
         gSpeedupTime = mSaved[3];
-        gPushFieldColor = mSavedColor;
+        gPushFieldTweaks.Color = mSavedColor;
         gDebugSpeedup = mSavedDebug;
         DebugDraw::gCommandBuffer.Data.clear();
         SetImageLookup(mPreviousLookup);
@@ -173,7 +173,7 @@ TEST_F(PushTest, SparksFadeInAndOutOverTheirLife)
 
 TEST_F(PushTest, SparksDrawCentredOnTheirPlaceInTheTintAndOnlyWhileAlive)
 {
-    gPushFieldColor = 0x00FF4000u;
+    gPushFieldTweaks.Color = 0x00FF4000u;
     CFixedSpawn spawn{Vector2()};
     SSparkSystem sparks;
     sparks.Init(&spawn, Vector2(1, 0));
@@ -224,8 +224,8 @@ TEST_F(PushTest, AMissingFlareIsAFailedCheckAndDrawsNothing)
 
 TEST_F(PushTest, AFieldBendsTheDroneTowardsItsDirectionHarderNearItsCentreAndKeepsItsSpeed)
 {
-    gPushFieldPowerMax = 10.0f;
-    gPushFieldPowerMin = 2.0f;
+    gPushFieldTweaks.PowerMax = 10.0f;
+    gPushFieldTweaks.PowerMin = 2.0f;
     struct SCase {
         float Distance;
         float Power; // < 0: nothing happens
