@@ -13,6 +13,10 @@
 #include "space/objects/hint.h"
 #include "space/objects/mine.h"
 #include "space/objects/object_tweaks.h"
+#include "space/objects/player_looks.h"
+#include "space/objects/player_magnet.h"
+#include "space/objects/player_physics.h"
+#include "space/objects/player_power_modes.h"
 #include "space/objects/player_start.h"
 #include "space/objects/terrain.h"
 #include "support/data_folder.h"
@@ -59,6 +63,16 @@ TEST_F(ObjectTweaksTest, AFileValueReachesItsFieldAndAFreshRecordHoldsTheDefault
          [] { gTerrainTweaks = STerrainTweaks(); }},
         {"PlayerStartReturnAmp", "3", 3.0, [] { return double(gPlayerStartTweaks.ReturnAmp); },
          [] { gPlayerStartTweaks = SPlayerStartTweaks(); }},
+        {"MinSpeed", "123", 123.0, [] { return double(gPlayerLookTweaks.CameraMinSpeed); },
+         [] { gPlayerLookTweaks = SPlayerLookTweaks(); }},
+        {"TrailColor3", "0x010203", double(0x010203), [] { return double(gPowerModeTweaks.TrailColor[2]); },
+         [] { gPowerModeTweaks = SPowerModeTweaks(); }},
+        {"BerserkAlways", "true", 1.0, [] { return double(gPowerModeTweaks.BerserkAlways); },
+         [] { gPowerModeTweaks = SPowerModeTweaks(); }},
+        {"MagnetObjectsCount", "7", 7.0, [] { return double(gMagnetTweaks.ObjectsCount); },
+         [] { gMagnetTweaks = SMagnetTweaks(); }},
+        {"DeadlyWallDamage", "99", 99.0, [] { return double(gFlightTweaks.DeadlyWallDamage); },
+         [] { gFlightTweaks = SFlightTweaks(); }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Key);
