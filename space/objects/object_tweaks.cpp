@@ -1,7 +1,6 @@
 // Registration of the level objects' tweakable values.
 #include "space/objects/object_tweaks.h"
 
-#include "space/foundation/tweak_value.h"
 #include "space/objects/bonus_line.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
@@ -28,24 +27,6 @@
 #include "space/objects/trail.h"
 #include "space/objects/vibe_master.h"
 
-namespace {
-void RegisterFloat(const char* key, float* variable, const char* group)
-{
-    RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry())->Group = group;
-}
-
-// Push fields and speed strips.
-void RegisterPushTweaks()
-{
-    RegisterPushFieldTweaks();
-    RegisterFloat("SpeedupSpeed", &gSpeedupSpeed, "Speedup");
-    RegisterFloat("SpeedupTime", &gSpeedupTime, "Speedup");
-    RegisterFloat("SpeedupSize", &gSpeedupSize, "Speedup");
-    RegisterTweak("DebugSpeedup", Tweak::CreateTweakValue(&gDebugSpeedup), TweakRegistry())->Group = "Speedup";
-}
-
-} // namespace
-
 void RegisterObjectTweaks()
 {
     RegisterStarTweaks();
@@ -60,7 +41,8 @@ void RegisterObjectTweaks()
     RegisterBreakableTweaks();
     RegisterBumperTweaks();
     RegisterCubeBreakableTweaks();
-    RegisterPushTweaks();
+    RegisterPushFieldTweaks();
+    RegisterSpeedupTweaks();
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
     RegisterHealthTweaks();

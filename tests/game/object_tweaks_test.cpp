@@ -18,7 +18,10 @@
 #include "space/objects/player_physics.h"
 #include "space/objects/player_power_modes.h"
 #include "space/objects/player_start.h"
+#include "space/objects/speed_strip.h"
+#include "space/objects/stoonger_station.h"
 #include "space/objects/terrain.h"
+#include "space/objects/vibe_master_tweaks.h"
 #include "support/data_folder.h"
 
 namespace {
@@ -73,6 +76,14 @@ TEST_F(ObjectTweaksTest, AFileValueReachesItsFieldAndAFreshRecordHoldsTheDefault
          [] { gMagnetTweaks = SMagnetTweaks(); }},
         {"DeadlyWallDamage", "99", 99.0, [] { return double(gFlightTweaks.DeadlyWallDamage); },
          [] { gFlightTweaks = SFlightTweaks(); }},
+        {"VibeMinObjectDistance", "12.5", 12.5, [] { return double(gVibeMasterTweaks.MinObjectDistance); },
+         [] { gVibeMasterTweaks = SVibeMasterTweaks(); }},
+        {"VibeMasterLayerMax", "4", 4.0, [] { return double(gVibeMasterTweaks.LayerMax); },
+         [] { gVibeMasterTweaks = SVibeMasterTweaks(); }},
+        {"StoongerTiming", "0.25", 0.25, [] { return double(gStoongerStationTweaks.Timing); },
+         [] { gStoongerStationTweaks = SStoongerStationTweaks(); }},
+        {"DebugSpeedup", "true", 1.0, [] { return double(gSpeedupTweaks.Debug); },
+         [] { gSpeedupTweaks = SSpeedupTweaks(); }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Key);

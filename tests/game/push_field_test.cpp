@@ -2,7 +2,6 @@
 // field's sparks ticking only while it is drawn; the strip's boost window, boost and recharge, its looks over
 // the recharge, odd points; and the flare sparks both share.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -65,20 +64,13 @@ protected:
         LevelObjectFixture::SetUp();
         AnimationTest::AddLoadedDef("speedup", 32);
         mPreviousLookup = SetImageLookup(&FlareLookup);
-        mSaved = {gPushFieldTweaks.PowerMax, gPushFieldTweaks.PowerMin, gSpeedupSpeed, gSpeedupTime};
-        mSavedColor = gPushFieldTweaks.Color;
-        mSavedDebug = gDebugSpeedup;
         Game::gContext.LevelShotMode = false;
         DebugDraw::gCommandBuffer.Data.clear();
     }
     void TearDown() override
     {
-        gPushFieldTweaks.PowerMax = mSaved[0];
-        gPushFieldTweaks.PowerMin = mSaved[1];
-        gSpeedupSpeed = mSaved[2];
-        gSpeedupTime = mSaved[3];
-        gPushFieldTweaks.Color = mSavedColor;
-        gDebugSpeedup = mSavedDebug;
+        gPushFieldTweaks = SPushFieldTweaks();
+        gSpeedupTweaks = SSpeedupTweaks();
         DebugDraw::gCommandBuffer.Data.clear();
         SetImageLookup(mPreviousLookup);
         LevelObjectFixture::TearDown();
@@ -121,9 +113,6 @@ protected:
 
     Kit::MemoryImage mScreen;
     ImageLookup mPreviousLookup = nullptr;
-    std::array<float, 4> mSaved{};
-    unsigned mSavedColor = 0;
-    bool mSavedDebug = false;
 };
 
 // ---- sparks ------------------------------------------------------------------------------------------------
@@ -374,10 +363,10 @@ TEST_F(PushTest, AStripBoostsOnlyADroneWithinReachOfItsFrontPart)
         const auto& lasting = mPlayer->mEnvelopes[0];
         EXPECT_EQ(lasting.Channel, 0);
         EXPECT_EQ(lasting.Source, strip);
-        EXPECT_FLOAT_EQ(lasting.Envelope.Amount, gSpeedupSpeed);
+        EXPECT_FLOAT_EQ(lasting.Envelope.Amount, gSpeedupTweaks.Speed);
         EXPECT_FLOAT_EQ(lasting.Envelope.Attack, 0.01f);
         EXPECT_FLOAT_EQ(lasting.Envelope.Hold, 0.5f);
-        EXPECT_FLOAT_EQ(lasting.Envelope.Release, gSpeedupTime);
+        EXPECT_FLOAT_EQ(lasting.Envelope.Release, gSpeedupTweaks.Time);
         const auto& kick = mPlayer->mEnvelopes[1];
         EXPECT_EQ(kick.Channel, 40);
         EXPECT_EQ(kick.Source, strip);
@@ -489,7 +478,7 @@ TEST_F(PushTest, ADebugSwitchAddsTheAxisLineAndThumbnailsLeaveTheSparksOut)
     EXPECT_EQ(lit(), 0);
     Game::gContext.LevelShotMode = false;
 
-    gDebugSpeedup = true;
+    gSpeedupTweaks.Debug = true;
     EXPECT_EQ(strip->GetAnimationCount(), 7);
     DrawFrame();
     EXPECT_FALSE(DebugDraw::gCommandBuffer.Data.empty());
