@@ -28,9 +28,10 @@ struct SPowerModeTweaks {
     float SpeedupGlowMin = 0.1f;
     float SpeedupGlowMax = 3.0f;
     unsigned SpeedupGlowColor = 0x00FFFFFFu;
-    unsigned TrailColor[4] = {0x00FFFFFFu, 0x0000FFFFu, 0x00FF00FFu,
-                              0x00FFFF00u}; // trail by rage below the threshold, from none to the threshold
-    unsigned TrailRageColor[2] = {0x00FFBB38u, 0x00FF0000u}; // trail while enraged, from the threshold to the cap
+    // The trail by rage below the threshold, from none to the threshold, and while enraged, from the threshold
+    // to the cap.
+    unsigned TrailColor[4] = {0x00FFFFFFu, 0x0000FFFFu, 0x00FF00FFu, 0x00FFFF00u};
+    unsigned TrailRageColor[2] = {0x00FFBB38u, 0x00FF0000u};
     float BerserkTime = 20.0f;
     float BerserkSpeedup = 4.0f;
     float BerserkInstantSpeedup = 1.0f;
