@@ -44,6 +44,9 @@ void RegisterPlayerLookTweaks()
 
 namespace {
 
+// A rage dot's picture.
+constexpr const char* kRageDotImage = "rage_dot";
+
 constexpr float kTick = 0.01f; // seconds
 // The dots' angle step per tick: one turn a second at speed 1.
 const float kDotStep = kTwoPi * 0.01f;
@@ -348,6 +351,7 @@ SColor CPowerDots::SRageDot::Colour() const
 
 CPowerDots::CPowerDots(CCompoundEntity* owner) : CComponent(owner)
 {
+    PreloadImages({kRageDotImage});
     for (SRageDot& dot : mDots)
         dot.Trail.Init("rage_dot");
 }
@@ -486,7 +490,7 @@ void CPowerDots::Draw(const SDrawDotsMsg& message)
         const float visibility = dot.Visibility();
         Kit::Image* image = dotOnThisSide && !gPlayerLookTweaks.DisableRageDot && visibility > 0.0f &&
                                     GameState == EGS_Playing && moving && context.Graphics
-                                ? GetCachedImage("rage_dot")
+                                ? GetCachedImage(kRageDotImage)
                                 : nullptr;
         if (image) {
             Kit::Graphics& graphics = *context.Graphics;

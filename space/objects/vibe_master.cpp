@@ -13,11 +13,19 @@
 #include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/static_obj.h"
+#include "space/world/image_lookup.h"
 #include "space/world/particle2.h"
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
 
 SVibeMasterTweaks gVibeMasterTweaks;
+
+namespace {
+
+// The flash of the boss's attack.
+constexpr const char* kBlastImage = "bigboom4";
+
+} // namespace
 
 void RegisterVibeMasterTweaks()
 {
@@ -113,6 +121,7 @@ CVibeMaster::CVibeMaster()
 {
     mAbsorbed.Init();
     Animation::GetAniDef("vibemaster_debris");
+    PreloadImages({kBlastImage});
     mBody = Physics::CreateBody(this, kBodyRadius);
     mHealth = gVibeMasterTweaks.Health;
     mBody->SetBodyCollision(true);
@@ -410,7 +419,7 @@ void CVibeMaster::UpdateAttacking(float dist, const Vector2& u)
         Sound::Play("vibe_master_attack", kSoundGroup, false);
         if (dist <= gVibeMasterTweaks.AttackR)
             HitDrone(u);
-        CSymmetryAni::Create("bigboom4", GetPos(), 1.0f);
+        CSymmetryAni::Create(kBlastImage, GetPos(), 1.0f);
     }
     if (mTimer > gVibeMasterTweaks.AttackTime) {
         mState = ES_Roaming;
