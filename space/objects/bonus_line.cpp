@@ -7,11 +7,17 @@
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
 
-float gQBonusTime = 1.0f;
+SBonusLineTweaks gBonusLineTweaks;
+
+void RegisterBonusLineTweaks()
+{
+    RegisterObjectTweak("QBonusTime", &gBonusLineTweaks.QBonusTime, "");
+}
 
 namespace {
 constexpr float kBonusRadius = 32.0f; // world units
@@ -137,7 +143,7 @@ void CQBonusMan::OnBonusTouched(int index)
             Scene::AddDynamic(this);
             mState = eRunning;
         }
-        mTimer = gQBonusTime;
+        mTimer = gBonusLineTweaks.QBonusTime;
         return;
     }
     Sound::Play("bumper", 0, false);

@@ -12,7 +12,12 @@
 #include "space/world/type_flags.h"
 
 // The tweak "QBonusTime": seconds allowed between two touches of a bonus line.
-extern float gQBonusTime;
+struct SBonusLineTweaks {
+    float QBonusTime = 1.0f;
+};
+extern SBonusLineTweaks gBonusLineTweaks;
+// Binds gBonusLineTweaks to its keys.
+void RegisterBonusLineTweaks();
 
 // One waymark of a line; the scene owns it, the line only knows it by index.
 class CQBonus : public Scene::CEntity, public Physics::IBodyListener {

@@ -7,16 +7,6 @@
 #include "space/objects/level_interfaces.h"
 #include "space/world/scene.h"
 
-float gVibeMasterCharhingRadius = 200.0f;
-int gVibeMasterObjectsCount = 50;
-float gVibeMinObjectDistance = 70.0f;
-float gVibeMasterChargingTime = 2.5f;
-float gVibeMasterProdolAmp = 5.0f;
-float gVibeMasterProdolFreq = 10.0f;
-float gVibeMasterBackTime = 1.0f;
-float gVibeMasterFrequencyEnd = 10.0f;
-float gVibeMasterTwitchBackAlphaDecrement = 7.0f;
-
 namespace VibeMaster {
 
 namespace {
@@ -27,7 +17,7 @@ constexpr float kTick = 0.01f;
 
 void SAbsorbedPool::Init()
 {
-    Capacity = std::max(gVibeMasterObjectsCount, 1);
+    Capacity = std::max(gVibeMasterTweaks.ObjectsCount, 1);
     Entries.assign(static_cast<size_t>(Capacity), SAbsorbedEntry());
     Count = 0;
     Emptying = false;
@@ -68,12 +58,12 @@ void SAbsorbedPool::SendAllBack()
 
 float SAbsorbedPool::Pull(float length, float time)
 {
-    const float travel = length - gVibeMinObjectDistance;
-    if (time <= 0.0f || length < gVibeMinObjectDistance)
+    const float travel = length - gVibeMasterTweaks.MinObjectDistance;
+    if (time <= 0.0f || length < gVibeMasterTweaks.MinObjectDistance)
         return 0.0f;
-    if (time >= gVibeMasterChargingTime)
+    if (time >= gVibeMasterTweaks.ChargingTime)
         return travel;
-    return travel * (std::sin(kPi * time / gVibeMasterChargingTime - kHalfPi) + 1.0f) * 0.5f;
+    return travel * (std::sin(kPi * time / gVibeMasterTweaks.ChargingTime - kHalfPi) + 1.0f) * 0.5f;
 }
 
 int SAbsorbedPool::Update(const Vector2& bossPos)
@@ -83,23 +73,24 @@ int SAbsorbedPool::Update(const Vector2& bossPos)
             continue;
         entry.Time += kTick;
         if (entry.Returning == 0) {
-            if (!entry.Restored && entry.Time > gVibeMasterChargingTime - kUnlightBeforeEnd) {
+            if (!entry.Restored && entry.Time > gVibeMasterTweaks.ChargingTime - kUnlightBeforeEnd) {
                 entry.Restored = true;
                 if (auto* star = dynamic_cast<IStar*>(entry.Object))
                     star->Restore();
             }
-            if (entry.Time > gVibeMasterChargingTime) {
+            if (entry.Time > gVibeMasterTweaks.ChargingTime) {
                 StartBack(entry);
             } else {
                 Vector2 d = bossPos - entry.StartPos;
                 const float length = d.Length();
                 const Vector2 e = length != 0.0f ? d / length : d;
-                const float wobble = gVibeMasterProdolAmp * std::sin(kTwoPi * gVibeMasterProdolFreq * entry.Time);
+                const float wobble =
+                    gVibeMasterTweaks.ProdolAmp * std::sin(kTwoPi * gVibeMasterTweaks.ProdolFreq * entry.Time);
                 entry.Object->SetPos(entry.StartPos + e * Pull(length, entry.Time) + e * wobble);
             }
         }
         if (entry.Returning == 1) {
-            if (entry.Time > gVibeMasterBackTime) {
+            if (entry.Time > gVibeMasterTweaks.BackTime) {
                 auto* attractable = dynamic_cast<IMagnetAttractable*>(entry.Object);
                 if (attractable && !attractable->IsAttractable())
                     attractable->SetAttractable(true);
@@ -108,10 +99,10 @@ int SAbsorbedPool::Update(const Vector2& bossPos)
                 --Count;
             } else {
                 Vector2 spring;
-                DampedWaveScale(spring.x, entry.Offset.x, gVibeMasterFrequencyEnd, gVibeMasterTwitchBackAlphaDecrement,
-                                entry.Time);
-                DampedWaveScale(spring.y, entry.Offset.y, gVibeMasterFrequencyEnd, gVibeMasterTwitchBackAlphaDecrement,
-                                entry.Time);
+                DampedWaveScale(spring.x, entry.Offset.x, gVibeMasterTweaks.FrequencyEnd,
+                                gVibeMasterTweaks.TwitchBackAlphaDecrement, entry.Time);
+                DampedWaveScale(spring.y, entry.Offset.y, gVibeMasterTweaks.FrequencyEnd,
+                                gVibeMasterTweaks.TwitchBackAlphaDecrement, entry.Time);
                 entry.Object->SetPos(entry.StartPos + spring);
             }
         }

@@ -5,21 +5,11 @@
 #include <vector>
 
 #include "space/foundation/math_helpers.h"
+#include "space/objects/vibe_master_tweaks.h"
 
 namespace Scene {
 class CEntity;
 }
-
-// Tweaks of group "VibeMaster" for the pull.
-extern float gVibeMasterCharhingRadius;           // reach of the catch around the target, world units
-extern int gVibeMasterObjectsCount;               // pool capacity
-extern float gVibeMinObjectDistance;              // closest the pull brings an object to the boss, world units
-extern float gVibeMasterChargingTime;             // length of the pull (and of a charge), seconds
-extern float gVibeMasterProdolAmp;                // wobble along the pull direction, world units
-extern float gVibeMasterProdolFreq;               // frequency of that wobble, Hz
-extern float gVibeMasterBackTime;                 // length of the way back, seconds
-extern float gVibeMasterFrequencyEnd;             // frequency factor of the spring back
-extern float gVibeMasterTwitchBackAlphaDecrement; // decay of the spring back, per second
 
 namespace VibeMaster {
 

@@ -7,10 +7,16 @@
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/sound.h"
 
-float gBreakablePlayerSpeedReduction = 0.1f;
+SBreakableTweaks gBreakableTweaks;
+
+void RegisterBreakableTweaks()
+{
+    RegisterObjectTweak("BreakablePlayerSpeedReduction", &gBreakableTweaks.PlayerSpeedReduction, "");
+}
 
 namespace {
 constexpr float kRadius = 32.0f;
@@ -99,7 +105,7 @@ void CBreakable::OnContact(const Physics::SContacts& contacts)
             }
         }
     }
-    body->SetVelocity(body->GetVelocity() * gBreakablePlayerSpeedReduction);
+    body->SetVelocity(body->GetVelocity() * gBreakableTweaks.PlayerSpeedReduction);
     // Only the drone feels the knock; a rocket that hits a rock has no one to tell.
     if (auto* player = dynamic_cast<IPlayer*>(other))
         player->OnCollision(contact.Point, n, true);

@@ -10,7 +10,12 @@
 #include "space/world/scene.h"
 
 // Tweak: the speed factor of whatever hits a rock.
-extern float gBreakablePlayerSpeedReduction;
+struct SBreakableTweaks {
+    float PlayerSpeedReduction = 0.1f;
+};
+extern SBreakableTweaks gBreakableTweaks;
+// Binds gBreakableTweaks to its keys.
+void RegisterBreakableTweaks();
 
 class CBreakable : public Scene::CEntity, public Physics::IBodyListener {
 public:

@@ -6,11 +6,17 @@
 #include "space/flow/game_context.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/sound.h"
 
-float gBumperTime = 1.0f;
-float gBumperSpeed = 1000.0f;
+SBumperTweaks gBumperTweaks;
+
+void RegisterBumperTweaks()
+{
+    RegisterObjectTweak("BumperTime", &gBumperTweaks.Time, "Bumper");
+    RegisterObjectTweak("BumperSpeed", &gBumperTweaks.Speed, "Bumper");
+}
 
 CBumper* CBumper::Create()
 {
@@ -81,7 +87,7 @@ void CBumper::OnContact(const Physics::SContacts& contacts)
         } else if (GameState == EGS_Playing) {
             body->SetVelocity(n * kLaunchSpeed);
             if (gPlayer)
-                gPlayer->AddSpeedEnvelope(0, this, SEnvelope{gBumperSpeed, 0.01f, 0.5f, gBumperTime});
+                gPlayer->AddSpeedEnvelope(0, this, SEnvelope{gBumperTweaks.Speed, 0.01f, 0.5f, gBumperTweaks.Time});
             Sound::Play(mSoundName, 1, false);
         } else {
             body->SetVelocity(n * v.Length());

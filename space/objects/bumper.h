@@ -11,8 +11,13 @@
 #include "space/world/scene.h"
 
 // Tweaks of group "Bumper": the release time (seconds) and amount (units per second) of the speed boost.
-extern float gBumperTime;
-extern float gBumperSpeed;
+struct SBumperTweaks {
+    float Time = 1.0f;
+    float Speed = 1000.0f;
+};
+extern SBumperTweaks gBumperTweaks;
+// Binds gBumperTweaks to its keys.
+void RegisterBumperTweaks();
 
 class CBumper : public Scene::CEntity, public Physics::IBodyListener {
 public:

@@ -12,19 +12,21 @@
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/particle2.h"
 #include "space/world/sound.h"
 
-float gCreeperR = 100.0f;
-float gCreeperSpeed = 90.0f;
-float gCreeperRestitution = 0.1f;
-int gCreeperDamage = 25;
-float gMineR = 32.0f;
-int gMineDamage = 10;
-float gMinePushSpeed = 1.0f;
-float gMineExplosionForce = 100.0f;
-float gExplosionExpandK = 2.0f;
+SCreeperTweaks gCreeperTweaks;
+
+void RegisterCreeperTweaks()
+{
+    RegisterObjectTweak("CreeperR", &gCreeperTweaks.R, "Collision");
+    RegisterObjectTweak("CreeperSpeed", &gCreeperTweaks.Speed, "Creeper");
+    RegisterObjectTweak("CreeperRestitution", &gCreeperTweaks.Restitution, "Creeper");
+    RegisterObjectTweak("CreeperDamage", &gCreeperTweaks.Damage, "Creeper");
+    RegisterObjectTweak("ExplosionExpandK", &gCreeperTweaks.ExplosionExpandK, "");
+}
 
 namespace {
 constexpr int kDebrisPieces = 3;
@@ -159,14 +161,15 @@ void CHostile::DeathEffect(const Physics::SContact& contact, const char* base)
     Particle2::SFrame* frame = Particle2::CreateFrame();
     frame->SetPosition(GetPos(), 0.0f);
     Physics::IBody* body = contact.Other ? contact.Other->GetBody() : nullptr;
-    if (std::fabs(gExplosionExpandK) > 0.001f && body) {
+    if (std::fabs(gCreeperTweaks.ExplosionExpandK) > 0.001f && body) {
         Vector2 u = body->GetVelocity();
         if (u.ManhattanLength() > 0.001f) {
             u.Normalize();
             if (u.Dot(contact.Normal) > 0.7f) {
                 // Hit head-on: the burst stretches across the way the hitter came.
                 const Vector2 p(-u.y, u.x);
-                frame->SetSpawnScale(p, gExplosionExpandK, std::fabs(p.x) / gExplosionExpandK);
+                frame->SetSpawnScale(p, gCreeperTweaks.ExplosionExpandK,
+                                     std::fabs(p.x) / gCreeperTweaks.ExplosionExpandK);
             }
         }
     }
@@ -242,7 +245,7 @@ CCreeper* CCreeper::Create()
     return new CCreeper();
 }
 
-CCreeper::CCreeper() : CHostile(gCreeperR, gCreeperRestitution), mOrbitRadius(gCreeperR)
+CCreeper::CCreeper() : CHostile(gCreeperTweaks.R, gCreeperTweaks.Restitution), mOrbitRadius(gCreeperTweaks.R)
 {
     Animation::GetAniDef("creeper_debris");
     mAnim->SetAnimation("creeper");
@@ -252,7 +255,7 @@ CCreeper::CCreeper() : CHostile(gCreeperR, gCreeperRestitution), mOrbitRadius(gC
 
 void CCreeper::Load(LevelLoader::SLoadContext& context)
 {
-    mOrbitRadius = context.Config.GetFloat("Radius", gCreeperR);
+    mOrbitRadius = context.Config.GetFloat("Radius", gCreeperTweaks.R);
     CHostile::Load(context);
 }
 
@@ -275,7 +278,7 @@ bool CCreeper::Update()
         mBody->SetVelocity(Vector2());
         return true;
     }
-    mAngle = WrapAngle(mAngle + gCreeperSpeed * kPi / 180.0f / kTicksPerSecond);
+    mAngle = WrapAngle(mAngle + gCreeperTweaks.Speed * kPi / 180.0f / kTicksPerSecond);
     const Vector2 target = mHome + Vector2(std::cos(mAngle), std::sin(mAngle)) * mOrbitRadius;
     mBody->SetVelocity((target - GetPos()) * kTicksPerSecond);
     return true;
@@ -294,7 +297,7 @@ void CCreeper::OnCollision(const Physics::SContact&)
 void CCreeper::OnHitPlayer()
 {
     if (gPlayer)
-        gPlayer->Damage(gCreeperDamage);
+        gPlayer->Damage(gCreeperTweaks.Damage);
 }
 
 void CCreeper::AddStateHash(SStateHash& hash) const

@@ -9,16 +9,18 @@
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
-// Tweaks of the enemies (world units, degrees per second, damage points, units per second).
-extern float gCreeperR;
-extern float gCreeperSpeed;
-extern float gCreeperRestitution;
-extern int gCreeperDamage;
-extern float gMineR;
-extern int gMineDamage;
-extern float gMinePushSpeed;
-extern float gMineExplosionForce;
-extern float gExplosionExpandK;
+// Tweaks of the creepers (world units, degrees per second, damage points) and the spread of every enemy's
+// death effect.
+struct SCreeperTweaks {
+    float R = 100.0f;
+    float Speed = 90.0f;
+    float Restitution = 0.1f;
+    int Damage = 25;
+    float ExplosionExpandK = 2.0f;
+};
+extern SCreeperTweaks gCreeperTweaks;
+// Binds gCreeperTweaks to its keys.
+void RegisterCreeperTweaks();
 
 class CHostile : public Scene::CEntity, public Physics::IBodyListener, public IDamageDealer {
 public:

@@ -5,11 +5,17 @@
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/sound.h"
 
-float gCubeBreakableSpeedReduction = 1.0f;
-float gCubeBreakableSpeed = 500.0f;
+SCubeBreakableTweaks gCubeBreakableTweaks;
+
+void RegisterCubeBreakableTweaks()
+{
+    RegisterObjectTweak("CubeBreakableSpeedReduction", &gCubeBreakableTweaks.SpeedReduction, "CubeBreakable");
+    RegisterObjectTweak("CubeBreakableSpeed", &gCubeBreakableTweaks.Speed, "CubeBreakable");
+}
 
 namespace {
 // Half the side of a block's collision square (world units).
@@ -127,7 +133,7 @@ void CCubeBreakable::Shatter(const Vector2& normal)
     mAnim->SetVisible(false);
     LevelObjects::BurstParticles(GetPos(), "cube_destroy1", "cube_destroy2");
     for (int i = 0; i < kDebrisPieces; ++i)
-        CDebris::Spawn("cubic_debris", normal, gCubeBreakableSpeed, GetPos());
+        CDebris::Spawn("cubic_debris", normal, gCubeBreakableTweaks.Speed, GetPos());
 }
 
 void CCubeBreakable::AddStateHash(SStateHash& hash) const

@@ -11,8 +11,13 @@
 
 // Tweaks of group "CubeBreakable": a value kept for the tweak files that nothing reads, and the speed of a
 // shattered block's fragments (world units per second).
-extern float gCubeBreakableSpeedReduction;
-extern float gCubeBreakableSpeed;
+struct SCubeBreakableTweaks {
+    float SpeedReduction = 1.0f;
+    float Speed = 500.0f;
+};
+extern SCubeBreakableTweaks gCubeBreakableTweaks;
+// Binds gCubeBreakableTweaks to its keys.
+void RegisterCubeBreakableTweaks();
 
 class CCube : public Scene::CEntity, public Physics::IBodyListener, public ICube {
 public:

@@ -13,35 +13,23 @@
 #include "space/foundation/base/log.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
-#include "space/foundation/tweak_value.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/tail.h"
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
 
-float gDoorK = 2.5f;
-float gDoorTwitchTime = 0.7f;
-float gDoorTwitchEndFrequency = 20.0f;
-float gDoorTwitchAlphaDecrement = 5.0f;
-float gDoorTwitchAmplitude = 20.0f;
+SDoorTweaks gDoorTweaks;
 
 void RegisterDoorTweaks()
 {
-    auto* k = RegisterTweak("DoorK", Tweak::CreateTweakValue(&gDoorK), TweakRegistry());
-    k->Group = "Door";
-    k->Min = 0.0f;
-    k->HasMin = true;
-    k->Max = 10.0f;
-    k->HasMax = true;
-    RegisterTweak("DoorTwitchTime", Tweak::CreateTweakValue(&gDoorTwitchTime), TweakRegistry())->Group = "Door";
-    RegisterTweak("DoorTwitchEndFrequency", Tweak::CreateTweakValue(&gDoorTwitchEndFrequency), TweakRegistry())
-        ->Group = "Door";
-    RegisterTweak("DoorTwitchAlphaDecrement", Tweak::CreateTweakValue(&gDoorTwitchAlphaDecrement), TweakRegistry())
-        ->Group = "Door";
-    RegisterTweak("DoorTwitchAmplitude", Tweak::CreateTweakValue(&gDoorTwitchAmplitude), TweakRegistry())->Group =
-        "Door";
+    RegisterObjectTweakWithin("DoorK", &gDoorTweaks.K, "Door", 0.0f, 10.0f);
+    RegisterObjectTweak("DoorTwitchTime", &gDoorTweaks.TwitchTime, "Door");
+    RegisterObjectTweak("DoorTwitchEndFrequency", &gDoorTweaks.TwitchEndFrequency, "Door");
+    RegisterObjectTweak("DoorTwitchAlphaDecrement", &gDoorTweaks.TwitchAlphaDecrement, "Door");
+    RegisterObjectTweak("DoorTwitchAmplitude", &gDoorTweaks.TwitchAmplitude, "Door");
 }
 
 namespace {
@@ -189,7 +177,7 @@ void CDoor::Load(LevelLoader::SLoadContext& context)
     mBody->SetBodyCollision(false);
     mBody->SetLineCollision(false);
 
-    mTwitchA = mTwitchB = gDoorTwitchTime;
+    mTwitchA = mTwitchB = gDoorTweaks.TwitchTime;
     mTwitchVecA = mTwitchVecB = Vector2();
     UpdateVisuals();
 
@@ -248,7 +236,7 @@ void CDoor::Reset()
     }
     mPressed = mHasPushNormal = false;
     mSideA = mSideB = -1;
-    mTwitchA = mTwitchB = gDoorTwitchTime;
+    mTwitchA = mTwitchB = gDoorTweaks.TwitchTime;
     mTwitchVecA = mTwitchVecB = Vector2();
     mCurA = mRestA;
     mCurB = mRestB;
@@ -277,11 +265,11 @@ void CDoor::UpdateVisuals()
     float* age[2] = {&mTwitchA, &mTwitchB};
     const Vector2* twitch[2] = {&mTwitchVecA, &mTwitchVecB};
     for (int i = 0; i < 2; ++i) {
-        if (*age[i] < gDoorTwitchTime) {
+        if (*age[i] < gDoorTweaks.TwitchTime) {
             *age[i] += kTick;
             const float t = *age[i];
-            *cur[i] = *rest[i] + *twitch[i] * (std::cos(2.0f * kPi * gDoorTwitchEndFrequency * t * t * t) /
-                                              std::exp(gDoorTwitchAlphaDecrement * t));
+            *cur[i] = *rest[i] + *twitch[i] * (std::cos(2.0f * kPi * gDoorTweaks.TwitchEndFrequency * t * t * t) /
+                                               std::exp(gDoorTweaks.TwitchAlphaDecrement * t));
         }
     }
 
@@ -411,7 +399,7 @@ void CDoor::UpdatePress(Scene::CEntity& drone, Physics::IBody& body)
         mStretchArcs[i].Update();
     }
 
-    const float force = gDoorK * pen * pen / 100000.0f;
+    const float force = gDoorTweaks.K * pen * pen / 100000.0f;
     const Vector2 ab = mRestB - mRestA;
     const float t = ab.Dot(p - mRestA);
     Vector2 e;
@@ -518,7 +506,7 @@ void CDoor::BouncePosts(Scene::CEntity& drone, Physics::IBody& body, IPlayer& pl
             continue;
         const Vector2 u = away * (1.0f / dist);
         *ages[i] = 0;
-        *twitches[i] = u * -gDoorTwitchAmplitude;
+        *twitches[i] = u * -gDoorTweaks.TwitchAmplitude;
         body.SetVelocity((v - u * (2.0f * v.Dot(u))) * k);
         Sound::Play(Sound::RandomVariant("bounce", 0, 1), 0, false);
         player.OnCollision((*posts[i] + p) * 0.5f, away, true);

@@ -15,11 +15,15 @@ class IPlayer;
 
 // Tweaks of group "Door": the stiffness of the pressed barrier, and a post's twitch when the drone bounces
 // off it (seconds, frequency, decay, units).
-extern float gDoorK;
-extern float gDoorTwitchTime;
-extern float gDoorTwitchEndFrequency;
-extern float gDoorTwitchAlphaDecrement;
-extern float gDoorTwitchAmplitude;
+struct SDoorTweaks {
+    float K = 2.5f;
+    float TwitchTime = 0.7f;
+    float TwitchEndFrequency = 20.0f;
+    float TwitchAlphaDecrement = 5.0f;
+    float TwitchAmplitude = 20.0f;
+};
+extern SDoorTweaks gDoorTweaks;
+// Binds gDoorTweaks to its keys.
 void RegisterDoorTweaks();
 
 class CDoor : public Scene::CEntity, public IDoor, public Physics::IBodyListener {

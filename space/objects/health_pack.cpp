@@ -9,15 +9,13 @@
 #include "space/foundation/game_random.h"
 #include "space/foundation/localize.h"
 #include "space/objects/entity_factory.h"
-#include "space/foundation/tweak_value.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
 
-int gBigHealth = 30;
-int gSmallHealth = 10;
-float gHealthAdhesionTime = 0.3f;
+SHealthTweaks gHealthTweaks;
 int gPendingHealth = 0;
 
 namespace {
@@ -25,36 +23,26 @@ namespace {
 constexpr float kTick = 0.01f; // seconds
 constexpr int16_t kLayer = 800;
 
-void RegisterAmount(const char* key, int* variable)
-{
-    auto* value = RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry());
-    value->Group = "Health";
-    value->Min = 0;
-    value->HasMin = true;
-    value->Max = 100;
-    value->HasMax = true;
-}
-
 } // namespace
 
 void RegisterHealthTweaks()
 {
-    RegisterAmount("BigHealth", &gBigHealth);
-    RegisterAmount("SmallHealth", &gSmallHealth);
-    RegisterTweak("HealthAdhesionTime", Tweak::CreateTweakValue(&gHealthAdhesionTime), TweakRegistry())->Group =
-        "Health";
+    RegisterObjectTweakWithin("BigHealth", &gHealthTweaks.BigHealth, "Health", 0, 100);
+    RegisterObjectTweakWithin("SmallHealth", &gHealthTweaks.SmallHealth, "Health", 0, 100);
+    RegisterObjectTweak("HealthAdhesionTime", &gHealthTweaks.AdhesionTime, "Health");
 }
 
 Vector2 HealthAdhesionPull(const Vector2& target, const Vector2& start, float t)
 {
-    const float u = gHealthAdhesionTime > 0.0f ? t / gHealthAdhesionTime : 1.0f;
+    const float u = gHealthTweaks.AdhesionTime > 0.0f ? t / gHealthTweaks.AdhesionTime : 1.0f;
     const float k = u < 0.5f ? (2.0f * u) * (2.0f * u) : 1.0f;
     return (target - start) * k;
 }
 
 CHealth* CHealth::Create(bool big)
 {
-    return big ? new CHealth("helthpack_big", gBigHealth) : new CHealth("helthpack_small", gSmallHealth);
+    return big ? new CHealth("helthpack_big", gHealthTweaks.BigHealth)
+               : new CHealth("helthpack_small", gHealthTweaks.SmallHealth);
 }
 
 CHealth::CHealth(std::string name, int amount)
@@ -132,7 +120,7 @@ bool CHealth::Update()
         if (gHUD)
             gHUD->AddStatusText(p, mAmount, Localize("$$SHIELD_PLUS$$shield +"));
     }
-    if (mTime > gHealthAdhesionTime) {
+    if (mTime > gHealthTweaks.AdhesionTime) {
         mState = eDone;
         return false;
     }

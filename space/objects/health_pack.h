@@ -12,9 +12,12 @@
 
 // Tweaks of group "Health": health given by the packs, and the seconds a pack takes to reach the drone
 // (it arrives at half that time).
-extern int gBigHealth;
-extern int gSmallHealth;
-extern float gHealthAdhesionTime;
+struct SHealthTweaks {
+    int BigHealth = 30;
+    int SmallHealth = 10;
+    float AdhesionTime = 0.3f;
+};
+extern SHealthTweaks gHealthTweaks;
 // Health of the packs on their way to the drone.
 extern int gPendingHealth;
 
@@ -22,7 +25,7 @@ extern int gPendingHealth;
 void RegisterHealthTweaks();
 
 // Where a pack is at t seconds after it started, relative to its start: an ease-in to the target that is
-// reached at half of gHealthAdhesionTime.
+// reached at half of gHealthTweaks.AdhesionTime.
 Vector2 HealthAdhesionPull(const Vector2& target, const Vector2& start, float t);
 
 class CHealth : public Scene::CEntity, public Physics::IBodyListener {
@@ -30,7 +33,7 @@ public:
     enum EState { eLying = 0, eFlying = 1, eDone = 2 };
     static constexpr float kRadius = 60.0f; // world units
 
-    // "helthpack_big" with gBigHealth, or "helthpack_small" with gSmallHealth.
+    // "helthpack_big" with gHealthTweaks.BigHealth, or "helthpack_small" with gHealthTweaks.SmallHealth.
     static CHealth* Create(bool big);
     CHealth(std::string name, int amount);
     // Forgets the health on its way.

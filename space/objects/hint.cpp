@@ -11,16 +11,28 @@
 #include "space/foundation/lua_config.h"
 #include "space/foundation/translated_format.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/camera.h"
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
 
-unsigned gHintStraightColor = 0x00FFFFFFu;
-unsigned gHintCurvedColor = 0x00FF0000u;
-unsigned gHintPositiveColor = 0x0085B6FFu;
-unsigned gHintNegativeColor = 0x00FF0000u;
-int gHintAniSpeed = 25;
+SHintTweaks gHintTweaks;
+
+void RegisterHintTweaks()
+{
+    const struct {
+        const char* Key;
+        unsigned* Field;
+        const char* Group;
+    } colors[] = {{"HintStraightColor", &gHintTweaks.StraightColor, "Hints"},
+                  {"HintCurvedColor", &gHintTweaks.CurvedColor, "Hints"},
+                  {"HintPositiveColor", &gHintTweaks.PositiveColor, ""},
+                  {"HintNegativeColor", &gHintTweaks.NegativeColor, ""}};
+    for (const auto& color : colors)
+        RegisterObjectTweak(color.Key, color.Field, color.Group)->Flags = Value::EVF_Color;
+    RegisterObjectTweak("HintAniSpeed", &gHintTweaks.AniSpeed, "General");
+}
 
 namespace {
 
@@ -123,7 +135,7 @@ void CHintLine::UpdateIdle()
 {
     if (NextIndex > 0) {
         ShownScore = std::min(ShownScore + std::max((Score - ShownScore) / 10, 1), Score);
-        ShowLineCombo(ShownScore, gHintPositiveColor);
+        ShowLineCombo(ShownScore, gHintTweaks.PositiveColor);
     }
     for (unsigned i = 0; i < Pieces.size(); ++i) {
         if (i >= NextIndex) {
@@ -154,7 +166,7 @@ void CHintLine::UpdateResetFlash()
             kind = blink ? CHintPiece::eFull : CHintPiece::eReset;
         Pieces[i]->SetLook(kind, Fade(b));
     }
-    ShowLineCombo(ShownScore, blink ? gHintPositiveColor : gHintNegativeColor);
+    ShowLineCombo(ShownScore, blink ? gHintTweaks.PositiveColor : gHintTweaks.NegativeColor);
     if (Timer == kFlashTicks) {
         State = EHLS_Idle;
         Score = ShownScore = 0;
@@ -166,7 +178,7 @@ void CHintLine::UpdateResetFlash()
 void CHintLine::UpdateCompleteFlash()
 {
     ShownScore = Score;
-    const uint32_t color = Timer % 6 <= 3 ? kWhite : gHintPositiveColor;
+    const uint32_t color = Timer % 6 <= 3 ? kWhite : gHintTweaks.PositiveColor;
     for (CHintPiece* piece : Pieces)
         piece->SetFullColor(WithAlpha(color, Fade(255)));
     ShowLineCombo(ShownScore, color);
@@ -239,7 +251,7 @@ void CHintPiece::SetLook(int kind, int alpha)
     uint32_t rgb = kRed;
     if (kind != eReset) {
         SColor mixed;
-        SColor::Lerp(SColor(gHintStraightColor), SColor(gHintCurvedColor), mixed, mWeight);
+        SColor::Lerp(SColor(gHintTweaks.StraightColor), SColor(gHintTweaks.CurvedColor), mixed, mWeight);
         rgb = mixed.Uint;
     }
     mAnim->SetColor(static_cast<int>(WithAlpha(rgb, alpha)));

@@ -17,11 +17,16 @@ class CHintPiece;
 
 // Tweaks: waymark colours by curvature (group "Hints"), the combo text's colours (no group), and
 // "HintAniSpeed" (group "General"), which is registered for the tweak files but read by nothing.
-extern unsigned gHintStraightColor;
-extern unsigned gHintCurvedColor;
-extern unsigned gHintPositiveColor;
-extern unsigned gHintNegativeColor;
-extern int gHintAniSpeed;
+struct SHintTweaks {
+    unsigned StraightColor = 0x00FFFFFFu;
+    unsigned CurvedColor = 0x00FF0000u;
+    unsigned PositiveColor = 0x0085B6FFu;
+    unsigned NegativeColor = 0x00FF0000u;
+    int AniSpeed = 25;
+};
+extern SHintTweaks gHintTweaks;
+// Binds gHintTweaks to its keys.
+void RegisterHintTweaks();
 
 enum EHintLineState { EHLS_Idle = 0, EHLS_CompleteFlash = 1, EHLS_ResetFlash = 2, EHLS_Done = 3 };
 

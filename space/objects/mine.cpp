@@ -6,8 +6,19 @@
 
 #include "space/flow/game_context.h"
 #include "space/flow/ui_mediator.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/sound.h"
+
+SMineTweaks gMineTweaks;
+
+void RegisterMineTweaks()
+{
+    RegisterObjectTweak("MineR", &gMineTweaks.R, "Mine");
+    RegisterObjectTweak("MineDamage", &gMineTweaks.Damage, "Mine");
+    RegisterObjectTweak("MinePushSpeed", &gMineTweaks.PushSpeed, "Mine");
+    RegisterObjectTweak("MineExplosionForce", &gMineTweaks.ExplosionForce, "");
+}
 
 namespace {
 // Ticks the arming ramp shows each of its frames.
@@ -23,7 +34,7 @@ CMine* CMine::Create()
     return new CMine();
 }
 
-CMine::CMine() : CHostile(gMineR, 1.0f)
+CMine::CMine() : CHostile(gMineTweaks.R, 1.0f)
 {
     Animation::GetAniDef("mine_standby");
     Animation::GetAniDef("mine_debris");
@@ -93,7 +104,7 @@ void CMine::OnCollision(const Physics::SContact& contact)
 void CMine::OnHitPlayer()
 {
     if (gPlayer)
-        gPlayer->Damage(gMineDamage);
+        gPlayer->Damage(gMineTweaks.Damage);
 }
 
 void CMine::Die(const Physics::SContact& contact, bool byPlayer)
@@ -123,7 +134,7 @@ void CMine::Bounce(const Physics::SContact& contact)
     if (!body)
         return;
     const Vector2 pos = GetPos();
-    const float r = body->GetRadius() + gMineR;
+    const float r = body->GetRadius() + gMineTweaks.R;
     Vector2 u = body->GetVelocity();
     // Where the toucher's way entered the blast circle: the blast throws it straight out from there.
     Vector2 h;
@@ -135,13 +146,13 @@ void CMine::Bounce(const Physics::SContact& contact)
         if (-u.Dot(n) > std::cos(kHeadOnAngle))
             n = u;
     }
-    body->SetVelocity(body->GetVelocity() + n * gMineExplosionForce);
+    body->SetVelocity(body->GetVelocity() + n * gMineTweaks.ExplosionForce);
 }
 
 void CMine::ScaleVelocity(Physics::IBody*)
 {
     if (gPlayer)
-        gPlayer->AddSpeedEnvelope(kEnvelopeChannel, this, SEnvelope{gMinePushSpeed, 0.0f, 0.0f, 0.3f});
+        gPlayer->AddSpeedEnvelope(kEnvelopeChannel, this, SEnvelope{gMineTweaks.PushSpeed, 0.0f, 0.0f, 0.3f});
 }
 
 void CMine::AddStateHash(SStateHash& hash) const

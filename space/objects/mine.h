@@ -4,6 +4,19 @@
 
 #include "space/objects/creeper.h"
 
+// Tweaks of the mine, group "Mine" but for "MineExplosionForce" (none): the body's radius (world units), the
+// damage to the drone, the drone's speed envelope of a normal touch and the push of the blast on a powered drone
+// (units per second).
+struct SMineTweaks {
+    float R = 32.0f;
+    int Damage = 10;
+    float PushSpeed = 1.0f;
+    float ExplosionForce = 100.0f;
+};
+extern SMineTweaks gMineTweaks;
+// Binds gMineTweaks to its keys.
+void RegisterMineTweaks();
+
 class CMine : public CHostile, public IMine {
 public:
     // Anything within this distance (world units) arms the mine.

@@ -1,13 +1,31 @@
-// Registration of the level objects' tweakable values.
+// Registration of the level objects' tweakable values: each object kind keeps its values in one record
+// (`S<Kind>Tweaks`, reset by assigning a fresh one) that its own Register<Kind>Tweaks binds to the keys.
 #pragma once
 
-// Registers "StarDustAdhesionTime" and "StarDustStandbyTime" (group "StarDust"), the player start's seven
-// values (group "PlayerStart"), the drone core's combo windows, body radius and damage blur, the tail's
-// spacing, the trail's switch and spawn rates, the drone's flight values (groups "Player" and none) and the
-// wall pieces' spacing and glow colours, the push fields' and speed strips' values (groups "PushField" and
-// "Speedup"), with their current values as defaults; then the rock's, the bumpers' (group "Bumper"), the
-// breakable cubes' (group "CubeBreakable"), the enemies', the doors' (group "Door"), the rockets' and the rocket
-// stations' (groups "Stoonger" and "StoongerStation") and the boss's (group "VibeMaster") values, the bonus
-// lines' "QBonusTime" and the hint lines' colours and "HintAniSpeed". The program calls it once at start-up,
-// before the defaults are saved and the tweak files load.
+#include "space/foundation/tweak_value.h"
+
+// Runs every object kind's registration: the drone's parts, the level objects, the enemies, the rockets and
+// their stations, the boss, bonus and hint lines. The program calls it once at start-up, before the defaults
+// are saved and the tweak files load; a key registered already keeps its first binding.
 void RegisterObjectTweaks();
+
+// Binds one field of a kind's record to its key in the group (empty for none); the result takes limits and
+// flags.
+template <class T> Tweak::CTweakValue<T>* RegisterObjectTweak(const char* key, T* field, const char* group)
+{
+    auto* value = RegisterTweak(key, Tweak::CreateTweakValue(field), TweakRegistry());
+    value->Group = group;
+    return value;
+}
+
+// The same for a value that the tweak window keeps within [min, max].
+template <class T>
+Tweak::CTweakValue<T>* RegisterObjectTweakWithin(const char* key, T* field, const char* group, T min, T max)
+{
+    auto* value = RegisterObjectTweak(key, field, group);
+    value->Min = min;
+    value->HasMin = true;
+    value->Max = max;
+    value->HasMax = true;
+    return value;
+}

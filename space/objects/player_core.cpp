@@ -11,15 +11,21 @@
 #include "space/foundation/base/error_report.h"
 #include "space/objects/compound_player.h"
 #include "space/objects/debris.h"
+#include "space/objects/object_tweaks.h"
 #include "space/world/camera.h"
 #include "space/world/particle.h"
 #include "space/world/sound.h"
 
-float gComboTime = 0.6f;
-float gEnemyComboTime = 5.0f;
-float gPlayerCollisionR = 50.0f;
-float gDamageBlur = 0.001f;
-unsigned gDamageBlurColor = 0x00FF0000u;
+SPlayerCoreTweaks gPlayerCoreTweaks;
+
+void RegisterPlayerCoreTweaks()
+{
+    RegisterObjectTweak("ComboTime", &gPlayerCoreTweaks.ComboTime, "Bonus");
+    RegisterObjectTweak("EnemyComboTime", &gPlayerCoreTweaks.EnemyComboTime, "Player");
+    RegisterObjectTweak("PlayerCollisionR", &gPlayerCoreTweaks.CollisionR, "Player");
+    RegisterObjectTweak("DamageBlur", &gPlayerCoreTweaks.DamageBlur, "Player");
+    RegisterObjectTweak("DamageBlurColor", &gPlayerCoreTweaks.DamageBlurColor, "");
+}
 
 namespace {
 
@@ -55,7 +61,7 @@ CUberPlayerComponent::CUberPlayerComponent(CCompoundPlayer* owner) : CComponent<
     mAnis[kTrail]->SetUpdateCallback(this, DrawTrail);
     mAnis[kArrow]->SetUpdateCallback(this, DrawArrow);
 
-    std::unique_ptr<Physics::SBody> body = Physics::CreateBody(owner, gPlayerCollisionR);
+    std::unique_ptr<Physics::SBody> body = Physics::CreateBody(owner, gPlayerCoreTweaks.CollisionR);
     body->SetCollisionMask(1);
     body->SetLineCollision(true);
     body->SetBodyCollision(true);
@@ -209,7 +215,7 @@ void CUberPlayerComponent::UpdateArrow()
         return;
     }
     carrier->SetVisible(true);
-    mArrow.Update(pos, target->GetPos(), gPlayerCollisionR + 10.0f);
+    mArrow.Update(pos, target->GetPos(), gPlayerCoreTweaks.CollisionR + 10.0f);
 }
 
 void CUberPlayerComponent::CheckBounds()
@@ -250,7 +256,7 @@ void CUberPlayerComponent::OnStarCollected()
     if (Game::gContext.Goal == Game::EGoal_Stars && gHUD)
         gHUD->UpdateProgressHint();
     ++mStarCombo;
-    mStarComboTimer = static_cast<int>(gComboTime * 100.0f);
+    mStarComboTimer = static_cast<int>(gPlayerCoreTweaks.ComboTime * 100.0f);
     const int voice = Sound::Play("bonus0", 2, false);
     if (voice >= 0)
         Sound::SetPitch(voice, static_cast<float>(mStarCombo - 1));
@@ -265,7 +271,7 @@ int CUberPlayerComponent::ScoreKill(int base)
 {
     const int points = base + 100 * mKillCombo;
     ++mKillCombo;
-    mKillComboTimer = static_cast<int>(gEnemyComboTime * 100.0f);
+    mKillComboTimer = static_cast<int>(gPlayerCoreTweaks.EnemyComboTime * 100.0f);
     mStats.Score += points;
     mKillComboPoints += points;
     if (gHUD)
@@ -321,8 +327,8 @@ void CUberPlayerComponent::OnDamage(const SDamageMsg& damage)
     } else {
         Die(damage.EndValue);
     }
-    Game::gContext.BlurAmount = gDamageBlur;
-    Game::gContext.BlurColor = gDamageBlurColor;
+    Game::gContext.BlurAmount = gPlayerCoreTweaks.DamageBlur;
+    Game::gContext.BlurColor = gPlayerCoreTweaks.DamageBlurColor;
     gCamera.ShakeCountdown = kShakeTicks;
 }
 

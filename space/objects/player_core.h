@@ -14,11 +14,16 @@
 class CCompoundPlayer;
 
 // Tweaks of the core (seconds, world units).
-extern float gComboTime;        // "Bonus": star combo window
-extern float gEnemyComboTime;   // "Player": kill combo window
-extern float gPlayerCollisionR; // "Player": radius of the drone's body
-extern float gDamageBlur;       // "Player": blur amount set on every damage
-extern unsigned gDamageBlurColor;
+struct SPlayerCoreTweaks {
+    float ComboTime = 0.6f;      // "Bonus": star combo window
+    float EnemyComboTime = 5.0f; // "Player": kill combo window
+    float CollisionR = 50.0f;    // "Player": radius of the drone's body
+    float DamageBlur = 0.001f;   // "Player": blur amount set on every damage
+    unsigned DamageBlurColor = 0x00FF0000u;
+};
+extern SPlayerCoreTweaks gPlayerCoreTweaks;
+// Binds gPlayerCoreTweaks to its keys.
+void RegisterPlayerCoreTweaks();
 
 class CUberPlayerComponent : public CComponent<CCompoundEntity> {
 public:

@@ -10,26 +10,16 @@
 #include "framework/graphics/image.h"
 #include "space/flow/game_context.h"
 #include "space/foundation/base/error_report.h"
-#include "space/foundation/tweak_value.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/world/animation.h"
 #include "space/world/image_lookup.h"
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
 #include "space/world/world_clock.h"
 
-float gLinkDistanceNear = 100.0f;
-float gLinkDistanceFar = 450.0f;
-unsigned gLinkColorPlayer = 0x000000FFu;
-unsigned gLinkColorStickPoint = 0x00FF0000u;
-float gLinkLoopNoPitchDist = 100.0f;
-float gLinkLoopHighPitchDist = 30.0f;
-float gLinkLoopLowPitchDist = 300.0f;
-float gLinkLoopLowPitch = -12.0f;
-float gLinkLoopHighPitch = 12.0f;
-float gLinkLoopLowPitchVolume = 0.0f;
-float gLinkLoopHighPitchVolume = 1.0f;
+SLinkTweaks gLinkTweaks;
 
 namespace {
 
@@ -52,11 +42,6 @@ constexpr float kRingSideAngle = kPi / 8.0f;
 constexpr float kLoopFade = 0.2f;     // seconds
 constexpr float kResetFade = 0.1f;
 constexpr float kFinishFade = 1.0f;
-
-void RegisterFloat(const char* key, float* variable)
-{
-    RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry())->Group = "";
-}
 
 // Fades the voice out over `seconds` and forgets its key.
 void Release(int& voice, float seconds)
@@ -83,17 +68,17 @@ Vector2 Unit(const Vector2& v)
 
 void RegisterLinkTweaks()
 {
-    RegisterFloat("LinkDistanceNear", &gLinkDistanceNear);
-    RegisterFloat("LinkDistanceFar", &gLinkDistanceFar);
-    RegisterTweak("LinkColorPlayer", Tweak::CreateTweakValue(&gLinkColorPlayer), TweakRegistry())->Group = "";
-    RegisterTweak("LinkColorStickPoint", Tweak::CreateTweakValue(&gLinkColorStickPoint), TweakRegistry())->Group = "";
-    RegisterFloat("LinkLoopNoPitchDist", &gLinkLoopNoPitchDist);
-    RegisterFloat("LinkLoopHighPitchDist", &gLinkLoopHighPitchDist);
-    RegisterFloat("LinkLoopLowPitchDist", &gLinkLoopLowPitchDist);
-    RegisterFloat("LinkLoopLowPitch", &gLinkLoopLowPitch);
-    RegisterFloat("LinkLoopHighPitch", &gLinkLoopHighPitch);
-    RegisterFloat("LinkLoopLowPitchVolume", &gLinkLoopLowPitchVolume);
-    RegisterFloat("LinkLoopHighPitchVolume", &gLinkLoopHighPitchVolume);
+    RegisterObjectTweak("LinkDistanceNear", &gLinkTweaks.DistanceNear, "");
+    RegisterObjectTweak("LinkDistanceFar", &gLinkTweaks.DistanceFar, "");
+    RegisterObjectTweak("LinkColorPlayer", &gLinkTweaks.ColorPlayer, "");
+    RegisterObjectTweak("LinkColorStickPoint", &gLinkTweaks.ColorStickPoint, "");
+    RegisterObjectTweak("LinkLoopNoPitchDist", &gLinkTweaks.LoopNoPitchDist, "");
+    RegisterObjectTweak("LinkLoopHighPitchDist", &gLinkTweaks.LoopHighPitchDist, "");
+    RegisterObjectTweak("LinkLoopLowPitchDist", &gLinkTweaks.LoopLowPitchDist, "");
+    RegisterObjectTweak("LinkLoopLowPitch", &gLinkTweaks.LoopLowPitch, "");
+    RegisterObjectTweak("LinkLoopHighPitch", &gLinkTweaks.LoopHighPitch, "");
+    RegisterObjectTweak("LinkLoopLowPitchVolume", &gLinkTweaks.LoopLowPitchVolume, "");
+    RegisterObjectTweak("LinkLoopHighPitchVolume", &gLinkTweaks.LoopHighPitchVolume, "");
 }
 
 // ---- curves ------------------------------------------------------------------------------------------------
@@ -138,9 +123,9 @@ float SBezier1::At(float t) const
 
 std::optional<SLinkLoopTone> LinkLoopTone(float stretch)
 {
-    const float high = gLinkLoopHighPitchDist;
-    const float none = gLinkLoopNoPitchDist;
-    const float low = gLinkLoopLowPitchDist;
+    const float high = gLinkTweaks.LoopHighPitchDist;
+    const float none = gLinkTweaks.LoopNoPitchDist;
+    const float low = gLinkTweaks.LoopLowPitchDist;
     // Out of order or equal the formulas below would divide by zero.
     if (!(high < none && none < low)) {
         ReportError("Invalid settings for link loop pitch");
@@ -148,9 +133,10 @@ std::optional<SLinkLoopTone> LinkLoopTone(float stretch)
     }
     const float s = std::clamp(stretch, high, low);
     SLinkLoopTone tone;
-    tone.Pitch = s >= none ? (s - none) / (low - none) * gLinkLoopLowPitch
-                           : (1.0f - (s - high) / (none - high)) * gLinkLoopHighPitch;
-    tone.Volume = gLinkLoopHighPitchVolume + (gLinkLoopLowPitchVolume - gLinkLoopHighPitchVolume) * (s - high) / (low - high);
+    tone.Pitch = s >= none ? (s - none) / (low - none) * gLinkTweaks.LoopLowPitch
+                           : (1.0f - (s - high) / (none - high)) * gLinkTweaks.LoopHighPitch;
+    tone.Volume = gLinkTweaks.LoopHighPitchVolume +
+                  (gLinkTweaks.LoopLowPitchVolume - gLinkTweaks.LoopHighPitchVolume) * (s - high) / (low - high);
     return tone;
 }
 
@@ -419,12 +405,12 @@ void CSticky::DrawChain(const Animation::SDrawContext& context)
 
     const float stretch = dist * strength;
     float k = 0.0f;
-    if (stretch >= gLinkDistanceFar)
+    if (stretch >= gLinkTweaks.DistanceFar)
         k = 1.0f;
-    else if (stretch >= gLinkDistanceNear && gLinkDistanceFar > gLinkDistanceNear)
-        k = (stretch - gLinkDistanceNear) / (gLinkDistanceFar - gLinkDistanceNear);
+    else if (stretch >= gLinkTweaks.DistanceNear && gLinkTweaks.DistanceFar > gLinkTweaks.DistanceNear)
+        k = (stretch - gLinkTweaks.DistanceNear) / (gLinkTweaks.DistanceFar - gLinkTweaks.DistanceNear);
 
-    SLinkLookMsg look{gLinkColorPlayer, gLinkColorStickPoint};
+    SLinkLookMsg look{gLinkTweaks.ColorPlayer, gLinkTweaks.ColorStickPoint};
     mOwner->Broadcast(PM_LinkLook, &look);
 
     const Animation::IInfo* definition = Animation::GetAniDef("drone_link");

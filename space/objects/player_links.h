@@ -15,17 +15,20 @@ struct SDrawContext;
 } // namespace Animation
 
 // Tweaks of the link (world units, semitones, 0xAARRGGBB).
-extern float gLinkDistanceNear;        // chain shape blend starts at this stretch
-extern float gLinkDistanceFar;         // and is complete at this one
-extern unsigned gLinkColorPlayer;      // chain colour at the drone end
-extern unsigned gLinkColorStickPoint;  // chain colour at the stick-point end
-extern float gLinkLoopNoPitchDist;     // stretch at which the pitched loop plays at its own pitch
-extern float gLinkLoopHighPitchDist;   // stretch with the highest pitch
-extern float gLinkLoopLowPitchDist;    // stretch with the lowest pitch
-extern float gLinkLoopLowPitch;        // semitones at the low-pitch stretch
-extern float gLinkLoopHighPitch;       // semitones at the high-pitch stretch
-extern float gLinkLoopLowPitchVolume;  // volume at the low-pitch stretch
-extern float gLinkLoopHighPitchVolume; // volume at the high-pitch stretch
+struct SLinkTweaks {
+    float DistanceNear = 100.0f;            // chain shape blend starts at this stretch
+    float DistanceFar = 450.0f;             // and is complete at this one
+    unsigned ColorPlayer = 0x000000FFu;     // chain colour at the drone end
+    unsigned ColorStickPoint = 0x00FF0000u; // chain colour at the stick-point end
+    float LoopNoPitchDist = 100.0f;         // stretch at which the pitched loop plays at its own pitch
+    float LoopHighPitchDist = 30.0f;        // stretch with the highest pitch
+    float LoopLowPitchDist = 300.0f;        // stretch with the lowest pitch
+    float LoopLowPitch = -12.0f;            // semitones at the low-pitch stretch
+    float LoopHighPitch = 12.0f;            // semitones at the high-pitch stretch
+    float LoopLowPitchVolume = 0.0f;        // volume at the low-pitch stretch
+    float LoopHighPitchVolume = 1.0f;       // volume at the high-pitch stretch
+};
+extern SLinkTweaks gLinkTweaks;
 
 // Registers the link's tweaks (no group) with their current values as defaults.
 void RegisterLinkTweaks();

@@ -12,29 +12,35 @@
 #include "space/foundation/tweak_files.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/world/animation.h"
 #include "space/world/camera.h"
 #include "space/world/image_lookup.h"
 #include "space/world/state_hash.h"
 
-float gCameraLookAhead = 0.7f;
-float gTimePlayerToStickPoint = 1.0f;
-float gTimeStickPointToPlayer = 1.0f;
-float gStickPointToPlayerDistPart = 1.0f;
-float gCamRehupTime = 0.5f;
-float gCameraMinSpeed = 200.0f;
-float gCameraMaxSpeed = 800.0f;
-bool gDisableRageDot = false;
-float gRageDotSpeed = 1.0f;
-float gRageDotRBig = 40.0f;
-float gRageDotRSmall = 10.0f;
-float gRageDotMinSpawnRate = 10.0f;
-float gRageDotSpawnRateAt1000 = 140.0f;
-float gRageDotMinSpawnSpeed = 30.0f;
-float gRageDotDisappearTime = 1.0f;
-float gRageDotAppearTime = 1.0f;
-float gRageDotK = 3.0f;
-float gSpawnMulSpeed = 1.0f;
+SPlayerLookTweaks gPlayerLookTweaks;
+
+void RegisterPlayerLookTweaks()
+{
+    RegisterObjectTweak("CameraLookAhead", &gPlayerLookTweaks.CameraLookAhead, "Camera");
+    RegisterObjectTweak("TimePlayerToStickPoint", &gPlayerLookTweaks.TimePlayerToStickPoint, "Camera");
+    RegisterObjectTweak("TimeStickPointToPlayer", &gPlayerLookTweaks.TimeStickPointToPlayer, "Camera");
+    RegisterObjectTweak("StickPointToPlayerDistPart", &gPlayerLookTweaks.StickPointToPlayerDistPart, "Camera");
+    RegisterObjectTweak("CamRehupTime", &gPlayerLookTweaks.CamRehupTime, "Camera");
+    RegisterObjectTweak("MinSpeed", &gPlayerLookTweaks.CameraMinSpeed, "Camera");
+    RegisterObjectTweak("MaxSpeed", &gPlayerLookTweaks.CameraMaxSpeed, "Camera");
+    RegisterObjectTweak("DisableRageDot", &gPlayerLookTweaks.DisableRageDot, "LOD");
+    RegisterObjectTweakWithin("RageDotSpeed", &gPlayerLookTweaks.RageDotSpeed, "RageDot", 0.0f, 25.0f);
+    RegisterObjectTweakWithin("RageDotRBig", &gPlayerLookTweaks.RageDotRBig, "RageDot", 0.0f, 100.0f);
+    RegisterObjectTweakWithin("RageDotRSmall", &gPlayerLookTweaks.RageDotRSmall, "RageDot", 0.0f, 100.0f);
+    RegisterObjectTweak("RageDotMinSpawnRate", &gPlayerLookTweaks.RageDotMinSpawnRate, "RageDot");
+    RegisterObjectTweak("RageDotSpawnRateAt1000", &gPlayerLookTweaks.RageDotSpawnRateAt1000, "RageDot");
+    RegisterObjectTweak("RageDotMinSpawnSpeed", &gPlayerLookTweaks.RageDotMinSpawnSpeed, "RageDot");
+    RegisterObjectTweak("RageDotDisappearTime", &gPlayerLookTweaks.RageDotDisappearTime, "RageDot");
+    RegisterObjectTweak("RageDotAppearTime", &gPlayerLookTweaks.RageDotAppearTime, "RageDot");
+    RegisterObjectTweak("RageDotK", &gPlayerLookTweaks.RageDotK, "RageDot");
+    RegisterObjectTweak("SpawnMulSpeed", &gPlayerLookTweaks.SpawnMulSpeed, "RageDot");
+}
 
 namespace {
 
@@ -227,17 +233,17 @@ void CCameraModifier::Tick()
     const Physics::IBody* body = mOwner->GetBody();
     const Vector2 velocity = body ? body->GetVelocity() : Vector2();
     mSmoothedVelocity = mSmoothedVelocity * 0.95f + velocity * 0.05f;
-    mLookAheadPos = mOwner->GetPos() + mSmoothedVelocity * gCameraLookAhead;
+    mLookAheadPos = mOwner->GetPos() + mSmoothedVelocity * gPlayerLookTweaks.CameraLookAhead;
     if (mRehup) {
         mRehupTime += kTick;
-        if (mRehupTime > gCamRehupTime)
+        if (mRehupTime > gPlayerLookTweaks.CamRehupTime)
             mRehup = false;
     }
     if (mBlendMode == 1) {
-        mBlendTime = std::min(mBlendTime + kTick, gTimePlayerToStickPoint);
+        mBlendTime = std::min(mBlendTime + kTick, gPlayerLookTweaks.TimePlayerToStickPoint);
     } else if (mBlendMode == 2) {
         mBlendTime += kTick;
-        if (mBlendTime > gTimeStickPointToPlayer) {
+        if (mBlendTime > gPlayerLookTweaks.TimeStickPointToPlayer) {
             mBlendMode = 0;
             mBlendTime = 0.0f;
         }
@@ -250,13 +256,16 @@ float CCameraModifier::BlendWeight() const
         return 0.0f;
     const float s = ScaledVelocity(*mOwner).Length();
     float f = 0.0f;
-    if (s >= gCameraMaxSpeed)
+    if (s >= gPlayerLookTweaks.CameraMaxSpeed)
         f = 1.0f;
-    else if (s >= gCameraMinSpeed && gCameraMaxSpeed > gCameraMinSpeed)
-        f = (s - gCameraMinSpeed) / (gCameraMaxSpeed - gCameraMinSpeed);
+    else if (s >= gPlayerLookTweaks.CameraMinSpeed &&
+             gPlayerLookTweaks.CameraMaxSpeed > gPlayerLookTweaks.CameraMinSpeed)
+        f = (s - gPlayerLookTweaks.CameraMinSpeed) /
+            (gPlayerLookTweaks.CameraMaxSpeed - gPlayerLookTweaks.CameraMinSpeed);
     if (mBlendMode == 1)
-        return mBlendTime / gTimePlayerToStickPoint * gStickPointToPlayerDistPart * f;
-    return (1.0f - mBlendTime / gTimeStickPointToPlayer) * gStickPointToPlayerDistPart * f;
+        return mBlendTime / gPlayerLookTweaks.TimePlayerToStickPoint * gPlayerLookTweaks.StickPointToPlayerDistPart * f;
+    return (1.0f - mBlendTime / gPlayerLookTweaks.TimeStickPointToPlayer) *
+           gPlayerLookTweaks.StickPointToPlayerDistPart * f;
 }
 
 Vector2 CCameraModifier::GetBasePoint() const
@@ -264,7 +273,7 @@ Vector2 CCameraModifier::GetBasePoint() const
     const float w = BlendWeight();
     Vector2 base = mLookAheadPos * (1.0f - w) + mStickPointPos * w;
     if (mRehup)
-        base += mRehupOffset * (1.0f - mRehupTime / gCamRehupTime);
+        base += mRehupOffset * (1.0f - mRehupTime / gPlayerLookTweaks.CamRehupTime);
     return base;
 }
 
@@ -274,7 +283,8 @@ void CCameraModifier::OnLinkChanged(Scene::CEntity* link)
         return;
     mLinked = link;
     if (!link) {
-        mBlendTime = (1.0f - mBlendTime / gTimePlayerToStickPoint) * gTimeStickPointToPlayer;
+        mBlendTime =
+            (1.0f - mBlendTime / gPlayerLookTweaks.TimePlayerToStickPoint) * gPlayerLookTweaks.TimeStickPointToPlayer;
         mBlendMode = 2;
         return;
     }
@@ -318,9 +328,9 @@ float CPowerDots::SRageDot::Visibility() const
 {
     if (VisibleTime <= 0.0f)
         return 0.0f;
-    const bool appearing = AppearTime > 0.0f && AppearTime < gRageDotAppearTime;
-    const float span = appearing ? gRageDotAppearTime : gRageDotDisappearTime;
-    if (!appearing && VisibleTime >= gRageDotDisappearTime)
+    const bool appearing = AppearTime > 0.0f && AppearTime < gPlayerLookTweaks.RageDotAppearTime;
+    const float span = appearing ? gPlayerLookTweaks.RageDotAppearTime : gPlayerLookTweaks.RageDotDisappearTime;
+    if (!appearing && VisibleTime >= gPlayerLookTweaks.RageDotDisappearTime)
         return 1.0f;
     return span > 0.0f ? std::min(VisibleTime / span, 1.0f) : 1.0f;
 }
@@ -328,7 +338,8 @@ float CPowerDots::SRageDot::Visibility() const
 Vector2 CPowerDots::SRageDot::Offset() const
 {
     const float a = Phase + Angle;
-    return Rotate(Vector2(gRageDotRBig * std::cos(a), gRageDotRSmall * std::sin(a)), Tilt);
+    return Rotate(Vector2(gPlayerLookTweaks.RageDotRBig * std::cos(a), gPlayerLookTweaks.RageDotRSmall * std::sin(a)),
+                  Tilt);
 }
 
 SColor CPowerDots::SRageDot::Colour() const
@@ -400,7 +411,7 @@ void CPowerDots::Tick()
 
 void CPowerDots::UpdateDot(SRageDot& dot, const Vector2& p, const Vector2& v, bool set, SColor colour)
 {
-    if (gDisableRageDot)
+    if (gPlayerLookTweaks.DisableRageDot)
         return;
     if (!dot.ColorTaken) {
         dot.ColorFrom = dot.ColorTo = colour;
@@ -420,12 +431,12 @@ void CPowerDots::UpdateDot(SRageDot& dot, const Vector2& p, const Vector2& v, bo
     }
 
     if (set) {
-        if (dot.AppearTime < gRageDotAppearTime) {
+        if (dot.AppearTime < gPlayerLookTweaks.RageDotAppearTime) {
             dot.AppearTime += kTick;
             dot.VisibleTime = dot.AppearTime;
         }
-        if (dot.AppearTime >= gRageDotAppearTime)
-            dot.VisibleTime = gRageDotDisappearTime;
+        if (dot.AppearTime >= gPlayerLookTweaks.RageDotAppearTime)
+            dot.VisibleTime = gPlayerLookTweaks.RageDotDisappearTime;
     } else if (dot.VisibleTime > 0.0f) {
         dot.VisibleTime = std::max(dot.VisibleTime - kTick, 0.0f);
         if (dot.VisibleTime <= 0.0f)
@@ -434,30 +445,34 @@ void CPowerDots::UpdateDot(SRageDot& dot, const Vector2& p, const Vector2& v, bo
     const float visibility = dot.Visibility();
 
     if (GameState == EGS_Finishing)
-        dot.SpawnScale = std::max(dot.SpawnScale - gSpawnMulSpeed * kTick, 0.0f);
+        dot.SpawnScale = std::max(dot.SpawnScale - gPlayerLookTweaks.SpawnMulSpeed * kTick, 0.0f);
 
     const float a = dot.Phase + dot.Angle;
     float rate = 0.0f;
     float fade = 0.0f;
     if (static_cast<int>(std::fabs(v.x) + std::fabs(v.y)) != 0 && visibility > 0.0f) {
-        const float turn = kDotStep * gRageDotSpeed / kTick;
-        const Vector2 own = Rotate(Vector2(-gRageDotRBig * turn * std::sin(a), gRageDotRSmall * turn * std::cos(a)), dot.Tilt);
+        const float turn = kDotStep * gPlayerLookTweaks.RageDotSpeed / kTick;
+        const Vector2 own = Rotate(Vector2(-gPlayerLookTweaks.RageDotRBig * turn * std::sin(a),
+                                           gPlayerLookTweaks.RageDotRSmall * turn * std::cos(a)),
+                                   dot.Tilt);
         const float u = (own + v).Length();
         if (u >= 1000.0f)
-            rate = gRageDotSpawnRateAt1000;
-        else if (u >= gRageDotMinSpawnSpeed)
-            rate = gRageDotMinSpawnRate + (gRageDotSpawnRateAt1000 - gRageDotMinSpawnRate) * (u - gRageDotMinSpawnSpeed) /
-                                              (1000.0f - gRageDotMinSpawnSpeed);
+            rate = gPlayerLookTweaks.RageDotSpawnRateAt1000;
+        else if (u >= gPlayerLookTweaks.RageDotMinSpawnSpeed)
+            rate = gPlayerLookTweaks.RageDotMinSpawnRate +
+                   (gPlayerLookTweaks.RageDotSpawnRateAt1000 - gPlayerLookTweaks.RageDotMinSpawnRate) *
+                       (u - gPlayerLookTweaks.RageDotMinSpawnSpeed) /
+                       (1000.0f - gPlayerLookTweaks.RageDotMinSpawnSpeed);
         if (!IsHighLOD())
             rate *= 0.5f;
-        fade = visibility * std::clamp((u - gRageDotMinSpawnSpeed) / 200.0f, 0.0f, 1.0f);
+        fade = visibility * std::clamp((u - gPlayerLookTweaks.RageDotMinSpawnSpeed) / 200.0f, 0.0f, 1.0f);
     }
 
-    dot.Trail.Emit(dot.Offset(), p, gRageDotK * 0.01f, fade, dot.Colour(), rate * dot.SpawnScale,
+    dot.Trail.Emit(dot.Offset(), p, gPlayerLookTweaks.RageDotK * 0.01f, fade, dot.Colour(), rate * dot.SpawnScale,
                    std::sin(a) <= 0.0f ? -1 : 1);
 
     dot.LastPos = p;
-    dot.Angle += gRageDotSpeed * kDotStep;
+    dot.Angle += gPlayerLookTweaks.RageDotSpeed * kDotStep;
     dot.Angle = std::fmod(dot.Angle, kTwoPi);
 }
 
@@ -473,8 +488,8 @@ void CPowerDots::Draw(const SDrawDotsMsg& message)
         const float s = std::sin(dot.Phase + dot.Angle);
         const bool dotOnThisSide = message.Pass < 0 ? s > 0.0f : s < 0.0f;
         const float visibility = dot.Visibility();
-        Kit::Image* image = dotOnThisSide && !gDisableRageDot && visibility > 0.0f && GameState == EGS_Playing &&
-                                    moving && context.Graphics
+        Kit::Image* image = dotOnThisSide && !gPlayerLookTweaks.DisableRageDot && visibility > 0.0f &&
+                                    GameState == EGS_Playing && moving && context.Graphics
                                 ? GetCachedImage(kRageDotImage)
                                 : nullptr;
         if (image) {

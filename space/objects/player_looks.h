@@ -8,24 +8,29 @@
 class IRampPiece;
 
 // Tweaks (seconds, world units, world units per second).
-extern float gCameraLookAhead;
-extern float gTimePlayerToStickPoint;
-extern float gTimeStickPointToPlayer;
-extern float gStickPointToPlayerDistPart;
-extern float gCamRehupTime;
-extern float gCameraMinSpeed;
-extern float gCameraMaxSpeed;
-extern bool gDisableRageDot;
-extern float gRageDotSpeed; // turns per second
-extern float gRageDotRBig;
-extern float gRageDotRSmall;
-extern float gRageDotMinSpawnRate; // particles per second
-extern float gRageDotSpawnRateAt1000;
-extern float gRageDotMinSpawnSpeed;
-extern float gRageDotDisappearTime;
-extern float gRageDotAppearTime;
-extern float gRageDotK;
-extern float gSpawnMulSpeed;
+struct SPlayerLookTweaks {
+    float CameraLookAhead = 0.7f;
+    float TimePlayerToStickPoint = 1.0f;
+    float TimeStickPointToPlayer = 1.0f;
+    float StickPointToPlayerDistPart = 1.0f;
+    float CamRehupTime = 0.5f;
+    float CameraMinSpeed = 200.0f;
+    float CameraMaxSpeed = 800.0f;
+    bool DisableRageDot = false;
+    float RageDotSpeed = 1.0f; // turns per second
+    float RageDotRBig = 40.0f;
+    float RageDotRSmall = 10.0f;
+    float RageDotMinSpawnRate = 10.0f; // particles per second
+    float RageDotSpawnRateAt1000 = 140.0f;
+    float RageDotMinSpawnSpeed = 30.0f;
+    float RageDotDisappearTime = 1.0f;
+    float RageDotAppearTime = 1.0f;
+    float RageDotK = 3.0f;
+    float SpawnMulSpeed = 1.0f;
+};
+extern SPlayerLookTweaks gPlayerLookTweaks;
+// Binds gPlayerLookTweaks to its keys.
+void RegisterPlayerLookTweaks();
 
 // Lights the ramp pieces next to where the drone bounces or slides; each lit piece fades in and out.
 class CRampGlow : public CComponent<CCompoundEntity> {

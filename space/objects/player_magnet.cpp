@@ -6,25 +6,14 @@
 #include <cmath>
 
 #include "space/flow/game_context.h"
-#include "space/foundation/tweak_value.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/world/animation.h"
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
 
-float gMagnetObjectAdhesionTime = 0.5f;
-float gMagnetOwnAdhesionTime = 0.5f;
-float gMagnetTwitchTime = 1.0f;
-float gMagnetFrequencyEnd = 10.0f;
-float gMagnetTwitchAlphaDecrement = 5.0f;
-float gMagnetLifeTime = 10.0f;
-float gMagnetDisappearTime = 2.0f;
-float gMagnetStandbyCollisionR = 50.0f;
-float gMagnetActiveCollisionR = 300.0f;
-int gMagnetObjectsCount = 50;
-float gMagnetPitchTime = 2.0f;
-float gMagnetPitchMaxSteps = 5.0f;
+SMagnetTweaks gMagnetTweaks;
 float gMagnetAttractionEnd = 0.2924f;
 
 namespace {
@@ -33,11 +22,6 @@ constexpr float kTick = 0.01f;        // seconds per game tick
 constexpr float kDummyHalfBox = 128.0f; // world units
 constexpr float kBackgroundFade = 0.1f; // seconds
 constexpr int16_t kGlowLayer = 10;      // behind the drone and its trail
-
-void RegisterFloat(const char* key, float* variable)
-{
-    RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry())->Group = "Magnet";
-}
 
 void Place(Scene::CEntity* object, const Vector2& at)
 {
@@ -51,21 +35,20 @@ void Place(Scene::CEntity* object, const Vector2& at)
 
 void RegisterMagnetTweaks()
 {
-    RegisterFloat("MagnetObjectAdhesionTime", &gMagnetObjectAdhesionTime);
-    RegisterFloat("MagnetOwnAdhesionTime", &gMagnetOwnAdhesionTime);
-    RegisterFloat("MagnetTwitchTime", &gMagnetTwitchTime);
-    RegisterFloat("MagnetFrequencyEnd", &gMagnetFrequencyEnd);
-    RegisterFloat("MagnetTwitchAlphaDecrement", &gMagnetTwitchAlphaDecrement);
-    RegisterFloat("MagnetLifeTime", &gMagnetLifeTime);
-    RegisterFloat("MagnetDisappearTime", &gMagnetDisappearTime);
-    RegisterFloat("MagnetStandbyCollisionR", &gMagnetStandbyCollisionR);
-    RegisterFloat("MagnetActiveCollisionR", &gMagnetActiveCollisionR);
-    RegisterTweak("MagnetObjectsCount", Tweak::CreateTweakValue(&gMagnetObjectsCount), TweakRegistry())->Group =
-        "Magnet";
-    RegisterFloat("MagnetPitchTime", &gMagnetPitchTime);
-    RegisterFloat("MagnetPitchMaxSteps", &gMagnetPitchMaxSteps);
+    RegisterObjectTweak("MagnetObjectAdhesionTime", &gMagnetTweaks.ObjectAdhesionTime, "Magnet");
+    RegisterObjectTweak("MagnetOwnAdhesionTime", &gMagnetTweaks.OwnAdhesionTime, "Magnet");
+    RegisterObjectTweak("MagnetTwitchTime", &gMagnetTweaks.TwitchTime, "Magnet");
+    RegisterObjectTweak("MagnetFrequencyEnd", &gMagnetTweaks.FrequencyEnd, "Magnet");
+    RegisterObjectTweak("MagnetTwitchAlphaDecrement", &gMagnetTweaks.TwitchAlphaDecrement, "Magnet");
+    RegisterObjectTweak("MagnetLifeTime", &gMagnetTweaks.LifeTime, "Magnet");
+    RegisterObjectTweak("MagnetDisappearTime", &gMagnetTweaks.DisappearTime, "Magnet");
+    RegisterObjectTweak("MagnetStandbyCollisionR", &gMagnetTweaks.StandbyCollisionR, "Magnet");
+    RegisterObjectTweak("MagnetActiveCollisionR", &gMagnetTweaks.ActiveCollisionR, "Magnet");
+    RegisterObjectTweak("MagnetObjectsCount", &gMagnetTweaks.ObjectsCount, "Magnet");
+    RegisterObjectTweak("MagnetPitchTime", &gMagnetTweaks.PitchTime, "Magnet");
+    RegisterObjectTweak("MagnetPitchMaxSteps", &gMagnetTweaks.PitchMaxSteps, "Magnet");
     // The wobble cos(2 pi f t^3) first crosses its centre where f t^3 = 1/4.
-    gMagnetAttractionEnd = std::exp(-std::log(4.0f * gMagnetFrequencyEnd) / 3.0f);
+    gMagnetAttractionEnd = std::exp(-std::log(4.0f * gMagnetTweaks.FrequencyEnd) / 3.0f);
 }
 
 Vector2 DampedWaveScale(const Vector2& offset, float frequency, float decay, float t)
@@ -134,7 +117,7 @@ void SMagnetTable::Clear()
 // ---- component ---------------------------------------------------------------------------------------------
 
 CMagnet::CMagnet(CCompoundEntity* owner)
-    : CComponent<CCompoundEntity>(owner), mGlow(Animation::CreateInstance(owner)), mTable(gMagnetObjectsCount)
+    : CComponent<CCompoundEntity>(owner), mGlow(Animation::CreateInstance(owner)), mTable(gMagnetTweaks.ObjectsCount)
 {
     mGlow->SetAnimation("magnet_active");
     mGlow->SetLayer(kGlowLayer);
@@ -240,7 +223,7 @@ void CMagnet::Tick()
     if (mRequestedState != mState)
         ChangeState();
     Attract(pos);
-    if (mState == eS_Active && gMagnetLifeTime > 0.0f)
+    if (mState == eS_Active && gMagnetTweaks.LifeTime > 0.0f)
         AgeActiveState();
 }
 
@@ -261,18 +244,18 @@ void CMagnet::ChangeState()
         FadeBackground();
         mGlow->SetVisible(false);
     }
-    mDummy->SetRadius(mState == eS_Active ? gMagnetActiveCollisionR : gMagnetStandbyCollisionR);
+    mDummy->SetRadius(mState == eS_Active ? gMagnetTweaks.ActiveCollisionR : gMagnetTweaks.StandbyCollisionR);
 }
 
 void CMagnet::AgeActiveState()
 {
     mActiveTime += kTick;
-    const float left = gMagnetLifeTime - mActiveTime;
+    const float left = gMagnetTweaks.LifeTime - mActiveTime;
     int alpha = 255;
-    if (left < gMagnetDisappearTime && gMagnetDisappearTime > 0.0f)
-        alpha = 1 + static_cast<int>(254.0f * std::max(left, 0.0f) / gMagnetDisappearTime);
+    if (left < gMagnetTweaks.DisappearTime && gMagnetTweaks.DisappearTime > 0.0f)
+        alpha = 1 + static_cast<int>(254.0f * std::max(left, 0.0f) / gMagnetTweaks.DisappearTime);
     mGlow->SetColor(static_cast<int>((static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu));
-    if (mActiveTime >= gMagnetLifeTime) {
+    if (mActiveTime >= gMagnetTweaks.LifeTime) {
         if (GameState == EGS_Playing)
             Sound::Play("magnet_end", 0, false);
         mRequestedState = eS_Standby;
@@ -280,9 +263,9 @@ void CMagnet::AgeActiveState()
         mAcceptedBonus = nullptr;
         return;
     }
-    if (left < gMagnetPitchTime && mBackgroundVoice != -1) {
-        Sound::SetPitch(mBackgroundVoice, (1.0f - left / gMagnetPitchTime) * gMagnetPitchMaxSteps);
-        Sound::SetVolume(mBackgroundVoice, left / gMagnetPitchTime);
+    if (left < gMagnetTweaks.PitchTime && mBackgroundVoice != -1) {
+        Sound::SetPitch(mBackgroundVoice, (1.0f - left / gMagnetTweaks.PitchTime) * gMagnetTweaks.PitchMaxSteps);
+        Sound::SetVolume(mBackgroundVoice, left / gMagnetTweaks.PitchTime);
     }
 }
 
@@ -298,8 +281,8 @@ void CMagnet::Attract(const Vector2& to)
                 entry.Time = 0.0f;
                 entry.Offset = entry.Object->GetPos() - entry.Start;
             } else {
-                const float k = gMagnetObjectAdhesionTime > 0.0f
-                                    ? std::min(entry.Time / gMagnetObjectAdhesionTime, 1.0f)
+                const float k = gMagnetTweaks.ObjectAdhesionTime > 0.0f
+                                    ? std::min(entry.Time / gMagnetTweaks.ObjectAdhesionTime, 1.0f)
                                     : 1.0f;
                 Place(entry.Object, entry.Start + (to - entry.Start) * entry.Attractable->GetPull(k));
             }
@@ -311,9 +294,9 @@ void CMagnet::Attract(const Vector2& to)
         }
         if (entry.Attractable->IsAttractable())
             continue; // let go by someone else: left as it is
-        if (entry.Time <= gMagnetPitchTime) {
-            Place(entry.Object, entry.Start + DampedWaveScale(entry.Offset, gMagnetFrequencyEnd,
-                                                              gMagnetTwitchAlphaDecrement, entry.Time));
+        if (entry.Time <= gMagnetTweaks.PitchTime) {
+            Place(entry.Object, entry.Start + DampedWaveScale(entry.Offset, gMagnetTweaks.FrequencyEnd,
+                                                              gMagnetTweaks.TwitchAlphaDecrement, entry.Time));
             continue;
         }
         entry.Attractable->SetAttractable(true);

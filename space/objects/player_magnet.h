@@ -15,18 +15,21 @@ struct SInstance;
 }
 
 // Tweaks of group "Magnet" (seconds, world units, semitones).
-extern float gMagnetObjectAdhesionTime; // a caught object is pulled in over this time
-extern float gMagnetOwnAdhesionTime;
-extern float gMagnetTwitchTime;
-extern float gMagnetFrequencyEnd;        // frequency factor of the hold wobble
-extern float gMagnetTwitchAlphaDecrement; // decay of the hold wobble, per second
-extern float gMagnetLifeTime;            // the active state lasts this long; 0 or less: for ever
-extern float gMagnetDisappearTime;       // the glow fades over the last this many seconds
-extern float gMagnetStandbyCollisionR;
-extern float gMagnetActiveCollisionR;
-extern int gMagnetObjectsCount;          // objects held at once
-extern float gMagnetPitchTime;           // the closing sound ramp; also the longest hold of an object
-extern float gMagnetPitchMaxSteps;
+struct SMagnetTweaks {
+    float ObjectAdhesionTime = 0.5f; // a caught object is pulled in over this time
+    float OwnAdhesionTime = 0.5f;
+    float TwitchTime = 1.0f;
+    float FrequencyEnd = 10.0f;        // frequency factor of the hold wobble
+    float TwitchAlphaDecrement = 5.0f; // decay of the hold wobble, per second
+    float LifeTime = 10.0f;            // the active state lasts this long; 0 or less: for ever
+    float DisappearTime = 2.0f;        // the glow fades over the last this many seconds
+    float StandbyCollisionR = 50.0f;
+    float ActiveCollisionR = 300.0f;
+    int ObjectsCount = 50;  // objects held at once
+    float PitchTime = 2.0f; // the closing sound ramp; also the longest hold of an object
+    float PitchMaxSteps = 5.0f;
+};
+extern SMagnetTweaks gMagnetTweaks;
 // When the hold wobble first crosses its centre: (4 x MagnetFrequencyEnd)^(-1/3) seconds, fixed from the
 // default when the tweaks are registered.
 extern float gMagnetAttractionEnd;

@@ -15,6 +15,7 @@
 #include "space/objects/goal_star.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/world/animation.h"
 #include "space/world/camera.h"
 #include "space/world/image_lookup.h"
@@ -24,31 +25,36 @@
 #include "space/world/type_flags.h"
 #include "space/world/world_clock.h"
 
-float gMaxStarSpeedup = 3.0f;
-float gAttachSpeedupTime = 1.0f;
-float gAttachSpeedupMult0 = 0.0f;
-float gAttachSpeedupMult1000 = 0.0f;
-float gStickPointAccel = 3.0f;
-float gOrbitRadiusAt0 = 200.0f;
-float gOrbitRadiusAt2000 = 200.0f;
-float gBasicMaximumSpeed = 300.0f;
-float gSlideSpeedupTime = 0.3f;
-float gSlideSpeedup = 1.0f;
-float gSlideAngle = 45.0f;
-float gOrbitCorrectionPower = 0.5f;
-float gRestitution0 = 0.5f;
-float gFrequency0 = 0.0005f;
-float gRoughness0 = 1.0f;
-float gRestitution1 = 0.5f;
-float gStarSlowdown = 0.5f;
-float gStarSpeedupPower = 0.3f;
-int gDeadlyWallDamage = 10;
-float gRotationDamping = 0.2f;
-float gMinRotationSpeed = 100.0f;
-float gMinRotationSpeedRage = 100.0f;
-float gLinkBreakDistance = 600.0f;
-float gStarSpeedupRemap = 0.0f;
-float gMouseGravity = 1.0f;
+SFlightTweaks gFlightTweaks;
+
+void RegisterFlightTweaks()
+{
+    RegisterObjectTweakWithin("MaxStarSpeedup", &gFlightTweaks.MaxStarSpeedup, "Player", 0.0f, 10.0f);
+    RegisterObjectTweak("AttachSpeedupTime", &gFlightTweaks.AttachSpeedupTime, "Player");
+    RegisterObjectTweakWithin("AttachSpeedupMult0", &gFlightTweaks.AttachSpeedupMult0, "Player", 0.0f, 10.0f);
+    RegisterObjectTweakWithin("AttachSpeedupMult1000", &gFlightTweaks.AttachSpeedupMult1000, "Player", 0.0f, 10.0f);
+    RegisterObjectTweakWithin("StickPointAccel", &gFlightTweaks.StickPointAccel, "Player", 0.0f, 20.0f);
+    RegisterObjectTweak("OrbitRadiusAt0", &gFlightTweaks.OrbitRadiusAt0, "Player");
+    RegisterObjectTweak("OrbitRadiusAt2000", &gFlightTweaks.OrbitRadiusAt2000, "Player");
+    RegisterObjectTweak("BasicMaximumSpeed", &gFlightTweaks.BasicMaximumSpeed, "Player");
+    RegisterObjectTweak("SlideSpeedupTime", &gFlightTweaks.SlideSpeedupTime, "Player");
+    RegisterObjectTweak("SlideSpeedup", &gFlightTweaks.SlideSpeedup, "Player");
+    RegisterObjectTweak("SlideAngle", &gFlightTweaks.SlideAngle, "Player");
+    RegisterObjectTweak("OrbitCorrectionPower", &gFlightTweaks.OrbitCorrectionPower, "Player");
+    RegisterObjectTweak("Restitution0", &gFlightTweaks.Restitution0, "Player");
+    RegisterObjectTweak("Frequency0", &gFlightTweaks.Frequency0, "Player");
+    RegisterObjectTweak("Roughness0", &gFlightTweaks.Roughness0, "Player");
+    RegisterObjectTweak("Restitution1", &gFlightTweaks.Restitution1, "Player");
+    RegisterObjectTweak("StarSlowdown", &gFlightTweaks.StarSlowdown, "Player");
+    RegisterObjectTweak("StarSpeedupPower", &gFlightTweaks.StarSpeedupPower, "Player");
+    RegisterObjectTweak("DeadlyWallDamage", &gFlightTweaks.DeadlyWallDamage, "Player");
+    RegisterObjectTweak("RotationDamping", &gFlightTweaks.RotationDamping, "");
+    RegisterObjectTweak("MinRotationSpeed", &gFlightTweaks.MinRotationSpeed, "");
+    RegisterObjectTweak("MinRotationSpeedRage", &gFlightTweaks.MinRotationSpeedRage, "");
+    RegisterObjectTweak("LinkBreakDistance", &gFlightTweaks.LinkBreakDistance, "");
+    RegisterObjectTweak("StarSpeedupRemap", &gFlightTweaks.StarSpeedupRemap, "");
+    RegisterObjectTweak("MouseGravity", &gFlightTweaks.MouseGravity, "");
+}
 
 namespace {
 
@@ -155,7 +161,7 @@ void CPlayerPhysics::Reset()
     mSlideCountdown = 0;
     mTargetStickPoint = mLinkedStickPoint = nullptr;
     mEnvelopes = SEnvelopeSet();
-    mMinSpinSpeed = gMinRotationSpeed;
+    mMinSpinSpeed = gFlightTweaks.MinRotationSpeed;
     mButton = mPrevButton = false;
     mButtonLatch = true;
     mOrbitAngle = 0.0f;
@@ -207,10 +213,11 @@ void CPlayerPhysics::OnMessage(int id, void* payload)
         break;
     }
     case PM_StarCollected:
-        mStarSpeedup += gStarSpeedupPower / (mStarSpeedup + 1.0f);
+        mStarSpeedup += gFlightTweaks.StarSpeedupPower / (mStarSpeedup + 1.0f);
         break;
     case PM_RageChanged:
-        mMinSpinSpeed = *static_cast<const bool*>(payload) ? gMinRotationSpeedRage : gMinRotationSpeed;
+        mMinSpinSpeed =
+            *static_cast<const bool*>(payload) ? gFlightTweaks.MinRotationSpeedRage : gFlightTweaks.MinRotationSpeed;
         break;
     case PM_Death:
         if (body) {
@@ -300,7 +307,7 @@ void CPlayerPhysics::Tick(bool* keepTicking)
     mLastVelocity = body ? body->GetVelocity() : Vector2();
 
     if (mLinkedStickPoint) {
-        const float breakSq = gLinkBreakDistance * gLinkBreakDistance;
+        const float breakSq = gFlightTweaks.LinkBreakDistance * gFlightTweaks.LinkBreakDistance;
         if ((mLinkedStickPoint->GetPos() - mOwner->GetPos()).LengthSq() > breakSq) {
             Sound::Play("link_break", 0, false);
             mButton = false;
@@ -325,13 +332,13 @@ void CPlayerPhysics::Tick(bool* keepTicking)
     if (!(mRotation < kTwoPi))
         mRotation = 0.0f;
     // A damping below 1 makes the spin grow; it is capped so it never reaches inf.
-    mAngularVelocity /= std::pow(gRotationDamping, kTick);
+    mAngularVelocity /= std::pow(gFlightTweaks.RotationDamping, kTick);
     mAngularVelocity = std::clamp(mAngularVelocity, -kMaxSpin, kMaxSpin);
     const float minSpin = mMinSpinSpeed * kPi / 180.0f;
     if (std::fabs(mAngularVelocity) < minSpin)
         mAngularVelocity = mAngularVelocity < 0.0f ? -minSpin : minSpin;
 
-    mStarSpeedup = std::max(mStarSpeedup - gStarSlowdown * kTick, 0.0f);
+    mStarSpeedup = std::max(mStarSpeedup - gFlightTweaks.StarSlowdown * kTick, 0.0f);
 
     switch (mMovementMode) {
     case 0:
@@ -374,28 +381,30 @@ SFlightState CPlayerPhysics::MakeFlightState() const
 
 void CPlayerPhysics::Steer(SFlightState& s)
 {
-    const float starSpeedup = std::min(s.StarSpeedup, gMaxStarSpeedup);
-    float factor = 1.0f + (1.0f - gStarSpeedupRemap) * starSpeedup + gStarSpeedupRemap * gMaxStarSpeedup;
+    const float starSpeedup = std::min(s.StarSpeedup, gFlightTweaks.MaxStarSpeedup);
+    float factor = 1.0f + (1.0f - gFlightTweaks.StarSpeedupRemap) * starSpeedup +
+                   gFlightTweaks.StarSpeedupRemap * gFlightTweaks.MaxStarSpeedup;
     if (s.Owner)
         s.Owner->Broadcast(PM_SpeedFactor, &factor);
 
     Vector2 v = s.Velocity;
     CheckVector2(v);
 
-    float maxSpeed = std::max(gBasicMaximumSpeed, s.EnvelopeValue / factor);
+    float maxSpeed = std::max(gFlightTweaks.BasicMaximumSpeed, s.EnvelopeValue / factor);
     if (s.SlideCountdown != 0) {
-        maxSpeed += gSlideSpeedup * std::min(static_cast<float>(s.SlideCountdown) / (gSlideSpeedupTime * 100.0f), 1.0f);
+        maxSpeed += gFlightTweaks.SlideSpeedup *
+                    std::min(static_cast<float>(s.SlideCountdown) / (gFlightTweaks.SlideSpeedupTime * 100.0f), 1.0f);
         --s.SlideCountdown;
     }
     // The body never exceeds the basic speed in its own time: a faster allowance stretches its time instead.
-    factor = factor + maxSpeed / gBasicMaximumSpeed - 1.0f;
+    factor = factor + maxSpeed / gFlightTweaks.BasicMaximumSpeed - 1.0f;
 
     if (s.Linked) {
         const Vector2 d = s.StickPoint - s.Pos;
         const float dist = d.Length();
         if (dist > 0.0625f) {
             const Vector2 u = d / dist;
-            const float accel = factor * gStickPointAccel;
+            const float accel = factor * gFlightTweaks.StickPointAccel;
             const float t = static_cast<float>(s.LinkAge) / static_cast<float>(kLinkFadeTicks);
             if (v.Dot(u) >= 0.0f) {
                 v += u * (accel * t);
@@ -403,13 +412,14 @@ void CPlayerPhysics::Steer(SFlightState& s)
                 // Moving away from the point: turn around it on an orbit whose radius depends on speed.
                 const float speed = v.Length();
                 const float radius =
-                    gOrbitRadiusAt0 + (gOrbitRadiusAt2000 - gOrbitRadiusAt0) * factor * speed / 2000.0f;
+                    gFlightTweaks.OrbitRadiusAt0 +
+                    (gFlightTweaks.OrbitRadiusAt2000 - gFlightTweaks.OrbitRadiusAt0) * factor * speed / 2000.0f;
                 float w = factor * speed / radius / 100.0f * t;
                 if (Cross(u, v) <= 0.0f)
                     w = -w;
                 const float e = dist - radius;
                 const float k = e >= 0.0f ? std::min(e / radius, 1.0f) : -e / radius;
-                w *= std::pow(k, gOrbitCorrectionPower);
+                w *= std::pow(k, gFlightTweaks.OrbitCorrectionPower);
                 const float c = std::cos(w);
                 const float sn = std::sin(w);
                 v = Vector2(c * v.x + sn * v.y, c * v.y - sn * v.x);
@@ -420,10 +430,10 @@ void CPlayerPhysics::Steer(SFlightState& s)
     }
 
     const float speed = v.Length();
-    if (speed > gBasicMaximumSpeed)
-        v *= gBasicMaximumSpeed / speed;
+    if (speed > gFlightTweaks.BasicMaximumSpeed)
+        v *= gFlightTweaks.BasicMaximumSpeed / speed;
     else if (speed > 1.0f / 1024.0f)
-        v *= std::min(speed + 3.0f, gBasicMaximumSpeed) / speed;
+        v *= std::min(speed + 3.0f, gFlightTweaks.BasicMaximumSpeed) / speed;
     s.Velocity = v;
     s.Factor = factor;
 }
@@ -491,8 +501,8 @@ void CPlayerPhysics::Spiral()
     Vector2 v = bodyVelocity;
     const float c = v.y * r.x - v.x * r.y;
     v -= r * 0.01f;
-    const float targetSpeed = std::clamp((dist + 100.0f) * gBasicMaximumSpeed * 0.75f / 200.0f,
-                                         gBasicMaximumSpeed / 4.0f, gBasicMaximumSpeed);
+    const float targetSpeed = std::clamp((dist + 100.0f) * gFlightTweaks.BasicMaximumSpeed * 0.75f / 200.0f,
+                                         gFlightTweaks.BasicMaximumSpeed / 4.0f, gFlightTweaks.BasicMaximumSpeed);
     const auto scaleTo = [](Vector2 a, float length) {
         const float l = a.Length();
         return l > 0.0f ? a * (length / l) : a;
@@ -523,11 +533,11 @@ Vector2 CPlayerPhysics::Bounce(const Vector2& v, const Vector2& n, float restitu
     const Vector2 x = mOwner->GetPos();
     const Physics::IBody* body = mOwner->Body.get();
     const float r = body ? body->GetRadius() : 0.0f;
-    const bool shallow = -cosine <= std::cos(gSlideAngle * kPi / 180.0f);
+    const bool shallow = -cosine <= std::cos(gFlightTweaks.SlideAngle * kPi / 180.0f);
     if (shallow && n.Dot(p - x) > -r)
         return Mirror(v, n) * restitution;
     if (std::fabs(x.x - p.x) + std::fabs(x.y - p.y) < 1.0f / 512.0f)
-        return Mirror(v, n) * gRestitution0;
+        return Mirror(v, n) * gFlightTweaks.Restitution0;
     // Pushed off along the orbit, away from the wall.
     const Vector2 d = x - p;
     Vector2 t(-d.y, d.x);
@@ -554,8 +564,8 @@ void CPlayerPhysics::OnContact(const Physics::SContact& contact)
     }
     switch (material) {
     case 1:
-        if (-c > std::cos(gSlideAngle * kPi / 180.0f)) {
-            v = Mirror(v, n) * gRestitution1;
+        if (-c > std::cos(gFlightTweaks.SlideAngle * kPi / 180.0f)) {
+            v = Mirror(v, n) * gFlightTweaks.Restitution1;
             Sound::Play(Sound::RandomVariant("bounce", 0, 1), 0, false);
             body->SetVelocity(v);
             SendCollision(contact, true);
@@ -564,7 +574,7 @@ void CPlayerPhysics::OnContact(const Physics::SContact& contact)
                 Sound::Play("slide", 5, false);
             // Along the wall with a push of 1/128 unit per second away from it.
             v = v - n * (v.Dot(n) - 1.0f / 128.0f);
-            mSlideCountdown = static_cast<int>(gSlideSpeedupTime * 100.0f);
+            mSlideCountdown = static_cast<int>(gFlightTweaks.SlideSpeedupTime * 100.0f);
             mSlideSoundTimer = kSlideSoundTicks;
             body->SetVelocity(v);
             SendCollision(contact, false);
@@ -572,7 +582,7 @@ void CPlayerPhysics::OnContact(const Physics::SContact& contact)
         }
         return;
     case 0:
-        v = Bounce(v, n, gRestitution0, c);
+        v = Bounce(v, n, gFlightTweaks.Restitution0, c);
         Sound::Play("collision_bounce", 8, false);
         body->SetVelocity(v);
         SendCollision(contact, true);
@@ -593,7 +603,7 @@ void CPlayerPhysics::OnContact(const Physics::SContact& contact)
         body->SetVelocity(v);
         SendCollision(contact, true);
         if (contact.Side == 2) {
-            SDamageMsg damage{gDeadlyWallDamage, 0, 1};
+            SDamageMsg damage{gFlightTweaks.DeadlyWallDamage, 0, 1};
             mOwner->Broadcast(PM_Damage, &damage);
         }
         return;
@@ -616,8 +626,8 @@ void CPlayerPhysics::SelectAndLink()
         return;
 
     const Vector2 pos = mOwner->GetPos();
-    const float reach = gLinkBreakDistance + kSelectMargin;
-    const float breakSq = gLinkBreakDistance * gLinkBreakDistance;
+    const float reach = gFlightTweaks.LinkBreakDistance + kSelectMargin;
+    const float breakSq = gFlightTweaks.LinkBreakDistance * gFlightTweaks.LinkBreakDistance;
     Scene::CEntity* candidate = nullptr;
     {
         const Scene::SQueryResult found = Scene::FindEntities(

@@ -13,31 +13,36 @@ struct SInstance;
 }
 
 // Tweaks of the flight (world units, seconds, degrees; "per tick" is per game tick of 0.01 s).
-extern float gMaxStarSpeedup;
-extern float gAttachSpeedupTime;
-extern float gAttachSpeedupMult0;
-extern float gAttachSpeedupMult1000;
-extern float gStickPointAccel;
-extern float gOrbitRadiusAt0;
-extern float gOrbitRadiusAt2000;
-extern float gBasicMaximumSpeed;
-extern float gSlideSpeedupTime;
-extern float gSlideSpeedup;
-extern float gSlideAngle;
-extern float gOrbitCorrectionPower;
-extern float gRestitution0;
-extern float gFrequency0;
-extern float gRoughness0;
-extern float gRestitution1;
-extern float gStarSlowdown;
-extern float gStarSpeedupPower;
-extern int gDeadlyWallDamage;
-extern float gRotationDamping;
-extern float gMinRotationSpeed;
-extern float gMinRotationSpeedRage;
-extern float gLinkBreakDistance;
-extern float gStarSpeedupRemap;
-extern float gMouseGravity;
+struct SFlightTweaks {
+    float MaxStarSpeedup = 3.0f;
+    float AttachSpeedupTime = 1.0f;
+    float AttachSpeedupMult0 = 0.0f;
+    float AttachSpeedupMult1000 = 0.0f;
+    float StickPointAccel = 3.0f;
+    float OrbitRadiusAt0 = 200.0f;
+    float OrbitRadiusAt2000 = 200.0f;
+    float BasicMaximumSpeed = 300.0f;
+    float SlideSpeedupTime = 0.3f;
+    float SlideSpeedup = 1.0f;
+    float SlideAngle = 45.0f;
+    float OrbitCorrectionPower = 0.5f;
+    float Restitution0 = 0.5f;
+    float Frequency0 = 0.0005f;
+    float Roughness0 = 1.0f;
+    float Restitution1 = 0.5f;
+    float StarSlowdown = 0.5f;
+    float StarSpeedupPower = 0.3f;
+    int DeadlyWallDamage = 10;
+    float RotationDamping = 0.2f;
+    float MinRotationSpeed = 100.0f;
+    float MinRotationSpeedRage = 100.0f;
+    float LinkBreakDistance = 600.0f;
+    float StarSpeedupRemap = 0.0f;
+    float MouseGravity = 1.0f;
+};
+extern SFlightTweaks gFlightTweaks;
+// Binds gFlightTweaks to its keys.
+void RegisterFlightTweaks();
 
 // What one steering step reads and writes; the orbit preview runs the step on copies.
 struct SFlightState {

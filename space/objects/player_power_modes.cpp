@@ -9,37 +9,50 @@
 #include "space/flow/game_context.h"
 #include "space/flow/music_selection.h"
 #include "space/flow/player_profile.h"
+#include "space/objects/object_tweaks.h"
 #include "space/world/particle.h"
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
 
-unsigned gShieldColor = 0x00FFFFFFu;
-float gRageThreshold = 2.3f;
-float gRageDuration = 5.0f;
-float gMaxRage = 3.0f;
-float gRageDecrease = 0.5f;
-float gRageStarDelta = 0.3f;
-float gEnrageSpeedMult = 3.0f;
-float gEnrageMultDuration = 1.0f;
-unsigned gRageColor = 0x00FF0000u;
-unsigned gRageSpeedupGlowColor = 0x0000FF00u;
-float gSpeedupGlowMin = 0.1f;
-float gSpeedupGlowMax = 3.0f;
-unsigned gSpeedupGlowColor = 0x00FFFFFFu;
-unsigned gTrailColor[4] = {0x00FFFFFFu, 0x0000FFFFu, 0x00FF00FFu, 0x00FFFF00u};
-unsigned gTrailRageColor[2] = {0x00FFBB38u, 0x00FF0000u};
-float gBerserkTime = 20.0f;
-float gBerserkSpeedup = 4.0f;
-float gBerserkInstantSpeedup = 1.0f;
-float gBerserkInstantSpeedupTime = 0.2f;
-float gBerserkAttackRadius = 400.0f;
-float gBerserkAttackFov = 90.0f;
-int gBerserkFadeOutTimeX100 = 100;
-float gBerserkAngleVelocityMax = 180.0f;
-bool gBerserkAlways = false;
-float gInvisibilityTime = 10.0f;
-float gInvisibilityBlink = 2.0f;
-float gInvisibilityBlinkFreq = 10.0f;
+SPowerModeTweaks gPowerModeTweaks;
+
+void RegisterPowerModeTweaks()
+{
+    RegisterObjectTweak("ShieldColor", &gPowerModeTweaks.ShieldColor, "Player");
+    RegisterObjectTweak("RageThreshold", &gPowerModeTweaks.RageThreshold, "Player");
+    RegisterObjectTweak("RageDuration", &gPowerModeTweaks.RageDuration, "Player");
+    RegisterObjectTweak("MaxRage", &gPowerModeTweaks.MaxRage, "Player");
+    // The enraged ticks divide by it: 0 or less is refused.
+    auto* decrease = RegisterObjectTweak("RageDecrease", &gPowerModeTweaks.RageDecrease, "Player");
+    decrease->Min = 0.001f;
+    decrease->HasMin = true;
+    RegisterObjectTweak("RageStarDelta", &gPowerModeTweaks.RageStarDelta, "Player");
+    RegisterObjectTweak("EnrageSpeedMult", &gPowerModeTweaks.EnrageSpeedMult, "Player");
+    RegisterObjectTweak("EnrageMultDuration", &gPowerModeTweaks.EnrageMultDuration, "Player");
+    RegisterObjectTweak("RageColor", &gPowerModeTweaks.RageColor, "Player");
+    RegisterObjectTweak("RageSpeedupGlowColor", &gPowerModeTweaks.RageSpeedupGlowColor, "Player");
+    RegisterObjectTweak("SpeedupGlowMin", &gPowerModeTweaks.SpeedupGlowMin, "Player");
+    RegisterObjectTweak("SpeedupGlowMax", &gPowerModeTweaks.SpeedupGlowMax, "Player");
+    RegisterObjectTweak("SpeedupGlowColor", &gPowerModeTweaks.SpeedupGlowColor, "Player");
+    RegisterObjectTweak("TrailColor1", &gPowerModeTweaks.TrailColor[0], "");
+    RegisterObjectTweak("TrailColor2", &gPowerModeTweaks.TrailColor[1], "");
+    RegisterObjectTweak("TrailColor3", &gPowerModeTweaks.TrailColor[2], "");
+    RegisterObjectTweak("TrailColor4", &gPowerModeTweaks.TrailColor[3], "");
+    RegisterObjectTweak("TrailRageColor1", &gPowerModeTweaks.TrailRageColor[0], "");
+    RegisterObjectTweak("TrailRageColor2", &gPowerModeTweaks.TrailRageColor[1], "");
+    RegisterObjectTweak("BerserkTime", &gPowerModeTweaks.BerserkTime, "");
+    RegisterObjectTweak("BerserkSpeedup", &gPowerModeTweaks.BerserkSpeedup, "");
+    RegisterObjectTweak("BerserkInstantSpeedup", &gPowerModeTweaks.BerserkInstantSpeedup, "");
+    RegisterObjectTweak("BerserkInstantSpeedupTime", &gPowerModeTweaks.BerserkInstantSpeedupTime, "");
+    RegisterObjectTweak("BerserkAttackRadius", &gPowerModeTweaks.BerserkAttackRadius, "");
+    RegisterObjectTweak("BerserkAttackFov", &gPowerModeTweaks.BerserkAttackFov, "");
+    RegisterObjectTweak("BerserkFadeOutTimeX100", &gPowerModeTweaks.BerserkFadeOutTimeX100, "");
+    RegisterObjectTweak("BerserkAngleVelocityMax", &gPowerModeTweaks.BerserkAngleVelocityMax, "");
+    RegisterObjectTweak("BerserkAlways", &gPowerModeTweaks.BerserkAlways, "");
+    RegisterObjectTweak("InvisibilityTime", &gPowerModeTweaks.InvisibilityTime, "");
+    RegisterObjectTweak("InvisibilityBlink", &gPowerModeTweaks.InvisibilityBlink, "");
+    RegisterObjectTweak("InvisibilityBlinkFreq", &gPowerModeTweaks.InvisibilityBlinkFreq, "");
+}
 
 namespace {
 
@@ -198,7 +211,7 @@ void CShield::Flash()
     if (mFlashTicks > 0) {
         look.Visible = true;
         look.Frame = FrameFacing(mHitDir, look.FrameCount);
-        look.Color = static_cast<int>(FlashAlpha(mFlashTicks) + gShieldColor);
+        look.Color = static_cast<int>(FlashAlpha(mFlashTicks) + gPowerModeTweaks.ShieldColor);
         --mFlashTicks;
     }
     mOwner->Broadcast(PM_ShieldLook, &look);
@@ -228,9 +241,9 @@ void CRage::AddStateHash(SStateHash& hash) const
 
 int CRage::GetEnragedTicks() const
 {
-    if (mRage < gRageThreshold)
+    if (mRage < gPowerModeTweaks.RageThreshold)
         return 0;
-    return static_cast<int>((mRage - gRageThreshold) * 100.0f / gRageDecrease);
+    return static_cast<int>((mRage - gPowerModeTweaks.RageThreshold) * 100.0f / gPowerModeTweaks.RageDecrease);
 }
 
 bool CRage::BerserkRunning() const
@@ -262,7 +275,7 @@ void CRage::OnMessage(int id, void* payload)
         const int ticks = GetEnragedTicks();
         if (!LooksAreLive() || ticks <= 0)
             break;
-        look.Color = static_cast<int>(FlashAlpha(std::min(ticks, kFlashTicks)) | gRageColor);
+        look.Color = static_cast<int>(FlashAlpha(std::min(ticks, kFlashTicks)) | gPowerModeTweaks.RageColor);
         const Vector2 v = BodyVelocity(*mOwner);
         if (v.LengthSq() > kMinMovingSpeedSq) {
             look.Frame = FrameFacing(v, look.FrameCount);
@@ -278,14 +291,17 @@ void CRage::OnMessage(int id, void* payload)
         look.RageTrail = IsEnraged();
         uint32_t color = 0;
         if (!look.RageTrail) {
-            const float t = 3.0f * std::min(mRage / gRageThreshold, 1.0f);
+            const float t = 3.0f * std::min(mRage / gPowerModeTweaks.RageThreshold, 1.0f);
             const int i = static_cast<int>(t);
-            color = i >= 3 ? gTrailColor[3] : BlendColors(gTrailColor[i], gTrailColor[i + 1], t - static_cast<float>(i));
+            color = i >= 3 ? gPowerModeTweaks.TrailColor[3]
+                           : BlendColors(gPowerModeTweaks.TrailColor[i], gPowerModeTweaks.TrailColor[i + 1],
+                                         t - static_cast<float>(i));
         } else {
             // A cap at or below the threshold leaves no span to blend over: the rage counts as full.
-            const float span = gMaxRage - gRageThreshold;
-            const float f = span > 0.0f ? std::clamp((mRage - gRageThreshold) / span, 0.0f, 1.0f) : 1.0f;
-            color = BlendColors(gTrailRageColor[0], gTrailRageColor[1], f);
+            const float span = gPowerModeTweaks.MaxRage - gPowerModeTweaks.RageThreshold;
+            const float f =
+                span > 0.0f ? std::clamp((mRage - gPowerModeTweaks.RageThreshold) / span, 0.0f, 1.0f) : 1.0f;
+            color = BlendColors(gPowerModeTweaks.TrailRageColor[0], gPowerModeTweaks.TrailRageColor[1], f);
         }
         look.Color = WithAlpha(color, 255);
         break;
@@ -297,13 +313,13 @@ void CRage::OnMessage(int id, void* payload)
     case PM_LinkLook:
         if (IsEnraged()) {
             auto& look = *static_cast<SLinkLookMsg*>(payload);
-            look.PlayerColor = (look.PlayerColor & ~kRgbMask) | (gRageColor & kRgbMask);
+            look.PlayerColor = (look.PlayerColor & ~kRgbMask) | (gPowerModeTweaks.RageColor & kRgbMask);
         }
         break;
     case PM_DotLook:
         if (IsEnraged()) {
             auto& look = *static_cast<SDotLookMsg*>(payload);
-            look.Color = gRageColor;
+            look.Color = gPowerModeTweaks.RageColor;
             look.Set = true;
         }
         break;
@@ -324,20 +340,21 @@ void CRage::Reset()
 void CRage::OnStar()
 {
     const float old = mRage;
-    mRage += gRageStarDelta / (mRage + 1.0f);
-    if (old < gRageThreshold && gRageThreshold <= mRage) {
-        mRage += gRageDuration * gRageDecrease;
+    mRage += gPowerModeTweaks.RageStarDelta / (mRage + 1.0f);
+    if (old < gPowerModeTweaks.RageThreshold && gPowerModeTweaks.RageThreshold <= mRage) {
+        mRage += gPowerModeTweaks.RageDuration * gPowerModeTweaks.RageDecrease;
         Sound::Play("rage", kRageSoundGroup, false);
         mWarningCooldown = kWarningCooldownTicks;
         if (mFrame)
             if (Particle::CSystem* system = Particle::GetSystem("enrage"))
                 mFrame->SetSystem(system, 5.0f);
-        BroadcastEnvelope(*mOwner, kEnrageChannel, this, {gEnrageSpeedMult, 0.1f, gEnrageMultDuration, 0.3f});
+        BroadcastEnvelope(*mOwner, kEnrageChannel, this,
+                          {gPowerModeTweaks.EnrageSpeedMult, 0.1f, gPowerModeTweaks.EnrageMultDuration, 0.3f});
         bool enraged = true;
         mOwner->Broadcast(PM_RageChanged, &enraged);
         ShowFirstRageHelp();
     }
-    mRage = std::min(mRage, gMaxRage);
+    mRage = std::min(mRage, gPowerModeTweaks.MaxRage);
 }
 
 void CRage::ShowFirstRageHelp()
@@ -362,17 +379,18 @@ void CRage::Tick()
     if (!BerserkRunning() && GameState != EGS_Finishing) {
         const float old = mRage;
         const int ticksBefore = GetEnragedTicks();
-        mRage = std::max(mRage - gRageDecrease * kTick, 0.0f);
+        mRage = std::max(mRage - gPowerModeTweaks.RageDecrease * kTick, 0.0f);
         // Two and a half ticks before the rage ends.
-        const float fadePoint = gRageThreshold + gRageDecrease * 0.025f;
+        const float fadePoint = gPowerModeTweaks.RageThreshold + gPowerModeTweaks.RageDecrease * 0.025f;
         if (old >= fadePoint && mRage < fadePoint)
             Sound::Play("rage_fade", kRageSoundGroup, false);
-        if (old >= gRageThreshold && gRageThreshold > mRage) {
+        if (old >= gPowerModeTweaks.RageThreshold && gPowerModeTweaks.RageThreshold > mRage) {
             bool enraged = false;
             mOwner->Broadcast(PM_RageChanged, &enraged);
         }
         const int ticks = GetEnragedTicks();
-        if (mWarningCooldown == 0 && ticks < static_cast<int>(gRageDuration * 100.0f) && ticks / 100 != ticksBefore / 100)
+        if (mWarningCooldown == 0 && ticks < static_cast<int>(gPowerModeTweaks.RageDuration * 100.0f) &&
+            ticks / 100 != ticksBefore / 100)
             Sound::Play("rage_warning", kRageSoundGroup, false);
     }
     if (mFrame)
@@ -446,10 +464,11 @@ void CBerserk::OnMessage(int id, void* payload)
             break;
         float& factor = *static_cast<float*>(payload);
         if (IsBerserk())
-            factor = gBerserkSpeedup;
-        else if (mAfterTicks > 0 && factor < gBerserkSpeedup)
-            factor = (factor - gBerserkSpeedup) * (1.0f - static_cast<float>(mAfterTicks) / kBerserkAfterTicks) +
-                     gBerserkSpeedup;
+            factor = gPowerModeTweaks.BerserkSpeedup;
+        else if (mAfterTicks > 0 && factor < gPowerModeTweaks.BerserkSpeedup)
+            factor = (factor - gPowerModeTweaks.BerserkSpeedup) *
+                         (1.0f - static_cast<float>(mAfterTicks) / kBerserkAfterTicks) +
+                     gPowerModeTweaks.BerserkSpeedup;
         break;
     }
     case PM_ReduceDamage: {
@@ -493,8 +512,9 @@ void CBerserk::OnMessage(int id, void* payload)
 
 void CBerserk::OnBonus()
 {
-    mBerserkTicks = static_cast<int>(gBerserkTime * 100.0f);
-    BroadcastEnvelope(*mOwner, kBerserkChannel, this, {gBerserkInstantSpeedup, 0.0f, gBerserkInstantSpeedupTime, 0.2f});
+    mBerserkTicks = static_cast<int>(gPowerModeTweaks.BerserkTime * 100.0f);
+    BroadcastEnvelope(*mOwner, kBerserkChannel, this,
+                      {gPowerModeTweaks.BerserkInstantSpeedup, 0.0f, gPowerModeTweaks.BerserkInstantSpeedupTime, 0.2f});
     mAttackCooldown = kBerserkStartCooldownTicks;
     Sound::Play("berserk_begin", kRageSoundGroup, false);
     StartBerserkMusic();
@@ -502,7 +522,7 @@ void CBerserk::OnBonus()
 
 void CBerserk::Tick()
 {
-    if (gBerserkAlways)
+    if (gPowerModeTweaks.BerserkAlways)
         mBerserkTicks = 999999;
     if (GameState == EGS_Finishing) {
         RemoveEnvelope();
@@ -538,13 +558,13 @@ void CBerserk::LookForDash()
     const Vector2 velocity = body->GetVelocity();
     const float speed = velocity.Length();
     const Vector2 heading = velocity * (1.0f / speed);
-    const float r = gBerserkAttackRadius;
+    const float r = gPowerModeTweaks.BerserkAttackRadius;
     Scene::CEntity* target = nullptr;
     Vector2 direction;
     {
         Scene::SQueryResult found =
             Scene::FindEntities(BBox(pos.x - r, pos.y - r, pos.x + r, pos.y + r), kHostileFlag, kInactiveFlag);
-        float best = std::cos(gBerserkAttackFov * 0.5f * kPi / 180.0f);
+        float best = std::cos(gPowerModeTweaks.BerserkAttackFov * 0.5f * kPi / 180.0f);
         for (unsigned i = 0; i < found.GetSize(); ++i) {
             Scene::CEntity* candidate = found.Get(i);
             const Vector2 d = candidate->GetPos() - pos;
@@ -579,9 +599,9 @@ void CBerserk::OnShieldLook(SAnimationLook& look) const
     look.Visible = true;
     look.Frame = FrameFacing(v, look.FrameCount);
     int alpha = 200 + mHitFlash * 55 / kBerserkHitFlashTicks;
-    if (gBerserkFadeOutTimeX100 > 0 && mBerserkTicks < gBerserkFadeOutTimeX100)
+    if (gPowerModeTweaks.BerserkFadeOutTimeX100 > 0 && mBerserkTicks < gPowerModeTweaks.BerserkFadeOutTimeX100)
         alpha = static_cast<int>(static_cast<float>(mBerserkTicks) * static_cast<float>(alpha) /
-                                 static_cast<float>(gBerserkFadeOutTimeX100));
+                                 static_cast<float>(gPowerModeTweaks.BerserkFadeOutTimeX100));
     look.Color = static_cast<int>(WithAlpha(0xFFFFFFu, alpha));
 }
 
@@ -606,11 +626,11 @@ float CInvisibility::GetAlphaFactor() const
 {
     if (mFadeTicks > 0)
         return 0.3f + 0.7f * static_cast<float>(mFadeTicks) / kInvisibilityFadeTicks;
-    if (mTimeLeft > gInvisibilityBlink)
+    if (mTimeLeft > gPowerModeTweaks.InvisibilityBlink)
         return 0.3f;
     if (mTimeLeft <= 0.0f)
         return 1.0f;
-    return std::min(5.0f * (std::sin(2.0f * kPi * mTimeLeft * gInvisibilityBlinkFreq) + 1.0f), 1.0f);
+    return std::min(5.0f * (std::sin(2.0f * kPi * mTimeLeft * gPowerModeTweaks.InvisibilityBlinkFreq) + 1.0f), 1.0f);
 }
 
 void CInvisibility::OnMessage(int id, void* payload)
@@ -624,7 +644,7 @@ void CInvisibility::OnMessage(int id, void* payload)
         return;
     }
     if (id == PM_InvisibilityBonus) {
-        mTimeLeft = gInvisibilityTime;
+        mTimeLeft = gPowerModeTweaks.InvisibilityTime;
         Sound::Play("invis_start", 0, false);
         if (mLoopKey < 0 || !Sound::IsPlaying(mLoopKey))
             mLoopKey = Sound::Play("invis_loop", 0, true);
@@ -681,7 +701,7 @@ void CInvisibility::Tick()
     if (GameState != EGS_Finishing) {
         const float old = mTimeLeft;
         mTimeLeft -= kTick;
-        if (old >= gInvisibilityBlink && gInvisibilityBlink > mTimeLeft) {
+        if (old >= gPowerModeTweaks.InvisibilityBlink && gPowerModeTweaks.InvisibilityBlink > mTimeLeft) {
             Sound::Play("invis_end", 0, false);
             mAcceptedBonus = nullptr;
         }

@@ -14,33 +14,40 @@ class CSpaceFrame;
 }
 
 // Tweaks of the power modes (seconds, rage units, colours 0x00RRGGBB unless noted).
-extern unsigned gShieldColor;
-extern float gRageThreshold;
-extern float gRageDuration;
-extern float gMaxRage;
-extern float gRageDecrease; // rage lost per second, kept above 0 by the tweak's limit
-extern float gRageStarDelta;
-extern float gEnrageSpeedMult;
-extern float gEnrageMultDuration;
-extern unsigned gRageColor;
-extern unsigned gRageSpeedupGlowColor;
-extern float gSpeedupGlowMin;
-extern float gSpeedupGlowMax;
-extern unsigned gSpeedupGlowColor;
-extern unsigned gTrailColor[4];     // trail by rage below the threshold, from none to the threshold
-extern unsigned gTrailRageColor[2]; // trail while enraged, from the threshold to the cap
-extern float gBerserkTime;
-extern float gBerserkSpeedup;
-extern float gBerserkInstantSpeedup;
-extern float gBerserkInstantSpeedupTime;
-extern float gBerserkAttackRadius; // world units
-extern float gBerserkAttackFov;    // degrees, full angle of the dash cone
-extern int gBerserkFadeOutTimeX100; // ticks
-extern float gBerserkAngleVelocityMax;
-extern bool gBerserkAlways;
-extern float gInvisibilityTime;
-extern float gInvisibilityBlink;
-extern float gInvisibilityBlinkFreq; // blinks per second
+struct SPowerModeTweaks {
+    unsigned ShieldColor = 0x00FFFFFFu;
+    float RageThreshold = 2.3f;
+    float RageDuration = 5.0f;
+    float MaxRage = 3.0f;
+    float RageDecrease = 0.5f; // rage lost per second, kept above 0 by the tweak's limit
+    float RageStarDelta = 0.3f;
+    float EnrageSpeedMult = 3.0f;
+    float EnrageMultDuration = 1.0f;
+    unsigned RageColor = 0x00FF0000u;
+    unsigned RageSpeedupGlowColor = 0x0000FF00u;
+    float SpeedupGlowMin = 0.1f;
+    float SpeedupGlowMax = 3.0f;
+    unsigned SpeedupGlowColor = 0x00FFFFFFu;
+    // The trail by rage below the threshold, from none to the threshold, and while enraged, from the threshold
+    // to the cap.
+    unsigned TrailColor[4] = {0x00FFFFFFu, 0x0000FFFFu, 0x00FF00FFu, 0x00FFFF00u};
+    unsigned TrailRageColor[2] = {0x00FFBB38u, 0x00FF0000u};
+    float BerserkTime = 20.0f;
+    float BerserkSpeedup = 4.0f;
+    float BerserkInstantSpeedup = 1.0f;
+    float BerserkInstantSpeedupTime = 0.2f;
+    float BerserkAttackRadius = 400.0f; // world units
+    float BerserkAttackFov = 90.0f;     // degrees, full angle of the dash cone
+    int BerserkFadeOutTimeX100 = 100;   // ticks
+    float BerserkAngleVelocityMax = 180.0f;
+    bool BerserkAlways = false;
+    float InvisibilityTime = 10.0f;
+    float InvisibilityBlink = 2.0f;
+    float InvisibilityBlinkFreq = 10.0f; // blinks per second
+};
+extern SPowerModeTweaks gPowerModeTweaks;
+// Binds gPowerModeTweaks to its keys.
+void RegisterPowerModeTweaks();
 
 // Flashes the shield on the side of each collision.
 class CShield : public CComponent<CCompoundEntity> {
@@ -72,7 +79,7 @@ public:
     // Ticks of rage left above the threshold; 0 when not enraged.
     int GetEnragedTicks() const;
     bool IsEnraged() const { return GetEnragedTicks() > 0; }
-    SRageInfo GetRage() const { return {mRage, gRageThreshold, gMaxRage}; }
+    SRageInfo GetRage() const { return {mRage, gPowerModeTweaks.RageThreshold, gPowerModeTweaks.MaxRage}; }
 
 private:
     void Reset();

@@ -5,6 +5,7 @@
 
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/camera.h"
 #include "space/world/envelope.h"
@@ -12,13 +13,18 @@
 #include "space/world/physics.h"
 #include "space/world/sound.h"
 
-float gPlayerStartAngleAcceleration = 360.0f;
-float gPlayerStartParticle2Dist = 32.0f;
-float gPlayerStartVelocity = 300.0f;
-float gPlayerStartVelocityTime = 2.0f;
-float gPlayerStartReturnTime = 0.5f;
-float gPlayerStartReturnAmp = 50.0f;
-float gPlayerStartDisableStickPoinsTime = 1.0f;
+SPlayerStartTweaks gPlayerStartTweaks;
+
+void RegisterPlayerStartTweaks()
+{
+    RegisterObjectTweak("PlayerStartAngleAcceleration", &gPlayerStartTweaks.AngleAcceleration, "PlayerStart");
+    RegisterObjectTweak("PlayerStartParticle2Dist", &gPlayerStartTweaks.Particle2Dist, "PlayerStart");
+    RegisterObjectTweak("PlayerStartVelocity", &gPlayerStartTweaks.Velocity, "PlayerStart");
+    RegisterObjectTweak("PlayerStartVelocityTime", &gPlayerStartTweaks.VelocityTime, "PlayerStart");
+    RegisterObjectTweak("PlayerStartReturnTime", &gPlayerStartTweaks.ReturnTime, "PlayerStart");
+    RegisterObjectTweak("PlayerStartReturnAmp", &gPlayerStartTweaks.ReturnAmp, "PlayerStart");
+    RegisterObjectTweak("PlayerStartDisableStickPoinsTime", &gPlayerStartTweaks.DisableStickPoinsTime, "PlayerStart");
+}
 
 CPlayerStart* CPlayerStart::Create()
 {
@@ -86,17 +92,17 @@ void CPlayerStart::Launch()
     Sound::Play("Start", 0, false);
     const Vector2 dir(std::cos(mAngle), std::sin(mAngle));
     if (gPlayerEntity && gPlayerEntity->GetBody())
-        gPlayerEntity->GetBody()->SetVelocity(dir * gPlayerStartVelocity);
+        gPlayerEntity->GetBody()->SetVelocity(dir * gPlayerStartTweaks.Velocity);
     if (gPlayer) {
         SEnvelope boost;
-        boost.Amount = gPlayerStartVelocity;
+        boost.Amount = gPlayerStartTweaks.Velocity;
         boost.Attack = 0.01f;
         boost.Hold = 0.5f;
-        boost.Release = gPlayerStartVelocityTime;
+        boost.Release = gPlayerStartTweaks.VelocityTime;
         gPlayer->AddSpeedEnvelope(kEnvelopeChannel, this, boost);
     }
     Particle2::SFrame* emitter = Particle2::CreateFrame();
-    emitter->SetPosition(GetPos() + dir * gPlayerStartParticle2Dist, mAngle);
+    emitter->SetPosition(GetPos() + dir * gPlayerStartTweaks.Particle2Dist, mAngle);
     emitter->SetSystemRate(Particle2::GetSystem("start_drone"), 1.0f);
     mEmitter = emitter;
 }
@@ -109,7 +115,7 @@ bool CPlayerStart::Update()
             diff -= kTwoPi;
         else if (diff < -kPi)
             diff += kTwoPi;
-        const float step = gPlayerStartAngleAcceleration * 0.01f * kPi / 180.0f;
+        const float step = gPlayerStartTweaks.AngleAcceleration * 0.01f * kPi / 180.0f;
         mAngle = WrapAngle(Approach(mAngle, mAngle + diff, step));
         ShowAngle();
         return true;
@@ -126,16 +132,16 @@ bool CPlayerStart::Update()
         }
     }
     const Vector2 dir(std::cos(mAngle), std::sin(mAngle));
-    if (mTime <= gPlayerStartReturnTime) {
+    if (mTime <= gPlayerStartTweaks.ReturnTime) {
         // The recoil: back along the launch direction and home again within the recoil time.
-        const float k = -gPlayerStartReturnAmp * std::sin(kPi * mTime / gPlayerStartReturnTime);
+        const float k = -gPlayerStartTweaks.ReturnAmp * std::sin(kPi * mTime / gPlayerStartTweaks.ReturnTime);
         mAnim->SetPosition(dir.x * k, dir.y * k);
         if (mEmitter)
-            mEmitter->SetPosition(pos + dir * (gPlayerStartParticle2Dist + k), mAngle);
+            mEmitter->SetPosition(pos + dir * (gPlayerStartTweaks.Particle2Dist + k), mAngle);
     } else {
         mAnim->ResetPosition(0.0f, 0.0f);
     }
-    if (mTime > gPlayerStartDisableStickPoinsTime)
+    if (mTime > gPlayerStartTweaks.DisableStickPoinsTime)
         mDone = true;
     if (mDone && mHidden) {
         if (mEmitter)

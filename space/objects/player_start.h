@@ -13,13 +13,18 @@ class ISpaceFrame;
 }
 
 // Tweaks of group "PlayerStart".
-extern float gPlayerStartAngleAcceleration;    // turning rate, degrees per second
-extern float gPlayerStartParticle2Dist;        // launch particles this far ahead of the start, world units
-extern float gPlayerStartVelocity;             // launch speed and envelope amount, world units per second
-extern float gPlayerStartVelocityTime;         // release of the launch envelope, seconds
-extern float gPlayerStartReturnTime;           // length of the recoil, seconds
-extern float gPlayerStartReturnAmp;            // depth of the recoil, world units
-extern float gPlayerStartDisableStickPoinsTime; // seconds after the launch before the starter may go idle
+struct SPlayerStartTweaks {
+    float AngleAcceleration = 360.0f;   // turning rate, degrees per second
+    float Particle2Dist = 32.0f;        // launch particles this far ahead of the start, world units
+    float Velocity = 300.0f;            // launch speed and envelope amount, world units per second
+    float VelocityTime = 2.0f;          // release of the launch envelope, seconds
+    float ReturnTime = 0.5f;            // length of the recoil, seconds
+    float ReturnAmp = 50.0f;            // depth of the recoil, world units
+    float DisableStickPoinsTime = 1.0f; // seconds after the launch before the starter may go idle
+};
+extern SPlayerStartTweaks gPlayerStartTweaks;
+// Binds gPlayerStartTweaks to its keys.
+void RegisterPlayerStartTweaks();
 
 class CPlayerStart : public Scene::CEntity, public IPlayerStart {
 public:

@@ -8,11 +8,18 @@
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 
-float gPushFieldPowerMax = 10.0f;
-float gPushFieldPowerMin = 0.0f;
-float gPushFieldSpeedup = 3.0f;
+SPushFieldTweaks gPushFieldTweaks;
+
+void RegisterPushFieldTweaks()
+{
+    RegisterObjectTweak("PushFieldPowerMax", &gPushFieldTweaks.PowerMax, "PushField");
+    RegisterObjectTweak("PushFieldPowerMin", &gPushFieldTweaks.PowerMin, "PushField");
+    RegisterObjectTweak("PushFieldSpeedup", &gPushFieldTweaks.Speedup, "PushField");
+    RegisterObjectTweak("PushFieldColor", &gPushFieldTweaks.Color, "PushField")->Flags = Value::EVF_Color;
+}
 
 namespace {
 
@@ -86,7 +93,7 @@ void CPushField::OnContact(const Physics::SContacts& contacts)
     if (d > mRadius)
         return;
     const float g = (mRadius - d) / mRadius;
-    const float power = gPushFieldPowerMin + (gPushFieldPowerMax - gPushFieldPowerMin) * g;
+    const float power = gPushFieldTweaks.PowerMin + (gPushFieldTweaks.PowerMax - gPushFieldTweaks.PowerMin) * g;
     const Vector2 v = body->GetVelocity();
     // The drone keeps its speed (and gains a tenth of a unit per second) while turning.
     const float speed = v.Length() + 0.1f;

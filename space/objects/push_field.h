@@ -10,12 +10,6 @@
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
-// Tweaks of group "PushField": the push (units per second added per contact) at the centre and at the rim;
-// "PushFieldSpeedup" is kept for the tweak files and read by nothing.
-extern float gPushFieldPowerMax;
-extern float gPushFieldPowerMin;
-extern float gPushFieldSpeedup;
-
 class CPushField : public Scene::CEntity, public Physics::IBodyListener, public IPushSpawn {
 public:
     // Ticks without a draw after which the field stops ticking its sparks.

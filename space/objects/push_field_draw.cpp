@@ -10,8 +10,6 @@
 #include "space/world/image_lookup.h"
 #include "space/world/state_hash.h"
 
-unsigned gPushFieldColor = 0x00FFFFFFu;
-
 namespace {
 
 // A spark lives 1..54 ticks and waits 1..54 ticks once it has died.
@@ -97,9 +95,9 @@ void SSparkSystem::Draw(const Animation::SDrawContext& context) const
     if (!Image || !context.Graphics)
         return;
     Kit::Graphics& g = *context.Graphics;
-    const int r = static_cast<int>((gPushFieldColor >> 16) & 0xFFu);
-    const int gr = static_cast<int>((gPushFieldColor >> 8) & 0xFFu);
-    const int b = static_cast<int>(gPushFieldColor & 0xFFu);
+    const int r = static_cast<int>((gPushFieldTweaks.Color >> 16) & 0xFFu);
+    const int gr = static_cast<int>((gPushFieldTweaks.Color >> 8) & 0xFFu);
+    const int b = static_cast<int>(gPushFieldTweaks.Color & 0xFFu);
     const float halfW = static_cast<float>(Image->GetWidth()) * 0.5f;
     const float halfH = static_cast<float>(Image->GetHeight()) * 0.5f;
     g.mColorizeImages = true;

@@ -13,8 +13,18 @@ struct SDrawContext;
 class IPushSpawn;
 struct SStateHash;
 
-// Tweak "PushFieldColor" (group "PushField", 0xRRGGBB): the sparks' tint.
-extern unsigned gPushFieldColor;
+// Tweaks of the push fields, group "PushField": the push (units per second added per contact) at the centre and
+// at the rim; "PushFieldSpeedup", kept for the tweak files and read by nothing; "PushFieldColor" (0xRRGGBB), the
+// tint of the push fields' and the speed strips' sparks.
+struct SPushFieldTweaks {
+    float PowerMax = 10.0f;
+    float PowerMin = 0.0f;
+    float Speedup = 3.0f;
+    unsigned Color = 0x00FFFFFFu;
+};
+extern SPushFieldTweaks gPushFieldTweaks;
+// Binds gPushFieldTweaks to its keys.
+void RegisterPushFieldTweaks();
 
 struct SSpark {
     Vector2 Pos;
@@ -41,7 +51,7 @@ struct SSparkSystem {
     // One tick: live sparks age and move along the direction by (1 - life / 55) x step units, then free ones
     // are reborn and waiting ones count towards free until `Target` are alive.
     void Advance(float step);
-    // Every live spark: the image centred on it, tinted with gPushFieldColor and faded in and out by its life.
+    // Every live spark: the image centred on it, tinted with gPushFieldTweaks.Color and faded in and out by its life.
     void Draw(const Animation::SDrawContext& context) const;
     void AddStateHash(SStateHash& hash) const;
 

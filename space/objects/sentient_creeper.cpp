@@ -36,7 +36,7 @@ CSentientCreeper* CSentientCreeper::Create()
     return new CSentientCreeper();
 }
 
-CSentientCreeper::CSentientCreeper() : CHostile(gCreeperR, gCreeperRestitution)
+CSentientCreeper::CSentientCreeper() : CHostile(gCreeperTweaks.R, gCreeperTweaks.Restitution)
 {
     Animation::GetAniDef("creeper_debris");
     mAnim->SetAnimation("creeper");
@@ -71,7 +71,7 @@ bool CSentientCreeper::AvoidWalls(Vector2& v) const
         normal = -normal;
     // A quarter turn away from the wall, all of it once the creeper's rim is within 32 units of it.
     float a = v.x * normal.y - v.y * normal.x > 0.0f ? -kHalfPi : kHalfPi;
-    a *= std::min(1.0f, 1.0f - ((GetPos() - query.HitPoint).Length() - gCreeperR - 32.0f) / kLookAhead);
+    a *= std::min(1.0f, 1.0f - ((GetPos() - query.HitPoint).Length() - gCreeperTweaks.R - 32.0f) / kLookAhead);
     const float c = std::cos(a);
     const float s = std::sin(a);
     v = Vector2(v.x * c + v.y * s, v.y * c - v.x * s);
@@ -174,7 +174,7 @@ void CSentientCreeper::OnCollision(const Physics::SContact&)
 void CSentientCreeper::OnHitPlayer()
 {
     if (gPlayer)
-        gPlayer->Damage(gCreeperDamage);
+        gPlayer->Damage(gCreeperTweaks.Damage);
 }
 
 void CSentientCreeper::Push(const Vector2& impulse)

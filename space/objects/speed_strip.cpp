@@ -11,14 +11,20 @@
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/command_buffer.h"
 #include "space/world/sound.h"
 
-float gSpeedupSpeed = 900.0f;
-float gSpeedupTime = 2.0f;
-float gSpeedupSize = 50.0f;
-bool gDebugSpeedup = false;
+SSpeedupTweaks gSpeedupTweaks;
+
+void RegisterSpeedupTweaks()
+{
+    RegisterObjectTweak("SpeedupSpeed", &gSpeedupTweaks.Speed, "Speedup");
+    RegisterObjectTweak("SpeedupTime", &gSpeedupTweaks.Time, "Speedup");
+    RegisterObjectTweak("SpeedupSize", &gSpeedupTweaks.Size, "Speedup");
+    RegisterObjectTweak("DebugSpeedup", &gSpeedupTweaks.Debug, "Speedup");
+}
 
 namespace {
 
@@ -225,7 +231,7 @@ void CSpeedup::OnContact(const Physics::SContacts& contacts)
     if (gPlayer) {
         gPlayer->OnCollision(gPlayerEntity->GetPos(), mDirection, false);
         // A kick of 5000 for 0.05 s, then the lasting boost that fades over SpeedupTime.
-        gPlayer->AddSpeedEnvelope(0, this, SEnvelope{gSpeedupSpeed, 0.01f, 0.5f, gSpeedupTime});
+        gPlayer->AddSpeedEnvelope(0, this, SEnvelope{gSpeedupTweaks.Speed, 0.01f, 0.5f, gSpeedupTweaks.Time});
         gPlayer->AddSpeedEnvelope(40, this, SEnvelope{5000.0f, 0.0f, 0.05f, 0.01f});
     }
     Sound::Play("speedup", kSoundGroup, false);

@@ -17,10 +17,15 @@
 // Tweaks of group "Speedup": the amount (units per second) and release time (s) of the strip's lasting speed
 // envelope; "SpeedupSize" is kept for the tweak files and read by nothing; "DebugSpeedup" draws each strip's
 // axis as a debug line.
-extern float gSpeedupSpeed;
-extern float gSpeedupTime;
-extern float gSpeedupSize;
-extern bool gDebugSpeedup;
+struct SSpeedupTweaks {
+    float Speed = 900.0f;
+    float Time = 2.0f;
+    float Size = 50.0f;
+    bool Debug = false;
+};
+extern SSpeedupTweaks gSpeedupTweaks;
+// Binds gSpeedupTweaks to its keys.
+void RegisterSpeedupTweaks();
 
 class CSpeedup : public Scene::CEntity, public Physics::IBodyListener, public IPushSpawn {
 public:
@@ -44,7 +49,7 @@ public:
     void Reset() override;
     Physics::IBody* GetBody() override { return mBody.get(); }
     // The arrows, the spark hook and, while the debug line is on, the debug hook.
-    int GetAnimationCount() const override { return gDebugSpeedup ? kArrows + 2 : kArrows + 1; }
+    int GetAnimationCount() const override { return gSpeedupTweaks.Debug ? kArrows + 2 : kArrows + 1; }
     Animation::SInstance* GetAnimation(int index) override;
     void AddStateHash(SStateHash& hash) const override;
 

@@ -6,13 +6,19 @@
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/mwc_random.h"
 #include "space/world/particle2.h"
 #include "space/world/sound.h"
 
-float gStarDustAdhesionTime = 0.5f;
-float gStarDustStandbyTime = 0.0f;
+SStarTweaks gStarTweaks;
+
+void RegisterStarTweaks()
+{
+    RegisterObjectTweak("StarDustAdhesionTime", &gStarTweaks.DustAdhesionTime, "StarDust");
+    RegisterObjectTweak("StarDustStandbyTime", &gStarTweaks.DustStandbyTime, "StarDust");
+}
 
 namespace {
 
@@ -123,7 +129,7 @@ void CStar::OnContact(const Physics::SContacts& contacts)
     LevelObjects::CallEvent("OnStarCollected");
 
     Particle2::SFrame* dust = Particle2::CreateFrame();
-    dust->SetAttractor(gPlayerEntity, gStarDustStandbyTime, gStarDustAdhesionTime);
+    dust->SetAttractor(gPlayerEntity, gStarTweaks.DustStandbyTime, gStarTweaks.DustAdhesionTime);
     dust->SetPosition(GetPos(), 0.0f);
     dust->SetSystemRate(Particle2::GetSystem("star_lit2"), 1.0f);
     Particle2::ReleaseFrameWhenIdle(dust);
@@ -157,7 +163,7 @@ bool CStar::Update()
         mAnim->SetGlow(255);
         mAnim->SetColor(static_cast<int>(mColor));
         mLitTime += 0.01f;
-        if (mLitTime < gStarDustAdhesionTime * 0.3f + gStarDustStandbyTime)
+        if (mLitTime < gStarTweaks.DustAdhesionTime * 0.3f + gStarTweaks.DustStandbyTime)
             return true;
         if (gStarDustVoice != -1 && Sound::IsPlaying(gStarDustVoice))
             Sound::FadeOut(gStarDustVoice, 0.1f);

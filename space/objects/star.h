@@ -12,8 +12,13 @@
 
 // Tweaks of group "StarDust": the dust's attractor start age and pull time (seconds); together they give the
 // length of the lit phase before "star_dust" plays.
-extern float gStarDustAdhesionTime;
-extern float gStarDustStandbyTime;
+struct SStarTweaks {
+    float DustAdhesionTime = 0.5f;
+    float DustStandbyTime = 0.0f;
+};
+extern SStarTweaks gStarTweaks;
+// Binds gStarTweaks to its keys.
+void RegisterStarTweaks();
 
 class CStar : public Scene::CEntity,
               public IBonus,

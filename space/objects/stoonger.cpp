@@ -6,8 +6,8 @@
 
 #include "space/flow/game_context.h"
 #include "space/flow/ui_mediator.h"
-#include "space/foundation/tweak_value.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/particle2.h"
 #include "space/world/sound.h"
@@ -26,11 +26,6 @@ constexpr int kImpactChannel = 40;
 // The trail's rate is 1 at this speed (units per second).
 constexpr float kTrailFullSpeed = 500.0f;
 constexpr float kBeepFade = 0.1f; // seconds
-
-template <class T> void Register(const char* key, T* variable)
-{
-    RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry())->Group = "Stoonger";
-}
 
 Particle2::SSystem* TrailSystem()
 {
@@ -76,9 +71,9 @@ void RegisterStoongerTweaks()
         {"StoongerDamageDistance", &t.DamageDistance},
     };
     for (const auto& entry : floats)
-        Register(entry.Key, entry.Value);
-    Register("StoongerSlowCount", &t.SlowCount);
-    Register("StoongerDamage", &t.Damage);
+        RegisterObjectTweak(entry.Key, entry.Value, "Stoonger");
+    RegisterObjectTweak("StoongerSlowCount", &t.SlowCount, "Stoonger");
+    RegisterObjectTweak("StoongerDamage", &t.Damage, "Stoonger");
 }
 
 CStoonger::CStoonger(IStoongerStation* station) : Scene::CEntity(false), mStation(station)

@@ -9,10 +9,10 @@
 #include "space/flow/game_context.h"
 #include "space/flow/ui_mediator.h"
 #include "space/foundation/game_random.h"
-#include "space/foundation/tweak_value.h"
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/stoonger.h"
 #include "space/world/particle2.h"
@@ -27,11 +27,6 @@ constexpr float kTick = 0.01f; // seconds
 // The wires flicker to a new frame every this many ticks.
 constexpr int kWireFlickerTicks = 3;
 
-void Register(const char* key, float* variable, const char* group)
-{
-    RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry())->Group = group;
-}
-
 Particle2::SSystem* SmokeSystem()
 {
     return Particle2::GetSystem("stoonger_station_smoke");
@@ -42,18 +37,18 @@ Particle2::SSystem* SmokeSystem()
 void RegisterStoongerStationTweaks()
 {
     SStoongerStationTweaks& t = gStoongerStationTweaks;
-    Register("StoongerStationDistance", &t.Distance, "Stoonger");
-    Register("StoongerTiming", &t.Timing, "Stoonger");
-    Register("StoongerStationAngle", &t.Angle, "Stoonger");
-    Register("StoongerStationOffset", &t.Offset, "Stoonger");
-    Register("StoongerStationOffsetTime", &t.OffsetTime, "Stoonger");
-    Register("StoongerStationTwitchTime", &t.TwitchTime, "StoongerStation");
-    Register("StoongerStationTwitchEndFrequency", &t.TwitchEndFrequency, "StoongerStation");
-    Register("StoongerStationTwitchAlphaDecrement", &t.TwitchAlphaDecrement, "StoongerStation");
-    Register("StoongerStationTwitchAmplitude", &t.TwitchAmplitude, "StoongerStation");
-    Register("StoongerStationBodyTwitchAmplitudeK", &t.BodyTwitchAmplitudeK, "StoongerStation");
-    Register("StoongerStationBodyTwitchDelay", &t.BodyTwitchDelay, "StoongerStation");
-    Register("StoongerStationHeadHitTime", &t.HeadHitTime, "StoongerStation");
+    RegisterObjectTweak("StoongerStationDistance", &t.Distance, "Stoonger");
+    RegisterObjectTweak("StoongerTiming", &t.Timing, "Stoonger");
+    RegisterObjectTweak("StoongerStationAngle", &t.Angle, "Stoonger");
+    RegisterObjectTweak("StoongerStationOffset", &t.Offset, "Stoonger");
+    RegisterObjectTweak("StoongerStationOffsetTime", &t.OffsetTime, "Stoonger");
+    RegisterObjectTweak("StoongerStationTwitchTime", &t.TwitchTime, "StoongerStation");
+    RegisterObjectTweak("StoongerStationTwitchEndFrequency", &t.TwitchEndFrequency, "StoongerStation");
+    RegisterObjectTweak("StoongerStationTwitchAlphaDecrement", &t.TwitchAlphaDecrement, "StoongerStation");
+    RegisterObjectTweak("StoongerStationTwitchAmplitude", &t.TwitchAmplitude, "StoongerStation");
+    RegisterObjectTweak("StoongerStationBodyTwitchAmplitudeK", &t.BodyTwitchAmplitudeK, "StoongerStation");
+    RegisterObjectTweak("StoongerStationBodyTwitchDelay", &t.BodyTwitchDelay, "StoongerStation");
+    RegisterObjectTweak("StoongerStationHeadHitTime", &t.HeadHitTime, "StoongerStation");
 }
 
 CStoongerStation* CStoongerStation::Create()

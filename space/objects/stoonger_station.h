@@ -32,6 +32,7 @@ struct SStoongerStationTweaks {
 };
 extern SStoongerStationTweaks gStoongerStationTweaks;
 
+// Binds gStoongerStationTweaks to its keys.
 void RegisterStoongerStationTweaks();
 
 class CStoongerStation : public Scene::CEntity, public Physics::IBodyListener, public IStoongerStation {

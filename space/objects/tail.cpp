@@ -5,10 +5,16 @@
 #include <algorithm>
 
 #include "space/foundation/base/error_report.h"
+#include "space/objects/object_tweaks.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
-float gTailInterval = 60.0f;
+STailTweaks gTailTweaks;
+
+void RegisterTailTweaks()
+{
+    RegisterObjectTweak("TailInterval", &gTailTweaks.Interval, "");
+}
 
 namespace {
 
@@ -47,7 +53,7 @@ void CTail::Add(Scene::CEntity* object)
     STailLink link;
     link.Pos = mLinks.empty() ? (mOwner ? mOwner->GetPos() : Vector2()) : mLinks.front().Pos;
     link.Object = object;
-    link.TargetSpacing = gTailInterval;
+    link.TargetSpacing = gTailTweaks.Interval;
     link.Jumping = true;
     mLinks.insert(mLinks.begin(), link);
 }

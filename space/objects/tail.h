@@ -11,7 +11,12 @@ class CEntity;
 }
 
 // The tweak "TailInterval": world units between two carried objects along the path.
-extern float gTailInterval;
+struct STailTweaks {
+    float Interval = 60.0f;
+};
+extern STailTweaks gTailTweaks;
+// Binds gTailTweaks to its keys.
+void RegisterTailTweaks();
 
 struct STailLink {
     Vector2 Pos;                       // the link's own point of the chain

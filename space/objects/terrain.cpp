@@ -14,6 +14,7 @@
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/world/mwc_random.h"
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
@@ -25,10 +26,15 @@ SAsteroidKind gAsteroidKinds[3] = {
     {32, "planet64", 1.0f, 4096.0f, 16.0f},
 };
 
-float gRampInterval = 20.0f;
-unsigned gRampGlowColor = 0x0000FFFFu;
-unsigned gSimpleRampGlowColor = 0x00FFFFFFu;
-float gKillerWallInterval = 40.0f;
+STerrainTweaks gTerrainTweaks;
+
+void RegisterTerrainTweaks()
+{
+    RegisterObjectTweak("RampInterval", &gTerrainTweaks.RampInterval, "General");
+    RegisterObjectTweak("RampGlowColor", &gTerrainTweaks.RampGlowColor, "");
+    RegisterObjectTweak("SimpleRampGlowColor", &gTerrainTweaks.SimpleRampGlowColor, "");
+    RegisterObjectTweak("KillerWallInterval", &gTerrainTweaks.KillerWallInterval, "");
+}
 
 std::string gPlanetSoundPrefix = "planet_bounce";
 int gLastPlanetFrame = 0;
@@ -74,11 +80,11 @@ Vector2 FloorPoint(const Vector2& p)
     return Vector2(std::floor(p.x), std::floor(p.y));
 }
 
-// Pieces spaced gRampInterval apart along the track, half a space in from each end, linked in order.
+// Pieces spaced gTerrainTweaks.RampInterval apart along the track, half a space in from each end, linked in order.
 template <class TPiece>
 void BuildChain(const CTrackLine& track, bool orderByCount)
 {
-    const float interval = gRampInterval;
+    const float interval = gTerrainTweaks.RampInterval;
     if (!(interval > 0.0f)) {
         LogWarn("RampInterval %g is not above 0: no wall pieces\n", static_cast<double>(interval));
         return;
@@ -461,7 +467,7 @@ void CSlideRampPiece::SetGlow(int alpha)
         return;
     }
     SColor tint;
-    SColor::Lerp(SColor(0xFFFFFFu), SColor(gRampGlowColor), tint, static_cast<float>(alpha) / 255.0f);
+    SColor::Lerp(SColor(0xFFFFFFu), SColor(gTerrainTweaks.RampGlowColor), tint, static_cast<float>(alpha) / 255.0f);
     tint.a = 255;
     anim.SetColor(static_cast<int>(tint.Uint));
     anim.SetGlow(alpha);

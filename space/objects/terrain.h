@@ -26,10 +26,15 @@ extern SAsteroidKind gAsteroidKinds[3];
 
 // Tweaks: spacing and box half-size of slide, ramp and killer pieces (world units, group "General"); the slide
 // pieces' glow tint (0xRRGGBB); two values registered for the tweak files that nothing reads.
-extern float gRampInterval;
-extern unsigned gRampGlowColor;
-extern unsigned gSimpleRampGlowColor;
-extern float gKillerWallInterval;
+struct STerrainTweaks {
+    float RampInterval = 20.0f;
+    unsigned RampGlowColor = 0x0000FFFFu;
+    unsigned SimpleRampGlowColor = 0x00FFFFFFu;
+    float KillerWallInterval = 40.0f;
+};
+extern STerrainTweaks gTerrainTweaks;
+// Binds gTerrainTweaks to its keys.
+void RegisterTerrainTweaks();
 
 // The planet bounce sound prefix plus one digit slot ("planet_bounce" + "x" after a build).
 extern std::string gPlanetSoundPrefix;

@@ -8,12 +8,18 @@
 #include "framework/graphics/graphics.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/tweak_files.h"
+#include "space/objects/object_tweaks.h"
 #include "space/world/world_clock.h"
 
-bool gDisableTrail = false;
-float gTrailMinSpawnRate = 0.2f;
-float gTrailSpawnRateAt1000 = 3.0f;
-float gMinTrailSpawnSpeed = 100.0f;
+STrailTweaks gTrailTweaks;
+
+void RegisterTrailTweaks()
+{
+    RegisterObjectTweak("DisableTrail", &gTrailTweaks.Disable, "LOD");
+    RegisterObjectTweak("TrailMinSpawnRate", &gTrailTweaks.MinSpawnRate, "Player");
+    RegisterObjectTweak("TrailSpawnRateAt1000", &gTrailTweaks.SpawnRateAt1000, "Player");
+    RegisterObjectTweak("MinTrailSpawnSpeed", &gTrailTweaks.MinSpawnSpeed, "Player");
+}
 
 namespace {
 
@@ -58,13 +64,14 @@ void CTrail::Restart(const Vector2& pos)
 void CTrail::Update(CCompoundEntity& drone, const Vector2& pos, const Vector2& prevPos, int frame)
 {
     const float speed = kTicksPerSecond * (pos - prevPos).Length();
-    mIntensity = std::clamp((speed - gMinTrailSpawnSpeed) / kFullIntensitySpan, 0.0f, 1.0f);
+    mIntensity = std::clamp((speed - gTrailTweaks.MinSpawnSpeed) / kFullIntensitySpan, 0.0f, 1.0f);
     float rate = 0.0f;
     if (speed >= 1000.0f)
-        rate = gTrailSpawnRateAt1000;
-    else if (speed >= gMinTrailSpawnSpeed)
-        rate = gTrailMinSpawnRate + (speed - gMinTrailSpawnSpeed) * (gTrailSpawnRateAt1000 - gTrailMinSpawnRate) /
-                                        (1000.0f - gMinTrailSpawnSpeed);
+        rate = gTrailTweaks.SpawnRateAt1000;
+    else if (speed >= gTrailTweaks.MinSpawnSpeed)
+        rate = gTrailTweaks.MinSpawnRate + (speed - gTrailTweaks.MinSpawnSpeed) *
+                                               (gTrailTweaks.SpawnRateAt1000 - gTrailTweaks.MinSpawnRate) /
+                                               (1000.0f - gTrailTweaks.MinSpawnSpeed);
 
     STrailLook look;
     drone.Broadcast(PM_TrailLook, &look);
@@ -84,7 +91,7 @@ void CTrail::Update(CCompoundEntity& drone, const Vector2& pos, const Vector2& p
 
 void CTrail::Spawn(const Vector2& pos, float rate, int frame)
 {
-    if (gDisableTrail)
+    if (gTrailTweaks.Disable)
         return;
     if (IsHighLOD())
         rate *= 2.0f;
@@ -122,7 +129,7 @@ void CTrail::Spawn(const Vector2& pos, float rate, int frame)
 
 void CTrail::Draw(const Animation::SDrawContext& context, int frame) const
 {
-    if (gDisableTrail || mCount == 0 || !context.Graphics)
+    if (gTrailTweaks.Disable || mCount == 0 || !context.Graphics)
         return;
     Kit::Graphics& graphics = *context.Graphics;
     const bool colorize = graphics.mColorizeImages;

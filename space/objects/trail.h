@@ -8,10 +8,15 @@
 
 // Tweaks of the trail: "DisableTrail" (group "LOD") and, in group "Player", the spawn rates in points per
 // second at the lowest trail speed and at 1000 units per second, and that lowest speed (units per second).
-extern bool gDisableTrail;
-extern float gTrailMinSpawnRate;
-extern float gTrailSpawnRateAt1000;
-extern float gMinTrailSpawnSpeed;
+struct STrailTweaks {
+    bool Disable = false;
+    float MinSpawnRate = 0.2f;
+    float SpawnRateAt1000 = 3.0f;
+    float MinSpawnSpeed = 100.0f;
+};
+extern STrailTweaks gTrailTweaks;
+// Binds gTrailTweaks to its keys.
+void RegisterTrailTweaks();
 
 struct STrailPoint {
     Vector2 Pos;

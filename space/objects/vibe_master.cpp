@@ -7,10 +7,10 @@
 #include "space/flow/game_context.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
-#include "space/foundation/tweak_value.h"
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/static_obj.h"
 #include "space/world/image_lookup.h"
@@ -18,109 +18,73 @@
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
 
-float gVibeMasterToPlayerDist = 75.0f;
-float gVibeMasterToPlayerJumpDist = 160.0f;
-float gVibeMasterTwitchFirst = 0.1f;
-float gVibeMasterTwitchFirstAmp = 10.0f;
-float gVibeMasterTwitchSecond = 0.5f;
-float gVibeMasterTwitchTime = 1.0f;
-float gVibeMasterFreq = 5.0f;
-float gVibeMasterTwitchAlphaDecrement = 3.0f;
-float gVibeMasterDepth3DAccel = 300.0f;
-float gVibeMasterRadius = 400.0f;
-float gVibeMasterSpawnR = 400.0f;
-float gVibeMasterStandbySpeed = 80.0f;
-float gVibeMasterToChargingSpeed = 150.0f;
-float gVibeMasterVelocityAccelerate = 150.0f;
-float gVibeMasterDamageTime = 5.0f;
-float gVibeMasterPostDamageTime = 0.5f;
-float gVibeMasterParticleTimeStandby = 0.1f;
-float gVibeMasterParticleTimeAdhesion = 1.0f;
-float gVibeMasterGravityR = 400.0f;
-float gVibeMasterGravityPower = 12.0f;
-float gVibeMasterAttackTime = 1.0f;
-float gVibeMasterAttackR = 400.0f;
-float gVibeMasterExplosionForce = 500.0f;
-int gVibeMasterDamageToDron = 20;
-int gVibeMasterDamageFromDron = 20;
-float gVibeMasterDamageVelocity = 500.0f;
-float gVibeMasterPreDestroyPlayerSpeedK = 0.2f;
-int gVibeMasterHealth = 100;
-float gVibeMasterLastTripTime = 3.0f;
-float gVibeMasterStarBlendTime = 1.0f;
-float gVibeMasterChrgFreq = 2.0f;
-float gVibeMasterChrgAmpStart = 2.0f;
-float gVibeMasterChrgAmpEnd = 7.0f;
+SVibeMasterTweaks gVibeMasterTweaks;
 
 namespace {
 
 // The flash of the boss's attack.
 constexpr const char* kBlastImage = "bigboom4";
 
-template <class T>
-void Register(const char* key, T* variable)
-{
-    RegisterTweak(key, Tweak::CreateTweakValue(variable), TweakRegistry())->Group = "VibeMaster";
-}
-
 } // namespace
 
 void RegisterVibeMasterTweaks()
 {
-    Register("VibeMasterToPlayerDist", &gVibeMasterToPlayerDist);
-    Register("VibeMasterToPlayerJumpDist", &gVibeMasterToPlayerJumpDist);
-    Register("VibeMasterTwitchFirst", &gVibeMasterTwitchFirst);
-    Register("VibeMasterTwitchFirstAmp", &gVibeMasterTwitchFirstAmp);
-    Register("VibeMasterTwitchSecond", &gVibeMasterTwitchSecond);
-    Register("VibeMasterTwitchTime", &gVibeMasterTwitchTime);
-    Register("VibeMasterFreq", &gVibeMasterFreq);
-    Register("VibeMasterTwitchAlphaDecrement", &gVibeMasterTwitchAlphaDecrement);
-    Register("VibeMasterDepth3DAccel", &gVibeMasterDepth3DAccel);
-    Register("VibeMasterRadius", &gVibeMasterRadius);
-    Register("VibeMasterSpawnR", &gVibeMasterSpawnR);
-    Register("VibeMasterStandbySpeed", &gVibeMasterStandbySpeed);
-    Register("VibeMasterToChargingSpeed", &gVibeMasterToChargingSpeed);
-    Register("VibeMasterVelocityAccelerate", &gVibeMasterVelocityAccelerate);
-    Register("VibeMasterDamageTime", &gVibeMasterDamageTime);
-    Register("VibeMasterPostDamageTime", &gVibeMasterPostDamageTime);
-    Register("VibeMasterChargingTime", &gVibeMasterChargingTime);
-    Register("VibeMasterParticleTimeStandby", &gVibeMasterParticleTimeStandby);
-    Register("VibeMasterParticleTimeAdhesion", &gVibeMasterParticleTimeAdhesion);
-    Register("VibeMasterGravityR", &gVibeMasterGravityR);
-    Register("VibeMasterGravityPower", &gVibeMasterGravityPower);
-    Register("VibeMasterAttackTime", &gVibeMasterAttackTime);
-    Register("VibeMasterAttackR", &gVibeMasterAttackR);
-    Register("VibeMasterExplosionForce", &gVibeMasterExplosionForce);
-    Register("VibeMasterDamageToDron", &gVibeMasterDamageToDron);
-    Register("VibeMasterDamageFromDron", &gVibeMasterDamageFromDron);
-    Register("VibeMasterDamageVelocity", &gVibeMasterDamageVelocity);
-    Register("VibeMasterPreDestroyPlayerSpeedK", &gVibeMasterPreDestroyPlayerSpeedK);
-    Register("VibeMasterHealth", &gVibeMasterHealth);
-    Register("VibeMasterLastTripTime", &gVibeMasterLastTripTime);
-    Register("VibeMasterStarBlendTime", &gVibeMasterStarBlendTime);
-    Register("VibeMasterChrgFreq", &gVibeMasterChrgFreq);
-    Register("VibeMasterChrgAmpStart", &gVibeMasterChrgAmpStart);
-    Register("VibeMasterChrgAmpEnd", &gVibeMasterChrgAmpEnd);
+    RegisterObjectTweak("VibeMasterToPlayerDist", &gVibeMasterTweaks.ToPlayerDist, "VibeMaster");
+    RegisterObjectTweak("VibeMasterToPlayerJumpDist", &gVibeMasterTweaks.ToPlayerJumpDist, "VibeMaster");
+    RegisterObjectTweak("VibeMasterTwitchFirst", &gVibeMasterTweaks.TwitchFirst, "VibeMaster");
+    RegisterObjectTweak("VibeMasterTwitchFirstAmp", &gVibeMasterTweaks.TwitchFirstAmp, "VibeMaster");
+    RegisterObjectTweak("VibeMasterTwitchSecond", &gVibeMasterTweaks.TwitchSecond, "VibeMaster");
+    RegisterObjectTweak("VibeMasterTwitchTime", &gVibeMasterTweaks.TwitchTime, "VibeMaster");
+    RegisterObjectTweak("VibeMasterFreq", &gVibeMasterTweaks.Freq, "VibeMaster");
+    RegisterObjectTweak("VibeMasterTwitchAlphaDecrement", &gVibeMasterTweaks.TwitchAlphaDecrement, "VibeMaster");
+    RegisterObjectTweak("VibeMasterDepth3DAccel", &gVibeMasterTweaks.Depth3DAccel, "VibeMaster");
+    RegisterObjectTweak("VibeMasterRadius", &gVibeMasterTweaks.Radius, "VibeMaster");
+    RegisterObjectTweak("VibeMasterSpawnR", &gVibeMasterTweaks.SpawnR, "VibeMaster");
+    RegisterObjectTweak("VibeMasterStandbySpeed", &gVibeMasterTweaks.StandbySpeed, "VibeMaster");
+    RegisterObjectTweak("VibeMasterToChargingSpeed", &gVibeMasterTweaks.ToChargingSpeed, "VibeMaster");
+    RegisterObjectTweak("VibeMasterVelocityAccelerate", &gVibeMasterTweaks.VelocityAccelerate, "VibeMaster");
+    RegisterObjectTweak("VibeMasterDamageTime", &gVibeMasterTweaks.DamageTime, "VibeMaster");
+    RegisterObjectTweak("VibeMasterPostDamageTime", &gVibeMasterTweaks.PostDamageTime, "VibeMaster");
+    RegisterObjectTweak("VibeMasterChargingTime", &gVibeMasterTweaks.ChargingTime, "VibeMaster");
+    RegisterObjectTweak("VibeMasterParticleTimeStandby", &gVibeMasterTweaks.ParticleTimeStandby, "VibeMaster");
+    RegisterObjectTweak("VibeMasterParticleTimeAdhesion", &gVibeMasterTweaks.ParticleTimeAdhesion, "VibeMaster");
+    RegisterObjectTweak("VibeMasterGravityR", &gVibeMasterTweaks.GravityR, "VibeMaster");
+    RegisterObjectTweak("VibeMasterGravityPower", &gVibeMasterTweaks.GravityPower, "VibeMaster");
+    RegisterObjectTweak("VibeMasterAttackTime", &gVibeMasterTweaks.AttackTime, "VibeMaster");
+    RegisterObjectTweak("VibeMasterAttackR", &gVibeMasterTweaks.AttackR, "VibeMaster");
+    RegisterObjectTweak("VibeMasterExplosionForce", &gVibeMasterTweaks.ExplosionForce, "VibeMaster");
+    RegisterObjectTweak("VibeMasterDamageToDron", &gVibeMasterTweaks.DamageToDron, "VibeMaster");
+    RegisterObjectTweak("VibeMasterDamageFromDron", &gVibeMasterTweaks.DamageFromDron, "VibeMaster");
+    RegisterObjectTweak("VibeMasterDamageVelocity", &gVibeMasterTweaks.DamageVelocity, "VibeMaster");
+    RegisterObjectTweak("VibeMasterPreDestroyPlayerSpeedK", &gVibeMasterTweaks.PreDestroyPlayerSpeedK, "VibeMaster");
+    RegisterObjectTweak("VibeMasterHealth", &gVibeMasterTweaks.Health, "VibeMaster");
+    RegisterObjectTweak("VibeMasterLastTripTime", &gVibeMasterTweaks.LastTripTime, "VibeMaster");
+    RegisterObjectTweak("VibeMasterStarBlendTime", &gVibeMasterTweaks.StarBlendTime, "VibeMaster");
+    RegisterObjectTweak("VibeMasterChrgFreq", &gVibeMasterTweaks.ChrgFreq, "VibeMaster");
+    RegisterObjectTweak("VibeMasterChrgAmpStart", &gVibeMasterTweaks.ChrgAmpStart, "VibeMaster");
+    RegisterObjectTweak("VibeMasterChrgAmpEnd", &gVibeMasterTweaks.ChrgAmpEnd, "VibeMaster");
     // The body.
-    Register("VibeMasterAngleAcceleration", &gVibeMasterAngleAcceleration);
-    Register("VibeMasterLevetationFreq", &gVibeMasterLevetationFreq);
-    Register("VibeMasterLevetationR", &gVibeMasterLevetationR);
-    Register("VibeMasterLevetationAmp", &gVibeMasterLevetationAmp);
-    Register("VibeMasterLevetationAccel", &gVibeMasterLevetationAccel);
-    Register("VibeMasterLevetationStandbyTime", &gVibeMasterLevetationStandbyTime);
-    Register("VibeMasterDepth3DRange", &gVibeMasterDepth3DRange);
-    Register("VibeMasterProjectionDownFromCenter", &gVibeMasterProjectionDownFromCenter);
-    Register("VibeMasterLayerMin", &gVibeMasterLayerMin);
-    Register("VibeMasterLayerMax", &gVibeMasterLayerMax);
+    RegisterObjectTweak("VibeMasterAngleAcceleration", &gVibeMasterTweaks.AngleAcceleration, "VibeMaster");
+    RegisterObjectTweak("VibeMasterLevetationFreq", &gVibeMasterTweaks.LevetationFreq, "VibeMaster");
+    RegisterObjectTweak("VibeMasterLevetationR", &gVibeMasterTweaks.LevetationR, "VibeMaster");
+    RegisterObjectTweak("VibeMasterLevetationAmp", &gVibeMasterTweaks.LevetationAmp, "VibeMaster");
+    RegisterObjectTweak("VibeMasterLevetationAccel", &gVibeMasterTweaks.LevetationAccel, "VibeMaster");
+    RegisterObjectTweak("VibeMasterLevetationStandbyTime", &gVibeMasterTweaks.LevetationStandbyTime, "VibeMaster");
+    RegisterObjectTweak("VibeMasterDepth3DRange", &gVibeMasterTweaks.Depth3DRange, "VibeMaster");
+    RegisterObjectTweak("VibeMasterProjectionDownFromCenter", &gVibeMasterTweaks.ProjectionDownFromCenter,
+                        "VibeMaster");
+    RegisterObjectTweak("VibeMasterLayerMin", &gVibeMasterTweaks.LayerMin, "VibeMaster");
+    RegisterObjectTweak("VibeMasterLayerMax", &gVibeMasterTweaks.LayerMax, "VibeMaster");
     // The star absorption.
-    Register("VibeMasterCharhingRadius", &gVibeMasterCharhingRadius);
-    Register("VibeMasterObjectsCount", &gVibeMasterObjectsCount);
-    Register("VibeMinObjectDistance", &gVibeMinObjectDistance);
-    Register("VibeMasterProdolAmp", &gVibeMasterProdolAmp);
-    Register("VibeMasterProdolFreq", &gVibeMasterProdolFreq);
-    Register("VibeMasterBackTime", &gVibeMasterBackTime);
-    Register("VibeMasterFrequencyEnd", &gVibeMasterFrequencyEnd);
-    Register("VibeMasterTwitchBackAlphaDecrement", &gVibeMasterTwitchBackAlphaDecrement);
+    RegisterObjectTweak("VibeMasterCharhingRadius", &gVibeMasterTweaks.CharhingRadius, "VibeMaster");
+    RegisterObjectTweak("VibeMasterObjectsCount", &gVibeMasterTweaks.ObjectsCount, "VibeMaster");
+    RegisterObjectTweak("VibeMinObjectDistance", &gVibeMasterTweaks.MinObjectDistance, "VibeMaster");
+    RegisterObjectTweak("VibeMasterProdolAmp", &gVibeMasterTweaks.ProdolAmp, "VibeMaster");
+    RegisterObjectTweak("VibeMasterProdolFreq", &gVibeMasterTweaks.ProdolFreq, "VibeMaster");
+    RegisterObjectTweak("VibeMasterBackTime", &gVibeMasterTweaks.BackTime, "VibeMaster");
+    RegisterObjectTweak("VibeMasterFrequencyEnd", &gVibeMasterTweaks.FrequencyEnd, "VibeMaster");
+    RegisterObjectTweak("VibeMasterTwitchBackAlphaDecrement", &gVibeMasterTweaks.TwitchBackAlphaDecrement,
+                        "VibeMaster");
 }
 
 namespace VibeMaster {
@@ -159,7 +123,7 @@ CVibeMaster::CVibeMaster()
     Animation::GetAniDef("vibemaster_debris");
     PreloadImages({kBlastImage});
     mBody = Physics::CreateBody(this, kBodyRadius);
-    mHealth = gVibeMasterHealth;
+    mHealth = gVibeMasterTweaks.Health;
     mBody->SetBodyCollision(true);
     mBody->SetLineCollision(true);
     mBody->SetEnabled(true);
@@ -200,7 +164,7 @@ void CVibeMaster::Reset()
     mJumpTime = 0.0f;
     mJumping = false;
     mStarCheckTicks = 0;
-    mHealth = gVibeMasterHealth;
+    mHealth = gVibeMasterTweaks.Health;
     mJumpUp = true;
     mAttackDone = false;
 
@@ -208,11 +172,12 @@ void CVibeMaster::Reset()
     mBody->SetVelocity(Vector2());
 
     const float a = static_cast<float>(GameRandom::Next()) * kTwoPi / static_cast<float>(GameRandom::kMax);
-    const float r = static_cast<float>(GameRandom::Next()) * gVibeMasterSpawnR / static_cast<float>(GameRandom::kMax);
+    const float r =
+        static_cast<float>(GameRandom::Next()) * gVibeMasterTweaks.SpawnR / static_cast<float>(GameRandom::kMax);
     ResetPos(mHome + Vector2(std::cos(a), std::sin(a)) * r);
     RandomHeading();
 
-    CollectStars(gVibeMasterCharhingRadius + gVibeMasterRadius);
+    CollectStars(gVibeMasterTweaks.CharhingRadius + gVibeMasterTweaks.Radius);
     StopChargeParticles(true);
     mAbsorbed.Init();
     mBody->SetEnabled(true);
@@ -228,7 +193,7 @@ void CVibeMaster::Reset()
 void CVibeMaster::RandomHeading()
 {
     const float a = static_cast<float>(GameRandom::Next()) * kTwoPi / static_cast<float>(GameRandom::kMax);
-    mTargetVelocity = Vector2(std::cos(a), std::sin(a)) * gVibeMasterStandbySpeed;
+    mTargetVelocity = Vector2(std::cos(a), std::sin(a)) * gVibeMasterTweaks.StandbySpeed;
     mBody->SetVelocity(mTargetVelocity);
 }
 
@@ -245,15 +210,16 @@ Physics::IBody* CVibeMaster::DroneBody() const
 
 float CVibeMaster::JumpOffset(float t)
 {
-    const float first = gVibeMasterTwitchFirst;
-    const float second = gVibeMasterTwitchSecond;
-    const float range = gVibeMasterDepth3DRange;
+    const float first = gVibeMasterTweaks.TwitchFirst;
+    const float second = gVibeMasterTweaks.TwitchSecond;
+    const float range = gVibeMasterTweaks.Depth3DRange;
     if (t <= first)
-        return gVibeMasterTwitchFirstAmp * std::sin(kPi * t / first);
+        return gVibeMasterTweaks.TwitchFirstAmp * std::sin(kPi * t / first);
     if (t <= first + second)
         return -range * 0.5f * std::sin((t - first) / second * kHalfPi);
     const float w = t - first - second;
-    return -range * 0.5f * std::cos(kTwoPi * gVibeMasterFreq * w * w * w) / std::exp(gVibeMasterTwitchAlphaDecrement * w);
+    return -range * 0.5f * std::cos(kTwoPi * gVibeMasterTweaks.Freq * w * w * w) /
+           std::exp(gVibeMasterTweaks.TwitchAlphaDecrement * w);
 }
 
 void CVibeMaster::FollowTargetVelocity()
@@ -261,7 +227,7 @@ void CVibeMaster::FollowTargetVelocity()
     Vector2 v = mBody->GetVelocity();
     if (v == mTargetVelocity)
         return;
-    const float step = gVibeMasterVelocityAccelerate * kTick;
+    const float step = gVibeMasterTweaks.VelocityAccelerate * kTick;
     v.x = Approach(v.x, mTargetVelocity.x, step);
     v.y = Approach(v.y, mTargetVelocity.y, step);
     mBody->SetVelocity(v);
@@ -273,7 +239,7 @@ void CVibeMaster::KeepHome()
         const Vector2 d = mTarget - GetPos();
         const float length = d.Length();
         if (length > kChargeDistance && length > 0.001f) {
-            mTargetVelocity = d * (gVibeMasterToChargingSpeed / length);
+            mTargetVelocity = d * (gVibeMasterTweaks.ToChargingSpeed / length);
             mBody->SetVelocity(mTargetVelocity);
         } else {
             mState = ES_Charging;
@@ -283,8 +249,8 @@ void CVibeMaster::KeepHome()
     const Vector2 d = mHome - GetPos();
     const float length = d.Length();
     const bool calm = mState == ES_Roaming;
-    const float reach = calm ? gVibeMasterSpawnR : gVibeMasterRadius;
-    const float speed = calm ? gVibeMasterStandbySpeed : gVibeMasterToChargingSpeed;
+    const float reach = calm ? gVibeMasterTweaks.SpawnR : gVibeMasterTweaks.Radius;
+    const float speed = calm ? gVibeMasterTweaks.StandbySpeed : gVibeMasterTweaks.ToChargingSpeed;
     // Only a boss that is not on its way home yet turns round.
     if (length != 0.0f && length > reach && mBody->GetVelocity().Dot(d) <= 0.0f)
         mTargetVelocity = d * (speed / length);
@@ -317,7 +283,7 @@ bool CVibeMaster::Update()
         UpdateAttacking(dist, u);
         break;
     case ES_Dying:
-        if (mTimer > gVibeMasterLastTripTime)
+        if (mTimer > gVibeMasterTweaks.LastTripTime)
             Explode(u);
         else if (mDestructFrame)
             mDestructFrame->SetPosition(GetPos(), 0.0f);
@@ -326,7 +292,7 @@ bool CVibeMaster::Update()
         break;
     }
 
-    SetDepth(Approach(GetDepth(), jump, gVibeMasterDepth3DAccel * kTick));
+    SetDepth(Approach(GetDepth(), jump, gVibeMasterTweaks.Depth3DAccel * kTick));
     UpdateVisuals(mBody->GetVelocity());
     FollowTargetVelocity();
     return true;
@@ -338,7 +304,7 @@ void CVibeMaster::UpdateRoaming(const Vector2& d, float dist, const Vector2& u, 
     const float timerBefore = mTimer;
 
     if (mState == ES_Agitated) {
-        if (mTimer > gVibeMasterDamageTime)
+        if (mTimer > gVibeMasterTweaks.DamageTime)
             mState = ES_Roaming;
     } else {
         LitStarCheck();
@@ -349,13 +315,15 @@ void CVibeMaster::UpdateRoaming(const Vector2& d, float dist, const Vector2& u, 
     Physics::IBody* drone = DroneBody();
     const Vector2 droneVelocity = drone ? drone->GetVelocity() : Vector2();
     const Vector2 ahead = d + (droneVelocity - mBody->GetVelocity()) * TurnTime();
-    const bool near = ahead.Length() < gVibeMasterToPlayerJumpDist || dist < gVibeMasterToPlayerJumpDist || mJumping;
-    const bool mayDodge = mTimer > gVibeMasterPostDamageTime || mState != ES_Agitated;
+    const bool near =
+        ahead.Length() < gVibeMasterTweaks.ToPlayerJumpDist || dist < gVibeMasterTweaks.ToPlayerJumpDist || mJumping;
+    const bool mayDodge = mTimer > gVibeMasterTweaks.PostDamageTime || mState != ES_Agitated;
     if (near && mayDodge) {
         if (!mJumping) {
-            const float speed = mState != ES_Roaming ? gVibeMasterToChargingSpeed : gVibeMasterStandbySpeed;
+            const float speed =
+                mState != ES_Roaming ? gVibeMasterTweaks.ToChargingSpeed : gVibeMasterTweaks.StandbySpeed;
             const float droneSpeed = droneVelocity.Length();
-            if (droneSpeed < gVibeMasterStandbySpeed) {
+            if (droneSpeed < gVibeMasterTweaks.StandbySpeed) {
                 mTargetVelocity = u * -speed;
             } else {
                 mTargetVelocity = droneVelocity * (-speed / droneSpeed);
@@ -376,7 +344,7 @@ void CVibeMaster::UpdateRoaming(const Vector2& d, float dist, const Vector2& u, 
         if (mJumpTime < kTick)
             Sound::Play("vibe_master_jump", kSoundGroup, false);
         mJumpTime += kTick;
-        if (mJumpTime > gVibeMasterTwitchFirst + gVibeMasterTwitchTime + gVibeMasterTwitchSecond) {
+        if (mJumpTime > gVibeMasterTweaks.TwitchFirst + gVibeMasterTweaks.TwitchTime + gVibeMasterTweaks.TwitchSecond) {
             mJumping = false;
             mJumpTime = 0.0f;
             RequestMode(EM_Closed);
@@ -401,19 +369,20 @@ void CVibeMaster::UpdateRoaming(const Vector2& d, float dist, const Vector2& u, 
 
 void CVibeMaster::UpdateCharging(float dist, const Vector2& u)
 {
-    if (mTimer > gVibeMasterChargingTime - (gVibeMasterParticleTimeStandby + gVibeMasterParticleTimeAdhesion))
+    if (mTimer > gVibeMasterTweaks.ChargingTime -
+                     (gVibeMasterTweaks.ParticleTimeStandby + gVibeMasterTweaks.ParticleTimeAdhesion))
         StopChargeParticles(false);
     Physics::IBody* drone = DroneBody();
-    if (mTimer > gVibeMasterChargingTime) {
+    if (mTimer > gVibeMasterTweaks.ChargingTime) {
         mTimer = 0.0f;
         mState = ES_Attacking;
         mAttackDone = false;
         FadeChargeVoice();
         RequestMode(EM_Closed);
-    } else if (dist < gVibeMasterToPlayerDist) {
+    } else if (dist < gVibeMasterTweaks.ToPlayerDist) {
         // The drone touched the charging boss.
-        mTargetVelocity = u * -gVibeMasterStandbySpeed;
-        gPlayer->OnCollision(GetPos() + u * gVibeMasterToPlayerDist, u, true);
+        mTargetVelocity = u * -gVibeMasterTweaks.StandbySpeed;
+        gPlayer->OnCollision(GetPos() + u * gVibeMasterTweaks.ToPlayerDist, u, true);
         StopChargeParticles(true);
         mTimer = 0.0f;
         mState = ES_Agitated;
@@ -421,7 +390,7 @@ void CVibeMaster::UpdateCharging(float dist, const Vector2& u)
         mAbsorbed.SendAllBack();
         const Vector2 v = drone ? drone->GetVelocity() : Vector2();
         if (drone)
-            drone->SetVelocity(v * gVibeMasterPreDestroyPlayerSpeedK);
+            drone->SetVelocity(v * gVibeMasterTweaks.PreDestroyPlayerSpeedK);
         if (gPlayer->GetPowerMode() == 0) {
             // A mirror bounce of the speed it came with.
             if (drone)
@@ -433,8 +402,9 @@ void CVibeMaster::UpdateCharging(float dist, const Vector2& u)
             TakeDamage(u);
         }
         FadeChargeVoice();
-    } else if (dist <= gVibeMasterGravityR && drone) {
-        drone->SetVelocity(drone->GetVelocity() - u * (gVibeMasterGravityPower * (1.0f - dist / gVibeMasterGravityR)));
+    } else if (dist <= gVibeMasterTweaks.GravityR && drone) {
+        drone->SetVelocity(drone->GetVelocity() -
+                           u * (gVibeMasterTweaks.GravityPower * (1.0f - dist / gVibeMasterTweaks.GravityR)));
     }
 }
 
@@ -447,11 +417,11 @@ void CVibeMaster::UpdateAttacking(float dist, const Vector2& u)
         blast->SetSystemRate(Particle2::GetSystem("vibemaster_attack"), 1.0f);
         Particle2::ReleaseFrameWhenIdle(blast);
         Sound::Play("vibe_master_attack", kSoundGroup, false);
-        if (dist <= gVibeMasterAttackR)
+        if (dist <= gVibeMasterTweaks.AttackR)
             HitDrone(u);
         CSymmetryAni::Create(kBlastImage, GetPos(), 1.0f);
     }
-    if (mTimer > gVibeMasterAttackTime) {
+    if (mTimer > gVibeMasterTweaks.AttackTime) {
         mState = ES_Roaming;
         RequestMode(EM_Closed);
         RandomHeading();
@@ -463,15 +433,15 @@ void CVibeMaster::UpdateAttacking(float dist, const Vector2& u)
 void CVibeMaster::HitDrone(const Vector2& u)
 {
     if (Physics::IBody* drone = DroneBody())
-        drone->SetVelocity(drone->GetVelocity() + u * gVibeMasterExplosionForce);
-    gPlayer->AddSpeedEnvelope(kHitChannel, this, SEnvelope{gVibeMasterExplosionForce, 0.1f, 0.5f, 0.1f});
-    gPlayer->Damage(gVibeMasterDamageToDron);
+        drone->SetVelocity(drone->GetVelocity() + u * gVibeMasterTweaks.ExplosionForce);
+    gPlayer->AddSpeedEnvelope(kHitChannel, this, SEnvelope{gVibeMasterTweaks.ExplosionForce, 0.1f, 0.5f, 0.1f});
+    gPlayer->Damage(gVibeMasterTweaks.DamageToDron);
 }
 
 void CVibeMaster::TakeDamage(const Vector2& u)
 {
-    mBody->SetVelocity(u * -gVibeMasterDamageVelocity);
-    mHealth -= gVibeMasterDamageFromDron;
+    mBody->SetVelocity(u * -gVibeMasterTweaks.DamageVelocity);
+    mHealth -= gVibeMasterTweaks.DamageFromDron;
     Sound::Play("vibe_master_damage", kSoundGroup, false);
     if (mHealth > 0) {
         Hurt();
@@ -572,7 +542,7 @@ int CVibeMaster::StartCharge()
         auto* attractable = dynamic_cast<IMagnetAttractable*>(entity);
         if (!attractable || !attractable->IsAttractable())
             continue;
-        if ((entity->GetPos() - mTarget).Length() >= gVibeMasterCharhingRadius)
+        if ((entity->GetPos() - mTarget).Length() >= gVibeMasterTweaks.CharhingRadius)
             continue;
         mAbsorbed.Add(entity);
         // Also when the pool did not take it: the magnet and the next charge leave it alone.
@@ -584,7 +554,7 @@ int CVibeMaster::StartCharge()
         Particle2::ReleaseFrame(mChargeFrame, true, 0.0f);
     Particle2::SFrame* frame = Particle2::CreateFrame();
     frame->SetPosition(GetPos(), 0.0f);
-    frame->SetAttractor(this, gVibeMasterParticleTimeStandby, gVibeMasterParticleTimeAdhesion);
+    frame->SetAttractor(this, gVibeMasterTweaks.ParticleTimeStandby, gVibeMasterTweaks.ParticleTimeAdhesion);
     frame->SetSystemRate(Particle2::GetSystem("vibemaster"), 1.0f);
     mChargeFrame = frame;
     return mAbsorbed.Count;

@@ -15,45 +15,6 @@ namespace Particle2 {
 class ISpaceFrame;
 }
 
-// Tweaks of group "VibeMaster" for the behaviour (seconds, world units, units per second).
-extern float gVibeMasterToPlayerDist;
-extern float gVibeMasterToPlayerJumpDist;
-extern float gVibeMasterTwitchFirst;
-extern float gVibeMasterTwitchFirstAmp;
-extern float gVibeMasterTwitchSecond;
-extern float gVibeMasterTwitchTime;
-extern float gVibeMasterFreq;
-extern float gVibeMasterTwitchAlphaDecrement;
-extern float gVibeMasterDepth3DAccel;
-extern float gVibeMasterRadius;
-extern float gVibeMasterSpawnR;
-extern float gVibeMasterStandbySpeed;
-extern float gVibeMasterToChargingSpeed;
-extern float gVibeMasterVelocityAccelerate;
-extern float gVibeMasterDamageTime;
-extern float gVibeMasterPostDamageTime;
-extern float gVibeMasterParticleTimeStandby;
-extern float gVibeMasterParticleTimeAdhesion;
-extern float gVibeMasterGravityR;
-extern float gVibeMasterGravityPower;
-extern float gVibeMasterAttackTime;
-extern float gVibeMasterAttackR;
-extern float gVibeMasterExplosionForce;
-extern int gVibeMasterDamageToDron;
-extern int gVibeMasterDamageFromDron;
-extern float gVibeMasterDamageVelocity;
-extern float gVibeMasterPreDestroyPlayerSpeedK;
-extern int gVibeMasterHealth;
-extern float gVibeMasterLastTripTime;
-// Registered for the tweak files; nothing reads them.
-extern float gVibeMasterStarBlendTime;
-extern float gVibeMasterChrgFreq;
-extern float gVibeMasterChrgAmpStart;
-extern float gVibeMasterChrgAmpEnd;
-
-// Registers the boss's tweaks (group "VibeMaster") with their current values as defaults.
-void RegisterVibeMasterTweaks();
-
 namespace VibeMaster {
 
 class CVibeMaster : public CVibeMasterDetail, public Physics::IBodyListener, public ICreeper {

@@ -11,17 +11,6 @@
 #include "space/world/camera.h"
 #include "space/world/state_hash.h"
 
-float gVibeMasterAngleAcceleration = 500.0f;
-float gVibeMasterLevetationFreq = 3.0f;
-float gVibeMasterLevetationR = 50.0f;
-float gVibeMasterLevetationAmp = 10.0f;
-float gVibeMasterLevetationAccel = 300.0f;
-float gVibeMasterLevetationStandbyTime = 0.3f;
-float gVibeMasterDepth3DRange = 100.0f;
-float gVibeMasterProjectionDownFromCenter = 400.0f;
-int gVibeMasterLayerMin = -1000;
-int gVibeMasterLayerMax = 1000;
-
 const float gVibeMasterRestAngle = kPi * 1.5f;
 
 namespace VibeMaster {
@@ -51,7 +40,7 @@ BBox Moved(const BBox& box, const Vector2& by)
 // Turning rate of the closed sphere, radians per second.
 float TurnRate()
 {
-    return gVibeMasterAngleAcceleration * kPi / 180.0f;
+    return gVibeMasterTweaks.AngleAcceleration * kPi / 180.0f;
 }
 
 } // namespace
@@ -164,7 +153,7 @@ bool CVibeMasterDetail::CanSwitch()
         if (mOffsets[1].LengthSq() < 0.001f && mOffsets[2].LengthSq() < 0.001f)
             return true;
         mOpenPhase = EOP_Collapsing;
-        mModeTime = gVibeMasterLevetationStandbyTime;
+        mModeTime = gVibeMasterTweaks.LevetationStandbyTime;
         return false;
     default:
         return true;
@@ -206,14 +195,15 @@ void CVibeMasterDetail::UpdateVisuals(const Vector2& velocity)
     }
 
     if (mMode == EM_Opened) {
-        const float step = gVibeMasterLevetationAccel * kTick;
+        const float step = gVibeMasterTweaks.LevetationAccel * kTick;
         if (mOpenPhase == EOP_Levitating) {
             const float h =
-                gVibeMasterLevetationR + gVibeMasterLevetationAmp * std::sin(kTwoPi * mModeTime * gVibeMasterLevetationFreq);
+                gVibeMasterTweaks.LevetationR +
+                gVibeMasterTweaks.LevetationAmp * std::sin(kTwoPi * mModeTime * gVibeMasterTweaks.LevetationFreq);
             ApproachVector2(mOffsets[1], Vector2(0.0f, h), mOffsets[1], step);
             ApproachVector2(mOffsets[2], Vector2(0.0f, -h), mOffsets[2], step);
         } else if (mOpenPhase == EOP_Collapsing) {
-            if (mModeTime < gVibeMasterLevetationStandbyTime) {
+            if (mModeTime < gVibeMasterTweaks.LevetationStandbyTime) {
                 // The hemispheres stay where they were in the world while the brain is knocked away.
                 for (int i = 1; i <= 2; ++i)
                     mOffsets[i] = mHeldOffsets[i] + (mHeldPos - GetPos());
@@ -269,7 +259,7 @@ void CVibeMasterDetail::Place(bool interpolate)
 
 void CVibeMasterDetail::ProjectDepth()
 {
-    const float half = gVibeMasterDepth3DRange * 0.5f;
+    const float half = gVibeMasterTweaks.Depth3DRange * 0.5f;
     mDepth = std::clamp(mDepth, -half, half);
     const float w = gCamera.ScreenWidth;
     const float h = gCamera.ScreenHeight;
@@ -278,8 +268,8 @@ void CVibeMasterDetail::ProjectDepth()
     BBox box(mBaseBox.minX * k, mBaseBox.minY * k, mBaseBox.maxX * k, mBaseBox.maxY * k);
     box.minX -= mDepth;
     box.maxX += mDepth;
-    box.minY -= (gVibeMasterProjectionDownFromCenter + h * 0.5f) * mDepth / (w * 0.5f);
-    box.maxY += (h * 0.5f - gVibeMasterProjectionDownFromCenter) * mDepth / (w * 0.5f);
+    box.minY -= (gVibeMasterTweaks.ProjectionDownFromCenter + h * 0.5f) * mDepth / (w * 0.5f);
+    box.maxY += (h * 0.5f - gVibeMasterTweaks.ProjectionDownFromCenter) * mDepth / (w * 0.5f);
     if (box.maxX < box.minX || box.maxY < box.minY) {
         const Vector2 c((box.minX + box.maxX) * 0.5f, (box.minY + box.maxY) * 0.5f);
         box = BBox(c.x - 1.0f, c.y - 1.0f, c.x + 1.0f, c.y + 1.0f);
@@ -287,12 +277,12 @@ void CVibeMasterDetail::ProjectDepth()
     BBox::Extend(box, mBaseBox);
     SetBox(box);
 
-    const Vector2 centre(gCamera.ViewPos.x, gCamera.ViewPos.y - gVibeMasterProjectionDownFromCenter);
+    const Vector2 centre(gCamera.ViewPos.x, gCamera.ViewPos.y - gVibeMasterTweaks.ProjectionDownFromCenter);
     mOffsets[0] = (centre - GetPos()) * (1.0f - 1.0f / k);
 
-    const float s = (mDepth + half) / gVibeMasterDepth3DRange;
-    const float layer = s * static_cast<float>(gVibeMasterLayerMax - gVibeMasterLayerMin) +
-                        static_cast<float>(gVibeMasterLayerMin);
+    const float s = (mDepth + half) / gVibeMasterTweaks.Depth3DRange;
+    const float layer = s * static_cast<float>(gVibeMasterTweaks.LayerMax - gVibeMasterTweaks.LayerMin) +
+                        static_cast<float>(gVibeMasterTweaks.LayerMin);
     mAnims[0]->SetLayer(static_cast<int16_t>(static_cast<int>(layer)));
     mAnims[0]->SetFrame(NearestStep(s, mAnims[0]->GetNumFrames()));
 }

@@ -6,21 +6,10 @@
 #include <memory>
 
 #include "space/foundation/math_helpers.h"
+#include "space/objects/vibe_master_tweaks.h"
 #include "space/world/animation.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
-
-// Tweaks of group "VibeMaster" for the body.
-extern float gVibeMasterAngleAcceleration;       // turning rate of the closed sphere, degrees per second
-extern float gVibeMasterLevetationFreq;          // hemisphere bobbing, Hz
-extern float gVibeMasterLevetationR;             // hemisphere distance from the brain, world units
-extern float gVibeMasterLevetationAmp;           // bobbing amplitude, world units
-extern float gVibeMasterLevetationAccel;         // hemisphere speed towards their place, units per second
-extern float gVibeMasterLevetationStandbyTime;   // seconds the hurt hemispheres hold their place in the world
-extern float gVibeMasterDepth3DRange;            // range of the depth value
-extern float gVibeMasterProjectionDownFromCenter; // the fake-3D centre lies this far below the view, world units
-extern int gVibeMasterLayerMin;                  // layer at the lowest depth
-extern int gVibeMasterLayerMax;                  // layer at the highest depth
 
 // 3π/2 (facing down), the facing the closed sphere turns to before it may change its look; compared exactly.
 extern const float gVibeMasterRestAngle;

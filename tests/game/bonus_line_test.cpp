@@ -19,7 +19,7 @@ protected:
         LevelObjectFixture::SetUp();
         AnimationTest::AddLoadedDef("waymark", 16);
         AnimationTest::AddLoadedDef("question", 4);
-        gQBonusTime = 1.0f;
+        gBonusLineTweaks = SBonusLineTweaks();
     }
     void TearDown() override
     {

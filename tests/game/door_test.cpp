@@ -196,7 +196,7 @@ TEST_F(DoorTest, APressPushesBackWithTheSquareOfThePenetrationAndTheArcsWrapTheD
     // One tick of a drone resting at depth pen into the barrier, at stiffness k: the push is k pen^2 / 100000
     // times the line between the tangent points (the middle stretch arc), turned to the drone's side.
     auto push = [&](float pen, float k) {
-        gDoorK = k;
+        gDoorTweaks.K = k;
         PlaceDrone({0, r + 30});
         Touch(door, mDrone); // takes the side of the drone: +y
         PlaceDrone({0, r - pen});
@@ -217,7 +217,7 @@ TEST_F(DoorTest, APressPushesBackWithTheSquareOfThePenetrationAndTheArcsWrapTheD
     EXPECT_GT(shallow, 0.0f);
     EXPECT_GT(push(8, 2.5f), 4 * shallow) << "deeper, stiffer and the tangents spread wider";
     EXPECT_NEAR(push(8, 5.0f) / push(8, 2.5f), 2.0f, 1e-3f);
-    gDoorK = 2.5f;
+    gDoorTweaks = SDoorTweaks();
 
     // The three stretch arcs run post, tangent, tangent, post, widened with the depth (at most 5 times).
     PlaceDrone({0, r + 30});

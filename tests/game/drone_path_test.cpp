@@ -125,7 +125,7 @@ protected:
         GameState = EGS_WaitingForInput;
         Game::gContext = Game::SContext();
         gForceHighLOD = false;
-        gDisableTrail = false;
+        gTrailTweaks = STrailTweaks();
         LevelObjectFixture::TearDown();
     }
 
@@ -194,7 +194,7 @@ TEST_F(DronePathTest, TrailPointsPerSecondFollowTheSpeed)
     for (const STrailRateCase& c : cases) {
         SCOPED_TRACE(c.Name);
         gForceHighLOD = c.HighDetail;
-        gDisableTrail = c.Disabled;
+        gTrailTweaks.Disable = c.Disabled;
         mDrone->Reset();
         EXPECT_EQ(TrailPointsWhileFlying(Vector2(c.Speed / 100.0f, 0), 95), c.PointsPerSecond);
         if (c.Disabled) {

@@ -116,9 +116,9 @@ TEST_F(HintTest, ATurnOf90DegreesWeighsOneAndStraightOrLoneWaymarksNothing)
     const std::vector<CHintPiece*> pieces = Pieces(line);
     ASSERT_EQ(pieces.size(), 8u);
     EXPECT_EQ(pieces[0]->GetWeight(), 0.0f);
-    EXPECT_EQ(pieces[0]->GetAnimation(0)->Color & 0x00FFFFFFu, gHintStraightColor);
+    EXPECT_EQ(pieces[0]->GetAnimation(0)->Color & 0x00FFFFFFu, gHintTweaks.StraightColor);
     EXPECT_EQ(pieces[4]->GetWeight(), 1.0f);
-    EXPECT_EQ(pieces[4]->GetAnimation(0)->Color & 0x00FFFFFFu, gHintCurvedColor);
+    EXPECT_EQ(pieces[4]->GetAnimation(0)->Color & 0x00FFFFFFu, gHintTweaks.CurvedColor);
     // The first waymark's box holds the whole line, so the line wakes wherever it is seen.
     EXPECT_LE(pieces[0]->GetWorldBox().maxY, 140.0f + 16.0f);
     EXPECT_GE(pieces[0]->GetWorldBox().maxY, pieces[7]->GetPos().y);

@@ -50,15 +50,9 @@ struct SForgetVoices {
     ~SForgetVoices() { Sound::ResetForTesting(); }
 };
 
-// The link tweaks as they were, whatever a test set.
-struct SLinkTweaks {
-    std::array<float, 3> Saved{gLinkLoopHighPitchDist, gLinkLoopNoPitchDist, gLinkLoopLowPitchDist};
-    ~SLinkTweaks()
-    {
-        gLinkLoopHighPitchDist = Saved[0];
-        gLinkLoopNoPitchDist = Saved[1];
-        gLinkLoopLowPitchDist = Saved[2];
-    }
+// The link tweaks back at their defaults, whatever a test set.
+struct SLinkTweaksReset {
+    ~SLinkTweaksReset() { gLinkTweaks = SLinkTweaks(); }
 };
 
 class PlayerLinksTest : public LevelObjectFixture {
@@ -160,12 +154,12 @@ TEST_F(PlayerLinksTest, StretchTweaksOutOfOrderAreReportedAndLeaveTheLoopUntouch
     WorldTest::CFakeSoundManager manager;
     Sound::ScopedManager scoped(&manager);
     SForgetVoices forget;
-    SLinkTweaks restore;
+    SLinkTweaksReset restore;
     const std::array<float, 3> wrong[] = {{100, 100, 300}, {30, 300, 100}, {30, 100, 100}, {300, 100, 30}};
     for (const auto& order : wrong) {
-        gLinkLoopHighPitchDist = order[0];
-        gLinkLoopNoPitchDist = order[1];
-        gLinkLoopLowPitchDist = order[2];
+        gLinkTweaks.LoopHighPitchDist = order[0];
+        gLinkTweaks.LoopNoPitchDist = order[1];
+        gLinkTweaks.LoopLowPitchDist = order[2];
         EXPECT_FALSE(LinkLoopTone(100));
         EXPECT_EQ(TakeReports(), std::vector<std::string>{"Invalid settings for link loop pitch"});
     }

@@ -391,11 +391,11 @@ TEST_F(DroneLooksTest, DotsTakeTheRageColourAndDrawTheirImageOnTheirSideOnly)
     EXPECT_GT(screen.mDraws.size(), frontDraws + 1);
 
     // Switched off, nothing moves on and nothing is drawn but the old sprites.
-    gDisableRageDot = true;
+    gPlayerLookTweaks.DisableRageDot = true;
     const float angle = mDots->GetDot(0).Angle;
     Tick(mDots);
     EXPECT_EQ(mDots->GetDot(0).Angle, angle);
-    gDisableRageDot = false;
+    gPlayerLookTweaks = SPlayerLookTweaks();
 }
 
 } // namespace

@@ -42,14 +42,9 @@ struct SForgetVoices {
     ~SForgetVoices() { Sound::ResetForTesting(); }
 };
 
-struct STweakRestore {
-    float LifeTime = gMagnetLifeTime;
-    int Count = gMagnetObjectsCount;
-    ~STweakRestore()
-    {
-        gMagnetLifeTime = LifeTime;
-        gMagnetObjectsCount = Count;
-    }
+// The magnet's tweaks back at their defaults, whatever a test set.
+struct STweakReset {
+    ~STweakReset() { gMagnetTweaks = SMagnetTweaks(); }
 };
 
 class PlayerMagnetTest : public PickupFixture {
@@ -144,8 +139,8 @@ TEST_F(PlayerMagnetTest, AMagnetBonusGivesTenSecondsOfTheLargeCircleWithItsSound
 
 TEST_F(PlayerMagnetTest, WithoutALifeTimeTheActiveStateNeverEndsByTime)
 {
-    STweakRestore restore;
-    gMagnetLifeTime = 0.0f;
+    STweakReset restore;
+    gMagnetTweaks.LifeTime = 0.0f;
     mDrone->OnMagnetBonus();
     GameTicks(1500);
     EXPECT_EQ(Magnet()->GetState(), CMagnet::eS_Active);
@@ -192,8 +187,8 @@ TEST_F(PlayerMagnetTest, TheTableHoldsAtLeastOneObjectAndRefusesWhenFull)
 
 TEST_F(PlayerMagnetTest, AnObjectTheFullTableRefusesStaysFreeAndIsCaughtLater)
 {
-    STweakRestore restore;
-    gMagnetObjectsCount = 0;
+    STweakReset restore;
+    gMagnetTweaks.ObjectsCount = 0;
     // A drone built with the smaller table; the fixture's one goes (its circle stays, and calls nobody).
     delete mDrone;
     mDrone = static_cast<CCompoundPlayer*>(CCompoundPlayer::Create());

@@ -70,8 +70,7 @@ protected:
     {
         GameState = EGS_WaitingForInput;
         Game::gContext = Game::SContext();
-        gMaxRage = 3.0f;
-        gRageDecrease = 0.5f;
+        gPowerModeTweaks = SPowerModeTweaks();
         PlayerProfile::CreateTables();
         PlayerProfile::LastActive = -1;
         LevelObjectFixture::TearDown(); // the drone gives up its rage emitter here
@@ -152,7 +151,7 @@ TEST_F(PowerModesTest, ShieldFlashesOnTheHitSideAndFadesOver33Ticks)
 
 TEST_F(PowerModesTest, StarCrossingTheThresholdAddsTheRageDurationAndStartsTheRage)
 {
-    gMaxRage = 10.0f; // room above the threshold to see the whole addition
+    gPowerModeTweaks.MaxRage = 10.0f; // room above the threshold to see the whole addition
     const int stars = Enrage();
     EXPECT_EQ(stars, 16);
     // The plain gains of the stars before, then the one that crossed plus 5 s x 0.5 a second.
@@ -177,14 +176,14 @@ TEST_F(PowerModesTest, StarCrossingTheThresholdAddsTheRageDurationAndStartsTheRa
     mDrone->OnStarCollected();
     EXPECT_NEAR(mRage->GetRage().Rage, before + 0.3f / (before + 1.0f), 1e-5f);
     EXPECT_EQ(SoundsNamed("rage", 5), 1);
-    gMaxRage = 3.0f;
+    gPowerModeTweaks.MaxRage = 3.0f;
     mDrone->OnStarCollected();
     EXPECT_EQ(mRage->GetRage().Rage, 3.0f);
 }
 
 TEST_F(PowerModesTest, RageWarnsEachSecondOfTheLastFiveAfterAQuietStartThenFadesAndEnds)
 {
-    gMaxRage = 10.0f;
+    gPowerModeTweaks.MaxRage = 10.0f;
     Enrage();
     mSounds.clear();
     int ticks = 0;
@@ -251,11 +250,11 @@ TEST_F(PowerModesTest, TrailColourFollowsTheRageAndACapAtTheThresholdCountsAsFul
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "cap " << c.MaxRage << " stars " << c.Stars);
-        gMaxRage = 10.0f;
+        gPowerModeTweaks.MaxRage = 10.0f;
         mDrone->Reset();
         for (int i = 0; i < c.Stars; ++i)
             mDrone->OnStarCollected();
-        gMaxRage = c.MaxRage; // as the tweak window may change it while the drone is enraged
+        gPowerModeTweaks.MaxRage = c.MaxRage; // as the tweak window may change it while the drone is enraged
         STrailLook look;
         mRage->OnMessage(PM_TrailLook, &look);
         EXPECT_EQ(look.Color, c.Color);
@@ -277,9 +276,9 @@ TEST_F(PowerModesTest, RageDecreaseRefusesZeroFromTheTweakFiles)
     const auto found = registry.find("RageDecrease");
     ASSERT_NE(found, registry.end());
     EXPECT_FALSE(found->second->FromString("0"));
-    EXPECT_EQ(gRageDecrease, 0.5f);
+    EXPECT_EQ(gPowerModeTweaks.RageDecrease, 0.5f);
     EXPECT_TRUE(found->second->FromString("0.25"));
-    EXPECT_EQ(gRageDecrease, 0.25f);
+    EXPECT_EQ(gPowerModeTweaks.RageDecrease, 0.25f);
 }
 
 TEST_F(PowerModesTest, BerserkIgnoresDamageBelow1000AndReportsModeTwoEvenWhenEnraged)

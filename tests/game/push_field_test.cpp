@@ -2,7 +2,6 @@
 // field's sparks ticking only while it is drawn; the strip's boost window, boost and recharge, its looks over
 // the recharge, odd points; and the flare sparks both share.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -65,20 +64,13 @@ protected:
         LevelObjectFixture::SetUp();
         AnimationTest::AddLoadedDef("speedup", 32);
         mPreviousLookup = SetImageLookup(&FlareLookup);
-        mSaved = {gPushFieldPowerMax, gPushFieldPowerMin, gSpeedupSpeed, gSpeedupTime};
-        mSavedColor = gPushFieldColor;
-        mSavedDebug = gDebugSpeedup;
         Game::gContext.LevelShotMode = false;
         DebugDraw::gCommandBuffer.Data.clear();
     }
     void TearDown() override
     {
-        gPushFieldPowerMax = mSaved[0];
-        gPushFieldPowerMin = mSaved[1];
-        gSpeedupSpeed = mSaved[2];
-        gSpeedupTime = mSaved[3];
-        gPushFieldColor = mSavedColor;
-        gDebugSpeedup = mSavedDebug;
+        gPushFieldTweaks = SPushFieldTweaks();
+        gSpeedupTweaks = SSpeedupTweaks();
         DebugDraw::gCommandBuffer.Data.clear();
         gInterpolation = 1.0f;
         SetImageLookup(mPreviousLookup);
@@ -122,9 +114,6 @@ protected:
 
     Kit::MemoryImage mScreen;
     ImageLookup mPreviousLookup = nullptr;
-    std::array<float, 4> mSaved{};
-    unsigned mSavedColor = 0;
-    bool mSavedDebug = false;
 };
 
 // ---- sparks ------------------------------------------------------------------------------------------------
@@ -174,7 +163,7 @@ TEST_F(PushTest, SparksFadeInAndOutOverTheirLife)
 
 TEST_F(PushTest, SparksDrawCentredOnTheirPlaceInTheTintAndOnlyWhileAlive)
 {
-    gPushFieldColor = 0x00FF4000u;
+    gPushFieldTweaks.Color = 0x00FF4000u;
     CFixedSpawn spawn{Vector2()};
     SSparkSystem sparks;
     sparks.Init(&spawn, Vector2(1, 0));
@@ -225,8 +214,8 @@ TEST_F(PushTest, AMissingFlareIsAFailedCheckAndDrawsNothing)
 
 TEST_F(PushTest, AFieldBendsTheDroneTowardsItsDirectionHarderNearItsCentreAndKeepsItsSpeed)
 {
-    gPushFieldPowerMax = 10.0f;
-    gPushFieldPowerMin = 2.0f;
+    gPushFieldTweaks.PowerMax = 10.0f;
+    gPushFieldTweaks.PowerMin = 2.0f;
     struct SCase {
         float Distance;
         float Power; // < 0: nothing happens
@@ -375,10 +364,10 @@ TEST_F(PushTest, AStripBoostsOnlyADroneWithinReachOfItsFrontPart)
         const auto& lasting = mPlayer->mEnvelopes[0];
         EXPECT_EQ(lasting.Channel, 0);
         EXPECT_EQ(lasting.Source, strip);
-        EXPECT_FLOAT_EQ(lasting.Envelope.Amount, gSpeedupSpeed);
+        EXPECT_FLOAT_EQ(lasting.Envelope.Amount, gSpeedupTweaks.Speed);
         EXPECT_FLOAT_EQ(lasting.Envelope.Attack, 0.01f);
         EXPECT_FLOAT_EQ(lasting.Envelope.Hold, 0.5f);
-        EXPECT_FLOAT_EQ(lasting.Envelope.Release, gSpeedupTime);
+        EXPECT_FLOAT_EQ(lasting.Envelope.Release, gSpeedupTweaks.Time);
         const auto& kick = mPlayer->mEnvelopes[1];
         EXPECT_EQ(kick.Channel, 40);
         EXPECT_EQ(kick.Source, strip);
@@ -550,7 +539,7 @@ TEST_F(PushTest, ADebugSwitchAddsTheAxisLineAndThumbnailsLeaveTheSparksOut)
     EXPECT_EQ(lit(), 0);
     Game::gContext.LevelShotMode = false;
 
-    gDebugSpeedup = true;
+    gSpeedupTweaks.Debug = true;
     EXPECT_EQ(strip->GetAnimationCount(), 7);
     DrawFrame();
     EXPECT_FALSE(DebugDraw::gCommandBuffer.Data.empty());

@@ -58,13 +58,12 @@ protected:
         AnimationTest::AddLoadedDef("flatwalls", 8);
         Terrain::ResetRunStateForTesting();
         Game::gContext.Theme = "amber";
-        mInterval = gRampInterval;
         mPrefix = gPlanetSoundPrefix;
         gPlanetSoundPrefix = "planet_bouncex";
     }
     void TearDown() override
     {
-        gRampInterval = mInterval;
+        gTerrainTweaks = STerrainTweaks();
         gPlanetSoundPrefix = mPrefix;
         Physics::Lines.clear();
         LevelObjectFixture::TearDown();
@@ -95,7 +94,6 @@ protected:
         planet->OnContact(contacts);
     }
 
-    float mInterval = 0.0f;
     std::string mPrefix;
 };
 
@@ -163,7 +161,7 @@ TEST_F(TerrainTest, WallPiecesSitAtEqualStepsHalfAStepInAndShortLinesGetNone)
         float Length;
         std::vector<float> Expected;
     };
-    gRampInterval = 20.0f;
+    gTerrainTweaks.RampInterval = 20.0f;
     for (const SCase& c : {SCase{40.0f, {10.0f, 30.0f}}, SCase{15.0f, {}}, SCase{19.99f, {}},
                            SCase{50.0f, {12.5f, 37.5f}}, SCase{60.0f, {10.0f, 30.0f, 50.0f}}}) {
         Terrain::BuildSlideWall(MakeTrack({{0, 0}, {c.Length, 0}}, false));
@@ -180,7 +178,7 @@ TEST_F(TerrainTest, WallPiecesSitAtEqualStepsHalfAStepInAndShortLinesGetNone)
 TEST_F(TerrainTest, AnIntervalOfZeroOrLessMakesNoPiecesAndWarns)
 {
     for (float interval : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
-        gRampInterval = interval;
+        gTerrainTweaks.RampInterval = interval;
         testing::internal::CaptureStdout();
         Terrain::BuildRampWall(MakeTrack({{0, 0}, {400, 0}}, false));
         const std::string log = testing::internal::GetCapturedStdout();
@@ -191,7 +189,7 @@ TEST_F(TerrainTest, AnIntervalOfZeroOrLessMakesNoPiecesAndWarns)
 
 TEST_F(TerrainTest, PiecesAreLinkedAlongTheLineAndAClosedLineJoinsItsEnds)
 {
-    gRampInterval = 20.0f;
+    gTerrainTweaks.RampInterval = 20.0f;
     Terrain::BuildSlideWall(MakeTrack({{0, 0}, {100, 0}}, false));
     auto open = Made<CSlideRampPiece>();
     ASSERT_EQ(open.size(), 5u);
@@ -213,7 +211,7 @@ TEST_F(TerrainTest, PiecesAreLinkedAlongTheLineAndAClosedLineJoinsItsEnds)
 
 TEST_F(TerrainTest, EachPieceFacesForwardAlongItsLineAndRampsAndKillersSortByHeight)
 {
-    gRampInterval = 20.0f;
+    gTerrainTweaks.RampInterval = 20.0f;
     // Along +y: DirectionToPhase gives 0.5, frame 8 of 16.
     Terrain::BuildKillerWall(MakeTrack({{0, 0}, {0, 80}}, false));
     for (CKillerPiece* piece : Made<CKillerPiece>()) {
@@ -224,7 +222,7 @@ TEST_F(TerrainTest, EachPieceFacesForwardAlongItsLineAndRampsAndKillersSortByHei
     Scene::Clear();
 
     // A tiny interval puts the last piece within 5 units of the end: it still faces forward (+x, phase 0.75).
-    gRampInterval = 3.0f;
+    gTerrainTweaks.RampInterval = 3.0f;
     Terrain::BuildRampWall(MakeTrack({{0, -40}, {30, -40}}, false));
     const auto ramps = Made<CRampPiece>();
     ASSERT_EQ(ramps.size(), 10u);
@@ -239,7 +237,7 @@ TEST_F(TerrainTest, EachPieceFacesForwardAlongItsLineAndRampsAndKillersSortByHei
 
 TEST_F(TerrainTest, GlowsTintTheSlidePieceAndShowTheRampOverlay)
 {
-    gRampInterval = 20.0f;
+    gTerrainTweaks.RampInterval = 20.0f;
     Terrain::BuildSlideWall(MakeTrack({{0, 0}, {40, 0}}, false));
     Terrain::BuildRampWall(MakeTrack({{0, 100}, {40, 100}}, false));
     CSlideRampPiece* slide = Made<CSlideRampPiece>()[0];
@@ -414,7 +412,7 @@ TEST_F(TerrainTest, BuildTerrainDressesEachLineByItsMaterialAndKeepsWeightsNorma
 {
     KitTest::ScopedDataFolder folder;
     folder.Write("asteroids.lua", "amber = {1.0, \"planet_bounce\"}\n");
-    gRampInterval = 20.0f;
+    gTerrainTweaks.RampInterval = 20.0f;
     auto line = [](int material, std::vector<Vector2> points, bool closed) {
         Physics::SLineSource source;
         source.Material = material;

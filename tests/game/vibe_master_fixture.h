@@ -82,12 +82,11 @@ protected:
         mPlayer = mDrone;
         gPlayer = mDrone;
         gPlayerEntity = mDrone;
-        mSavedHealth = gVibeMasterHealth;
         mScreen.Create(800, 600);
     }
     void TearDown() override
     {
-        gVibeMasterHealth = mSavedHealth;
+        gVibeMasterTweaks = SVibeMasterTweaks();
         GameState = EGS_WaitingForInput;
         Game::gContext = Game::SContext();
         gTickCount = 0;
@@ -176,7 +175,6 @@ protected:
     std::unique_ptr<CBossDrone> mDroneOwner;
     CBossDrone* mDrone = nullptr;
     Kit::MemoryImage mScreen;
-    int mSavedHealth = 100;
 };
 
 } // namespace VibeMasterTestSupport

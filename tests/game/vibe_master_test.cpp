@@ -152,7 +152,7 @@ TEST_F(VibeMasterTest, WallsAndOtherBossesTurnTheBossAwayStopAChargeAndEndTheLas
         {"charging into a wall", CVibeMaster::ES_Charging, true, false, {100, 0}, CVibeMaster::ES_Charging, {0, 0}},
         {"dying into a wall", CVibeMaster::ES_Dying, true, false, {100, 0}, CVibeMaster::ES_Dead, {0, 0}},
     };
-    gVibeMasterHealth = 20;
+    gVibeMasterTweaks.Health = 20;
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
         CVibeMaster* boss = c.State == CVibeMaster::ES_Roaming ? AddBoss() : ChargingBoss();
@@ -326,7 +326,7 @@ TEST_F(VibeMasterTest, ABonusNamingNoEntityIsReportedAndTheBossStillWorks)
         boss = boss ? boss : dynamic_cast<CVibeMaster*>(entity);
     ASSERT_TRUE(boss);
     EXPECT_EQ(boss->GetBonus(), nullptr);
-    gVibeMasterHealth = 20;
+    gVibeMasterTweaks.Health = 20;
     CStar* star = AddStar({100, 0}, false);
     Scene::ResetAll();
     Light(star);
@@ -365,8 +365,8 @@ TEST_F(VibeMasterTest, TheFourUnusedTweaksChangeNothing)
         return hashes;
     };
     const std::vector<uint64_t> plain = run();
-    float* unused[] = {&gVibeMasterStarBlendTime, &gVibeMasterChrgFreq, &gVibeMasterChrgAmpStart,
-                       &gVibeMasterChrgAmpEnd};
+    float* unused[] = {&gVibeMasterTweaks.StarBlendTime, &gVibeMasterTweaks.ChrgFreq, &gVibeMasterTweaks.ChrgAmpStart,
+                       &gVibeMasterTweaks.ChrgAmpEnd};
     float saved[4];
     for (int i = 0; i < 4; ++i) {
         saved[i] = *unused[i];

@@ -92,10 +92,10 @@ TEST(BossRun, TheBossChargesDiesOffScreenAndWinsTheCreepersGoal)
             if (launched) {
                 // One enraged touch kills it: its health is read at its reset (every level start reloads the
                 // tweaks, so the value is set just for this reset).
-                const int health = gVibeMasterHealth;
-                gVibeMasterHealth = 20;
+                const int health = gVibeMasterTweaks.Health;
+                gVibeMasterTweaks.Health = 20;
                 boss->Reset();
-                gVibeMasterHealth = health;
+                gVibeMasterTweaks.Health = health;
             }
             return t > 400;
         }
