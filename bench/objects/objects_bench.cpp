@@ -44,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 const fs::path kRunDir = KIT_GAME_RUN_DIR;
 const char* const kLevel = "t_stress";
-constexpr int kWarmUpdates = 50; // updates after the load before anything is measured
+constexpr int kWarmUpdates = 50;  // updates after the load before anything is measured
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -94,8 +94,8 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live)
         if (board->GetLoadState() != ELS_Live)
             return false;
         if (asked == Clock::time_point()) {
-            if (app.mUpdateCount < 30)
-                return false; // the menu level first
+            if (app.GetUpdateCount() < 30)
+                return false;  // the menu level first
             board->mPendingLevel = kLevel;
             asked = Clock::now();
             board->DoNextLevel(true);
@@ -105,10 +105,10 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live)
             return false;
         if (liveAt < 0) {
             loadMs = MillisecondsSince(asked);
-            liveAt = app.mUpdateCount;
+            liveAt = app.GetUpdateCount();
         }
         Aim(*board);
-        return app.mUpdateCount >= liveAt + kWarmUpdates && live(app, *board);
+        return app.GetUpdateCount() >= liveAt + kWarmUpdates && live(app, *board);
     });
     game.SetUpdateLimit(100000);
     game.Run();

@@ -52,7 +52,7 @@ TEST(DoorsRun, TwoKeysOpenTheirDoorsAndTheThirdDoorStopsTheDrone)
     fs::create_directories(shot.parent_path());
     fs::remove(shot);
 
-    const Vector2 goal(1200, 0); // "goal_1" of the level
+    const Vector2 goal(1200, 0);  // "goal_1" of the level
     GameDataTest::CLevelSwitch level("t_doors");
     int counts[3] = {-1, -1, -1};
     bool buttonHasDoor = false;
@@ -97,7 +97,7 @@ TEST(DoorsRun, TwoKeysOpenTheirDoorsAndTheThirdDoorStopsTheDrone)
         // A little after the press starts the barrier's arcs have faded in around the drone.
         if (!shotAsked && pressedAt >= 0 && t >= pressedAt + 15) {
             shotAsked = true;
-            game.ShotAt(app.mUpdateCount + 1, shot);
+            game.ShotAt(app.GetUpdateCount() + 1, shot);
         }
         // Aim along the row of doors, press and let go to launch, then keep steering at the goal.
         GameDataTest::AimAt(*board, goal);
@@ -145,4 +145,4 @@ TEST(DoorsRun, TwoKeysOpenTheirDoorsAndTheThirdDoorStopsTheDrone)
     EXPECT_TRUE(openedDoor) << "remembered for the player";
 }
 
-} // namespace
+}  // namespace

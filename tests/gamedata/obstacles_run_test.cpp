@@ -43,7 +43,7 @@ TEST(ObstaclesRun, TheDroneLaunchedAtTheGoalWinsSpiralsInAndLeavesOneGoalStar)
     fs::create_directories(shot.parent_path());
     fs::remove(shot);
 
-    const Vector2 goal(280, 150); // "goal_1" of the level
+    const Vector2 goal(280, 150);  // "goal_1" of the level
     GameDataTest::CLevelSwitch level("t_obstacles");
     int liveAt = -1;
     bool shotAsked = false;
@@ -59,7 +59,7 @@ TEST(ObstaclesRun, TheDroneLaunchedAtTheGoalWinsSpiralsInAndLeavesOneGoalStar)
             return false;
         CBoard* board = app.GetBoard();
         if (liveAt < 0) {
-            liveAt = app.mUpdateCount;
+            liveAt = app.GetUpdateCount();
             objects[0] = CountOf<CBreakable>();
             objects[1] = CountOf<CBumper>();
             objects[2] = CountOf<CCube>();
@@ -71,7 +71,7 @@ TEST(ObstaclesRun, TheDroneLaunchedAtTheGoalWinsSpiralsInAndLeavesOneGoalStar)
         const int t = gTickCount;
         if (!shotAsked && t >= 5) {
             shotAsked = true;
-            game.ShotAt(app.mUpdateCount + 1, shot);
+            game.ShotAt(app.GetUpdateCount() + 1, shot);
         }
         // Aim at the goal, press and let go to launch, then keep steering at it.
         GameDataTest::AimAt(*board, goal);
@@ -110,4 +110,4 @@ TEST(ObstaclesRun, TheDroneLaunchedAtTheGoalWinsSpiralsInAndLeavesOneGoalStar)
     EXPECT_EQ(chimes, 1);
 }
 
-} // namespace
+}  // namespace
