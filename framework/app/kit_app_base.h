@@ -232,7 +232,6 @@ public:
 
     // The state of the parts, read and changed by name.
     // Identity: set by the application's constructor, before Init.
-    const std::string& GetFullCompanyName() const { return mIdentity.mFullCompanyName; }
     void SetFullCompanyName(const std::string& name) { mIdentity.mFullCompanyName = name; }
     const std::string& GetCompanyName() const { return mIdentity.mCompanyName; }
     void SetCompanyName(const std::string& name) { mIdentity.mCompanyName = name; }
@@ -240,7 +239,6 @@ public:
     void SetProductName(const std::string& name) { mIdentity.mProdName = name; }
     const std::string& GetTitle() const { return mIdentity.mTitle; }
     void SetTitle(const std::string& title) { mIdentity.mTitle = title; }
-    const std::string& GetRegistryKey() const { return mIdentity.mRegKey; }
     void SetRegistryKey(const std::string& key) { mIdentity.mRegKey = key; }
     const std::string& GetProgramFolder() const { return mIdentity.mProgramFolder; }
     // The version text of demo headers and crash reports.
@@ -266,11 +264,6 @@ public:
     // The remembered window position; -1 centres.
     int GetPreferredX() const { return mScreen.mPreferredX; }
     int GetPreferredY() const { return mScreen.mPreferredY; }
-    void SetPreferredPosition(int x, int y)
-    {
-        mScreen.mPreferredX = x;
-        mScreen.mPreferredY = y;
-    }
     int GetRefreshRate() const { return mScreen.mRefreshRate; }
     // Turn 3D on when the 3D test passes and no stored choice exists.
     void SetAutoEnable3D(bool on) { mScreen.mAutoEnable3D = on; }
@@ -278,7 +271,6 @@ public:
     // The game draws its own pointer; the system cursor is hidden.
     bool CustomCursorsEnabled() const { return mScreen.mCustomCursorsEnabled; }
     void SetCustomCursorsEnabled(bool on) { mScreen.mCustomCursorsEnabled = on; }
-    bool WaitsForVSync() const { return mScreen.mWaitForVSync; }
     // Where the draw buffer lands in the display (x, y, w, h).
     Rect GetPresentationRect() const
     {
@@ -299,8 +291,6 @@ public:
     // The update a played demo runs ahead to without drawing in real time.
     int GetFastForwardTarget() const { return mLoop.mFastForwardTarget; }
     void SetFastForwardTarget(int update) { mLoop.mFastForwardTarget = update; }
-    // How deep the updates are nested (deletions wait until they unwind).
-    int GetUpdateDepth() const { return mLoop.mUpdateDepth; }
 
     // The run.
     bool IsShutdown() const { return mRun.mShutdown; }
@@ -322,7 +312,6 @@ public:
     bool IsMinimized() const { return mInput.mMinimized; }
     bool IsMouseIn() const { return mInput.mMouseIn; }
     bool IsPopupShown() const { return mInput.mPopupShown; }
-    int GetCursorNum() const { return mInput.mCursorNum; }
     // Confine the pointer to the window while active.
     void SetClipCursor(bool clip) { mInput.mClipCursor = clip; }
     bool GetClipCursor() const { return mInput.mClipCursor; }
@@ -346,7 +335,6 @@ public:
 
     // The debug keys and the overlays.
     bool DebugKeysEnabled() const { return mOverlays.mDebugKeysEnabled; }
-    void SetDebugKeysEnabled(bool on) { mOverlays.mDebugKeysEnabled = on; }
     bool ShowsFPS() const { return mOverlays.mShowFPS; }
 
     // Screensaver mode (set by the command line) and idle blanking.
@@ -663,6 +651,11 @@ private:
 
     // Volumes (0 to 1) and mutes (kit_app_services.cpp).
     struct Volumes {
+        // Counts one more mute (an automatic one also apart).
+        void AddMute(bool autoMute);
+        // Takes one mute back; false when there was none.
+        bool RemoveMute(bool autoMute);
+
         double mMusicVolume = 0.85;
         double mSfxVolume = 0.85;
         double mDemoMusicVolume = 0.0;
@@ -735,6 +728,11 @@ private:
     // Screensaver mode's message filter (kit_app_screensaver.cpp): first message seen, ending (every
     // message passes from then on), the reference pointer position and the number of pointer moves.
     struct ScreenSaverFilter {
+        // The pointer position (screen) the moves are counted from.
+        void TakeReference(int x, int y);
+        // Counts a move to a new position (screen); true while the moves are few enough to be jitter.
+        bool IsJitter(int x, int y);
+
         bool mScreenSaver = false;
         bool mScrCreated = false;
         bool mScrEnding = false;

@@ -35,6 +35,21 @@ constexpr uint32_t kURLFailedAfterMs = 12000;    // still active: no browser cam
 
 }  // namespace
 
+void KitAppBase::ScreenSaverFilter::TakeReference(int x, int y)
+{
+    mScrRefX = x;
+    mScrRefY = y;
+}
+
+bool KitAppBase::ScreenSaverFilter::IsJitter(int x, int y)
+{
+    if (x != mScrRefX || y != mScrRefY) {
+        ++mScrMoveCount;
+        TakeReference(x, y);
+    }
+    return mScrMoveCount <= kScrMaxJitterMoves;
+}
+
 bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window,
                                        uint32_t message, uintptr_t wParam)
 {
@@ -46,8 +61,7 @@ bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platfo
     if (!mSaver.mScrCreated) {
         mSaver.mScrCreated = true;
         Platform::IntPoint p = Platform::GetCursorPos();
-        mSaver.mScrRefX = p.x;
-        mSaver.mScrRefY = p.y;
+        mSaver.TakeReference(p.x, p.y);
         // There is no screensaver password check on this system (no old-Windows password library).
         if (message == kWmCreate)
             return false;
@@ -83,12 +97,7 @@ bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platfo
         Platform::IntPoint p{static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
         if (window)
             p = window->ClientToScreen(p);
-        if (p.x != mSaver.mScrRefX || p.y != mSaver.mScrRefY) {
-            ++mSaver.mScrMoveCount;
-            mSaver.mScrRefX = p.x;
-            mSaver.mScrRefY = p.y;
-        }
-        if (mSaver.mScrMoveCount <= kScrMaxJitterMoves) {
+        if (mSaver.IsJitter(p.x, p.y)) {
             result = 0;
             return true;
         }

@@ -263,22 +263,34 @@ void KitAppBase::ApplySfxVolume(double volume)
         mSoundManager->SetVolume(volume);
 }
 
+void KitAppBase::Volumes::AddMute(bool autoMute)
+{
+    ++mMuteCount;
+    if (autoMute)
+        ++mAutoMuteCount;
+}
+
+bool KitAppBase::Volumes::RemoveMute(bool autoMute)
+{
+    if (mMuteCount <= 0)
+        return false;
+    --mMuteCount;
+    if (autoMute)
+        --mAutoMuteCount;
+    return true;
+}
+
 void KitAppBase::Mute(bool autoMute)
 {
-    ++mVolumes.mMuteCount;
-    if (autoMute)
-        ++mVolumes.mAutoMuteCount;
+    mVolumes.AddMute(autoMute);
     SetMusicVolume(mVolumes.mMusicVolume);
     SetSfxVolume(mVolumes.mSfxVolume);
 }
 
 void KitAppBase::Unmute(bool autoMute)
 {
-    if (mVolumes.mMuteCount <= 0)
+    if (!mVolumes.RemoveMute(autoMute))
         return;
-    --mVolumes.mMuteCount;
-    if (autoMute)
-        --mVolumes.mAutoMuteCount;
     SetMusicVolume(mVolumes.mMusicVolume);
     SetSfxVolume(mVolumes.mSfxVolume);
 }
