@@ -37,7 +37,7 @@ const fs::path kRunDir = KIT_GAME_RUN_DIR;
 constexpr int kWarmUpdates = 50;     // updates after the load before anything is measured
 constexpr int kTicks = 3000;         // undrawn ticks measured: 30 s of game time
 constexpr int kFrames = 600;         // drawn frames measured
-constexpr int kLevelUpdates = 20000;  // the most updates a flown level may take
+constexpr int kLevelUpdates = 20000; // the most updates a flown level may take
 
 std::string EnvOr(const char* name, const char* fallback)
 {

@@ -44,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 const fs::path kRunDir = KIT_GAME_RUN_DIR;
 const char* const kLevel = "t_stress";
-constexpr int kWarmUpdates = 50;  // updates after the load before anything is measured
+constexpr int kWarmUpdates = 50; // updates after the load before anything is measured
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -95,7 +95,7 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live)
             return false;
         if (asked == Clock::time_point()) {
             if (app.GetUpdateCount() < 30)
-                return false;  // the menu level first
+                return false; // the menu level first
             board->mPendingLevel = kLevel;
             asked = Clock::now();
             board->DoNextLevel(true);

@@ -33,7 +33,7 @@ constexpr uint32_t kJumpStoredMax = 1000;
 // Speed steps of '+' and '-'.
 constexpr double kSpeedStep = 1.5;
 
-}  // namespace
+} // namespace
 
 // The controls of the two playback dialogs; the dialogs themselves belong to the application's set.
 struct KitAppBase::DemoControls : public DialogListener, public EditListener, public ListListener {
@@ -67,7 +67,7 @@ struct KitAppBase::DemoControls : public DialogListener, public EditListener, pu
     std::unique_ptr<EditWidget> mEdit;
     std::unique_ptr<ListWidget> mList;
     std::unique_ptr<Font> mFont;
-    std::vector<int> mMarkerUpdates;  // per line of the list
+    std::vector<int> mMarkerUpdates; // per line of the list
 };
 
 void KitAppBase::DemoControlsDeleter::operator()(DemoControls* controls) const
@@ -246,7 +246,7 @@ void KitAppBase::DemoPlaybackKey(int ch)
     // Seconds before the end that the digit keys 4 to 9 jump to.
     static constexpr int kDigitSeconds[] = {120, 90, 60, 30, 10, 5};
     if (DemoControlDialogOpen())
-        return;  // the keys belong to the open dialog
+        return; // the keys belong to the open dialog
     switch (ch) {
     case '+':
         mLoop.mUpdateMultiplier *= kSpeedStep;
@@ -425,4 +425,4 @@ void KitAppBase::ShowMarkerList()
     dialog->AddWidget(c.mList.get());
 }
 
-}  // namespace Kit
+} // namespace Kit

@@ -20,7 +20,7 @@ namespace {
 
 struct SGroup {
     int Priority;      // smaller is more important
-    float MinInterval;  // seconds between starts of the group's sounds
+    float MinInterval; // seconds between starts of the group's sounds
 };
 
 constexpr std::array<SGroup, kGroupCount> kGroups = {{
@@ -52,16 +52,16 @@ struct SInstanceRelease {
 using InstancePtr = std::unique_ptr<Kit::SoundInstance, SInstanceRelease>;
 
 struct SVoice {
-    InstancePtr Instance;  // null while the slot is free
+    InstancePtr Instance; // null while the slot is free
     bool Looping = false;
     int Key = -1;
     int Group = 0;
-    float Age = 0.0f;  // seconds playing
+    float Age = 0.0f; // seconds playing
     bool FadingOut = false;
     float FadeOutRate = 0.0f;     // volume per second
-    float FadeOutTimeLeft = 0.0f;  // seconds
+    float FadeOutTimeLeft = 0.0f; // seconds
     int VolumeFade = EVF_None;
-    float VolumeFadeTimeLeft = 0.0f;  // seconds
+    float VolumeFadeTimeLeft = 0.0f; // seconds
     float VolumeFadeRate = 0.0f;     // volume per second
     float SavedVolume = 0.0f;        // what a fade up returns to
     float BaseVolume = 1.0f;
@@ -286,7 +286,7 @@ void RequestGlobalFade(int request, float time)
     layer.GlobalFadeTime = time;
 }
 
-}  // namespace
+} // namespace
 
 int GetSoundId(const std::string& name)
 {
@@ -450,4 +450,4 @@ void ResetForTesting()
     layer.GlobalFadeTime = 0.0f;
 }
 
-}  // namespace Sound
+} // namespace Sound

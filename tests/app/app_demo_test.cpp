@@ -423,7 +423,7 @@ TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
     ASSERT_NE(list, nullptr);
     // Time from each marker to the end: 60 s and 10 s.
     EXPECT_EQ(list->mLines, (std::vector<std::string>{"boss (00:01:00)", "end (00:00:10)"}));
-    list->mListListener->ListClicked(list->mId, 0, 1);  // a single click does nothing
+    list->mListListener->ListClicked(list->mId, 0, 1); // a single click does nothing
     EXPECT_TRUE(app.DemoControlDialogOpen());
     list->mListListener->ListClicked(list->mId, 0, 2);
     EXPECT_FALSE(app.DemoControlDialogOpen());
@@ -464,4 +464,4 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     EXPECT_FALSE(KitTest::AppAccess::Demo(*mApp).mClosing);
 }
 
-}  // namespace
+} // namespace

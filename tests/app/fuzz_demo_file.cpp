@@ -42,7 +42,7 @@ void Play(Kit::KitAppBase& app)
     KitTest::AppAccess::Demo(app).mPlaying = false;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -309,16 +309,16 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     Platform::IntRect placed;
     int savedX = -1, savedY = -1;
     RunSteps(game, {
-                       [](CGameApp& app) { return MenuUp(app); },
-                       RealWait(std::chrono::milliseconds(2000)),
-                       [&](CGameApp& app) {
+        [](CGameApp& app) { return MenuUp(app); },
+        RealWait(std::chrono::milliseconds(2000)),
+        [&](CGameApp& app) {
                            EXPECT_FALSE(app.GetMainWindow()->IsFullScreen());
                            placed = app.GetMainWindow()->GetNormalRect();
                            savedX = app.GetPreferredX();
                            savedY = app.GetPreferredY();
-                           return true;
-                       },
-                   });
+            return true;
+        },
+    });
     ASSERT_EQ(game.Run(), 0);
     ASSERT_FALSE(HasFailure()) << game.Log();
     EXPECT_EQ(placed.left, moved.left);

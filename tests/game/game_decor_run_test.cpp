@@ -58,7 +58,7 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
     int liveAt = -1;
     int flashAt = -1;
     Vector2 camera(1e9f, 1e9f);
-    Vector2 cameraAfter(-1e9f, -1e9f);  // the view of the pictured update
+    Vector2 cameraAfter(-1e9f, -1e9f); // the view of the pictured update
     game.CloseWhen([&](CGameApp& app) {
         if (liveAt < 0 && app.GetBoard()->GetLoadState() == ELS_Live)
             liveAt = app.GetUpdateCount();
@@ -108,4 +108,4 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
     EXPECT_LT(Rgb(*screen, flashX - 1, flashY - 1) >> 16, 0x40u);
 }
 
-}  // namespace
+} // namespace

@@ -146,4 +146,4 @@ TEST(GameProfileRunThread, StartingInTheFirstLevelMakesTheFirstUserActiveWhenThe
     }
 }
 
-}  // namespace
+} // namespace

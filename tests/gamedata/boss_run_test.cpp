@@ -202,4 +202,4 @@ TEST(BossRun, TheBossChargesDiesOffScreenAndWinsTheCreepersGoal)
         EXPECT_TRUE(fs::exists(shots / shot)) << shot;
 }
 
-}  // namespace
+} // namespace

@@ -54,7 +54,7 @@ inline std::ostream& operator<<(std::ostream& out, const SLevelEnd& end)
 struct SCampaignRun {
     std::vector<KitTest::GameHarness::STick> Ticks;
     SLevelEnd End;
-    int EndedAt = -1;  // the update at which the level end was evaluated, -1 when it never was
+    int EndedAt = -1; // the update at which the level end was evaluated, -1 when it never was
     int Updates = 0;
 };
 
@@ -200,4 +200,4 @@ inline bool ReadTicks(const fs::path& path, SCampaignRun& run)
     return in.eof();
 }
 
-}  // namespace GameDataTest
+} // namespace GameDataTest

@@ -205,7 +205,7 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
         }
 
         if (!whole)
-            break;  // the sanitizer build flies the first level's opening only
+            break; // the sanitizer build flies the first level's opening only
         std::printf("%s: %s in %d updates\n", level.c_str(), ::testing::PrintToString(run.End).c_str(), run.Updates);
         if (keep) {
             const fs::path kept = fs::path(KIT_TEST_DATA_DIR) / "demos";
@@ -303,4 +303,4 @@ TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
     }
 }
 
-}  // namespace
+} // namespace

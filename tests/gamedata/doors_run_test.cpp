@@ -52,7 +52,7 @@ TEST(DoorsRun, TwoKeysOpenTheirDoorsAndTheThirdDoorStopsTheDrone)
     fs::create_directories(shot.parent_path());
     fs::remove(shot);
 
-    const Vector2 goal(1200, 0);  // "goal_1" of the level
+    const Vector2 goal(1200, 0); // "goal_1" of the level
     GameDataTest::CLevelSwitch level("t_doors");
     int counts[3] = {-1, -1, -1};
     bool buttonHasDoor = false;
@@ -145,4 +145,4 @@ TEST(DoorsRun, TwoKeysOpenTheirDoorsAndTheThirdDoorStopsTheDrone)
     EXPECT_TRUE(openedDoor) << "remembered for the player";
 }
 
-}  // namespace
+} // namespace

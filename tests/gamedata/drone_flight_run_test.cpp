@@ -31,12 +31,12 @@ TEST(DroneFlightRun, LaunchLinkOrbitReleaseAndCollectStars)
     const fs::path shot = fs::path(KIT_BINARY_DIR) / "screenshots" / "drone_orbit.png";
     fs::create_directories(shot.parent_path());
 
-    const Vector2 stickPoint(-600, 0);  // "sp_4" of the orbit level
+    const Vector2 stickPoint(-600, 0); // "sp_4" of the orbit level
     GameDataTest::CLevelSwitch level("t_orbit");
     int liveAt = -1;
     int linkedAt = -1;
     int releasedAt = -1;
-    float swept = 0.0f;  // radians the drone went round the stick point while linked
+    float swept = 0.0f; // radians the drone went round the stick point while linked
     Vector2 lastArm;
     bool launched = false;
     bool shotAsked = false;
@@ -112,4 +112,4 @@ TEST(DroneFlightRun, LaunchLinkOrbitReleaseAndCollectStars)
     EXPECT_TRUE(fs::exists(shot));
 }
 
-}  // namespace
+} // namespace

@@ -124,4 +124,4 @@ TEST(EnemiesRun, TheEnemiesPlayTheirPartsAndABerserkDroneDestroysTheCirclingCree
     EXPECT_EQ(deaths, stats.Creepers);
 }
 
-}  // namespace
+} // namespace

@@ -181,4 +181,4 @@ private:
     std::string mStages;
 };
 
-}  // namespace GameDataTest
+} // namespace GameDataTest

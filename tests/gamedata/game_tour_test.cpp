@@ -52,7 +52,7 @@ bool Click(CGameApp& app, int dialogId, const std::string& control)
 
 // What the player has gone through, in order.
 enum EStage {
-    ES_FrontEnd,  // the logos, a new profile, the level select: FrontEndPath's
+    ES_FrontEnd, // the logos, a new profile, the level select: FrontEndPath's
     ES_Loading,
     ES_Greeting,
     ES_Help,
@@ -229,7 +229,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
         int startSpeed = -1;
         int trainingSpeed = -1;
         int speedBack = -1;
-        std::string messageLabel;  // the first button's label of the message shown, empty when none is
+        std::string messageLabel; // the first button's label of the message shown, empty when none is
         bool inputShutOut = false;
         std::vector<std::string> demonstrationLines;
         bool cursorShown = false;

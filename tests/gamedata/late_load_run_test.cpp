@@ -59,4 +59,4 @@ TEST(LateLoadRun, ABerserkDroneWithoutPickupAndAGoldMedalAtTheEndLoadNoAnimation
     EXPECT_EQ(log.find("not preloaded"), std::string::npos) << log;
 }
 
-}  // namespace
+} // namespace

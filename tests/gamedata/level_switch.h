@@ -69,4 +69,4 @@ private:
     int mLiveAt = -1;
 };
 
-}  // namespace GameDataTest
+} // namespace GameDataTest

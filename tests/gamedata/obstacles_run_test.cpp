@@ -43,7 +43,7 @@ TEST(ObstaclesRun, TheDroneLaunchedAtTheGoalWinsSpiralsInAndLeavesOneGoalStar)
     fs::create_directories(shot.parent_path());
     fs::remove(shot);
 
-    const Vector2 goal(280, 150);  // "goal_1" of the level
+    const Vector2 goal(280, 150); // "goal_1" of the level
     GameDataTest::CLevelSwitch level("t_obstacles");
     int liveAt = -1;
     bool shotAsked = false;
@@ -110,4 +110,4 @@ TEST(ObstaclesRun, TheDroneLaunchedAtTheGoalWinsSpiralsInAndLeavesOneGoalStar)
     EXPECT_EQ(chimes, 1);
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using KitTest::GameHarness;
 
 struct SOrbitRun {
-    std::vector<GameHarness::STick> Ticks;  // the ticks of the orbit level only
+    std::vector<GameHarness::STick> Ticks; // the ticks of the orbit level only
     size_t Entities = 0;
 };
 
@@ -83,4 +83,4 @@ TEST(OrbitRun, ASecondRunAndAReplayOfTheOrbitLevelHashTheSameEveryTick)
     }
 }
 
-}  // namespace
+} // namespace

@@ -47,7 +47,7 @@ TEST(PowerupsRun, TheMagnetBonusActivatesTheMagnetAndTheLinkShowsItsChain)
     const fs::path shot = fs::path(KIT_BINARY_DIR) / "screenshots" / "powerups_magnet_link.png";
     fs::create_directories(shot.parent_path());
 
-    const Vector2 stickPoint(-350, 150);  // "sp_1"
+    const Vector2 stickPoint(-350, 150); // "sp_1"
     GameDataTest::CLevelSwitch level("t_powerups");
     bool launched = false;
     int activeAt = -1;
@@ -103,4 +103,4 @@ TEST(PowerupsRun, TheMagnetBonusActivatesTheMagnetAndTheLinkShowsItsChain)
     EXPECT_TRUE(fs::exists(shot));
 }
 
-}  // namespace
+} // namespace

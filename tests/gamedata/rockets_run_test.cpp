@@ -105,4 +105,4 @@ TEST(RocketsRun, AStationFiresAsPlayStartsAndIsToldWhenItsRocketsBlastHasPlayed)
     EXPECT_GE(blasts, 1);
 }
 
-}  // namespace
+} // namespace

@@ -72,4 +72,4 @@ TEST(StressLevelRun, PushFieldsStripsAndDressedLinesLoadAndPlay)
     EXPECT_EQ(kinds["hint waymark"], 20 * 50);
 }
 
-}  // namespace
+} // namespace

@@ -97,7 +97,7 @@ bool InSight(const Vector2& a, const Vector2& b)
     return ClearFraction(a, b) >= 1.0f && !PassesDoorPost(a, b);
 }
 
-}  // namespace
+} // namespace
 
 ScriptedPilot::ScriptedPilot()
 {
@@ -148,7 +148,7 @@ std::vector<Vector2> ReachablePlaces()
     return places;
 }
 
-}  // namespace
+} // namespace
 
 void ScriptedPilot::FindDoorWork(std::vector<SPilotTarget>& targets)
 {
