@@ -27,6 +27,8 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKIT_SANITIZE=ON -DKIT_WERROR=ON
 # The library graph, printed; a cycle between libraries fails the run.
 "$here/scripts/check_library_graph.sh" "$build"
+# The application object keeps its state private: a public or protected data member fails the run.
+"$here/scripts/check_private_state.sh" "$here/framework/app/kit_app_base.h" KitAppBase
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

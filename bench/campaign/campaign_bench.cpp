@@ -76,9 +76,9 @@ double MillisecondsSince(Clock::time_point start)
 bool UseDepth(CGameApp& app, int bits)
 {
     Platform::GetDisplayBackend().desktopBitsPerPixel = bits;
-    app.mBitsPerPixel = bits;
+    app.SetBitsPerPixel(bits);
     app.SwitchScreenMode(true, false, true);
-    return app.mDDInterface && app.mDDInterface->mPixelFormat.mBitsPerPixel == bits;
+    return app.GetDisplay() && app.GetDisplay()->mPixelFormat.mBitsPerPixel == bits;
 }
 
 // Runs the program on the built set and loads the levels in turn from the menu level, each when the one
@@ -112,7 +112,7 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
         // The main menu holds the board paused: it goes whenever it shows.
         if (app.GetDialog(Menus::kMainMenuId))
             app.KillDialog(Menus::kMainMenuId);
-        if (board->GetLoadState() != ELS_Live || app.mUpdateCount < 30)
+        if (board->GetLoadState() != ELS_Live || app.GetUpdateCount() < 30)
             return false;
         if (!loading) {
             if (next == levels.size())
@@ -128,9 +128,9 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
             return false;
         if (liveAt < 0) {
             loads.push_back(MillisecondsSince(asked));
-            liveAt = app.mUpdateCount;
+            liveAt = app.GetUpdateCount();
         }
-        if (app.mUpdateCount < liveAt + kWarmUpdates || !live(app, *board, next))
+        if (app.GetUpdateCount() < liveAt + kWarmUpdates || !live(app, *board, next))
             return false;
         ++next;
         loading = false;
@@ -328,14 +328,14 @@ void BM_CampaignMemoryAfterThreeLevels(benchmark::State& state)
             if (index != flying || since < 0) {
                 pilot = KitTest::ScriptedPilot();
                 flying = index;
-                since = app.mUpdateCount;
+                since = app.GetUpdateCount();
             }
             pilot.Step(app);
-            if (!pilot.Finished() && app.mUpdateCount - since < kLevelUpdates)
+            if (!pilot.Finished() && app.GetUpdateCount() - since < kLevelUpdates)
                 return false;
             finished += pilot.Finished();
             std::fprintf(stderr, "%s: %s after %d updates\n", levels[index].c_str(),
-                         pilot.Finished() ? "finished" : "not finished", app.mUpdateCount - since);
+                         pilot.Finished() ? "finished" : "not finished", app.GetUpdateCount() - since);
             resident = StatusMiB("VmRSS");
             return true;
         });

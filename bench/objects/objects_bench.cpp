@@ -250,7 +250,7 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live, const
         if (board->GetLoadState() != ELS_Live)
             return false;
         if (asked == Clock::time_point()) {
-            if (app.mUpdateCount < 30)
+            if (app.GetUpdateCount() < 30)
                 return false; // the menu level first
             board->mPendingLevel = level;
             asked = Clock::now();
@@ -261,10 +261,10 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live, const
             return false;
         if (liveAt < 0) {
             loadMs = MillisecondsSince(asked);
-            liveAt = app.mUpdateCount;
+            liveAt = app.GetUpdateCount();
         }
         Aim(*board);
-        return app.mUpdateCount >= liveAt + kWarmUpdates && live(app, *board);
+        return app.GetUpdateCount() >= liveAt + kWarmUpdates && live(app, *board);
     });
     game.SetUpdateLimit(100000);
     game.Run();

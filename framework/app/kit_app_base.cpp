@@ -66,9 +66,9 @@ AppPartMakers& GetAppPartMakers()
         AppPartMakers standard;
         standard.mWidgetManager = [](KitAppBase& app) { return std::make_shared<WidgetManager>(&app); };
         standard.mSoundManager = [](KitAppBase& app) {
-            return std::make_shared<DSoundManager>(app.mHWnd, app.mUseFMod);
+            return std::make_shared<DSoundManager>(app.GetMainWindow(), app.UsesFMod());
         };
-        standard.mMusicInterface = [](KitAppBase& app) { return MakeDeviceMusicInterface(app.mUseFMod); };
+        standard.mMusicInterface = [](KitAppBase& app) { return MakeDeviceMusicInterface(app.UsesFMod()); };
         return standard;
     }();
     return makers;
@@ -104,16 +104,16 @@ KitAppBase::KitAppBase()
         return static_cast<bool>(image);
     });
     InstallWidgetServices();
-    mProgramFolder = ExecutableFolder();
-    mProductVersion = kProductVersion;
-    mConstructionTick = Platform::TickCount();
-    mLastDrawTime = Platform::TimeMs();
-    mNextDrawAllowed = mLastDrawTime;
+    mIdentity.mProgramFolder = ExecutableFolder();
+    mIdentity.mProductVersion = kProductVersion;
+    mRun.mConstructionTick = Platform::TickCount();
+    mLoop.mLastDrawTime = Platform::TimeMs();
+    mLoop.mNextDrawAllowed = mLoop.mLastDrawTime;
     for (int i = 0; i < 512; ++i)
-        mAdd8BitMaxTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
+        mImages.mAdd8BitMaxTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
     for (const auto& [id, text] : kStringTable)
-        mStringProperties[id] = text;
-    mDemoFileName = mDemoPrefix + ".dmo";
+        mDialogs.mStringProperties[id] = text;
+    mDemo.mDemoFileName = mDemo.mDemoPrefix + ".dmo";
     mMedia = std::make_unique<Platform::MediaSubsystems>();
     mSingleInstance = std::make_unique<Platform::SingleInstance>();
     AppPartMakers& makers = GetAppPartMakers();
@@ -123,7 +123,7 @@ KitAppBase::KitAppBase()
         mWidgetPort = MakeWidgetManagerPort(mWidgetManager);
     mResourceManager = makers.mResourceManager ? makers.mResourceManager(*this) : std::make_shared<ResourceManager>(this);
     // No tablet-PC metric exists here, so page flipping stays allowed.
-    mTabletPC = false;
+    mScreen.mTabletPC = false;
 }
 
 KitAppBase::~KitAppBase()
@@ -131,14 +131,14 @@ KitAppBase::~KitAppBase()
     Shutdown();
     ConfirmHardwareAcceleration();
     // The loading thread may still be creating images and sounds: wait for it before the parts go.
-    while (mLoadingThreadStarted && !mLoadingThreadFinished)
+    while (mLoader.mLoadingThreadStarted && !mLoader.mLoadingThreadFinished)
         Platform::SleepMs(20);
-    if (mLoadingThread.joinable())
-        mLoadingThread.join();
+    if (mLoader.mLoadingThread.joinable())
+        mLoader.mLoadingThread.join();
     DestroyInvisibleWindow();
     CloseDemoControls();
     // Widgets whose deletion waited for an update to unwind go now: no update comes any more.
-    mUpdateDepth = 0;
+    mLoop.mUpdateDepth = 0;
     ProcessSafeDeleteList();
     ReleaseDialogs();
     RemoveWidgetServices();
@@ -167,7 +167,7 @@ void KitAppBase::ConfirmHardwareAcceleration()
 {
     // Only a run that switched 3D has something to confirm; the 3D back-end reports no drawing
     // failures of its own here, so the question about a failing back-end never comes up.
-    if (!mSwitched3D || !mDDInterface)
+    if (!mScreen.mSwitched3D || !mDDInterface)
         return;
     uint32_t type = 0;
     uint32_t stored = 0;
@@ -177,8 +177,8 @@ void KitAppBase::ConfirmHardwareAcceleration()
     if (!hasChoice && testFailedOrNone) {
         if (!mDDInterface->mIs3D)
             return;
-        std::string caption =
-            mFullCompanyName + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
+        std::string caption = mIdentity.mFullCompanyName + " " +
+                              GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
         int answer = Platform::MessageBox(
             GetString("HARDWARE_ACCEL_SWITCHED_ON",
                       "Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
@@ -196,10 +196,10 @@ void KitAppBase::ConfirmHardwareAcceleration()
 
 void KitAppBase::Init()
 {
-    mPrimaryThreadId = std::this_thread::get_id();
-    mPrimaryThreadNumber = Platform::CurrentThreadId();
-    mPrimaryThreadKnown = true;
-    if (mShutdown)
+    mRun.mPrimaryThreadId = std::this_thread::get_id();
+    mRun.mPrimaryThreadNumber = Platform::CurrentThreadId();
+    mRun.mPrimaryThreadKnown = true;
+    if (mRun.mShutdown)
         return;
 
     // The display and sound layers stand on SDL: without its video subsystem nothing can start.
@@ -213,32 +213,32 @@ void KitAppBase::Init()
 
     PreInitHook();
     ReadFromRegistry();
-    if (!mCmdLineParsed)
+    if (!mRun.mCmdLineParsed)
         DoParseCmdLine();
 
-    if (mScreenSaver)
-        mOnlyAllowOneCopy = false;
+    if (mSaver.mScreenSaver)
+        mRun.mOnlyAllowOneCopy = false;
 
-    if (!ChangeDirHook(mProgramFolder) && !mProgramFolder.empty()) {
+    if (!ChangeDirHook(mIdentity.mProgramFolder) && !mIdentity.mProgramFolder.empty()) {
         std::error_code ec;
-        std::filesystem::current_path(ToSystemPath(mProgramFolder), ec);
+        std::filesystem::current_path(ToSystemPath(mIdentity.mProgramFolder), ec);
     }
 
     std::filesystem::path lockFolder = Platform::RuntimeFolder();
     if (lockFolder.empty())
         lockFolder = std::filesystem::path(WriteFolder().empty() ? std::string(".") : ToSystemPath(WriteFolder()));
-    mNotifyGameMessage = Platform::RegisterWindowMessage(mProdName + "Notify");
-    if (!mSingleInstance->Acquire(lockFolder, mProdName))
+    mInput.mNotifyGameMessage = Platform::RegisterWindowMessage(mIdentity.mProdName + "Notify");
+    if (!mSingleInstance->Acquire(lockFolder, mIdentity.mProdName))
         HandleGameAlreadyRunning();
 
-    if (!mRandSeedFixed)
-        mRandSeed = static_cast<int>(Platform::TickCount());
-    gRandomGenerator.Seed(static_cast<uint32_t>(mRandSeed));
+    if (!mRun.mRandSeedFixed)
+        mRun.mRandSeed = static_cast<int>(Platform::TickCount());
+    gRandomGenerator.Seed(static_cast<uint32_t>(mRun.mRandSeed));
 
-    if (mPlaying) {
+    if (mDemo.mPlaying) {
         std::string error;
         if (!ReadDemoFile(error)) {
-            mPlaying = false;
+            mDemo.mPlaying = false;
             Popup(error);
             ExitProgram(1);
         }
@@ -251,25 +251,26 @@ void KitAppBase::Init()
 
     PreDisplayHook();
     if (mWidgetPort)
-        mWidgetPort->SetMouseMapping(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
+        mWidgetPort->SetMouseMapping(Rect(0, 0, mScreen.mWidth, mScreen.mHeight),
+                                     Rect(0, 0, mScreen.mWidth, mScreen.mHeight));
 
     // A window as large as the desktop's usable area cannot be shown whole: start in full screen.
-    if (mIsWindowed) {
+    if (mScreen.mIsWindowed) {
         Platform::IntRect work = Platform::GetWorkArea();
-        if (mWidth >= work.Width() || mHeight >= work.Height()) {
-            mIsWindowed = false;
-            mWindowedModeFailed = true;
+        if (mScreen.mWidth >= work.Width() || mScreen.mHeight >= work.Height()) {
+            mScreen.mIsWindowed = false;
+            mScreen.mWindowedModeFailed = true;
         }
     }
 
     MakeWindow();
 
-    if (mPlaying) {
+    if (mDemo.mPlaying) {
         // The first recorded event is the screen mode of the first display initialisation.
         ReadDemoHeaderIfNeeded();
-        mDemoNeedsHeader = true;
-        mIsWindowed = mDemoBuffer.ReadBits(8, false) != 0;
-        mRefreshRate = mDemoBuffer.ReadBits(8, false);
+        mDemo.mDemoNeedsHeader = true;
+        mScreen.mIsWindowed = mDemo.mDemoBuffer.ReadBits(8, false) != 0;
+        mScreen.mRefreshRate = mDemo.mDemoBuffer.ReadBits(8, false);
     }
 
     // The manager runs silent by itself when no audio device opens.
@@ -279,22 +280,22 @@ void KitAppBase::Init()
         mResourceSounds = std::make_shared<ResourceSounds>(*mSoundManager);
         mResourceManager->SetSounds(mResourceSounds.get());
     }
-    SetSfxVolume(mSfxVolume);
+    SetSfxVolume(mVolumes.mSfxVolume);
     mMusicInterface = CreateMusicInterface();
-    SetMusicVolume(mMusicVolume);
+    SetMusicVolume(mVolumes.mMusicVolume);
 
-    if (mScreenSaver) {
-        mCursorNum = 11;
+    if (mSaver.mScreenSaver) {
+        mInput.mCursorNum = 11;
         EnforceCursor();
     }
 
     InitHook();
-    mInitialized = true;
+    mRun.mInitialized = true;
 }
 
 void KitAppBase::Start()
 {
-    if (mShutdown)
+    if (mRun.mShutdown)
         return;
     LaunchLoadingThread();
 
@@ -302,24 +303,25 @@ void KitAppBase::Start()
         mHWnd->Show(true);
 
     uint32_t t0 = Platform::TimeMs();
-    mRunning = true;
-    mLastInputTime = t0;
-    mLastTimerTick = t0;
+    mRun.mRunning = true;
+    mInput.mLastInputTime = t0;
+    mInput.mLastTimerTick = t0;
 
     MainLoop();
-    mRunning = false;
+    mRun.mRunning = false;
 
-    while (mLoadingThreadStarted && !mLoadingThreadFinished)
+    while (mLoader.mLoadingThreadStarted && !mLoader.mLoadingThreadFinished)
         Platform::SleepMs(20);
 
     DebugOutput("Seconds       = %g\r\n", static_cast<double>(Platform::TimeMs() - t0) / 1000.0);
-    DebugOutput("Sleep Count   = %d\r\n", mSleepCount);
-    DebugOutput("Update Count  = %d\r\n", mUpdateCount);
-    DebugOutput("Draw Count    = %d\r\n", mDrawCount);
-    DebugOutput("Draw Time     = %d\r\n", mDrawTimeTotal);
-    DebugOutput("Screen Blt    = %d\r\n", mLastPresentTime);
-    if (mDrawTimeTotal + mLastPresentTime > 0)
-        DebugOutput("Avg FPS       = %d\r\n", mDrawCount * 1000 / (mDrawTimeTotal + mLastPresentTime));
+    DebugOutput("Sleep Count   = %d\r\n", mLoop.mSleepCount);
+    DebugOutput("Update Count  = %d\r\n", mLoop.mUpdateCount);
+    DebugOutput("Draw Count    = %d\r\n", mLoop.mDrawCount);
+    DebugOutput("Draw Time     = %d\r\n", mLoop.mDrawTimeTotal);
+    DebugOutput("Screen Blt    = %d\r\n", mLoop.mLastPresentTime);
+    if (mLoop.mDrawTimeTotal + mLoop.mLastPresentTime > 0)
+        DebugOutput("Avg FPS       = %d\r\n",
+                    mLoop.mDrawCount * 1000 / (mLoop.mDrawTimeTotal + mLoop.mLastPresentTime));
 
     PreTerminate();
     WriteToRegistry();
@@ -327,28 +329,28 @@ void KitAppBase::Start()
 
 void KitAppBase::Shutdown()
 {
-    if (mPrimaryThreadKnown && std::this_thread::get_id() != mPrimaryThreadId) {
+    if (mRun.mPrimaryThreadKnown && std::this_thread::get_id() != mRun.mPrimaryThreadId) {
         // Another thread only asks; the main loop's next pass does the work.
-        mShutdownRequested.store(true, std::memory_order_release);
+        mRun.mShutdownRequested.store(true, std::memory_order_release);
         return;
     }
-    if (mShutdown.exchange(true))
+    if (mRun.mShutdown.exchange(true))
         return;
-    mLeaveLoop = true;
+    mRun.mLeaveLoop = true;
     ShutdownHook();
-    if (mPlaying) {
-        SetMusicVolume(mDemoMusicVolume);
-        SetSfxVolume(mDemoSfxVolume);
+    if (mDemo.mPlaying) {
+        SetMusicVolume(mVolumes.mDemoMusicVolume);
+        SetSfxVolume(mVolumes.mDemoSfxVolume);
     }
     if (mMusicInterface)
         mMusicInterface->StopAllMusic();
-    while (mComThreadRunning)
+    while (mLoader.mComThreadRunning)
         Platform::SleepMs(10);
-    if (!mIsPhysWindowed && mDDInterface && mDDInterface->mDD)
+    if (!mScreen.mIsPhysWindowed && mDDInterface && mDDInterface->mDD)
         mDDInterface->mDD->RestoreDisplayMode();
     if (mHWnd)
         mHWnd->Hide();
-    if (mReadFromRegistry)
+    if (mRun.mReadFromRegistry)
         WriteToRegistry();
 }
 
@@ -368,7 +370,7 @@ void KitAppBase::ExitProgram(int exitCode)
 
 void KitAppBase::HandleGameAlreadyRunning()
 {
-    if (!mOnlyAllowOneCopy)
+    if (!mRun.mOnlyAllowOneCopy)
         return;
     mSingleInstance->NotifyRunningInstance(0, 0);
     ExitProgram(0);
@@ -387,8 +389,8 @@ void KitAppBase::PollNotifyMessages()
 {
     // A later copy's request arrives as the registered notify message to the main window.
     for (const auto& [type, parameter] : mSingleInstance->PollNotifications()) {
-        if (mHWnd && mNotifyGameMessage != 0)
-            Platform::PostMessage(mHWnd, mNotifyGameMessage, static_cast<uintptr_t>(type), parameter);
+        if (mHWnd && mInput.mNotifyGameMessage != 0)
+            Platform::PostMessage(mHWnd, mInput.mNotifyGameMessage, static_cast<uintptr_t>(type), parameter);
         else
             HandleNotifyGameMessage(type, parameter);
     }
@@ -396,27 +398,27 @@ void KitAppBase::PollNotifyMessages()
 
 double KitAppBase::GetLoadingThreadProgress()
 {
-    if (mLoadingThreadCompletedHandled)
+    if (mLoader.mLoadingThreadCompletedHandled)
         return 1.0;
-    if (!mLoadingThreadStarted)
+    if (!mLoader.mLoadingThreadStarted)
         return 0.0;
-    int total = mNumLoadingThreadTasks;
+    int total = mLoader.mNumLoadingThreadTasks;
     if (total == 0)
         return 0.0;
-    double progress = static_cast<double>(mCompletedLoadingThreadTasks) / total;
+    double progress = static_cast<double>(mLoader.mCompletedLoadingThreadTasks) / total;
     return progress > 1.0 ? 1.0 : progress;
 }
 
 void KitAppBase::LaunchLoadingThread()
 {
-    if (mLoadingThreadStarted)
+    if (mLoader.mLoadingThreadStarted)
         return;
-    mLoadingThreadRunning = true;
-    mLoadingThreadStarted = true;
-    mLoadingThread = std::thread([this] {
+    mLoader.mLoadingThreadRunning = true;
+    mLoader.mLoadingThreadStarted = true;
+    mLoader.mLoadingThread = std::thread([this] {
         LoadingThreadProc();
-        DebugOutput("Resource Loading Time: %d\r\n", static_cast<int>(Platform::TickCount() - mConstructionTick));
-        mLoadingThreadFinished.store(true, std::memory_order_release);
+        DebugOutput("Resource Loading Time: %d\r\n", static_cast<int>(Platform::TickCount() - mRun.mConstructionTick));
+        mLoader.mLoadingThreadFinished.store(true, std::memory_order_release);
     });
 }
 
@@ -425,24 +427,25 @@ void KitAppBase::HandleCrash()
     SetMusicVolume(0.0);
     if (mHWnd)
         mHWnd->Hide();
-    mCrashed = true;
+    mRun.mCrashed = true;
     EnforceCursor();
 }
 
 std::string KitAppBase::GetCrashInfo()
 {
-    unsigned s = (Platform::TickCount() - mConstructionTick) / 1000;
-    return "Product: " + mProdName + "\r\n" + "Version: " + mProductVersion + "\r\n" + "Time Loaded: " +
+    unsigned s = (Platform::TickCount() - mRun.mConstructionTick) / 1000;
+    return "Product: " + mIdentity.mProdName + "\r\n" + "Version: " + mIdentity.mProductVersion + "\r\n" +
+           "Time Loaded: " +
            StrFormat("%02d:%02d:%02d", static_cast<int>(s / 3600), static_cast<int>((s / 60) % 60),
                      static_cast<int>(s % 60)) +
-           "\r\nFullscreen: " + (mIsWindowed ? "No" : "Yes") +
-           "\r\nPrimary ThreadId: " + StrFormat("%X", mPrimaryThreadNumber) + "\r\n";
+           "\r\nFullscreen: " + (mScreen.mIsWindowed ? "No" : "Yes") +
+           "\r\nPrimary ThreadId: " + StrFormat("%X", mRun.mPrimaryThreadNumber) + "\r\n";
 }
 
 std::string KitAppBase::GetString(const std::string& id, const std::string& defaultText) const
 {
-    auto it = mStringProperties.find(id);
-    return it == mStringProperties.end() ? defaultText : WideToNarrow(it->second);
+    auto it = mDialogs.mStringProperties.find(id);
+    return it == mDialogs.mStringProperties.end() ? defaultText : WideToNarrow(it->second);
 }
 
 std::string KitAppBase::WriteFolder() const

@@ -30,6 +30,10 @@ class Window;
 class SingleInstance;
 }  // namespace Platform
 
+namespace KitTest {
+struct AppAccess;
+}  // namespace KitTest
+
 namespace Kit {
 
 class DDImage;
@@ -151,7 +155,7 @@ public:
     virtual void MainLoop();
     virtual bool UpdateAppStep(bool* updated);
     virtual bool UpdateApp();
-    virtual bool CanRestoreWindow() { return !mWindowDisabled; }
+    virtual bool CanRestoreWindow() { return !mInput.mWindowDisabled; }
 
     // Loop helpers.
     void UpdateFTimeAcc();
@@ -221,181 +225,132 @@ public:
     bool DemoControlDialogOpen() const;
     // What the game needs to stay in step with a demo: whether one records or plays, and the time the
     // run has advanced (updates x frame time, ms), which is the same in both runs.
-    bool IsDemoActive() const { return mRecording || mPlaying; }
-    int64_t GetDemoElapsedMs() const { return static_cast<int64_t>(mUpdateCount) * mFrameTime; }
+    bool IsDemoActive() const { return mDemo.mRecording || mDemo.mPlaying; }
+    int64_t GetDemoElapsedMs() const { return static_cast<int64_t>(mLoop.mUpdateCount) * mLoop.mFrameTime; }
     // The seed of the framework's random generator (the demo's while playing).
-    int GetRandSeed() const { return mRandSeed; }
+    int GetRandSeed() const { return mRun.mRandSeed; }
 
-    // Identity.
-    std::string mFullCompanyName;
-    std::string mCompanyName;
-    std::string mProdName = "Product";
-    std::string mTitle = "KitApp";
-    std::string mRegKey;
-    std::string mProgramFolder;
-    std::string mProductVersion;
-    std::string mDemoPrefix = "kitapp";
-    std::string mDemoFileName;
+    // The state of the parts, read and changed by name.
+    // Identity: set by the application's constructor, before Init.
+    void SetFullCompanyName(const std::string& name) { mIdentity.mFullCompanyName = name; }
+    const std::string& GetCompanyName() const { return mIdentity.mCompanyName; }
+    void SetCompanyName(const std::string& name) { mIdentity.mCompanyName = name; }
+    const std::string& GetProductName() const { return mIdentity.mProdName; }
+    void SetProductName(const std::string& name) { mIdentity.mProdName = name; }
+    const std::string& GetTitle() const { return mIdentity.mTitle; }
+    void SetTitle(const std::string& title) { mIdentity.mTitle = title; }
+    void SetRegistryKey(const std::string& key) { mIdentity.mRegKey = key; }
+    const std::string& GetProgramFolder() const { return mIdentity.mProgramFolder; }
+    // The version text of demo headers and crash reports.
+    const std::string& GetVersionText() const { return mIdentity.mProductVersion; }
+    void SetVersionText(const std::string& version) { mIdentity.mProductVersion = version; }
 
-    // Screen and display settings.
-    int mWidth = 640;
-    int mHeight = 480;
-    int mBitsPerPixel = 16;
-    int mPreferredX = -1;
-    int mPreferredY = -1;
-    bool mIsWindowed = false;
-    bool mIsPhysWindowed = true;
-    bool mWindowedModeFailed = false;
-    bool mFullScreenFailed = false;
-    int mScreenRect[4] = {0, 0, 0, 0};
-    bool mForceWindowAspect = false;
-    int mWindowAspectNum = 4;
-    int mWindowAspectDen = 3;
-    bool mStretch = false;
-    bool mAllowPageFlip = true;
-    int mRefreshRate = 100;
-    int mMinVidMemory = 6;
-    int mRecVidMemory = 14;
-    bool mAutoEnable3D = false;
-    bool mTest3D = false;
-    bool mSwitched3D = false;
-    bool mCustomCursorsEnabled = false;
-    bool mWaitForVSync = false;
-    bool mSoftVSyncWait = false;   // the loop waits itself; the display presents at once
-    bool mVSyncBroken = false;     // the display found no usable refresh rate
-    int mPresentationRect[4] = {0, 0, 0, 0};  // where the draw buffer lands in the display (x, y, w, h)
-    bool mVideoOnlyDraw = false;
-    bool mTabletPC = false;
+    // The logical screen (pixels), its depth and the window mode.
+    int GetWidth() const { return mScreen.mWidth; }
+    int GetHeight() const { return mScreen.mHeight; }
+    void SetScreenSize(int width, int height)
+    {
+        mScreen.mWidth = width;
+        mScreen.mHeight = height;
+    }
+    int GetBitsPerPixel() const { return mScreen.mBitsPerPixel; }
+    void SetBitsPerPixel(int bits) { mScreen.mBitsPerPixel = bits; }
+    // The user's choice of windowed mode, and whether the window made is a normal one.
+    bool IsWindowed() const { return mScreen.mIsWindowed; }
+    void SetWindowed(bool windowed) { mScreen.mIsWindowed = windowed; }
+    bool IsPhysWindowed() const { return mScreen.mIsPhysWindowed; }
+    bool WindowedModeFailed() const { return mScreen.mWindowedModeFailed; }
+    bool FullScreenFailed() const { return mScreen.mFullScreenFailed; }
+    // The remembered window position; -1 centres.
+    int GetPreferredX() const { return mScreen.mPreferredX; }
+    int GetPreferredY() const { return mScreen.mPreferredY; }
+    int GetRefreshRate() const { return mScreen.mRefreshRate; }
+    // Turn 3D on when the 3D test passes and no stored choice exists.
+    void SetAutoEnable3D(bool on) { mScreen.mAutoEnable3D = on; }
+    bool Was3DSwitched() const { return mScreen.mSwitched3D; }
+    // The game draws its own pointer; the system cursor is hidden.
+    bool CustomCursorsEnabled() const { return mScreen.mCustomCursorsEnabled; }
+    void SetCustomCursorsEnabled(bool on) { mScreen.mCustomCursorsEnabled = on; }
+    // Where the draw buffer lands in the display (x, y, w, h).
+    Rect GetPresentationRect() const
+    {
+        return Rect(mScreen.mPresentationRect[0], mScreen.mPresentationRect[1], mScreen.mPresentationRect[2],
+                    mScreen.mPresentationRect[3]);
+    }
 
-    // Timing and loop fields.
-    int mFrameTime = 10;
-    double mUpdateMultiplier = 1.0;
-    double mTimeBank = 0.0;
-    uint32_t mLastTime = 0;
-    int mLoopState = 0;
-    int mUpdateCount = 0;
-    int mDrawCount = 0;
-    int mSleepCount = 0;
-    int mUpdatesSinceDraw = 0;
-    int mUpdateDepth = 0;
-    uint32_t mLastDrawTime = 0;
-    uint32_t mNextDrawAllowed = 0;
-    int mStepMode = 0;
-    bool mPaused = false;
-    int mFastForwardTarget = 0;
-    bool mFastForward = false;
-    bool mDrawing = false;
-    bool mUpdatedSinceDraw = true;
-    int mDrawTimeTotal = 0;
-    int mLastPresentTime = 0;
-    bool mShowFPS = false;
-    int mOverlayMode = 0;
-    int mCursorNum = 0;
+    // The loop's counts and speed.
+    int GetUpdateCount() const { return mLoop.mUpdateCount; }
+    int GetDrawCount() const { return mLoop.mDrawCount; }
+    int GetSleepCount() const { return mLoop.mSleepCount; }
+    // Milliseconds per update.
+    int GetFrameTime() const { return mLoop.mFrameTime; }
+    double GetUpdateMultiplier() const { return mLoop.mUpdateMultiplier; }
+    void SetUpdateMultiplier(double multiplier) { mLoop.mUpdateMultiplier = multiplier; }
+    bool IsPaused() const { return mLoop.mPaused; }
+    void SetPaused(bool paused) { mLoop.mPaused = paused; }
+    // The update a played demo runs ahead to without drawing in real time.
+    int GetFastForwardTarget() const { return mLoop.mFastForwardTarget; }
+    void SetFastForwardTarget(int update) { mLoop.mFastForwardTarget = update; }
 
-    // State flags; those that cross threads are atomics.
-    std::atomic<bool> mShutdown{false};
-    std::atomic<bool> mShutdownRequested{false};
-    bool mLeaveLoop = false;
-    bool mCrashed = false;
-    std::atomic<bool> mRunning{false};
-    bool mInitialized = false;
-    bool mPopupShown = false;
-    bool mReadFromRegistry = false;
-    bool mScreenSaver = false;
-    bool mCmdLineParsed = false;
-    bool mURLOpening = false;
-    bool mQuitAfterURL = false;
-    bool mMouseIn = false;
-    bool mMinimized = false;
-    bool mWindowDisabled = false;
-    bool mDebugKeysEnabled = false;
-    bool mActive = true;
-    bool mHasFocus = true;
-    bool mOnlyAllowOneCopy = true;
-    bool mCtrlDown = false;
-    bool mAltDown = false;
-    std::thread::id mPrimaryThreadId;
-    uint32_t mPrimaryThreadNumber = 0;  // the system's id, as crash reports print it
-    bool mPrimaryThreadKnown = false;
-    uint32_t mConstructionTick = 0;
-    uint32_t mLastInputTime = 0;
-    uint32_t mLastTimerTick = 0;
-    int mRandSeed = 0;
-    // Set together with mRandSeed before Init (a command-line option may): Init keeps that seed instead of
-    // taking the clock's, for runs that must draw the same numbers every time. A played demo's seed still wins.
-    bool mRandSeedFixed = false;
+    // The run.
+    bool IsShutdown() const { return mRun.mShutdown; }
+    bool IsRunning() const { return mRun.mRunning; }
+    bool IsInitialized() const { return mRun.mInitialized; }
+    bool HasCrashed() const { return mRun.mCrashed; }
+    // Whether a second copy of the program hands over to the running one and exits (Init reads it).
+    void SetOnlyAllowOneCopy(bool only) { mRun.mOnlyAllowOneCopy = only; }
+    // A fixed seed for the framework's random generator, taken by Init instead of the clock's.
+    void FixRandSeed(int seed)
+    {
+        mRun.mRandSeed = seed;
+        mRun.mRandSeedFixed = true;
+    }
 
-    // Volumes (0 to 1).
-    double mMusicVolume = 0.85;
-    double mSfxVolume = 0.85;
-    double mDemoMusicVolume = 0.0;
-    double mDemoSfxVolume = 0.0;
-    int mMuteCount = 0;
-    int mAutoMuteCount = 0;
-    bool mMuteOnFastForward = false;
-    // The FMOD option: the music interface with samples and intro-and-loop songs, and the same option for
-    // the sound manager. Off unless the application sets it before Init.
-    bool mUseFMod = false;
+    // The window and the input as the shell saw them last.
+    bool IsActive() const { return mInput.mActive; }
+    bool HasFocus() const { return mInput.mHasFocus; }
+    bool IsMinimized() const { return mInput.mMinimized; }
+    bool IsMouseIn() const { return mInput.mMouseIn; }
+    bool IsPopupShown() const { return mInput.mPopupShown; }
+    // Confine the pointer to the window while active.
+    void SetClipCursor(bool clip) { mInput.mClipCursor = clip; }
+    bool GetClipCursor() const { return mInput.mClipCursor; }
 
-    // Loading thread.
-    std::atomic<bool> mLoadingThreadStarted{false};
-    std::atomic<bool> mLoadingThreadFinished{false};
-    bool mLoadingThreadCompletedHandled = false;
-    std::atomic<bool> mLoadingThreadRunning{false};
-    std::atomic<int> mNumLoadingThreadTasks{0};
-    std::atomic<int> mCompletedLoadingThreadTasks{0};
-    std::atomic<bool> mComThreadRunning{false};
+    // Sound options: the FMOD option is read by Init.
+    bool UsesFMod() const { return mVolumes.mUseFMod; }
+    void SetUseFMod(bool on) { mVolumes.mUseFMod = on; }
+    int GetAutoMuteCount() const { return mVolumes.mAutoMuteCount; }
 
-    // Demo.
-    bool mRecording = false;
-    bool mPlaying = false;
-    bool mClosing = false;
-    Buffer mDemoBuffer;
-    int mDemoLength = 0;
-    int mLastDemoUpdateCount = 0;
-    bool mDemoIsShort = false;
-    int mDemoType = 0;
-    bool mDemoNeedsHeader = true;
-    bool mDemoLoadingComplete = false;
-    int mDemoMouseX = 0;
-    int mDemoMouseY = 0;
-    std::list<std::pair<std::string, int>> mDemoMarkerList;
+    // The loading thread's state.
+    bool LoadingThreadStarted() const { return mLoader.mLoadingThreadStarted; }
+    bool LoadingThreadFinished() const { return mLoader.mLoadingThreadFinished; }
+    bool LoadingThreadCompletionHandled() const { return mLoader.mLoadingThreadCompletedHandled; }
 
-    // Windows, display and the input queue.
-    Platform::Window* mHWnd = nullptr;
-    Platform::Window* mInvisHWnd = nullptr;
-    uint32_t mNotifyGameMessage = 0;
-    std::unique_ptr<DDInterface> mDDInterface;
-    std::list<Platform::Message> mDeferredMessages;
-    bool mMinimizedByProc = false;  // set by the window procedure before the queued WM_SIZE is handled
-    bool mClipCursor = false;       // confine the pointer to the window while active
-    uint32_t mMonitorPowerTick = 0;
+    // The demo session.
+    bool IsRecording() const { return mDemo.mRecording; }
+    bool IsPlaying() const { return mDemo.mPlaying; }
+    const std::string& GetDemoFileName() const { return mDemo.mDemoFileName; }
+    // The recorded run's number of updates.
+    int GetDemoLength() const { return mDemo.mDemoLength; }
 
-    // Loop state beyond the timing fields.
-    bool mFastForwardRedraw = false;
-    bool mIdleBlanked = false;  // the user is idle past the system screensaver timeout
-    bool mRedrawFailing = false;
-    uint32_t mLastRedrawAttempt = 0;
-    uint32_t mLastIdlePoll = 0;
-    uint32_t mLastFastForwardDraw = 0;
-    bool mFastForwardDrawTimeSet = false;
-    std::list<std::pair<int, Widget*>> mSafeDeleteList;
+    // The debug keys and the overlays.
+    bool DebugKeysEnabled() const { return mOverlays.mDebugKeysEnabled; }
+    bool ShowsFPS() const { return mOverlays.mShowFPS; }
 
-    // What the shell asks of the widget manager (null: no widgets).
-    std::unique_ptr<AppWidgetPort> mWidgetPort;
+    // Screensaver mode (set by the command line) and idle blanking.
+    bool IsScreenSaver() const { return mSaver.mScreenSaver; }
+    bool IsIdleBlanked() const { return mIdle.mIdleBlanked; }
+    // Whether a web page is being handed to the browser.
+    bool IsOpeningURL() const { return mWeb.mURLOpening; }
 
-    // Owned parts.
-    std::shared_ptr<WidgetManager> mWidgetManager;
-    std::shared_ptr<ResourceManager> mResourceManager;
-    std::shared_ptr<SoundManager> mSoundManager;
-    std::shared_ptr<MusicInterface> mMusicInterface;
-    // The resource manager reaches the sound manager through this (made with the sound manager).
-    std::shared_ptr<IResourceSounds> mResourceSounds;
-
-    // Additive blending: entry i is min(i, 255).
-    uint8_t mAdd8BitMaxTable[512];
-    // Identifier -> text, filled by the constructor.
-    std::map<std::string, std::wstring> mStringProperties;
+    // The owned parts (null where absent).
+    Platform::Window* GetMainWindow() const { return mHWnd; }
+    DDInterface* GetDisplay() const { return mDDInterface.get(); }
+    const std::shared_ptr<WidgetManager>& GetWidgetManager() const { return mWidgetManager; }
+    AppWidgetPort* GetWidgetPort() const { return mWidgetPort.get(); }
+    const std::shared_ptr<ResourceManager>& GetResourceManager() const { return mResourceManager; }
+    const std::shared_ptr<SoundManager>& GetSoundManager() const { return mSoundManager; }
+    const std::shared_ptr<MusicInterface>& GetMusicInterface() const { return mMusicInterface; }
 
 protected:
     // The settings path "SOFTWARE\<key>[\<sub-key>]" and the value name of a (possibly "Sub\Name") name.
@@ -408,16 +363,13 @@ protected:
     // A demo name as given on the command line: absolute paths are kept, others go into the write folder.
     std::string DemoPathFor(const std::string& name) const;
 
-    std::unique_ptr<Platform::MediaSubsystems> mMedia;
-    std::unique_ptr<Platform::SingleInstance> mSingleInstance;
-
 public:
     // Images, sounds, volumes, clipboard and demo synchronisation (kit_app_services.cpp).
     // The image set: every live memory image, for display changes. Changed under the display's lock.
     void AddMemoryImage(MemoryImage* image) override;
     void RemoveMemoryImage(MemoryImage* image) override;
-    const uint8_t* GetSaturatingAddTable() const override { return mAdd8BitMaxTable; }
-    void SetCleanSharedImages() override { mCleanSharedImages.store(true, std::memory_order_release); }
+    const uint8_t* GetSaturatingAddTable() const override { return mImages.mAdd8BitMaxTable; }
+    void SetCleanSharedImages() override { mImages.mCleanSharedImages.store(true, std::memory_order_release); }
     const PixelFormat* GetDisplayFormat() const override;
     bool IsDisplay3D() const override;
     // The display's 3D back-end reads an image's pixels back from its textures and drops them.
@@ -447,11 +399,11 @@ public:
     // Sounds and volumes (0 to 1). While muted, the music interface and the sound manager get 0.
     void PlaySample(int soundId);
     void PlaySample(int soundId, int pan);
-    double GetMusicVolume() const { return mMusicVolume; }
-    double GetSfxVolume() const { return mSfxVolume; }
+    double GetMusicVolume() const { return mVolumes.mMusicVolume; }
+    double GetSfxVolume() const { return mVolumes.mSfxVolume; }
     double GetMasterVolume() const;
     void SetMasterVolume(double volume);
-    bool IsMuted() const { return mMuteCount > 0; }
+    bool IsMuted() const { return mVolumes.mMuteCount > 0; }
 
     std::string GetProductVersion(const std::string& path);
     void CopyToClipboard(const std::string& text);
@@ -516,20 +468,6 @@ public:
     // the screen image in its bottom right corner.
     void RenderOverlays();
     void DrawOverlayImages(Image* screen);
-    // The FPS overlay's measurement: frames since the start, the value shown, running and reset flags,
-    // and the start (performance counter, ns).
-    int mFPSFrameCount = 0;
-    int mFPSValue = 0;
-    bool mFPSMeasuring = false;
-    bool mFPSReset = false;
-    int64_t mFPSStart = 0;
-    // The overlay images and their fonts, made on first use; the time of the last demo-time redraw.
-    std::unique_ptr<DDImage> mFPSImage;
-    std::unique_ptr<DDImage> mDemoTimeImage;
-    std::unique_ptr<Font> mFPSFont;
-    std::unique_ptr<Font> mDemoTimeFont;
-    uint32_t mLastDemoTimeDraw = 0;
-    bool mDemoTimeDrawn = false;
 
     // Screensaver mode, idle blanking and web pages (kit_app_screensaver.cpp).
     // The filter the window procedure runs first in screensaver mode; true: handled, return `result`.
@@ -544,14 +482,6 @@ public:
     // The window procedure's part of the outcome: on WM_TIMER, and on WM_ACTIVATEAPP.
     void URLCheckTimer(uint32_t tick);
     void URLCheckActivateApp(bool active);
-
-    bool mScreenSaverActive = false;    // the system's screensaver setting, read every 10 s
-    uint32_t mIdleLimit = 0;            // ms
-    uint32_t mLastIdleSettingsRead = 0;
-    bool mIdleSettingsRead = false;
-    std::string mURL;
-    uint32_t mURLOpenTick = 0;
-    uint32_t mTimerResumeTick = 0;
 
 protected:
     // Where the applied volumes go: the music interface and the sound manager when they exist.
@@ -568,30 +498,8 @@ protected:
     // The display's recursive lock, or the application's own before there is a display.
     CritSect& DisplayCritSect() const;
 
-    struct SharedImageEntry {
-        SharedImage mShared;
-        std::once_flag mLoaded;  // the image is made by the first lookup; others wait for it
-    };
-    using SharedImageKey = std::pair<std::string, std::string>;
-    std::set<MemoryImage*> mMemoryImageSet;
-    std::map<SharedImageKey, std::unique_ptr<SharedImageEntry>> mSharedImageMap;
-    std::atomic<bool> mCleanSharedImages{false};
-    mutable CritSect mImageCritSect;
-
-    // Open dialogs by id, and in order of addition.
-    std::map<int, Dialog*> mDialogMap;
-    std::list<Dialog*> mDialogList;
     // Demo events written by the loop and the window code: the header of a long event of the type.
     void WriteDemoEventHeader(int type);
-
-
-    // Screensaver filter: first message seen, ending (every message passes from then on), the
-    // reference pointer position and the number of pointer moves.
-    bool mScrCreated = false;
-    bool mScrEnding = false;
-    int mScrRefX = 0;
-    int mScrRefY = 0;
-    int mScrMoveCount = 0;
 
     // Recording of input as it reaches the widgets: pointer position (logical), buttons, one-byte events.
     void RecordDemoPointer(int x, int y);
@@ -609,20 +517,312 @@ protected:
     struct DemoControlsDeleter {
         void operator()(DemoControls* controls) const;
     };
-    std::unique_ptr<DemoControls, DemoControlsDeleter> mDemoControls;
     void CloseDemoControls();
     // Opens one playback dialog (closing the other) with the playback controls as its listener.
     Dialog* OpenDemoControlDialog(int id, const std::string& caption, const std::string& footer, int buttonMode,
                                   int width, int height);
 
 private:
+    // The application's state lives in the parts below, each served by one source file; callers reach it
+    // through the operations above, white-box tests through tests/support/app_access.h.
+    friend struct ::KitTest::AppAccess;
+
+    // Identity texts (kit_app_base.cpp).
+    struct AppIdentity {
+        std::string mFullCompanyName;
+        std::string mCompanyName;
+        std::string mProdName = "Product";
+        std::string mTitle = "KitApp";
+        std::string mRegKey;
+        std::string mProgramFolder;
+        std::string mProductVersion;
+    };
+
+    // Screen and display settings (kit_app_window.cpp).
+    struct ScreenSettings {
+        int mWidth = 640;
+        int mHeight = 480;
+        int mBitsPerPixel = 16;
+        int mPreferredX = -1;
+        int mPreferredY = -1;
+        bool mIsWindowed = false;
+        bool mIsPhysWindowed = true;
+        bool mWindowedModeFailed = false;
+        bool mFullScreenFailed = false;
+        int mScreenRect[4] = {0, 0, 0, 0};
+        bool mForceWindowAspect = false;
+        int mWindowAspectNum = 4;
+        int mWindowAspectDen = 3;
+        bool mStretch = false;
+        bool mAllowPageFlip = true;
+        int mRefreshRate = 100;
+        int mMinVidMemory = 6;
+        int mRecVidMemory = 14;
+        bool mAutoEnable3D = false;
+        bool mTest3D = false;
+        bool mSwitched3D = false;
+        bool mCustomCursorsEnabled = false;
+        bool mWaitForVSync = false;
+        bool mSoftVSyncWait = false;             // the loop waits itself; the display presents at once
+        bool mVSyncBroken = false;               // the display found no usable refresh rate
+        int mPresentationRect[4] = {0, 0, 0, 0};  // where the draw buffer lands in the display (x, y, w, h)
+        bool mVideoOnlyDraw = false;
+        bool mTabletPC = false;
+    };
+
+    // Frame timing and the loop's own state (kit_app_loop.cpp).
+    struct LoopTiming {
+        // Adds the real time since the last call (ms) to the bank, which holds at most `maxBank`.
+        void BankElapsed(uint32_t now, double maxBank);
+        // Forgets the banked time: the next update waits a whole step from `now`.
+        void ClearBacklog(uint32_t now);
+
+        int mFrameTime = 10;
+        double mUpdateMultiplier = 1.0;
+        double mTimeBank = 0.0;
+        uint32_t mLastTime = 0;
+        int mLoopState = 0;
+        int mUpdateCount = 0;
+        int mDrawCount = 0;
+        int mSleepCount = 0;
+        int mUpdatesSinceDraw = 0;
+        int mUpdateDepth = 0;
+        uint32_t mLastDrawTime = 0;
+        uint32_t mNextDrawAllowed = 0;
+        int mStepMode = 0;
+        bool mPaused = false;
+        int mFastForwardTarget = 0;
+        bool mFastForward = false;
+        bool mDrawing = false;
+        bool mUpdatedSinceDraw = true;
+        int mDrawTimeTotal = 0;
+        int mLastPresentTime = 0;
+        bool mFastForwardRedraw = false;
+        bool mRedrawFailing = false;
+        uint32_t mLastRedrawAttempt = 0;
+        uint32_t mLastFastForwardDraw = 0;
+        bool mFastForwardDrawTimeSet = false;
+        // Widgets whose deletion waits until the update depth they were handed in at unwinds.
+        std::list<std::pair<int, Widget*>> mSafeDeleteList;
+    };
+
+    // The run's state flags, the primary thread and the random seed (kit_app_base.cpp); those that cross
+    // threads are atomics.
+    struct RunState {
+        std::atomic<bool> mShutdown{false};
+        std::atomic<bool> mShutdownRequested{false};
+        bool mLeaveLoop = false;
+        bool mCrashed = false;
+        std::atomic<bool> mRunning{false};
+        bool mInitialized = false;
+        bool mReadFromRegistry = false;
+        bool mCmdLineParsed = false;
+        bool mOnlyAllowOneCopy = true;
+        std::thread::id mPrimaryThreadId;
+        uint32_t mPrimaryThreadNumber = 0;  // the system's id, as crash reports print it
+        bool mPrimaryThreadKnown = false;
+        uint32_t mConstructionTick = 0;
+        int mRandSeed = 0;
+        // Set together with mRandSeed before Init (a command-line option may): Init keeps that seed instead
+        // of taking the clock's, for runs that must draw the same numbers every time. A played demo's seed
+        // still wins.
+        bool mRandSeedFixed = false;
+    };
+
+    // The window's state as the window procedure and the input queue keep it (kit_app_window.cpp).
+    struct WindowInput {
+        int mCursorNum = 0;
+        bool mPopupShown = false;
+        bool mMouseIn = false;
+        bool mMinimized = false;
+        bool mWindowDisabled = false;
+        bool mActive = true;
+        bool mHasFocus = true;
+        bool mCtrlDown = false;
+        bool mAltDown = false;
+        uint32_t mLastInputTime = 0;
+        uint32_t mLastTimerTick = 0;
+        uint32_t mNotifyGameMessage = 0;
+        std::list<Platform::Message> mDeferredMessages;
+        bool mMinimizedByProc = false;  // set by the window procedure before the queued WM_SIZE is handled
+        bool mClipCursor = false;      // confine the pointer to the window while active
+        uint32_t mMonitorPowerTick = 0;
+    };
+
+    // Volumes (0 to 1) and mutes (kit_app_services.cpp).
+    struct Volumes {
+        // Counts one more mute (an automatic one also apart).
+        void AddMute(bool autoMute);
+        // Takes one mute back; false when there was none.
+        bool RemoveMute(bool autoMute);
+
+        double mMusicVolume = 0.85;
+        double mSfxVolume = 0.85;
+        double mDemoMusicVolume = 0.0;
+        double mDemoSfxVolume = 0.0;
+        int mMuteCount = 0;
+        int mAutoMuteCount = 0;
+        bool mMuteOnFastForward = false;
+        // The FMOD option: the music interface with samples and intro-and-loop songs, and the same option
+        // for the sound manager. Off unless the application sets it before Init.
+        bool mUseFMod = false;
+    };
+
+    // The loading thread and its progress (kit_app_base.cpp).
+    struct LoadingThread {
+        std::atomic<bool> mLoadingThreadStarted{false};
+        std::atomic<bool> mLoadingThreadFinished{false};
+        bool mLoadingThreadCompletedHandled = false;
+        std::atomic<bool> mLoadingThreadRunning{false};
+        std::atomic<int> mNumLoadingThreadTasks{0};
+        std::atomic<int> mCompletedLoadingThreadTasks{0};
+        std::atomic<bool> mComThreadRunning{false};
+        std::thread mLoadingThread;
+    };
+
+    // The demo being recorded or played (kit_app_demo.cpp, the stream in demo_file.cpp).
+    struct DemoSession {
+        bool mRecording = false;
+        bool mPlaying = false;
+        bool mClosing = false;
+        Buffer mDemoBuffer;
+        int mDemoLength = 0;
+        int mLastDemoUpdateCount = 0;
+        bool mDemoIsShort = false;
+        int mDemoType = 0;
+        bool mDemoNeedsHeader = true;
+        bool mDemoLoadingComplete = false;
+        int mDemoMouseX = 0;
+        int mDemoMouseY = 0;
+        std::list<std::pair<std::string, int>> mDemoMarkerList;
+        std::string mDemoPrefix = "kitapp";
+        std::string mDemoFileName;
+    };
+
+    // The debug keys' switches and the FPS and demo-time overlays (kit_app_debug.cpp).
+    struct DebugOverlays {
+        // Counts one draw attempt and returns the frame rate shown: 0 right after a restart, then frames
+        // per measured second. `now` is the performance counter (ns).
+        int CountFrame(int64_t now);
+        void Restart(int64_t now);
+
+        bool mShowFPS = false;
+        int mOverlayMode = 0;
+        bool mDebugKeysEnabled = false;
+        // The measurement: frames since the start, the value shown, running and reset flags, and the
+        // start (performance counter, ns).
+        int mFPSFrameCount = 0;
+        int mFPSValue = 0;
+        bool mFPSMeasuring = false;
+        bool mFPSReset = false;
+        int64_t mFPSStart = 0;
+        // The overlay images and their fonts, made on first use; the time of the last demo-time redraw.
+        std::unique_ptr<DDImage> mFPSImage;
+        std::unique_ptr<DDImage> mDemoTimeImage;
+        std::unique_ptr<Font> mFPSFont;
+        std::unique_ptr<Font> mDemoTimeFont;
+        uint32_t mLastDemoTimeDraw = 0;
+        bool mDemoTimeDrawn = false;
+    };
+
+    // Screensaver mode's message filter (kit_app_screensaver.cpp): first message seen, ending (every
+    // message passes from then on), the reference pointer position and the number of pointer moves.
+    struct ScreenSaverFilter {
+        // The pointer position (screen) the moves are counted from.
+        void TakeReference(int x, int y);
+        // Counts a move to a new position (screen); true while the moves are few enough to be jitter.
+        bool IsJitter(int x, int y);
+
+        bool mScreenSaver = false;
+        bool mScrCreated = false;
+        bool mScrEnding = false;
+        int mScrRefX = 0;
+        int mScrRefY = 0;
+        int mScrMoveCount = 0;
+    };
+
+    // Idle blanking (kit_app_screensaver.cpp).
+    struct IdleBlanking {
+        bool mIdleBlanked = false;       // the user is idle past the system screensaver timeout
+        bool mScreenSaverActive = false;  // the system's screensaver setting, read every 10 s
+        uint32_t mIdleLimit = 0;         // ms
+        uint32_t mLastIdleSettingsRead = 0;
+        bool mIdleSettingsRead = false;
+        uint32_t mLastIdlePoll = 0;
+    };
+
+    // A web page being handed to the browser, whose outcome is decided later (kit_app_screensaver.cpp).
+    struct WebPageOpening {
+        bool mURLOpening = false;
+        bool mQuitAfterURL = false;
+        std::string mURL;
+        uint32_t mURLOpenTick = 0;
+        uint32_t mTimerResumeTick = 0;
+    };
+
+    // The memory images and the shared images (kit_app_services.cpp).
+    struct ImageCache {
+        struct SharedImageEntry {
+            SharedImage mShared;
+            std::once_flag mLoaded;  // the image is made by the first lookup; others wait for it
+        };
+        using SharedImageKey = std::pair<std::string, std::string>;
+        std::set<MemoryImage*> mMemoryImageSet;
+        std::map<SharedImageKey, std::unique_ptr<SharedImageEntry>> mSharedImageMap;
+        std::atomic<bool> mCleanSharedImages{false};
+        mutable CritSect mImageCritSect;
+        // Additive blending: entry i is min(i, 255).
+        uint8_t mAdd8BitMaxTable[512];
+    };
+
+    // Open dialogs by id and in order of addition, and the string table (kit_app_dialogs.cpp).
+    struct DialogRegistry {
+        // The open dialog of the id, or null.
+        Dialog* Find(int id) const;
+        std::map<int, Dialog*> mDialogMap;
+        std::list<Dialog*> mDialogList;
+        // Identifier -> text, filled by the constructor.
+        std::map<std::string, std::wstring> mStringProperties;
+    };
+
+    AppIdentity mIdentity;
+    ScreenSettings mScreen;
+    LoopTiming mLoop;
+    RunState mRun;
+    WindowInput mInput;
+    Volumes mVolumes;
+    LoadingThread mLoader;
+    DemoSession mDemo;
+    DebugOverlays mOverlays;
+    ScreenSaverFilter mSaver;
+    IdleBlanking mIdle;
+    WebPageOpening mWeb;
+    ImageCache mImages;
+    DialogRegistry mDialogs;
+
+    // Owned parts: windows, display, media start-up, the single-instance lock, the widget manager and
+    // what the shell asks of it (null: no widgets), resources, sound and music.
+    Platform::Window* mHWnd = nullptr;
+    Platform::Window* mInvisHWnd = nullptr;
+    std::unique_ptr<DDInterface> mDDInterface;
+    std::unique_ptr<Platform::MediaSubsystems> mMedia;
+    std::unique_ptr<Platform::SingleInstance> mSingleInstance;
+    std::unique_ptr<AppWidgetPort> mWidgetPort;
+    std::shared_ptr<WidgetManager> mWidgetManager;
+    std::shared_ptr<ResourceManager> mResourceManager;
+    std::shared_ptr<SoundManager> mSoundManager;
+    std::shared_ptr<MusicInterface> mMusicInterface;
+    // The resource manager reaches the sound manager through this (made with the sound manager).
+    std::shared_ptr<IResourceSounds> mResourceSounds;
+    // The playback dialogs' controls (kit_app_demo.cpp).
+    std::unique_ptr<DemoControls, DemoControlsDeleter> mDemoControls;
+
     void ReadDemoHeaderIfNeeded();
     // Creates the main window for the current mode and the display on first use.
     void CreateMainWindow();
     // Mouse messages of the input queue.
     void HandleMouseMessage(const Platform::Message& m);
     void CheckPointerInWindow();
-    std::thread mLoadingThread;
 };
 
 }  // namespace Kit

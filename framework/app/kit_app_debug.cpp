@@ -145,14 +145,14 @@ bool KitAppBase::DebugKeyDown(int key)
         return false;
     case Platform::VK_F1 + 2:  // F3
         if (shift) {
-            mShowFPS = true;
-            mOverlayMode = mOverlayMode >= 1 ? 0 : mOverlayMode + 1;
+            mOverlays.mShowFPS = true;
+            mOverlays.mOverlayMode = mOverlays.mOverlayMode >= 1 ? 0 : mOverlays.mOverlayMode + 1;
         } else {
-            mShowFPS = !mShowFPS;
+            mOverlays.mShowFPS = !mOverlays.mShowFPS;
         }
         if (mWidgetManager)
             mWidgetManager->MarkAllDirty();
-        if (mShowFPS)
+        if (mOverlays.mShowFPS)
             RestartFPSMeasurement();
         return false;
     case Platform::VK_F1 + 7:  // F8
@@ -168,12 +168,12 @@ bool KitAppBase::DebugKeyDown(int key)
         return true;
     case Platform::VK_F10:
         if (ctrl) {
-            mUpdateMultiplier = mUpdateMultiplier == 0.25 ? 1.0 : 0.25;
+            mLoop.mUpdateMultiplier = mLoop.mUpdateMultiplier == 0.25 ? 1.0 : 0.25;
         } else if (shift) {
-            mStepMode = 0;
+            mLoop.mStepMode = 0;
             ClearUpdateBacklog();
         } else {
-            mStepMode = 1;
+            mLoop.mStepMode = 1;
         }
         return true;
     case Platform::VK_F11:
@@ -187,19 +187,18 @@ bool KitAppBase::DebugKeyDown(int key)
     }
 }
 
-void KitAppBase::RestartFPSMeasurement()
+void KitAppBase::DebugOverlays::Restart(int64_t now)
 {
     mFPSMeasuring = true;
     mFPSFrameCount = 0;
     mFPSValue = 0;
     mFPSReset = true;
-    mFPSStart = Platform::PerformanceCounter();
+    mFPSStart = now;
 }
 
-int KitAppBase::CountFPSFrame()
+int KitAppBase::DebugOverlays::CountFrame(int64_t now)
 {
     ++mFPSFrameCount;
-    int64_t now = Platform::PerformanceCounter();
     int64_t elapsed = mFPSMeasuring ? now - mFPSStart : 0;
     if (elapsed >= kFPSIntervalNs || mFPSReset) {
         if (mFPSReset) {
@@ -216,9 +215,19 @@ int KitAppBase::CountFPSFrame()
     return mFPSValue;
 }
 
+void KitAppBase::RestartFPSMeasurement()
+{
+    mOverlays.Restart(Platform::PerformanceCounter());
+}
+
+int KitAppBase::CountFPSFrame()
+{
+    return mOverlays.CountFrame(Platform::PerformanceCounter());
+}
+
 std::string KitAppBase::GetFPSText()
 {
-    if (mOverlayMode == 1) {
+    if (mOverlays.mOverlayMode == 1) {
         int x = mWidgetManager ? mWidgetManager->mLastMouseX : 0;
         int y = mWidgetManager ? mWidgetManager->mLastMouseY : 0;
         return StrFormat("%d,%d", x, y);
@@ -228,38 +237,40 @@ std::string KitAppBase::GetFPSText()
 
 std::string KitAppBase::GetDemoTimeText() const
 {
-    int t = (mDemoLength - mUpdateCount) * mFrameTime;
+    int t = (mDemo.mDemoLength - mLoop.mUpdateCount) * mLoop.mFrameTime;
     return StrFormat("%02d:%02d:%02d", t / 3600000, (t / 60000) % 60, t / 1000 - (t / 60000) * 60);
 }
 
 void KitAppBase::RenderOverlays()
 {
-    if (!mShowFPS)
+    if (!mOverlays.mShowFPS)
         return;
-    if (mOverlayMode == 0 || mOverlayMode == 1)
-        RenderOverlayText(this, mFPSImage, mFPSFont, GetFPSText());
-    if (mPlaying) {
+    if (mOverlays.mOverlayMode == 0 || mOverlays.mOverlayMode == 1)
+        RenderOverlayText(this, mOverlays.mFPSImage, mOverlays.mFPSFont, GetFPSText());
+    if (mDemo.mPlaying) {
         // About once a second of game time.
         uint32_t now = Platform::TickCount();
-        double interval = mUpdateMultiplier > 0.0 ? 1000.0 / mUpdateMultiplier : 1000.0;
-        if (!mDemoTimeDrawn || now - mLastDemoTimeDraw >= interval) {
-            mDemoTimeDrawn = true;
-            mLastDemoTimeDraw = now;
-            RenderOverlayText(this, mDemoTimeImage, mDemoTimeFont, GetDemoTimeText());
+        double interval = mLoop.mUpdateMultiplier > 0.0 ? 1000.0 / mLoop.mUpdateMultiplier : 1000.0;
+        if (!mOverlays.mDemoTimeDrawn || now - mOverlays.mLastDemoTimeDraw >= interval) {
+            mOverlays.mDemoTimeDrawn = true;
+            mOverlays.mLastDemoTimeDraw = now;
+            RenderOverlayText(this, mOverlays.mDemoTimeImage, mOverlays.mDemoTimeFont, GetDemoTimeText());
         }
     }
 }
 
 void KitAppBase::DrawOverlayImages(Image* screen)
 {
-    if (!mShowFPS || !screen || !mFPSImage)
+    if (!mOverlays.mShowFPS || !screen || !mOverlays.mFPSImage)
         return;
     Graphics g(screen);
-    int fpsHeight = mFPSImage->GetHeight();
-    g.DrawImage(mFPSImage.get(), mWidth - mFPSImage->GetWidth() - kOverlayMargin, mHeight - fpsHeight - kOverlayMargin);
-    if (mPlaying && mDemoTimeImage)
-        g.DrawImage(mDemoTimeImage.get(), mWidth - mDemoTimeImage->GetWidth() - kOverlayMargin,
-                    mHeight - mDemoTimeImage->GetHeight() - fpsHeight - 15);
+    int fpsHeight = mOverlays.mFPSImage->GetHeight();
+    g.DrawImage(mOverlays.mFPSImage.get(), mScreen.mWidth - mOverlays.mFPSImage->GetWidth() - kOverlayMargin,
+                mScreen.mHeight - fpsHeight - kOverlayMargin);
+    if (mDemo.mPlaying && mOverlays.mDemoTimeImage)
+        g.DrawImage(mOverlays.mDemoTimeImage.get(),
+                    mScreen.mWidth - mOverlays.mDemoTimeImage->GetWidth() - kOverlayMargin,
+                    mScreen.mHeight - mOverlays.mDemoTimeImage->GetHeight() - fpsHeight - 15);
 }
 
 void KitAppBase::TakeScreenshot()

@@ -56,9 +56,9 @@ struct KitAppBase::DemoControls : public DialogListener, public EditListener, pu
         if (clicks != 2 || line < 0 || line >= static_cast<int>(mMarkerUpdates.size()))
             return;
         int update = mMarkerUpdates[static_cast<size_t>(line)];
-        if (update <= mApp.mUpdateCount)
+        if (update <= mApp.mLoop.mUpdateCount)
             return;
-        mApp.mFastForwardTarget = update;
+        mApp.mLoop.mFastForwardTarget = update;
         mApp.CloseDemoControls();
     }
 
@@ -79,63 +79,64 @@ void KitAppBase::DemoControlsDeleter::operator()(DemoControls* controls) const
 
 void KitAppBase::RecordDemoPointer(int x, int y)
 {
-    if (!mRecording)
+    if (!mDemo.mRecording)
         return;
     x = ClampDemoPosition(x);
     y = ClampDemoPosition(y);
-    int dx = x - mDemoMouseX;
-    int dy = y - mDemoMouseY;
+    int dx = x - mDemo.mDemoMouseX;
+    int dy = y - mDemo.mDemoMouseY;
     if (dx == 0 && dy == 0)
         return;
     if (std::abs(dx) < kDemoShortMoveLimit && std::abs(dy) < kDemoShortMoveLimit) {
         WriteDemoTimingBlock();
-        mDemoBuffer.WriteBits(1, 1);
-        mDemoBuffer.WriteBits(EDSE_MouseMove, 1);
-        mDemoBuffer.WriteBits(static_cast<uint32_t>(dx) & 0x3F, 6);
-        mDemoBuffer.WriteBits(static_cast<uint32_t>(dy) & 0x3F, 6);
+        mDemo.mDemoBuffer.WriteBits(1, 1);
+        mDemo.mDemoBuffer.WriteBits(EDSE_MouseMove, 1);
+        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(dx) & 0x3F, 6);
+        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(dy) & 0x3F, 6);
     } else {
         WriteDemoEventHeader(EDLE_MousePosition);
-        mDemoBuffer.WriteBits(static_cast<uint32_t>(x) & 0xFFF, 12);
-        mDemoBuffer.WriteBits(static_cast<uint32_t>(y) & 0xFFF, 12);
+        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(x) & 0xFFF, 12);
+        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(y) & 0xFFF, 12);
     }
-    mDemoMouseX = x;
-    mDemoMouseY = y;
+    mDemo.mDemoMouseX = x;
+    mDemo.mDemoMouseY = y;
 }
 
 void KitAppBase::RecordDemoButton(bool down, int clicks)
 {
-    if (!mRecording)
+    if (!mDemo.mRecording)
         return;
     WriteDemoTimingBlock();
-    mDemoBuffer.WriteBits(1, 1);
-    mDemoBuffer.WriteBits(EDSE_MouseButton, 1);
-    mDemoBuffer.WriteBits(down ? 1 : 0, 1);
-    mDemoBuffer.WriteBits(static_cast<uint32_t>(clicks) & 0x7, 3);
+    mDemo.mDemoBuffer.WriteBits(1, 1);
+    mDemo.mDemoBuffer.WriteBits(EDSE_MouseButton, 1);
+    mDemo.mDemoBuffer.WriteBits(down ? 1 : 0, 1);
+    mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(clicks) & 0x7, 3);
 }
 
 void KitAppBase::RecordDemoByte(int type, int value)
 {
-    if (!mRecording)
+    if (!mDemo.mRecording)
         return;
     WriteDemoEventHeader(type);
-    mDemoBuffer.WriteBits(static_cast<uint32_t>(value) & 0xFF, 8);
+    mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(value) & 0xFF, 8);
 }
 
 // ---- playback ----
 
 void KitAppBase::ProcessDemo()
 {
-    if (!mPlaying)
+    if (!mDemo.mPlaying)
         return;
     // The run waits while a playback dialog is open.
     if (DemoControlDialogOpen())
         return;
     // A header already read stays due however few bits follow it (a close may end the stream on a byte's
     // boundary); a new one is read only while an event is left.
-    while (!mShutdown && mUpdateCount == mLastDemoUpdateCount && (!mDemoNeedsHeader || DemoEventsLeft(mDemoBuffer))) {
-        if (mDemoNeedsHeader && !ReadDemoTimingBlock())
+    while (!mRun.mShutdown && mLoop.mUpdateCount == mDemo.mLastDemoUpdateCount &&
+           (!mDemo.mDemoNeedsHeader || DemoEventsLeft(mDemo.mDemoBuffer))) {
+        if (mDemo.mDemoNeedsHeader && !ReadDemoTimingBlock())
             break;
-        mDemoNeedsHeader = true;
+        mDemo.mDemoNeedsHeader = true;
         DispatchDemoEvent();
     }
 }
@@ -144,54 +145,54 @@ void KitAppBase::DispatchDemoEvent()
 {
     AppWidgetPort* port = mWidgetPort.get();
     auto moveTo = [&](int x, int y) {
-        mDemoMouseX = x;
-        mDemoMouseY = y;
+        mDemo.mDemoMouseX = x;
+        mDemo.mDemoMouseY = y;
         if (port)
             port->NoteInput();
         // As live: the widgets see the pointer only while the application is active.
-        if (mActive && port)
+        if (mInput.mActive && port)
             port->MouseMove(x, y);
     };
-    if (mDemoIsShort) {
-        if (mDemoType == EDSE_MouseMove) {
-            int dx = mDemoBuffer.ReadBits(6, true);
-            int dy = mDemoBuffer.ReadBits(6, true);
-            moveTo(mDemoMouseX + dx, mDemoMouseY + dy);
+    if (mDemo.mDemoIsShort) {
+        if (mDemo.mDemoType == EDSE_MouseMove) {
+            int dx = mDemo.mDemoBuffer.ReadBits(6, true);
+            int dy = mDemo.mDemoBuffer.ReadBits(6, true);
+            moveTo(mDemo.mDemoMouseX + dx, mDemo.mDemoMouseY + dy);
         } else {
-            bool down = mDemoBuffer.ReadBits(1, false) != 0;
-            int clicks = mDemoBuffer.ReadBits(3, true);
+            bool down = mDemo.mDemoBuffer.ReadBits(1, false) != 0;
+            int clicks = mDemo.mDemoBuffer.ReadBits(3, true);
             if (port) {
                 port->NoteInput();
                 if (down)
-                    port->MouseDown(mDemoMouseX, mDemoMouseY, clicks);
+                    port->MouseDown(mDemo.mDemoMouseX, mDemo.mDemoMouseY, clicks);
                 else
-                    port->MouseUp(mDemoMouseX, mDemoMouseY, clicks);
+                    port->MouseUp(mDemo.mDemoMouseX, mDemo.mDemoMouseY, clicks);
             }
         }
         return;
     }
-    switch (mDemoType) {
+    switch (mDemo.mDemoType) {
     case EDLE_MousePosition: {
-        int x = mDemoBuffer.ReadBits(12, true);
-        int y = mDemoBuffer.ReadBits(12, true);
+        int x = mDemo.mDemoBuffer.ReadBits(12, true);
+        int y = mDemo.mDemoBuffer.ReadBits(12, true);
         moveTo(x, y);
         break;
     }
     case EDLE_Activate:
-        mActive = mDemoBuffer.ReadBits(1, false) != 0;
+        mInput.mActive = mDemo.mDemoBuffer.ReadBits(1, false) != 0;
         ApplyActivation();
         break;
     case EDLE_Minimize: {
-        bool minimized = mDemoBuffer.ReadBits(8, false) != 0;
-        if (!mShutdown)
+        bool minimized = mDemo.mDemoBuffer.ReadBits(8, false) != 0;
+        if (!mRun.mShutdown)
             ApplyMinimized(minimized);
         break;
     }
     case EDLE_KeyDown:
     case EDLE_KeyUp: {
-        int key = mDemoBuffer.ReadBits(8, false);
+        int key = mDemo.mDemoBuffer.ReadBits(8, false);
         if (port) {
-            if (mDemoType == EDLE_KeyDown)
+            if (mDemo.mDemoType == EDLE_KeyDown)
                 port->KeyDown(key);
             else
                 port->KeyUp(key);
@@ -199,8 +200,8 @@ void KitAppBase::DispatchDemoEvent()
         break;
     }
     case EDLE_KeyChar: {
-        bool wide = mDemoBuffer.ReadBits(1, false) != 0;
-        int ch = mDemoBuffer.ReadBits(wide ? 16 : 8, false);
+        bool wide = mDemo.mDemoBuffer.ReadBits(1, false) != 0;
+        int ch = mDemo.mDemoBuffer.ReadBits(wide ? 16 : 8, false);
         if (port)
             port->KeyChar(static_cast<char>(ch & 0xFF));
         break;
@@ -209,19 +210,19 @@ void KitAppBase::DispatchDemoEvent()
         Shutdown();
         break;
     case EDLE_MouseEnter:
-        mMouseIn = true;
+        mInput.mMouseIn = true;
         EnforceCursor();
         break;
     case EDLE_MouseLeave:
-        PointerLeft(mDemoMouseX, mDemoMouseY);
-        mMouseIn = false;
+        PointerLeft(mDemo.mDemoMouseX, mDemo.mDemoMouseY);
+        mInput.mMouseIn = false;
         EnforceCursor();
         break;
     case EDLE_LoadingDone:
-        mDemoLoadingComplete = true;
+        mDemo.mDemoLoadingComplete = true;
         break;
     case EDLE_MouseWheel: {
-        int delta = mDemoBuffer.ReadBits(8, true);
+        int delta = mDemo.mDemoBuffer.ReadBits(8, true);
         if (port) {
             port->NoteInput();
             port->MouseWheel(delta);
@@ -229,8 +230,8 @@ void KitAppBase::DispatchDemoEvent()
         break;
     }
     case EDLE_ScreenMode:
-        mIsWindowed = mDemoBuffer.ReadBits(8, false) != 0;
-        mRefreshRate = mDemoBuffer.ReadBits(8, false);
+        mScreen.mIsWindowed = mDemo.mDemoBuffer.ReadBits(8, false) != 0;
+        mScreen.mRefreshRate = mDemo.mDemoBuffer.ReadBits(8, false);
         break;
     default:
         // Fillers, and the events that settings and sync operations consume in place.
@@ -248,16 +249,16 @@ void KitAppBase::DemoPlaybackKey(int ch)
         return; // the keys belong to the open dialog
     switch (ch) {
     case '+':
-        mUpdateMultiplier *= kSpeedStep;
+        mLoop.mUpdateMultiplier *= kSpeedStep;
         break;
     case '-':
-        mUpdateMultiplier /= kSpeedStep;
+        mLoop.mUpdateMultiplier /= kSpeedStep;
         break;
     case '=':
-        mUpdateMultiplier = 1.0;
+        mLoop.mUpdateMultiplier = 1.0;
         break;
     case '0':
-        mFastForwardTarget = mDemoLength;
+        mLoop.mFastForwardTarget = mDemo.mDemoLength;
         break;
     case '4':
     case '5':
@@ -265,7 +266,7 @@ void KitAppBase::DemoPlaybackKey(int ch)
     case '7':
     case '8':
     case '9':
-        mFastForwardTarget = mDemoLength - kDigitSeconds[ch - '4'] * 1000 / mFrameTime;
+        mLoop.mFastForwardTarget = mDemo.mDemoLength - kDigitSeconds[ch - '4'] * 1000 / mLoop.mFrameTime;
         break;
     case 'J':
     case 'j':
@@ -277,16 +278,16 @@ void KitAppBase::DemoPlaybackKey(int ch)
         break;
     case 'M':
     case 'm':
-        mFastForward = true;
+        mLoop.mFastForward = true;
         break;
     case 'N':
     case 'n':
-        mFastForwardTarget = mUpdateCount + 1;
-        mFastForwardRedraw = true;
+        mLoop.mFastForwardTarget = mLoop.mUpdateCount + 1;
+        mLoop.mFastForwardRedraw = true;
         break;
     case 'P':
     case 'p':
-        mPaused = !mPaused;
+        mLoop.mPaused = !mLoop.mPaused;
         ClearUpdateBacklog();
         break;
     case 'S':
@@ -300,17 +301,17 @@ void KitAppBase::DemoPlaybackKey(int ch)
 
 void KitAppBase::ToggleDemoSound()
 {
-    if (mMusicVolume != 0.0) {
-        mDemoMusicVolume = mMusicVolume;
+    if (mVolumes.mMusicVolume != 0.0) {
+        mVolumes.mDemoMusicVolume = mVolumes.mMusicVolume;
         SetMusicVolume(0.0);
     } else {
-        SetMusicVolume(mDemoMusicVolume);
+        SetMusicVolume(mVolumes.mDemoMusicVolume);
     }
-    if (mSfxVolume != 0.0) {
-        mDemoSfxVolume = mSfxVolume;
+    if (mVolumes.mSfxVolume != 0.0) {
+        mVolumes.mDemoSfxVolume = mVolumes.mSfxVolume;
         SetSfxVolume(0.0);
     } else {
-        SetSfxVolume(mDemoSfxVolume);
+        SetSfxVolume(mVolumes.mDemoSfxVolume);
     }
 }
 
@@ -334,7 +335,8 @@ void KitAppBase::JumpToTime(const std::string& text)
     std::string taken = text.substr(0, std::min(text.size(), kJumpTextMax));
     WriteStoredText(kJumpTimeValue, taken);
     int seconds = ParseJumpTime(taken);
-    mFastForwardTarget = mDemoLength - static_cast<int>((static_cast<int64_t>(seconds) + 1) * 1000 / mFrameTime);
+    mLoop.mFastForwardTarget =
+        mDemo.mDemoLength - static_cast<int>((static_cast<int64_t>(seconds) + 1) * 1000 / mLoop.mFrameTime);
 }
 
 bool KitAppBase::DemoControlDialogOpen() const
@@ -367,7 +369,7 @@ Dialog* KitAppBase::OpenDemoControlDialog(int id, const std::string& caption, co
     Dialog* dialog = NewDialog(id, true, caption, "", footer, buttonMode);
     dialog->mDialogListener = mDemoControls.get();
     // Centred, a fifth of the screen down.
-    dialog->Resize((mWidth - width) / 2, mHeight / 5, width, height);
+    dialog->Resize((mScreen.mWidth - width) / 2, mScreen.mHeight / 5, width, height);
     AddDialog(id, dialog);
     mDemoControls->mOpenDialog = id;
     return dialog;
@@ -410,11 +412,11 @@ void KitAppBase::ShowMarkerList()
     c.mList->Resize(dialog->mContentInsetLeft, top, kWidth - dialog->mContentInsetLeft - dialog->mContentInsetRight,
                     kHeight - top - dialog->mContentInsetBottom - dialog->mButtonHeight - 10);
     c.mMarkerUpdates.clear();
-    for (const auto& [name, update] : mDemoMarkerList) {
-        if (update <= mUpdateCount)
+    for (const auto& [name, update] : mDemo.mDemoMarkerList) {
+        if (update <= mLoop.mUpdateCount)
             continue;
         // Time from the marker to the end of the demo.
-        int t = (mDemoLength - update) * mFrameTime;
+        int t = (mDemo.mDemoLength - update) * mLoop.mFrameTime;
         c.mList->AddLine(
             StrFormat("%s (%02d:%02d:%02d)", name.c_str(), t / 3600000, (t / 60000) % 60, t / 1000 - (t / 60000) * 60),
             false);

@@ -26,7 +26,7 @@ std::atomic<bool> gFirstScreenSaverError{true};
 
 void KitAppBase::SetString(const std::string& id, const std::wstring& text)
 {
-    mStringProperties[id] = text;
+    mDialogs.mStringProperties[id] = text;
 }
 
 void KitAppBase::LogScreenSaverError(const std::string& text)
@@ -50,14 +50,14 @@ void KitAppBase::BeginPopup()
 {
     // The box needs no flip to the desktop's surface here: SDL shows it above the full-screen window.
     // Input is not queued while it is up.
-    if (!mIsWindowed)
-        mPopupShown = true;
+    if (!mScreen.mIsWindowed)
+        mInput.mPopupShown = true;
 }
 
 void KitAppBase::EndPopup()
 {
-    if (!mIsWindowed)
-        mPopupShown = false;
+    if (!mScreen.mIsWindowed)
+        mInput.mPopupShown = false;
     // The time the box was up is not caught up on, and keys released meanwhile are not held.
     ClearUpdateBacklog();
     ClearKeyStates();
@@ -69,7 +69,7 @@ void KitAppBase::EndPopup()
 
 int KitAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    if (mScreenSaver) {
+    if (mSaver.mScreenSaver) {
         LogScreenSaverError(text);
         return Platform::IDOK;
     }
@@ -86,12 +86,12 @@ int KitAppBase::MsgBox(const std::wstring& text, const std::wstring& caption, un
 
 void KitAppBase::Popup(const std::string& text)
 {
-    if (mScreenSaver) {
+    if (mSaver.mScreenSaver) {
         LogScreenSaverError(text);
         return;
     }
     BeginPopup();
-    if (!mShutdown)
+    if (!mRun.mShutdown)
         Platform::MessageBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), Platform::MB_ICONERROR);
     EndPopup();
 }
@@ -123,11 +123,11 @@ void KitAppBase::AddDialog(int id, Dialog* dialog)
     KillDialog(id);
     if (dialog->mWidth == 0) {
         // Half the screen wide, centred, a fifth of the screen down, as tall as its content needs.
-        int width = mWidth / 2;
-        dialog->Resize((mWidth - width) / 2, mHeight / 5, width, dialog->GetPreferredHeight(width));
+        int width = mScreen.mWidth / 2;
+        dialog->Resize((mScreen.mWidth - width) / 2, mScreen.mHeight / 5, width, dialog->GetPreferredHeight(width));
     }
-    mDialogMap[id] = dialog;
-    mDialogList.push_back(dialog);
+    mDialogs.mDialogMap[id] = dialog;
+    mDialogs.mDialogList.push_back(dialog);
     if (mWidgetManager) {
         mWidgetManager->AddWidget(dialog);
         if (dialog->IsModal()) {
@@ -142,24 +142,29 @@ void KitAppBase::AddDialog(Dialog* dialog)
     AddDialog(dialog->mId, dialog);
 }
 
-Dialog* KitAppBase::GetDialog(int id)
+Dialog* KitAppBase::DialogRegistry::Find(int id) const
 {
     auto it = mDialogMap.find(id);
     return it == mDialogMap.end() ? nullptr : it->second;
 }
 
+Dialog* KitAppBase::GetDialog(int id)
+{
+    return mDialogs.Find(id);
+}
+
 bool KitAppBase::KillDialog(int id, bool removeWidget, bool deleteWidget)
 {
-    auto it = mDialogMap.find(id);
-    if (it == mDialogMap.end())
+    auto it = mDialogs.mDialogMap.find(id);
+    if (it == mDialogs.mDialogMap.end())
         return false;
     Dialog* dialog = it->second;
     if (dialog->mResult == -1)
         dialog->mResult = 0;
-    auto listed = std::find(mDialogList.begin(), mDialogList.end(), dialog);
-    if (listed != mDialogList.end())
-        mDialogList.erase(listed);
-    mDialogMap.erase(it);
+    auto listed = std::find(mDialogs.mDialogList.begin(), mDialogs.mDialogList.end(), dialog);
+    if (listed != mDialogs.mDialogList.end())
+        mDialogs.mDialogList.erase(listed);
+    mDialogs.mDialogMap.erase(it);
     if (removeWidget && mWidgetManager)
         mWidgetManager->RemoveWidget(dialog);
     if (dialog->IsModal()) {
@@ -184,7 +189,7 @@ bool KitAppBase::KillDialog(Dialog* dialog)
 
 int KitAppBase::GetDialogCount()
 {
-    return static_cast<int>(mDialogMap.size());
+    return static_cast<int>(mDialogs.mDialogMap.size());
 }
 
 void KitAppBase::DialogButtonPress(int dialogId, int buttonId)
@@ -205,13 +210,13 @@ void KitAppBase::DialogButtonDepress(int dialogId, int buttonId)
 
 void KitAppBase::ReleaseDialogs()
 {
-    for (auto& [id, dialog] : mDialogMap) {
+    for (auto& [id, dialog] : mDialogs.mDialogMap) {
         if (mWidgetManager)
             mWidgetManager->RemoveWidget(dialog);
         delete dialog;
     }
-    mDialogMap.clear();
-    mDialogList.clear();
+    mDialogs.mDialogMap.clear();
+    mDialogs.mDialogList.clear();
 }
 
 void KitAppBase::InstallWidgetServices()

@@ -26,8 +26,8 @@ constexpr int kMaxLoaderYield = 250;
 
 void KitAppBase::MainLoop()
 {
-    while (!mShutdown) {
-        mLeaveLoop = false;
+    while (!mRun.mShutdown) {
+        mRun.mLeaveLoop = false;
         UpdateApp();
     }
 }
@@ -47,106 +47,106 @@ bool KitAppBase::UpdateAppStep(bool* updated)
 {
     if (updated)
         *updated = false;
-    if (mLeaveLoop)
+    if (mRun.mLeaveLoop)
         return false;
-    if (mLoopState == 3)
-        mLoopState = 0;
-    ++mUpdateDepth;
+    if (mLoop.mLoopState == 3)
+        mLoop.mLoopState = 0;
+    ++mLoop.mUpdateDepth;
 
-    if (mLoopState == 0) {
+    if (mLoop.mLoopState == 0) {
         PollNotifyMessages();
         Platform::Message msg;
-        while (!mShutdown && Platform::PeekMessage(msg)) {
+        while (!mRun.mShutdown && Platform::PeekMessage(msg)) {
             Platform::TranslateMessage(msg);
             Platform::DispatchMessage(msg);
         }
         ProcessDemo();
         if (!ProcessDeferredMessages())
-            mLoopState = 1;
-        --mUpdateDepth;
+            mLoop.mLoopState = 1;
+        --mLoop.mUpdateDepth;
         return true;
     }
 
     bool result = true;
-    if (mStepMode == 0) {
-        int before = mUpdateCount;
+    if (mLoop.mStepMode == 0) {
+        int before = mLoop.mUpdateCount;
         result = Process(true);
         if (updated)
-            *updated = mUpdateCount != before;
-    } else if (mStepMode == 1) {
-        mStepMode = 2;
+            *updated = mLoop.mUpdateCount != before;
+    } else if (mLoop.mStepMode == 1) {
+        mLoop.mStepMode = 2;
         DoUpdateFrames();
         DrawDirtyStuff();
     } else {
-        Platform::SleepMs(static_cast<uint32_t>(mFrameTime));
-        mLoopState = 3;
+        Platform::SleepMs(static_cast<uint32_t>(mLoop.mFrameTime));
+        mLoop.mLoopState = 3;
     }
-    --mUpdateDepth;
+    --mLoop.mUpdateDepth;
     return result;
 }
 
 bool KitAppBase::Process(bool allowSleep)
 {
-    if (mShutdownRequested.exchange(false, std::memory_order_acq_rel))
+    if (mRun.mShutdownRequested.exchange(false, std::memory_order_acq_rel))
         Shutdown();
 
-    double step = mUpdateMultiplier > 0.0 ? mFrameTime / mUpdateMultiplier : 0.0;
+    double step = mLoop.mUpdateMultiplier > 0.0 ? mLoop.mFrameTime / mLoop.mUpdateMultiplier : 0.0;
 
     if (DemoControlDialogOpen()) {
         // The run waits while a playback dialog is worked; only the dialog changes on the screen. Such
         // draws come with no update, so the game's clock (updates x frame time) does not move.
         ProcessSafeDeleteList();
         DrawDirtyStuff();
-        mLoopState = 3;
+        mLoop.mLoopState = 3;
         if (allowSleep)
-            Platform::SleepMs(static_cast<uint32_t>(mFrameTime));
+            Platform::SleepMs(static_cast<uint32_t>(mLoop.mFrameTime));
         return true;
     }
 
-    if (mPlaying && (mUpdateCount < mFastForwardTarget || mFastForward)) {
-        if (!mMuteOnFastForward && !mFastForwardRedraw) {
+    if (mDemo.mPlaying && (mLoop.mUpdateCount < mLoop.mFastForwardTarget || mLoop.mFastForward)) {
+        if (!mVolumes.mMuteOnFastForward && !mLoop.mFastForwardRedraw) {
             Mute(true);
-            mMuteOnFastForward = true;
+            mVolumes.mMuteOnFastForward = true;
         }
-        while (mUpdateCount < mFastForwardTarget || mFastForward) {
-            mTimeBank = 0.0;
-            mLastTime = Platform::TimeMs();
-            int before = mUpdateCount;
+        while (mLoop.mUpdateCount < mLoop.mFastForwardTarget || mLoop.mFastForward) {
+            mLoop.mTimeBank = 0.0;
+            mLoop.mLastTime = Platform::TimeMs();
+            int before = mLoop.mUpdateCount;
             if (DoUpdateFrames())
                 ProcessSafeDeleteList();
-            if (mUpdateCount == before)
+            if (mLoop.mUpdateCount == before)
                 return true;
             // Every update of a demo is followed by its draw, also when running ahead: the game steps
             // inside its draw, so the draws must fall where they fell in the recorded run.
             DrawDirtyStuff();
             uint32_t tick = Platform::TickCount();
-            if (!mFastForwardDrawTimeSet) {
-                mLastFastForwardDraw = tick;
-                mFastForwardDrawTimeSet = true;
+            if (!mLoop.mFastForwardDrawTimeSet) {
+                mLoop.mLastFastForwardDraw = tick;
+                mLoop.mFastForwardDrawTimeSet = true;
             }
-            if (tick - mLastFastForwardDraw >= 1000 || mFastForwardRedraw) {
-                mFastForwardRedraw = false;
-                mLastFastForwardDraw = tick;
+            if (tick - mLoop.mLastFastForwardDraw >= 1000 || mLoop.mFastForwardRedraw) {
+                mLoop.mFastForwardRedraw = false;
+                mLoop.mLastFastForwardDraw = tick;
                 return true;
             }
             // The events of the update just run are due before the next one.
             ProcessDemo();
         }
     }
-    if (mMuteOnFastForward) {
-        mMuteOnFastForward = false;
+    if (mVolumes.mMuteOnFastForward) {
+        mVolumes.mMuteOnFastForward = false;
         if (mSoundManager)
             mSoundManager->StopAllSounds();
         Unmute(true);
     }
 
-    if (mPaused || mUpdateMultiplier <= 0.0) {
+    if (mLoop.mPaused || mLoop.mUpdateMultiplier <= 0.0) {
         ProcessSafeDeleteList();
         // Back to the message pump on the next step, so that input and a close still arrive; the
         // frame-time sleep keeps a stopped program from spinning.
-        mLoopState = 3;
+        mLoop.mLoopState = 3;
         if (allowSleep)
-            Platform::SleepMs(static_cast<uint32_t>(mFrameTime));
+            Platform::SleepMs(static_cast<uint32_t>(mLoop.mFrameTime));
         return true;
     }
 
@@ -155,19 +155,19 @@ bool KitAppBase::Process(bool allowSleep)
     UpdateFTimeAcc();
 
     bool drawOrSleep = false;
-    if (mLoopState == 1 && IsDemoActive()) {
+    if (mLoop.mLoopState == 1 && IsDemoActive()) {
         // While a demo records or plays, each update is followed by exactly one draw and no draw comes
         // without an update, whatever the machine's speed: the recorded run and its playback then draw
         // at the same update numbers.
-        mLoopState = 3;
-        if (mTimeBank < step) {
+        mLoop.mLoopState = 3;
+        if (mLoop.mTimeBank < step) {
             if (!SleepUntilStep(step, allowSleep, slept))
                 return false;
         } else if (DoUpdateFrames()) {
             ProcessSafeDeleteList();
-            mTimeBank -= step;
-            mUpdatedSinceDraw = true;
-            mUpdatesSinceDraw = 0;
+            mLoop.mTimeBank -= step;
+            mLoop.mUpdatedSinceDraw = true;
+            mLoop.mUpdatesSinceDraw = 0;
             DrawDirtyStuff();
         } else if (allowSleep) {
             // The update waits (for the loader's recorded completion, say): a millisecond's rest per pass
@@ -175,40 +175,40 @@ bool KitAppBase::Process(bool allowSleep)
             // or the end of the session still arrives.
             Platform::SleepMs(1);
         }
-    } else if (mLoopState == 1) {
+    } else if (mLoop.mLoopState == 1) {
         // After ceil(10 x multiplier) updates in a row a draw is forced, so that a saturated loop still
         // shows frames.
-        int forceAfter = static_cast<int>(std::ceil(10.0 * mUpdateMultiplier));
-        bool forceDraw = mUpdatesSinceDraw >= forceAfter && mLoadingThreadCompletedHandled;
-        ++mUpdatesSinceDraw;
+        int forceAfter = static_cast<int>(std::ceil(10.0 * mLoop.mUpdateMultiplier));
+        bool forceDraw = mLoop.mUpdatesSinceDraw >= forceAfter && mLoader.mLoadingThreadCompletedHandled;
+        ++mLoop.mUpdatesSinceDraw;
         if (forceDraw) {
             drawOrSleep = true;
-        } else if (mTimeBank < step) {
+        } else if (mLoop.mTimeBank < step) {
             drawOrSleep = true;
         } else {
             if (DoUpdateFrames())
-                mLoopState = 2;
-            mUpdatedSinceDraw = true;
+                mLoop.mLoopState = 2;
+            mLoop.mUpdatedSinceDraw = true;
         }
-    } else if (mLoopState == 2) {
-        mLoopState = 3;
+    } else if (mLoop.mLoopState == 2) {
+        mLoop.mLoopState = 3;
         ProcessSafeDeleteList();
-        mTimeBank -= step;
+        mLoop.mTimeBank -= step;
     } else {
         drawOrSleep = true;
     }
 
     if (drawOrSleep) {
-        mLoopState = 3;
-        mUpdatesSinceDraw = 0;
-        if (mUpdatedSinceDraw) {
+        mLoop.mLoopState = 3;
+        mLoop.mUpdatesSinceDraw = 0;
+        if (mLoop.mUpdatedSinceDraw) {
             DrawDirtyStuff();
         } else if (!SleepUntilStep(step, allowSleep, slept)) {
             return false;
         }
     }
 
-    if (mLoadingThreadRunning) {
+    if (mLoader.mLoadingThreadRunning) {
         int worked = static_cast<int>(Platform::TimeMs() - static_cast<uint32_t>(slept) - now);
         int yield = worked * 2 - slept;
         if (yield > kMaxLoaderYield)
@@ -226,54 +226,63 @@ bool KitAppBase::Process(bool allowSleep)
 
 bool KitAppBase::SleepUntilStep(double step, bool allowSleep, int& slept)
 {
-    int wait = static_cast<int>(step - mTimeBank);
+    int wait = static_cast<int>(step - mLoop.mTimeBank);
     if (wait <= 0)
         return true;
     if (!allowSleep)
         return false;
-    ++mSleepCount;
+    ++mLoop.mSleepCount;
     Platform::SleepMs(static_cast<uint32_t>(wait));
     slept = wait;
     return true;
 }
 
-void KitAppBase::UpdateFTimeAcc()
+void KitAppBase::LoopTiming::BankElapsed(uint32_t now, double maxBank)
 {
-    uint32_t now = Platform::TimeMs();
     if (mLastTime == 0) {
         mLastTime = now;
         return;
     }
     uint32_t elapsed = now - mLastTime;
-    mTimeBank = std::min(mTimeBank + static_cast<double>(elapsed), kMaxTimeBank);
+    mTimeBank = std::min(mTimeBank + static_cast<double>(elapsed), maxBank);
     mLastTime = now;
+}
+
+void KitAppBase::LoopTiming::ClearBacklog(uint32_t now)
+{
+    mTimeBank = 0.0;
+    mLastTime = now;
+}
+
+void KitAppBase::UpdateFTimeAcc()
+{
+    mLoop.BankElapsed(Platform::TimeMs(), kMaxTimeBank);
 }
 
 void KitAppBase::ClearUpdateBacklog()
 {
-    mTimeBank = 0.0;
-    mLastTime = Platform::TimeMs();
+    mLoop.ClearBacklog(Platform::TimeMs());
 }
 
 bool KitAppBase::DoUpdateFrames()
 {
-    if (mIdleBlanked)
+    if (mIdle.mIdleBlanked)
         return false;
     auto handleCompletion = [this] {
-        mLoadingThreadCompletedHandled = true;
-        mLoadingThreadRunning = false;
+        mLoader.mLoadingThreadCompletedHandled = true;
+        mLoader.mLoadingThreadRunning = false;
         LoadingThreadCompleted();
     };
-    if (mPlaying) {
-        if (mLoadingThreadFinished && !mLoadingThreadCompletedHandled && mDemoLoadingComplete)
+    if (mDemo.mPlaying) {
+        if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled && mDemo.mDemoLoadingComplete)
             handleCompletion();
         // The update waits for the recorded completion and for the next recorded event.
-        bool eventDueNow = !mDemoNeedsHeader && mUpdateCount == mLastDemoUpdateCount;
-        if (mLoadingThreadCompletedHandled != mDemoLoadingComplete || eventDueNow)
+        bool eventDueNow = !mDemo.mDemoNeedsHeader && mLoop.mUpdateCount == mDemo.mLastDemoUpdateCount;
+        if (mLoader.mLoadingThreadCompletedHandled != mDemo.mDemoLoadingComplete || eventDueNow)
             return false;
-    } else if (mLoadingThreadFinished && !mLoadingThreadCompletedHandled) {
+    } else if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled) {
         handleCompletion();
-        if (mRecording)
+        if (mDemo.mRecording)
             WriteDemoEventHeader(EDLE_LoadingDone);
     }
     UpdateFrames();
@@ -282,8 +291,8 @@ bool KitAppBase::DoUpdateFrames()
 
 void KitAppBase::UpdateFrames()
 {
-    ++mUpdateCount;
-    if (!mMinimized && mWidgetPort)
+    ++mLoop.mUpdateCount;
+    if (!mInput.mMinimized && mWidgetPort)
         mWidgetPort->UpdateFrame();
     if (mMusicInterface)
         mMusicInterface->Update();
@@ -293,9 +302,9 @@ void KitAppBase::UpdateFrames()
 
 bool KitAppBase::DrawDirtyStuff()
 {
-    if (mRedrawFailing) {
+    if (mLoop.mRedrawFailing) {
         Redraw(nullptr);
-        mUpdatedSinceDraw = false;
+        mLoop.mUpdatedSinceDraw = false;
         return false;
     }
 
@@ -303,12 +312,12 @@ bool KitAppBase::DrawDirtyStuff()
 
     uint32_t start = Platform::TimeMs();
     // No blanking for idleness in a demo: it would hold back a draw that the other run made.
-    if (!IsDemoActive() && start - mLastIdlePoll > 1000) {
-        mLastIdlePoll = start;
+    if (!IsDemoActive() && start - mIdle.mLastIdlePoll > 1000) {
+        mIdle.mLastIdlePoll = start;
         CheckIdleBlank(start);
     }
-    if (mIdleBlanked) {
-        mUpdatedSinceDraw = false;
+    if (mIdle.mIdleBlanked) {
+        mLoop.mUpdatedSinceDraw = false;
         return false;
     }
 
@@ -334,77 +343,78 @@ bool KitAppBase::DrawDirtyStuff()
 
     bool drawn = false;
     if (mWidgetPort) {
-        mDrawing = true;
+        mLoop.mDrawing = true;
         drawn = mWidgetPort->DrawScreen();
-        mDrawing = false;
+        mLoop.mDrawing = false;
     }
     if (stereo && gStereoWaitForAck)
         gStereoWaitForAck(gStereoHandle, gStereoEye);
 
-    if (!((drawn || start - mLastDrawTime >= 1000) && static_cast<int32_t>(start - mNextDrawAllowed) >= 0)) {
-        mUpdatedSinceDraw = false;
+    if (!((drawn || start - mLoop.mLastDrawTime >= 1000) &&
+          static_cast<int32_t>(start - mLoop.mNextDrawAllowed) >= 0)) {
+        mLoop.mUpdatedSinceDraw = false;
         return false;
     }
 
-    ++mDrawCount;
-    mDrawTimeTotal += static_cast<int>(Platform::TimeMs() - start);
+    ++mLoop.mDrawCount;
+    mLoop.mDrawTimeTotal += static_cast<int>(Platform::TimeMs() - start);
     if (mDDInterface)
         DrawOverlayImages(mDDInterface->mScreenImage);
 
-    if (mWaitForVSync && mIsPhysWindowed && mDDInterface) {
-        uint32_t since = Platform::TimeMs() - mLastDrawTime;
+    if (mScreen.mWaitForVSync && mScreen.mIsPhysWindowed && mDDInterface) {
+        uint32_t since = Platform::TimeMs() - mLoop.mLastDrawTime;
         uint32_t period = static_cast<uint32_t>(mDDInterface->mMillisecondsPerFrame);
         if (since < period)
             Platform::SleepMs(period - since);
     }
 
-    mLastDrawTime = Platform::TimeMs();
+    mLoop.mLastDrawTime = Platform::TimeMs();
     Redraw(nullptr);
     UpdateFTimeAcc();
-    mLastPresentTime = static_cast<int>(Platform::TimeMs() - mLastDrawTime);
+    mLoop.mLastPresentTime = static_cast<int>(Platform::TimeMs() - mLoop.mLastDrawTime);
 
     uint32_t timer = Platform::TimeMs();
-    if (mLoadingThreadStarted && !mLoadingThreadFinished) {
+    if (mLoader.mLoadingThreadStarted && !mLoader.mLoadingThreadFinished) {
         // While loading, frames are at least about 50 ms apart.
-        mNextDrawAllowed += std::max<uint32_t>(timer - start, 15) + 35;
-        if (static_cast<int32_t>(timer - mNextDrawAllowed) >= 0)
-            mNextDrawAllowed = timer;
+        mLoop.mNextDrawAllowed += std::max<uint32_t>(timer - start, 15) + 35;
+        if (static_cast<int32_t>(timer - mLoop.mNextDrawAllowed) >= 0)
+            mLoop.mNextDrawAllowed = timer;
     } else {
-        mNextDrawAllowed = timer;
+        mLoop.mNextDrawAllowed = timer;
     }
-    mUpdatedSinceDraw = false;
+    mLoop.mUpdatedSinceDraw = false;
     return true;
 }
 
 void KitAppBase::Redraw(const Rect* rect)
 {
-    if (mDrawing || mShutdown || mIdleBlanked || !mDDInterface)
+    if (mLoop.mDrawing || mRun.mShutdown || mIdle.mIdleBlanked || !mDDInterface)
         return;
     mDDInterface->mSettings = GetDisplaySettings();
     if (mDDInterface->Redraw(rect)) {
-        if (mRedrawFailing) {
-            mRedrawFailing = false;
-            mLastRedrawAttempt = 0;
+        if (mLoop.mRedrawFailing) {
+            mLoop.mRedrawFailing = false;
+            mLoop.mLastRedrawAttempt = 0;
         }
         return;
     }
 
     DebugOutput("Redraw failed\n");
-    mRedrawFailing = true;
-    bool minimized = mMinimized || (mHWnd && mHWnd->IsMinimized());
+    mLoop.mRedrawFailing = true;
+    bool minimized = mInput.mMinimized || (mHWnd && mHWnd->IsMinimized());
     if (minimized)
         return;
     uint32_t now = Platform::TickCount();
-    if (!(mActive || (mIsPhysWindowed && now - mLastRedrawAttempt > 1000)))
+    if (!(mInput.mActive || (mScreen.mIsPhysWindowed && now - mLoop.mLastRedrawAttempt > 1000)))
         return;
-    mLastRedrawAttempt = now;
+    mLoop.mLastRedrawAttempt = now;
     if (mWidgetPort)
         mWidgetPort->SetScreenImage(nullptr);
 
     Platform::IntRect work = Platform::GetWorkArea();
-    if (mIsWindowed && (mWidth >= work.Width() || mHeight >= work.Height())) {
-        if (!mFullScreenFailed) {
-            mWindowedModeFailed = true;
+    if (mScreen.mIsWindowed && (mScreen.mWidth >= work.Width() || mScreen.mHeight >= work.Height())) {
+        if (!mScreen.mFullScreenFailed) {
+            mScreen.mWindowedModeFailed = true;
             DebugOutput("Switching to FS mode\n");
             SwitchScreenMode(false);
         } else {
@@ -421,9 +431,9 @@ void KitAppBase::Redraw(const Rect* rect)
             mWidgetPort->SetScreenImage(mDDInterface->mScreenImage);
             mWidgetPort->MarkAllDirty();
         }
-    } else if (result == DDInterface::RESULT_INVALID_COLORDEPTH && mIsWindowed) {
-        if (mActive) {
-            mWindowedModeFailed = true;
+    } else if (result == DDInterface::RESULT_INVALID_COLORDEPTH && mScreen.mIsWindowed) {
+        if (mInput.mActive) {
+            mScreen.mWindowedModeFailed = true;
             SwitchScreenMode(false);
         }
     } else if (result == DDInterface::RESULT_3D_FAIL) {
@@ -434,15 +444,15 @@ void KitAppBase::Redraw(const Rect* rect)
 
 void KitAppBase::SafeDeleteWidget(Widget* widget)
 {
-    mSafeDeleteList.emplace_back(mUpdateDepth, widget);
+    mLoop.mSafeDeleteList.emplace_back(mLoop.mUpdateDepth, widget);
 }
 
 void KitAppBase::ProcessSafeDeleteList()
 {
-    for (auto it = mSafeDeleteList.begin(); it != mSafeDeleteList.end();) {
-        if (it->first >= mUpdateDepth) {
+    for (auto it = mLoop.mSafeDeleteList.begin(); it != mLoop.mSafeDeleteList.end();) {
+        if (it->first >= mLoop.mUpdateDepth) {
             Widget* widget = it->second;
-            it = mSafeDeleteList.erase(it);
+            it = mLoop.mSafeDeleteList.erase(it);
             if (mWidgetPort)
                 mWidgetPort->DeleteWidget(widget);
         } else {
@@ -454,8 +464,8 @@ void KitAppBase::ProcessSafeDeleteList()
 void KitAppBase::WriteDemoEventHeader(int type)
 {
     WriteDemoTimingBlock();
-    mDemoBuffer.WriteBits(0, 1);
-    mDemoBuffer.WriteBits(static_cast<uint32_t>(type), 5);
+    mDemo.mDemoBuffer.WriteBits(0, 1);
+    mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(type), 5);
 }
 
 }  // namespace Kit

@@ -35,19 +35,33 @@ constexpr uint32_t kURLFailedAfterMs = 12000;    // still active: no browser cam
 
 }  // namespace
 
+void KitAppBase::ScreenSaverFilter::TakeReference(int x, int y)
+{
+    mScrRefX = x;
+    mScrRefY = y;
+}
+
+bool KitAppBase::ScreenSaverFilter::IsJitter(int x, int y)
+{
+    if (x != mScrRefX || y != mScrRefY) {
+        ++mScrMoveCount;
+        TakeReference(x, y);
+    }
+    return mScrMoveCount <= kScrMaxJitterMoves;
+}
+
 bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window,
                                        uint32_t message, uintptr_t wParam)
 {
-    if (mScrEnding)
+    if (mSaver.mScrEnding)
         return false;
 
     // The pointer's reference is taken when the window is made. The layer sends no creation message,
     // so the first message the filter sees stands for it.
-    if (!mScrCreated) {
-        mScrCreated = true;
+    if (!mSaver.mScrCreated) {
+        mSaver.mScrCreated = true;
         Platform::IntPoint p = Platform::GetCursorPos();
-        mScrRefX = p.x;
-        mScrRefY = p.y;
+        mSaver.TakeReference(p.x, p.y);
         // There is no screensaver password check on this system (no old-Windows password library).
         if (message == kWmCreate)
             return false;
@@ -83,12 +97,7 @@ bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platfo
         Platform::IntPoint p{static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
         if (window)
             p = window->ClientToScreen(p);
-        if (p.x != mScrRefX || p.y != mScrRefY) {
-            ++mScrMoveCount;
-            mScrRefX = p.x;
-            mScrRefY = p.y;
-        }
-        if (mScrMoveCount <= kScrMaxJitterMoves) {
+        if (mSaver.IsJitter(p.x, p.y)) {
             result = 0;
             return true;
         }
@@ -106,54 +115,55 @@ bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platfo
         return false;
     bool graced = message == Platform::WM_ACTIVATE || message == Platform::WM_ACTIVATEAPP ||
                   message == kWmNcActivate || message == Platform::WM_CLOSE || message == Platform::WM_MOUSEMOVE;
-    if (graced && mMonitorPowerTick != 0 && Platform::TickCount() - mMonitorPowerTick < kMonitorPowerGraceMs)
+    if (graced && mInput.mMonitorPowerTick != 0 &&
+        Platform::TickCount() - mInput.mMonitorPowerTick < kMonitorPowerGraceMs)
         return false;
-    mScrEnding = true;
+    mSaver.mScrEnding = true;
     Platform::PostMessage(window, Platform::WM_CLOSE, 0, 0);
     return false;
 }
 
 void KitAppBase::CheckIdleBlank(uint32_t now)
 {
-    if (mScreenSaver || !mIsPhysWindowed)
+    if (mSaver.mScreenSaver || !mScreen.mIsPhysWindowed)
         return;
     Platform::IdleProvider& provider = Platform::GetIdleProvider();
-    if (!mIdleSettingsRead || now - mLastIdleSettingsRead > kIdleSettingsPollMs) {
-        mIdleSettingsRead = true;
-        mLastIdleSettingsRead = now;
+    if (!mIdle.mIdleSettingsRead || now - mIdle.mLastIdleSettingsRead > kIdleSettingsPollMs) {
+        mIdle.mIdleSettingsRead = true;
+        mIdle.mLastIdleSettingsRead = now;
         int seconds = 0;
         bool active = false;
         provider.GetScreenSaverTimeout(seconds, active);
-        mScreenSaverActive = active;
-        mIdleLimit = static_cast<uint32_t>(std::max(seconds - 2, 1)) * 1000u;
+        mIdle.mScreenSaverActive = active;
+        mIdle.mIdleLimit = static_cast<uint32_t>(std::max(seconds - 2, 1)) * 1000u;
         if (!active)
-            mIdleBlanked = false;
+            mIdle.mIdleBlanked = false;
     }
     uint32_t lastInput = 0;
     if (provider.GetLastInputTick(lastInput))
-        mLastInputTime = static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput;
-    if (!mScreenSaverActive)
+        mInput.mLastInputTime = static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput;
+    if (!mIdle.mScreenSaverActive)
         return;
-    uint32_t idle = now - mLastInputTime;
-    if (mIdleBlanked) {
-        if (provider.IsScreenSaverRunning() || idle >= mIdleLimit)
+    uint32_t idle = now - mInput.mLastInputTime;
+    if (mIdle.mIdleBlanked) {
+        if (provider.IsScreenSaverRunning() || idle >= mIdle.mIdleLimit)
             return;
-        mIdleBlanked = false;
+        mIdle.mIdleBlanked = false;
         if (mWidgetManager)
             mWidgetManager->MarkAllDirty();
-    } else if (idle > mIdleLimit) {
-        mIdleBlanked = true;
+    } else if (idle > mIdle.mIdleLimit) {
+        mIdle.mIdleBlanked = true;
     }
 }
 
 bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)
 {
-    if (mURLOpening && address == mURL)
+    if (mWeb.mURLOpening && address == mWeb.mURL)
         return true;
-    mQuitAfterURL = shutdownAfter;
-    mURLOpening = true;
-    mURL = address;
-    mURLOpenTick = Platform::TickCount();
+    mWeb.mQuitAfterURL = shutdownAfter;
+    mWeb.mURLOpening = true;
+    mWeb.mURL = address;
+    mWeb.mURLOpenTick = Platform::TickCount();
     if (!Platform::OpenWebPage(address)) {
         URLOpenFailed(address);
         return false;
@@ -163,34 +173,34 @@ bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)
 
 void KitAppBase::URLOpenFailed(const std::string& /*address*/)
 {
-    mURLOpening = false;
+    mWeb.mURLOpening = false;
 }
 
 void KitAppBase::URLOpenSucceeded(const std::string& /*address*/)
 {
-    mURLOpening = false;
-    if (mQuitAfterURL)
+    mWeb.mURLOpening = false;
+    if (mWeb.mQuitAfterURL)
         Shutdown();
 }
 
 void KitAppBase::URLCheckActivateApp(bool active)
 {
-    if (mURLOpening && !active)
-        URLOpenSucceeded(mURL);
+    if (mWeb.mURLOpening && !active)
+        URLOpenSucceeded(mWeb.mURL);
 }
 
 void KitAppBase::URLCheckTimer(uint32_t tick)
 {
-    if (tick - mLastTimerTick > kTimerStallMs)
-        mTimerResumeTick = tick;
-    mLastTimerTick = tick;
-    if (!mURLOpening || tick - mTimerResumeTick <= kTimerFlowMs)
+    if (tick - mInput.mLastTimerTick > kTimerStallMs)
+        mWeb.mTimerResumeTick = tick;
+    mInput.mLastTimerTick = tick;
+    if (!mWeb.mURLOpening || tick - mWeb.mTimerResumeTick <= kTimerFlowMs)
         return;
-    uint32_t waited = tick - mURLOpenTick;
-    if (waited > kURLSucceededAfterMs && !mActive)
-        URLOpenSucceeded(mURL);
-    else if (waited > kURLFailedAfterMs && mActive)
-        URLOpenFailed(mURL);
+    uint32_t waited = tick - mWeb.mURLOpenTick;
+    if (waited > kURLSucceededAfterMs && !mInput.mActive)
+        URLOpenSucceeded(mWeb.mURL);
+    else if (waited > kURLFailedAfterMs && mInput.mActive)
+        URLOpenFailed(mWeb.mURL);
 }
 
 }  // namespace Kit

@@ -23,18 +23,18 @@ CritSect& KitAppBase::DisplayCritSect() const
     // (which walks the set) take the locks in one order.
     if (DDInterface* display = DDInterface::GetAppDisplay())
         return display->mCritSect;
-    return mImageCritSect;
+    return mImages.mImageCritSect;
 }
 
 void KitAppBase::ReleaseImageServices()
 {
-    mFPSImage.reset();
-    mDemoTimeImage.reset();
-    mFPSFont.reset();
-    mDemoTimeFont.reset();
+    mOverlays.mFPSImage.reset();
+    mOverlays.mDemoTimeImage.reset();
+    mOverlays.mFPSFont.reset();
+    mOverlays.mDemoTimeFont.reset();
     {
         AutoCrit lock(DisplayCritSect());
-        for (auto& [key, entry] : mSharedImageMap) {
+        for (auto& [key, entry] : mImages.mSharedImageMap) {
             delete entry->mShared.mImage;
             entry->mShared.mImage = nullptr;
             // A reference that outlives the application still counts down on its entry: keep the
@@ -42,7 +42,7 @@ void KitAppBase::ReleaseImageServices()
             if (entry->mShared.mRefCount > 0)
                 static_cast<void>(entry.release());
         }
-        mSharedImageMap.clear();
+        mImages.mSharedImageMap.clear();
     }
     SetFontImageLoader(nullptr);
     if (GetImageHost() == this)
@@ -52,13 +52,13 @@ void KitAppBase::ReleaseImageServices()
 void KitAppBase::AddMemoryImage(MemoryImage* image)
 {
     AutoCrit lock(DisplayCritSect());
-    mMemoryImageSet.insert(image);
+    mImages.mMemoryImageSet.insert(image);
 }
 
 void KitAppBase::RemoveMemoryImage(MemoryImage* image)
 {
     AutoCrit lock(DisplayCritSect());
-    mMemoryImageSet.erase(image);
+    mImages.mMemoryImageSet.erase(image);
 }
 
 const PixelFormat* KitAppBase::GetDisplayFormat() const
@@ -89,13 +89,13 @@ void KitAppBase::RemoveImageTextures(MemoryImage* image)
 std::vector<MemoryImage*> KitAppBase::GetMemoryImages()
 {
     AutoCrit lock(DisplayCritSect());
-    return {mMemoryImageSet.begin(), mMemoryImageSet.end()};
+    return {mImages.mMemoryImageSet.begin(), mImages.mMemoryImageSet.end()};
 }
 
 size_t KitAppBase::GetMemoryImageCount()
 {
     AutoCrit lock(DisplayCritSect());
-    return mMemoryImageSet.size();
+    return mImages.mMemoryImageSet.size();
 }
 
 // The loader thread may add images while a display change walks the set: every walk holds the lock for
@@ -103,21 +103,21 @@ size_t KitAppBase::GetMemoryImageCount()
 void KitAppBase::ReInitImages()
 {
     AutoCrit lock(DisplayCritSect());
-    for (MemoryImage* image : mMemoryImageSet)
+    for (MemoryImage* image : mImages.mMemoryImageSet)
         image->ReInit();
 }
 
 void KitAppBase::DeleteNativeImageData()
 {
     AutoCrit lock(DisplayCritSect());
-    for (MemoryImage* image : mMemoryImageSet)
+    for (MemoryImage* image : mImages.mMemoryImageSet)
         image->DeleteExtraBuffers();
 }
 
 void KitAppBase::DeleteExtraImageData()
 {
     AutoCrit lock(DisplayCritSect());
-    for (MemoryImage* image : mMemoryImageSet)
+    for (MemoryImage* image : mImages.mMemoryImageSet)
         image->DeleteNativeData();
 }
 
@@ -134,15 +134,15 @@ DDImage* KitAppBase::GetImage(const std::string& fileName, bool commitBits)
 
 SharedImageRef KitAppBase::GetSharedImage(const std::string& fileName, const std::string& variant, bool* isNew)
 {
-    SharedImageKey key(Upper(fileName), Upper(variant));
+    ImageCache::SharedImageKey key(Upper(fileName), Upper(variant));
     SharedImageRef ref;
-    SharedImageEntry* entry = nullptr;
+    ImageCache::SharedImageEntry* entry = nullptr;
     bool inserted = false;
     {
         AutoCrit lock(DisplayCritSect());
-        auto [it, added] = mSharedImageMap.try_emplace(key);
+        auto [it, added] = mImages.mSharedImageMap.try_emplace(key);
         if (added)
-            it->second = std::make_unique<SharedImageEntry>();
+            it->second = std::make_unique<ImageCache::SharedImageEntry>();
         entry = it->second.get();
         inserted = added;
         // Taken under the lock: the clean-up never deletes an entry that has a reference.
@@ -167,30 +167,30 @@ SharedImageRef KitAppBase::GetSharedImage(const std::string& fileName, const std
 void KitAppBase::CleanSharedImages()
 {
     AutoCrit lock(DisplayCritSect());
-    if (!mCleanSharedImages.load(std::memory_order_acquire))
+    if (!mImages.mCleanSharedImages.load(std::memory_order_acquire))
         return;
-    for (auto it = mSharedImageMap.begin(); it != mSharedImageMap.end();) {
+    for (auto it = mImages.mSharedImageMap.begin(); it != mImages.mSharedImageMap.end();) {
         if (it->second->mShared.mRefCount == 0) {
             delete it->second->mShared.mImage;
-            it = mSharedImageMap.erase(it);
+            it = mImages.mSharedImageMap.erase(it);
         } else {
             ++it;
         }
     }
-    mCleanSharedImages.store(false, std::memory_order_release);
+    mImages.mCleanSharedImages.store(false, std::memory_order_release);
 }
 
 size_t KitAppBase::GetSharedImageCount()
 {
     AutoCrit lock(DisplayCritSect());
-    return mSharedImageMap.size();
+    return mImages.mSharedImageMap.size();
 }
 
 int KitAppBase::GetSharedImageRefCount(const std::string& fileName, const std::string& variant)
 {
     AutoCrit lock(DisplayCritSect());
-    auto it = mSharedImageMap.find(SharedImageKey(Upper(fileName), Upper(variant)));
-    return it == mSharedImageMap.end() ? -1 : it->second->mShared.mRefCount.load();
+    auto it = mImages.mSharedImageMap.find(ImageCache::SharedImageKey(Upper(fileName), Upper(variant)));
+    return it == mImages.mSharedImageMap.end() ? -1 : it->second->mShared.mRefCount.load();
 }
 
 DDImage* KitAppBase::CopyImage(Image* image, const Rect& rect)
@@ -240,13 +240,13 @@ void KitAppBase::SetMasterVolume(double volume)
 
 void KitAppBase::SetMusicVolume(double volume)
 {
-    mMusicVolume = volume;
+    mVolumes.mMusicVolume = volume;
     ApplyMusicVolume(IsMuted() ? 0.0 : volume);
 }
 
 void KitAppBase::SetSfxVolume(double volume)
 {
-    mSfxVolume = volume;
+    mVolumes.mSfxVolume = volume;
     ApplySfxVolume(IsMuted() ? 0.0 : volume);
 }
 
@@ -263,35 +263,47 @@ void KitAppBase::ApplySfxVolume(double volume)
         mSoundManager->SetVolume(volume);
 }
 
-void KitAppBase::Mute(bool autoMute)
+void KitAppBase::Volumes::AddMute(bool autoMute)
 {
     ++mMuteCount;
     if (autoMute)
         ++mAutoMuteCount;
-    SetMusicVolume(mMusicVolume);
-    SetSfxVolume(mSfxVolume);
+}
+
+bool KitAppBase::Volumes::RemoveMute(bool autoMute)
+{
+    if (mMuteCount <= 0)
+        return false;
+    --mMuteCount;
+    if (autoMute)
+        --mAutoMuteCount;
+    return true;
+}
+
+void KitAppBase::Mute(bool autoMute)
+{
+    mVolumes.AddMute(autoMute);
+    SetMusicVolume(mVolumes.mMusicVolume);
+    SetSfxVolume(mVolumes.mSfxVolume);
 }
 
 void KitAppBase::Unmute(bool autoMute)
 {
-    if (mMuteCount <= 0)
+    if (!mVolumes.RemoveMute(autoMute))
         return;
-    --mMuteCount;
-    if (autoMute)
-        --mAutoMuteCount;
-    SetMusicVolume(mMusicVolume);
-    SetSfxVolume(mSfxVolume);
+    SetMusicVolume(mVolumes.mMusicVolume);
+    SetSfxVolume(mVolumes.mSfxVolume);
 }
 
 // Programs here carry no version resource: the program's own version is the compiled-in one.
 std::string KitAppBase::GetProductVersion(const std::string& /*path*/)
 {
-    return mProductVersion;
+    return mIdentity.mProductVersion;
 }
 
 void KitAppBase::CopyToClipboard(const std::string& text)
 {
-    if (mPlaying)
+    if (mDemo.mPlaying)
         return;
     // A copy the system refuses leaves the clipboard as it was; there is nothing to tell the user.
     static_cast<void>(Platform::SetClipboardText(text));
@@ -300,7 +312,7 @@ void KitAppBase::CopyToClipboard(const std::string& text)
 std::string KitAppBase::GetClipboard()
 {
     std::string text;
-    if (!mPlaying)
+    if (!mDemo.mPlaying)
         Platform::GetClipboardText(text);
     DemoSyncString(text);
     return text;
@@ -308,25 +320,26 @@ std::string KitAppBase::GetClipboard()
 
 void KitAppBase::DemoSyncBuffer(Buffer& buffer)
 {
-    if (mPlaying) {
-        if (mClosing)
+    if (mDemo.mPlaying) {
+        if (mDemo.mClosing)
             return;
         ReadDemoHeaderIfNeeded();
-        mDemoNeedsHeader = true;
-        uint32_t count = static_cast<uint32_t>(mDemoBuffer.ReadBits(32, false));
+        mDemo.mDemoNeedsHeader = true;
+        uint32_t count = static_cast<uint32_t>(mDemo.mDemoBuffer.ReadBits(32, false));
         // A count beyond the stream's end takes only what is there.
-        uint64_t left = (static_cast<uint64_t>(mDemoBuffer.Bytes().size()) * 8 -
-                         static_cast<uint64_t>(mDemoBuffer.ReadPosition())) / 8;
+        uint64_t left = (static_cast<uint64_t>(mDemo.mDemoBuffer.Bytes().size()) * 8 -
+                         static_cast<uint64_t>(mDemo.mDemoBuffer.ReadPosition())) /
+                        8;
         if (count > left)
             count = static_cast<uint32_t>(left);
         buffer.Clear();
         for (uint32_t i = 0; i < count; ++i)
-            buffer.WriteByte(mDemoBuffer.ReadByte());
-    } else if (mRecording) {
+            buffer.WriteByte(mDemo.mDemoBuffer.ReadByte());
+    } else if (mDemo.mRecording) {
         WriteDemoEventHeader(EDLE_SyncBuffer);
         int count = buffer.DataSize();
-        mDemoBuffer.WriteBits(static_cast<uint32_t>(count), 32);
-        mDemoBuffer.WriteByteBlock(count, buffer.Bytes().data());
+        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(count), 32);
+        mDemo.mDemoBuffer.WriteByteBlock(count, buffer.Bytes().data());
     }
 }
 

@@ -57,7 +57,7 @@ void WriteU32(std::FILE* f, uint32_t value)
 
 std::pair<std::string, std::string> KitAppBase::RegistryPath(const std::string& name) const
 {
-    std::string key = "SOFTWARE\\" + mRegKey;
+    std::string key = "SOFTWARE\\" + mIdentity.mRegKey;
     size_t slash = name.rfind('\\');
     if (slash == std::string::npos)
         return {key, name};
@@ -66,90 +66,91 @@ std::pair<std::string, std::string> KitAppBase::RegistryPath(const std::string& 
 
 void KitAppBase::ReadDemoHeaderIfNeeded()
 {
-    if (mDemoNeedsHeader)
+    if (mDemo.mDemoNeedsHeader)
         ReadDemoTimingBlock();
 }
 
 void KitAppBase::WriteDemoTimingBlock()
 {
-    while (mUpdateCount - mLastDemoUpdateCount > kDemoMaxDelta) {
-        mDemoBuffer.WriteBits(kDemoMaxDelta, 4);
-        mLastDemoUpdateCount += kDemoMaxDelta;
-        mDemoBuffer.WriteBits(0, 1);
-        mDemoBuffer.WriteBits(EDLE_Filler, 5);
+    while (mLoop.mUpdateCount - mDemo.mLastDemoUpdateCount > kDemoMaxDelta) {
+        mDemo.mDemoBuffer.WriteBits(kDemoMaxDelta, 4);
+        mDemo.mLastDemoUpdateCount += kDemoMaxDelta;
+        mDemo.mDemoBuffer.WriteBits(0, 1);
+        mDemo.mDemoBuffer.WriteBits(EDLE_Filler, 5);
     }
-    mDemoBuffer.WriteBits(static_cast<uint32_t>(mUpdateCount - mLastDemoUpdateCount), 4);
-    mLastDemoUpdateCount = mUpdateCount;
+    mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(mLoop.mUpdateCount - mDemo.mLastDemoUpdateCount), 4);
+    mDemo.mLastDemoUpdateCount = mLoop.mUpdateCount;
 }
 
 bool KitAppBase::ReadDemoTimingBlock()
 {
-    mLastDemoUpdateCount += mDemoBuffer.ReadBits(4, false);
-    mDemoIsShort = mDemoBuffer.ReadBits(1, false) == 1;
-    mDemoType = mDemoBuffer.ReadBits(mDemoIsShort ? 1 : 5, false);
-    mDemoNeedsHeader = false;
-    return mUpdateCount == mLastDemoUpdateCount;
+    mDemo.mLastDemoUpdateCount += mDemo.mDemoBuffer.ReadBits(4, false);
+    mDemo.mDemoIsShort = mDemo.mDemoBuffer.ReadBits(1, false) == 1;
+    mDemo.mDemoType = mDemo.mDemoBuffer.ReadBits(mDemo.mDemoIsShort ? 1 : 5, false);
+    mDemo.mDemoNeedsHeader = false;
+    return mLoop.mUpdateCount == mDemo.mLastDemoUpdateCount;
 }
 
 bool KitAppBase::RegistryWrite(const std::string& name, uint32_t type, const void* data, uint32_t size)
 {
-    if (mRegKey.empty())
+    if (mIdentity.mRegKey.empty())
         return false;
-    if (mPlaying) {
-        if (mClosing)
+    if (mDemo.mPlaying) {
+        if (mDemo.mClosing)
             return true;
         ReadDemoHeaderIfNeeded();
-        mDemoNeedsHeader = true;
-        return mDemoBuffer.ReadBits(1, false) != 0;
+        mDemo.mDemoNeedsHeader = true;
+        return mDemo.mDemoBuffer.ReadBits(1, false) != 0;
     }
     auto [key, valueName] = RegistryPath(name);
-    Platform::SettingsStore& store = StoreFor(mRegKey);
+    Platform::SettingsStore& store = StoreFor(mIdentity.mRegKey);
     // A value that could not be saved is a failed write, also in the recorded answer.
     bool ok = (store.KeyExists(key) || store.CreateKey(key)) && store.SetValue(key, valueName, type, data, size);
-    if (mRecording) {
+    if (mDemo.mRecording) {
         WriteDemoEventHeader(EDLE_RegistryWrite);
-        mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
+        mDemo.mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
     }
     return ok;
 }
 
 bool KitAppBase::RegistryRead(const std::string& name, uint32_t& type, void* data, uint32_t& size)
 {
-    if (mRegKey.empty())
+    if (mIdentity.mRegKey.empty())
         return false;
-    if (mPlaying) {
-        if (mClosing)
+    if (mDemo.mPlaying) {
+        if (mDemo.mClosing)
             return false;
         ReadDemoHeaderIfNeeded();
-        mDemoNeedsHeader = true;
-        if (mDemoBuffer.ReadBits(1, false) == 0)
+        mDemo.mDemoNeedsHeader = true;
+        if (mDemo.mDemoBuffer.ReadBits(1, false) == 0)
             return false;
-        type = static_cast<uint32_t>(mDemoBuffer.ReadBits(32, false));
-        uint32_t recorded = static_cast<uint32_t>(mDemoBuffer.ReadBits(32, false));
+        type = static_cast<uint32_t>(mDemo.mDemoBuffer.ReadBits(32, false));
+        uint32_t recorded = static_cast<uint32_t>(mDemo.mDemoBuffer.ReadBits(32, false));
         // Only what fits goes into the caller's buffer; the rest of the recorded reply is skipped.
         uint32_t copied = recorded < size ? recorded : size;
         uint8_t* out = static_cast<uint8_t*>(data);
         for (uint32_t i = 0; i < copied; ++i)
-            out[i] = mDemoBuffer.ReadByte();
-        uint64_t left = static_cast<uint64_t>(mDemoBuffer.Bytes().size()) * 8 -
-                        static_cast<uint64_t>(mDemoBuffer.ReadPosition());
+            out[i] = mDemo.mDemoBuffer.ReadByte();
+        uint64_t left = static_cast<uint64_t>(mDemo.mDemoBuffer.Bytes().size()) * 8 -
+                        static_cast<uint64_t>(mDemo.mDemoBuffer.ReadPosition());
         uint64_t skip = recorded - copied;
         if (skip > left / 8 + 1)
             skip = left / 8 + 1;
         for (uint64_t i = 0; i < skip; ++i)
-            mDemoBuffer.ReadByte();
+            mDemo.mDemoBuffer.ReadByte();
         size = copied;
         return true;
     }
     auto [key, valueName] = RegistryPath(name);
-    bool ok = StoreFor(mRegKey).QueryValue(key, valueName, type, data, size) == Platform::SettingsStore::EQR_Ok;
-    if (mRecording) {
+    bool ok =
+        StoreFor(mIdentity.mRegKey).QueryValue(key, valueName, type, data, size) == Platform::SettingsStore::EQR_Ok;
+    if (mDemo.mRecording) {
         WriteDemoEventHeader(EDLE_RegistryRead);
-        mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
+        mDemo.mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
         if (ok) {
-            mDemoBuffer.WriteBits(type, 32);
-            mDemoBuffer.WriteBits(size, 32);
-            mDemoBuffer.WriteByteBlock(static_cast<int>(size), static_cast<const uint8_t*>(data));
+            mDemo.mDemoBuffer.WriteBits(type, 32);
+            mDemo.mDemoBuffer.WriteBits(size, 32);
+            mDemo.mDemoBuffer.WriteByteBlock(static_cast<int>(size), static_cast<const uint8_t*>(data));
         }
     }
     return ok;
@@ -157,12 +158,12 @@ bool KitAppBase::RegistryRead(const std::string& name, uint32_t& type, void* dat
 
 void KitAppBase::RegistryEraseValue(const std::string& name)
 {
-    if (mRegKey.empty())
+    if (mIdentity.mRegKey.empty())
         return;
     auto [key, valueName] = RegistryPath(name);
     // A value that is not there any more is what erasing wants; a store that cannot be written keeps
     // the value until the next erase.
-    static_cast<void>(StoreFor(mRegKey).DeleteValue(key, valueName));
+    static_cast<void>(StoreFor(mIdentity.mRegKey).DeleteValue(key, valueName));
 }
 
 void KitAppBase::WriteToRegistry()
@@ -172,22 +173,22 @@ void KitAppBase::WriteToRegistry()
     auto writeDword = [this](const char* name, uint32_t value) {
         static_cast<void>(RegistryWrite(name, Platform::ERVT_Dword, &value, sizeof value));
     };
-    writeDword("MusicVolume", VolumeToHundredths(mMusicVolume));
-    writeDword("SfxVolume", VolumeToHundredths(mSfxVolume));
-    writeDword("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
-    writeDword("ScreenMode", mIsWindowed ? 0 : 1);
-    writeDword("PreferredX", static_cast<uint32_t>(mPreferredX));
-    writeDword("PreferredY", static_cast<uint32_t>(mPreferredY));
-    writeDword("CustomCursors", mCustomCursorsEnabled ? 1 : 0);
+    writeDword("MusicVolume", VolumeToHundredths(mVolumes.mMusicVolume));
+    writeDword("SfxVolume", VolumeToHundredths(mVolumes.mSfxVolume));
+    writeDword("Muted", mVolumes.mMuteCount - mVolumes.mAutoMuteCount > 0 ? 1 : 0);
+    writeDword("ScreenMode", mScreen.mIsWindowed ? 0 : 1);
+    writeDword("PreferredX", static_cast<uint32_t>(mScreen.mPreferredX));
+    writeDword("PreferredY", static_cast<uint32_t>(mScreen.mPreferredY));
+    writeDword("CustomCursors", mScreen.mCustomCursorsEnabled ? 1 : 0);
     writeDword("InProgress", 0);
-    writeDword("WaitForVSync", mWaitForVSync ? 1 : 0);
+    writeDword("WaitForVSync", mScreen.mWaitForVSync ? 1 : 0);
 }
 
 void KitAppBase::ReadFromRegistry()
 {
-    mReadFromRegistry = true;
-    mRegKey = GetString("RegistryKey", mRegKey);
-    if (mRegKey.empty())
+    mRun.mReadFromRegistry = true;
+    mIdentity.mRegKey = GetString("RegistryKey", mIdentity.mRegKey);
+    if (mIdentity.mRegKey.empty())
         return;
     // A value counts only when it is a DWORD; anything else leaves the field at its default.
     auto readDword = [this](const char* name, int& value) {
@@ -210,25 +211,25 @@ void KitAppBase::ReadFromRegistry()
     };
     int v = 0;
     if (readDwordIn("MusicVolume", 0, kMaxVolumeHundredths, v))
-        mMusicVolume = v / 100.0;
+        mVolumes.mMusicVolume = v / 100.0;
     if (readDwordIn("SfxVolume", 0, kMaxVolumeHundredths, v))
-        mSfxVolume = v / 100.0;
+        mVolumes.mSfxVolume = v / 100.0;
     if (readDwordIn("Muted", 0, 1, v))
-        mMuteCount = v;
+        mVolumes.mMuteCount = v;
     if (readDword("ScreenMode", v))
-        mIsWindowed = (v == 0);
+        mScreen.mIsWindowed = (v == 0);
     if (readDwordIn("PreferredX", -kMaxWindowCoordinate, kMaxWindowCoordinate, v))
-        mPreferredX = v;
+        mScreen.mPreferredX = v;
     if (readDwordIn("PreferredY", -kMaxWindowCoordinate, kMaxWindowCoordinate, v))
-        mPreferredY = v;
+        mScreen.mPreferredY = v;
     if (readDword("CustomCursors", v)) {
-        mCustomCursorsEnabled = (v != 0);
+        mScreen.mCustomCursorsEnabled = (v != 0);
         EnforceCursor();
     }
     if (readDword("WaitForVSync", v))
-        mWaitForVSync = (v != 0);
+        mScreen.mWaitForVSync = (v != 0);
     readDword("InProgress", v);  // read so that demos record it; the value is not used
-    if (!mScreenSaver) {
+    if (!mSaver.mScreenSaver) {
         uint32_t one = 1;
         static_cast<void>(RegistryWrite("InProgress", Platform::ERVT_Dword, &one, sizeof one));
     }
@@ -236,12 +237,12 @@ void KitAppBase::ReadFromRegistry()
 
 bool KitAppBase::ReadStoredText(const std::string& name, uint32_t maxBytes, std::string& text)
 {
-    if (mRegKey.empty())
+    if (mIdentity.mRegKey.empty())
         return false;
     auto [key, valueName] = RegistryPath(name);
     std::vector<char> data(maxBytes + 1, '\0');
     uint32_t type = 0, size = maxBytes;
-    if (StoreFor(mRegKey).QueryValue(key, valueName, type, data.data(), size) !=
+    if (StoreFor(mIdentity.mRegKey).QueryValue(key, valueName, type, data.data(), size) !=
             Platform::SettingsStore::EQR_Ok ||
         type != Platform::ERVT_String)
         return false;
@@ -251,10 +252,10 @@ bool KitAppBase::ReadStoredText(const std::string& name, uint32_t maxBytes, std:
 
 void KitAppBase::WriteStoredText(const std::string& name, const std::string& text)
 {
-    if (mRegKey.empty())
+    if (mIdentity.mRegKey.empty())
         return;
     auto [key, valueName] = RegistryPath(name);
-    Platform::SettingsStore& store = StoreFor(mRegKey);
+    Platform::SettingsStore& store = StoreFor(mIdentity.mRegKey);
     // The stored form carries its terminating zero byte. A value that cannot be kept is only a lost
     // convenience: the jump itself still happens.
     if (store.KeyExists(key) || store.CreateKey(key))
@@ -267,7 +268,7 @@ void KitAppBase::DoParseCmdLine()
     std::optional<std::string> options = CmdLineOptions(Platform::CommandLine());
     if (options && !options->empty())
         ParseCmdLine(*options);
-    mCmdLineParsed = true;
+    mRun.mCmdLineParsed = true;
 }
 
 void KitAppBase::ParseCmdLine(const std::string& text)
@@ -284,37 +285,37 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
 {
     // Numbered demos are pruned, numbered, recorded and played in the write folder.
     if (key == "-play") {
-        mPlaying = true;
-        mRecording = false;
+        mDemo.mPlaying = true;
+        mDemo.mRecording = false;
     } else if (key == "-recnum") {
         int keep = 0;
         if (!StringToInt(value, keep) || keep <= 0)
             keep = 5;
-        int n = PruneDemoFiles(mDemoPrefix, keep, true);
-        mDemoFileName = DemoPathFor(mDemoPrefix + std::to_string(n + 1) + ".dmo");
-        mRecording = true;
-        mPlaying = false;
+        int n = PruneDemoFiles(mDemo.mDemoPrefix, keep, true);
+        mDemo.mDemoFileName = DemoPathFor(mDemo.mDemoPrefix + std::to_string(n + 1) + ".dmo");
+        mDemo.mRecording = true;
+        mDemo.mPlaying = false;
     } else if (key == "-playnum") {
         int d = 0;
         if (!StringToInt(value, d))
             d = 0;
         d = d - 1 < 0 ? 0 : d - 1;
-        int n = PruneDemoFiles(mDemoPrefix, d, false);
-        mDemoFileName = DemoPathFor(mDemoPrefix + std::to_string(n - d) + ".dmo");
-        mRecording = false;
-        mPlaying = true;
+        int n = PruneDemoFiles(mDemo.mDemoPrefix, d, false);
+        mDemo.mDemoFileName = DemoPathFor(mDemo.mDemoPrefix + std::to_string(n - d) + ".dmo");
+        mDemo.mRecording = false;
+        mDemo.mPlaying = true;
     } else if (key == "-record") {
-        mRecording = true;
-        mPlaying = false;
+        mDemo.mRecording = true;
+        mDemo.mPlaying = false;
     } else if (key == "-demofile") {
-        mDemoFileName = DemoPathFor(value);
+        mDemo.mDemoFileName = DemoPathFor(value);
     } else if (key == "-crash") {
         // The crash handler takes over from here: crash report, then the end of the process.
         std::raise(SIGSEGV);
     } else if (key == "-screensaver") {
-        mScreenSaver = true;
+        mSaver.mScreenSaver = true;
     } else if (key == "-changedir") {
-        mProgramFolder = value;
+        mIdentity.mProgramFolder = value;
     } else {
         // The box names the option; standard error, where a player who typed it reads, also lists the valid ones.
         const std::string text = GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + key;
@@ -367,44 +368,44 @@ int KitAppBase::PruneDemoFiles(const std::string& prefix, int keep, bool del)
 bool KitAppBase::ReadDemoFile(std::string& error)
 {
     SDemoFile demo;
-    if (!ReadDemoFileParts(mDemoFileName, &mProductVersion, demo, error)) {
+    if (!ReadDemoFileParts(mDemo.mDemoFileName, &mIdentity.mProductVersion, demo, error)) {
         // The seed of a refused file is not used: the run keeps its own.
         return false;
     }
-    mRandSeed = static_cast<int>(demo.mSeed);
+    mRun.mRandSeed = static_cast<int>(demo.mSeed);
     gRandomGenerator.Seed(demo.mSeed);
-    mDemoMarkerList = std::move(demo.mMarkers);
-    mDemoLength = demo.mLength;
-    mDemoBuffer.SetBytes(demo.mStream.data(), demo.mStream.size());
-    mDemoBuffer.SetReadPosition(0);
+    mDemo.mDemoMarkerList = std::move(demo.mMarkers);
+    mDemo.mDemoLength = demo.mLength;
+    mDemo.mDemoBuffer.SetBytes(demo.mStream.data(), demo.mStream.size());
+    mDemo.mDemoBuffer.SetReadPosition(0);
     return true;
 }
 
 void KitAppBase::WriteDemoFile()
 {
-    if (!mRecording)
+    if (!mDemo.mRecording)
         return;
-    Platform::FilePtr file(std::fopen(ToSystemPath(mDemoFileName).c_str(), "w+b"));
+    Platform::FilePtr file(std::fopen(ToSystemPath(mDemo.mDemoFileName).c_str(), "w+b"));
     if (!file)
         return;
     std::FILE* f = file.get();
     WriteU32(f, kDemoMagic);
     WriteU32(f, kDemoVersion);
-    WriteU32(f, static_cast<uint32_t>(mRandSeed));
-    size_t length = mProductVersion.size() & 0xFFFF;
+    WriteU32(f, static_cast<uint32_t>(mRun.mRandSeed));
+    size_t length = mIdentity.mProductVersion.size() & 0xFFFF;
     unsigned char lengthBytes[2] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8)};
     std::fwrite(lengthBytes, 1, 2, f);
-    std::fwrite(mProductVersion.data(), 1, length, f);
+    std::fwrite(mIdentity.mProductVersion.data(), 1, length, f);
     Buffer markers;
-    markers.WriteInt32(static_cast<int32_t>(mDemoMarkerList.size()));
-    for (const auto& [name, update] : mDemoMarkerList) {
+    markers.WriteInt32(static_cast<int32_t>(mDemo.mDemoMarkerList.size()));
+    for (const auto& [name, update] : mDemo.mDemoMarkerList) {
         markers.WriteText(name);
         markers.WriteInt32(update);
     }
     WriteU32(f, static_cast<uint32_t>(markers.DataSize()));
     std::fwrite(markers.Bytes().data(), 1, static_cast<size_t>(markers.DataSize()), f);
-    WriteU32(f, static_cast<uint32_t>(mUpdateCount));
-    std::fwrite(mDemoBuffer.Bytes().data(), 1, static_cast<size_t>(mDemoBuffer.DataSize()), f);
+    WriteU32(f, static_cast<uint32_t>(mLoop.mUpdateCount));
+    std::fwrite(mDemo.mDemoBuffer.Bytes().data(), 1, static_cast<size_t>(mDemo.mDemoBuffer.DataSize()), f);
 }
 
 }  // namespace Kit

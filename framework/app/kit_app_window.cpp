@@ -72,7 +72,7 @@ bool IsLiveInput(uint32_t message)
 
 intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (mScreenSaver) {
+    if (mSaver.mScreenSaver) {
         intptr_t result = 0;
         if (ScreenSaverWindowProc(lParam, result, window, message, wParam))
             return result;
@@ -82,11 +82,11 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
         DebugOutput("DESTROYED HWND: %d\r\n", static_cast<int>(window->GetNativeId()));
         return DefWindowProc(window, message, wParam, lParam);
     case WM_ENABLE:
-        mWindowDisabled = wParam == 0;
+        mInput.mWindowDisabled = wParam == 0;
         return DefWindowProc(window, message, wParam, lParam);
     case WM_PAINT:
-        if (mInitialized && !mCrashed) {
-            if (mRunning)
+        if (mRun.mInitialized && !mRun.mCrashed) {
+            if (mRun.mRunning)
                 Redraw(nullptr);
             return 0;
         }
@@ -96,7 +96,7 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
         Shutdown();
         return DefWindowProc(window, message, wParam, lParam);
     case WM_SETCURSOR:
-        if (!mCrashed)
+        if (!mRun.mCrashed)
             EnforceCursor();
         return 1;
     case WM_ERASEBKGND: return 1;
@@ -113,45 +113,45 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
     case WM_SYSCOMMAND: {
         uint32_t command = static_cast<uint32_t>(wParam) & 0xFFF0u;
         if (command == SC_MONITORPOWER) {
-            mMonitorPowerTick = TickCount();
-            if (!mLoadingThreadCompletedHandled)
+            mInput.mMonitorPowerTick = TickCount();
+            if (!mLoader.mLoadingThreadCompletedHandled)
                 return 0;
         } else if (command == SC_SCREENSAVE) {
-            if (!mLoadingThreadCompletedHandled || !mIsWindowed)
+            if (!mLoader.mLoadingThreadCompletedHandled || !mScreen.mIsWindowed)
                 return 0;
         }
         return DefWindowProc(window, message, wParam, lParam);
     }
     default: break;
     }
-    if (mNotifyGameMessage != 0 && message == mNotifyGameMessage && window == mHWnd) {
+    if (mInput.mNotifyGameMessage != 0 && message == mInput.mNotifyGameMessage && window == mHWnd) {
         HandleNotifyGameMessage(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     }
     if (!IsQueuedMessage(message))
         return DefWindowProc(window, message, wParam, lParam);
 
-    if (message == WM_ACTIVATEAPP && window == mHWnd && !mPlaying) {
-        mActive = wParam != 0;
-        if (!mActive)
+    if (message == WM_ACTIVATEAPP && window == mHWnd && !mDemo.mPlaying) {
+        mInput.mActive = wParam != 0;
+        if (!mInput.mActive)
             ClipCursor(nullptr);
     }
-    if (mPopupShown)
+    if (mInput.mPopupShown)
         return DefWindowProc(window, message, wParam, lParam);
 
     bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     bool keyUp = message == WM_KEYUP || message == WM_SYSKEYUP;
     if (keyDown || keyUp) {
         if (wParam == VK_CONTROL)
-            mCtrlDown = keyDown;
+            mInput.mCtrlDown = keyDown;
         if (wParam == VK_MENU)
-            mAltDown = keyDown;
-        if (keyDown && DebugKeyDownImmediate(static_cast<int>(wParam), mCtrlDown, mAltDown))
+            mInput.mAltDown = keyDown;
+        if (keyDown && DebugKeyDownImmediate(static_cast<int>(wParam), mInput.mCtrlDown, mInput.mAltDown))
             return 0;
     }
-    if (mPlaying && message == WM_KEYDOWN)
+    if (mDemo.mPlaying && message == WM_KEYDOWN)
         DebugKeyDown(static_cast<int>(wParam));
-    if (mPlaying && message == WM_CHAR && !DemoControlDialogOpen()) {
+    if (mDemo.mPlaying && message == WM_CHAR && !DemoControlDialogOpen()) {
         // A playback key is used up here: it is not input for the run, nor for a dialog it opens.
         DemoPlaybackKey(static_cast<int>(wParam & 0xFF));
         return 0;
@@ -159,30 +159,32 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
 
     // Queueing rules: one timer at the end of the queue, nothing after a close, one colour or display change.
     bool queue = true;
-    if (!mDeferredMessages.empty()) {
-        uint32_t last = mDeferredMessages.back().message;
+    if (!mInput.mDeferredMessages.empty()) {
+        uint32_t last = mInput.mDeferredMessages.back().message;
         if (message == WM_TIMER && last == WM_TIMER)
             return DefWindowProc(window, message, wParam, lParam);
         if (last == WM_CLOSE)
             queue = false;
         if (message == WM_SYSCOLORCHANGE || message == WM_DISPLAYCHANGE) {
-            for (const Message& m : mDeferredMessages)
+            for (const Message& m : mInput.mDeferredMessages)
                 if (m.message == WM_SYSCOLORCHANGE || m.message == WM_DISPLAYCHANGE)
                     queue = false;
         }
     }
     if (!queue)
         return 0;
-    mDeferredMessages.push_back({window, message, wParam, lParam});
+    mInput.mDeferredMessages.push_back({window, message, wParam, lParam});
 
     switch (message) {
     case WM_MOUSEMOVE:
-        if (mActive && mClipCursor)
+        if (mInput.mActive && mInput.mClipCursor)
             ClipCursorToWindow(window);
         else
             ClipCursor(nullptr);
         break;
-    case WM_SIZE: mMinimizedByProc = wParam == SIZE_MINIMIZED; break;
+    case WM_SIZE:
+        mInput.mMinimizedByProc = wParam == SIZE_MINIMIZED;
+        break;
     case WM_SYSKEYDOWN:
         // Alt+F4 still reaches the default processing, which closes the window.
         if (wParam == static_cast<uintptr_t>(VK_F4))
@@ -198,35 +200,37 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
 
 bool KitAppBase::ProcessDeferredMessages()
 {
-    if (mDeferredMessages.empty())
+    if (mInput.mDeferredMessages.empty())
         return false;
-    Message m = mDeferredMessages.front();
-    mDeferredMessages.pop_front();
+    Message m = mInput.mDeferredMessages.front();
+    mInput.mDeferredMessages.pop_front();
 
     // A demo being played ignores live input; the recorded events stand in for it. The playback
     // dialogs (jump, marker list) are the exception: they are worked live while the run waits.
-    if (mPlaying && IsLiveInput(m.message) && !DemoControlDialogOpen())
-        return !mDeferredMessages.empty();
+    if (mDemo.mPlaying && IsLiveInput(m.message) && !DemoControlDialogOpen())
+        return !mInput.mDeferredMessages.empty();
 
     AppWidgetPort* port = mWidgetPort.get();
     int key = static_cast<int>(m.wParam);
     switch (m.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-        mLastInputTime = mLastTimerTick;
-        if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !mWindowedModeFailed && !mFullScreenFailed) {
-            SwitchScreenMode(!mIsWindowed);
+        mInput.mLastInputTime = mInput.mLastTimerTick;
+        if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !mScreen.mWindowedModeFailed &&
+            !mScreen.mFullScreenFailed) {
+            SwitchScreenMode(!mScreen.mIsWindowed);
             ClearKeyStates();
             break;
         }
-        bool ctrlAlt = port ? port->IsKeyDown(VK_CONTROL) && port->IsKeyDown(VK_MENU) : mCtrlDown && mAltDown;
+        bool ctrlAlt =
+            port ? port->IsKeyDown(VK_CONTROL) && port->IsKeyDown(VK_MENU) : mInput.mCtrlDown && mInput.mAltDown;
         if (key == 'D' && ctrlAlt) {
             // The confirmation sound of the original system does not exist here: nothing is played.
-            mDebugKeysEnabled = !mDebugKeysEnabled;
+            mOverlays.mDebugKeysEnabled = !mOverlays.mDebugKeysEnabled;
         }
         // Only what reaches the widgets is recorded: a key the shell or the debug keys used up is
         // not given to them on playback either.
-        if (!(mDebugKeysEnabled && DebugKeyDown(key))) {
+        if (!(mOverlays.mDebugKeysEnabled && DebugKeyDown(key))) {
             RecordDemoByte(EDLE_KeyDown, key);
             if (port)
                 port->KeyDown(key);
@@ -235,30 +239,30 @@ bool KitAppBase::ProcessDeferredMessages()
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        mLastInputTime = mLastTimerTick;
+        mInput.mLastInputTime = mInput.mLastTimerTick;
         RecordDemoByte(EDLE_KeyUp, key);
         if (port)
             port->KeyUp(key);
         break;
     case WM_CHAR:
-        mLastInputTime = mLastTimerTick;
-        if (mRecording) {
+        mInput.mLastInputTime = mInput.mLastTimerTick;
+        if (mDemo.mRecording) {
             WriteDemoEventHeader(EDLE_KeyChar);
-            mDemoBuffer.WriteBits(0, 1);  // narrow
-            mDemoBuffer.WriteBits(static_cast<uint32_t>(m.wParam & 0xFF), 8);
+            mDemo.mDemoBuffer.WriteBits(0, 1);  // narrow
+            mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(m.wParam & 0xFF), 8);
         }
         if (port)
             port->KeyChar(static_cast<char>(m.wParam & 0xFF));
         break;
     case WM_MOVE:
-        if (m.window == mHWnd && mHWnd && mIsWindowed && !mHWnd->IsMinimized() && !mHWnd->IsMaximized()) {
+        if (m.window == mHWnd && mHWnd && mScreen.mIsWindowed && !mHWnd->IsMinimized() && !mHWnd->IsMaximized()) {
             IntRect normal = mHWnd->GetNormalRect();
-            mPreferredX = normal.left;
-            mPreferredY = normal.top;
+            mScreen.mPreferredX = normal.left;
+            mScreen.mPreferredY = normal.top;
         }
         break;
     case WM_SIZE:
-        if (m.window == mHWnd && !mShutdown) {
+        if (m.window == mHWnd && !mRun.mShutdown) {
             bool minimized = m.wParam == SIZE_MINIMIZED;
             RecordDemoByte(EDLE_Minimize, minimized ? 1 : 0);
             ApplyMinimized(minimized);
@@ -274,28 +278,28 @@ bool KitAppBase::ProcessDeferredMessages()
         }
         break;
     case WM_ACTIVATEAPP:
-        if (m.window == mHWnd && !mCrashed && !mShutdown) {
-            if (mRecording) {
+        if (m.window == mHWnd && !mRun.mCrashed && !mRun.mShutdown) {
+            if (mDemo.mRecording) {
                 WriteDemoEventHeader(EDLE_Activate);
-                mDemoBuffer.WriteBits(mActive ? 1 : 0, 1);
+                mDemo.mDemoBuffer.WriteBits(mInput.mActive ? 1 : 0, 1);
             }
             ApplyActivation();
         }
         break;
     case WM_TIMER:
-        if (!mCrashed && mRunning) {
+        if (!mRun.mCrashed && mRun.mRunning) {
             URLCheckTimer(TickCount());
             // While playing, the recorded enter and leave events stand in for the live pointer.
-            if (!mPlaying)
+            if (!mDemo.mPlaying)
                 CheckPointerInWindow();
         }
         break;
     case WM_MOUSEWHEEL:
         {
             int delta = static_cast<int8_t>(SignedHighWord(static_cast<intptr_t>(m.wParam)) / WHEEL_DELTA);
-            if (mRecording) {
+            if (mDemo.mRecording) {
                 WriteDemoEventHeader(EDLE_MouseWheel);
-                mDemoBuffer.WriteBits(static_cast<uint32_t>(delta) & 0xFF, 8);
+                mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(delta) & 0xFF, 8);
             }
             if (port) {
                 port->NoteInput();
@@ -305,18 +309,18 @@ bool KitAppBase::ProcessDeferredMessages()
         break;
     case WM_CLOSE:
         if (m.window == mHWnd || m.window == mInvisHWnd) {
-            if (mRecording)
+            if (mDemo.mRecording)
                 WriteDemoEventHeader(EDLE_Close);
-            mClosing = true;
+            mDemo.mClosing = true;
             Shutdown();
         }
         break;
     default:
-        if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP && !mCrashed)
+        if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONUP && !mRun.mCrashed)
             HandleMouseMessage(m);
         break;
     }
-    return !mDeferredMessages.empty();
+    return !mInput.mDeferredMessages.empty();
 }
 
 void KitAppBase::HandleMouseMessage(const Message& m)
@@ -329,15 +333,15 @@ void KitAppBase::HandleMouseMessage(const Message& m)
     // Held to the range a demo keeps (a drag far outside the window), so that a replay sees what play saw.
     x = ClampDemoPosition(x);
     y = ClampDemoPosition(y);
-    mLastInputTime = mLastTimerTick;
+    mInput.mLastInputTime = mInput.mLastTimerTick;
     // The logical position is recorded, so that playback needs no mapping of its own.
     RecordDemoPointer(x, y);
-    if (mActive && port)
+    if (mInput.mActive && port)
         port->MouseMove(x, y);
-    if (!mMouseIn) {
-        if (mRecording)
+    if (!mInput.mMouseIn) {
+        if (mDemo.mRecording)
             WriteDemoEventHeader(EDLE_MouseEnter);
-        mMouseIn = true;
+        mInput.mMouseIn = true;
         EnforceCursor();
     }
     auto down = [&](int clicks) {
@@ -373,15 +377,15 @@ void KitAppBase::CheckPointerInWindow()
     bool inside = false;
     IntPoint origin;
     if (mHWnd && WindowFromPoint(p) == mHWnd) {
-        int w = mDDInterface ? mDDInterface->mDisplayWidth : mWidth;
-        int h = mDDInterface ? mDDInterface->mDisplayHeight : mHeight;
+        int w = mDDInterface ? mDDInterface->mDisplayWidth : mScreen.mWidth;
+        int h = mDDInterface ? mDDInterface->mDisplayHeight : mScreen.mHeight;
         origin = mHWnd->ClientToScreen({0, 0});
         IntPoint corner = mHWnd->ClientToScreen({w, h});
         inside = p.x >= origin.x && p.y >= origin.y && p.x < corner.x && p.y < corner.y;
     }
-    if (inside == mMouseIn)
+    if (inside == mInput.mMouseIn)
         return;
-    if (mRecording && !mShutdown)
+    if (mDemo.mRecording && !mRun.mShutdown)
         WriteDemoEventHeader(inside ? EDLE_MouseEnter : EDLE_MouseLeave);
     if (!inside && mWidgetPort) {
         origin = mHWnd ? mHWnd->ClientToScreen({0, 0}) : IntPoint{};
@@ -390,7 +394,7 @@ void KitAppBase::CheckPointerInWindow()
         mWidgetPort->RemapMouse(x, y);
         PointerLeft(x, y);
     }
-    mMouseIn = inside;
+    mInput.mMouseIn = inside;
     EnforceCursor();
 }
 
@@ -406,8 +410,8 @@ void KitAppBase::PointerLeft(int x, int y)
 
 void KitAppBase::ApplyMinimized(bool minimized)
 {
-    if (minimized != mMinimized) {
-        mMinimized = minimized;
+    if (minimized != mInput.mMinimized) {
+        mInput.mMinimized = minimized;
         if (minimized) {
             Mute(true);
         } else {
@@ -422,17 +426,17 @@ void KitAppBase::ApplyMinimized(bool minimized)
 void KitAppBase::ApplyActivation()
 {
     UpdateFocusState();
-    if (mActive && !mIsWindowed && mWidgetPort)
+    if (mInput.mActive && !mScreen.mIsWindowed && mWidgetPort)
         mWidgetPort->MarkAllDirty();
-    URLCheckActivateApp(mActive);
+    URLCheckActivateApp(mInput.mActive);
 }
 
 void KitAppBase::UpdateFocusState()
 {
-    bool hasFocus = mActive && !mMinimized;
-    if (hasFocus == mHasFocus)
+    bool hasFocus = mInput.mActive && !mInput.mMinimized;
+    if (hasFocus == mInput.mHasFocus)
         return;
-    mHasFocus = hasFocus;
+    mInput.mHasFocus = hasFocus;
     if (hasFocus) {
         Unmute(true);
         if (mWidgetPort)
@@ -453,20 +457,20 @@ void KitAppBase::ClearKeyStates()
 {
     if (mWidgetPort)
         mWidgetPort->ClearKeyTable();
-    mCtrlDown = false;
-    mAltDown = false;
+    mInput.mCtrlDown = false;
+    mInput.mAltDown = false;
 }
 
 void KitAppBase::SetCursorNum(int cursorNum)
 {
-    mCursorNum = cursorNum;
+    mInput.mCursorNum = cursorNum;
     EnforceCursor();
 }
 
 void KitAppBase::EnforceCursor()
 {
     // The game draws its own pointer: no system cursor over the active window.
-    ShowSystemCursor(!(mCustomCursorsEnabled && mActive));
+    ShowSystemCursor(!(mScreen.mCustomCursorsEnabled && mInput.mActive));
 }
 
 void KitAppBase::ClipCursorToWindow(Window* window)
@@ -502,21 +506,22 @@ void KitAppBase::CreateMainWindow()
 {
     WindowCreateInfo info;
     info.className = "MainWindow";
-    info.title = mTitle;
+    info.title = mIdentity.mTitle;
     info.proc = AppWindowProc;
-    info.width = mWidth;
-    info.height = mHeight;
-    if (!mPlaying && !mIsWindowed) {
+    info.width = mScreen.mWidth;
+    info.height = mScreen.mHeight;
+    if (!mDemo.mPlaying && !mScreen.mIsWindowed) {
         info.style = WS_POPUP | WS_VISIBLE;
         info.exStyle = WS_EX_TOPMOST;
-        mIsPhysWindowed = false;
+        mScreen.mIsPhysWindowed = false;
     } else {
         info.style = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
         // The window manager adds the frame: the outer size is the client size.
-        IntPoint at = WindowPlacement(GetWorkArea(), mWidth, mHeight, mPreferredX, mPreferredY);
+        IntPoint at =
+            WindowPlacement(GetWorkArea(), mScreen.mWidth, mScreen.mHeight, mScreen.mPreferredX, mScreen.mPreferredY);
         info.x = at.x;
         info.y = at.y;
-        mIsPhysWindowed = true;
+        mScreen.mIsPhysWindowed = true;
     }
     mHWnd = Window::Create(info);
     if (mHWnd)
@@ -528,7 +533,7 @@ void KitAppBase::CreateInvisibleWindow()
     // A target for close requests that exists whatever happens to the main window.
     WindowCreateInfo info;
     info.className = "InvisWindow";
-    info.title = mTitle;
+    info.title = mIdentity.mTitle;
     info.messageOnly = true;
     info.proc = AppWindowProc;
     mInvisHWnd = Window::Create(info);
@@ -581,15 +586,15 @@ void KitAppBase::MakeWindow()
             static_cast<void>(RegistryWrite("Test3D\\RuntimeError", Platform::ERVT_String, text.c_str(),
                                             static_cast<uint32_t>(text.size() + 1)));
         };
-        mDDInterface->mD3DInterface->mIsMinimized = [this] { return mMinimized; };
+        mDDInterface->mD3DInterface->mIsMinimized = [this] { return mInput.mMinimized; };
         D3DTestHooks& hooks = mDDInterface->m3DTestHooks;
-        if (!mRegKey.empty()) {
+        if (!mIdentity.mRegKey.empty()) {
             Platform::SettingsStore& store = Platform::UserSettings();
-            store.SetFile(Platform::DefaultSettingsFile(mRegKey));
+            store.SetFile(Platform::DefaultSettingsFile(mIdentity.mRegKey));
             hooks.mStore = &store;
             hooks.mKeyPath = RegistryPath("Test3D\\x").first;
         }
-        hooks.mIsPlayingDemo = [this] { return mPlaying; };
+        hooks.mIsPlayingDemo = [this] { return mDemo.mPlaying; };
         hooks.mSyncString = [this](std::string& text) { DemoSyncString(text); };
         hooks.mSyncBool = [](bool& flag) { DemoSyncBool(flag); };
         Tweak::gDisplayIs3D = [] {
@@ -600,12 +605,12 @@ void KitAppBase::MakeWindow()
         uint32_t value = 0;
         uint32_t size = sizeof(value);
         if (RegistryRead("Is3D", type, &value, size) && type == ERVT_Dword) {
-            if (mAutoEnable3D) {
-                mAutoEnable3D = false;
-                mTest3D = true;
+            if (mScreen.mAutoEnable3D) {
+                mScreen.mAutoEnable3D = false;
+                mScreen.mTest3D = true;
             }
             if (value != 0)
-                mTest3D = true;
+                mScreen.mTest3D = true;
             mDDInterface->mIs3D = value != 0;
         }
     }
@@ -614,18 +619,18 @@ void KitAppBase::MakeWindow()
     if (mDDInterface->m3DTestFailed)
         RegistryEraseValue("Is3D");
 
-    if (mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
-        if (mFullScreenFailed) {
+    if (mScreen.mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
+        if (mScreen.mFullScreenFailed) {
             Popup(GetString("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
             ExitProgram(1);
         }
-        mWindowedModeFailed = true;
+        mScreen.mWindowedModeFailed = true;
         SwitchScreenMode(false);
         return;
     }
-    if (!mIsWindowed &&
+    if (!mScreen.mIsWindowed &&
         (result == DDInterface::RESULT_EXCLUSIVE_FAIL || result == DDInterface::RESULT_DISPCHANGE_FAIL)) {
-        mFullScreenFailed = true;
+        mScreen.mFullScreenFailed = true;
         SwitchScreenMode(true);
     } else if (result == DDInterface::RESULT_3D_FAIL || (result != 0 && mDDInterface->mIs3D)) {
         Set3DMode(false, true);
@@ -636,15 +641,15 @@ void KitAppBase::MakeWindow()
         ExitProgram(1);
     }
 
-    bool wasActive = mActive;
-    mActive = mHWnd != nullptr && GetActiveWindow() == mHWnd;
-    mMinimizedByProc = false;
-    if (mMinimized) {
+    bool wasActive = mInput.mActive;
+    mInput.mActive = mHWnd != nullptr && GetActiveWindow() == mHWnd;
+    mInput.mMinimizedByProc = false;
+    if (mInput.mMinimized) {
         Unmute(true);
-        mMinimized = false;
+        mInput.mMinimized = false;
         UpdateFocusState();
     }
-    if (mActive != wasActive)
+    if (mInput.mActive != wasActive)
         UpdateFocusState();
     ReInitImages();
     if (mWidgetPort && mDDInterface) {
@@ -652,27 +657,27 @@ void KitAppBase::MakeWindow()
         mWidgetPort->MarkAllDirty();
     }
     if (mHWnd)
-        mHWnd->SetTimer(kFrameTimerId, static_cast<uint32_t>(mFrameTime));
+        mHWnd->SetTimer(kFrameTimerId, static_cast<uint32_t>(mLoop.mFrameTime));
 }
 
 DisplaySettings KitAppBase::GetDisplaySettings() const
 {
     DisplaySettings settings;
-    settings.mWidth = mWidth;
-    settings.mHeight = mHeight;
-    settings.mBitsPerPixel = mBitsPerPixel;
-    settings.mForceWindowAspect = mForceWindowAspect;
-    settings.mWindowAspectNum = mWindowAspectNum;
-    settings.mWindowAspectDen = mWindowAspectDen;
-    settings.mStretch = mStretch;
-    settings.mAllowPageFlip = mAllowPageFlip;
-    settings.mWaitForVSync = mWaitForVSync;
-    settings.mSoftVSyncWait = mSoftVSyncWait;
-    settings.mPopupShown = mPopupShown;
-    settings.mRun3DTest = mAutoEnable3D || mTest3D;
-    settings.mAutoEnable3D = mAutoEnable3D;
-    settings.mMinVidMemory = mMinVidMemory;
-    settings.mRecVidMemory = mRecVidMemory;
+    settings.mWidth = mScreen.mWidth;
+    settings.mHeight = mScreen.mHeight;
+    settings.mBitsPerPixel = mScreen.mBitsPerPixel;
+    settings.mForceWindowAspect = mScreen.mForceWindowAspect;
+    settings.mWindowAspectNum = mScreen.mWindowAspectNum;
+    settings.mWindowAspectDen = mScreen.mWindowAspectDen;
+    settings.mStretch = mScreen.mStretch;
+    settings.mAllowPageFlip = mScreen.mAllowPageFlip;
+    settings.mWaitForVSync = mScreen.mWaitForVSync;
+    settings.mSoftVSyncWait = mScreen.mSoftVSyncWait;
+    settings.mPopupShown = mInput.mPopupShown;
+    settings.mRun3DTest = mScreen.mAutoEnable3D || mScreen.mTest3D;
+    settings.mAutoEnable3D = mScreen.mAutoEnable3D;
+    settings.mMinVidMemory = mScreen.mMinVidMemory;
+    settings.mRecVidMemory = mScreen.mRecVidMemory;
     return settings;
 }
 
@@ -681,56 +686,57 @@ int KitAppBase::InitDisplay()
     PreDDInterfaceInitHook();
     DeleteNativeImageData();
     mDDInterface->mSettings = GetDisplaySettings();
-    int result = mDDInterface->Init(mHWnd, mIsPhysWindowed);
+    int result = mDDInterface->Init(mHWnd, mScreen.mIsPhysWindowed);
     const Rect& presentation = mDDInterface->mPresentationRect;
-    mPresentationRect[0] = presentation.mX;
-    mPresentationRect[1] = presentation.mY;
-    mPresentationRect[2] = presentation.mWidth;
-    mPresentationRect[3] = presentation.mHeight;
+    mScreen.mPresentationRect[0] = presentation.mX;
+    mScreen.mPresentationRect[1] = presentation.mY;
+    mScreen.mPresentationRect[2] = presentation.mWidth;
+    mScreen.mPresentationRect[3] = presentation.mHeight;
     if (mDDInterface->mVSyncBroken)
-        mVSyncBroken = true;
+        mScreen.mVSyncBroken = true;
     RecordScreenMode();
     if (result != 0)
         return result;
     int dw = mDDInterface->mDisplayWidth;
     int dh = mDDInterface->mDisplayHeight;
-    mScreenRect[0] = (mWidth - dw) / 2;
-    mScreenRect[1] = (mHeight - dh) / 2;
-    mScreenRect[2] = dw;
-    mScreenRect[3] = dh;
+    mScreen.mScreenRect[0] = (mScreen.mWidth - dw) / 2;
+    mScreen.mScreenRect[1] = (mScreen.mHeight - dh) / 2;
+    mScreen.mScreenRect[2] = dw;
+    mScreen.mScreenRect[3] = dh;
     if (mWidgetPort)
-        mWidgetPort->SetMouseMapping(mDDInterface->mPresentationRect,
-                                     Rect(mScreenRect[0], mScreenRect[1], mScreenRect[2], mScreenRect[3]));
+        mWidgetPort->SetMouseMapping(
+            mDDInterface->mPresentationRect,
+            Rect(mScreen.mScreenRect[0], mScreen.mScreenRect[1], mScreen.mScreenRect[2], mScreen.mScreenRect[3]));
     PostDDInterfaceInitHook();
     return 0;
 }
 
 void KitAppBase::RecordScreenMode()
 {
-    mRefreshRate = mDDInterface->mRefreshRate;
-    if (mRecording) {
+    mScreen.mRefreshRate = mDDInterface->mRefreshRate;
+    if (mDemo.mRecording) {
         WriteDemoEventHeader(EDLE_ScreenMode);
-        mDemoBuffer.WriteBits(mIsWindowed ? 1 : 0, 8);
-        mDemoBuffer.WriteBits(static_cast<uint32_t>(mRefreshRate) & 0xFF, 8);
+        mDemo.mDemoBuffer.WriteBits(mScreen.mIsWindowed ? 1 : 0, 8);
+        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(mScreen.mRefreshRate) & 0xFF, 8);
     }
 }
 
 void KitAppBase::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 {
-    if (mWindowedModeFailed)
+    if (mScreen.mWindowedModeFailed)
         wantWindowed = false;
-    if (wantWindowed == mIsWindowed && !force) {
+    if (wantWindowed == mScreen.mIsWindowed && !force) {
         Set3DMode(want3D, true);
         return;
     }
     if (mDDInterface && want3D != mDDInterface->mIs3D) {
-        mSwitched3D = true;
+        mScreen.mSwitched3D = true;
         mDDInterface->mIs3D = want3D;
     }
-    mIsWindowed = wantWindowed;
+    mScreen.mIsWindowed = wantWindowed;
     MakeWindow();
     if (mHWnd)
-        mHWnd->Show(!mURLOpening);
+        mHWnd->Show(!mWeb.mURLOpening);
     ClearUpdateBacklog();
 }
 
@@ -741,14 +747,14 @@ void KitAppBase::SwitchScreenMode(bool wantWindowed)
 
 void KitAppBase::SwitchScreenMode()
 {
-    SwitchScreenMode(mIsWindowed, mDDInterface && mDDInterface->mIs3D, true);
+    SwitchScreenMode(mScreen.mIsWindowed, mDDInterface && mDDInterface->mIs3D, true);
 }
 
 void KitAppBase::Set3DMode(bool want3D, bool reinit)
 {
     if (!mDDInterface || mDDInterface->mIs3D == want3D)
         return;
-    mSwitched3D = true;
+    mScreen.mSwitched3D = true;
     mDDInterface->mIs3D = want3D;
     if (!reinit)
         return;
@@ -771,9 +777,9 @@ void KitAppBase::Set3DMode(bool want3D, bool reinit)
 
 void KitAppBase::SetVideoOnlyDraw(bool videoOnly)
 {
-    if (videoOnly == mVideoOnlyDraw)
+    if (videoOnly == mScreen.mVideoOnlyDraw)
         return;
-    mVideoOnlyDraw = videoOnly;
+    mScreen.mVideoOnlyDraw = videoOnly;
     if (!mDDInterface)
         return;
     if (mWidgetPort)

@@ -469,14 +469,14 @@ void CBoard::Update()
     const bool logos = LogosShowing();
     if (app) {
         // Stereo output only in full screen, and there when the player wants it.
-        if (app->mIsWindowed)
+        if (app->IsWindowed())
             gStereoRequested = 0;
         else if (HeadTracker::gStereoWanted)
             gStereoRequested = 1;
         // The pointer is held in the window only while it steers the drone in a running level: in the front
         // end (its screen saver included) the player must be able to reach the window's close button.
-        app->mClipCursor = PlayingLevel() && mPauseCount == 0 && mMouseInput && !Game::gContext.Joystick &&
-                           gCinematicMode != 2;
+        app->SetClipCursor(PlayingLevel() && mPauseCount == 0 && mMouseInput && !Game::gContext.Joystick &&
+                           gCinematicMode != 2);
     }
     if (logos)
         LogoSequence::Update();
@@ -523,7 +523,7 @@ void CBoard::Update()
         LoadMainMenu(false);
         return;
     }
-    if (app && !app->mActive)
+    if (app && !app->IsActive())
         return;
     if (mLoadRequest) {
         mLoadRequest = false;
@@ -569,7 +569,7 @@ void CBoard::Update()
     // The low-health warning sounds once per 50 sound frames while the drone is in play.
     if (mPauseCount == 0 && GameState == EGS_Playing)
         gPlayer->UpdateHealthWarning();
-    if (!app || app->mActive)
+    if (!app || app->IsActive())
         MarkDirty();
 }
 
@@ -581,13 +581,13 @@ double CBoard::StepSimulation()
         dt = 1.0 / gCinematicFPS;
     } else if (app && app->IsDemoActive()) {
         // A demo's time is its updates, never the wall clock: the ticks per draw are the same in both runs.
-        dt = std::max(SimStep::DemoFrameTime(app->mUpdateCount - mLastStepUpdate), SimStep::kMinFrameSeconds);
+        dt = std::max(SimStep::DemoFrameTime(app->GetUpdateCount() - mLastStepUpdate), SimStep::kMinFrameSeconds);
         mLastRealTime = Platform::TimeMs();
     } else {
         dt = SimStep::MeasureFrameTime(mLastRealTime);
     }
     if (app)
-        mLastStepUpdate = app->mUpdateCount;
+        mLastStepUpdate = app->GetUpdateCount();
 
     SimStep::SStepInput input;
     input.mFrameSeconds = dt;
@@ -772,8 +772,7 @@ void CBoard::TakeLevelShot(Kit::Graphics* g)
     if (!Game::gContext.LevelShotMode)
         return;
     // The shell's resource-loading thread has no work in this game, but a tile still waits for its end.
-    if (Kit::gKitAppBase && Kit::gKitAppBase->mLoadingThreadStarted.load() &&
-        !Kit::gKitAppBase->mLoadingThreadFinished.load())
+    if (Kit::gKitAppBase && Kit::gKitAppBase->LoadingThreadStarted() && !Kit::gKitAppBase->LoadingThreadFinished())
         return;
     LevelShot::Capture(this, g);
 }
@@ -890,8 +889,8 @@ void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
         mCursorCinematicMode = gCinematicMode;
     }
     const bool joystick = mCursorJoystick;
-    state.PointerInside = app ? app->mMouseIn : true;
-    state.AppActive = app ? app->mActive : true;
+    state.PointerInside = app ? app->IsMouseIn() : true;
+    state.AppActive = app ? app->IsActive() : true;
     state.Joystick = joystick;
     state.CinematicMode = mCursorCinematicMode;
     state.Logos = LogosShowing();
@@ -914,9 +913,9 @@ void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
             mMousePos[0] = mPrevMousePos[0] = 800;
             mMousePos[1] = mPrevMousePos[1] = 600;
             if (app) {
-                if (app->mIsWindowed && app->mHWnd) {
-                    const Platform::IntPoint origin = app->mHWnd->ClientToScreen({0, 0});
-                    Platform::SetCursorPos({origin.x + app->mWidth - 1, origin.y + app->mHeight - 1});
+                if (app->IsWindowed() && app->GetMainWindow()) {
+                    const Platform::IntPoint origin = app->GetMainWindow()->ClientToScreen({0, 0});
+                    Platform::SetCursorPos({origin.x + app->GetWidth() - 1, origin.y + app->GetHeight() - 1});
                 } else {
                     const Platform::IntPoint screen = Platform::GetScreenSize();
                     Platform::SetCursorPos({screen.x - 1, screen.y - 1});
@@ -1242,7 +1241,7 @@ void CBoard::KeyDown(int keyCode)
         mSpaceHeld = true;
     if (mLoadState == ELS_Loading)
         return;
-    if (keyCode == kKeyFreeCamera && Kit::gKitAppBase && Kit::gKitAppBase->mDebugKeysEnabled) {
+    if (keyCode == kKeyFreeCamera && Kit::gKitAppBase && Kit::gKitAppBase->DebugKeysEnabled()) {
         mControlMode = mControlMode == 1 ? 0 : 1;
         // Leaving the free camera costs the drone some health.
         if (mControlMode == 1 && gPlayer)

@@ -87,20 +87,19 @@ void RegisterGameTweaks()
 
 CGameApp::CGameApp()
 {
-    mCompanyName = "KezGames";
-    mFullCompanyName = "KezGames";
-    mProdName = "Zorvandel";
-    mTitle = "Zorvandel";
-    mProductVersion = "1.0";
-    mRegKey = mCompanyName + "\\" + mProdName;
-    mWidth = gHiRes ? gHiResWidth : 800;
-    mHeight = gHiRes ? gHiResHeight : 600;
-    mBitsPerPixel = 32;
-    mIsWindowed = false;
-    mCustomCursorsEnabled = true;
-    mMusicVolume = 1.0;
-    mSfxVolume = 1.0;
-    mAutoEnable3D = gAuto3D;
+    SetCompanyName("KezGames");
+    SetFullCompanyName("KezGames");
+    SetProductName("Zorvandel");
+    SetTitle("Zorvandel");
+    SetVersionText("1.0");
+    SetRegistryKey(GetCompanyName() + "\\" + GetProductName());
+    SetScreenSize(gHiRes ? gHiResWidth : 800, gHiRes ? gHiResHeight : 600);
+    SetBitsPerPixel(32);
+    SetWindowed(false);
+    SetCustomCursorsEnabled(true);
+    SetMusicVolume(1.0);
+    SetSfxVolume(1.0);
+    SetAutoEnable3D(gAuto3D);
 }
 
 CGameApp::~CGameApp()
@@ -113,7 +112,7 @@ void CGameApp::UpdateFrames()
     const int64_t start = Platform::PerformanceCounter();
     Sound::Update(0.01f);
     // While another application has the focus nothing of the game moves.
-    if (mActive)
+    if (IsActive())
         KitAppBase::UpdateFrames();
     if (IGameRunObserver* observer = GetGameRunObserver())
         observer->Updated(*this);
@@ -131,8 +130,8 @@ void CGameApp::PreTerminate()
     if (mBoard) {
         // The loader sees the stop event and gives up, or finishes; either way it is joined here.
         mBoard->WaitForLoader();
-        if (mWidgetManager)
-            mWidgetManager->RemoveWidget(mBoard.get());
+        if (GetWidgetManager())
+            GetWidgetManager()->RemoveWidget(mBoard.get());
     }
     if (Kit::Dialog* menu = GetDialog(kMainMenuDialogId)) {
         KillDialog(kMainMenuDialogId, true, false);
@@ -143,8 +142,8 @@ void CGameApp::PreTerminate()
         std::lock_guard<std::recursive_mutex> lock(mFontLock);
         FreeFonts();
     }
-    if (mSoundManager)
-        mSoundManager->ReleaseSounds();
+    if (GetSoundManager())
+        GetSoundManager()->ReleaseSounds();
 }
 
 void CGameApp::WriteToRegistry()
@@ -180,8 +179,7 @@ void CGameApp::HandleCmdLineParam(const std::string& key, const std::string& val
         mLevelShots = true;
         // The thumbnails go into the data set: every run draws the same decor, so two runs write the same
         // pictures.
-        mRandSeed = kLevelShotSeed;
-        mRandSeedFixed = true;
+        FixRandSeed(kLevelShotSeed);
         if (!value.empty())
             LevelList::SetSingleLevel(value);
     } else if (key == "-tweak") {
@@ -213,9 +211,9 @@ void CGameApp::Start()
     if (mBoard)
         return;
     mBoard = std::make_unique<CBoard>();
-    mBoard->Resize(0, 0, mWidth, mHeight);
-    if (mWidgetManager)
-        mWidgetManager->AddWidget(mBoard.get());
+    mBoard->Resize(0, 0, GetWidth(), GetHeight());
+    if (GetWidgetManager())
+        GetWidgetManager()->AddWidget(mBoard.get());
     KitAppBase::Start();
 }
 
@@ -289,8 +287,8 @@ Kit::DDImage* CGameApp::GetImage(const std::string& fileName, bool commitBits)
 
 void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 {
-    const bool is3D = mDDInterface && mDDInterface->mIs3D;
-    const bool change = wantWindowed != mIsWindowed || want3D != is3D || force;
+    const bool is3D = GetDisplay() && GetDisplay()->mIs3D;
+    const bool change = wantWindowed != IsWindowed() || want3D != is3D || force;
     // The pointer keeps its place in the logical screen across the switch.
     const ScreenMode::SPoint logical = PointerInLogicalScreen();
     // Focus changes during the switch open no options; the switch itself does below.
@@ -309,8 +307,8 @@ void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 ScreenMode::SPoint CGameApp::PointerInLogicalScreen() const
 {
     const Platform::IntPoint cursor = Platform::GetCursorPos();
-    if (mIsWindowed && mHWnd) {
-        const Platform::IntPoint origin = mHWnd->ClientToScreen({0, 0});
+    if (IsWindowed() && GetMainWindow()) {
+        const Platform::IntPoint origin = GetMainWindow()->ClientToScreen({0, 0});
         return {cursor.x - origin.x, cursor.y - origin.y};
     }
     const Platform::IntPoint screen = Platform::GetScreenSize();
@@ -319,8 +317,8 @@ ScreenMode::SPoint CGameApp::PointerInLogicalScreen() const
 
 void CGameApp::PlacePointerInLogicalScreen(ScreenMode::SPoint logical)
 {
-    if (mIsWindowed && mHWnd) {
-        const Platform::IntPoint origin = mHWnd->ClientToScreen({0, 0});
+    if (IsWindowed() && GetMainWindow()) {
+        const Platform::IntPoint origin = GetMainWindow()->ClientToScreen({0, 0});
         Platform::SetCursorPos({origin.x + logical.mX, origin.y + logical.mY});
         return;
     }
@@ -339,8 +337,8 @@ bool CGameApp::DrawDirtyStuff()
 
 void CGameApp::DrawOverlay(Kit::Graphics* g)
 {
-    if (mBoard && !Game::gContext.LevelShotMode && gStereoActive == 0 && mWidgetManager)
-        mBoard->DrawCursor(g, mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
+    if (mBoard && !Game::gContext.LevelShotMode && gStereoActive == 0 && GetWidgetManager())
+        mBoard->DrawCursor(g, GetWidgetManager()->mLastMouseX, GetWidgetManager()->mLastMouseY);
 }
 
 Kit::Widget* CGameApp::GetFallbackWidget()

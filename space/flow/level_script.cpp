@@ -373,8 +373,8 @@ void OnDialogResult(int button)
     gScriptSuspended = false;
     if (Kit::gKitAppBase) {
         Kit::gKitAppBase->KillDialog(CSimpleDialog::kDialogId);
-        if (gBoard && Kit::gKitAppBase->mWidgetManager)
-            Kit::gKitAppBase->mWidgetManager->SetFocus(gBoard);
+        if (gBoard && Kit::gKitAppBase->GetWidgetManager())
+            Kit::gKitAppBase->GetWidgetManager()->SetFocus(gBoard);
     }
     gScriptRestart = false;
     Resume();

@@ -25,8 +25,8 @@ Kit::MusicInterface& Music()
     static Kit::MusicInterface silent;
     if (gInterface)
         return *gInterface;
-    if (Kit::gKitAppBase && Kit::gKitAppBase->mMusicInterface)
-        return *Kit::gKitAppBase->mMusicInterface;
+    if (Kit::gKitAppBase && Kit::gKitAppBase->GetMusicInterface())
+        return *Kit::gKitAppBase->GetMusicInterface();
     return silent;
 }
 

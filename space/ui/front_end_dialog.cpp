@@ -85,8 +85,8 @@ CMainDialog::CMainDialog(int dialogId) : CCustomDialog(dialogId)
 {
     PauseBoard(+1);
     mHoldsPause = true;
-    if (Kit::gKitAppBase && Kit::gKitAppBase->mWidgetManager) {
-        const Kit::WidgetManager* manager = Kit::gKitAppBase->mWidgetManager.get();
+    if (Kit::gKitAppBase && Kit::gKitAppBase->GetWidgetManager()) {
+        const Kit::WidgetManager* manager = Kit::gKitAppBase->GetWidgetManager().get();
         mLastMouseX = manager->mLastMouseX;
         mLastMouseY = manager->mLastMouseY;
     }

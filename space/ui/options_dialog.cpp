@@ -22,20 +22,20 @@ constexpr int kKeyEscape = 27;
 
 bool IsFullScreen()
 {
-    return Kit::gKitAppBase && !Kit::gKitAppBase->mIsWindowed;
+    return Kit::gKitAppBase && !Kit::gKitAppBase->IsWindowed();
 }
 
 bool DisplayIs3D()
 {
     Kit::KitAppBase* app = Kit::gKitAppBase;
-    return app && app->mDDInterface && app->mDDInterface->mIs3D;
+    return app && app->GetDisplay() && app->GetDisplay()->mIs3D;
 }
 
 // 3D drawing may be chosen only after the display's 3D test ran and found nothing against it.
 bool Passed3DTest()
 {
     Kit::KitAppBase* app = Kit::gKitAppBase;
-    const Kit::D3DTester* tester = app && app->mDDInterface ? app->mDDInterface->m3DTester.get() : nullptr;
+    const Kit::D3DTester* tester = app && app->GetDisplay() ? app->GetDisplay()->m3DTester.get() : nullptr;
     return tester && tester->mTestRan && tester->mFailureReason.empty();
 }
 
@@ -127,7 +127,7 @@ void COptionsDialog::OnControlCreated(const std::string& name, Kit::Widget* cont
     } else if (name == "3d_accel" && box) {
         box->SetChecked(DisplayIs3D(), false);
     } else if (name == "custom_cursor" && box) {
-        box->SetChecked(app && app->mCustomCursorsEnabled, false);
+        box->SetChecked(app && app->CustomCursorsEnabled(), false);
     } else if (name == "mouse_look" && box) {
         box->SetChecked(Game::gContext.MouseLook, false);
     } else if (name == "dralk" && box) {
@@ -215,7 +215,7 @@ void COptionsDialog::OnCheckbox(const std::string& name, bool checked)
         gStereoRequested = checked ? 1 : 0;
     } else if (name == "custom_cursor") {
         if (app)
-            app->mCustomCursorsEnabled = checked;
+            app->SetCustomCursorsEnabled(checked);
     } else if (name == "mouse_look") {
         Game::gContext.MouseLook = checked;
     } else if (name != "fullscreen") {

@@ -95,7 +95,7 @@ Kit::SoundManager* Manager(SLayer& layer)
 {
     if (layer.Override)
         return layer.Override;
-    return Kit::gKitAppBase ? Kit::gKitAppBase->mSoundManager.get() : nullptr;
+    return Kit::gKitAppBase ? Kit::gKitAppBase->GetSoundManager().get() : nullptr;
 }
 
 SVoice* FindVoice(SLayer& layer, int key)

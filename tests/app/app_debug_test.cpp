@@ -1,8 +1,9 @@
 // Debug keys and what they make: overlay switches and the frame-rate measurement, the update multiplier and
 // single steps, screenshots numbered after the largest one present, the image dump's HTML and files, and
 // the video statistics text.
-#include "platform/surface_test_hooks.h"
 #include "app/app_fixture.h"
+#include "platform/surface_test_hooks.h"
+#include "support/app_access.h"
 
 #include "framework/widgets/app_widget_port.h"
 #include "framework/app/perf_timer.h"
@@ -34,19 +35,19 @@ class AppDebugTest : public KitTest::AppTest {
 protected:
     AppDebugTest()
     {
-        if (!mApp.mWidgetManager)
-            mApp.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp);
-        if (!mApp.mWidgetPort)
-            mApp.mWidgetPort = Kit::MakeWidgetManagerPort(mApp.mWidgetManager);
+        if (!mApp.GetWidgetManager())
+            KitTest::AppAccess::SetWidgetManager(mApp, std::make_shared<Kit::WidgetManager>(&mApp));
+        if (!mApp.GetWidgetPort())
+            KitTest::AppAccess::UseWidgetManagerPort(mApp);
     }
     // Presses the key with the modifiers held in the widget manager's key table.
     bool Press(int key, std::initializer_list<int> modifiers = {})
     {
         for (int m : modifiers)
-            mApp.mWidgetManager->mKeyDown[m] = true;
+            mApp.GetWidgetManager()->mKeyDown[m] = true;
         bool used = mApp.DebugKeyDown(key);
         for (int m : modifiers)
-            mApp.mWidgetManager->mKeyDown[m] = false;
+            mApp.GetWidgetManager()->mKeyDown[m] = false;
         return used;
     }
     std::string Read(const std::filesystem::path& path)
@@ -62,32 +63,32 @@ protected:
 TEST_F(AppDebugTest, OverlayMultiplierAndStepKeys)
 {
     EXPECT_FALSE(Press(kF3, {VK_SHIFT}));
-    EXPECT_TRUE(mApp.mShowFPS);
-    EXPECT_EQ(mApp.mOverlayMode, 1);
+    EXPECT_TRUE(mApp.ShowsFPS());
+    EXPECT_EQ(KitTest::AppAccess::Overlays(mApp).mOverlayMode, 1);
     EXPECT_FALSE(Press(kF3, {VK_SHIFT}));
-    EXPECT_TRUE(mApp.mShowFPS);
-    EXPECT_EQ(mApp.mOverlayMode, 0);
+    EXPECT_TRUE(mApp.ShowsFPS());
+    EXPECT_EQ(KitTest::AppAccess::Overlays(mApp).mOverlayMode, 0);
     EXPECT_FALSE(Press(kF3));
-    EXPECT_FALSE(mApp.mShowFPS);
+    EXPECT_FALSE(mApp.ShowsFPS());
 
     struct Case {
         double before;
         double after;
     } cases[] = {{1.0, 0.25}, {0.25, 1.0}, {0.5, 0.25}};
     for (const Case& c : cases) {
-        mApp.mUpdateMultiplier = c.before;
+        mApp.SetUpdateMultiplier(c.before);
         EXPECT_TRUE(Press(VK_F10, {VK_CONTROL}));
-        EXPECT_EQ(mApp.mUpdateMultiplier, c.after) << c.before;
+        EXPECT_EQ(mApp.GetUpdateMultiplier(), c.after) << c.before;
     }
     EXPECT_TRUE(Press(VK_F10));
-    EXPECT_EQ(mApp.mStepMode, 1);
+    EXPECT_EQ(KitTest::AppAccess::Loop(mApp).mStepMode, 1);
     EXPECT_TRUE(Press(VK_F10, {VK_SHIFT}));
-    EXPECT_EQ(mApp.mStepMode, 0);
+    EXPECT_EQ(KitTest::AppAccess::Loop(mApp).mStepMode, 0);
     EXPECT_FALSE(Press('Q'));
     // Alt+R finds no constants to re-read: the key table is cleared.
-    mApp.mWidgetManager->mKeyDown[static_cast<int>('W')] = true;
+    mApp.GetWidgetManager()->mKeyDown[static_cast<int>('W')] = true;
     EXPECT_FALSE(Press('R', {Platform::VK_MENU}));
-    EXPECT_FALSE(mApp.mWidgetManager->IsKeyDown('W'));
+    EXPECT_FALSE(mApp.GetWidgetManager()->IsKeyDown('W'));
 }
 
 TEST_F(AppDebugTest, FrameRateIsZeroFirstThenMeasuredPerSecond)
@@ -95,7 +96,7 @@ TEST_F(AppDebugTest, FrameRateIsZeroFirstThenMeasuredPerSecond)
     Platform::VirtualClock clock;
     Platform::ScopedClock scoped(clock);
     Press(kF3);
-    ASSERT_TRUE(mApp.mShowFPS);
+    ASSERT_TRUE(mApp.ShowsFPS());
     EXPECT_EQ(mApp.GetFPSText(), "FPS: 0");
     // 50 frames 20 ms apart: the value changes once a full second has passed.
     std::string text;
@@ -113,17 +114,17 @@ TEST_F(AppDebugTest, FrameRateIsZeroFirstThenMeasuredPerSecond)
     }
     EXPECT_EQ(text, "FPS: 25");
     // The pointer overlay shows the last pointer position.
-    mApp.mOverlayMode = 1;
-    mApp.mWidgetManager->mLastMouseX = 12;
-    mApp.mWidgetManager->mLastMouseY = 34;
+    KitTest::AppAccess::Overlays(mApp).mOverlayMode = 1;
+    mApp.GetWidgetManager()->mLastMouseX = 12;
+    mApp.GetWidgetManager()->mLastMouseY = 34;
     EXPECT_EQ(mApp.GetFPSText(), "12,34");
 }
 
 TEST_F(AppDebugTest, DemoTimeTextShowsTheTimeLeft)
 {
-    mApp.mFrameTime = 10;
-    mApp.mDemoLength = 366100 + 200;  // 1 h 1 min 1 s left after 200 updates
-    mApp.mUpdateCount = 200;
+    KitTest::AppAccess::Loop(mApp).mFrameTime = 10;
+    KitTest::AppAccess::Demo(mApp).mDemoLength = 366100 + 200;  // 1 h 1 min 1 s left after 200 updates
+    KitTest::AppAccess::Loop(mApp).mUpdateCount = 200;
     EXPECT_EQ(mApp.GetDemoTimeText(), "01:01:01");
 }
 
@@ -132,9 +133,9 @@ class DisplayScope : public KitTest::HeadlessDisplay {
 public:
     DisplayScope(Kit::KitAppBase& app, int width, int height)
     {
-        app.mWidth = width;
-        app.mHeight = height;
-        app.mBitsPerPixel = 32;
+        KitTest::AppAccess::Screen(app).mWidth = width;
+        KitTest::AppAccess::Screen(app).mHeight = height;
+        app.SetBitsPerPixel(32);
         Make(app.GetDisplaySettings());
         mResult = mWindow ? mDisplay->Init(mWindow, true) : -1;
         Kit::DDInterface::SetAppDisplay(mDisplay.get());
@@ -175,14 +176,14 @@ TEST_F(AppDebugTest, FrameRateOverlayIsRenderedAndPlacedBottomRight)
     Kit::DDImage* screen = scope.mDisplay->mScreenImage;
     screen->FillRect(Kit::Rect(0, 0, 200, 100), Kit::Color(0x0000FFu), Kit::DRAWMODE_NORMAL);
     mApp.RenderOverlays();
-    EXPECT_EQ(mApp.mFPSImage, nullptr);  // nothing while the overlay is off
+    EXPECT_EQ(KitTest::AppAccess::Overlays(mApp).mFPSImage, nullptr);  // nothing while the overlay is off
     Press(kF3);
     mApp.RenderOverlays();
-    ASSERT_NE(mApp.mFPSImage, nullptr);
-    int w = mApp.mFPSImage->GetWidth();
-    int h = mApp.mFPSImage->GetHeight();
+    ASSERT_NE(KitTest::AppAccess::Overlays(mApp).mFPSImage, nullptr);
+    int w = KitTest::AppAccess::Overlays(mApp).mFPSImage->GetWidth();
+    int h = KitTest::AppAccess::Overlays(mApp).mFPSImage->GetHeight();
     EXPECT_EQ(w, 50);
-    EXPECT_EQ(h, mApp.mFPSFont->GetHeight() + 4);
+    EXPECT_EQ(h, KitTest::AppAccess::Overlays(mApp).mFPSFont->GetHeight() + 4);
     EXPECT_GT(h, 4);
     mApp.DrawOverlayImages(screen);
     const uint32_t* bits = screen->GetBits();

@@ -8,6 +8,7 @@
 #include "framework/widgets/widget_manager.h"
 #include "loop_fixture.h"
 #include "platform/window_test_hooks.h"
+#include "support/app_access.h"
 
 #include <algorithm>
 #include <csignal>
@@ -31,21 +32,21 @@ public:
     void UpdateFrames() override
     {
         LoopApp::UpdateFrames();
-        auto it = mAt.find(mUpdateCount);
+        auto it = mAt.find(GetUpdateCount());
         if (it != mAt.end())
             it->second();
     }
     // Writes a typed character (19 bits) or a close (10 bits) into the recording at the given update.
     void RecordCharAt(int update, int ch)
     {
-        mUpdateCount = update;
+        KitTest::AppAccess::Loop(*this).mUpdateCount = update;
         WriteDemoEventHeader(Kit::EDLE_KeyChar);
-        mDemoBuffer.WriteBits(0, 1);
-        mDemoBuffer.WriteBits(static_cast<uint32_t>(ch), 8);
+        KitTest::AppAccess::Demo(*this).mDemoBuffer.WriteBits(0, 1);
+        KitTest::AppAccess::Demo(*this).mDemoBuffer.WriteBits(static_cast<uint32_t>(ch), 8);
     }
     void RecordCloseAt(int update)
     {
-        mUpdateCount = update;
+        KitTest::AppAccess::Loop(*this).mUpdateCount = update;
         WriteDemoEventHeader(Kit::EDLE_Close);
     }
 };
@@ -62,22 +63,22 @@ protected:
         mPort = nullptr;
         if (logInput) {
             mPort = new KitTest::RecordingPort;
-            mApp->mWidgetPort.reset(mPort);
+            KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
         }
         return ref;
     }
     // Runs loop steps until the application shuts down (or a minute of virtual time has passed).
     void RunToEnd()
     {
-        for (int i = 0; i < 200000 && !mApp->mShutdown && mApp->mUpdateCount < 6000; ++i)
+        for (int i = 0; i < 200000 && !mApp->IsShutdown() && mApp->GetUpdateCount() < 6000; ++i)
             mApp->UpdateAppStep(nullptr);
     }
     // Starts playing the demo file: the loader counts as done in both runs.
     void InitPlaying()
     {
         InitAndShow();
-        ASSERT_TRUE(mApp->mPlaying);
-        mApp->mDemoLoadingComplete = true;
+        ASSERT_TRUE(mApp->IsPlaying());
+        KitTest::AppAccess::Demo(*mApp).mDemoLoadingComplete = true;
     }
     // Records a start-up, writes it as a demo of 10 000 updates (100 s) with the markers, and plays it.
     void TestAppWithDemo(const std::list<std::pair<std::string, int>>& markers = {}, bool logInput = true)
@@ -86,17 +87,17 @@ protected:
         MakeScriptApp(logInput);
         InitAndShow();
         Steps(10);
-        int updates = mApp->mUpdateCount;
-        mApp->mUpdateCount = 10000;
-        mApp->mDemoMarkerList = markers;
+        int updates = mApp->GetUpdateCount();
+        KitTest::AppAccess::Loop(*mApp).mUpdateCount = 10000;
+        KitTest::AppAccess::Demo(*mApp).mDemoMarkerList = markers;
         mApp->WriteDemoFile();
-        mApp->mUpdateCount = updates;
-        mApp->mRecording = false;
+        KitTest::AppAccess::Loop(*mApp).mUpdateCount = updates;
+        KitTest::AppAccess::Demo(*mApp).mRecording = false;
         EndApp();
         Platform::SetCommandLineArgs({"game", "-play", "-demofile=long.dmo"});
         MakeScriptApp(logInput);
         InitPlaying();
-        ASSERT_EQ(mApp->mDemoLength, 10000);
+        ASSERT_EQ(mApp->GetDemoLength(), 10000);
     }
     std::vector<std::string> EventLines(const std::string& file)
     {
@@ -116,19 +117,19 @@ TEST_F(DemoTest, AScriptedRecordingListsItsFillersMovesAndButtons)
     Platform::SetCommandLineArgs({"game", "-record", "-demofile=script.dmo"});
     ScriptApp& app = MakeScriptApp();
     InitAndShow();
-    ASSERT_TRUE(app.mRecording);
+    ASSERT_TRUE(app.IsRecording());
     // The script starts a little after start-up, with a key that sets the reference update.
-    const int u = app.mUpdateCount + 5;
-    app.mAt[u] = [&] { PushKey(app.mHWnd, 'A', true); };
-    app.mAt[u + 40] = [&] { PushKey(app.mHWnd, 'B', true); }; // 40 idle updates
-    app.mAt[u + 41] = [&] { PushMouseMove(app.mHWnd, 100, 100); };
-    app.mAt[u + 42] = [&] { PushMouseMove(app.mHWnd, 131, 69); };               // (31, -31): short
-    app.mAt[u + 43] = [&] { PushMouseMove(app.mHWnd, 163, 69); };               // (32, 0): long
-    app.mAt[u + 44] = [&] { PushMouseButton(app.mHWnd, 3, true, 163, 69, 2); }; // right double click
-    app.mAt[u + 45] = [&] { PushMouseButton(app.mHWnd, 3, false, 163, 69); };
+    const int u = app.GetUpdateCount() + 5;
+    app.mAt[u] = [&] { PushKey(app.GetMainWindow(), 'A', true); };
+    app.mAt[u + 40] = [&] { PushKey(app.GetMainWindow(), 'B', true); };  // 40 idle updates
+    app.mAt[u + 41] = [&] { PushMouseMove(app.GetMainWindow(), 100, 100); };
+    app.mAt[u + 42] = [&] { PushMouseMove(app.GetMainWindow(), 131, 69); };               // (31, -31): short
+    app.mAt[u + 43] = [&] { PushMouseMove(app.GetMainWindow(), 163, 69); };               // (32, 0): long
+    app.mAt[u + 44] = [&] { PushMouseButton(app.GetMainWindow(), 3, true, 163, 69, 2); };  // right double click
+    app.mAt[u + 45] = [&] { PushMouseButton(app.GetMainWindow(), 3, false, 163, 69); };
     app.mCloseAtUpdate = u + 46;
     RunToEnd();
-    ASSERT_TRUE(app.mShutdown);
+    ASSERT_TRUE(app.IsShutdown());
     EndApp();
 
     std::vector<std::string> lines = EventLines("script.dmo");
@@ -163,17 +164,17 @@ TEST_F(DemoTest, APointerOutsideTheWindowIsRecordedWithItsSign)
     Platform::SetCommandLineArgs({"game", "-record", "-demofile=drag.dmo"});
     ScriptApp& app = MakeScriptApp();
     InitAndShow();
-    const int u = app.mUpdateCount + 2;
+    const int u = app.GetUpdateCount() + 2;
     app.mAt[u] = [&] {
-        PushMouseMove(app.mHWnd, 50, 300);
-        PushMouseButton(app.mHWnd, 1, true, 50, 300);
+        PushMouseMove(app.GetMainWindow(), 50, 300);
+        PushMouseButton(app.GetMainWindow(), 1, true, 50, 300);
     };
-    app.mAt[u + 1] = [&] { PushMouseMove(app.mHWnd, -60, 300); };
+    app.mAt[u + 1] = [&] { PushMouseMove(app.GetMainWindow(), -60, 300); };
     // Beyond the 12-bit fields a demo keeps, the widgets are given the pointer held to that range, in play as
     // in the replay.
-    app.mAt[u + 2] = [&] { PushMouseMove(app.mHWnd, -3000, 300); };
-    app.mAt[u + 3] = [&] { PushMouseMove(app.mHWnd, 5000, 2600); };
-    app.mAt[u + 4] = [&] { PushMouseButton(app.mHWnd, 1, false, 5000, 2600); };
+    app.mAt[u + 2] = [&] { PushMouseMove(app.GetMainWindow(), -3000, 300); };
+    app.mAt[u + 3] = [&] { PushMouseMove(app.GetMainWindow(), 5000, 2600); };
+    app.mAt[u + 4] = [&] { PushMouseButton(app.GetMainWindow(), 1, false, 5000, 2600); };
     app.mCloseAtUpdate = u + 5;
     const std::vector<std::string> expected = {"MouseMove 50,300", "MouseMove -60,300", "MouseMove -2048,300",
                                                "MouseMove 2047,2047"};
@@ -193,7 +194,7 @@ TEST_F(DemoTest, APointerOutsideTheWindowIsRecordedWithItsSign)
     MakeScriptApp();
     InitPlaying();
     RunToEnd();
-    EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_TRUE(mApp->IsShutdown());
     EXPECT_EQ(moves(), expected);
 }
 
@@ -211,11 +212,11 @@ TEST_F(DemoTest, PlaybackStopsAtTheLastRecordedEvent)
             ScriptApp& recording = MakeScriptApp();
             InitAndShow();
             Steps(5);
-            const int u = recording.mUpdateCount + 1;
+            const int u = recording.GetUpdateCount() + 1;
             // Characters of 19 bits (3 modulo 8) until the last event leaves `unused` bits of its byte.
             const int lastBits = closeLast ? 10 : 19;
             int chars = 0;
-            while ((recording.mDemoBuffer.BitSize() + lastBits + unused) % 8 != 0) {
+            while ((KitTest::AppAccess::Demo(recording).mDemoBuffer.BitSize() + lastBits + unused) % 8 != 0) {
                 recording.RecordCharAt(u, 'a');
                 ++chars;
             }
@@ -225,19 +226,21 @@ TEST_F(DemoTest, PlaybackStopsAtTheLastRecordedEvent)
                 recording.RecordCharAt(u, 'b');
                 ++chars;
             }
-            ASSERT_EQ(recording.mDemoBuffer.DataSize() * 8 - recording.mDemoBuffer.BitSize(), unused);
-            recording.mUpdateCount = u + 20;
+            ASSERT_EQ(KitTest::AppAccess::Demo(recording).mDemoBuffer.DataSize() * 8 -
+                          KitTest::AppAccess::Demo(recording).mDemoBuffer.BitSize(),
+                      unused);
+            KitTest::AppAccess::Loop(recording).mUpdateCount = u + 20;
             recording.WriteDemoFile();
-            recording.mRecording = false;
+            KitTest::AppAccess::Demo(recording).mRecording = false;
             EndApp();
 
             Platform::SetCommandLineArgs({"game", "-play", "-demofile=end.dmo"});
             MakeScriptApp();
             InitPlaying();
-            for (int i = 0; i < 20000 && !mApp->mShutdown && mApp->mUpdateCount < u + 40; ++i)
+            for (int i = 0; i < 20000 && !mApp->IsShutdown() && mApp->GetUpdateCount() < u + 40; ++i)
                 mApp->UpdateAppStep(nullptr);
-            EXPECT_EQ(mApp->mShutdown, closeLast);
-            EXPECT_EQ(mApp->mUpdateCount, closeLast ? u + 5 : u + 40);
+            EXPECT_EQ(mApp->IsShutdown(), closeLast);
+            EXPECT_EQ(mApp->GetUpdateCount(), closeLast ? u + 5 : u + 40);
             EXPECT_EQ(mPort->Count("KeyChar"), chars);
             EXPECT_EQ(mPort->Count("MouseMove"), 0);
             EndApp();
@@ -251,20 +254,20 @@ TEST_F(DemoTest, AWaitingPlaybackRestsAndEndsOnCloseOrTheEndOfTheSession)
     for (const bool signal : {false, true}) {
         SCOPED_TRACE(signal ? "SIGTERM" : "window close");
         TestAppWithDemo();
-        mApp->mDemoLoadingComplete = false;
+        KitTest::AppAccess::Demo(*mApp).mDemoLoadingComplete = false;
         Steps(20);
-        const int updates = mApp->mUpdateCount;
+        const int updates = mApp->GetUpdateCount();
         const uint32_t before = Platform::TimeMs();
         Steps(400);
-        EXPECT_EQ(mApp->mUpdateCount, updates);
+        EXPECT_EQ(mApp->GetUpdateCount(), updates);
         EXPECT_GE(Platform::TimeMs() - before, 100u) << "the waiting loop spins";
-        ASSERT_FALSE(mApp->mShutdown);
+        ASSERT_FALSE(mApp->IsShutdown());
         if (signal)
             std::raise(SIGTERM);
         else
-            Platform::Inject::PushWindowEvent(mApp->mHWnd, Platform::Inject::WindowEvent::Close);
+            Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), Platform::Inject::WindowEvent::Close);
         Steps(10);
-        EXPECT_TRUE(mApp->mShutdown);
+        EXPECT_TRUE(mApp->IsShutdown());
         EndApp();
     }
 }
@@ -295,32 +298,32 @@ TEST_F(DemoTest, PlaybackKeysSetSpeedTargetsPauseAndSound)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        app.mUpdateMultiplier = 1.0;
-        app.mFastForwardTarget = 0;
-        app.mFastForward = false;
-        app.mPaused = false;
+        app.SetUpdateMultiplier(1.0);
+        app.SetFastForwardTarget(0);
+        KitTest::AppAccess::Loop(app).mFastForward = false;
+        app.SetPaused(false);
         for (const char* k = c.keys; *k; ++k)
-            app.WindowProc(app.mHWnd, Platform::WM_CHAR, static_cast<uintptr_t>(*k), 0);
-        EXPECT_DOUBLE_EQ(app.mUpdateMultiplier, c.multiplier);
-        EXPECT_EQ(app.mFastForwardTarget, c.target);
-        EXPECT_EQ(app.mFastForward, c.fastForward);
-        EXPECT_EQ(app.mPaused, c.paused);
+            app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, static_cast<uintptr_t>(*k), 0);
+        EXPECT_DOUBLE_EQ(app.GetUpdateMultiplier(), c.multiplier);
+        EXPECT_EQ(app.GetFastForwardTarget(), c.target);
+        EXPECT_EQ(KitTest::AppAccess::Loop(app).mFastForward, c.fastForward);
+        EXPECT_EQ(app.IsPaused(), c.paused);
     }
-    app.mPaused = false;
+    app.SetPaused(false);
 }
 
 TEST_F(DemoTest, SingleStepsRunOneUpdateAndOneDrawEach)
 {
     TestAppWithDemo();
     LoopApp& app = *mApp;
-    app.mPaused = true;
+    app.SetPaused(true);
     Steps(20);
-    int updates = app.mUpdateCount;
+    int updates = app.GetUpdateCount();
     for (int press = 1; press <= 3; ++press) {
         size_t draws = app.mDrawAtUpdate.size();
-        app.WindowProc(app.mHWnd, Platform::WM_CHAR, 'n', 0);
+        app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, 'n', 0);
         Steps(20);
-        EXPECT_EQ(app.mUpdateCount, updates + press);
+        EXPECT_EQ(app.GetUpdateCount(), updates + press);
         ASSERT_EQ(app.mDrawAtUpdate.size(), draws + 1);
         EXPECT_EQ(app.mDrawAtUpdate.back(), updates + press);
     }
@@ -330,26 +333,26 @@ TEST_F(DemoTest, FastForwardMutesUntilTheTargetAndSoundToggles)
 {
     TestAppWithDemo();
     auto& app = static_cast<ScriptApp&>(*mApp);
-    app.WindowProc(app.mHWnd, Platform::WM_CHAR, '9', 0); // 5 s before the end
-    int target = app.mFastForwardTarget;
+    app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, '9', 0);  // 5 s before the end
+    int target = app.GetFastForwardTarget();
     bool mutedOnTheWay = false;
-    app.mAt[target / 2] = [&] { mutedOnTheWay = app.mAutoMuteCount > 0; };
-    for (int i = 0; i < 50000 && app.mUpdateCount < target; ++i)
+    app.mAt[target / 2] = [&] { mutedOnTheWay = app.GetAutoMuteCount() > 0; };
+    for (int i = 0; i < 50000 && app.GetUpdateCount() < target; ++i)
         app.UpdateAppStep(nullptr);
     Steps(10);
-    EXPECT_GE(app.mUpdateCount, target);
+    EXPECT_GE(app.GetUpdateCount(), target);
     EXPECT_TRUE(mutedOnTheWay);
-    EXPECT_EQ(app.mAutoMuteCount, 0);
+    EXPECT_EQ(app.GetAutoMuteCount(), 0);
     // Every update of the run ahead was drawn.
     for (int u = 1; u <= target; ++u)
         ASSERT_EQ(std::count(app.mDrawAtUpdate.begin(), app.mDrawAtUpdate.end(), u), 1) << u;
 
     app.SetMusicVolume(0.6);
     app.SetSfxVolume(0.3);
-    app.WindowProc(app.mHWnd, Platform::WM_CHAR, 's', 0);
+    app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, 's', 0);
     EXPECT_EQ(app.GetMusicVolume(), 0.0);
     EXPECT_EQ(app.GetSfxVolume(), 0.0);
-    app.WindowProc(app.mHWnd, Platform::WM_CHAR, 'S', 0);
+    app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, 'S', 0);
     EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.6);
     EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.3);
 }
@@ -368,50 +371,50 @@ TEST_F(DemoTest, TheJumpDialogKeepsItsTextAndSetsTheTarget)
 {
     TestAppWithDemo({}, false);
     LoopApp& app = *mApp;
-    app.WindowProc(app.mHWnd, Platform::WM_CHAR, 'j', 0);
+    app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, 'j', 0);
     ASSERT_TRUE(app.DemoControlDialogOpen());
-    auto* edit = dynamic_cast<Kit::EditWidget*>(app.mWidgetManager->mFocusWidget);
+    auto* edit = dynamic_cast<Kit::EditWidget*>(app.GetWidgetManager()->mFocusWidget);
     ASSERT_NE(edit, nullptr);
     // The key that opened the dialog is not typed into it.
     Steps(5);
     EXPECT_EQ(edit->mString, "");
     // While the dialog is up the run waits, and playback keys are the dialog's.
-    int updates = app.mUpdateCount;
-    app.WindowProc(app.mHWnd, Platform::WM_CHAR, '0', 0);
-    EXPECT_EQ(app.mFastForwardTarget, 0);
+    int updates = app.GetUpdateCount();
+    app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, '0', 0);
+    EXPECT_EQ(app.GetFastForwardTarget(), 0);
     mClock.AdvanceMs(500);
     Steps(30);
-    EXPECT_EQ(app.mUpdateCount, updates);
+    EXPECT_EQ(app.GetUpdateCount(), updates);
     edit->SetText("1:30");
     edit->KeyDown(Platform::VK_RETURN);
     EXPECT_FALSE(app.DemoControlDialogOpen());
     // 91 s (the second in progress counts) before the end of the 100 s demo.
-    EXPECT_EQ(app.mFastForwardTarget, 10000 - 9100);
+    EXPECT_EQ(app.GetFastForwardTarget(), 10000 - 9100);
     Steps(5);
 
     // The text comes back, all selected, the next time.
-    app.WindowProc(app.mHWnd, Platform::WM_CHAR, 'J', 0);
-    edit = dynamic_cast<Kit::EditWidget*>(app.mWidgetManager->mFocusWidget);
+    app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, 'J', 0);
+    edit = dynamic_cast<Kit::EditWidget*>(app.GetWidgetManager()->mFocusWidget);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->mString, "1:30");
     EXPECT_EQ(edit->mHilitePos, 0);
     EXPECT_EQ(edit->mCursorPos, 4);
     Kit::Dialog* dialog = app.GetDialog(0x7F01);
     ASSERT_NE(dialog, nullptr);
-    app.mFastForwardTarget = 0;
+    app.SetFastForwardTarget(0);
     dialog->ButtonDepress(Kit::Dialog::ID_CANCEL);
     EXPECT_FALSE(app.DemoControlDialogOpen());
-    EXPECT_EQ(app.mFastForwardTarget, 0);
+    EXPECT_EQ(app.GetFastForwardTarget(), 0);
 }
 
 TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
 {
     TestAppWithDemo({{"start", 10}, {"boss", 4000}, {"end", 9000}}, false);
     LoopApp& app = *mApp;
-    for (int i = 0; i < 1000 && app.mUpdateCount <= 10; ++i)
+    for (int i = 0; i < 1000 && app.GetUpdateCount() <= 10; ++i)
         app.UpdateAppStep(nullptr);
-    ASSERT_GT(app.mUpdateCount, 10);
-    app.WindowProc(app.mHWnd, Platform::WM_CHAR, 'l', 0);
+    ASSERT_GT(app.GetUpdateCount(), 10);
+    app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, 'l', 0);
     ASSERT_TRUE(app.DemoControlDialogOpen());
     Kit::ListWidget* list = nullptr;
     for (Kit::Widget* w : app.GetDialog(0x7F02)->mWidgets)
@@ -424,7 +427,7 @@ TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
     EXPECT_TRUE(app.DemoControlDialogOpen());
     list->mListListener->ListClicked(list->mId, 0, 2);
     EXPECT_FALSE(app.DemoControlDialogOpen());
-    EXPECT_EQ(app.mFastForwardTarget, 4000);
+    EXPECT_EQ(app.GetFastForwardTarget(), 4000);
 }
 
 TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
@@ -438,10 +441,10 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     Platform::SetCommandLineArgs({"game", "-record", "-demofile=3d.dmo"});
     MakeScriptApp();
     InitAndShow();
-    ASSERT_TRUE(mApp->mDDInterface->mTested3D);
-    bool failed = mApp->mDDInterface->m3DTestFailed;
-    int refresh = mApp->mRefreshRate;
-    mApp->mCloseAtUpdate = mApp->mUpdateCount + 2;
+    ASSERT_TRUE(mApp->GetDisplay()->mTested3D);
+    bool failed = mApp->GetDisplay()->m3DTestFailed;
+    int refresh = mApp->GetRefreshRate();
+    mApp->mCloseAtUpdate = mApp->GetUpdateCount() + 2;
     RunToEnd();
     EndApp();
     std::vector<std::string> lines = EventLines("3d.dmo");
@@ -454,11 +457,11 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     Platform::SetCommandLineArgs({"game", "-play", "-demofile=3d.dmo"});
     MakeScriptApp();
     InitPlaying();
-    EXPECT_EQ(mApp->mDDInterface->m3DTestFailed, failed);
-    EXPECT_EQ(mApp->mRefreshRate, refresh);
+    EXPECT_EQ(mApp->GetDisplay()->m3DTestFailed, failed);
+    EXPECT_EQ(mApp->GetRefreshRate(), refresh);
     RunToEnd();
-    EXPECT_TRUE(mApp->mShutdown);
-    EXPECT_FALSE(mApp->mClosing);
+    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_FALSE(KitTest::AppAccess::Demo(*mApp).mClosing);
 }
 
 } // namespace

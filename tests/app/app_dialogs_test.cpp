@@ -4,6 +4,7 @@
 // the popup as shown.
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
+#include "support/app_access.h"
 
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/widget_manager.h"
@@ -44,7 +45,7 @@ TEST_F(AppDialogsTest, ScreensaverModeWritesMessagesToAFileAndAnswersOk)
     });
     Kit::KitAppBase::RestartScreenSaverErrorLog();
     KitTest::TestApp app;
-    app.mScreenSaver = true;
+    KitTest::AppAccess::Saver(app).mScreenSaver = true;
     EXPECT_EQ(app.MsgBox("first problem", "Caption", Platform::MB_YESNO), 1);
     EXPECT_EQ(app.MsgBox(L"second", L"Caption", Platform::MB_OK), 1);
     app.Popup("third");
@@ -65,15 +66,15 @@ TEST_F(AppDialogsTest, MessageBoxesAndPopupsOutsideScreensaverMode)
     KitTest::TestApp app;
     Platform::ScopedMessageBoxAnswerer answerer([&](const Platform::MessageBoxRequest& r) {
         shown.push_back(r);
-        popupShownDuringBox = app.mPopupShown;
+        popupShownDuringBox = app.IsPopupShown();
         return Platform::IDNO;
     });
-    app.mIsWindowed = false;
+    app.SetWindowed(false);
     EXPECT_EQ(app.MsgBox("Sure?", "Question", Platform::MB_YESNO), Platform::IDNO);
     EXPECT_TRUE(popupShownDuringBox);
-    EXPECT_FALSE(app.mPopupShown);
+    EXPECT_FALSE(app.IsPopupShown());
 
-    app.mIsWindowed = true;
+    app.SetWindowed(true);
     app.SetString("FATAL_ERROR", L"Fehler");
     static_cast<Kit::KitAppBase&>(app).Popup(L"broken");
     EXPECT_FALSE(popupShownDuringBox);
@@ -109,15 +110,15 @@ class AppDialogTest : public KitTest::AppTest {
 protected:
     AppDialogTest()
     {
-        mApp.mWidth = 800;
-        mApp.mHeight = 600;
-        mApp.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp);
+        KitTest::AppAccess::Screen(mApp).mWidth = 800;
+        KitTest::AppAccess::Screen(mApp).mHeight = 600;
+        KitTest::AppAccess::SetWidgetManager(mApp, std::make_shared<Kit::WidgetManager>(&mApp));
         mPort = new DeletingPort;
-        mApp.mWidgetPort.reset(mPort);
+        KitTest::AppAccess::SetWidgetPort(mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
     }
     bool InManager(Kit::Widget* w)
     {
-        const auto& list = mApp.mWidgetManager->mWidgets;
+        const auto& list = mApp.GetWidgetManager()->mWidgets;
         return std::find(list.begin(), list.end(), w) != list.end();
     }
     ButtonApp mApp;
@@ -134,25 +135,25 @@ TEST_F(AppDialogTest, ASecondDialogWithTheIdReplacesTheFirstWhichIsDeletedOnceTh
     EXPECT_EQ(first->mHeight, first->GetPreferredHeight(400));
     EXPECT_GT(first->mHeight, 0);
     EXPECT_TRUE(InManager(first));
-    EXPECT_EQ(mApp.mWidgetManager->mBaseModalWidget, first);
+    EXPECT_EQ(mApp.GetWidgetManager()->mBaseModalWidget, first);
     EXPECT_EQ(mApp.mModalOpens, 1);
 
     // Replaced from inside an update that runs a nested loop step (a modal wait).
-    mApp.mUpdateDepth = 1;
+    KitTest::AppAccess::Loop(mApp).mUpdateDepth = 1;
     Kit::Dialog* second = mApp.DoDialog(5, false, "Other", "", "", Kit::Dialog::BUTTONS_NONE);
     EXPECT_EQ(mApp.GetDialog(5), second);
     EXPECT_EQ(mApp.GetDialogCount(), 1);
     EXPECT_FALSE(InManager(first));
     EXPECT_TRUE(InManager(second));
     EXPECT_EQ(mApp.mModalCloses, 1);
-    EXPECT_NE(mApp.mWidgetManager->mBaseModalWidget, first);
-    mApp.mUpdateDepth = 2;
+    EXPECT_NE(mApp.GetWidgetManager()->mBaseModalWidget, first);
+    KitTest::AppAccess::Loop(mApp).mUpdateDepth = 2;
     mApp.ProcessSafeDeleteList();
     EXPECT_TRUE(mPort->mDeleted.empty());
-    mApp.mUpdateDepth = 1;
+    KitTest::AppAccess::Loop(mApp).mUpdateDepth = 1;
     mApp.ProcessSafeDeleteList();
     EXPECT_EQ(mPort->mDeleted, std::vector<Kit::Widget*>{first});
-    mApp.mUpdateDepth = 0;
+    KitTest::AppAccess::Loop(mApp).mUpdateDepth = 0;
 
     // Unknown ids change nothing.
     EXPECT_FALSE(mApp.KillDialog(99));

@@ -20,9 +20,9 @@ class TestApp : public Kit::KitAppBase {
 public:
     TestApp()
     {
-        mCompanyName = "Maker";
-        mProdName = "Game";
-        mRegKey = "Maker\\Game";
+        SetCompanyName("Maker");
+        SetProductName("Game");
+        SetRegistryKey("Maker\\Game");
     }
 
     std::vector<std::pair<std::string, std::string>> mParams;

@@ -1,10 +1,11 @@
 // The application object's life: a normal run, a second copy, shut-down from another thread, crash texts,
 // loading progress and the demo file.
-#include "platform/window_test_hooks.h"
 #include "app_fixture.h"
 #include "framework/app/random.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "platform/window_test_hooks.h"
+#include "support/app_access.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,7 +48,7 @@ TEST_F(AppTest, NormalRunPrintsStatisticsAndClearsInProgress)
     {
         RunOnceApp app;
         app.Init();
-        EXPECT_TRUE(app.mInitialized);
+        EXPECT_TRUE(app.IsInitialized());
         EXPECT_EQ(app.mWindowsMade, 1);
         EXPECT_EQ(app.mInProgressDuringRun, 1u);
         ::testing::internal::CaptureStderr();
@@ -55,15 +56,17 @@ TEST_F(AppTest, NormalRunPrintsStatisticsAndClearsInProgress)
         std::string out = ::testing::internal::GetCapturedStderr();
         auto counted = [](const char* label, int value) { return label + std::to_string(value) + "\r\n"; };
         for (const std::string& line :
-             {std::string("Seconds       = "), counted("Sleep Count   = ", app.mSleepCount),
-              counted("Update Count  = ", app.mUpdateCount), counted("Draw Count    = ", app.mDrawCount),
-              counted("Draw Time     = ", app.mDrawTimeTotal), counted("Screen Blt    = ", app.mLastPresentTime),
+             {std::string("Seconds       = "), counted("Sleep Count   = ", app.GetSleepCount()),
+              counted("Update Count  = ", app.GetUpdateCount()), counted("Draw Count    = ", app.GetDrawCount()),
+              counted("Draw Time     = ", KitTest::AppAccess::Loop(app).mDrawTimeTotal),
+              counted("Screen Blt    = ", KitTest::AppAccess::Loop(app).mLastPresentTime),
               std::string("Resource Loading Time: ")})
             EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
         // The average needs time spent drawing or presenting.
-        EXPECT_EQ(out.find("Avg FPS") != std::string::npos, app.mDrawTimeTotal + app.mLastPresentTime > 0);
-        EXPECT_TRUE(app.mShutdown);
-        EXPECT_FALSE(app.mRunning);
+        EXPECT_EQ(out.find("Avg FPS") != std::string::npos,
+                  KitTest::AppAccess::Loop(app).mDrawTimeTotal + KitTest::AppAccess::Loop(app).mLastPresentTime > 0);
+        EXPECT_TRUE(app.IsShutdown());
+        EXPECT_FALSE(app.IsRunning());
         // The loop may run an update (and handle the loader's completion) before the request arrives.
         std::erase(app.mOrder, "Completed");
         EXPECT_EQ(app.mOrder, (std::vector<std::string>{"PreInit", "Init", "Shutdown", "PreTerminate"}));
@@ -97,7 +100,7 @@ TEST_F(AppTest, SecondCopyExitsBeforeItsWindowAndRaisesTheFirst)
             Platform::SetCommandLineArgs({"game", "-screensaver"});
             TestApp saver;
             saver.Init();
-            std::_Exit(saver.mWindowsMade == 1 && saver.mInitialized ? 5 : 6);
+            std::_Exit(saver.mWindowsMade == 1 && saver.IsInitialized() ? 5 : 6);
         },
         ::testing::ExitedWithCode(5), "");
     first.Shutdown();
@@ -109,13 +112,13 @@ TEST_F(AppTest, ShutdownFromAnotherThreadOnlyAsks)
     app.Init();
     std::thread worker([&] { app.Shutdown(); });
     worker.join();
-    EXPECT_FALSE(app.mShutdown);
-    EXPECT_TRUE(app.mShutdownRequested);
+    EXPECT_FALSE(app.IsShutdown());
+    EXPECT_TRUE(KitTest::AppAccess::Run(app).mShutdownRequested);
     app.Start();  // the loop serves the request
-    EXPECT_TRUE(app.mShutdown);
+    EXPECT_TRUE(app.IsShutdown());
     app.Shutdown();  // a second call changes nothing
     app.Start();     // and a shut-down application does not run again
-    EXPECT_FALSE(app.mRunning);
+    EXPECT_FALSE(app.IsRunning());
 }
 
 TEST_F(AppTest, CrashInfoAndLoadingProgress)
@@ -123,27 +126,27 @@ TEST_F(AppTest, CrashInfoAndLoadingProgress)
     Platform::VirtualClock clock;
     Platform::ScopedClock use(clock);
     TestApp app;
-    app.mPrimaryThreadNumber = 0x1a2b;
-    app.mIsWindowed = true;
+    KitTest::AppAccess::Run(app).mPrimaryThreadNumber = 0x1a2b;
+    app.SetWindowed(true);
     clock.AdvanceMs(3723'999);
     EXPECT_EQ(app.GetCrashInfo(), "Product: Game\r\nVersion: 1.0\r\nTime Loaded: 01:02:03\r\nFullscreen: No\r\n"
                                   "Primary ThreadId: 1A2B\r\n");
-    app.mIsWindowed = false;
+    app.SetWindowed(false);
     EXPECT_NE(app.GetCrashInfo().find("Fullscreen: Yes"), std::string::npos);
     app.HandleCrash();
-    EXPECT_TRUE(app.mCrashed);
-    EXPECT_EQ(app.mMusicVolume, 0.0);
+    EXPECT_TRUE(app.HasCrashed());
+    EXPECT_EQ(app.GetMusicVolume(), 0.0);
 
     EXPECT_EQ(app.GetLoadingThreadProgress(), 0.0);
-    app.mLoadingThreadStarted = true;
+    KitTest::AppAccess::Loader(app).mLoadingThreadStarted = true;
     EXPECT_EQ(app.GetLoadingThreadProgress(), 0.0);  // no tasks reported
-    app.mNumLoadingThreadTasks = 4;
-    app.mCompletedLoadingThreadTasks = 1;
+    KitTest::AppAccess::Loader(app).mNumLoadingThreadTasks = 4;
+    KitTest::AppAccess::Loader(app).mCompletedLoadingThreadTasks = 1;
     EXPECT_EQ(app.GetLoadingThreadProgress(), 0.25);
-    app.mCompletedLoadingThreadTasks = 9;
+    KitTest::AppAccess::Loader(app).mCompletedLoadingThreadTasks = 9;
     EXPECT_EQ(app.GetLoadingThreadProgress(), 1.0);
-    app.mLoadingThreadStarted = false;
-    app.mLoadingThreadCompletedHandled = true;
+    KitTest::AppAccess::Loader(app).mLoadingThreadStarted = false;
+    KitTest::AppAccess::Loader(app).mLoadingThreadCompletedHandled = true;
     EXPECT_EQ(app.GetLoadingThreadProgress(), 1.0);
 }
 
@@ -151,17 +154,17 @@ TEST_F(AppTest, ConstructionDefaults)
 {
     TestApp app;
     EXPECT_EQ(Kit::gKitAppBase, &app);
-    EXPECT_EQ(app.mDemoFileName, "kitapp.dmo");
-    EXPECT_EQ(app.mProductVersion, "1.0");
-    EXPECT_EQ(app.mAdd8BitMaxTable[255], 255);
-    EXPECT_EQ(app.mAdd8BitMaxTable[256], 255);
-    EXPECT_EQ(app.mAdd8BitMaxTable[100], 100);
+    EXPECT_EQ(app.GetDemoFileName(), "kitapp.dmo");
+    EXPECT_EQ(app.GetVersionText(), "1.0");
+    EXPECT_EQ(KitTest::AppAccess::Images(app).mAdd8BitMaxTable[255], 255);
+    EXPECT_EQ(KitTest::AppAccess::Images(app).mAdd8BitMaxTable[256], 255);
+    EXPECT_EQ(KitTest::AppAccess::Images(app).mAdd8BitMaxTable[100], 100);
     EXPECT_EQ(app.GetString("DIALOG_BUTTON_CANCEL", "x"), "CANCEL");
     EXPECT_EQ(app.GetString("NO_SUCH_TEXT", "default"), "default");
-    EXPECT_FALSE(app.mProgramFolder.empty());
-    EXPECT_EQ(app.mWidth, 640);
-    EXPECT_EQ(app.mBitsPerPixel, 16);
-    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.85);
+    EXPECT_FALSE(app.GetProgramFolder().empty());
+    EXPECT_EQ(app.GetWidth(), 640);
+    EXPECT_EQ(app.GetBitsPerPixel(), 16);
+    EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.85);
 }
 
 TEST_F(AppTest, RecordedDemoFilePlaysBack)
@@ -169,44 +172,44 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
     {
         TestApp recorder;
         recorder.HandleCmdLineParam("-recnum", "");
-        recorder.mRandSeed = 1234;
-        recorder.mDemoMarkerList.emplace_back("boss", 500);
+        KitTest::AppAccess::Run(recorder).mRandSeed = 1234;
+        KitTest::AppAccess::Demo(recorder).mDemoMarkerList.emplace_back("boss", 500);
         // The screen-mode event that the first display initialisation records.
         recorder.WriteDemoTimingBlock();
-        recorder.mDemoBuffer.WriteBits(0, 1);
-        recorder.mDemoBuffer.WriteBits(23, 5);
-        recorder.mDemoBuffer.WriteBits(1, 8);
-        recorder.mDemoBuffer.WriteBits(60, 8);
-        recorder.mUpdateCount = 777;
+        KitTest::AppAccess::Demo(recorder).mDemoBuffer.WriteBits(0, 1);
+        KitTest::AppAccess::Demo(recorder).mDemoBuffer.WriteBits(23, 5);
+        KitTest::AppAccess::Demo(recorder).mDemoBuffer.WriteBits(1, 8);
+        KitTest::AppAccess::Demo(recorder).mDemoBuffer.WriteBits(60, 8);
+        KitTest::AppAccess::Loop(recorder).mUpdateCount = 777;
     }
     ASSERT_TRUE(std::filesystem::exists(WritePath("kitapp1.dmo")));
     Platform::SetCommandLineArgs({"game", "-playnum=1"});
     TestApp player;
-    player.mRegKey.clear();
+    player.SetRegistryKey("");
     // A fixed seed gives way to the demo's.
-    player.mRandSeed = 99;
-    player.mRandSeedFixed = true;
+    KitTest::AppAccess::Run(player).mRandSeed = 99;
+    KitTest::AppAccess::Run(player).mRandSeedFixed = true;
     player.Init();
-    EXPECT_TRUE(player.mPlaying);
-    EXPECT_EQ(player.mRandSeed, 1234);
-    EXPECT_EQ(player.mDemoLength, 777);
-    EXPECT_EQ(player.mDemoMarkerList.size(), 1u);
-    EXPECT_EQ(player.mDemoMarkerList.front(), (std::pair<std::string, int>{"boss", 500}));
-    EXPECT_TRUE(player.mIsWindowed);
-    EXPECT_EQ(player.mRefreshRate, 60);
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(KitTest::AppAccess::Run(player).mRandSeed, 1234);
+    EXPECT_EQ(player.GetDemoLength(), 777);
+    EXPECT_EQ(KitTest::AppAccess::Demo(player).mDemoMarkerList.size(), 1u);
+    EXPECT_EQ(KitTest::AppAccess::Demo(player).mDemoMarkerList.front(), (std::pair<std::string, int>{"boss", 500}));
+    EXPECT_TRUE(player.IsWindowed());
+    EXPECT_EQ(player.GetRefreshRate(), 60);
     Kit::MersenneTwister seeded;
     seeded.Seed(1234);
     EXPECT_EQ(Kit::gRandomGenerator.State(), seeded.State());
-    player.mPlaying = false;
+    KitTest::AppAccess::Demo(player).mPlaying = false;
 }
 
 TEST_F(AppTest, AFixedRandomSeedIsKeptByInit)
 {
     Platform::SetCommandLineArgs({"game"});
     TestApp app;
-    app.mRegKey.clear();
-    app.mRandSeed = 4701;
-    app.mRandSeedFixed = true;
+    app.SetRegistryKey("");
+    KitTest::AppAccess::Run(app).mRandSeed = 4701;
+    KitTest::AppAccess::Run(app).mRandSeedFixed = true;
     app.Init();
     EXPECT_EQ(app.GetRandSeed(), 4701);
     Kit::MersenneTwister seeded;
@@ -244,7 +247,7 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
     for (const Case& c : cases) {
         mDir.Write("write/bad.dmo", c.bytes);
         TestApp app;
-        app.mDemoFileName = WritePath("bad.dmo").string();
+        KitTest::AppAccess::Demo(app).mDemoFileName = WritePath("bad.dmo").string();
         std::string error;
         EXPECT_FALSE(app.ReadDemoFile(error));
         EXPECT_EQ(error, c.error);
@@ -255,12 +258,12 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
         mDir.Write("write/long.dmo", header + std::string("\x2C\x01", 2) + longVersion +
                                          std::string("\x04\0\0\0\0\0\0\0", 8) + std::string("\x39\x05\0\0\xAB", 5));
         TestApp app;
-        app.mProductVersion = longVersion;
-        app.mDemoFileName = WritePath("long.dmo").string();
+        app.SetVersionText(longVersion);
+        KitTest::AppAccess::Demo(app).mDemoFileName = WritePath("long.dmo").string();
         std::string error;
         ASSERT_TRUE(app.ReadDemoFile(error)) << error;
-        EXPECT_EQ(app.mDemoLength, 0x539);
-        EXPECT_EQ(app.mDemoBuffer.Bytes(), std::vector<uint8_t>{0xAB});
+        EXPECT_EQ(app.GetDemoLength(), 0x539);
+        EXPECT_EQ(KitTest::AppAccess::Demo(app).mDemoBuffer.Bytes(), std::vector<uint8_t>{0xAB});
     }
     // A file that cannot be played ends the program before anything is written.
     for (const char* name : {"missing.dmo", "bad.dmo"}) {
@@ -349,13 +352,13 @@ TEST_F(AppTest, WindowAsLargeAsTheDesktopStartsFullScreen)
     for (const Case& c : cases) {
         Platform::Inject::SetScreen(800, 600, Platform::IntRect{0, 0, 800, 560});
         TestApp app;
-        app.mRegKey.clear();  // no stored screen mode
-        app.mWidth = c.width;
-        app.mHeight = c.height;
-        app.mIsWindowed = true;
+        app.SetRegistryKey("");  // no stored screen mode
+        KitTest::AppAccess::Screen(app).mWidth = c.width;
+        KitTest::AppAccess::Screen(app).mHeight = c.height;
+        app.SetWindowed(true);
         app.Init();
-        EXPECT_EQ(app.mIsWindowed, c.windowed) << c.width << "x" << c.height;
-        EXPECT_EQ(app.mWindowedModeFailed, !c.windowed);
+        EXPECT_EQ(app.IsWindowed(), c.windowed) << c.width << "x" << c.height;
+        EXPECT_EQ(app.WindowedModeFailed(), !c.windowed);
         Platform::Inject::SetScreen(0, 0, Platform::IntRect{});
     }
 }

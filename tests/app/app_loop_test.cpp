@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface_test_hooks.h"
-#include "platform/window_test_hooks.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/stereo_output.h"
 #include "framework/widgets/widget.h"
 #include "framework/widgets/widget_manager.h"
 #include "loop_fixture.h"
+#include "platform/surface_test_hooks.h"
+#include "platform/window_test_hooks.h"
+#include "support/app_access.h"
 
 namespace {
 
@@ -21,14 +22,14 @@ TEST_F(LoopTest, AStallRunsTwentyUpdatesThenSleeps)
 {
     MakeApp();
     InitAndShow();
-    int updates = mApp->mUpdateCount;
-    int sleeps = mApp->mSleepCount;
+    int updates = mApp->GetUpdateCount();
+    int sleeps = mApp->GetSleepCount();
     mClock.AdvanceMs(300);
-    for (int i = 0; i < 500 && mApp->mSleepCount == sleeps; ++i)
+    for (int i = 0; i < 500 && mApp->GetSleepCount() == sleeps; ++i)
         mApp->UpdateAppStep(nullptr);
-    EXPECT_EQ(mApp->mUpdateCount - updates, 20);  // 200 ms banked at most
-    EXPECT_EQ(mApp->mSleepCount, sleeps + 1);
-    EXPECT_LT(mApp->mTimeBank, 10.0);
+    EXPECT_EQ(mApp->GetUpdateCount() - updates, 20);  // 200 ms banked at most
+    EXPECT_EQ(mApp->GetSleepCount(), sleeps + 1);
+    EXPECT_LT(KitTest::AppAccess::Loop(*mApp).mTimeBank, 10.0);
 }
 
 TEST_F(LoopTest, TheMultiplierSetsTheStepAndTheForcedDraws)
@@ -42,13 +43,13 @@ TEST_F(LoopTest, TheMultiplierSetsTheStepAndTheForcedDraws)
         SCOPED_TRACE(c.multiplier);
         MakeApp();
         InitAndShow();
-        mApp->mUpdateMultiplier = c.multiplier;
+        mApp->SetUpdateMultiplier(c.multiplier);
         // A stall: the catch-up updates run back to back, a draw forced after every `forcedAfter`.
         mApp->mDrawAtUpdate.clear();
-        int first = mApp->mUpdateCount;
+        int first = mApp->GetUpdateCount();
         mClock.AdvanceMs(200);
-        int sleeps = mApp->mSleepCount;
-        for (int i = 0; i < 1000 && mApp->mSleepCount == sleeps; ++i)
+        int sleeps = mApp->GetSleepCount();
+        for (int i = 0; i < 1000 && mApp->GetSleepCount() == sleeps; ++i)
             mApp->UpdateAppStep(nullptr);
         ASSERT_FALSE(mApp->mDrawAtUpdate.empty());
         EXPECT_EQ(mApp->mDrawAtUpdate.front() - first, c.forcedAfter);
@@ -67,17 +68,17 @@ TEST_F(LoopTest, MultiplierZeroRunsNoUpdatesButTakesInput)
 {
     MakeApp();
     InitAndShow();
-    mApp->mUpdateMultiplier = 0.0;
-    int updates = mApp->mUpdateCount;
-    int draws = mApp->mDrawCount;
+    mApp->SetUpdateMultiplier(0.0);
+    int updates = mApp->GetUpdateCount();
+    int draws = mApp->GetDrawCount();
     uint32_t start = Platform::TimeMs();
     Steps(300);
     EXPECT_GT(Platform::TimeMs() - start, 500u);  // time went on
-    Platform::Inject::PushKey(mApp->mHWnd, 'A', true);
+    Platform::Inject::PushKey(mApp->GetMainWindow(), 'A', true);
     Settle();
     EXPECT_EQ(mPort->Count("KeyDown 65"), 1);
-    EXPECT_EQ(mApp->mUpdateCount, updates);
-    EXPECT_EQ(mApp->mDrawCount, draws);
+    EXPECT_EQ(mApp->GetUpdateCount(), updates);
+    EXPECT_EQ(mApp->GetDrawCount(), draws);
 }
 
 TEST_F(LoopTest, APresentHappensAtLeastOnceASecond)
@@ -85,12 +86,12 @@ TEST_F(LoopTest, APresentHappensAtLeastOnceASecond)
     MakeApp();
     InitAndShow();
     // Nothing is ever dirty: only the once-a-second present shows a frame.
-    mApp->mLastDrawTime = Platform::TimeMs();
+    KitTest::AppAccess::Loop(*mApp).mLastDrawTime = Platform::TimeMs();
     int presents = Platform::GetDisplayCounters().presents;
     uint32_t start = Platform::TimeMs();
     while (Platform::TimeMs() - start < 3500)
         mApp->UpdateAppStep(nullptr);
-    EXPECT_EQ(mApp->mDrawCount, 3);
+    EXPECT_EQ(mApp->GetDrawCount(), 3);
     EXPECT_EQ(Platform::GetDisplayCounters().presents - presents, 3);
 }
 
@@ -100,8 +101,8 @@ TEST_F(LoopTest, ARedScreenIsPresentedRed)
     InitAndShow();
     mPort->mDrawSomething = true;
     mClock.AdvanceMs(10);
-    int draws = mApp->mDrawCount;
-    for (int i = 0; i < 50 && mApp->mDrawCount == draws; ++i)
+    int draws = mApp->GetDrawCount();
+    for (int i = 0; i < 50 && mApp->GetDrawCount() == draws; ++i)
         mApp->UpdateAppStep(nullptr);
     int w = 0, h = 0;
     std::vector<uint32_t> frame;
@@ -120,25 +121,25 @@ TEST_F(LoopTest, AWholeRunEndsWithTheClose)
     ::testing::internal::CaptureStderr();
     app.Start();
     std::string out = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(app.mShutdown);
-    EXPECT_TRUE(app.mClosing);
-    EXPECT_GE(app.mUpdateCount, 30);
-    EXPECT_LT(app.mUpdateCount, 40);
-    EXPECT_NE(out.find("Update Count  = " + std::to_string(app.mUpdateCount)), std::string::npos) << out;
+    EXPECT_TRUE(app.IsShutdown());
+    EXPECT_TRUE(KitTest::AppAccess::Demo(app).mClosing);
+    EXPECT_GE(app.GetUpdateCount(), 30);
+    EXPECT_LT(app.GetUpdateCount(), 40);
+    EXPECT_NE(out.find("Update Count  = " + std::to_string(app.GetUpdateCount())), std::string::npos) << out;
 }
 
 TEST_F(LoopTest, SafeDeletesWaitUntilTheirDepthUnwinds)
 {
     MakeApp();
-    mApp->mUpdateDepth = 2;
+    KitTest::AppAccess::Loop(*mApp).mUpdateDepth = 2;
     mApp->SafeDeleteWidget(nullptr);
-    mApp->mUpdateDepth = 3;
+    KitTest::AppAccess::Loop(*mApp).mUpdateDepth = 3;
     mApp->ProcessSafeDeleteList();
     EXPECT_EQ(mPort->Count("DeleteWidget"), 0);
-    mApp->mUpdateDepth = 2;
+    KitTest::AppAccess::Loop(*mApp).mUpdateDepth = 2;
     mApp->ProcessSafeDeleteList();
     EXPECT_EQ(mPort->Count("DeleteWidget"), 1);
-    EXPECT_TRUE(mApp->mSafeDeleteList.empty());
+    EXPECT_TRUE(KitTest::AppAccess::Loop(*mApp).mSafeDeleteList.empty());
 }
 
 }  // namespace
@@ -178,10 +179,10 @@ TEST_F(LoopTest, StereoFramesAlternateEyes)
     gStereoHandle = 7;
     gStereoRequested = 1;
     for (int frames = 0; frames < 4;) {
-        const int draws = mApp->mDrawCount;
+        const int draws = mApp->GetDrawCount();
         mClock.AdvanceMs(10);
         mApp->UpdateAppStep(nullptr);
-        frames += mApp->mDrawCount - draws;
+        frames += mApp->GetDrawCount() - draws;
     }
     // Switched on once; every frame flips the eye, waits for the driver and presents that eye.
     const std::vector<std::string> calls = StereoCalls();
@@ -203,7 +204,7 @@ TEST_F(LoopTest, StereoFramesAlternateEyes)
     // Stereo no longer wanted: switched off once, eye 0, no more driver calls per frame.
     gStereoRequested = 0;
     StereoCalls().clear();
-    for (const int draws = mApp->mDrawCount; mApp->mDrawCount < draws + 3;) {
+    for (const int draws = mApp->GetDrawCount(); mApp->GetDrawCount() < draws + 3;) {
         mClock.AdvanceMs(10);
         mApp->UpdateAppStep(nullptr);
     }
@@ -220,23 +221,23 @@ TEST_F(LoopTest, StereoFramesAlternateEyes)
 TEST_F(LoopTest, TheWidgetManagerGetsInputAndDrawsTheScreen)
 {
     LoopApp& app = MakeApp();
-    ASSERT_NE(app.mWidgetManager, nullptr);
-    app.mWidgetPort = Kit::MakeWidgetManagerPort(app.mWidgetManager);
+    ASSERT_NE(app.GetWidgetManager(), nullptr);
+    KitTest::AppAccess::UseWidgetManagerPort(app);
     mPort = nullptr;
     InitAndShow();
     KeyWidget widget;
     widget.Resize(0, 0, 800, 600);
-    app.mWidgetManager->AddWidget(&widget);
-    app.mWidgetManager->SetFocus(&widget);
-    Platform::Inject::PushKey(app.mHWnd, 'Q', true);
-    Platform::Inject::PushText(app.mHWnd, "q");
-    Platform::Inject::PushWheel(app.mHWnd, 1);
+    app.GetWidgetManager()->AddWidget(&widget);
+    app.GetWidgetManager()->SetFocus(&widget);
+    Platform::Inject::PushKey(app.GetMainWindow(), 'Q', true);
+    Platform::Inject::PushText(app.GetMainWindow(), "q");
+    Platform::Inject::PushWheel(app.GetMainWindow(), 1);
     Settle();
     EXPECT_EQ(widget.mLog, (std::vector<std::string>{"KeyDown 81", "KeyChar 113", "MouseWheel 1"}));
     // The dirty widget is drawn into the display's screen image and presented.
     mClock.AdvanceMs(10);
-    int draws = app.mDrawCount;
-    for (int i = 0; i < 50 && app.mDrawCount == draws; ++i)
+    int draws = app.GetDrawCount();
+    for (int i = 0; i < 50 && app.GetDrawCount() == draws; ++i)
         app.UpdateAppStep(nullptr);
     int w = 0, h = 0;
     std::vector<uint32_t> frame;
@@ -244,5 +245,5 @@ TEST_F(LoopTest, TheWidgetManagerGetsInputAndDrawsTheScreen)
     uint32_t centre = frame[static_cast<size_t>(w) * h / 2 + 400];
     EXPECT_EQ(centre & 0xFFFFFF00u, 0xFF000000u);  // blue (the surface fill may round the last step)
     EXPECT_GE(centre & 0xFFu, 0xF0u);
-    app.mWidgetManager->RemoveWidget(&widget);
+    app.GetWidgetManager()->RemoveWidget(&widget);
 }

@@ -1,9 +1,10 @@
 // Screensaver mode's filter (jitter, keys, refused commands, the monitor power grace), idle blanking with
 // a fake idle provider, and web pages: the opener's one argument, spawn failure and the focus/timer
 // watchdog on virtual time.
-#include "platform/window_test_hooks.h"
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
+#include "platform/window_test_hooks.h"
+#include "support/app_access.h"
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -29,12 +30,12 @@ protected:
         info.messageOnly = true;
         info.proc = NullProc;
         mWindow = Window::Create(info);
-        mApp.mScreenSaver = true;
-        mApp.mHWnd = mWindow;
+        KitTest::AppAccess::Saver(mApp).mScreenSaver = true;
+        KitTest::AppAccess::SetMainWindow(mApp, mWindow);
     }
     ~ScreenSaverTest() override
     {
-        mApp.mHWnd = nullptr;  // the window is the test's, not the application's
+        KitTest::AppAccess::SetMainWindow(mApp, nullptr);  // the window is the test's, not the application's
         Drain();
         Window::Destroy(mWindow);
     }
@@ -102,12 +103,12 @@ TEST_F(ScreenSaverTest, KeysButtonsAndDeactivationEndTheSaverAndSystemCommandsAr
     };
     for (const Case& c : cases) {
         KitTest::TestApp app;
-        app.mScreenSaver = true;
-        app.mHWnd = mWindow;
+        KitTest::AppAccess::Saver(app).mScreenSaver = true;
+        KitTest::AppAccess::SetMainWindow(app, mWindow);
         intptr_t result = -1;
         EXPECT_FALSE(app.ScreenSaverWindowProc(0, result, mWindow, c.message, c.wParam)) << c.message;
         EXPECT_EQ(ClosesQueued(), c.ends ? 1 : 0) << c.message;
-        app.mHWnd = nullptr;
+        KitTest::AppAccess::SetMainWindow(app, nullptr);
     }
     for (uintptr_t command : {uintptr_t{SC_SCREENSAVE}, uintptr_t{SC_CLOSE}, uintptr_t{0xF040}, uintptr_t{0xF050}}) {
         EXPECT_TRUE(Filter(WM_SYSCOMMAND, command | 2));
@@ -121,14 +122,14 @@ TEST_F(ScreenSaverTest, MonitorPowerOffGraceAndOtherWindows)
 {
     VirtualClock clock;
     ScopedClock scoped(clock);
-    mApp.mMonitorPowerTick = TickCount();
+    KitTest::AppAccess::Input(mApp).mMonitorPowerTick = TickCount();
     clock.AdvanceMs(500);
     EXPECT_FALSE(Filter(WM_ACTIVATEAPP, 0));
     EXPECT_FALSE(Filter(WM_CLOSE));
     EXPECT_EQ(ClosesQueued(), 0);
     // A key is no side effect of the monitor going off.
     KitTest::TestApp other;
-    other.mScreenSaver = true;
+    KitTest::AppAccess::Saver(other).mScreenSaver = true;
     intptr_t result = 0;
     // Not the main window: ends nothing.
     EXPECT_FALSE(other.ScreenSaverWindowProc(0, result, mWindow, WM_KEYDOWN, 'A'));
@@ -164,7 +165,7 @@ protected:
         auto fake = std::make_unique<FakeIdle>();
         mIdle = fake.get();
         SetIdleProvider(std::move(fake));
-        mApp.mIsPhysWindowed = true;
+        KitTest::AppAccess::Screen(mApp).mIsPhysWindowed = true;
     }
     ~IdleTest() override { SetIdleProvider(nullptr); }
     FakeIdle* mIdle = nullptr;
@@ -175,53 +176,53 @@ TEST_F(IdleTest, ShortTimeoutGivesOneSecondLimitAndBlanksAfterIt)
 {
     mIdle->mLastInput = 50000;
     mApp.CheckIdleBlank(50000);
-    EXPECT_EQ(mApp.mIdleLimit, 1000u);
+    EXPECT_EQ(KitTest::AppAccess::Idle(mApp).mIdleLimit, 1000u);
     mApp.CheckIdleBlank(51000);
-    EXPECT_FALSE(mApp.mIdleBlanked);  // idle must exceed the limit
+    EXPECT_FALSE(mApp.IsIdleBlanked());  // idle must exceed the limit
     mApp.CheckIdleBlank(51001);
-    EXPECT_TRUE(mApp.mIdleBlanked);
+    EXPECT_TRUE(mApp.IsIdleBlanked());
     // The system's screensaver running keeps the blanking whatever the input says.
     mIdle->mLastInput = 51500;
     mIdle->mRunning = true;
     mApp.CheckIdleBlank(51600);
-    EXPECT_TRUE(mApp.mIdleBlanked);
+    EXPECT_TRUE(mApp.IsIdleBlanked());
     mIdle->mRunning = false;
     mApp.CheckIdleBlank(51700);
-    EXPECT_FALSE(mApp.mIdleBlanked);
+    EXPECT_FALSE(mApp.IsIdleBlanked());
     // A last-input tick in the future is taken as now.
     mIdle->mLastInput = 60000;
     mApp.CheckIdleBlank(52000);
-    EXPECT_EQ(mApp.mLastInputTime, 52000u);
+    EXPECT_EQ(KitTest::AppAccess::Input(mApp).mLastInputTime, 52000u);
 
     // A longer timeout: limit = timeout - 2 s, read again only after 10 s.
     mIdle->mTimeout = 60;
     mApp.CheckIdleBlank(60000);
-    EXPECT_EQ(mApp.mIdleLimit, 1000u);
+    EXPECT_EQ(KitTest::AppAccess::Idle(mApp).mIdleLimit, 1000u);
     mApp.CheckIdleBlank(60001);
-    EXPECT_EQ(mApp.mIdleLimit, 58000u);
+    EXPECT_EQ(KitTest::AppAccess::Idle(mApp).mIdleLimit, 58000u);
 }
 
 TEST_F(IdleTest, NoBlankingInFullScreenInScreensaverModeOrWithoutAScreensaver)
 {
     mIdle->mLastInput = 0;
-    mApp.mIsPhysWindowed = false;
+    KitTest::AppAccess::Screen(mApp).mIsPhysWindowed = false;
     mApp.CheckIdleBlank(100000);
-    EXPECT_FALSE(mApp.mIdleBlanked);
-    mApp.mIsPhysWindowed = true;
-    mApp.mScreenSaver = true;
+    EXPECT_FALSE(mApp.IsIdleBlanked());
+    KitTest::AppAccess::Screen(mApp).mIsPhysWindowed = true;
+    KitTest::AppAccess::Saver(mApp).mScreenSaver = true;
     mApp.CheckIdleBlank(100000);
-    EXPECT_FALSE(mApp.mIdleBlanked);
-    mApp.mScreenSaver = false;
+    EXPECT_FALSE(mApp.IsIdleBlanked());
+    KitTest::AppAccess::Saver(mApp).mScreenSaver = false;
     mIdle->mActive = false;
     mApp.CheckIdleBlank(100000);
-    EXPECT_FALSE(mApp.mIdleBlanked);
+    EXPECT_FALSE(mApp.IsIdleBlanked());
     // The system default: no screensaver timeout on this platform.
     SetIdleProvider(nullptr);
     KitTest::TestApp plain;
-    plain.mIsPhysWindowed = true;
-    plain.mLastInputTime = 0;
+    KitTest::AppAccess::Screen(plain).mIsPhysWindowed = true;
+    KitTest::AppAccess::Input(plain).mLastInputTime = 0;
     plain.CheckIdleBlank(1000000);
-    EXPECT_FALSE(plain.mIdleBlanked);
+    EXPECT_FALSE(plain.IsIdleBlanked());
 }
 
 class UrlTest : public KitTest::AppTest {
@@ -256,7 +257,7 @@ TEST_F(UrlTest, TheAddressReachesTheOpenerAsOneArgumentAndRunsNothingElse)
     std::string address = "http://example.invalid/a b;touch '" + (mDir.Path() / "pwned").string() +
                           "'&x=$(touch " + (mDir.Path() / "pwned2").string() + ")|`id`";
     EXPECT_TRUE(app.OpenURL(address));
-    EXPECT_TRUE(app.mURLOpening);
+    EXPECT_TRUE(app.IsOpeningURL());
     EXPECT_EQ(WaitForRecord(), "1\n" + address + "\n");
     EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "pwned2"));
@@ -272,10 +273,10 @@ TEST_F(UrlTest, SpawnFailureAndEmptyAddressFailAtOnce)
     SetWebPageOpener((mDir.Path() / "no-such-opener").string());
     KitTest::TestApp app;
     EXPECT_FALSE(app.OpenURL("http://example.invalid/"));
-    EXPECT_FALSE(app.mURLOpening);
+    EXPECT_FALSE(app.IsOpeningURL());
     SetWebPageOpener("");
     EXPECT_FALSE(app.OpenURL(""));
-    EXPECT_FALSE(app.mURLOpening);
+    EXPECT_FALSE(app.IsOpeningURL());
 }
 
 // Records the outcome hooks.
@@ -306,10 +307,10 @@ TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
     } cases[] = {{false, 8100, "ok u"}, {true, 12100, "fail u"}};
     for (const Case& c : cases) {
         UrlApp app;
-        app.mActive = c.active;
+        KitTest::AppAccess::Input(app).mActive = c.active;
         uint32_t t0 = TickCount();
-        app.mLastTimerTick = t0;
-        app.mTimerResumeTick = t0;
+        KitTest::AppAccess::Input(app).mLastTimerTick = t0;
+        KitTest::AppAccess::Web(app).mTimerResumeTick = t0;
         ASSERT_TRUE(app.OpenURL("u"));
         uint32_t decided = 0;
         for (uint32_t t = 100; t <= 20000 && !decided; t += 100) {
@@ -323,7 +324,7 @@ TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
     }
     // A stalled timer restarts the 5 s of flow; focus loss decides at once; success may shut down.
     UrlApp app;
-    app.mLastTimerTick = TickCount();
+    KitTest::AppAccess::Input(app).mLastTimerTick = TickCount();
     ASSERT_TRUE(app.OpenURL("v", true));
     clock.AdvanceMs(9000);
     app.URLCheckTimer(TickCount());  // a stall: no decision yet
@@ -332,7 +333,7 @@ TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
     EXPECT_TRUE(app.mOutcomes.empty());
     app.URLCheckActivateApp(false);
     EXPECT_EQ(app.mOutcomes, std::vector<std::string>{"ok v"});
-    EXPECT_TRUE(app.mShutdown);
+    EXPECT_TRUE(app.IsShutdown());
 }
 
 }  // namespace
@@ -345,37 +346,37 @@ class ScreenSaverLoopTest : public KitTest::LoopTest {
 protected:
     void StartSaver()
     {
-        MakeApp().mScreenSaver = true;
+        KitTest::AppAccess::Saver(MakeApp()).mScreenSaver = true;
         InitAndShow();
-        ASSERT_FALSE(mApp->mShutdown);
+        ASSERT_FALSE(mApp->IsShutdown());
     }
 };
 
 TEST_F(ScreenSaverLoopTest, TheFourthPointerMoveEndsTheProgram)
 {
     StartSaver();
-    Platform::Window* w = mApp->mHWnd;
+    Platform::Window* w = mApp->GetMainWindow();
     Platform::IntPoint origin = w->ClientToScreen({0, 0});
     Platform::Inject::SetCursorScreenPos({origin.x + 100, origin.y + 100}, w);
     for (int i = 1; i <= 3; ++i) {
         Platform::Inject::PushMouseMove(w, 100 + i, 100);
         Settle();
-        EXPECT_FALSE(mApp->mShutdown) << i;
+        EXPECT_FALSE(mApp->IsShutdown()) << i;
     }
     EXPECT_EQ(mPort->Count("MouseMove"), 0);  // swallowed before the queue
     Platform::Inject::PushMouseMove(w, 104, 100);
     Settle();
     Settle();
-    EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_TRUE(mApp->IsShutdown());
 }
 
 TEST_F(ScreenSaverLoopTest, AKeyEndsTheProgram)
 {
     StartSaver();
-    Platform::Inject::PushKey(mApp->mHWnd, 'A', true);
+    Platform::Inject::PushKey(mApp->GetMainWindow(), 'A', true);
     Settle();
     Settle();
-    EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_TRUE(mApp->IsShutdown());
 }
 
 }  // namespace

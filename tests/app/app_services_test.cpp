@@ -2,6 +2,7 @@
 // '!' names, missing files, two threads on one key), mutes and the volumes the parts receive, and the
 // clipboard with its demo synchronisation.
 #include "app/app_fixture.h"
+#include "support/app_access.h"
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/image_font.h"
@@ -202,16 +203,16 @@ TEST_F(AppServicesTest, MuteCountsAndTheVolumesThePartsReceive)
     app.Mute(true);
     app.Unmute(true);
     EXPECT_TRUE(app.IsMuted());
-    EXPECT_EQ(app.mMuteCount - app.mAutoMuteCount, 0);  // "Muted" would be stored as 0
+    EXPECT_EQ(KitTest::AppAccess::Volumes(app).mMuteCount - app.GetAutoMuteCount(), 0);  // "Muted" would be stored as 0
     app.SetMusicVolume(0.25);  // while muted: stored, the music interface gets 0
     EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.25);
     app.Unmute(true);
     EXPECT_FALSE(app.IsMuted());
     app.Unmute(false);  // nothing left to unmute
-    EXPECT_EQ(app.mMuteCount, 0);
-    EXPECT_EQ(app.mAutoMuteCount, 0);
+    EXPECT_EQ(KitTest::AppAccess::Volumes(app).mMuteCount, 0);
+    EXPECT_EQ(app.GetAutoMuteCount(), 0);
     app.Mute(false);
-    EXPECT_EQ(app.mMuteCount - app.mAutoMuteCount, 1);
+    EXPECT_EQ(KitTest::AppAccess::Volumes(app).mMuteCount - app.GetAutoMuteCount(), 1);
 
     EXPECT_EQ(app.mMusic, (std::vector<double>{0.5, 0.0, 0.0, 0.0, 0.0, 0.25, 0.0}));
     EXPECT_EQ(app.mSfx, (std::vector<double>{0.75, 0.0, 0.0, 0.0, 0.75, 0.0}));
@@ -225,18 +226,18 @@ TEST_F(AppServicesTest, ClipboardRoundTripsAndDemosSyncIt)
     EXPECT_EQ(app.GetClipboard(), text);
 
     // Recording keeps the text; playback returns it whatever the clipboard holds.
-    app.mRecording = true;
-    app.mUpdateCount = 3;
+    KitTest::AppAccess::Demo(app).mRecording = true;
+    KitTest::AppAccess::Loop(app).mUpdateCount = 3;
     EXPECT_EQ(app.GetClipboard(), text);
-    app.mRecording = false;
-    app.mPlaying = true;
-    app.mDemoBuffer.SetReadPosition(0);
-    app.mLastDemoUpdateCount = 0;
-    app.mDemoNeedsHeader = true;
+    KitTest::AppAccess::Demo(app).mRecording = false;
+    KitTest::AppAccess::Demo(app).mPlaying = true;
+    KitTest::AppAccess::Demo(app).mDemoBuffer.SetReadPosition(0);
+    KitTest::AppAccess::Demo(app).mLastDemoUpdateCount = 0;
+    KitTest::AppAccess::Demo(app).mDemoNeedsHeader = true;
     ASSERT_TRUE(Platform::SetClipboardText("live"));
     app.CopyToClipboard("ignored while playing");
     EXPECT_EQ(app.GetClipboard(), text);
-    app.mPlaying = false;
+    KitTest::AppAccess::Demo(app).mPlaying = false;
     std::string now;
     ASSERT_TRUE(Platform::GetClipboardText(now));
     EXPECT_EQ(now, "live");

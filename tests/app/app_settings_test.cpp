@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 #include "framework/app/command_line.h"
 #include "space/foundation/crash_dump.h"
+#include "support/app_access.h"
 
 #include <csignal>
 #include <cstring>
@@ -37,13 +38,13 @@ TEST_F(AppTest, SettingsConvertVolumesAndIgnoreValuesOfTheWrongType)
     ASSERT_TRUE(store.SetValue(kKey, "ScreenMode", Platform::ERVT_String, "0", 2));  // a text: ignored
 
     TestApp app;
-    app.mIsWindowed = false;
+    app.SetWindowed(false);
     app.ReadFromRegistry();
-    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.85);
-    EXPECT_DOUBLE_EQ(app.mSfxVolume, 0.85);  // missing: default
-    EXPECT_EQ(app.mPreferredX, 12);
-    EXPECT_EQ(app.mPreferredY, -1);
-    EXPECT_FALSE(app.mIsWindowed);
+    EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.85);
+    EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.85);  // missing: default
+    EXPECT_EQ(app.GetPreferredX(), 12);
+    EXPECT_EQ(app.GetPreferredY(), -1);
+    EXPECT_FALSE(app.IsWindowed());
     uint32_t inProgress = 0;
     ASSERT_TRUE(StoredDword(kKey, "InProgress", inProgress));
     EXPECT_EQ(inProgress, 1u);
@@ -53,7 +54,7 @@ TEST_F(AppTest, SettingsConvertVolumesAndIgnoreValuesOfTheWrongType)
         uint32_t stored;
     };
     for (Case c : {Case{0.857, 85}, Case{0.29, 29}, Case{0.57, 57}, Case{0.58, 58}, Case{1.0, 100}, Case{0.0, 0}}) {
-        app.mMusicVolume = c.volume;
+        KitTest::AppAccess::Volumes(app).mMusicVolume = c.volume;
         app.WriteToRegistry();
         uint32_t stored = 0;
         ASSERT_TRUE(StoredDword(kKey, "MusicVolume", stored));
@@ -66,12 +67,12 @@ TEST_F(AppTest, SettingsConvertVolumesAndIgnoreValuesOfTheWrongType)
     EXPECT_EQ(screenMode, 1u);
 
     // A volume read back and written again does not creep down from run to run.
-    app.mMusicVolume = 0.29;
+    KitTest::AppAccess::Volumes(app).mMusicVolume = 0.29;
     for (int run = 0; run < 3; ++run) {
         app.WriteToRegistry();
         app.ReadFromRegistry();
     }
-    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.29);
+    EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.29);
 }
 
 TEST_F(AppTest, SettingsOutsideTheirRangesAreClampedWhenRead)
@@ -90,11 +91,11 @@ TEST_F(AppTest, SettingsOutsideTheirRangesAreClampedWhenRead)
 
     TestApp app;
     app.ReadFromRegistry();
-    EXPECT_DOUBLE_EQ(app.mMusicVolume, 1.0);
-    EXPECT_DOUBLE_EQ(app.mSfxVolume, 0.0);
-    EXPECT_EQ(app.mMuteCount, 1);
-    EXPECT_EQ(app.mPreferredX, 32767);
-    EXPECT_EQ(app.mPreferredY, -32767);
+    EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 1.0);
+    EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.0);
+    EXPECT_EQ(KitTest::AppAccess::Volumes(app).mMuteCount, 1);
+    EXPECT_EQ(app.GetPreferredX(), 32767);
+    EXPECT_EQ(app.GetPreferredY(), -32767);
     // What is written back is the clamped value.
     app.WriteToRegistry();
     uint32_t stored = 0;
@@ -122,22 +123,22 @@ TEST_F(AppTest, SubKeyNamesAndAnEmptyKey)
     // An empty key: no access at all, nothing recorded.
     std::filesystem::remove(mDir.Path() / "config" / "settings.ini");
     TestApp empty;
-    empty.mRegKey.clear();
-    empty.mRecording = true;
+    empty.SetRegistryKey("");
+    KitTest::AppAccess::Demo(empty).mRecording = true;
     EXPECT_FALSE(empty.RegistryWrite("X", Platform::ERVT_Dword, &one, 4));
     uint32_t type = 0, size = 4;
     EXPECT_FALSE(empty.RegistryRead("X", type, &stored, size));
     empty.ReadFromRegistry();
     empty.WriteToRegistry();
     EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "config" / "settings.ini"));
-    EXPECT_EQ(empty.mDemoBuffer.BitSize(), 0);
-    empty.mRecording = false;
+    EXPECT_EQ(KitTest::AppAccess::Demo(empty).mDemoBuffer.BitSize(), 0);
+    KitTest::AppAccess::Demo(empty).mRecording = false;
 }
 
 TEST_F(AppTest, RecordedSettingsAnswersReplayAndAreCutToTheBuffer)
 {
     TestApp recorder;
-    recorder.mRecording = true;
+    KitTest::AppAccess::Demo(recorder).mRecording = true;
     const char big[] = "0123456789";
     ASSERT_TRUE(recorder.RegistryWrite("Big", Platform::ERVT_Binary, big, 10));
     char out[16] = {};
@@ -145,14 +146,16 @@ TEST_F(AppTest, RecordedSettingsAnswersReplayAndAreCutToTheBuffer)
     ASSERT_TRUE(recorder.RegistryRead("Big", type, out, size));
     size = 4;
     EXPECT_FALSE(recorder.RegistryRead("Missing", type, out, size));
-    recorder.mUpdateCount = 7;
+    KitTest::AppAccess::Loop(recorder).mUpdateCount = 7;
     size = sizeof out;
     ASSERT_TRUE(recorder.RegistryRead("Big", type, out, size));
-    recorder.mRecording = false;
+    KitTest::AppAccess::Demo(recorder).mRecording = false;
 
     TestApp player;
-    player.mPlaying = true;
-    player.mDemoBuffer.SetBytes(recorder.mDemoBuffer.Bytes().data(), recorder.mDemoBuffer.Bytes().size());
+    KitTest::AppAccess::Demo(player).mPlaying = true;
+    KitTest::AppAccess::Demo(player).mDemoBuffer.SetBytes(
+        KitTest::AppAccess::Demo(recorder).mDemoBuffer.Bytes().data(),
+        KitTest::AppAccess::Demo(recorder).mDemoBuffer.Bytes().size());
     std::filesystem::remove(mDir.Path() / "config" / "settings.ini");  // playback never reads the store
     EXPECT_TRUE(player.RegistryWrite("Big", Platform::ERVT_Binary, big, 10));
     char small[4] = {};
@@ -163,17 +166,17 @@ TEST_F(AppTest, RecordedSettingsAnswersReplayAndAreCutToTheBuffer)
     EXPECT_EQ(std::memcmp(small, "0123", 4), 0);
     size = 4;
     EXPECT_FALSE(player.RegistryRead("Missing", type, small, size));
-    player.mUpdateCount = 7;
+    KitTest::AppAccess::Loop(player).mUpdateCount = 7;
     size = sizeof out;
     std::memset(out, 0, sizeof out);
     ASSERT_TRUE(player.RegistryRead("Big", type, out, size));  // still in step after the cut reply
     EXPECT_EQ(size, 10u);
     EXPECT_EQ(std::memcmp(out, big, 10), 0);
     EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "config" / "settings.ini"));
-    player.mClosing = true;
+    KitTest::AppAccess::Demo(player).mClosing = true;
     EXPECT_TRUE(player.RegistryWrite("Big", Platform::ERVT_Binary, big, 10));
     EXPECT_FALSE(player.RegistryRead("Big", type, out, size));
-    player.mPlaying = false;
+    KitTest::AppAccess::Demo(player).mPlaying = false;
 }
 
 TEST_F(AppTest, CommandLineOptionsSplitAndApply)
@@ -182,15 +185,15 @@ TEST_F(AppTest, CommandLineOptionsSplitAndApply)
                                   "-changedir=/srv/g"});
     TestApp app;
     app.DoParseCmdLine();
-    EXPECT_TRUE(app.mCmdLineParsed);
+    EXPECT_TRUE(KitTest::AppAccess::Run(app).mCmdLineParsed);
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(app.mParams, (Pairs{{"-demofile", "a b.dmo"}, {"-play", ""}, {"-screensaver", ""},
                                   {"-changedir", "/srv/g"}}));
-    EXPECT_EQ(app.mDemoFileName, WritePath("a b.dmo").string());
-    EXPECT_TRUE(app.mPlaying);
-    EXPECT_FALSE(app.mRecording);
-    EXPECT_TRUE(app.mScreenSaver);
-    EXPECT_EQ(app.mProgramFolder, "/srv/g");
+    EXPECT_EQ(app.GetDemoFileName(), WritePath("a b.dmo").string());
+    EXPECT_TRUE(app.IsPlaying());
+    EXPECT_FALSE(app.IsRecording());
+    EXPECT_TRUE(app.IsScreenSaver());
+    EXPECT_EQ(app.GetProgramFolder(), "/srv/g");
 
     struct Case {
         const char* line;
@@ -253,8 +256,8 @@ TEST_F(AppTest, NumberedDemosLiveInTheWriteFolder)
     recorder.HandleCmdLineParam("-recnum", "3");
     EXPECT_FALSE(std::filesystem::exists(WritePath("kitapp1.dmo")));
     EXPECT_TRUE(std::filesystem::exists(WritePath("kitapp2.dmo")));
-    EXPECT_EQ(recorder.mDemoFileName, WritePath("kitapp4.dmo").string());
-    EXPECT_TRUE(recorder.mRecording);
+    EXPECT_EQ(recorder.GetDemoFileName(), WritePath("kitapp4.dmo").string());
+    EXPECT_TRUE(recorder.IsRecording());
 
     for (const char* name : {"kitapp2.dmo", "kitapp3.dmo"})
         std::filesystem::remove(WritePath(name));
@@ -262,17 +265,17 @@ TEST_F(AppTest, NumberedDemosLiveInTheWriteFolder)
     mDir.Write("write/kitapp5.dmo", "d");
     TestApp player;
     player.HandleCmdLineParam("-playnum", "2");
-    EXPECT_EQ(player.mDemoFileName, WritePath("kitapp4.dmo").string());
-    EXPECT_TRUE(player.mPlaying);
-    EXPECT_FALSE(player.mRecording);
+    EXPECT_EQ(player.GetDemoFileName(), WritePath("kitapp4.dmo").string());
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_FALSE(player.IsRecording());
     EXPECT_TRUE(std::filesystem::exists(WritePath("kitapp4.dmo")));  // playing deletes nothing
 
     for (const char* name : {"kitapp4.dmo", "kitapp5.dmo", "kitappx.dmo", "kitapp-7.dmo"})
         std::filesystem::remove(WritePath(name));
     TestApp first;
     first.HandleCmdLineParam("-recnum", "");
-    EXPECT_EQ(first.mDemoFileName, WritePath("kitapp1.dmo").string());
-    player.mPlaying = false;
-    recorder.mRecording = false;
-    first.mRecording = false;
+    EXPECT_EQ(first.GetDemoFileName(), WritePath("kitapp1.dmo").string());
+    KitTest::AppAccess::Demo(player).mPlaying = false;
+    KitTest::AppAccess::Demo(recorder).mRecording = false;
+    KitTest::AppAccess::Demo(first).mRecording = false;
 }

@@ -1,10 +1,11 @@
 // The window procedure and the input queue with injected SDL events, the main window's placement, and
 // the display results that decide between going on, falling back to the other mode, and stopping.
+#include "loop_fixture.h"
 #include "platform/d3d_test_hooks.h"
+#include "platform/message_box.h"
 #include "platform/surface_test_hooks.h"
 #include "platform/window_test_hooks.h"
-#include "loop_fixture.h"
-#include "platform/message_box.h"
+#include "support/app_access.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ TEST_F(LoopTest, KeysWheelAndCharactersReachTheWidgets)
 {
     MakeApp();
     InitAndShow();
-    Platform::Window* w = mApp->mHWnd;
+    Platform::Window* w = mApp->GetMainWindow();
     for (int vk : {int('A'), int(Platform::VK_F10), int(Platform::VK_ADD)}) {
         Platform::Inject::PushKey(w, vk, true);
         Platform::Inject::PushKey(w, vk, false);
@@ -39,18 +40,18 @@ TEST_F(LoopTest, QueueingRules)
 {
     MakeApp();
     InitAndShow();
-    Platform::Window* w = mApp->mHWnd;
+    Platform::Window* w = mApp->GetMainWindow();
     // Two timers in a row while the loop is busy: one is queued.
     Platform::SendMessage(w, Platform::WM_TIMER, Kit::kFrameTimerId, 0);
     Platform::SendMessage(w, Platform::WM_TIMER, Kit::kFrameTimerId, 0);
-    EXPECT_EQ(mApp->mDeferredMessages.size(), 1u);
+    EXPECT_EQ(KitTest::AppAccess::Input(*mApp).mDeferredMessages.size(), 1u);
     Platform::SendMessage(w, Platform::WM_KEYDOWN, 'B', 0);
     Platform::SendMessage(w, Platform::WM_TIMER, Kit::kFrameTimerId, 0);
-    EXPECT_EQ(mApp->mDeferredMessages.size(), 3u);
+    EXPECT_EQ(KitTest::AppAccess::Input(*mApp).mDeferredMessages.size(), 3u);
     // One colour or display change at a time.
     Platform::SendMessage(w, Platform::WM_DISPLAYCHANGE, 32, 0);
     Platform::SendMessage(w, Platform::WM_SYSCOLORCHANGE, 0, 0);
-    EXPECT_EQ(mApp->mDeferredMessages.size(), 4u);
+    EXPECT_EQ(KitTest::AppAccess::Input(*mApp).mDeferredMessages.size(), 4u);
     Settle();
     EXPECT_EQ(mPort->Count("SysColorChanged"), 1);
 
@@ -58,8 +59,8 @@ TEST_F(LoopTest, QueueingRules)
     Platform::Inject::PushWindowEvent(w, WindowEvent::Close);
     Platform::Inject::PushKey(w, 'C', true);
     Steps(3);
-    EXPECT_TRUE(mApp->mShutdown);
-    EXPECT_TRUE(mApp->mClosing);
+    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(KitTest::AppAccess::Demo(*mApp).mClosing);
     EXPECT_EQ(mPort->Count("KeyDown 67"), 0);
     EXPECT_FALSE(mApp->UpdateAppStep(nullptr));
 }
@@ -80,8 +81,8 @@ TEST_F(LoopTest, AltEnterAndMaximiseSwitchTheMode)
         SCOPED_TRACE(c.name);
         MakeApp();
         InitAndShow();
-        mApp->mFullScreenFailed = c.fullScreenFailed;
-        Platform::Window* before = mApp->mHWnd;
+        KitTest::AppAccess::Screen(*mApp).mFullScreenFailed = c.fullScreenFailed;
+        Platform::Window* before = mApp->GetMainWindow();
         // Window objects may reuse a freed address: the SDL window id tells windows apart.
         const uint32_t beforeId = before->GetNativeId();
         if (c.maximise) {
@@ -93,15 +94,15 @@ TEST_F(LoopTest, AltEnterAndMaximiseSwitchTheMode)
             Platform::Inject::PushKey(before, Platform::VK_MENU, false);
         }
         Settle();
-        EXPECT_EQ(mApp->mIsWindowed, !c.expectFullScreen);
-        EXPECT_EQ(mApp->mIsPhysWindowed, !c.expectFullScreen);
+        EXPECT_EQ(mApp->IsWindowed(), !c.expectFullScreen);
+        EXPECT_EQ(mApp->IsPhysWindowed(), !c.expectFullScreen);
         if (c.expectFullScreen) {
-            EXPECT_NE(mApp->mHWnd->GetNativeId(), beforeId);  // a new window for the new mode
-            EXPECT_TRUE(mApp->mHWnd->IsFullScreen());
-            EXPECT_TRUE(mApp->mDDInterface->mInitialized);
+            EXPECT_NE(mApp->GetMainWindow()->GetNativeId(), beforeId);  // a new window for the new mode
+            EXPECT_TRUE(mApp->GetMainWindow()->IsFullScreen());
+            EXPECT_TRUE(mApp->GetDisplay()->mInitialized);
             EXPECT_EQ(mPort->Count("KeyDown 13"), 0);
         } else {
-            EXPECT_EQ(mApp->mHWnd->GetNativeId(), beforeId);
+            EXPECT_EQ(mApp->GetMainWindow()->GetNativeId(), beforeId);
             EXPECT_EQ(mPort->Count("KeyDown 13"), 1);  // an ordinary key
         }
         EndApp();
@@ -129,35 +130,35 @@ TEST_F(LoopTest, WindowPlacement)
     }
     // The real window goes there too, and moving it moves the preferred position.
     LoopApp& app = MakeApp();
-    app.mPreferredX = 1500;
-    app.mPreferredY = 900;
+    KitTest::AppAccess::Screen(app).mPreferredX = 1500;
+    KitTest::AppAccess::Screen(app).mPreferredY = 900;
     InitAndShow();
-    Platform::IntRect r = app.mHWnd->GetNormalRect();
+    Platform::IntRect r = app.GetMainWindow()->GetNormalRect();
     EXPECT_EQ(r.left, 1920 - 4 - 800);
     EXPECT_EQ(r.top, 1040 - 4 - 600);
-    Platform::Inject::PushWindowEvent(app.mHWnd, WindowEvent::Moved, 300, 200);
+    Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::Moved, 300, 200);
     Settle();
-    EXPECT_EQ(app.mPreferredX, 300);
-    EXPECT_EQ(app.mPreferredY, 200);
+    EXPECT_EQ(app.GetPreferredX(), 300);
+    EXPECT_EQ(app.GetPreferredY(), 200);
 }
 
 TEST_F(LoopTest, PointerLeavingWithoutAMouseMessageIsSeenAtTheNextTick)
 {
     MakeApp();
     InitAndShow();
-    Platform::Window* w = mApp->mHWnd;
+    Platform::Window* w = mApp->GetMainWindow();
     Platform::IntPoint origin = w->ClientToScreen({0, 0});
     Platform::Inject::SetCursorScreenPos({origin.x + 10, origin.y + 10}, w);
     Platform::Inject::PushMouseMove(w, 10, 10);
     Settle();
-    EXPECT_TRUE(mApp->mMouseIn);
+    EXPECT_TRUE(mApp->IsMouseIn());
     EXPECT_EQ(mPort->Count("MouseMove 10,10"), 1);
     // The pointer goes away through another window: no mouse event, only the next timer tick sees it.
     Platform::Inject::SetCursorScreenPos({origin.x - 50, origin.y + 10}, nullptr);
-    mClock.AdvanceMs(static_cast<uint64_t>(mApp->mFrameTime));
+    mClock.AdvanceMs(static_cast<uint64_t>(mApp->GetFrameTime()));
     Settle();
     Settle();
-    EXPECT_FALSE(mApp->mMouseIn);
+    EXPECT_FALSE(mApp->IsMouseIn());
     EXPECT_EQ(mPort->Count("ClearMouseIn"), 1);
     EXPECT_EQ(mPort->Count("MouseExit"), 1);
 }
@@ -166,7 +167,7 @@ TEST_F(LoopTest, ButtonsCaptureThePointerUntilTheLastIsReleased)
 {
     MakeApp();
     InitAndShow();
-    Platform::Window* w = mApp->mHWnd;
+    Platform::Window* w = mApp->GetMainWindow();
     Platform::Inject::PushMouseButton(w, 1, true, 5, 5);
     Platform::Inject::PushMouseButton(w, 3, true, 5, 5);
     Platform::Inject::PushMouseButton(w, 1, false, 5, 5);
@@ -188,19 +189,19 @@ TEST_F(LoopTest, FocusLossMutesAndReleasesEverything)
 {
     MakeApp();
     InitAndShow();
-    EXPECT_TRUE(mApp->mHasFocus);
-    int autoMutes = mApp->mAutoMuteCount;
-    Platform::Inject::PushWindowEvent(mApp->mHWnd, WindowEvent::FocusLost);
+    EXPECT_TRUE(mApp->HasFocus());
+    int autoMutes = mApp->GetAutoMuteCount();
+    Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), WindowEvent::FocusLost);
     Settle();
-    EXPECT_FALSE(mApp->mActive);
-    EXPECT_FALSE(mApp->mHasFocus);
-    EXPECT_EQ(mApp->mAutoMuteCount, autoMutes + 1);
+    EXPECT_FALSE(mApp->IsActive());
+    EXPECT_FALSE(mApp->HasFocus());
+    EXPECT_EQ(mApp->GetAutoMuteCount(), autoMutes + 1);
     EXPECT_EQ(mPort->Count("ReleaseAllKeys"), 1);
     EXPECT_EQ(mPort->Count("ReleaseAllButtons"), 1);
-    Platform::Inject::PushWindowEvent(mApp->mHWnd, WindowEvent::FocusGained);
+    Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), WindowEvent::FocusGained);
     Settle();
-    EXPECT_TRUE(mApp->mHasFocus);
-    EXPECT_EQ(mApp->mAutoMuteCount, autoMutes);
+    EXPECT_TRUE(mApp->HasFocus());
+    EXPECT_EQ(mApp->GetAutoMuteCount(), autoMutes);
     EXPECT_EQ(mPort->Count("GotFocus"), 1);
 }
 
@@ -210,7 +211,7 @@ TEST_F(LoopTest, EndOfSessionShutsDown)
     InitAndShow();
     Platform::Inject::RaiseEndSession();
     Steps(3);
-    EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_TRUE(mApp->IsShutdown());
 }
 
 // ---- display results ----
@@ -239,13 +240,13 @@ TEST_F(LoopTest, DisplayResultsFallBackToTheOtherMode)
         Platform::GetDisplayBackend().refuseExclusive = c.refuseExclusive;
         Platform::GetDisplayBackend().refuseDisplayMode = c.refuseMode;
         LoopApp& app = MakeApp();
-        app.mIsWindowed = c.windowed;
+        app.SetWindowed(c.windowed);
         app.Init();
-        EXPECT_EQ(app.mIsWindowed, c.expectWindowed);
-        EXPECT_EQ(app.mWindowedModeFailed, c.windowedFailed);
-        EXPECT_EQ(app.mFullScreenFailed, c.fullScreenFailed);
-        EXPECT_TRUE(app.mDDInterface->mInitialized);
-        EXPECT_EQ(mPort->mScreen, app.mDDInterface->mScreenImage);
+        EXPECT_EQ(app.IsWindowed(), c.expectWindowed);
+        EXPECT_EQ(app.WindowedModeFailed(), c.windowedFailed);
+        EXPECT_EQ(app.FullScreenFailed(), c.fullScreenFailed);
+        EXPECT_TRUE(app.GetDisplay()->mInitialized);
+        EXPECT_EQ(mPort->mScreen, app.GetDisplay()->mScreenImage);
         EndApp();
     }
 }
@@ -263,20 +264,20 @@ TEST_F(LoopTest, TheDisplayTakesTheApplicationsSettingsAndHandsBackWhereItPresen
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoopApp& app = MakeApp();
-        app.mForceWindowAspect = true;
-        app.mWindowAspectNum = 16;
-        app.mWindowAspectDen = 9;
-        app.mStretch = c.stretch;
+        KitTest::AppAccess::Screen(app).mForceWindowAspect = true;
+        KitTest::AppAccess::Screen(app).mWindowAspectNum = 16;
+        KitTest::AppAccess::Screen(app).mWindowAspectDen = 9;
+        KitTest::AppAccess::Screen(app).mStretch = c.stretch;
         app.Init();
-        ASSERT_TRUE(app.mDDInterface->mInitialized);
-        EXPECT_EQ(app.mDDInterface->mPresentationRect, c.expected);
-        EXPECT_EQ(Kit::Rect(app.mPresentationRect[0], app.mPresentationRect[1], app.mPresentationRect[2],
-                            app.mPresentationRect[3]),
+        ASSERT_TRUE(app.GetDisplay()->mInitialized);
+        EXPECT_EQ(app.GetDisplay()->mPresentationRect, c.expected);
+        EXPECT_EQ(Kit::Rect(app.GetPresentationRect().mX, app.GetPresentationRect().mY,
+                            app.GetPresentationRect().mWidth, app.GetPresentationRect().mHeight),
                   c.expected);
         // Each present takes the application's current choices.
-        app.mAllowPageFlip = false;
+        KitTest::AppAccess::Screen(app).mAllowPageFlip = false;
         app.Redraw(nullptr);
-        EXPECT_FALSE(app.mDDInterface->mSettings.mAllowPageFlip);
+        EXPECT_FALSE(app.GetDisplay()->mSettings.mAllowPageFlip);
         EndApp();
     }
 }
@@ -290,8 +291,8 @@ TEST_F(LoopTest, AStored3DChoiceFallsBackTo2DAndIsErased)
         uint32_t one = 1;
         ASSERT_TRUE(mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &one, sizeof one));
         mApp->Init();
-        EXPECT_FALSE(mApp->mDDInterface->mIs3D);
-        EXPECT_TRUE(mApp->mDDInterface->mInitialized);
+        EXPECT_FALSE(mApp->GetDisplay()->mIs3D);
+        EXPECT_TRUE(mApp->GetDisplay()->mInitialized);
         mApp.reset();
     }
     uint32_t value = 0;
@@ -300,9 +301,9 @@ TEST_F(LoopTest, AStored3DChoiceFallsBackTo2DAndIsErased)
     MakeApp();
     InitAndShow();
     mApp->SwitchScreenMode(true, true, false);
-    EXPECT_FALSE(mApp->mDDInterface->mIs3D);
-    EXPECT_TRUE(mApp->mSwitched3D);
-    EXPECT_TRUE(mApp->mDDInterface->mInitialized);
+    EXPECT_FALSE(mApp->GetDisplay()->mIs3D);
+    EXPECT_TRUE(mApp->Was3DSwitched());
+    EXPECT_TRUE(mApp->GetDisplay()->mInitialized);
     Platform::ResetD3DBackend();
 }
 
@@ -328,7 +329,7 @@ TEST_F(LoopTest, FatalDisplayResultsShowTheirMessageAndExit)
                 Platform::GetDisplayBackend().refuseDisplayMode = c.refuseMode;
                 Platform::GetDisplayBackend().failSurfaceCreation = c.failSurface;
                 LoopApp& app = MakeApp();
-                app.mIsWindowed = c.refuseMode ? false : true;
+                app.SetWindowed(c.refuseMode ? false : true);
                 app.Init();
                 std::_Exit(5);
             },
@@ -368,8 +369,8 @@ TEST_F(LoopTest, ExitConfirmsASwitchedOnHardwareAcceleration)
         }
         InitAndShow();
         // As if 3D had come on during the run.
-        mApp->mSwitched3D = true;
-        mApp->mDDInterface->mIs3D = true;
+        KitTest::AppAccess::Screen(*mApp).mSwitched3D = true;
+        mApp->GetDisplay()->mIs3D = true;
         mApp.reset();
         EXPECT_EQ(asked, c.expectAsked ? 1 : 0);
         uint32_t value = 99;
@@ -383,30 +384,30 @@ TEST_F(LoopTest, AFailedPresentRecoversOnceTheWindowIsNotMinimised)
 {
     MakeApp();
     InitAndShow();
-    mApp->mDDInterface->Cleanup();  // the display lost its surfaces
-    mApp->mMinimized = true;
+    mApp->GetDisplay()->Cleanup();  // the display lost its surfaces
+    KitTest::AppAccess::Input(*mApp).mMinimized = true;
     mApp->Redraw(nullptr);
-    EXPECT_TRUE(mApp->mRedrawFailing);
-    EXPECT_FALSE(mApp->mDDInterface->mInitialized);  // no attempt while minimised
-    mApp->mMinimized = false;
+    EXPECT_TRUE(KitTest::AppAccess::Loop(*mApp).mRedrawFailing);
+    EXPECT_FALSE(mApp->GetDisplay()->mInitialized);  // no attempt while minimised
+    KitTest::AppAccess::Input(*mApp).mMinimized = false;
     mApp->Redraw(nullptr);
-    EXPECT_TRUE(mApp->mDDInterface->mInitialized);
-    EXPECT_EQ(mPort->mScreen, mApp->mDDInterface->mScreenImage);
+    EXPECT_TRUE(mApp->GetDisplay()->mInitialized);
+    EXPECT_EQ(mPort->mScreen, mApp->GetDisplay()->mScreenImage);
     mApp->Redraw(nullptr);
-    EXPECT_FALSE(mApp->mRedrawFailing);
+    EXPECT_FALSE(KitTest::AppAccess::Loop(*mApp).mRedrawFailing);
 }
 
 TEST_F(LoopTest, ALaterCopyBringsTheMinimisedWindowBack)
 {
     MakeApp();
     InitAndShow();
-    Platform::Inject::PushWindowEvent(mApp->mHWnd, WindowEvent::Minimized);
+    Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), WindowEvent::Minimized);
     Settle();
-    EXPECT_TRUE(mApp->mHWnd->IsMinimized());
-    EXPECT_TRUE(mApp->mMinimized);
-    ASSERT_NE(mApp->mNotifyGameMessage, 0u);
-    Platform::PostMessage(mApp->mHWnd, mApp->mNotifyGameMessage, 0, 0);
+    EXPECT_TRUE(mApp->GetMainWindow()->IsMinimized());
+    EXPECT_TRUE(mApp->IsMinimized());
+    ASSERT_NE(KitTest::AppAccess::Input(*mApp).mNotifyGameMessage, 0u);
+    Platform::PostMessage(mApp->GetMainWindow(), KitTest::AppAccess::Input(*mApp).mNotifyGameMessage, 0, 0);
     Settle();
-    EXPECT_FALSE(mApp->mHWnd->IsMinimized());
-    EXPECT_EQ(Platform::GetActiveWindow(), mApp->mHWnd);
+    EXPECT_FALSE(mApp->GetMainWindow()->IsMinimized());
+    EXPECT_EQ(Platform::GetActiveWindow(), mApp->GetMainWindow());
 }

@@ -3,6 +3,7 @@
 // (F8); the presented 3D frame must match the 2D one within a small tolerance. Headless on SDL's software
 // renderer, and once more under a virtual X server on OpenGL where one is installed.
 #include "app/loop_fixture.h"
+#include "support/app_access.h"
 #include "support/xvfb_run.h"
 
 #include "framework/graphics/d3d_interface.h"
@@ -47,30 +48,30 @@ protected:
     void Start()
     {
         mApp = std::make_unique<KitTest::LoopApp>();
-        mApp->mWidgetManager = std::make_shared<Kit::WidgetManager>(mApp.get());
-        mApp->mWidgetPort = Kit::MakeWidgetManagerPort(mApp->mWidgetManager);
-        mApp->mTest3D = true;
+        KitTest::AppAccess::SetWidgetManager(*mApp, std::make_shared<Kit::WidgetManager>(mApp.get()));
+        KitTest::AppAccess::UseWidgetManagerPort(*mApp);
+        KitTest::AppAccess::Screen(*mApp).mTest3D = true;
         InitAndShow();
         mScene = new SceneWidget(mApp.get());
-        mScene->Resize(0, 0, mApp->mWidth, mApp->mHeight);
-        mApp->mWidgetManager->AddWidget(mScene);
+        mScene->Resize(0, 0, mApp->GetWidth(), mApp->GetHeight());
+        mApp->GetWidgetManager()->AddWidget(mScene);
         Chord({Platform::VK_CONTROL, Platform::VK_MENU}, 'D');  // debug keys on
     }
     void TearDown() override
     {
         if (mApp && mScene) {
-            mApp->mWidgetManager->RemoveWidget(mScene);
+            mApp->GetWidgetManager()->RemoveWidget(mScene);
             delete mScene;
         }
     }
     void Chord(std::initializer_list<int> held, int key)
     {
         for (int k : held)
-            PushKey(mApp->mHWnd, k, true);
-        PushKey(mApp->mHWnd, key, true);
-        PushKey(mApp->mHWnd, key, false);
+            PushKey(mApp->GetMainWindow(), k, true);
+        PushKey(mApp->GetMainWindow(), key, true);
+        PushKey(mApp->GetMainWindow(), key, false);
         for (int k : held)
-            PushKey(mApp->mHWnd, k, false);
+            PushKey(mApp->GetMainWindow(), k, false);
         Settle();
     }
     // Draws the scene again and returns the frame the window was shown.
@@ -84,8 +85,8 @@ protected:
         int w = 0, h = 0;
         std::vector<uint32_t> pixels;
         EXPECT_TRUE(Platform::GetLastPresentedFrame(w, h, pixels));
-        EXPECT_EQ(w, mApp->mWidth);
-        EXPECT_EQ(h, mApp->mHeight);
+        EXPECT_EQ(w, mApp->GetWidth());
+        EXPECT_EQ(h, mApp->GetHeight());
         return pixels;
     }
 
@@ -100,21 +101,21 @@ protected:
             return Platform::IDOK;
         });
         Start();
-        ASSERT_FALSE(mApp->mDDInterface->mIs3D);
+        ASSERT_FALSE(mApp->GetDisplay()->mIs3D);
         const std::vector<uint32_t> frame2D = Frame();
 
         Chord({Platform::VK_SHIFT}, kF8);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Mode Switch");
         EXPECT_EQ(boxes[0].text, "3D-Mode: ON");
-        ASSERT_TRUE(mApp->mDDInterface->mIs3D);
+        ASSERT_TRUE(mApp->GetDisplay()->mIs3D);
         KitTest::ScopedDrawLog drawLog;
         const std::vector<uint32_t> frame3D = Frame();
         EXPECT_GT(drawLog.Calls().size(), 50u) << "the scene did not go through the 3D device";
-        EXPECT_TRUE(KitTest::MatchesPicture(frame3D.data(), frame2D.data(), mApp->mWidth, mApp->mHeight,
+        EXPECT_TRUE(KitTest::MatchesPicture(frame3D.data(), frame2D.data(), mApp->GetWidth(), mApp->GetHeight(),
                                             "the 2D frame", mDir.Path() / "scene3d.actual.png",
                                             mDir.Path() / "scene3d.diff.png", KitTest::SImageTolerance{8, 0.005}));
-        Kit::D3DInterface* d3d = mApp->mDDInterface->mD3DInterface.get();
+        Kit::D3DInterface* d3d = mApp->GetDisplay()->mD3DInterface.get();
         ASSERT_TRUE(d3d && d3d->mDevice);
         mUsedOpenGL = d3d->mDevice->UsesOpenGL();
 
@@ -131,7 +132,7 @@ protected:
         Chord({Platform::VK_SHIFT}, kF8);
         ASSERT_EQ(boxes.size(), 3u);
         EXPECT_EQ(boxes[2].text, "3D-Mode: OFF");
-        EXPECT_FALSE(mApp->mDDInterface->mIs3D);
+        EXPECT_FALSE(mApp->GetDisplay()->mIs3D);
         EXPECT_EQ(Frame(), frame2D) << "back in 2D the frame is the 2D one again";
     }
 

@@ -2,9 +2,10 @@
 // a dialog with a button, slider, checkbox, list and edit field, and is driven by injected SDL input
 // (click, drag, type, Enter, Alt+Enter, the debug keys, F11, close). The listeners' calls, the screenshot
 // file and the exit are checked afterwards.
-#include "platform/window_test_hooks.h"
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
+#include "platform/window_test_hooks.h"
+#include "support/app_access.h"
 
 #include "framework/widgets/app_widget_port.h"
 #include "framework/graphics/dd_image.h"
@@ -74,18 +75,17 @@ public:
 
     E2EApp()
     {
-        mCompanyName = "Maker";
-        mProdName = "E2E";
-        mRegKey = "Maker\\E2E";
-        mWidth = 800;
-        mHeight = 600;
-        mBitsPerPixel = 32;
-        mIsWindowed = true;
-        mOnlyAllowOneCopy = false;
-        if (!mWidgetManager)
-            mWidgetManager = std::make_shared<Kit::WidgetManager>(this);
-        if (!mWidgetPort)
-            mWidgetPort = Kit::MakeWidgetManagerPort(mWidgetManager);
+        SetCompanyName("Maker");
+        SetProductName("E2E");
+        SetRegistryKey("Maker\\E2E");
+        SetScreenSize(800, 600);
+        SetBitsPerPixel(32);
+        SetWindowed(true);
+        SetOnlyAllowOneCopy(false);
+        if (!GetWidgetManager())
+            KitTest::AppAccess::SetWidgetManager(*this, std::make_shared<Kit::WidgetManager>(this));
+        if (!GetWidgetPort())
+            KitTest::AppAccess::UseWidgetManagerPort(*this);
     }
     ~E2EApp() override
     {
@@ -136,8 +136,8 @@ public:
     bool DebugKeyDown(int key) override
     {
         // The screen as it is when the screenshot is taken, to compare with the file.
-        if (key == Platform::VK_F11 && mDDInterface && mDDInterface->mScreenImage) {
-            Kit::DDImage* screen = mDDInterface->mScreenImage;
+        if (key == Platform::VK_F11 && GetDisplay() && GetDisplay()->mScreenImage) {
+            Kit::DDImage* screen = GetDisplay()->mScreenImage;
             mShotWidth = screen->GetWidth();
             mShotHeight = screen->GetHeight();
             const uint32_t* bits = screen->GetBits();
@@ -148,28 +148,28 @@ public:
 
     bool DrawDirtyStuff() override
     {
-        mDrawAtUpdate.push_back(mUpdateCount);
+        mDrawAtUpdate.push_back(GetUpdateCount());
         return KitAppBase::DrawDirtyStuff();
     }
     void PostDDInterfaceInitHook() override
     {
-        if (mScale != 1 && mWidgetPort)
-            mWidgetPort->SetMouseMapping(Kit::Rect(0, 0, mWidth * mScale, mHeight * mScale),
-                                         Kit::Rect(0, 0, mWidth, mHeight));
+        if (mScale != 1 && GetWidgetPort())
+            GetWidgetPort()->SetMouseMapping(Kit::Rect(0, 0, GetWidth() * mScale, GetHeight() * mScale),
+                                             Kit::Rect(0, 0, GetWidth(), GetHeight()));
     }
 
     void UpdateFrames() override
     {
         if (mClock && !mUpdateJitterMs.empty())
             mClock->AdvanceMs(
-                static_cast<uint64_t>(mUpdateJitterMs[static_cast<size_t>(mUpdateCount) % mUpdateJitterMs.size()]));
+                static_cast<uint64_t>(mUpdateJitterMs[static_cast<size_t>(GetUpdateCount()) % mUpdateJitterMs.size()]));
         KitAppBase::UpdateFrames();
-        if (mUpdateCount > kGiveUpUpdates) {
+        if (GetUpdateCount() > kGiveUpUpdates) {
             mGaveUp = true;
             Shutdown();
             return;
         }
-        if (!mLoadingThreadCompletedHandled || mUpdateCount % kStepUpdates != 0)
+        if (!LoadingThreadCompletionHandled() || GetUpdateCount() % kStepUpdates != 0)
             return;
         RunStep(mStep++);
     }
@@ -196,18 +196,18 @@ private:
     {
         int x = (mDialogX + w->mX + dx) * mScale;
         int y = (mDialogY + w->mY + dy) * mScale;
-        PushMouseMove(mHWnd, x, y);
-        PushMouseButton(mHWnd, 1, true, x, y);
-        PushMouseButton(mHWnd, 1, false, x, y);
+        PushMouseMove(GetMainWindow(), x, y);
+        PushMouseButton(GetMainWindow(), 1, true, x, y);
+        PushMouseButton(GetMainWindow(), 1, false, x, y);
     }
     void Chord(std::initializer_list<int> held, int key)
     {
         for (int k : held)
-            PushKey(mHWnd, k, true);
-        PushKey(mHWnd, key, true);
-        PushKey(mHWnd, key, false);
+            PushKey(GetMainWindow(), k, true);
+        PushKey(GetMainWindow(), key, true);
+        PushKey(GetMainWindow(), key, false);
         for (int k : held)
-            PushKey(mHWnd, k, false);
+            PushKey(GetMainWindow(), k, false);
     }
 
     void OpenDialog()
@@ -254,28 +254,28 @@ private:
             // Drag the thumb from the left end to the middle of the track.
             int x = (mDialogX + mSlider->mX + 10) * mScale;
             int y = (mDialogY + mSlider->mY + 10) * mScale;
-            PushMouseMove(mHWnd, x, y);
-            PushMouseButton(mHWnd, 1, true, x, y);
+            PushMouseMove(GetMainWindow(), x, y);
+            PushMouseButton(GetMainWindow(), 1, true, x, y);
             for (int i = 1; i <= 9; ++i)
-                PushMouseMove(mHWnd, x + i * 10 * mScale, y);
-            PushMouseButton(mHWnd, 1, false, x + 90 * mScale, y);
+                PushMouseMove(GetMainWindow(), x + i * 10 * mScale, y);
+            PushMouseButton(GetMainWindow(), 1, false, x + 90 * mScale, y);
             break;
         }
         case 3: Click(mCheckbox, 10, 10); break;
         case 4: Click(mList, 20, 3); break;  // the first line
         case 5: Click(mEdit, 20, 12); break;
         case 6:
-            PushText(mHWnd, "hi");
-            PushKey(mHWnd, Platform::VK_RETURN, true);
-            PushKey(mHWnd, Platform::VK_RETURN, false);
+            PushText(GetMainWindow(), "hi");
+            PushKey(GetMainWindow(), Platform::VK_RETURN, true);
+            PushKey(GetMainWindow(), Platform::VK_RETURN, false);
             break;
         case 7: Chord({Platform::VK_MENU}, Platform::VK_RETURN); break;  // to full screen
         case 8:
-            mWindowedAtStep.push_back(mIsWindowed);
+            mWindowedAtStep.push_back(IsWindowed());
             Chord({Platform::VK_MENU}, Platform::VK_RETURN);  // and back
             break;
         case 9:
-            mWindowedAtStep.push_back(mIsWindowed);
+            mWindowedAtStep.push_back(IsWindowed());
             Chord({Platform::VK_CONTROL, Platform::VK_MENU}, 'D');  // debug keys on
             break;
         case 10: Chord({}, Platform::VK_F11); break;
@@ -284,14 +284,14 @@ private:
             // The dialog's own buttons sit in the manager beside it, in screen coordinates.
             int x = (ok->mX + ok->mWidth / 2) * mScale;
             int y = (ok->mY + ok->mHeight / 2) * mScale;
-            PushMouseMove(mHWnd, x, y);
-            PushMouseButton(mHWnd, 1, true, x, y);
-            PushMouseButton(mHWnd, 1, false, x, y);
+            PushMouseMove(GetMainWindow(), x, y);
+            PushMouseButton(GetMainWindow(), 1, true, x, y);
+            PushMouseButton(GetMainWindow(), 1, false, x, y);
             break;
         }
         case 12:
             if (!mReplay)
-                Platform::Inject::PushWindowEvent(mHWnd, Platform::Inject::WindowEvent::Close);
+                Platform::Inject::PushWindowEvent(GetMainWindow(), Platform::Inject::WindowEvent::Close);
             break;
         default: break;
         }
@@ -319,13 +319,13 @@ TEST_F(FrameworkEndToEndTest, ADialogDrivenByInjectedInputReachesEveryListenerAn
     });
     auto app = std::make_unique<E2EApp>();
     app->Init();
-    ASSERT_NE(app->mHWnd, nullptr);
-    ASSERT_NE(app->mDDInterface, nullptr);
-    app->mHWnd->Show(true);
+    ASSERT_NE(app->GetMainWindow(), nullptr);
+    ASSERT_NE(app->GetDisplay(), nullptr);
+    app->GetMainWindow()->Show(true);
     app->Start();
 
     EXPECT_FALSE(app->mGaveUp) << "the script did not reach the close";
-    EXPECT_TRUE(app->mShutdown);
+    EXPECT_TRUE(app->IsShutdown());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(app->mCalls, (std::vector<std::string>{
                                "ButtonPress 10",
@@ -385,8 +385,8 @@ TEST_F(FrameworkEndToEndTest, AReplayedDemoGivesTheSameWidgetTraceAndDraws)
             auto recorder = std::make_unique<E2EApp>();
             recorder->mScale = c.recordScale;
             recorder->Init();
-            ASSERT_TRUE(recorder->mRecording);
-            recorder->mHWnd->Show(true);
+            ASSERT_TRUE(recorder->IsRecording());
+            recorder->GetMainWindow()->Show(true);
             recorder->Start();
             ASSERT_FALSE(recorder->mGaveUp);
             recordedCalls = recorder->mCalls;
@@ -402,11 +402,11 @@ TEST_F(FrameworkEndToEndTest, AReplayedDemoGivesTheSameWidgetTraceAndDraws)
         player->mUpdateJitterMs = c.replayJitterMs;
         player->mClock = &mClock;
         player->Init();
-        ASSERT_TRUE(player->mPlaying);
-        player->mHWnd->Show(true);
+        ASSERT_TRUE(player->IsPlaying());
+        player->GetMainWindow()->Show(true);
         player->Start();
         EXPECT_FALSE(player->mGaveUp) << "the recorded close did not end the replay";
-        EXPECT_FALSE(player->mClosing) << "a live close ended the replay";
+        EXPECT_FALSE(KitTest::AppAccess::Demo(*player).mClosing) << "a live close ended the replay";
         EXPECT_EQ(player->mCalls, recordedCalls);
         EXPECT_EQ(player->mDrawAtUpdate, recordedDraws);
         EXPECT_NEAR(player->mSliderValue, 0.5, 0.01);

@@ -2,6 +2,7 @@
 // that reads is listed and played through the event dispatcher and a settings answer.
 #include "framework/app/demo_file.h"
 #include "framework/app/kit_app_base.h"
+#include "tests/support/app_access.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,11 +16,11 @@ constexpr int kMaxUpdates = 20000;
 
 void Play(Kit::KitAppBase& app)
 {
-    app.mPlaying = true;
-    app.mRegKey = "Maker\\Game";
-    app.mDemoNeedsHeader = true;
-    app.mLastDemoUpdateCount = 0;
-    app.mUpdateCount = 0;
+    KitTest::AppAccess::Demo(app).mPlaying = true;
+    app.SetRegistryKey("Maker\\Game");
+    KitTest::AppAccess::Demo(app).mDemoNeedsHeader = true;
+    KitTest::AppAccess::Demo(app).mLastDemoUpdateCount = 0;
+    KitTest::AppAccess::Loop(app).mUpdateCount = 0;
     // The stream's first settings answer, as a game would ask at start-up.
     uint8_t buffer[16];
     uint32_t type = 0, got = sizeof buffer;
@@ -29,15 +30,16 @@ void Play(Kit::KitAppBase& app)
     Kit::Buffer synced;
     app.DemoSyncBuffer(synced);
     // Then every event at its update, as the loop would deliver them.
-    while (!app.mShutdown && app.mUpdateCount < kMaxUpdates &&
-           app.mDemoBuffer.ReadPosition() < app.mDemoBuffer.BitSize()) {
+    while (!app.IsShutdown() && app.GetUpdateCount() < kMaxUpdates &&
+           KitTest::AppAccess::Demo(app).mDemoBuffer.ReadPosition() <
+               KitTest::AppAccess::Demo(app).mDemoBuffer.BitSize()) {
         app.ProcessDemo();
-        ++app.mUpdateCount;
+        ++KitTest::AppAccess::Loop(app).mUpdateCount;
     }
     // A replayed close shuts the application down; the next input starts afresh.
-    app.mShutdown = false;
-    app.mLeaveLoop = false;
-    app.mPlaying = false;
+    KitTest::AppAccess::Run(app).mShutdown = false;
+    KitTest::AppAccess::Run(app).mLeaveLoop = false;
+    KitTest::AppAccess::Demo(app).mPlaying = false;
 }
 
 } // namespace
@@ -52,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    app->mDemoFileName = path;
+    KitTest::AppAccess::Demo(*app).mDemoFileName = path;
     std::string error;
     if (app->ReadDemoFile(error))
         Play(*app);

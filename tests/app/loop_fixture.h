@@ -2,16 +2,17 @@
 // what the shell hands to the widgets.
 #pragma once
 
-#include "platform/surface_test_hooks.h"
-#include "platform/window_test_hooks.h"
 #include "app_fixture.h"
-#include "framework/widgets/app_widget_port.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
 #include "framework/widgets/widget.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
+#include "platform/surface_test_hooks.h"
 #include "platform/window.h"
+#include "platform/window_test_hooks.h"
+#include "support/app_access.h"
 #include "support/headless_display.h"
 
 #include <cstdint>
@@ -122,21 +123,21 @@ public:
     LoopApp()
     {
         mRealWindow = true;
-        mWidth = 800;
-        mHeight = 600;
-        mBitsPerPixel = 32;
-        mIsWindowed = true;
+        KitTest::AppAccess::Screen(*this).mWidth = 800;
+        KitTest::AppAccess::Screen(*this).mHeight = 600;
+        KitTest::AppAccess::Screen(*this).mBitsPerPixel = 32;
+        KitTest::AppAccess::Screen(*this).mIsWindowed = true;
     }
     void UpdateFrames() override
     {
         mUpdateTimes.push_back(Platform::TimeMs());
         TestApp::UpdateFrames();
-        if (mUpdateCount == mCloseAtUpdate)
-            Platform::Inject::PushWindowEvent(mHWnd, Platform::Inject::WindowEvent::Close);
+        if (GetUpdateCount() == mCloseAtUpdate)
+            Platform::Inject::PushWindowEvent(GetMainWindow(), Platform::Inject::WindowEvent::Close);
     }
     bool DrawDirtyStuff() override
     {
-        mDrawAtUpdate.push_back(mUpdateCount);
+        mDrawAtUpdate.push_back(GetUpdateCount());
         return TestApp::DrawDirtyStuff();
     }
 };
@@ -161,7 +162,7 @@ protected:
     {
         mApp = std::make_unique<LoopApp>();
         mPort = new RecordingPort;
-        mApp->mWidgetPort.reset(mPort);
+        KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
         return *mApp;
     }
     // Ends the application and forgets the settings it wrote (screen mode, position), so that the next
@@ -174,10 +175,10 @@ protected:
     void InitAndShow()
     {
         mApp->Init();
-        ASSERT_NE(mApp->mHWnd, nullptr);
-        mApp->mHWnd->Show(true);
-        mApp->mRunning = true;
-        mApp->mLoadingThreadCompletedHandled = true;
+        ASSERT_NE(mApp->GetMainWindow(), nullptr);
+        mApp->GetMainWindow()->Show(true);
+        KitTest::AppAccess::Run(*mApp).mRunning = true;
+        KitTest::AppAccess::Loader(*mApp).mLoadingThreadCompletedHandled = true;
         Settle();
         mApp->ClearUpdateBacklog();
         if (mPort)
@@ -186,18 +187,19 @@ protected:
     // Runs loop steps (message pump, one queued message, updates, draws, sleeps).
     void Steps(int n)
     {
-        for (int i = 0; i < n && !mApp->mShutdown; ++i)
+        for (int i = 0; i < n && !mApp->IsShutdown(); ++i)
             mApp->UpdateAppStep(nullptr);
     }
     // Runs loop steps until the pump ran and the queued messages are all handled.
     void Settle()
     {
         bool pumped = false;
-        for (int i = 0; i < 200 && !mApp->mShutdown; ++i) {
-            int before = mApp->mLoopState;
+        for (int i = 0; i < 200 && !mApp->IsShutdown(); ++i) {
+            int before = KitTest::AppAccess::Loop(*mApp).mLoopState;
             mApp->UpdateAppStep(nullptr);
             pumped = pumped || before == 0 || before == 3;
-            if (pumped && mApp->mDeferredMessages.empty() && mApp->mLoopState != 0)
+            if (pumped && KitTest::AppAccess::Input(*mApp).mDeferredMessages.empty() &&
+                KitTest::AppAccess::Loop(*mApp).mLoopState != 0)
                 break;
         }
     }

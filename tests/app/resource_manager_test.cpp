@@ -51,7 +51,7 @@ public:
 
 class ResourceManagerTest : public KitTest::AppTest {
 protected:
-    ResourceManagerTest() : mRes(*mApp.mResourceManager) { mRes.SetSounds(&mSounds); }
+    ResourceManagerTest() : mRes(*mApp.GetResourceManager()) { mRes.SetSounds(&mSounds); }
 
     // A picture of the size, every pixel the colour.
     void WriteImage(const std::string& name, int width, int height, uint32_t argb)

@@ -40,9 +40,9 @@ TEST_F(SoundAppTest, DeviceThreadPlaysReleasesAndShutsDownWhileVoicesPlay)
 {
     TestApp app;
     app.mRealWindow = true;
-    app.mIsWindowed = true;
+    app.SetWindowed(true);
     app.Init();
-    auto* manager = dynamic_cast<Kit::DSoundManager*>(app.mSoundManager.get());
+    auto* manager = dynamic_cast<Kit::DSoundManager*>(app.GetSoundManager().get());
     ASSERT_TRUE(manager);
     ASSERT_TRUE(manager->Initialized());
     const int id = manager->GetSoundId("sound/beep");
@@ -75,7 +75,7 @@ TEST_F(SoundAppTest, SamplesAndVolumesGoThroughTheManager)
     {
         TestApp app;
         app.Init();
-        auto* manager = dynamic_cast<Kit::DSoundManager*>(app.mSoundManager.get());
+        auto* manager = dynamic_cast<Kit::DSoundManager*>(app.GetSoundManager().get());
         ASSERT_TRUE(manager);
         const int id = manager->GetSoundId("sound/beep");
         app.PlaySample(id, 10000);
@@ -108,7 +108,7 @@ TEST_F(SoundAppTest, WithoutAManagerNothingPlaysAndTheMasterVolumeIsZero)
     {
         TestApp app;
         app.Init();
-        EXPECT_FALSE(app.mSoundManager);
+        EXPECT_FALSE(app.GetSoundManager());
         app.PlaySample(3);
         app.PlaySample(3, 100);
         app.SetMasterVolume(0.5);
@@ -170,9 +170,9 @@ TEST_F(SoundAppTest, TheFModOptionChoosesTheMusicInterface)
 {
     for (bool useFMod : {false, true}) {
         TestApp app;
-        app.mUseFMod = useFMod;
+        app.SetUseFMod(useFMod);
         app.Init();
-        Kit::MusicInterface* music = app.mMusicInterface.get();
+        Kit::MusicInterface* music = app.GetMusicInterface().get();
         EXPECT_EQ(dynamic_cast<Kit::FModMusicInterface*>(music) != nullptr, useFMod) << useFMod;
         EXPECT_EQ(dynamic_cast<Kit::BassMusicInterface*>(music) != nullptr, !useFMod) << useFMod;
     }
@@ -194,17 +194,17 @@ TEST_F(SoundAppTest, ResourceSoundsAndMusicVolumesReachTheirParts)
         TestApp app;
         app.Init();
         // Sound entries of the resource file load into the sound manager and leave it when unloaded.
-        Kit::ResourceManager& res = *app.mResourceManager;
+        Kit::ResourceManager& res = *app.GetResourceManager();
         ASSERT_TRUE(res.ParseResourcesBuffer(
             "<Resources id=\"g\"><Sound id=\"BEEP\" path=\"sound/beep\" volume=\"0.5\"/></Resources>", "res.xml"));
         ASSERT_TRUE(res.LoadGroup("g")) << res.GetErrorText();
-        EXPECT_EQ(app.mSoundManager->GetNumSounds(), 1);
+        EXPECT_EQ(app.GetSoundManager()->GetNumSounds(), 1);
         EXPECT_GE(res.FindSoundOrThrow("BEEP"), 0);
         res.UnloadGroup("g");
-        EXPECT_EQ(app.mSoundManager->GetNumSounds(), 0);
+        EXPECT_EQ(app.GetSoundManager()->GetNumSounds(), 0);
 
         // The music volume (0.85 by default, 0 while muted) reaches the music, and updates drive fades.
-        auto* music = dynamic_cast<Kit::BassMusicInterface*>(app.mMusicInterface.get());
+        auto* music = dynamic_cast<Kit::BassMusicInterface*>(app.GetMusicInterface().get());
         ASSERT_TRUE(music);
         ASSERT_TRUE(music->LoadMusic(1, "music/hum.wav"));
         music->FadeIn(1, -1, 0.5, false);

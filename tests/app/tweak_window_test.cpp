@@ -1,8 +1,9 @@
 // The tweak window beside a running application: opened by "-tweak", edited through injected input that the
 // application's own loop delivers, its layout kept across runs; once more on a real X server when Xvfb
 // is installed.
-#include "platform/window_test_hooks.h"
 #include "loop_fixture.h"
+#include "platform/window_test_hooks.h"
+#include "support/app_access.h"
 #include "support/xvfb_run.h"
 
 #include "framework/app/tweak_color_chooser.h"
@@ -64,7 +65,7 @@ protected:
     {
         Platform::SetCommandLineArgs({"game", "-tweak"});
         mApp = std::make_unique<TweakApp>();
-        mApp->mWidgetPort.reset(new KitTest::RecordingPort);
+        KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(new KitTest::RecordingPort));
         InitAndShow();
         ASSERT_TRUE(static_cast<TweakApp&>(*mApp).mTweak);
         mTweakWindow = std::make_unique<Kit::CTweakWindow>(mRegistry);
@@ -155,11 +156,11 @@ TEST_F(TweakWindowTest, OpensBesideTheGameAndEditsAValueLive)
     EXPECT_EQ(mTweakWindow->GetEditor(0)->mString, "3");
 
     TypeIntoFirstRow("7");
-    int updatesBefore = mApp->mUpdateCount;
+    int updatesBefore = mApp->GetUpdateCount();
     Pump(30);
     EXPECT_EQ(mLives, 7);
-    EXPECT_GT(mApp->mUpdateCount, updatesBefore);  // the game's loop kept running
-    EXPECT_FALSE(mApp->mShutdown);
+    EXPECT_GT(mApp->GetUpdateCount(), updatesBefore);  // the game's loop kept running
+    EXPECT_FALSE(mApp->IsShutdown());
 
     // A refused edit leaves the value and shows it again.
     TypeIntoFirstRow("x");
@@ -182,10 +183,10 @@ TEST_F(TweakWindowTest, ClickingIntoTheTweakWindowKeepsTheGameActive)
     using Platform::Inject::PushWindowEvent;
     using Platform::Inject::WindowEvent;
     Start();
-    Platform::Window* game = mApp->mHWnd;
+    Platform::Window* game = mApp->GetMainWindow();
     Platform::Window* tweak = mTweakWindow->GetWindow();
     Pump(5);
-    ASSERT_TRUE(mApp->mHasFocus);
+    ASSERT_TRUE(mApp->HasFocus());
     const struct {
         const char* what;
         std::vector<std::pair<Platform::Window*, WindowEvent>> events;
@@ -200,11 +201,11 @@ TEST_F(TweakWindowTest, ClickingIntoTheTweakWindowKeepsTheGameActive)
     for (const auto& step : steps) {
         for (const auto& [window, event] : step.events)
             PushWindowEvent(window, event);
-        const int updates = mApp->mUpdateCount;
+        const int updates = mApp->GetUpdateCount();
         Pump(5);
-        EXPECT_EQ(mApp->mHasFocus, step.gameHasFocus) << step.what;
+        EXPECT_EQ(mApp->HasFocus(), step.gameHasFocus) << step.what;
         EXPECT_EQ(mApp->IsMuted(), !step.gameHasFocus) << step.what;
-        EXPECT_GT(mApp->mUpdateCount, updates) << step.what;
+        EXPECT_GT(mApp->GetUpdateCount(), updates) << step.what;
     }
 }
 

@@ -2,6 +2,7 @@
 // driver, fills the screen red through the loop, and reads the server's frame buffer file back. Skips
 // where Xvfb is not installed.
 #include "loop_fixture.h"
+#include "support/app_access.h"
 #include "support/xvfb_run.h"
 
 #include <algorithm>
@@ -44,14 +45,14 @@ TEST_F(AppTest, ARedFrameReachesARealXServer)
     auto* port = new KitTest::RecordingPort;
     port->mDrawSomething = true;
     KitTest::LoopApp app;
-    app.mWidth = 320;
-    app.mHeight = 240;
-    app.mWidgetPort.reset(port);
+    KitTest::AppAccess::Screen(app).mWidth = 320;
+    KitTest::AppAccess::Screen(app).mHeight = 240;
+    KitTest::AppAccess::SetWidgetPort(app, std::unique_ptr<Kit::AppWidgetPort>(port));
     app.Init();
-    ASSERT_NE(app.mHWnd, nullptr);
-    app.mHWnd->Show(true);
-    app.mRunning = true;
-    app.mLoadingThreadCompletedHandled = true;
+    ASSERT_NE(app.GetMainWindow(), nullptr);
+    app.GetMainWindow()->Show(true);
+    KitTest::AppAccess::Run(app).mRunning = true;
+    KitTest::AppAccess::Loader(app).mLoadingThreadCompletedHandled = true;
     int red = -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -5,13 +5,14 @@
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "framework/widgets/widget_manager.h"
-#include "space/flow/level_script.h"
 #include "space/flow/game_app.h"
+#include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
 #include "space/flow/joystick.h"
-#include "space/flow/game_assets.h"
+#include "space/flow/level_script.h"
 #include "space/foundation/localize.h"
 #include "space/world/sound.h"
+#include "support/app_access.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
 
@@ -29,13 +30,13 @@ class DialogFixtureOf : public KitTest::AppTest {
 protected:
     DialogFixtureOf()
     {
-        mApp.mWidth = 800;
-        mApp.mHeight = 600;
-        mApp.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp);
-        mApp.mWidgetManager->mWidth = 800;
-        mApp.mWidgetManager->mHeight = 600;
+        KitTest::AppAccess::Screen(mApp).mWidth = 800;
+        KitTest::AppAccess::Screen(mApp).mHeight = 600;
+        KitTest::AppAccess::SetWidgetManager(mApp, std::make_shared<Kit::WidgetManager>(&mApp));
+        mApp.GetWidgetManager()->mWidth = 800;
+        mApp.GetWidgetManager()->mHeight = 600;
         mPort = new DeletingPort;
-        mApp.mWidgetPort.reset(mPort);
+        KitTest::AppAccess::SetWidgetPort(mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
         Sound::SetPlayHook([this](const Sound::SPlayRecord& r) { mSounds.push_back(r.Name); });
         InstallImageCache();
         Game::gContext = {};
@@ -50,7 +51,7 @@ protected:
         Joystick::gButton0 = Joystick::EBS_Up;
     }
 
-    Kit::WidgetManager& Manager() { return *mApp.mWidgetManager; }
+    Kit::WidgetManager& Manager() { return *mApp.GetWidgetManager(); }
     // One application update: the widgets' updates, then the deferred deletions.
     void Update()
     {

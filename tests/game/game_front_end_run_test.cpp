@@ -41,10 +41,10 @@ protected:
         mGame.CloseWhen([this, length, schedule](CGameApp& app) {
             if (mMenuAt < 0 && app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live &&
                 !app.GetBoard()->mLoadRequest) {
-                mMenuAt = app.mUpdateCount;
+                mMenuAt = app.GetUpdateCount();
                 schedule(mMenuAt);
             }
-            return mMenuAt >= 0 && app.mUpdateCount >= mMenuAt + length;
+            return mMenuAt >= 0 && app.GetUpdateCount() >= mMenuAt + length;
         });
         mGame.SetUpdateLimit(3000);
     }

@@ -87,14 +87,14 @@ TEST(GameProfileRunThread, ALoadThroughTheBoardStartsItsLevelTwice)
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
         if (asked < 0 && board->GetLoadState() == ELS_Live) {
-            asked = app.mUpdateCount;
+            asked = app.GetUpdateCount();
             gLevelStarts = 0;
             Game::gLevelHooks.ScriptStart = [] { ++gLevelStarts; };
             board->mPendingLevel = "t_one";
             board->DoNextLevel(true);
             return false;
         }
-        if (asked >= 0 && app.mUpdateCount > asked && board->GetLoadState() == ELS_Live) {
+        if (asked >= 0 && app.GetUpdateCount() > asked && board->GetLoadState() == ELS_Live) {
             startsWhenLive = gLevelStarts;
             return true;
         }

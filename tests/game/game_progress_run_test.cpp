@@ -101,17 +101,17 @@ void RunMenu(GameHarness& game, SSeen& seen, int length, std::function<void(CGam
         auto* box = dynamic_cast<CCustomDialog*>(app.GetDialog(CMainMenu2::kMessageBoxId));
         if (box && box != *lastBox) {
             ++seen.Boxes;
-            *boxAt = app.mUpdateCount;
+            *boxAt = app.GetUpdateCount();
         }
         *lastBox = box;
-        if (box && app.mUpdateCount == *boxAt + 5)
+        if (box && app.GetUpdateCount() == *boxAt + 5)
             if (Kit::ButtonWidget* ok = box->GetButton("ok"))
                 GameHarness::ClickMiddleOf(app, *ok);
         if (*menuAt < 0 && app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live)
-            *menuAt = app.mUpdateCount;
+            *menuAt = app.GetUpdateCount();
         if (*menuAt < 0)
             return false;
-        const int since = app.mUpdateCount - *menuAt;
+        const int since = app.GetUpdateCount() - *menuAt;
         if (atMenu)
             atMenu(app, since);
         seen.Users = PlayerProfile::GetUserCount();
@@ -136,10 +136,10 @@ void TypePilot(CGameApp& app, int since, int at, const std::string& name)
         GameHarness::ClickAt(app, corner.mX + list->mWidth / 2, corner.mY + 10 + row * FrontEnd::RowHeight(list));
     }
     if (since == at + 5)
-        Platform::Inject::PushText(app.mHWnd, name);
+        Platform::Inject::PushText(app.GetMainWindow(), name);
     if (since == at + 10) {
-        Platform::Inject::PushKey(app.mHWnd, kReturn, true);
-        Platform::Inject::PushKey(app.mHWnd, kReturn, false);
+        Platform::Inject::PushKey(app.GetMainWindow(), kReturn, true);
+        Platform::Inject::PushKey(app.GetMainWindow(), kReturn, false);
     }
 }
 

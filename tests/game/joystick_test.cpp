@@ -9,6 +9,7 @@
 #include "app/app_fixture.h"
 #include "platform/joystick_test_hooks.h"
 #include "space/flow/joystick.h"
+#include "support/app_access.h"
 
 namespace {
 
@@ -107,13 +108,13 @@ TEST_F(JoystickDemoTest, RecordedDemoReplaysWithoutTheDevice)
     auto read = [] { return SState{Joystick::gX, Joystick::gY, Joystick::gButton0, Joystick::gButton1}; };
 
     KitTest::TestApp recorder;
-    recorder.mRecording = true;
+    KitTest::AppAccess::Demo(recorder).mRecording = true;
     std::vector<SState> recorded;
     {
         Platform::VirtualJoystick device(2, 2);
         ASSERT_TRUE(Joystick::Init());
         for (int i = 0; i < 6; ++i) {
-            recorder.mUpdateCount = i + 1;
+            KitTest::AppAccess::Loop(recorder).mUpdateCount = i + 1;
             device.SetAxis(0, 5000 * i);
             device.SetAxis(1, -3000 * i);
             device.SetButton(0, i % 3 == 0);
@@ -124,22 +125,24 @@ TEST_F(JoystickDemoTest, RecordedDemoReplaysWithoutTheDevice)
             recorded.push_back(read());
         }
     }
-    recorder.mRecording = false;
+    KitTest::AppAccess::Demo(recorder).mRecording = false;
     Joystick::Release();
 
     KitTest::TestApp player;
-    player.mPlaying = true;
-    player.mDemoBuffer.SetBytes(recorder.mDemoBuffer.Bytes().data(), recorder.mDemoBuffer.Bytes().size());
+    KitTest::AppAccess::Demo(player).mPlaying = true;
+    KitTest::AppAccess::Demo(player).mDemoBuffer.SetBytes(
+        KitTest::AppAccess::Demo(recorder).mDemoBuffer.Bytes().data(),
+        KitTest::AppAccess::Demo(recorder).mDemoBuffer.Bytes().size());
     testing::internal::CaptureStdout();
     ASSERT_TRUE(Joystick::Init());  // no device now: the recorded answer
     std::vector<SState> replayed;
     for (int i = 0; i < 6; ++i) {
-        player.mUpdateCount = i + 1;
+        KitTest::AppAccess::Loop(player).mUpdateCount = i + 1;
         Joystick::Poll();
         replayed.push_back(read());
     }
     testing::internal::GetCapturedStdout();
-    player.mPlaying = false;
+    KitTest::AppAccess::Demo(player).mPlaying = false;
     EXPECT_EQ(replayed, recorded);
     EXPECT_NE(recorded.back(), (SState{0, 0, 0, 0}));
 }

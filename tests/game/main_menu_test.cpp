@@ -4,6 +4,7 @@
 #include "platform/desktop_test_hooks.h"
 #include "platform/message_box.h"
 #include "space/ui/game_button.h"
+#include "support/app_access.h"
 #include "tests/game/front_end_fixture.h"
 
 #include <gtest/gtest.h>
@@ -292,14 +293,14 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
             opened.push_back(address);
             return c.browser;
         });
-        mApp.mShutdown = false;
-        mApp.mURLOpening = false;
+        KitTest::AppAccess::Run(mApp).mShutdown = false;
+        KitTest::AppAccess::Web(mApp).mURLOpening = false;
         CMainMenu2* menu = OpenMainMenu();
         testing::internal::CaptureStdout();
         menu->OnButton("buynow", true);
         const std::string log = testing::internal::GetCapturedStdout();
         Platform::SetWebPageHook({});
-        EXPECT_TRUE(mApp.mShutdown.load());
+        EXPECT_TRUE(mApp.IsShutdown());
         if (c.pageThere)
             EXPECT_EQ(opened, std::vector<std::string>{page.string()});
         else
@@ -310,8 +311,8 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
             EXPECT_EQ(log, "");
         mApp.KillDialog(CMainMenu2::kDialogId);
     }
-    mApp.mShutdown = false;
-    mApp.mURLOpening = false;
+    KitTest::AppAccess::Run(mApp).mShutdown = false;
+    KitTest::AppAccess::Web(mApp).mURLOpening = false;
 }
 
 }  // namespace

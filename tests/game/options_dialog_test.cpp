@@ -7,6 +7,7 @@
 #include "space/flow/head_tracker.h"
 #include "space/flow/player_profile.h"
 #include "space/ui/options_dialog.h"
+#include "support/app_access.h"
 #include "tests/game/dialog_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/mini_fonts.h"
@@ -31,9 +32,9 @@ public:
     void SwitchScreenMode(bool wantWindowed, bool want3D, bool /*force*/) override
     {
         mSwitches.push_back({wantWindowed, want3D});
-        mIsWindowed = wantWindowed;
-        if (mDDInterface)
-            mDDInterface->mIs3D = want3D;
+        SetWindowed(wantWindowed);
+        if (GetDisplay())
+            GetDisplay()->mIs3D = want3D;
     }
     std::vector<SSwitch> mSwitches;
 };
@@ -51,8 +52,8 @@ protected:
                             "NO_3D_ACCELERATION 3D acceleration is not available on this computer.\n");
         PlayerProfile::CreateTables();
         PlayerProfile::LastActive = -1;
-        mApp.mIsWindowed = true;
-        mApp.mDDInterface = std::make_unique<Kit::DDInterface>();
+        mApp.SetWindowed(true);
+        KitTest::AppAccess::SetDisplay(mApp, std::make_unique<Kit::DDInterface>());
         gStereoHandle = -1;
         gStereoActive = 0;
         gStereoRequested = 0;
@@ -262,11 +263,11 @@ TEST_F(OptionsDialogTest, ThreeDAccelerationNeedsAPassedTest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mApp.mDDInterface->m3DTester.reset();
+        mApp.GetDisplay()->m3DTester.reset();
         if (c.reason) {
-            mApp.mDDInterface->m3DTester = std::make_unique<Kit::D3DTester>();
-            mApp.mDDInterface->m3DTester->mTestRan = c.ran;
-            mApp.mDDInterface->m3DTester->mFailureReason = c.reason;
+            mApp.GetDisplay()->m3DTester = std::make_unique<Kit::D3DTester>();
+            mApp.GetDisplay()->m3DTester->mTestRan = c.ran;
+            mApp.GetDisplay()->m3DTester->mFailureReason = c.reason;
         }
         Open(true);
         TakeSounds();
@@ -283,7 +284,7 @@ TEST_F(OptionsDialogTest, ThreeDAccelerationNeedsAPassedTest)
         mApp.KillDialog(COptionsDialog::kDialogId);
         Update();
         mApp.mSwitches.clear();
-        mApp.mDDInterface->mIs3D = false;
+        mApp.GetDisplay()->mIs3D = false;
     }
 }
 
@@ -302,7 +303,7 @@ TEST_F(OptionsDialogTest, StereoOutputNeedsTheDeviceAndFullScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gStereoHandle = c.handle;
-        mApp.mIsWindowed = c.windowed;
+        mApp.SetWindowed(c.windowed);
         HeadTracker::gStereoWanted = 0;
         gStereoRequested = 0;
         Open(true);
@@ -327,14 +328,14 @@ TEST_F(OptionsDialogTest, StereoOutputNeedsTheDeviceAndFullScreen)
 
 TEST_F(OptionsDialogTest, VolumesCursorAndMouseLookTakeEffectAtOnce)
 {
-    mApp.mCustomCursorsEnabled = false;
+    mApp.SetCustomCursorsEnabled(false);
     Game::gContext.MouseLook = true;
     Open(false);
     EXPECT_TRUE(BoxNamed("mouse_look")->mChecked);
     TakeSounds();
     Toggle("custom_cursor");
     Toggle("mouse_look");
-    EXPECT_TRUE(mApp.mCustomCursorsEnabled);
+    EXPECT_TRUE(mApp.CustomCursorsEnabled());
     EXPECT_FALSE(Game::gContext.MouseLook);
     PressSlider("volume_slider", 0.5);
     EXPECT_NEAR(mApp.GetMusicVolume(), 0.5, 0.01);
@@ -353,11 +354,11 @@ TEST_F(OptionsDialogTest, AScreenModeChangedElsewhereTicksTheBoxWithoutASound)
 {
     Open(false);
     TakeSounds();
-    mApp.mIsWindowed = false;
+    mApp.SetWindowed(false);
     Update();
     EXPECT_TRUE(BoxNamed("fullscreen")->mChecked);
     EXPECT_TRUE(TakeSounds().empty());
-    mApp.mIsWindowed = true;
+    mApp.SetWindowed(true);
     Update();
     EXPECT_FALSE(BoxNamed("fullscreen")->mChecked);
 }

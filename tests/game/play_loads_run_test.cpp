@@ -33,8 +33,8 @@ TEST(GamePlayLoads, AnOpenInPlayIsCountedAndOneUnderAPausingDialogIsNot)
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
         if (liveAt < 0 && board->GetLoadState() == ELS_Live && board->mTicked)
-            liveAt = app.mUpdateCount;
-        if (liveAt < 0 || app.mUpdateCount < liveAt + 10)
+            liveAt = app.GetUpdateCount();
+        if (liveAt < 0 || app.GetUpdateCount() < liveAt + 10)
             return false;
         const int before = IO::OpensDuringPlay();
         static_cast<void>(IO::OpenFile("notes.txt"));

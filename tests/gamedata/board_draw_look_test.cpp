@@ -42,25 +42,25 @@ TEST(BoardDrawLook, TheOrbitLevelDrawsBackgroundStarsObjectsAndPointer)
         LogoSequence::Skip();
         // The headless display has no 3D acceleration: the background is drawn as on a strong one.
         gForceHighLOD = true;
-        if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
-            asked = app.mUpdateCount;
+        if (asked < 0 && board->GetLoadState() == ELS_Live && app.GetUpdateCount() >= 30) {
+            asked = app.GetUpdateCount();
             board->mPendingLevel = "t_orbit";
             board->DoNextLevel(true);
             return false;
         }
         if (asked >= 0 && liveAt < 0 && board->GetLoadState() == ELS_Live && Game::gContext.LevelName == "t_orbit") {
-            liveAt = app.mUpdateCount;
+            liveAt = app.GetUpdateCount();
             game.ShotAt(liveAt + 40, shot);
         }
 
         // The pointer enters the window (where it lands is the window's business; the test reads it back).
         if (liveAt >= 0)
-            Platform::Inject::PushMouseMove(app.mHWnd, 400, 300);
-        if (liveAt >= 0 && app.mUpdateCount == liveAt + 40) {
-            pointerX = app.mWidgetManager->mLastMouseX;
-            pointerY = app.mWidgetManager->mLastMouseY;
+            Platform::Inject::PushMouseMove(app.GetMainWindow(), 400, 300);
+        if (liveAt >= 0 && app.GetUpdateCount() == liveAt + 40) {
+            pointerX = app.GetWidgetManager()->mLastMouseX;
+            pointerY = app.GetWidgetManager()->mLastMouseY;
         }
-        return liveAt >= 0 && app.mUpdateCount >= liveAt + 42;
+        return liveAt >= 0 && app.GetUpdateCount() >= liveAt + 42;
     });
     EXPECT_EQ(game.Run(), 0);
     gForceHighLOD = false;

@@ -152,7 +152,7 @@ public:
             WatchLevelEnd();
             const bool close = step(app);
             if (run.EndedAt < 0 && LevelEnded()) {
-                run.EndedAt = app.mUpdateCount;
+                run.EndedAt = app.GetUpdateCount();
                 run.End = ReadLevelEnd();
             }
             return close;

@@ -49,7 +49,7 @@ TEST(DroneFlightRun, LaunchLinkOrbitReleaseAndCollectStars)
         if (liveAt < 0) {
             if (!gPlayer)
                 return false;
-            liveAt = app.mUpdateCount;
+            liveAt = app.GetUpdateCount();
         }
         CBoard* board = app.GetBoard();
         // The script runs on game ticks: the level's first updates tick slowly while the view fades in.
@@ -89,7 +89,7 @@ TEST(DroneFlightRun, LaunchLinkOrbitReleaseAndCollectStars)
             lastArm = arm;
             if (!shotAsked && t >= linkedAt + 150) {
                 shotAsked = true;
-                game.ShotAt(app.mUpdateCount + 1, shot);
+                game.ShotAt(app.GetUpdateCount() + 1, shot);
             }
         }
         if (!link && linkedAt >= 0 && releasedAt < 0)

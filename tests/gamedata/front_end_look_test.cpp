@@ -64,7 +64,7 @@ TEST(FrontEndLookThread, MainMenuLevelSelectAndScreenSaver)
         if (menuAt >= 0 || !LogoSequence::IsDone() || app.GetBoard()->GetLoadState() != ELS_Live ||
             !app.mMainMenu)
             return false;
-        menuAt = app.mUpdateCount;
+        menuAt = app.GetUpdateCount();
         game.ShotAt(menuAt + 20, kShots / "main_menu_empty.png");
         game.At(menuAt + 25, [](CGameApp& a) {
             for (const char* name : {"Ace", "Nova", "Hello"})
@@ -76,7 +76,7 @@ TEST(FrontEndLookThread, MainMenuLevelSelectAndScreenSaver)
         game.At(menuAt + 65, [](CGameApp& a) {
             a.mMainMenu->OnListClicked("profiles", 3, 1);
             for (char ch : std::string("Zed"))
-                a.mWidgetManager->KeyChar(ch);
+                a.GetWidgetManager()->KeyChar(ch);
         });
         game.ShotAt(menuAt + 100, kShots / "main_menu_edit.png");
         game.At(menuAt + 105, [](CGameApp& a) {
@@ -94,7 +94,7 @@ TEST(FrontEndLookThread, MainMenuLevelSelectAndScreenSaver)
         game.ShotAt(menuAt + 605, kShots / "screen_saver.png");
         return false;
     });
-    game.CloseWhen([&](CGameApp& app) { return menuAt >= 0 && app.mUpdateCount >= menuAt + 610; });
+    game.CloseWhen([&](CGameApp& app) { return menuAt >= 0 && app.GetUpdateCount() >= menuAt + 610; });
     game.SetUpdateLimit(3000);
     EXPECT_EQ(game.Run(), 0);
     // The star field keeps the pictures of the run that loaded them; that run's image cache is gone now.

@@ -36,7 +36,7 @@ public:
     // from the update the level is live on.
     bool Step(CGameApp& app)
     {
-        const int now = app.mUpdateCount;
+        const int now = app.GetUpdateCount();
         const int inStage = now - mStageSince;
         CBoard* board = app.GetBoard();
         const bool live = board && board->GetLoadState() == ELS_Live;
@@ -57,7 +57,7 @@ public:
                 KitTest::GameHarness::ClickAt(app, at.mX + list->mWidth / 2, at.mY + 10);
             }
             if (inStage == 40)
-                Platform::Inject::PushText(app.mHWnd, mPilotName);
+                Platform::Inject::PushText(app.GetMainWindow(), mPilotName);
             if (inStage == 45)
                 PressKey(app, Platform::VK_RETURN);
             if (inStage > 45 && PlayerProfile::GetUserCount() == 1)
@@ -112,8 +112,8 @@ public:
     }
     static void PressKey(CGameApp& app, int virtualKey)
     {
-        Platform::Inject::PushKey(app.mHWnd, virtualKey, true);
-        Platform::Inject::PushKey(app.mHWnd, virtualKey, false);
+        Platform::Inject::PushKey(app.GetMainWindow(), virtualKey, true);
+        Platform::Inject::PushKey(app.GetMainWindow(), virtualKey, false);
     }
 
 private:
@@ -166,7 +166,7 @@ private:
         if (inStage == startAt && !Click(app, CLevelSelectDialog::kDialogId, "start"))
             return Fail("no start button in the level select");
         if (inStage > startAt && !app.GetDialog(CLevelSelectDialog::kDialogId))
-            Enter(ES_Loading, app.mUpdateCount);
+            Enter(ES_Loading, app.GetUpdateCount());
         return false;
     }
 

@@ -32,16 +32,16 @@ TEST(GameRunThread, TheBuiltSetStartsOnTheMenuLevelWithoutAFailedCheck)
         const bool menu = board->GetLoadState() == ELS_Live && LogoSequence::IsDone() &&
                           app.GetDialog(Menus::kMainMenuId) != nullptr;
         if (menuAt < 0 && menu) {
-            menuAt = app.mUpdateCount;
+            menuAt = app.GetUpdateCount();
             game.ShotAt(menuAt + 30, shots / "menu.png");
         }
-        if (menuAt >= 0 && reloadAt < 0 && app.mUpdateCount >= menuAt + 40) {
-            reloadAt = app.mUpdateCount;
+        if (menuAt >= 0 && reloadAt < 0 && app.GetUpdateCount() >= menuAt + 40) {
+            reloadAt = app.GetUpdateCount();
             game.SlowLoads(500);
             board->LoadMainMenu(false);
             game.ShotAt(reloadAt + 25, shots / "loading.png");
         }
-        return reloadAt >= 0 && app.mUpdateCount >= reloadAt + 30;
+        return reloadAt >= 0 && app.GetUpdateCount() >= reloadAt + 30;
     });
     EXPECT_EQ(game.Run(), 0);
     EXPECT_GE(game.LiveAtUpdate(), 1);
@@ -92,10 +92,10 @@ TEST(GameRunThread, ClosingWhileTheMenuMusicPlaysLeavesNoArchiveOrMusicFileOpen)
     int archivesWhilePlaying = -1;
     bool musicPlaying = false;
     game.CloseWhen([&](CGameApp& app) {
-        if (app.mUpdateCount < 20)
+        if (app.GetUpdateCount() < 20)
             return false;
         archivesWhilePlaying = OpenFilesNaming("data.pak");
-        musicPlaying = app.mMusicInterface != nullptr && gCurrentMusic != 0;
+        musicPlaying = app.GetMusicInterface() != nullptr && gCurrentMusic != 0;
         return true;
     });
     EXPECT_EQ(game.Run(), 0);

@@ -87,11 +87,11 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
     std::string stages;  // each stage and the update it began at, for a failure message
     auto enter = [&](EStage next, CGameApp& app) {
         stage = next;
-        stageSince = app.mUpdateCount;
+        stageSince = app.GetUpdateCount();
         stages += " " + std::to_string(next) + "@" + std::to_string(stageSince);
     };
     game.CloseWhen([&](CGameApp& app) {
-        const int now = app.mUpdateCount;
+        const int now = app.GetUpdateCount();
         const int inStage = now - stageSince;
         CBoard* board = app.GetBoard();
         const bool live = board && board->GetLoadState() == ELS_Live;
@@ -101,7 +101,7 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
             if (path.Failed())
                 return true;
             if (path.Stage() == FrontEndPath::ES_Menu)
-                menuMusic = menuMusic || (app.mMusicInterface != nullptr && gCurrentMusic != 0);
+                menuMusic = menuMusic || (app.GetMusicInterface() != nullptr && gCurrentMusic != 0);
             // The first level is offered to a new profile; its start is the button's.
             if (path.Stage() == FrontEndPath::ES_InLevel) {
                 first = path.FirstLevel();
@@ -134,8 +134,8 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
             break;
         case ES_Started:
             if (inStage == 20) {
-                Platform::Inject::PushKey(app.mHWnd, kEscape, true);
-                Platform::Inject::PushKey(app.mHWnd, kEscape, false);
+                Platform::Inject::PushKey(app.GetMainWindow(), kEscape, true);
+                Platform::Inject::PushKey(app.GetMainWindow(), kEscape, false);
             }
             if (app.GetDialog(COptionsDialog::kDialogId)) {
                 sawOptions = true;
@@ -259,9 +259,9 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                 const bool first = label == "Fly";
                 if (label != messageLabel) {
                     messageLabel = label;
-                    greetingSince = app.mUpdateCount;
+                    greetingSince = app.GetUpdateCount();
                     if (first && ++greetings == 1 && choice == kShowMe)
-                        game.Game().ShotAt(app.mUpdateCount + 20, shots / "c01_greeting.png");
+                        game.Game().ShotAt(app.GetUpdateCount() + 20, shots / "c01_greeting.png");
                 }
                 if (greetings == 1)
                     startSpeed = Game::gContext.Difficulty;
@@ -270,7 +270,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                     speedBack = Game::gContext.Difficulty;
                     return true;
                 }
-                if (app.mUpdateCount - greetingSince == 30 && greeting->mButtons.size() == 2) {
+                if (app.GetUpdateCount() - greetingSince == 30 && greeting->mButtons.size() == 2) {
                     GameHarness::ClickMiddleOf(app, *greeting->mButtons[first ? 1 : static_cast<size_t>(choice)]);
                 }
                 return false;
@@ -289,7 +289,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                 launched = launched || (!board->mMouseInput && GameState == EGS_Playing);
                 if (!shot && board->mReplayCursor == 2 && launched) {
                     shot = true;
-                    game.Game().ShotAt(app.mUpdateCount + 60, shots / "c01_demonstration.png");
+                    game.Game().ShotAt(app.GetUpdateCount() + 60, shots / "c01_demonstration.png");
                 }
                 if (launched && !restarted && board->mMouseInput && GameState == EGS_WaitingForInput)
                     restarted = true;
@@ -303,7 +303,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                 trainingEnded = trainingEnded || GameState == EGS_Finishing;
                 if (!shot && app.GetDialog(CSimpleDialog::kDialogId)) {
                     shot = true;
-                    game.Game().ShotAt(app.mUpdateCount + 5, shots / "c00_training_done.png");
+                    game.Game().ShotAt(app.GetUpdateCount() + 5, shots / "c00_training_done.png");
                 }
                 pilot.Step(app);
             }

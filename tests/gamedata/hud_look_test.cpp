@@ -84,19 +84,19 @@ TEST(HudLook, TheHudOverTheFirstLevelLooksAsApproved)
     bool drawn = false;
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
-        if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
-            asked = app.mUpdateCount;
+        if (asked < 0 && board->GetLoadState() == ELS_Live && app.GetUpdateCount() >= 30) {
+            asked = app.GetUpdateCount();
             board->mPendingLevel = "c01_first_light";
             board->DoNextLevel(true);
             return false;
         }
-        if (asked >= 0 && liveAt < 0 && app.mUpdateCount > asked && board->GetLoadState() == ELS_Live &&
+        if (asked >= 0 && liveAt < 0 && app.GetUpdateCount() > asked && board->GetLoadState() == ELS_Live &&
             Game::gContext.LevelName == "c01_first_light")
-            liveAt = app.mUpdateCount;
-        if (liveAt < 0 || app.mUpdateCount < liveAt + 60)
+            liveAt = app.GetUpdateCount();
+        if (liveAt < 0 || app.GetUpdateCount() < liveAt + 60)
             return false;
         // The running program's fonts, image cache and data: the HUD over the level's last frame...
-        Kit::DDImage* screen = app.mDDInterface ? app.mDDInterface->mScreenImage : nullptr;
+        Kit::DDImage* screen = app.GetDisplay() ? app.GetDisplay()->mScreenImage : nullptr;
         if (screen && screen->GetBits()) {
             Kit::MemoryImage frame;
             frame.Create(800, 600);

@@ -102,12 +102,12 @@ TEST(LevelSoundRun, AWholeLevelWithItsMusicAndEffectsAtDefaultVolumesNeverReache
     replay.Game().SetUpdateLimit(kept.Updates + 200);
     bool chaptersTrack = false;
     const GameDataTest::SCampaignRun run = replay.Run({"-play", "-demofile=" + demo.string()}, [&](CGameApp& app) {
-        output.UpdateTo(app.mUpdateCount);
+        output.UpdateTo(app.GetUpdateCount());
         // find, not []: a name looked up before the game loads its track must not be given id 0.
         const auto chapter = gMusicIds.find("chapter4");
         chaptersTrack = chaptersTrack || (gCurrentMusic != 0 && chapter != gMusicIds.end() &&
                                           gCurrentMusic == chapter->second && output.Music().IsPlaying(gCurrentMusic));
-        return app.mUpdateCount >= kept.Updates;
+        return app.GetUpdateCount() >= kept.Updates;
     });
     EXPECT_EQ(run.EndedAt, kept.EndedAt) << "the replay did not reach the level end";
     EXPECT_TRUE(chaptersTrack) << "the level's Music setting did not play its chapter's track";

@@ -47,16 +47,16 @@ public:
         if (app.GetDialog(Menus::kMainMenuId))
             app.KillDialog(Menus::kMainMenuId);
         if (mAsked < 0) {
-            if (board->GetLoadState() == ELS_Live && app.mUpdateCount >= mAfter) {
-                mAsked = app.mUpdateCount;
+            if (board->GetLoadState() == ELS_Live && app.GetUpdateCount() >= mAfter) {
+                mAsked = app.GetUpdateCount();
                 board->mPendingLevel = mLevel;
                 board->DoNextLevel(true);
             }
             return false;
         }
-        if (mLiveAt < 0 && app.mUpdateCount > mAsked && board->GetLoadState() == ELS_Live &&
+        if (mLiveAt < 0 && app.GetUpdateCount() > mAsked && board->GetLoadState() == ELS_Live &&
             Game::gContext.LevelName == mLevel)
-            mLiveAt = app.mUpdateCount;
+            mLiveAt = app.GetUpdateCount();
         return mLiveAt >= 0;
     }
     // The update on which the level went live, -1 before.

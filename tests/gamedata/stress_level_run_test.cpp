@@ -51,9 +51,9 @@ TEST(StressLevelRun, PushFieldsStripsAndDressedLinesLoadAndPlay)
     game.CloseWhen([&](CGameApp& app) {
         if (!level.Step(app))
             return false;
-        if (app.mUpdateCount == level.LiveAt())
+        if (app.GetUpdateCount() == level.LiveAt())
             kinds = CountKinds();
-        return app.mUpdateCount >= level.LiveAt() + 30;
+        return app.GetUpdateCount() >= level.LiveAt() + 30;
     });
     game.SetUpdateLimit(20000);
     EXPECT_EQ(game.Run(), 0);

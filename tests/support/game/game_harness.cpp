@@ -129,17 +129,17 @@ void GameHarness::At(int update, std::function<void(CGameApp&)> action)
 void GameHarness::KeyAt(int update, int virtualKey)
 {
     At(update, [virtualKey](CGameApp& app) {
-        Platform::Inject::PushKey(app.mHWnd, virtualKey, true);
-        Platform::Inject::PushKey(app.mHWnd, virtualKey, false);
+        Platform::Inject::PushKey(app.GetMainWindow(), virtualKey, true);
+        Platform::Inject::PushKey(app.GetMainWindow(), virtualKey, false);
     });
 }
 
 void GameHarness::ClickAt(CGameApp& app, int x, int y)
 {
-    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
-    Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
-    Platform::Inject::PushMouseButton(app.mHWnd, 1, true, real.x, real.y);
-    Platform::Inject::PushMouseButton(app.mHWnd, 1, false, real.x, real.y);
+    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.GetMainWindow(), {x, y});
+    Platform::Inject::PushMouseMove(app.GetMainWindow(), real.x, real.y);
+    Platform::Inject::PushMouseButton(app.GetMainWindow(), 1, true, real.x, real.y);
+    Platform::Inject::PushMouseButton(app.GetMainWindow(), 1, false, real.x, real.y);
 }
 
 Kit::Point GameHarness::ClickMiddleOf(CGameApp& app, Kit::Widget& widget)
@@ -157,14 +157,13 @@ void GameHarness::CloseWhen(std::function<bool(CGameApp&)> condition)
 
 void GameHarness::CloseAfterUpdates(int updates)
 {
-    CloseWhen([updates](CGameApp& app) { return app.mUpdateCount >= updates; });
+    CloseWhen([updates](CGameApp& app) { return app.GetUpdateCount() >= updates; });
 }
 
 void GameHarness::CloseWhenLive(int updatesAfter)
 {
-    CloseWhen([this, updatesAfter](CGameApp& app) {
-        return mLiveAt >= 0 && app.mUpdateCount >= mLiveAt + updatesAfter;
-    });
+    CloseWhen(
+        [this, updatesAfter](CGameApp& app) { return mLiveAt >= 0 && app.GetUpdateCount() >= mLiveAt + updatesAfter; });
 }
 
 void GameHarness::CloseWhenLog(const std::string& text)
@@ -268,15 +267,15 @@ void GameHarness::AppMade(CGameApp&)
 
 void GameHarness::Updated(CGameApp& app)
 {
-    mUpdates = app.mUpdateCount;
+    mUpdates = app.GetUpdateCount();
     if (mLiveAt < 0 && app.GetBoard() && app.GetBoard()->GetLoadState() == ELS_Live)
-        mLiveAt = app.mUpdateCount;
-    auto [first, last] = mActions.equal_range(app.mUpdateCount);
+        mLiveAt = app.GetUpdateCount();
+    auto [first, last] = mActions.equal_range(app.GetUpdateCount());
     for (auto it = first; it != last; ++it)
         it->second(app);
     if (mClosing)
         return;
-    bool close = app.mUpdateCount >= mUpdateLimit;
+    bool close = app.GetUpdateCount() >= mUpdateLimit;
     for (const auto& condition : mCloseConditions)
         close = close || condition(app);
     if (close)
@@ -287,8 +286,8 @@ void GameHarness::Close(CGameApp& app)
 {
     mClosing = true;
     mHoldLoads.store(false);
-    if (app.mHWnd)
-        Platform::Inject::PushWindowEvent(app.mHWnd, Platform::Inject::WindowEvent::Close);
+    if (app.GetMainWindow())
+        Platform::Inject::PushWindowEvent(app.GetMainWindow(), Platform::Inject::WindowEvent::Close);
     else
         app.Shutdown();
 }
@@ -299,17 +298,17 @@ void GameHarness::Drawn(CGameApp& app)
     mTicksAtLastDraw = gTickCount;
     // Outside demos a draw need not follow every update: a shot waits for the first draw at or after its
     // update.
-    while (!mShots.empty() && mShots.begin()->first <= app.mUpdateCount) {
+    while (!mShots.empty() && mShots.begin()->first <= app.GetUpdateCount()) {
         Shot(app, mShots.begin()->second);
         mShots.erase(mShots.begin());
     }
     if (!mShotFolder.empty())
-        Shot(app, mShotFolder / ("draw_" + std::to_string(app.mUpdateCount) + ".png"));
+        Shot(app, mShotFolder / ("draw_" + std::to_string(app.GetUpdateCount()) + ".png"));
 }
 
 void GameHarness::Shot(CGameApp& app, const std::filesystem::path& png)
 {
-    Kit::DDImage* screen = app.mDDInterface ? app.mDDInterface->mScreenImage : nullptr;
+    Kit::DDImage* screen = app.GetDisplay() ? app.GetDisplay()->mScreenImage : nullptr;
     if (!screen || !screen->GetBits())
         return;
     ImageLib::Image picture(screen->GetWidth(), screen->GetHeight());
@@ -323,7 +322,7 @@ void GameHarness::Shot(CGameApp& app, const std::filesystem::path& png)
 void GameHarness::Ticked(CGameApp& app)
 {
     if (mRecordTicks)
-        mTicks.push_back({app.mUpdateCount, gTickCount, WorldHash()});
+        mTicks.push_back({app.GetUpdateCount(), gTickCount, WorldHash()});
     for (const auto& watch : mTickWatches)
         watch(app);
 }

@@ -503,8 +503,8 @@ void ScriptedPilot::PushButton(CGameApp& app, bool down) const
 {
     // The pointer is kept in the game's 800x600 picture; the window may show that picture scaled (full
     // screen), and mouse events carry window pixels.
-    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {mPointer[0], mPointer[1]});
-    Platform::Inject::PushMouseButton(app.mHWnd, 1, down, real.x, real.y);
+    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.GetMainWindow(), {mPointer[0], mPointer[1]});
+    Platform::Inject::PushMouseButton(app.GetMainWindow(), 1, down, real.x, real.y);
 }
 
 void ScriptedPilot::Push(CGameApp& app, const SControl& control)
@@ -515,8 +515,8 @@ void ScriptedPilot::Push(CGameApp& app, const SControl& control)
     if (x != mPointer[0] || y != mPointer[1]) {
         mPointer[0] = x;
         mPointer[1] = y;
-        const Platform::IntPoint real = Platform::Inject::ClientToReal(app.mHWnd, {x, y});
-        Platform::Inject::PushMouseMove(app.mHWnd, real.x, real.y);
+        const Platform::IntPoint real = Platform::Inject::ClientToReal(app.GetMainWindow(), {x, y});
+        Platform::Inject::PushMouseMove(app.GetMainWindow(), real.x, real.y);
     }
     if (control.Button != mButtonDown) {
         PushButton(app, control.Button);
