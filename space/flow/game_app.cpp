@@ -212,7 +212,7 @@ void CGameApp::Start()
     CHECK(!mBoard.get());
     if (mBoard)
         return;
-    mBoard = std::make_unique<CBoard>();
+    mBoard = std::make_unique<CBoard>(this);
     mBoard->Resize(0, 0, mWidth, mHeight);
     if (mWidgetManager)
         mWidgetManager->AddWidget(mBoard.get());

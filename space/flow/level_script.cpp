@@ -11,7 +11,7 @@
 
 #include "framework/app/kit_app_base.h"
 #include "framework/widgets/widget_manager.h"
-#include "space/flow/board.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/level_load.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/log.h"
@@ -127,8 +127,7 @@ void RestartIfAsked()
     if (!gScriptRestart)
         return;
     gScriptRestart = false;
-    if (gBoard)
-        gBoard->ResetLevel();
+    Game::Shell().ResetBoardLevel();
     Particle::DeleteReleasedFrames();
     Scene::ResetAll();
     Game::StartLevel(false);
@@ -324,6 +323,14 @@ int CallEventInt(const char* name, int value)
     return call.mResult;
 }
 
+int HandleEvent(const char* name, const int* value)
+{
+    if (value)
+        return CallEventInt(name, *value);
+    CallEvent(name);
+    return 0;
+}
+
 void Execute(const char* file)
 {
     lua_State* state = gState.get();
@@ -347,7 +354,7 @@ void Execute(const char* file)
 
 void ShowMessageDialog()
 {
-    auto* dialog = new CSimpleDialog();
+    auto* dialog = new CSimpleDialog(gMessageHeader, gMessageText);
     dialog->mComponentImage = GetCachedImage("dialog.tga");
     if (gButtonLabels.empty())
         gButtonLabels.emplace_back("Ok");
@@ -368,8 +375,7 @@ void OnDialogResult(int button)
     gScriptSuspended = false;
     if (Kit::gKitAppBase) {
         Kit::gKitAppBase->KillDialog(CSimpleDialog::kDialogId);
-        if (gBoard && Kit::gKitAppBase->mWidgetManager)
-            Kit::gKitAppBase->mWidgetManager->SetFocus(gBoard);
+        Game::Shell().FocusBoard();
     }
     gScriptRestart = false;
     Resume();

@@ -5,6 +5,7 @@
 
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
+#include "space/flow/level_hooks.h"
 #include "space/objects/level_object_util.h"
 #include "space/objects/player_interface.h"
 #include "space/world/mwc_random.h"
@@ -120,7 +121,7 @@ void CStar::OnContact(const Physics::SContacts& contacts)
     Scene::AddDynamic(this);
     mLitTime = 0.0f;
 
-    LevelObjects::CallEvent("OnStarCollected");
+    Game::RaiseScriptEvent("OnStarCollected");
 
     Particle2::SFrame* dust = Particle2::CreateFrame();
     dust->SetAttractor(gPlayerEntity, gStarDustStandbyTime, gStarDustAdhesionTime);

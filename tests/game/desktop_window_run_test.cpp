@@ -86,7 +86,7 @@ Step Updates(int count)
 
 bool MenuUp(CGameApp& app)
 {
-    return app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live && !app.GetBoard()->mLoadRequest;
+    return app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live && !app.GetBoard()->LoadRequested();
 }
 
 bool OptionsOpen(CGameApp& app) { return app.GetDialog(COptionsDialog::kDialogId) != nullptr; }
@@ -219,7 +219,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             // Nothing else is presented while this action runs: give the server time to show it.
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             ExpectWholePictureOnScreen(app, fbdir, fs::path(fbdir) / "full_screen.png");
-            pauseBefore = app.GetBoard()->mPauseCount;
+            pauseBefore = app.GetBoard()->GetPauseCount();
             Platform::Inject::PushWindowEvent(app.mHWnd, WindowEvent::FocusLost);
             return true;
         },
@@ -228,7 +228,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             // The menu is left as it was: no pause dialog, the menu's own pause only.
             EXPECT_FALSE(app.mActive);
             EXPECT_FALSE(OptionsOpen(app));
-            EXPECT_EQ(app.GetBoard()->mPauseCount, pauseBefore);
+            EXPECT_EQ(app.GetBoard()->GetPauseCount(), pauseBefore);
             Platform::Inject::PushWindowEvent(app.mHWnd, WindowEvent::FocusGained);
             return true;
         },
@@ -261,7 +261,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         Updates(10),
         [](CGameApp& app) {
             EXPECT_TRUE(OptionsOpen(app)) << "a lost focus did not pause the level";
-            EXPECT_GE(app.GetBoard()->mPauseCount, 1);
+            EXPECT_GE(app.GetBoard()->GetPauseCount(), 1);
             EXPECT_EQ(Platform::GetClipCursorWindow(), nullptr);
             Platform::Inject::PushWindowEvent(app.mHWnd, WindowEvent::FocusGained);
             // Into a window (Alt+Enter), which the user then moves.

@@ -44,7 +44,7 @@ TEST(BoardDrawLook, TheOrbitLevelDrawsBackgroundStarsObjectsAndPointer)
         gForceHighLOD = true;
         if (asked < 0 && board->GetLoadState() == ELS_Live && app.mUpdateCount >= 30) {
             asked = app.mUpdateCount;
-            board->mPendingLevel = "t_orbit";
+            board->SetPendingLevel("t_orbit");
             board->DoNextLevel(true);
             return false;
         }

@@ -49,7 +49,7 @@ public:
         if (mAsked < 0) {
             if (board->GetLoadState() == ELS_Live && app.mUpdateCount >= mAfter) {
                 mAsked = app.mUpdateCount;
-                board->mPendingLevel = mLevel;
+                board->SetPendingLevel(mLevel);
                 board->DoNextLevel(true);
             }
             return false;
