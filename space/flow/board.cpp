@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/graphics.h"
@@ -13,8 +12,6 @@
 #include "framework/graphics/stereo_output.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
-#include "framework/imagelib/image_lib.h"
-#include "platform/window.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/cinematic.h"
 #include "space/flow/hud.h"
