@@ -1,5 +1,7 @@
 // The game's one playfield widget: it loads levels on the loader thread while it shows the loading screen,
-// turns real time into game ticks of 0.01 s inside its draw, and runs each tick's work in a fixed order.
+// turns real time into game ticks of 0.01 s inside its draw, and runs each tick's work in a fixed order. Its
+// pointer is drawn in board_cursor.cpp and its chain of level-end dialogs runs in board_level_end.cpp; the
+// objects, the dialogs and the level script reach it only through the game shell (space/flow/game_shell.h).
 #pragma once
 
 #include <memory>
