@@ -43,6 +43,7 @@ void GameCompleteEnded(void* board, const std::string&, CCustomDialogTemplate<CD
 
 void CBoard::OnLevelEnd(EGameEndReason reason, const Game::SLevelResult& result)
 {
+    mPlayPhase = EPP_Ended;
     Kit::KitAppBase* app = Kit::gKitAppBase;
     if (!app)
         return;

@@ -25,6 +25,8 @@ public:
     void SetBackground(Animation::IInfo* background) { mBoard.mBackground = background; }
     void SetHUD(std::unique_ptr<CHUD> hud) { mBoard.mHUD = std::move(hud); }
     void SetControlMode(int mode) { mBoard.mControlMode = mode; }
+    // A tick ran since the level started.
+    bool Ticked() const { return mBoard.mTicked; }
     EMenuRequest MenuRequest() const { return mBoard.mMenuRequest; }
     const int* MousePos() const { return mBoard.mMousePos; }
 
