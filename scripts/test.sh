@@ -29,6 +29,9 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 "$here/scripts/check_library_graph.sh" "$build"
 # The application object keeps its state private: a public or protected data member fails the run.
 "$here/scripts/check_private_state.sh" "$here/framework/app/kit_app_base.h" KitAppBase
+# The include graph between the game's folders flow, objects and ui, printed; units of different folders that
+# include each other in a cycle fail the run.
+python3 "$here/scripts/include_graph.py" "$here"
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -117,7 +117,7 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
         if (!loading) {
             if (next == levels.size())
                 return true;
-            board->mPendingLevel = levels[next];
+            board->SetPendingLevel(levels[next]);
             asked = Clock::now();
             loading = true;
             liveAt = -1;
@@ -256,10 +256,10 @@ void BM_CampaignDrawnFrame(benchmark::State& state)
                 pilot.Step(app);
                 if (lastFrame < 0) {
                     firstTick = gTickCount;
-                } else if (board.mFramesDrawn != lastFrame) {
+                } else if (board.GetFramesDrawn() != lastFrame) {
                     frames.push_back(MillisecondsSince(last));
                 }
-                lastFrame = board.mFramesDrawn;
+                lastFrame = board.GetFramesDrawn();
                 last = Clock::now();
                 ticks = gTickCount - firstTick;
                 return static_cast<int>(frames.size()) >= kFrames || GameState == EGS_Finishing;

@@ -134,7 +134,7 @@ void LoadLevel(benchmark::State& state, const std::string& level)
                 elapsed = MillisecondsSince(asked);
                 return true;
             }
-            board->mPendingLevel = level;
+            board->SetPendingLevel(level);
             asked = Clock::now();
             loading = true;
             board->DoNextLevel(true);

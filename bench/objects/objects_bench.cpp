@@ -252,7 +252,7 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live, const
         if (asked == Clock::time_point()) {
             if (app.GetUpdateCount() < 30)
                 return false; // the menu level first
-            board->mPendingLevel = level;
+            board->SetPendingLevel(level);
             asked = Clock::now();
             board->DoNextLevel(true);
             return false;
@@ -421,11 +421,11 @@ void BM_StressDrawnFrame(benchmark::State& state)
     RunStressLevel([&](CGameApp&, CBoard& board) {
         if (firstFrame < 0) {
             start = Clock::now();
-            firstFrame = board.mFramesDrawn;
+            firstFrame = board.GetFramesDrawn();
             firstTick = gTickCount;
             return false;
         }
-        frames = board.mFramesDrawn - firstFrame;
+        frames = board.GetFramesDrawn() - firstFrame;
         ticks = gTickCount - firstTick;
         if (frames < kFrames)
             return false;

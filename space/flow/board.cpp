@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/graphics.h"
@@ -14,8 +13,6 @@
 #include "framework/graphics/stereo_output.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
-#include "framework/imagelib/image_lib.h"
-#include "platform/window.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/cinematic.h"
 #include "space/flow/hud.h"
@@ -23,7 +20,7 @@
 #include "space/flow/level_list.h"
 #include "space/flow/level_thumbnail.h"
 #include "space/flow/precache.h"
-#include "space/flow/level_script.h"
+#include "space/flow/level_hooks.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_load.h"
 #include "space/flow/game_app.h"
@@ -45,14 +42,13 @@
 #include "space/objects/player_interface.h"
 #include "space/ui/game_button.h"
 #include "space/ui/help_dialog.h"
-#include "space/ui/level_end_dialog.h"
-#include "space/ui/medal_dialog.h"
 #include "space/ui/options_dialog.h"
 #include "space/ui/question_mark_dialog.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/animation.h"
 #include "space/world/camera.h"
 #include "space/world/command_buffer.h"
+#include "space/world/fake_3d_item.h"
 #include "space/world/image_lookup.h"
 #include "space/world/particle.h"
 #include "space/world/particle2.h"
@@ -63,8 +59,8 @@
 #include "space/world/world_clock.h"
 
 CBoard* gBoard = nullptr;
-float gScreenWidth = 800.0f;
-float gScreenHeight = 600.0f;
+float gScreenWidth = static_cast<float>(ScreenMode::kLogicalWidth);
+float gScreenHeight = static_cast<float>(ScreenMode::kLogicalHeight);
 
 int gCinematicMode = 0;
 int gCinematicFPS = 30;
@@ -77,7 +73,6 @@ bool gNoDrawMode = false;
 bool gClearFrameBuffer = false;
 bool gDrawBackground = true;
 bool gDrawIngameUI = true;
-int gMenuPause = 0;
 
 namespace {
 // Tweaks that exist for the tweak files but change nothing.
@@ -111,35 +106,20 @@ void RegisterBoardTweaks()
 
 namespace {
 
-// Half the eye offset of stereo output in pixels: the fake-3D constant 10 / (2 x 400) times 200.
-constexpr float kStereoShift = 10.0f / (2.0f * 400.0f) * 200.0f;
+// Half the eye offset of stereo output in pixels: the fake-3D shift per unit of depth times a depth of 200.
+constexpr float kStereoShift = Fake3D::kEyeShift * 200.0f;
 // The space bar's virtual key, Escape's and the free-camera debug key's.
 constexpr int kKeySpace = 32;
 constexpr int kKeyEscape = 27;
 constexpr int kKeyFreeCamera = 'G';
 // Damage dealt when the free camera hands control back to the drone (health points).
 constexpr int kFreeCameraDamage = 30;
-// The pointer's colours: linked to a stick point, ramping, and free.
-constexpr Kit::Color kCursorLinked(255, 220, 68);
-constexpr Kit::Color kCursorFree(0, 251, 251);
-// The plain arrow's frame and where its tip lies in it (pixels).
-constexpr int kMenuCursorFrame = 14;
-constexpr int kMenuCursorTipX = 4;
-constexpr int kMenuCursorTipY = 8;
-// Length of the joystick pointer's offset from the drone (pixels).
-constexpr float kJoystickCursorReach = 100.0f;
-// Shortest direction the aiming pointer turns to (sum of the absolute components).
-constexpr float kMinCursorDirection = 1.0f / 512.0f;
 // Dialog number of the quit question.
 constexpr int kQuitQuestionId = 13;
-// Dialog number of the tutorial's completion.
-constexpr int kTutorialCompleteId = 10;
-
-// The application as the game's, or null (a board in a test without one).
-CGameApp* App()
-{
-    return dynamic_cast<CGameApp*>(Kit::gKitAppBase);
-}
+// Twice the joystick pointer's reach from the screen's centre at the stick's full throw (pixels): three
+// quarters of the screen's width and height.
+constexpr int kStickReachX = ScreenMode::kLogicalWidth * 3 / 2;
+constexpr int kStickReachY = ScreenMode::kLogicalHeight * 3 / 2;
 
 bool LogosShowing()
 {
@@ -150,11 +130,6 @@ bool LogosShowing()
 void LateLoadWarning(void* board, std::string name)
 {
     static_cast<CBoard*>(board)->ShowWarning(name);
-}
-
-void DialogCommand(void* board, const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog)
-{
-    static_cast<CBoard*>(board)->OnDialogCommand(controlName, dialog);
 }
 
 // The tutorial replay's pointer: the button going down, held down, coming up.
@@ -170,41 +145,6 @@ int LevelEnded(void* board, EGameEndReason reason, Game::SLevelResult* result)
 {
     static_cast<CBoard*>(board)->OnLevelEnd(reason, result ? *result : Game::SLevelResult());
     return 0;
-}
-
-// The result the chain's dialog was opened with.
-Game::SLevelResult ResultOf(CCustomDialogTemplate<CDummy>* dialog)
-{
-    const auto* own = dynamic_cast<CLevelResultDialog*>(dialog);
-    return own ? own->mResult : Game::SLevelResult();
-}
-
-// Adds a dialog the board opened, its result going to the callback with the board as user data.
-void OpenBoardDialog(Kit::KitAppBase& app, CCustomDialog* dialog, void* board, DialogResultCallback callback)
-{
-    if (!dialog)
-        return;
-    dialog->mUserData = board;
-    dialog->mResultCallback = callback;
-    app.AddDialog(dialog);
-}
-
-void MedalEnded(void* board, const std::string&, CCustomDialogTemplate<CDummy>* dialog)
-{
-    static_cast<CBoard*>(board)->ShowRecord(ResultOf(dialog));
-}
-
-void RecordEnded(void* board, const std::string&, CCustomDialogTemplate<CDummy>* dialog)
-{
-    static_cast<CBoard*>(board)->ShowLevelEnd(ResultOf(dialog));
-}
-
-void GameCompleteEnded(void* board, const std::string&, CCustomDialogTemplate<CDummy>* dialog)
-{
-    if (Kit::gKitAppBase) {
-        const Game::SLevelResult result = ResultOf(dialog);
-        OpenBoardDialog(*Kit::gKitAppBase, CLevelEndDialog::Create(&result), board, &DialogCommand);
-    }
 }
 
 // What the profile store has to tell the player (a damaged file kept aside, saves that fail), in the game's
@@ -229,14 +169,17 @@ void CheckPauseNotNegative(int& pauseCount)
     }
 }
 
-// The drone's drawn position: between its last two ticks.
-Vector2 DrawnPlayerPos()
+}  // namespace
+
+Vector2 CBoard::DrawnPlayerPos()
 {
     if (!gPlayerEntity)
         return Vector2();
     const Vector2& prev = gPlayerEntity->GetPrevPos();
     return prev + (gPlayerEntity->GetPos() - prev) * gInterpolation;
 }
+
+namespace {
 
 bool PreloadProgress(void* board, int percent)
 {
@@ -252,7 +195,7 @@ void FillBlack(Kit::Graphics* g, int width, int height, int alpha)
 
 }  // namespace
 
-CBoard::CBoard()
+CBoard::CBoard(CGameApp* app) : mApp(app)
 {
     mLastRealTime = Platform::TimeMs();
     mLevelStartCounter = Platform::PerformanceCounter();
@@ -385,7 +328,7 @@ bool CBoard::LoadLevelBody()
         }
     } loadEnds{observer};
     Precache::Run();
-    CGameApp* app = App();
+    CGameApp* app = mApp;
     if (app && app->StopRequested())
         return true;
     ++mLevelGeneration;
@@ -421,7 +364,7 @@ bool CBoard::LoadLevelBody()
 bool CBoard::SetLoadProgress(int percent)
 {
     mLoader.SetPercent(percent);
-    CGameApp* app = App();
+    CGameApp* app = mApp;
     return !(app && app->StopRequested());
 }
 
@@ -439,8 +382,7 @@ void CBoard::RequestNextLevel()
 {
     if (mWidgetManager)
         mWidgetManager->SetFocus(this);
-    mPendingLevel.clear();
-    mLoadRequest = true;
+    RequestLevel("");
     mMenuCameraOffset.y = 0.0f;
 }
 
@@ -489,8 +431,8 @@ void CBoard::Update()
             ReportError("Cannot load level 'main_menu'");
             mLoadState = ELS_Live;
             mMenuRequest = EMR_None;
-            if (CGameApp* game = App())
-                game->EndWithFailure();
+            if (mApp)
+                mApp->EndWithFailure();
             return;
         }
         // The first level live ends the program's start: later failures are reported as in play.
@@ -541,11 +483,12 @@ void CBoard::Update()
     bool slowKey = mSpaceHeld;
     if (Game::gContext.Joystick) {
         Joystick::Poll();
-        int x = 400;
-        int y = 300;
+        // The stick's full throw (1000) reaches three quarters of the screen from its centre.
+        int x = SViewport::kCentreX;
+        int y = SViewport::kCentreY;
         if (Joystick::gX != 0 || Joystick::gY != 0) {
-            x = std::clamp(400 + (Joystick::gX * 1200 / 1000) / 2, 0, 800);
-            y = std::clamp(300 + (Joystick::gY * 900 / 1000) / 2, 0, 600);
+            x = std::clamp(SViewport::kCentreX + (Joystick::gX * kStickReachX / 1000) / 2, 0, ScreenMode::kLogicalWidth);
+            y = std::clamp(SViewport::kCentreY + (Joystick::gY * kStickReachY / 1000) / 2, 0, ScreenMode::kLogicalHeight);
         }
         SetMousePos(x, y);
         if (Joystick::gButton0 == Joystick::EBS_Pressed)
@@ -554,9 +497,7 @@ void CBoard::Update()
             ClearFireHeld();
         slowKey = slowKey || Joystick::gButton1 == Joystick::EBS_Pressed || Joystick::gButton1 == Joystick::EBS_Held;
     }
-    const Vector2 pointer = mSlowMotion ? Vector2(static_cast<float>(mMousePos[0] - 400),
-                                                  static_cast<float>(300 - mMousePos[1]))
-                                        : Vector2();
+    const Vector2 pointer = mSlowMotion ? SViewport::PixelOffset(mMousePos[0], mMousePos[1]) : Vector2();
     mLookOffset = mLookOffset * 0.95f + pointer * 0.05f;
     mLinkRamp = gPlayer->GetLinkedStickPoint() ? std::min(mLinkRamp + 1, 10) : std::max(mLinkRamp - 1, 0);
     const bool wasSlow = mSlowMotion;
@@ -621,8 +562,8 @@ void CBoard::Tick()
     int notStarted = EPP_NotStarted;
     mPlayPhase.compare_exchange_strong(notStarted, EPP_Playing);
     if (gCinematicMode != 2) {
-        mAimTarget = gCamera.ViewPos + Vector2(static_cast<float>(mMousePos[0] - 400),
-                                                      static_cast<float>(300 - mMousePos[1]));
+        // From the camera at this tick, one world unit per pixel: the drawn view lags it by the interpolation.
+        mAimTarget = SViewport::Unzoomed(gCamera.ViewPos).PixelToWorld(mMousePos[0], mMousePos[1]);
     }
     if (gCinematicMode == 1 || gCinematicMode == 2)
         RecordOrReplayInput();
@@ -634,8 +575,8 @@ void CBoard::Tick()
     Particle2::UpdateAll(0.01f);
     Game::Tick();
     mTicked = true;
-    if (IGameRunObserver* observer = GetGameRunObserver(); observer && App())
-        observer->Ticked(*App());
+    if (IGameRunObserver* observer = GetGameRunObserver(); observer && mApp)
+        observer->Ticked(*mApp);
 }
 
 void CBoard::RecordOrReplayInput()
@@ -684,16 +625,6 @@ void CBoard::RecordOrReplayInput()
 void CBoard::UpdateDynamicObjects()
 {
     Scene::gDynamics.Update();
-}
-
-Vector2 CBoard::ScreenToWorld(const Vector2& point) const
-{
-    return Vector2((point.x - 400.0f) * mZoom / 800.0f + mViewPos.x, (300.0f - point.y) * mZoom / 800.0f + mViewPos.y);
-}
-
-Vector2 CBoard::WorldToScreen(const Vector2& point) const
-{
-    return Vector2((point.x - mViewPos.x) * 800.0f / mZoom + 400.0f, 300.0f - (point.y - mViewPos.y) * 800.0f / mZoom);
 }
 
 void CBoard::Draw(Kit::Graphics* g)
@@ -840,140 +771,6 @@ void CBoard::DrawOverlayUI(Kit::Graphics* g)
     }
 }
 
-namespace BoardCursor {
-
-ECursorForm ChooseForm(const SCursorState& state)
-{
-    const bool shown = state.CinematicMode == 2 ? (!state.Logos || state.Joystick)
-                                                : ((state.PointerInside && state.AppActive) || state.Joystick);
-    if (!shown)
-        return ECF_None;
-    if (state.Loading || state.Logos || state.Finishing || state.Paused || !state.Player || !state.Ticked)
-        return ECF_Menu;
-    return ECF_Play;
-}
-
-int FrameForDirection(const Vector2& screenDirection, int frameCount, int previousFrame)
-{
-    if (frameCount < 1 || std::fabs(screenDirection.x) + std::fabs(screenDirection.y) < kMinCursorDirection)
-        return previousFrame;
-    // The angle clockwise on the screen from pointing right, as a fraction of a turn.
-    double turn = std::atan2(static_cast<double>(screenDirection.y), static_cast<double>(screenDirection.x)) /
-                  (2.0 * 3.14159265358979323846);
-    if (turn < 0.0)
-        turn += 1.0;
-    const int frame = static_cast<int>(std::lround(turn * frameCount));
-    return ((frame % frameCount) + frameCount) % frameCount;
-}
-
-Kit::Color ColorForLinkRamp(int linkRamp)
-{
-    if (linkRamp == 10)
-        return kCursorLinked;
-    if (linkRamp >= 1 && linkRamp <= 9)
-        return Kit::Color::White;
-    return kCursorFree;
-}
-
-}  // namespace BoardCursor
-
-void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
-{
-    CGameApp* app = App();
-    BoardCursor::SCursorState state;
-    state.Loading = mLoadState == ELS_Loading;
-    // The loader resets the tweaks and the level's context while it runs: the pointer keeps what it read
-    // before the load.
-    if (!state.Loading) {
-        mCursorJoystick = Game::gContext.Joystick;
-        mCursorCinematicMode = gCinematicMode;
-    }
-    const bool joystick = mCursorJoystick;
-    state.PointerInside = app ? app->IsMouseIn() : true;
-    state.AppActive = app ? app->IsActive() : true;
-    state.Joystick = joystick;
-    state.CinematicMode = mCursorCinematicMode;
-    state.Logos = LogosShowing();
-    // While the loader runs nothing of the level is read.
-    if (!state.Loading) {
-        state.Finishing = GameState == EGS_Finishing;
-        state.Paused = mPauseCount != 0;
-        state.Player = gPlayer != nullptr;
-        state.Ticked = mTicked;
-    }
-    const BoardCursor::ECursorForm form = BoardCursor::ChooseForm(state);
-    if (form == BoardCursor::ECF_None || !mCursor)
-        return;
-
-    const int eyeShift = gStereoActive != 0 ? (gStereoEye == 0 ? 2 : -2) : 0;
-    if (form == BoardCursor::ECF_Menu) {
-        if (mCursorDrawnForJoystick) {
-            // The pointer is parked out of the way: the stick no longer moves it over menus.
-            mCursorDrawnForJoystick = false;
-            mMousePos[0] = mPrevMousePos[0] = 800;
-            mMousePos[1] = mPrevMousePos[1] = 600;
-            if (app) {
-                if (app->IsWindowed() && app->GetMainWindow()) {
-                    const Platform::IntPoint origin = app->GetMainWindow()->ClientToScreen({0, 0});
-                    Platform::SetCursorPos({origin.x + app->GetWidth() - 1, origin.y + app->GetHeight() - 1});
-                } else {
-                    const Platform::IntPoint screen = Platform::GetScreenSize();
-                    Platform::SetCursorPos({screen.x - 1, screen.y - 1});
-                }
-            }
-        }
-        g->mColor = kCursorFree;
-        g->mColorizeImages = true;
-        Animation::DrawFrame(*g, mCursor, x - kMenuCursorTipX + eyeShift, y - kMenuCursorTipY, kMenuCursorFrame);
-        g->mColorizeImages = false;
-        return;
-    }
-
-    const bool stickAims = joystick && Game::gContext.LevelName != "main_menu";
-    Vector2 position(static_cast<float>(x), static_cast<float>(y));
-    if (stickAims) {
-        const Vector2 stick(static_cast<float>(Joystick::gX), static_cast<float>(Joystick::gY));
-        const float length = std::sqrt(stick.x * stick.x + stick.y * stick.y);
-        const Vector2 reach = length > 0.0f ? stick * (kJoystickCursorReach / length) : Vector2(0.0f, -kJoystickCursorReach);
-        position = WorldToScreen(DrawnPlayerPos()) + reach;
-    }
-    if (gCinematicMode == 2) {
-        // A replay's pointer: the mean of the last five aim targets it played, on the screen.
-        const int slot = (mReplayAimStart + mReplayAimCount) % 5;
-        mReplayAims[slot] = mAimTarget;
-        if (mReplayAimCount < 5)
-            ++mReplayAimCount;
-        else
-            mReplayAimStart = (mReplayAimStart + 1) % 5;
-        Vector2 sum;
-        for (int i = 0; i < mReplayAimCount; ++i)
-            sum += WorldToScreen(mReplayAims[(mReplayAimStart + i) % 5]);
-        position = sum * (1.0f / static_cast<float>(mReplayAimCount));
-    }
-
-    Vector2 direction;
-    if (joystick) {
-        direction = Vector2(static_cast<float>(Joystick::gX), static_cast<float>(Joystick::gY));
-    } else {
-        Scene::CEntity* stickPoint = GameState == EGS_Playing ? gPlayer->GetTargetStickPoint() : nullptr;
-        const Vector2 world = stickPoint ? stickPoint->GetPos() - mAimTarget : mAimTarget - DrawnPlayerPos();
-        // World y points up, the screen's down.
-        direction = Vector2(world.x, -world.y);
-    }
-    mCursorFrame = BoardCursor::FrameForDirection(direction, mCursor->GetNumFrames(), mCursorFrame);
-    mCursorDrawnForJoystick = joystick;
-
-    const Animation::SSize size = mCursor->GetSize();
-    g->mColor = BoardCursor::ColorForLinkRamp(mLinkRamp);
-    g->mColorizeImages = true;
-    Animation::DrawFrame(*g, mCursor, static_cast<int>(position.x) - size.Width / 2 + eyeShift,
-                         static_cast<int>(position.y) - size.Height / 2, mCursorFrame);
-    g->mColorizeImages = false;
-
-    if (gCinematicMode == 2 && gCaptureCinematic)
-        CaptureFrame(g);
-}
-
 void CBoard::DrawLoadingScreen(Kit::Graphics* g)
 {
     const int64_t start = Platform::PerformanceCounter();
@@ -1016,7 +813,7 @@ void CBoard::DrawLoadingScreen(Kit::Graphics* g)
 
 bool CBoard::CanOpenOptions() const
 {
-    const CGameApp* app = App();
+    const CGameApp* app = mApp;
     // The load state first: while the loader runs, nothing it writes may be read here.
     return mLoadState != ELS_Loading && gCinematicMode == 0 && !Game::gContext.LevelShotMode &&
            GameState != EGS_Finishing && !mLoadRequest && !(app && app->IsSwitchingScreenMode()) &&
@@ -1036,36 +833,13 @@ bool CBoard::InPlay() const
            PlayingLevel();
 }
 
-void CBoard::CaptureFrame(Kit::Graphics* g)
-{
-    if (g->mIs3D) {
-        REPORT_FAILED_CHECK("!g->mIs3D");
-        return;
-    }
-    auto* screen = dynamic_cast<Kit::MemoryImage*>(g->mDestImage);
-    if (!screen || !screen->GetBits())
-        return;
-    const std::string folder = Kit::GetAppDataFolder();
-    ImageLib::Image picture(screen->GetWidth(), screen->GetHeight());
-    std::copy(screen->GetBits(), screen->GetBits() + static_cast<size_t>(screen->GetWidth()) * screen->GetHeight(),
-              picture.GetBits());
-    char name[32];
-    std::snprintf(name, sizeof name, "captured%06d.tga", mCaptureCounter);
-    if (!ImageLib::WriteTGAImage(folder + name, picture))
-        LogWarn("Cannot write the replay frame '%s%s'\n", folder.c_str(), name);
-    ++mCaptureCounter;
-}
-
 void CBoard::OpenOptions()
 {
     ++mPauseCount;
     Sound::FadeAllDown(0.1f);
     if (!Kit::gKitAppBase)
         return;
-    auto* options = new COptionsDialog(true);
-    options->mUserData = this;
-    options->mResultCallback = &DialogCommand;
-    Kit::gKitAppBase->AddDialog(options);
+    OpenDialog(*Kit::gKitAppBase, new COptionsDialog(true), &DialogCommand);
 }
 
 void CBoard::PauseBoard(int delta)
@@ -1082,12 +856,30 @@ void CBoard::PauseBoard(int delta)
     }
 }
 
-void PauseBoard(int delta)
+void CBoard::HoldPause()
 {
-    if (gBoard)
-        gBoard->PauseBoard(delta);
-    else
-        gMenuPause += delta;
+    ++mPauseCount;
+    Sound::FadeAllDown(0.1f);
+}
+
+void CBoard::ShowSkipButton(bool shown)
+{
+    if (mSkipButton)
+        mSkipButton->SetVisible(shown);
+}
+
+void CBoard::DialogCommand(void* board, const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog)
+{
+    static_cast<CBoard*>(board)->OnDialogCommand(controlName, dialog);
+}
+
+void CBoard::OpenDialog(Kit::KitAppBase& app, CCustomDialogTemplate<CDummy>* dialog, DialogCallback callback)
+{
+    if (!dialog)
+        return;
+    dialog->mUserData = this;
+    dialog->mResultCallback = callback;
+    app.AddDialog(dialog);
 }
 
 void CBoard::OnDialogCommand(const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog)
@@ -1107,8 +899,7 @@ void CBoard::OnDialogCommand(const std::string& controlName, CCustomDialogTempla
         Scene::ResetAll();
         Game::StartLevel(true);
     } else if (controlName == "next_level") {
-        mPendingLevel.clear();
-        mLoadRequest = true;
+        RequestLevel("");
     } else if (controlName == "main_menu") {
         LoadMainMenu(true);
     } else if (controlName == "ask_for_main_menu") {
@@ -1123,9 +914,7 @@ void CBoard::OnDialogCommand(const std::string& controlName, CCustomDialogTempla
                     message->SetText(LocalizeString("$$QUIT_COMFIRMATION$$Do you really want to quit?"));
                 question->UpdateLayout();
             }
-            question->mUserData = this;
-            question->mResultCallback = &DialogCommand;
-            app->AddDialog(question);
+            OpenDialog(*app, question, &DialogCommand);
         }
     } else if (controlName == "help") {
         ++mPauseCount;
@@ -1145,10 +934,7 @@ void CBoard::OpenHelp()
 {
     if (!Kit::gKitAppBase)
         return;
-    CHelpDialog* help = CHelpDialog::Create();
-    help->mUserData = this;
-    help->mResultCallback = &DialogCommand;
-    Kit::gKitAppBase->AddDialog(help);
+    OpenDialog(*Kit::gKitAppBase, CHelpDialog::Create(), &DialogCommand);
 }
 
 void CBoard::ShowHelpOnce()
@@ -1171,68 +957,14 @@ void CBoard::ShowQuestionMark(const std::string& id, const Vector2& worldPoint)
     if (!Kit::gKitAppBase)
         return;
     const Vector2 screen = WorldToScreen(worldPoint);
-    auto* window = new CQuestionMarkDialog(id, static_cast<int>(screen.x), static_cast<int>(screen.y));
-    window->mUserData = this;
-    window->mResultCallback = &DialogCommand;
-    Kit::gKitAppBase->AddDialog(window);
+    OpenDialog(*Kit::gKitAppBase, new CQuestionMarkDialog(id, static_cast<int>(screen.x), static_cast<int>(screen.y)),
+               &DialogCommand);
 }
 
 void CBoard::ShowWarning(const std::string& text)
 {
     if (mHUD)
         mHUD->ShowWarning(text);
-}
-
-void CBoard::OnLevelEnd(EGameEndReason reason, const Game::SLevelResult& result)
-{
-    mPlayPhase = EPP_Ended;
-    Kit::KitAppBase* app = Kit::gKitAppBase;
-    if (!app)
-        return;
-    if (reason != EGER_Complete) {
-        OpenBoardDialog(*app, CLevelFailedDialog::Create(), this, &DialogCommand);
-        return;
-    }
-    if (Game::gContext.ShowFinalScore) {
-        ShowMedal(result);
-        return;
-    }
-    auto* done = new CCustomDialog(kTutorialCompleteId);
-    done->mCentered = true;
-    done->LoadLayout("tutorial_level_complete.xml");
-    OpenBoardDialog(*app, done, this, &DialogCommand);
-}
-
-void CBoard::ShowMedal(const Game::SLevelResult& result)
-{
-    if (result.Medal != 0 && Kit::gKitAppBase)
-        OpenBoardDialog(*Kit::gKitAppBase, new CMedalDialog(result), this, &MedalEnded);
-    else
-        ShowRecord(result);
-}
-
-void CBoard::ShowRecord(const Game::SLevelResult& result)
-{
-    if ((result.MadeBestTime || result.HiscorePlace != 0) && Kit::gKitAppBase)
-        OpenBoardDialog(*Kit::gKitAppBase, new CCongratulationsDialog(result), this, &RecordEnded);
-    else
-        ShowLevelEnd(result);
-}
-
-void CBoard::ShowLevelEnd(const Game::SLevelResult& result)
-{
-    Kit::KitAppBase* app = Kit::gKitAppBase;
-    if (!app)
-        return;
-    const PlayerProfile::SUserRef user = PlayerProfile::GetActiveUser();
-    const bool moreLevels = gCurrentLevel < LevelList::GetCount();
-    if (moreLevels || !user.IsValid || !user.User || user.User->GameComplete) {
-        OpenBoardDialog(*app, CLevelEndDialog::Create(&result), this, &DialogCommand);
-        return;
-    }
-    user.User->GameComplete = true;
-    PlayerProfile::Save();
-    OpenBoardDialog(*app, new CGameCompleteDialog(result), this, &GameCompleteEnded);
 }
 
 void CBoard::KeyDown(int keyCode)
@@ -1329,5 +1061,5 @@ void CBoard::SetMousePos(int x, int y)
 void CBoard::ButtonDepress(int id)
 {
     if (id == 0)
-        LevelScript::CallEvent("OnTutorialButton");
+        Game::RaiseScriptEvent("OnTutorialButton");
 }

@@ -1,5 +1,7 @@
 // The game's one playfield widget: it loads levels on the loader thread while it shows the loading screen,
-// turns real time into game ticks of 0.01 s inside its draw, and runs each tick's work in a fixed order.
+// turns real time into game ticks of 0.01 s inside its draw, and runs each tick's work in a fixed order. Its
+// pointer is drawn in board_cursor.cpp and its chain of level-end dialogs runs in board_level_end.cpp; the
+// objects, the dialogs and the level script reach it only through the game shell (space/flow/game_shell.h).
 #pragma once
 
 #include <atomic>
@@ -13,10 +15,15 @@
 #include "space/flow/game_context.h"
 #include "space/flow/level_loader.h"
 #include "space/flow/sim_step.h"
+#include "space/flow/viewport.h"
+#include "space/flow/board_cursor.h"
 #include "space/foundation/math_helpers.h"
 
 namespace Animation {
 class IInfo;
+}
+namespace Kit {
+class KitAppBase;
 }
 namespace Cinematic {
 class CCinematicFile;
@@ -26,29 +33,7 @@ class CHUD;
 template <class TMixin>
 class CCustomDialogTemplate;
 struct CDummy;
-
-// The pointer's looks, chosen from what the board and the application know at the draw.
-namespace BoardCursor {
-enum ECursorForm { ECF_None = 0, ECF_Menu = 1, ECF_Play = 2 };
-struct SCursorState {
-    bool PointerInside = true;  // the pointer is inside the window
-    bool AppActive = true;      // the application has the input focus
-    bool Joystick = false;      // a joystick steers
-    int CinematicMode = 0;
-    bool Logos = false;
-    bool Loading = false;
-    bool Finishing = false;
-    bool Paused = false;
-    bool Player = true;  // a drone exists
-    bool Ticked = true;  // a tick ran since the level started
-};
-ECursorForm ChooseForm(const SCursorState& state);
-// The frame that points along a direction on the screen (pixels, y down), a frame count making a full turn
-// clockwise from pointing right; a direction too short to tell keeps the previous frame.
-int FrameForDirection(const Vector2& screenDirection, int frameCount, int previousFrame);
-// Gold when fully linked to a stick point, white while the link ramps, else cyan.
-Kit::Color ColorForLinkRamp(int linkRamp);
-}  // namespace BoardCursor
+class CGameApp;
 
 // What the first update after a load opens over the level.
 enum EMenuRequest { EMR_None = 0, EMR_MainMenu = 1, EMR_LevelSelect = 2 };
@@ -62,7 +47,8 @@ public:
     // Shortest time one loading-screen draw takes (ms), so the loader keeps the processor.
     static constexpr int kLoadingDrawMs = 70;
 
-    CBoard();
+    // The game application the board reports to (null for a board of its own, as in tests).
+    explicit CBoard(CGameApp* app = nullptr);
     ~CBoard() override;
     CBoard(const CBoard&) = delete;
     CBoard& operator=(const CBoard&) = delete;
@@ -101,8 +87,11 @@ public:
     double StepSimulation();
     void Tick();
     void UpdateDynamicObjects();
-    Vector2 ScreenToWorld(const Vector2& point) const;
-    Vector2 WorldToScreen(const Vector2& point) const;
+    // The drawn view (the interpolated view centre and the zoom) that the pointer, question marks and the
+    // cursor are placed by; the tick aims by the camera with one world unit per pixel instead.
+    SViewport View() const { return SViewport::Zoomed(mViewPos, mZoom); }
+    Vector2 ScreenToWorld(const Vector2& point) const { return View().ScreenToWorld(point); }
+    Vector2 WorldToScreen(const Vector2& point) const { return View().WorldToScreen(point); }
     void DrawLoadingScreen(Kit::Graphics* g);
     // Whether Escape, a lost focus or a screen-mode switch may open the in-game options now (never a second
     // one: replacing an open one would drop its end and so leave the board paused). Only while a level is
@@ -132,6 +121,12 @@ public:
     void PauseBoard(int delta);
     // What a dialog the board opened ended with, by control name.
     void OnDialogCommand(const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog);
+    // A dialog's result callback, and the one to the board's OnDialogCommand (the board is the user data).
+    using DialogCallback = void (*)(void* board, const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog);
+    static void DialogCommand(void* board, const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog);
+    // Adds a dialog through the application, its result going to the callback with the board as user data;
+    // a null dialog is nothing.
+    void OpenDialog(Kit::KitAppBase& app, CCustomDialogTemplate<CDummy>* dialog, DialogCallback callback);
     // The level has ended and been evaluated: opens the dialogs that follow.
     void OnLevelEnd(EGameEndReason reason, const Game::SLevelResult& result);
     // The level-end chain after the evaluation: medal, then record, then the level end.
@@ -151,6 +146,47 @@ public:
     ELoadState GetLoadState() const { return mLoadState; }
     int GetLoadPercent() const { return mLoader.GetPercent(); }
 
+    // What the level script and the tests set and read.
+    // The level the next load takes (empty: the level list's next entry), and a load asked for at the next
+    // update.
+    void SetPendingLevel(const std::string& level) { mPendingLevel = level; }
+    const std::string& GetPendingLevel() const { return mPendingLevel; }
+    void RequestLevel(const std::string& level)
+    {
+        mPendingLevel = level;
+        mLoadRequest = true;
+    }
+    bool LoadRequested() const { return mLoadRequest; }
+    // The HUD parts drawn (bit 0 the floating status texts, the others the HUD's groups).
+    void ShowHudParts(int bits) { mUIMask |= bits; }
+    void HideHudParts(int bits) { mUIMask &= ~bits; }
+    int GetHudParts() const { return mUIMask; }
+    // Whether the pointer and its buttons steer the drone.
+    void EnableMouseInput(bool enabled) { mMouseInput = enabled; }
+    bool MouseInputEnabled() const { return mMouseInput; }
+    // The tutorial's replay pointer: 0 none, 1 to 3 the pressed, held and released button pictures.
+    void ShowReplayCursor(int mode) { mReplayCursor = mode; }
+    int GetReplayCursor() const { return mReplayCursor; }
+    // The tutorial's "Skip" button, or null before the board is added.
+    CButton* GetSkipButton() const { return mSkipButton.get(); }
+    void ShowSkipButton(bool shown);
+    // One more pause without a dialog (the level script's StopGame); the next dialog command takes it back.
+    void HoldPause();
+    int GetPauseCount() const { return mPauseCount; }
+    CHUD* GetHUD() const { return mHUD.get(); }
+    const Vector2& GetAimTarget() const { return mAimTarget; }
+    int GetFramesDrawn() const { return mFramesDrawn; }
+    // The level-shot tool's view: the level is drawn around this world point.
+    void SetShotView(const Vector2& view)
+    {
+        mViewPos = view;
+        mMenuCameraOffset = view;
+    }
+
+private:
+    // The tests' look at the board's state.
+    friend class CBoardProbe;
+
     Animation::IInfo* mBackground = nullptr;
     int mControlMode = 1;
     bool mDragCamera = false;
@@ -160,7 +196,7 @@ public:
     Vector2 mAimTarget;
     Vector2 mPrevAimTarget;
     Vector2 mViewPos;
-    float mZoom = 800.0f;
+    float mZoom = SViewport::kWidth;
     int mPauseCount = 0;
     Vector2 mMenuCameraOffset;
     int mUIMask = -1;
@@ -190,21 +226,12 @@ public:
     // The space bar as its key events left it (the slow-motion key).
     bool mSpaceHeld = false;
     std::unique_ptr<CHUD> mHUD;
-    // The frame the aiming pointer showed last; it stays while the direction is too short to tell.
-    int mCursorFrame = 0;
-    // The aiming pointer was last drawn for a joystick: the menu pointer parks the system pointer first.
-    bool mCursorDrawnForJoystick = false;
-    // What the pointer last read of the joystick and the cinematic mode outside a load.
-    bool mCursorJoystick = false;
-    int mCursorCinematicMode = 0;
-    // The last five aim targets of a replay (world units), averaged into the replay's pointer.
-    Vector2 mReplayAims[5];
-    int mReplayAimStart = 0;
-    int mReplayAimCount = 0;
-    // Number of the next captured replay frame.
-    int mCaptureCounter = 0;
+    // What the pointer keeps between draws.
+    BoardCursor::SMemory mCursorMemory;
+    CGameApp* mApp = nullptr;
 
-private:
+    // The drone's drawn position: between its last two ticks.
+    static Vector2 DrawnPlayerPos();
     // The draw after its stereo shift: the loading screen, or the step and the level.
     void DrawContents(Kit::Graphics* g, bool secondEye);
     // A replay's frame saved as "captured%06d.tga" in the write folder.
@@ -248,11 +275,6 @@ void RegisterBoardTweaks();
 
 // The board, while one exists.
 extern CBoard* gBoard;
-// The pause the menus hold through CBoard::PauseBoard.
-extern int gMenuPause;
-// The menus' hold (+1) and release (-1) of the board's pause: the board's PauseBoard while a board
-// exists, else only the count (a menu shown without a board, as in tests).
-void PauseBoard(int delta);
 // The board's size in pixels, set when it is added.
 extern float gScreenWidth;
 extern float gScreenHeight;

@@ -210,7 +210,7 @@ void CGameApp::Start()
     CHECK(!mBoard.get());
     if (mBoard)
         return;
-    mBoard = std::make_unique<CBoard>();
+    mBoard = std::make_unique<CBoard>(this);
     mBoard->Resize(0, 0, GetWidth(), GetHeight());
     if (GetWidgetManager())
         GetWidgetManager()->AddWidget(mBoard.get());

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "framework/app/kit_app_base.h"
+#include "space/flow/game_shell_impl.h"
 #include "space/flow/screen_mode.h"
 
 class CBoard;
 class CMainMenu2;
 
 // The game's tweaks of start-up and the application.
-extern bool gLogImageLoad;        // logs every image the cache loads
 extern int gDefaultDifficulty;    // difficulty at start-up
 extern bool gPauseOnFocusLost;    // losing the focus opens the options (and so pauses)
 extern std::string gStatisticsAddress;  // web page opened at exit; empty opens none
@@ -71,6 +71,8 @@ private:
     ScreenMode::SPoint PointerInLogicalScreen() const;
     void PlacePointerInLogicalScreen(ScreenMode::SPoint logical);
 
+    // The game's way to the board and to this application, installed while the application lives.
+    CScopedGameShell mShell{this};
     std::unique_ptr<CBoard> mBoard;
     bool mTweakWindow = false;
     bool mSwitchingScreenMode = false;

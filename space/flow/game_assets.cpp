@@ -7,7 +7,6 @@
 #include "framework/graphics/image_font.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
-#include "space/flow/game_app.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/file_io.h"

@@ -12,6 +12,9 @@ class ImageFont;
 class KitAppBase;
 }  // namespace Kit
 
+// The tweak "LogImageLoad" (registered with the application's): logs every image the cache loads.
+extern bool gLogImageLoad;
+
 // Font numbers as layout files name them: 0 "standard", 1 "header", 2 "hud", 3 "system" ("couriernew8").
 constexpr int kNumGameFonts = 4;
 extern Kit::ImageFont* gFonts[kNumGameFonts];

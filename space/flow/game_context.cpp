@@ -247,8 +247,7 @@ void OnLevelEnd()
             const bool beatenBefore = result.BestTime > 0 && result.BestTime < gt;
             result.TargetTime = t <= gt && beatenBefore ? result.BestTime : gt;
         }
-        if (gLevelHooks.ScriptEvent)
-            gLevelHooks.ScriptEvent("OnLevelComplete");
+        RaiseScriptEvent("OnLevelComplete");
     }
     if (gContext.OnLevelEndCallback)
         gContext.OnLevelEndCallback(gContext.LevelEndUserData, GameEndReason, &result);

@@ -63,19 +63,17 @@ constexpr const char* kProductName = "Zorvandel";
 constexpr size_t kTestLeakBytes = 492;
 char* gTestLeakBlock = nullptr;
 
-// The level hooks and the objects' event hook a run installs go back to what they were when it ends, so that a
+// The level hooks a run installs go back to what they were when it ends, so that a
 // later level load in the same process (a data check, a test's own load) makes none of this run's objects and
 // runs none of its scripts.
 struct SRunHooks {
     Game::SLevelHooks Level = Game::gLevelHooks;
-    LevelObjects::EventHook Event = nullptr;
     SRunHooks() = default;
     SRunHooks(const SRunHooks&) = delete;
     SRunHooks& operator=(const SRunHooks&) = delete;
     ~SRunHooks()
     {
         Game::gLevelHooks = Level;
-        LevelObjects::SetEventHook(Event);
     }
 };
 
@@ -116,8 +114,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
     Game::gLevelHooks.ScriptStart = &LevelScript::Start;
     Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;
-    Game::gLevelHooks.ScriptEvent = &LevelScript::CallEvent;
-    savedHooks.Event = LevelObjects::SetEventHook(&LevelScript::CallEvent);
+    Game::gLevelHooks.ScriptEvent = &LevelScript::HandleEvent;
     // Random decor, the path recorder and the thumbnail tool; what they load is loaded once per run.
     Game::gLevelHooks.UpdateRandomObjects = [] { static_cast<void>(UpdateRandomObjects()); };
     Game::gLevelHooks.PathRecorderStart = &PathRecorder::Start;

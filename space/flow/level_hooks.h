@@ -24,7 +24,8 @@ struct SLevelHooks {
     void (*ScriptLoad)(const char* text) = nullptr;
     void (*ScriptStart)() = nullptr;
     void (*ScriptUpdate)() = nullptr;
-    void (*ScriptEvent)(const char* name) = nullptr;
+    // A named event: with no value, or with one number whose number result it returns (else 0).
+    int (*ScriptEvent)(const char* name, const int* value) = nullptr;
     // Random decor spawner, once per tick.
     void (*UpdateRandomObjects)() = nullptr;
     // The path recorder: start for a level, one sample per tick, close at unload.
@@ -34,5 +35,18 @@ struct SLevelHooks {
 };
 
 extern SLevelHooks gLevelHooks;
+
+// The one way a level-script event is raised, by the game's rules, its objects and the board alike: through
+// the ScriptEvent hook, nothing without one.
+inline void RaiseScriptEvent(const char* name)
+{
+    if (gLevelHooks.ScriptEvent)
+        static_cast<void>(gLevelHooks.ScriptEvent(name, nullptr));
+}
+// The event with one number; the handler's number result, 0 without a hook or a number.
+inline int RaiseScriptEventInt(const char* name, int value)
+{
+    return gLevelHooks.ScriptEvent ? gLevelHooks.ScriptEvent(name, &value) : 0;
+}
 
 }  // namespace Game

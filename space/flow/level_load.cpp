@@ -273,8 +273,8 @@ void StartLevel(bool callOnAfterLoad)
     GameState = EGS_WaitingForInput;
     gWaitingForInput = true;
     StartScript();
-    if (callOnAfterLoad && gLevelHooks.ScriptEvent)
-        gLevelHooks.ScriptEvent("OnAfterLoad");
+    if (callOnAfterLoad)
+        RaiseScriptEvent("OnAfterLoad");
     if (!c.LevelShotMode && gLevelHooks.ScriptStart)
         gLevelHooks.ScriptStart();
     if (gSaveTrajectory && c.LevelName != "main_menu" && gLevelHooks.PathRecorderStart)

@@ -11,7 +11,7 @@
 
 #include "framework/app/kit_app_base.h"
 #include "framework/widgets/widget_manager.h"
-#include "space/flow/board.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/level_load.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/log.h"
@@ -130,8 +130,7 @@ void RestartIfAsked()
     if (!gScriptRestart)
         return;
     gScriptRestart = false;
-    if (gBoard)
-        gBoard->ResetLevel();
+    Game::Shell().ResetBoardLevel();
     Particle::DeleteReleasedFrames();
     Scene::ResetAll();
     Game::StartLevel(false);
@@ -329,6 +328,14 @@ int CallEventInt(const char* name, int value)
     return call.mResult;
 }
 
+int HandleEvent(const char* name, const int* value)
+{
+    if (value)
+        return CallEventInt(name, *value);
+    CallEvent(name);
+    return 0;
+}
+
 void Execute(const char* file)
 {
     lua_State* state = gState.get();
@@ -352,7 +359,7 @@ void Execute(const char* file)
 
 void ShowMessageDialog()
 {
-    auto* dialog = new CSimpleDialog();
+    auto* dialog = new CSimpleDialog(gMessageHeader, gMessageText);
     dialog->mComponentImage = GetCachedImage(kMessageImage);
     if (gButtonLabels.empty())
         gButtonLabels.emplace_back("Ok");
@@ -373,8 +380,7 @@ void OnDialogResult(int button)
     gScriptSuspended = false;
     if (Kit::gKitAppBase) {
         Kit::gKitAppBase->KillDialog(CSimpleDialog::kDialogId);
-        if (gBoard && Kit::gKitAppBase->GetWidgetManager())
-            Kit::gKitAppBase->GetWidgetManager()->SetFocus(gBoard);
+        Game::Shell().FocusBoard();
     }
     gScriptRestart = false;
     Resume();

@@ -42,6 +42,8 @@ void Update();
 void CallEvent(const char* name);
 // Calls the global function `name` with one number; its number result (truncated), else 0.
 int CallEventInt(const char* name, int value);
+// The game's ScriptEvent hook: CallEvent without a value, CallEventInt with one.
+int HandleEvent(const char* name, const int* value);
 // Runs a further script file in the state.
 void Execute(const char* file);
 // Opens the message window with the script's header, text and buttons.

@@ -7,7 +7,7 @@
 #include <lua.hpp>
 
 #include "framework/widgets/widget.h"
-#include "space/flow/board.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_script.h"
 #include "space/flow/player_profile.h"
@@ -112,10 +112,7 @@ int ChangeLevel(lua_State* l)
     CheckArgs(l, 1);
     const std::string level = GetStringArg(l);
     PlayerProfile::EnsureLevelEntry(Game::gContext.LevelName);
-    if (gBoard) {
-        gBoard->mPendingLevel = level;
-        gBoard->mLoadRequest = true;
-    }
+    Game::Shell().RequestLevel(level);
     return YieldForResume(l);
 }
 
@@ -220,8 +217,7 @@ int ShowUI(lua_State* l)
 {
     CheckArgs(l, 1);
     const int bits = GetIntArg(l, 1);
-    if (gBoard)
-        gBoard->mUIMask |= bits;
+    Game::Shell().ShowHudParts(bits);
     return 0;
 }
 
@@ -229,8 +225,7 @@ int HideUI(lua_State* l)
 {
     CheckArgs(l, 1);
     const int bits = GetIntArg(l, 1);
-    if (gBoard)
-        gBoard->mUIMask &= ~bits;
+    Game::Shell().HideHudParts(bits);
     return 0;
 }
 
@@ -246,8 +241,7 @@ int MoveMouse(lua_State* l)
     CheckArgs(l, 2);
     const int y = GetIntArg(l, 2);
     const int x = GetIntArg(l, 1);
-    if (gBoard)
-        gBoard->SetMousePos(x, y);
+    Game::Shell().MovePointer(x, y);
     return 0;
 }
 
@@ -255,12 +249,7 @@ int MouseDown(lua_State* l)
 {
     CheckArgs(l, 1);
     const int flag = GetIntArg(l, 1);
-    if (!gBoard)
-        return 0;
-    if (flag != 0)
-        gBoard->SetFireHeld();
-    else
-        gBoard->ClearFireHeld();
+    Game::Shell().HoldFire(flag != 0);
     return 0;
 }
 
@@ -277,8 +266,7 @@ int EnableMouseInput(lua_State* l)
 {
     CheckArgs(l, 1);
     const int flag = GetIntArg(l, 1);
-    if (gBoard)
-        gBoard->mMouseInput = flag == 1;
+    Game::Shell().EnablePointerInput(flag == 1);
     return 0;
 }
 
@@ -286,8 +274,7 @@ int ShowReplayCursor(lua_State* l)
 {
     CheckArgs(l, 1);
     const int mode = GetIntArg(l, 1);
-    if (gBoard)
-        gBoard->mReplayCursor = mode;
+    Game::Shell().ShowReplayPointer(mode);
     return 0;
 }
 
@@ -339,8 +326,7 @@ int ShowTutorialButton(lua_State* l)
 {
     CheckArgs(l, 1);
     const int flag = GetIntArg(l, 1);
-    if (gBoard && gBoard->mSkipButton)
-        gBoard->mSkipButton->SetVisible(flag != 0);
+    Game::Shell().ShowSkipButton(flag != 0);
     return 0;
 }
 
@@ -372,18 +358,14 @@ int AlwaysDrawFake3DArrays(lua_State* l)
 int StopGame(lua_State* l)
 {
     CheckArgs(l, 0);
-    if (gBoard) {
-        ++gBoard->mPauseCount;
-        Sound::FadeAllDown(0.1f);
-    }
+    Game::Shell().HoldBoard();
     return 0;
 }
 
 int ShowGameHelp(lua_State* l)
 {
     CheckArgs(l, 0);
-    if (gBoard)
-        gBoard->ShowHelpOnce();
+    Game::Shell().ShowHelpOnce();
     return 0;
 }
 

@@ -454,7 +454,7 @@ void NextLevel(CBoard* board)
         }
         s.Level = gLevelList[static_cast<size_t>(s.NextIndex)].Name;
         ++s.NextIndex;
-        board->mPendingLevel = s.Level;
+        board->SetPendingLevel(s.Level);
         if (board->DoNextLevel(false))
             return;
         // A level that does not load gets no thumbnail; the next one is taken at once.
@@ -490,8 +490,7 @@ void Capture(CBoard* board, Kit::Graphics* g)
     const Vector2 view(grid.Bounds.minX + static_cast<float>(kTileWidth * col + kTileWidth / 2),
                        grid.Bounds.maxY - static_cast<float>(kTileHeight * row + kTileHeight / 2));
     // The level-shot view is drawn around the menu offset, which level loads leave at 0 otherwise.
-    board->mViewPos = view;
-    board->mMenuCameraOffset = view;
+    board->SetShotView(view);
     if (s.Counter == 0) {
         s.Counter = 1;
         return;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "space/flow/game_app.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/random_objects.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/file_info.h"
@@ -68,8 +68,7 @@ bool ShouldContinue()
 {
     if (const std::atomic<bool>* event = gStopEvent.load(std::memory_order_acquire))
         return !event->load(std::memory_order_acquire);
-    const auto* app = dynamic_cast<const CGameApp*>(Kit::gKitAppBase);
-    return !(app && app->StopRequested());
+    return !Game::Shell().StopRequested();
 }
 
 void Run()

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "space/flow/board.h"
-#include "space/flow/game_app.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/player_profile.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/game_random.h"
@@ -50,9 +49,7 @@ const char* const kKeyAnimations[4] = {"pass_multy", "pass_red", "pass_green", "
 
 void ShowBoardQuestionMark(const std::string& id, const Vector2& at)
 {
-    auto* app = dynamic_cast<CGameApp*>(Kit::gKitAppBase);
-    if (CBoard* board = app ? app->GetBoard() : nullptr)
-        board->ShowQuestionMark(id, at);
+    Game::Shell().ShowQuestionMark(id, at);
 }
 
 CDoor::HintHook gHintHook = ShowBoardQuestionMark;

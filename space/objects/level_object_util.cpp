@@ -14,10 +14,6 @@
 
 namespace LevelObjects {
 
-namespace {
-EventHook gEventHook = nullptr;
-}
-
 Matrix34 ReadTransform(LuaConfig& element)
 {
     Matrix34 transform;
@@ -72,19 +68,6 @@ bool Touches(const Physics::SContacts& contacts, const Scene::CEntity* entity)
 void ReportCheck(const char* unit, int line, const char* condition)
 {
     ReportError("Failed check at '%s' line %d\r\nCondition: %s", unit, line, condition);
-}
-
-EventHook SetEventHook(EventHook hook)
-{
-    const EventHook previous = gEventHook;
-    gEventHook = hook;
-    return previous;
-}
-
-void CallEvent(const char* event)
-{
-    if (gEventHook)
-        gEventHook(event);
 }
 
 void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim)

@@ -40,11 +40,6 @@ int FrameForDirection(int frames, const Vector2& direction);
 // A failed check of a level object, reported with its unit and line as the players' reports show them.
 void ReportCheck(const char* unit, int line, const char* condition);
 
-// Where level objects send their script events ("OnStarCollected"); null drops them. Returns the previous.
-using EventHook = void (*)(const char* event);
-EventHook SetEventHook(EventHook hook);
-void CallEvent(const char* event);
-
 // Adds an animation's tint and visibility to the world-state hash; a missing instance adds nothing. Its frame
 // and time are left out: the draw pass moves them, so they follow the draws, not the ticks.
 void AddAnimationHash(SStateHash& hash, const Animation::SInstance* anim);

@@ -9,7 +9,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image.h"
 #include "space/flow/game_context.h"
-#include "space/flow/level_script.h"
+#include "space/flow/level_hooks.h"
 #include "space/flow/ui_mediator.h"
 #include "space/foundation/base/error_report.h"
 #include "space/objects/goal_star.h"
@@ -559,7 +559,7 @@ void CPlayerPhysics::OnContact(const Physics::SContact& contact)
     const int material = contact.Material;
 
     if (material >= 1000 && material <= 2000) {
-        LevelScript::CallEventInt("OnTrigger", material);
+        Game::RaiseScriptEventInt("OnTrigger", material);
         return;
     }
     switch (material) {
@@ -648,7 +648,7 @@ void CPlayerPhysics::SelectAndLink()
     }
 
     if (candidate != mTargetStickPoint) {
-        LevelScript::CallEvent("OnStickPointSelect");
+        Game::RaiseScriptEvent("OnStickPointSelect");
         if (mTargetStickPoint)
             Sound::Play(Sound::RandomVariant("retarget", 0, 1), 0, false);
         mTargetStickPoint = candidate;
@@ -663,7 +663,7 @@ void CPlayerPhysics::SelectAndLink()
         mOwner->Broadcast(PM_LinkChanged, nullptr);
         mOrbitAngle = 0.0f;
         mUnlinkCountdown = kUnlinkTicks;
-        LevelScript::CallEvent("OnEndAccelToStickPoint");
+        Game::RaiseScriptEvent("OnEndAccelToStickPoint");
     } else if (mButton && !mLinkedStickPoint) {
         if (!mTargetStickPoint) {
             if (!mPrevButton)
@@ -673,7 +673,7 @@ void CPlayerPhysics::SelectAndLink()
                 mLinkAge = 1;
             mLinkedStickPoint = mTargetStickPoint;
             mOwner->Broadcast(PM_LinkChanged, mLinkedStickPoint);
-            LevelScript::CallEvent("OnAccelToStickPoint");
+            Game::RaiseScriptEvent("OnAccelToStickPoint");
         }
     }
     if (mUnlinkCountdown > 0)
@@ -696,7 +696,7 @@ void CPlayerPhysics::CountOrbits()
     }
     const int turns = static_cast<int>(std::fabs(mOrbitAngle) / kTwoPi);
     for (int i = 0; i < turns; ++i)
-        if (LevelScript::CallEventInt("OnLinkCircle", CreationIndex(point)) == 1)
+        if (Game::RaiseScriptEventInt("OnLinkCircle", CreationIndex(point)) == 1)
             if (auto* stickPoint = dynamic_cast<IStickPoint*>(point))
                 stickPoint->Highlight();
     mOrbitAngle = std::fmod(mOrbitAngle, kTwoPi);

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "space/flow/board.h"
-#include "space/flow/game_app.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/game_context.h"
 #include "space/flow/music_selection.h"
 #include "space/flow/player_profile.h"
@@ -365,9 +364,7 @@ void CRage::ShowFirstRageHelp()
     if (!user.IsValid || !user.User || Game::gContext.LevelName == "main_menu" || user.User->Enraged)
         return;
     user.User->Enraged = true;
-    auto* app = dynamic_cast<CGameApp*>(Kit::gKitAppBase);
-    if (CBoard* board = app ? app->GetBoard() : nullptr)
-        board->ShowQuestionMark(kEnragedHelpEntry, mOwner->GetPos());
+    Game::Shell().ShowQuestionMark(kEnragedHelpEntry, mOwner->GetPos());
 }
 
 void CRage::Tick()

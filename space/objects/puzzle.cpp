@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "space/flow/game_context.h"
+#include "space/flow/level_hooks.h"
 #include "space/flow/ui_mediator.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
@@ -357,7 +358,7 @@ bool CPuzzleHost::Update()
         mPulsePhase += mPulseStep;
     mPicture->SetColor(static_cast<int>(White(mPulsePhase * 127 / kPulseMax + 128)));
     if (mState == eComplete && mFade > 0 && --mFade == 0) {
-        LevelObjects::CallEvent("OnPuzzleComplete");
+        Game::RaiseScriptEvent("OnPuzzleComplete");
         if (Game::gContext.Goal == Game::EGoal_Puzzle && !Game::gContext.ScriptControlledGoal)
             Game::EndLevel(0, false);
     }

@@ -1,8 +1,7 @@
 // The question sign of a level: opens its window through the board when the drone touches it.
 #include "space/objects/question_mark.h"
 
-#include "space/flow/board.h"
-#include "space/flow/game_app.h"
+#include "space/flow/game_shell.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
@@ -47,9 +46,7 @@ void CQuestionMark::OnContact(const Physics::SContacts& contacts)
     // pause the game with a text the player did not ask for.
     if (mCooldown != 0 || !LevelObjects::Touches(contacts, gPlayerEntity))
         return;
-    auto* app = dynamic_cast<CGameApp*>(Kit::gKitAppBase);
-    if (CBoard* board = app ? app->GetBoard() : nullptr)
-        board->ShowQuestionMark(mId, GetPos());
+    Game::Shell().ShowQuestionMark(mId, GetPos());
     mCooldown = kCooldownTicks;
     Scene::AddDynamic(this);
 }

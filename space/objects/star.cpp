@@ -5,6 +5,7 @@
 
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
+#include "space/flow/level_hooks.h"
 #include "space/objects/level_object_util.h"
 #include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
@@ -126,7 +127,7 @@ void CStar::OnContact(const Physics::SContacts& contacts)
     Scene::AddDynamic(this);
     mLitTime = 0.0f;
 
-    LevelObjects::CallEvent("OnStarCollected");
+    Game::RaiseScriptEvent("OnStarCollected");
 
     Particle2::SFrame* dust = Particle2::CreateFrame();
     dust->SetAttractor(gPlayerEntity, gStarTweaks.DustStandbyTime, gStarTweaks.DustAdhesionTime);

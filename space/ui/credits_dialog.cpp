@@ -4,7 +4,7 @@
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image_font.h"
-#include "space/flow/board_interim.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/lua_config.h"
@@ -46,8 +46,8 @@ CCredits::~CCredits() = default;
 
 void CCredits::OnEnd(void* /*userData*/, const std::string& name, CCustomDialog* /*dialog*/)
 {
-    if (name == "cancel" && Kit::gKitAppBase)
-        Menus::OpenMainMenu(*Kit::gKitAppBase);
+    if (name == "cancel")
+        Game::Shell().OpenMainMenu();
 }
 
 void CCredits::Update()

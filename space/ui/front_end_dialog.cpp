@@ -8,9 +8,7 @@
 #include "framework/graphics/image_font.h"
 #include "framework/widgets/list_widget.h"
 #include "framework/widgets/widget_manager.h"
-#include "space/flow/board.h"
-#include "space/flow/board_interim.h"
-#include "space/flow/game_app.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/game_assets.h"
 #include "space/flow/level_load.h"
 #include "space/foundation/localize.h"
@@ -83,7 +81,7 @@ void RegisterFrontEndTweaks()
 
 CMainDialog::CMainDialog(int dialogId) : CCustomDialog(dialogId)
 {
-    PauseBoard(+1);
+    Game::Shell().PauseBoard(+1);
     mHoldsPause = true;
     if (Kit::gKitAppBase && Kit::gKitAppBase->GetWidgetManager()) {
         const Kit::WidgetManager* manager = Kit::gKitAppBase->GetWidgetManager().get();
@@ -100,7 +98,7 @@ CMainDialog::~CMainDialog()
 {
     // A menu that never ended (replaced by another of its id, or taken away at shut-down) lets the board go.
     if (mHoldsPause)
-        PauseBoard(-1);
+        Game::Shell().PauseBoard(-1);
 }
 
 void CMainDialog::Update()
@@ -148,27 +146,20 @@ void CMainDialog::StartScreenSaver()
 {
     mScreenSaverActive = true;
     mMouseLookOverride.Begin();
-    PauseBoard(-1);
+    Game::Shell().PauseBoard(-1);
     mHoldsPause = false;
     for (Kit::Widget* child : mWidgets)
         child->mVisible = false;
     // The menu level plays again from its start. During a load the loader thread owns the scene, so the
     // level is left alone then.
-    auto* app = dynamic_cast<CGameApp*>(Kit::gKitAppBase);
-    CBoard* board = app ? app->GetBoard() : nullptr;
-    if (board && board->GetLoadState() == ELS_Live) {
-        board->ResetLevel();
-        Particle::DeleteReleasedFrames();
-        Scene::ResetAll();
-        Game::StartLevel(true);
-    }
+    Game::Shell().ReplayLiveLevel();
 }
 
 void CMainDialog::ResetIdle()
 {
     if (mScreenSaverActive) {
         mScreenSaverActive = false;
-        PauseBoard(+1);
+        Game::Shell().PauseBoard(+1);
         mHoldsPause = true;
         for (Kit::Widget* child : mWidgets)
             child->mVisible = true;
@@ -193,8 +184,7 @@ void CMainDialog::DrawBackdrop(Kit::Graphics* g)
     if (IsBlackedOut())
         return;
     // Forced: the menus show the level's backdrop also where the level itself goes without it (no 3D).
-    if (gBoard)
-        gBoard->DrawBackground(g, true);
+    Game::Shell().DrawBackdrop(g);
     Starfield::Draw(Vector2(0.0f, mBackdropScroll), g);
     g->mColorizeImages = true;
     FillColored(g, Kit::Color(2, 7, 39, 64), GetRect().mX, GetRect().mY, mWidth, mHeight);
@@ -246,7 +236,7 @@ void CMainDialog::EndDialog(const std::string& name)
 void CMainDialog::FinishDialog(const std::string& name)
 {
     if (mHoldsPause)
-        PauseBoard(-1);
+        Game::Shell().PauseBoard(-1);
     mHoldsPause = false;
     if (Kit::gKitAppBase)
         Kit::gKitAppBase->KillDialog(this);

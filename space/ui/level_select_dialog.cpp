@@ -5,9 +5,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image.h"
 #include "framework/widgets/list_widget.h"
-#include "space/flow/board.h"
-#include "space/flow/board_interim.h"
-#include "space/flow/game_app.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
@@ -374,8 +372,7 @@ void CLevelSelectDialog::KeyDown(int keyCode)
         return;
     if (keyCode == kKeyEscape) {
         EndDialog("");
-        if (Kit::gKitAppBase)
-            Menus::OpenMainMenu(*Kit::gKitAppBase);
+        Game::Shell().OpenMainMenu();
         return;
     }
     Kit::ListWidget* list = LevelList();
@@ -472,8 +469,7 @@ void CLevelSelectDialog::OnButton(const std::string& name, bool /*endModal*/)
         }
     } else if (name == "main_menu") {
         EndDialog("");
-        if (Kit::gKitAppBase)
-            Menus::OpenMainMenu(*Kit::gKitAppBase);
+        Game::Shell().OpenMainMenu();
     } else if (name == "list_up" || name == "list_down") {
         if (list && static_cast<float>(list->GetLineCount()) - RowsInView(list) > 0.0f) {
             SelectRow(list->mSelectIdx + (name == "list_up" ? -1 : 1));
@@ -488,9 +484,7 @@ void CLevelSelectDialog::StartLevel()
     const int step = std::max(slider ? slider->GetStep() : 0, 1);
     Game::gContext.Difficulty = step - 1;
     EndDialog("");
-    auto* app = dynamic_cast<CGameApp*>(Kit::gKitAppBase);
-    if (CBoard* board = app ? app->GetBoard() : nullptr)
-        board->RequestNextLevel();
+    Game::Shell().RequestNextLevel();
 }
 
 void CLevelSelectDialog::EndDialog(const std::string& name)

@@ -9,8 +9,7 @@
 #include "framework/widgets/edit_widget.h"
 #include "framework/widgets/list_widget.h"
 #include "framework/widgets/widget_manager.h"
-#include "space/flow/board_interim.h"
-#include "space/flow/game_app.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/player_profile.h"
 #include "space/flow/revision.h"
 #include "space/foundation/base/log.h"
@@ -66,14 +65,12 @@ CMainMenu2::CMainMenu2() : CMainDialog(kDialogId)
     mVersionText = VersionText(Revision::ReadRevision().mData);
     mCentered = true;
     LoadLayout("main_menu2.xml");
-    if (auto* app = dynamic_cast<CGameApp*>(Kit::gKitAppBase))
-        app->mMainMenu = this;
+    Game::Shell().MainMenuOpened(this);
 }
 
 CMainMenu2::~CMainMenu2()
 {
-    if (auto* app = dynamic_cast<CGameApp*>(Kit::gKitAppBase); app && app->mMainMenu == this)
-        app->mMainMenu = nullptr;
+    Game::Shell().MainMenuClosed(this);
 }
 
 std::string CMainMenu2::VersionText(int revision)
@@ -167,8 +164,7 @@ void CMainMenu2::RefreshProfiles()
 
 void CMainMenu2::OpenLevelSelect()
 {
-    if (Kit::gKitAppBase)
-        Menus::OpenLevelSelect(*Kit::gKitAppBase);
+    Game::Shell().OpenLevelSelect();
     CMainDialog::EndDialog("");
 }
 
@@ -388,8 +384,7 @@ void CMainMenu2::OnButton(const std::string& name, bool /*endModal*/)
 void CMainMenu2::CloseForBrokenLayout()
 {
     CMainDialog::EndDialog("");
-    if (auto* app = dynamic_cast<CGameApp*>(Kit::gKitAppBase))
-        app->EndWithFailure();
+    Game::Shell().EndWithFailure();
 }
 
 void CMainMenu2::Update()

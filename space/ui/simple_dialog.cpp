@@ -5,7 +5,6 @@
 #include "framework/graphics/image.h"
 #include "framework/graphics/image_font.h"
 #include "framework/widgets/widget_manager.h"
-#include "space/flow/level_script.h"
 #include "space/flow/game_assets.h"
 #include "space/ui/game_button.h"
 
@@ -18,8 +17,8 @@ constexpr int kButtonRise = 20;
 
 }  // namespace
 
-CSimpleDialog::CSimpleDialog()
-    : Kit::Dialog(kDialogId, true, LevelScript::gMessageHeader, LevelScript::gMessageText, "", BUTTONS_NONE)
+CSimpleDialog::CSimpleDialog(const std::string& header, const std::string& text)
+    : Kit::Dialog(kDialogId, true, header, text, "", BUTTONS_NONE)
 {
     SetColor(COLOR_LINES, Kit::Color(255, 255, 255, 255));
     SetHeaderFont(gFonts[1]);

@@ -18,8 +18,8 @@ class CSimpleDialog : public Kit::Dialog {
 public:
     static constexpr int kDialogId = 11;
 
-    // Takes the header and text of the script's pending message.
-    CSimpleDialog();
+    // The script's message: its header and text.
+    CSimpleDialog(const std::string& header, const std::string& text);
     ~CSimpleDialog() override;
 
     // A button with the label as given (not translated), reporting the index.

@@ -10,6 +10,7 @@
 
 #include "game_fixture.h"
 #include "space/flow/board.h"
+#include "support/game/board_probe.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/level_load.h"
@@ -118,7 +119,7 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
          1, 1, {kHelp}, {}},
         {"closed", [](CGameApp& a, CBoard&) { End(a, kHelp, "resume_game"); }, 0, 2, {}, {kHelp}},
         {"is not shown to that user again", [](CGameApp&, CBoard& b) { b.ShowHelpOnce(); }, 0, 0, {}, {kHelp}},
-        {"a question mark pauses", [](CGameApp&, CBoard& b) { b.ShowQuestionMark("Hint", b.mViewPos); }, 1, 1,
+        {"a question mark pauses", [](CGameApp&, CBoard& b) { b.ShowQuestionMark("Hint", b.View().mCentre); }, 1, 1,
          {kQuestionMark}, {}},
         {"and its end resumes",
          [](CGameApp& a, CBoard&) {
@@ -154,7 +155,7 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
             EXPECT_EQ(board.GetLoadState(), ELS_Loading);
             board.KeyDown(27);
             board.MouseDown(400, 300, 1, 1);
-            EXPECT_EQ(board.mPauseCount, 0);
+            EXPECT_EQ(board.GetPauseCount(), 0);
             EXPECT_EQ(app.GetDialog(kOptions), nullptr);
             game.HoldLoads(false);
             return false;
@@ -174,7 +175,7 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
         if (next < steps.size()) {
             const Step& step = steps[next++];
             step.act(app, board);
-            EXPECT_EQ(board.mPauseCount, step.pauseCount) << step.what;
+            EXPECT_EQ(board.GetPauseCount(), step.pauseCount) << step.what;
             EXPECT_EQ(Sound::GetPendingGlobalFade(), step.fade) << step.what;
             for (int id : step.open)
                 EXPECT_NE(app.GetDialog(id), nullptr) << step.what << ": dialog " << id;
@@ -184,7 +185,7 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
         }
         // After the quit question's "ok" the menu level loads again; the first update that finds it live
         // opens the level select over it.
-        if (board.mMenuRequest != EMR_None)
+        if (CBoardProbe(board).MenuRequest() != EMR_None)
             return false;
         levelSelect = app.GetDialog(Menus::kLevelSelectId) != nullptr;
         return true;

@@ -12,6 +12,7 @@
 #include "framework/imagelib/image_lib.h"
 #include "platform/clock.h"
 #include "space/flow/board.h"
+#include "support/game/board_probe.h"
 #include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
 #include "space/flow/hud.h"
@@ -50,14 +51,15 @@ protected:
         AddSprite("above", kView)->Add("top", 5555);
 
         mBoard.Resize(0, 0, 800, 600);
-        mBoard.mHUD = std::make_unique<CHUD>();
-        mBoard.mHUD->StartLevel();
-        mBoard.mBackground = Animation::GetAniDef("bg/bg01");
+        CBoardProbe probe(mBoard);
+        probe.SetHUD(std::make_unique<CHUD>());
+        mBoard.GetHUD()->StartLevel();
+        probe.SetBackground(Animation::GetAniDef("bg/bg01"));
         // The free camera: the draw runs no game step, which would move the view and start the level.
-        mBoard.mControlMode = 0;
-        mBoard.mViewPos = kView;
-        mBoard.mReplayCursor = 1;
-        mBoard.mInterpolate = false;
+        probe.SetControlMode(0);
+        probe.SetView(kView);
+        mBoard.ShowReplayCursor(1);
+        probe.SetInterpolate(false);
         Starfield::gDisableStarfield = true;
         gClearFrameBuffer = true;
         gForceHighLOD = true;
@@ -68,7 +70,7 @@ protected:
         gClearFrameBuffer = false;
         gForceHighLOD = false;
         gDrawIngameUI = true;
-        mBoard.mHUD.reset();
+        CBoardProbe(mBoard).SetHUD(nullptr);
         Game::gContext = Game::SContext();
         ClearImageCache();
         FreeFonts();
@@ -152,11 +154,11 @@ TEST_F(BoardDrawOrder, StepsByFlagsTweakAndFade)
         {"faded out", HUD_SCORE | HUD_SHIELD, true, 255, {"black", "hud-top sprites"}, 0},
     };
     for (const SCase& c : cases) {
-        mBoard.mUIMask = static_cast<int>(c.mask);
+        CBoardProbe(mBoard).SetHudParts(static_cast<int>(c.mask));
         gDrawIngameUI = c.ingameUI;
-        mBoard.mHUD->SetFullscreenFade(c.fade);
+        mBoard.GetHUD()->SetFullscreenFade(c.fade);
         // The test font has letters only: the prefix is what shows of the floating number.
-        mBoard.mHUD->AddStatusText(kView, 500, "Hello");
+        mBoard.GetHUD()->AddStatusText(kView, 500, "Hello");
         EXPECT_EQ(DrawSteps(), c.steps) << c.what;
         EXPECT_EQ(mShieldBlits, c.shieldBlits) << c.what;
     }

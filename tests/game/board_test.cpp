@@ -11,6 +11,7 @@
 #include "mini_fonts.h"
 #include "platform/clock.h"
 #include "space/flow/board.h"
+#include "support/game/board_probe.h"
 #include "space/flow/game_context.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
@@ -82,18 +83,20 @@ TEST_F(BoardTest, StepsTurnRealTimeIntoTicksByDifficultySlowMotionRampAndPause)
         Game::gContext.GoalSystemEnabled = true;
         mBoard.ResetLevel();
         EXPECT_EQ(TicksAfter(5), 1) << c.what << ": one tick after a reset";
-        mBoard.mSlowAmount = c.slowAmount;
-        mBoard.mResumeRamp = c.resumeRamp;
-        mBoard.mPauseCount = c.pauseCount;
-        mBoard.mLoadRequest = c.loadRequest;
+        CBoardProbe probe(mBoard);
+        probe.SetSlowAmount(c.slowAmount);
+        probe.SetResumeRamp(c.resumeRamp);
+        probe.SetPauseCount(c.pauseCount);
+        probe.SetLoadRequest(c.loadRequest);
         const int timerBefore = Game::gContext.ElapsedTicks;
         EXPECT_EQ(TicksAfter(c.stallMs), c.ticks) << c.what;
         if (c.stallMs <= 250) {
             EXPECT_EQ(Game::gContext.ElapsedTicks - timerBefore, c.timerTicks) << c.what << ": level timer";
         }
-        mBoard.mPauseCount = 0;
-        mBoard.mLoadRequest = false;
-        mBoard.mSlowAmount = mBoard.mResumeRamp = 0;
+        probe.SetPauseCount(0);
+        probe.SetLoadRequest(false);
+        probe.SetSlowAmount(0);
+        probe.SetResumeRamp(0);
         // A pause keeps no time for later: the next frame runs only its own.
         if (c.pauseCount) {
             EXPECT_EQ(TicksAfter(10), 1) << c.what;
@@ -236,9 +239,10 @@ TEST_F(BoardTest, TheDrawnViewKeepsTheDroneOnTheScreen)
     for (const Case& c : cases) {
         player.ResetPos(c.player);
         Game::gContext.LevelShotMode = c.levelShot;
-        mBoard.mViewPos = c.view;
-        mBoard.mLookOffset = c.look;
-        mBoard.mMenuCameraOffset = c.levelShot ? Vector2(0.4f, -150.0f) : Vector2();
+        CBoardProbe probe(mBoard);
+        probe.SetView(c.view);
+        probe.SetLookOffset(c.look);
+        probe.SetMenuCameraOffset(c.levelShot ? Vector2(0.4f, -150.0f) : Vector2());
         const Vector2 centre = mBoard.ViewCentre();
         EXPECT_EQ(centre.x, c.centre.x) << c.what;
         EXPECT_EQ(centre.y, c.centre.y) << c.what;
@@ -280,7 +284,7 @@ TEST_F(BoardDrawTest, DrawingWithoutInterpolationSaysSoAtTheBottomLeft)
 {
     for (const bool interpolate : {true, false}) {
         Fill(0xFFFFFFFFu);
-        mBoard.mInterpolate = interpolate;
+        CBoardProbe(mBoard).SetInterpolate(interpolate);
         DrawBoard();
         // The cleared frame buffer leaves the board black but for the notice.
         EXPECT_EQ(Pixel(400, 300), 0u) << interpolate;

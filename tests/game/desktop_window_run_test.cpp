@@ -86,7 +86,7 @@ Step Updates(int count)
 
 bool MenuUp(CGameApp& app)
 {
-    return app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live && !app.GetBoard()->mLoadRequest;
+    return app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live && !app.GetBoard()->LoadRequested();
 }
 
 bool OptionsOpen(CGameApp& app) { return app.GetDialog(COptionsDialog::kDialogId) != nullptr; }
@@ -208,97 +208,94 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     auto level = std::make_shared<GameDataTest::CLevelSwitch>("t_one", 0);
     int pauseBefore = -1;
     Platform::IntRect moved;
-    RunSteps(game,
-             {
-                 [](CGameApp& app) { return MenuUp(app); },
-                 Updates(5),
-                 [&](CGameApp& app) {
-                     EXPECT_TRUE(app.GetMainWindow()->IsFullScreen());
-                     // A picture with something in every part (the menu over the small data folder is mostly black),
-                     // presented as every frame is.
-                     PaintBlocks(app);
-                     // Nothing else is presented while this action runs: give the server time to show it.
-                     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                     ExpectWholePictureOnScreen(app, fbdir, fs::path(fbdir) / "full_screen.png");
-                     pauseBefore = app.GetBoard()->mPauseCount;
-                     Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusLost);
-                     return true;
-                 },
-                 Updates(10),
-                 [&](CGameApp& app) {
-                     // The menu is left as it was: no pause dialog, the menu's own pause only.
-                     EXPECT_FALSE(app.IsActive());
-                     EXPECT_FALSE(OptionsOpen(app));
-                     EXPECT_EQ(app.GetBoard()->mPauseCount, pauseBefore);
-                     Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusGained);
-                     return true;
-                 },
-                 [](CGameApp& app) { return app.IsActive() && app.mMainMenu && app.mMainMenu->mScreenSaverActive; },
-                 [](CGameApp& app) {
-                     EXPECT_FALSE(app.GetClipCursor());
-                     MovePointer(app, 400, 300);
-                     return true;
-                 },
-                 Updates(2),
-                 [](CGameApp& app) {
-                     EXPECT_EQ(Platform::GetClipCursorWindow(), nullptr)
-                         << "the pointer was held during the screen saver";
-                     EXPECT_FALSE(OptionsOpen(app));
-                     return true;
-                 },
-                 [level](CGameApp& app) { return level->Step(app); },
-                 Updates(20),
-                 [](CGameApp& app) {
-                     EXPECT_TRUE(app.GetBoard()->PlayingLevel());
-                     EXPECT_TRUE(app.GetClipCursor());
-                     MovePointer(app, 410, 310);
-                     return true;
-                 },
-                 Updates(2),
-                 [](CGameApp& app) {
-                     EXPECT_EQ(Platform::GetClipCursorWindow(), app.GetMainWindow())
-                         << "the pointer was free while steering";
-                     Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusLost);
-                     return true;
-                 },
-                 Updates(10),
-                 [](CGameApp& app) {
-                     EXPECT_TRUE(OptionsOpen(app)) << "a lost focus did not pause the level";
-                     EXPECT_GE(app.GetBoard()->mPauseCount, 1);
-                     EXPECT_EQ(Platform::GetClipCursorWindow(), nullptr);
-                     Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusGained);
-                     // Into a window (Alt+Enter), which the user then moves.
-                     Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_MENU, true);
-                     Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_RETURN, true);
-                     Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_RETURN, false);
-                     Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_MENU, false);
-                     return true;
-                 },
-                 RealWait(std::chrono::milliseconds(1500)),
-                 [](CGameApp& app) {
-                     EXPECT_FALSE(app.GetMainWindow()->IsFullScreen());
-                     // The window starts centred, above the place it is moved to.
-                     EXPECT_LT(app.GetMainWindow()->GetNormalRect().top, kMovedY);
-                     // As a user's drag: the server moves the window and the program hears of it. A window manager
-                     // puts its frame's corner there, so the client area lands where the frame lets it.
-                     const std::string move = "xdotool search --name '^Zorvandel$' windowmove " +
-                                              std::to_string(kMovedX) + " " + std::to_string(kMovedY);
-                     EXPECT_EQ(std::system(move.c_str()), 0);
-                     return true;
-                 },
-                 // Until the program has heard of the move, and a little longer for anything a manager adds.
-                 [](CGameApp& app) {
-                     return app.GetPreferredX() >= kMovedX && app.GetPreferredX() < kMovedX + 50 &&
-                            app.GetPreferredY() >= kMovedY && app.GetPreferredY() < kMovedY + 50;
-                 },
-                 RealWait(std::chrono::milliseconds(500)),
-                 [&](CGameApp& app) {
-                     moved = app.GetMainWindow()->GetNormalRect();
-                     EXPECT_EQ(app.GetPreferredX(), moved.left);
-                     EXPECT_EQ(app.GetPreferredY(), moved.top);
-                     return true;
-                 },
-             });
+    RunSteps(game, {
+        [](CGameApp& app) { return MenuUp(app); },
+        Updates(5),
+        [&](CGameApp& app) {
+            EXPECT_TRUE(app.GetMainWindow()->IsFullScreen());
+            // A picture with something in every part (the menu over the small data folder is mostly black),
+            // presented as every frame is.
+            PaintBlocks(app);
+            // Nothing else is presented while this action runs: give the server time to show it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ExpectWholePictureOnScreen(app, fbdir, fs::path(fbdir) / "full_screen.png");
+            pauseBefore = app.GetBoard()->GetPauseCount();
+            Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusLost);
+            return true;
+        },
+        Updates(10),
+        [&](CGameApp& app) {
+            // The menu is left as it was: no pause dialog, the menu's own pause only.
+            EXPECT_FALSE(app.IsActive());
+            EXPECT_FALSE(OptionsOpen(app));
+            EXPECT_EQ(app.GetBoard()->GetPauseCount(), pauseBefore);
+            Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusGained);
+            return true;
+        },
+        [](CGameApp& app) { return app.IsActive() && app.mMainMenu && app.mMainMenu->mScreenSaverActive; },
+        [](CGameApp& app) {
+            EXPECT_FALSE(app.GetClipCursor());
+            MovePointer(app, 400, 300);
+            return true;
+        },
+        Updates(2),
+        [](CGameApp& app) {
+            EXPECT_EQ(Platform::GetClipCursorWindow(), nullptr) << "the pointer was held during the screen saver";
+            EXPECT_FALSE(OptionsOpen(app));
+            return true;
+        },
+        [level](CGameApp& app) { return level->Step(app); },
+        Updates(20),
+        [](CGameApp& app) {
+            EXPECT_TRUE(app.GetBoard()->PlayingLevel());
+            EXPECT_TRUE(app.GetClipCursor());
+            MovePointer(app, 410, 310);
+            return true;
+        },
+        Updates(2),
+        [](CGameApp& app) {
+            EXPECT_EQ(Platform::GetClipCursorWindow(), app.GetMainWindow()) << "the pointer was free while steering";
+            Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusLost);
+            return true;
+        },
+        Updates(10),
+        [](CGameApp& app) {
+            EXPECT_TRUE(OptionsOpen(app)) << "a lost focus did not pause the level";
+            EXPECT_GE(app.GetBoard()->GetPauseCount(), 1);
+            EXPECT_EQ(Platform::GetClipCursorWindow(), nullptr);
+            Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusGained);
+            // Into a window (Alt+Enter), which the user then moves.
+            Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_MENU, true);
+            Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_RETURN, true);
+            Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_RETURN, false);
+            Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_MENU, false);
+            return true;
+        },
+        RealWait(std::chrono::milliseconds(1500)),
+        [](CGameApp& app) {
+            EXPECT_FALSE(app.GetMainWindow()->IsFullScreen());
+            // The window starts centred, above the place it is moved to.
+            EXPECT_LT(app.GetMainWindow()->GetNormalRect().top, kMovedY);
+            // As a user's drag: the server moves the window and the program hears of it. A window manager
+            // puts its frame's corner there, so the client area lands where the frame lets it.
+            const std::string move =
+                "xdotool search --name '^Zorvandel$' windowmove " + std::to_string(kMovedX) + " " + std::to_string(kMovedY);
+            EXPECT_EQ(std::system(move.c_str()), 0);
+            return true;
+        },
+        // Until the program has heard of the move, and a little longer for anything a manager adds.
+        [](CGameApp& app) {
+            return app.GetPreferredX() >= kMovedX && app.GetPreferredX() < kMovedX + 50 && app.GetPreferredY() >= kMovedY &&
+                   app.GetPreferredY() < kMovedY + 50;
+        },
+        RealWait(std::chrono::milliseconds(500)),
+        [&](CGameApp& app) {
+            moved = app.GetMainWindow()->GetNormalRect();
+            EXPECT_EQ(app.GetPreferredX(), moved.left);
+            EXPECT_EQ(app.GetPreferredY(), moved.top);
+            return true;
+        },
+    });
     ASSERT_EQ(game.Run(), 0);
     // The run's standard output, failures of the steps included, went to its log.
     ASSERT_FALSE(HasFailure()) << game.Log();

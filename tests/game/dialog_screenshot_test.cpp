@@ -124,7 +124,7 @@ TEST_F(DialogScreenshots, ScriptWindowWithOneAndThreeButtons)
     LevelScript::gMessageText = "The gate ahead opens only when every star is lit. Shall we go on?";
     const std::vector<std::vector<std::string>> rows = {{"Ok"}, {"Yes", "No", "Later"}};
     for (const auto& labels : rows) {
-        auto* window = new CSimpleDialog();
+        auto* window = new CSimpleDialog(LevelScript::gMessageHeader, LevelScript::gMessageText);
         window->mComponentImage = GetCachedImage("dialog.tga");
         for (size_t i = 0; i < labels.size(); ++i)
             window->AddButton(labels[i], static_cast<int>(i));

@@ -6,6 +6,7 @@
 #include "framework/widgets/edit_widget.h"
 #include "framework/widgets/list_widget.h"
 #include "space/flow/board.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
@@ -50,7 +51,7 @@ protected:
         // Every menu gave its request back, whether it ended or was deleted.
         EXPECT_EQ(gMenuPause, 0);
         while (gMenuPause != 0)
-            PauseBoard(gMenuPause > 0 ? -1 : +1);
+            Game::Shell().PauseBoard(gMenuPause > 0 ? -1 : +1);
         PlayerProfile::CreateTables();
         PlayerProfile::LastActive = -1;
         gLevelList.clear();

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
         Game::gLevelHooks.ScriptStart = &LevelScript::Start;
         Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;
-        Game::gLevelHooks.ScriptEvent = &LevelScript::CallEvent;
+        Game::gLevelHooks.ScriptEvent = &LevelScript::HandleEvent;
         return dir;
     }();
     SetErrorReportHandler(IgnoreReport);

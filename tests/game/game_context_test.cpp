@@ -183,7 +183,10 @@ TEST_F(GameRulesTest, ACompletedListLevelGoesIntoTheProfileAndTheScript)
 {
     static std::vector<std::string> events;
     events.clear();
-    gLevelHooks.ScriptEvent = [](const char* name) { events.push_back(name); };
+    gLevelHooks.ScriptEvent = [](const char* name, const int*) {
+        events.push_back(name);
+        return 0;
+    };
     gContext.LevelName = "level01";
     PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Pilot"));
     Finish(EGER_Complete, 14000);

@@ -40,7 +40,7 @@ protected:
     {
         mGame.CloseWhen([this, length, schedule](CGameApp& app) {
             if (mMenuAt < 0 && app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live &&
-                !app.GetBoard()->mLoadRequest) {
+                !app.GetBoard()->LoadRequested()) {
                 mMenuAt = app.GetUpdateCount();
                 schedule(mMenuAt);
             }
@@ -60,7 +60,7 @@ TEST_F(FrontEndRun, TheSaverRestartsTheMenuLevelOnceWithTheBoardRunningThread)
     bool restartedAgain = true;
     WhenMenuUp(160, [&](int menuAt) {
         mGame.At(menuAt + 60, [&](CGameApp& app) {
-            pauseBefore = app.GetBoard()->mPauseCount;
+            pauseBefore = app.GetBoard()->GetPauseCount();
             Game::gContext.StarsTotal = kMarker;
         });
         mGame.At(menuAt + 130, [&](CGameApp&) {
@@ -68,11 +68,11 @@ TEST_F(FrontEndRun, TheSaverRestartsTheMenuLevelOnceWithTheBoardRunningThread)
             Game::gContext.StarsTotal = kMarker;
         });
         mGame.At(menuAt + 140, [&](CGameApp& app) {
-            pauseDuring = app.GetBoard()->mPauseCount;
+            pauseDuring = app.GetBoard()->GetPauseCount();
             restartedAgain = Game::gContext.StarsTotal != kMarker;
             app.mMainMenu->MouseWheel(1);
         });
-        mGame.At(menuAt + 150, [&](CGameApp& app) { pauseAfter = app.GetBoard()->mPauseCount; });
+        mGame.At(menuAt + 150, [&](CGameApp& app) { pauseAfter = app.GetBoard()->GetPauseCount(); });
     });
     EXPECT_EQ(mGame.Run(), 0);
     EXPECT_TRUE(mGame.Reports().empty()) << mGame.Reports().front();
@@ -90,8 +90,7 @@ TEST_F(FrontEndRun, NoRestartWhileALoadRunsThread)
         mGame.At(menuAt + 50, [&](CGameApp& app) {
             Game::gContext.StarsTotal = kMarker;
             mGame.HoldLoads(true);
-            app.GetBoard()->mPendingLevel = "main_menu";
-            app.GetBoard()->mLoadRequest = true;
+            app.GetBoard()->RequestLevel("main_menu");
         });
         mGame.At(menuAt + 150, [&](CGameApp& app) {
             EXPECT_EQ(app.GetBoard()->GetLoadState(), ELS_Loading);
@@ -119,8 +118,8 @@ TEST_F(FrontEndRun, StartingALevelReleasesTheBoardOnceAndAsksForTheLoadThread)
             ASSERT_NE(select, nullptr);
             select->SpeedSlider()->SetStep(10);
             select->OnButton("start", false);
-            requested = app.GetBoard()->mLoadRequest;
-            pause = app.GetBoard()->mPauseCount;
+            requested = app.GetBoard()->LoadRequested();
+            pause = app.GetBoard()->GetPauseCount();
             difficulty = Game::gContext.Difficulty;
         });
     });

@@ -90,7 +90,7 @@ TEST(GameProfileRunThread, ALoadThroughTheBoardStartsItsLevelTwice)
             asked = app.GetUpdateCount();
             gLevelStarts = 0;
             Game::gLevelHooks.ScriptStart = [] { ++gLevelStarts; };
-            board->mPendingLevel = "t_one";
+            board->SetPendingLevel("t_one");
             board->DoNextLevel(true);
             return false;
         }

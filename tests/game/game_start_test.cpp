@@ -86,14 +86,14 @@ TEST(GameStartThread, AMissingLevelFailsAndTheMenuLevelComesBackWithItsMenu)
             askedForMissing = true;
             // Held until the board has been seen loading, so that every state shows.
             game.HoldLoads(true);
-            board->mPendingLevel = "no_such_level";
+            board->SetPendingLevel("no_such_level");
             board->DoNextLevel(true);
             return false;
         }
         if (askedForMissing && (states.empty() || states.back() != board->GetLoadState()))
             states.push_back(board->GetLoadState());
         game.HoldLoads(false);
-        return askedForMissing && board->GetLoadState() == ELS_Live && MenuOpen(app) && board->mPendingLevel == "main_menu";
+        return askedForMissing && board->GetLoadState() == ELS_Live && MenuOpen(app) && board->GetPendingLevel() == "main_menu";
     });
     EXPECT_EQ(game.Run(), 0);
     EXPECT_EQ(states, (std::vector<ELoadState>{ELS_Loading, ELS_Failed, ELS_Loading, ELS_Live}));
@@ -137,7 +137,7 @@ TEST(GameStartThread, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAnd
         const Platform::IntPoint origin = app.GetMainWindow()->ClientToScreen({0, 0});
         const Platform::IntPoint cursor = Platform::GetCursorPos();
         inWindow = {cursor.x - origin.x, cursor.y - origin.y};
-        pausesAfterSwitch = app.GetBoard()->mPauseCount;
+        pausesAfterSwitch = app.GetBoard()->GetPauseCount();
         app.SwitchScreenMode(false, false, false);
         backInFullScreen = Platform::GetCursorPos();
         return true;

@@ -305,7 +305,10 @@ TEST_F(LevelLoadTest, TheScriptRunsWithItsEvents)
     static std::vector<std::string> calls;
     calls.clear();
     gLevelHooks.ScriptLoad = [](const char* text) { calls.push_back(std::string("load ") + text); };
-    gLevelHooks.ScriptEvent = [](const char* name) { calls.push_back(name); };
+    gLevelHooks.ScriptEvent = [](const char* name, const int*) {
+        calls.push_back(name);
+        return 0;
+    };
     gLevelHooks.ScriptStart = [] { calls.push_back("start"); };
     mData.Write("levels/gate.lua", "-- gate");
     Level("scripted", "Script = 'gate'");

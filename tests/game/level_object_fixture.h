@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "space/flow/level_hooks.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
@@ -130,7 +132,10 @@ protected:
         Sound::ResetForTesting();
         Sound::SetPlayHook([this](const Sound::SPlayRecord& record) { mSounds.push_back(record); });
         Events().clear();
-        mPreviousHook = LevelObjects::SetEventHook([](const char* event) { Events().push_back(event); });
+        mPreviousHook = std::exchange(Game::gLevelHooks.ScriptEvent, [](const char* event, const int*) {
+            Events().push_back(event);
+            return 0;
+        });
         CStar::ResetRunStateForTesting();
         gCamera = SCamera();
         GameRandom::Seed(11);
@@ -154,7 +159,7 @@ protected:
         Physics::ClearLines();
         Physics::LineRemap.clear();
         Physics::gSegmentRoot.reset();
-        LevelObjects::SetEventHook(mPreviousHook);
+        Game::gLevelHooks.ScriptEvent = mPreviousHook;
         Sound::SetPlayHook({});
         Sound::ResetForTesting();
         AnimationFixture::TearDown();
@@ -251,7 +256,7 @@ protected:
 
     CPlayerDouble* mPlayer = nullptr;
     std::vector<Sound::SPlayRecord> mSounds;
-    LevelObjects::EventHook mPreviousHook = nullptr;
+    int (*mPreviousHook)(const char*, const int*) = nullptr;
 };
 
 } // namespace LevelObjectTest

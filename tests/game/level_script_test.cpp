@@ -10,6 +10,8 @@
 
 #include "platform/clock.h"
 #include "space/flow/board.h"
+#include "space/flow/game_shell_impl.h"
+#include "support/game/board_probe.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_hooks.h"
 #include "space/flow/level_script.h"
@@ -370,31 +372,30 @@ TEST_F(LevelScriptTest, BoardAndRulesFunctionsSteerTheBoard)
 {
     Platform::VirtualClock clock;
     Platform::ScopedClock scoped(clock);
+    CScopedGameShell shell(nullptr);
     CBoard board;
-    gBoard = &board;
-    board.mUIMask = 0x0F0;
+    CBoardProbe(board).SetHudParts(0x0F0);
     // ChangeLevel makes sure the active user has an entry for the level being left.
     PlayerProfile::gProfilePath = (mData.Dir().Path() / "profile.lua").string();
     ASSERT_TRUE(LoadAndStart("ShowUI(0x001) HideUI(0x030) EnableMouseInput(2) ShowReplayCursor(3)\n"
                              "MoveMouse(400, 300) EnableGoalSystem(0) SetShowFinalScore(0) StopGame()\n"
                              "AlwaysDrawFake3DArrays(0) SetMessageHeader('Head') help = IsHelpShown()\n"
                              "function LevelScript() ChangeLevel('level_7') after = 1 Update() end\n"));
-    EXPECT_EQ(board.mUIMask, 0x0C1);
-    EXPECT_FALSE(board.mMouseInput);
-    EXPECT_EQ(board.mReplayCursor, 3);
-    EXPECT_EQ(board.mMousePos[0], 400);
-    EXPECT_EQ(board.mMousePos[1], 300);
+    EXPECT_EQ(board.GetHudParts(), 0x0C1);
+    EXPECT_FALSE(board.MouseInputEnabled());
+    EXPECT_EQ(board.GetReplayCursor(), 3);
+    EXPECT_EQ(CBoardProbe(board).MousePos()[0], 400);
+    EXPECT_EQ(CBoardProbe(board).MousePos()[1], 300);
     EXPECT_FALSE(Game::gContext.GoalSystemEnabled);
     EXPECT_FALSE(Game::gContext.ShowFinalScore);
-    EXPECT_EQ(board.mPauseCount, 1);
+    EXPECT_EQ(board.GetPauseCount(), 1);
     EXPECT_EQ(gMessageHeader, "Head");
     EXPECT_EQ(Global("help"), 1);
-    EXPECT_EQ(board.mPendingLevel, "level_7");
-    EXPECT_TRUE(board.mLoadRequest);
+    EXPECT_EQ(board.GetPendingLevel(), "level_7");
+    EXPECT_TRUE(board.LoadRequested());
     EXPECT_EQ(Global("after"), -1);
     ASSERT_TRUE(Load("EnableMouseInput(1)"));
-    EXPECT_TRUE(board.mMouseInput);
-    gBoard = nullptr;
+    EXPECT_TRUE(board.MouseInputEnabled());
 }
 
 TEST_F(LevelScriptTest, RandomNumbersComeFromTheGameGenerator)

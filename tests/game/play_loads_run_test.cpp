@@ -8,6 +8,7 @@
 
 #include "game_fixture.h"
 #include "space/flow/board.h"
+#include "support/game/board_probe.h"
 #include "space/flow/game_app.h"
 #include "space/flow/level_load.h"
 #include "space/foundation/file_io.h"
@@ -32,7 +33,7 @@ TEST(GamePlayLoads, AnOpenInPlayIsCountedAndOneUnderAPausingDialogIsNot)
     int underDialog = -1;
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
-        if (liveAt < 0 && board->GetLoadState() == ELS_Live && board->mTicked)
+        if (liveAt < 0 && board->GetLoadState() == ELS_Live && CBoardProbe(*board).Ticked())
             liveAt = app.GetUpdateCount();
         if (liveAt < 0 || app.GetUpdateCount() < liveAt + 10)
             return false;

@@ -102,6 +102,12 @@ protected:
         Game::gLevelEndCountdown = 0;
         LevelScript::RegisterApi();
         RunLua(kEventScript);
+        // The events go on to the script as in the game; the fixture's list still sees each (its TearDown
+        // puts the hook back).
+        Game::gLevelHooks.ScriptEvent = [](const char* name, const int* value) {
+            Events().push_back(name);
+            return LevelScript::HandleEvent(name, value);
+        };
         mDrone = static_cast<CCompoundPlayer*>(CCompoundPlayer::Create());
         mDrone->Reset();
         mSpy = mDrone->AddComponent(std::make_unique<CFlightSpy>(mDrone));

@@ -211,7 +211,8 @@ TEST_F(PuzzleTest, DeliveredPiecesDockOnePerTickAndTheLastCompletesAPuzzleLevel)
     }
     // 71 ticks of glow, 100 of waiting.
     EXPECT_EQ(ticks, 171);
-    EXPECT_EQ(Events(), std::vector<std::string>{"OnPuzzleComplete"});
+    // The level's rules raise theirs by the same route.
+    EXPECT_EQ(Events(), (std::vector<std::string>{"OnPuzzleComplete", "OnLevelComplete"}));
     EXPECT_EQ(mHost->GetAnimation(1)->Color, 0xFFFFFFFFu);
     EXPECT_FALSE(mHost->GetAnimation(0)->Visible);
 }

@@ -16,7 +16,7 @@ protected:
     // A window as the level script opens it, with the labels given.
     CSimpleDialog* Open(const std::vector<std::string>& labels)
     {
-        auto* window = new CSimpleDialog();
+        auto* window = new CSimpleDialog("", "");
         for (size_t i = 0; i < labels.size(); ++i)
             window->AddButton(labels[i], static_cast<int>(i));
         window->mUserData = &mReported;
@@ -30,13 +30,9 @@ protected:
     std::vector<int> mReported;
 };
 
-TEST_F(ScriptWindow, TakesTheScriptsPendingMessage)
+TEST_F(ScriptWindow, ShowsTheHeaderAndTextItIsGiven)
 {
-    LevelScript::gMessageHeader = "Header";
-    LevelScript::gMessageText = "Some text";
-    CSimpleDialog window;
-    LevelScript::gMessageHeader.clear();
-    LevelScript::gMessageText.clear();
+    CSimpleDialog window("Header", "Some text");
     EXPECT_EQ(window.mId, 11);
     EXPECT_TRUE(window.mIsModal);
     EXPECT_EQ(window.mDialogHeader, "Header");

@@ -44,7 +44,7 @@ TEST(BoardDrawLook, TheOrbitLevelDrawsBackgroundStarsObjectsAndPointer)
         gForceHighLOD = true;
         if (asked < 0 && board->GetLoadState() == ELS_Live && app.GetUpdateCount() >= 30) {
             asked = app.GetUpdateCount();
-            board->mPendingLevel = "t_orbit";
+            board->SetPendingLevel("t_orbit");
             board->DoNextLevel(true);
             return false;
         }

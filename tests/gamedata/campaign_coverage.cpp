@@ -299,8 +299,8 @@ SCampaignNeeds GameCampaignNeeds(const std::string& sourceRoot)
         needs.LineKinds.push_back(row.Prefix);
     needs.Goals = {"stars", "puzzle", "creepers", "finish"};
 
-    // The events: every name the sources hand to the script's event calls (CallEvent, CallEventInt and the
-    // level hook ScriptEvent), found by plain search, as a regular expression over every line is slow.
+    // The events: every name the sources raise (RaiseScriptEvent, RaiseScriptEventInt), found by plain search,
+    // as a regular expression over every line is slow.
     std::set<std::string> events;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(sourceRoot) / "space")) {
         if (!entry.is_regular_file() || entry.path().extension() != ".cpp")

@@ -46,7 +46,7 @@ public:
         Game().WriteData("user_tweaks.lua", "Tweaks = { Language = \"english\", SkipMainMenu = true, StartupLevel = \"" +
                                                 kLevel + "\", " + tweaks + " }\n");
         Game().EachTick([&seen](CGameApp& app) {
-            seen.push_back({gPlayerEntity ? gPlayerEntity->GetPos() : Vector2(), app.GetBoard()->mAimTarget});
+            seen.push_back({gPlayerEntity ? gPlayerEntity->GetPos() : Vector2(), app.GetBoard()->GetAimTarget()});
         });
     }
     CinematicGame(const CinematicGame&) = delete;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "space/flow/board.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
@@ -94,7 +95,7 @@ TEST(GalleryLook, LevelEndChainHelpAndPause)
         // The level's own screens come without the menu over them, for a pilot who plays. The world stays as
         // the menu held it (paused), so that the pictures behind the screens are the same in every run.
         game.At(menuAt + 1, [](CGameApp& a) {
-            PauseBoard(1);
+            Game::Shell().PauseBoard(1);
             a.KillDialog(Menus::kMainMenuId);
             PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Pilot"));
             Game::gContext.LevelTitle = "First Light";

@@ -279,19 +279,19 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
             levelEndDialog = levelEndDialog || app.GetDialog(CLevelEndDialog::kDialogId) != nullptr;
             if (choice == kShowMe) {
                 // The demonstration: the script has the pointer and the button.
-                inputShutOut = inputShutOut || !board->mMouseInput;
+                inputShutOut = inputShutOut || !board->MouseInputEnabled();
                 // The tutorial lines shown meanwhile, each once in order.
-                const SHudMessage& line = board->mHUD->GetMessage(EHM_TutorialHint);
-                if (!board->mMouseInput && line.TimeLeft > 0 &&
+                const SHudMessage& line = board->GetHUD()->GetMessage(EHM_TutorialHint);
+                if (!board->MouseInputEnabled() && line.TimeLeft > 0 &&
                     (demonstrationLines.empty() || demonstrationLines.back() != line.Text))
                     demonstrationLines.push_back(line.Text);
-                cursorShown = cursorShown || board->mReplayCursor != 0;
-                launched = launched || (!board->mMouseInput && GameState == EGS_Playing);
-                if (!shot && board->mReplayCursor == 2 && launched) {
+                cursorShown = cursorShown || board->GetReplayCursor() != 0;
+                launched = launched || (!board->MouseInputEnabled() && GameState == EGS_Playing);
+                if (!shot && board->GetReplayCursor() == 2 && launched) {
                     shot = true;
                     game.Game().ShotAt(app.GetUpdateCount() + 60, shots / "c01_demonstration.png");
                 }
-                if (launched && !restarted && board->mMouseInput && GameState == EGS_WaitingForInput)
+                if (launched && !restarted && board->MouseInputEnabled() && GameState == EGS_WaitingForInput)
                     restarted = true;
                 if (restarted)
                     pilot.Step(app);

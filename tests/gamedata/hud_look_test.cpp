@@ -86,7 +86,7 @@ TEST(HudLook, TheHudOverTheFirstLevelLooksAsApproved)
         CBoard* board = app.GetBoard();
         if (asked < 0 && board->GetLoadState() == ELS_Live && app.GetUpdateCount() >= 30) {
             asked = app.GetUpdateCount();
-            board->mPendingLevel = "c01_first_light";
+            board->SetPendingLevel("c01_first_light");
             board->DoNextLevel(true);
             return false;
         }

@@ -49,7 +49,7 @@ public:
         if (mAsked < 0) {
             if (board->GetLoadState() == ELS_Live && app.GetUpdateCount() >= mAfter) {
                 mAsked = app.GetUpdateCount();
-                board->mPendingLevel = mLevel;
+                board->SetPendingLevel(mLevel);
                 board->DoNextLevel(true);
             }
             return false;

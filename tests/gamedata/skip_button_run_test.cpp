@@ -27,7 +27,7 @@ int HudPixelsWithin(CBoard& board, int x, int y, int width, int height)
     Kit::Graphics g(&screen);
     g.mColor = Kit::Color(0, 0, 0);
     g.FillRect(0, 0, 800, 600);
-    board.mHUD->Draw(static_cast<unsigned>(board.mUIMask), &g);
+    board.GetHUD()->Draw(static_cast<unsigned>(board.GetHudParts()), &g);
     int pixels = 0;
     for (int row = std::max(y, 0); row < std::min(y + height, 600); ++row)
         for (int col = std::max(x, 0); col < std::min(x + width, 800); ++col)
@@ -48,7 +48,7 @@ TEST(SkipButtonRun, TheButtonCoversNothingOfTheHudAndAClickOnItEndsTheTips)
     game.Game().SetUpdateLimit(3000);
     game.Run({}, [&](CGameApp& app) {
         CBoard* board = app.GetBoard();
-        CButton* button = board ? board->mSkipButton.get() : nullptr;
+        CButton* button = board ? board->GetSkipButton() : nullptr;
         if (!button || Game::gContext.LevelName != "c12_vibe_core")
             return false;
         if (shownAt < 0) {
