@@ -49,11 +49,14 @@ bool PlayerIsBerserk()
 
 } // namespace
 
-void CStar::ResetRunStateForTesting()
+// Declared for tests in tests/support/game/run_state_resets.h.
+namespace Stars {
+void ResetRunStateForTesting()
 {
     gColorPicker = SColorPicker();
     gStarDustVoice = -1;
 }
+} // namespace Stars
 
 CStar* CStar::Create()
 {

@@ -62,9 +62,6 @@ public:
     int GetBlendTicks() const { return mBlendTicks; }
     float GetLitTime() const { return mLitTime; }
 
-    // The colour picker and the shared "star_dust" voice live for the whole run; tests start them afresh.
-    static void ResetRunStateForTesting();
-
 private:
     void ResetLook();
 

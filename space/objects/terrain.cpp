@@ -317,6 +317,7 @@ void BuildTerrain()
     }
 }
 
+// Declared for tests in tests/support/game/run_state_resets.h.
 void ResetRunStateForTesting()
 {
     gPlanetFrameRandom = SMwcRandom{0x159A55E5u, 1234567u};

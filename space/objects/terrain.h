@@ -58,9 +58,6 @@ void BuildRampWall(const CTrackLine& track);
 void BuildKillerWall(const CTrackLine& track);
 void BuildFlatWalls(const std::vector<Vector2>& points, bool closed);
 
-// The planet frame generator starts again (tests).
-void ResetRunStateForTesting();
-
 } // namespace Terrain
 
 // An asteroid: a body of its own that a touch pushes away and that springs back to where it was placed.

@@ -39,8 +39,6 @@ public:
 
     // The animation frame shown at update c: the entry's frame, or forward and back for -1.
     int FrameAt(int c) const;
-    // Forgets that "question_marks.lua" was read, so the next window reads it again (tests).
-    static void ForgetTextsForTesting();
 
     std::string mId;
     std::unique_ptr<Kit::Image> mPicture;     // null with an animation or a picture that did not load

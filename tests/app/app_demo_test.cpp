@@ -7,7 +7,7 @@
 #include "framework/widgets/list_widget.h"
 #include "framework/widgets/widget_manager.h"
 #include "loop_fixture.h"
-#include "platform/window_test_hooks.h"
+#include "support/window_inject.h"
 
 #include <algorithm>
 #include <csignal>

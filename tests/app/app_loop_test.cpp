@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/surface_test_hooks.h"
-#include "platform/window_test_hooks.h"
+#include "support/window_inject.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/stereo_output.h"
 #include "framework/widgets/widget.h"

@@ -2,7 +2,7 @@
 // the display results that decide between going on, falling back to the other mode, and stopping.
 #include "platform/d3d_test_hooks.h"
 #include "platform/surface_test_hooks.h"
-#include "platform/window_test_hooks.h"
+#include "support/window_inject.h"
 #include "loop_fixture.h"
 #include "platform/message_box.h"
 

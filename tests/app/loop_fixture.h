@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/surface_test_hooks.h"
-#include "platform/window_test_hooks.h"
 #include "app_fixture.h"
 #include "framework/widgets/app_widget_port.h"
 #include "framework/graphics/dd_image.h"
@@ -13,6 +12,7 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "support/headless_display.h"
+#include "support/window_inject.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // The tweak window beside a running application: opened by "-tweak", edited through injected input that the
 // application's own loop delivers, its layout kept across runs; once more on a real X server when Xvfb
 // is installed.
-#include "platform/window_test_hooks.h"
 #include "loop_fixture.h"
+#include "support/window_inject.h"
 #include "support/xvfb_run.h"
 
 #include "framework/app/tweak_color_chooser.h"

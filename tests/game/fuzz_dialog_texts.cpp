@@ -12,6 +12,7 @@
 #include "space/ui/credits_dialog.h"
 #include "space/ui/question_mark_dialog.h"
 #include "tests/support/fuzz_lua_sandbox.h"
+#include "tests/support/game/run_state_resets.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     FuzzLua::StartInput();
-    CQuestionMarkDialog::ForgetTextsForTesting();
+    QuestionMarks::ForgetTextsForTesting();
     CQuestionMarkDialog window("a", 70, 5);
     for (int c : {0, 15, 30, 60, 95}) {
         window.mUpdateCounter = c;

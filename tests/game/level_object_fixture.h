@@ -21,6 +21,8 @@
 #include "space/world/particle2.h"
 #include "space/world/physics.h"
 #include "space/world/sound.h"
+#include "support/game/run_state_resets.h"
+#include "support/global_resets.h"
 #include "world/animation_fixture.h"
 #include "world/fake_sound_manager.h"
 
@@ -131,7 +133,7 @@ protected:
         Sound::SetPlayHook([this](const Sound::SPlayRecord& record) { mSounds.push_back(record); });
         Events().clear();
         mPreviousHook = LevelObjects::SetEventHook([](const char* event) { Events().push_back(event); });
-        CStar::ResetRunStateForTesting();
+        Stars::ResetRunStateForTesting();
         gCamera = SCamera();
         GameRandom::Seed(11);
 
