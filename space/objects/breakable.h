@@ -6,13 +6,14 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
 // Tweak: the speed factor of whatever hits a rock.
 extern float gBreakablePlayerSpeedReduction;
 
-class CBreakable : public Scene::CEntity, public Physics::IBodyListener {
+class CBreakable : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     // A hit counts only above this speed (world units per second).
     static constexpr float kHitSpeed = 20.0f;
@@ -28,9 +29,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
     void AddStateHash(SStateHash& hash) const override;
 
@@ -41,8 +39,6 @@ public:
 private:
     void Break(const Physics::SContact& contact);
 
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     int mHits = 0;
     Vector2 mHome;
 };

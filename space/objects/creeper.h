@@ -6,6 +6,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -20,7 +21,7 @@ extern float gMinePushSpeed;
 extern float gMineExplosionForce;
 extern float gExplosionExpandK;
 
-class CHostile : public Scene::CEntity, public Physics::IBodyListener, public IDamageDealer {
+class CHostile : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public IDamageDealer {
 public:
     // Ticks during which a hostile that hurt the drone neither hurts it again nor goes to sleep.
     static constexpr int kHurtCoolDown = 50;
@@ -39,9 +40,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override;
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnAddedToScene() override;
     void AddStateHash(SStateHash& hash) const override;
     void OnContact(const Physics::SContacts& contacts) override;
@@ -82,8 +80,6 @@ protected:
     void StepCreeperFrames(int& frameAcc, int& hitTimer);
     int RandomCreeperFrameAcc() const;
 
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     Vector2 mHome;
     int mState = 0; // 0 alive, 1 dead
     int mCoolDown = 0;

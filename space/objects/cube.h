@@ -6,6 +6,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -14,7 +15,7 @@
 extern float gCubeBreakableSpeedReduction;
 extern float gCubeBreakableSpeed;
 
-class CCube : public Scene::CEntity, public Physics::IBodyListener, public ICube {
+class CCube : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public ICube {
 public:
     static CCube* Create();
     CCube();
@@ -23,16 +24,13 @@ public:
     bool Update() override { return false; }
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
 
 private:
-    std::unique_ptr<Animation::SInstance> mAnim;
     std::unique_ptr<Physics::ILine> mLine;
 };
 
-class CCubeBreakable : public Scene::CEntity, public Physics::IBodyListener {
+class CCubeBreakable : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     static constexpr int kScore = 300;
     static constexpr int kDebrisPieces = 8;
@@ -45,8 +43,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
     void Reset() override;
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
     void AddStateHash(SStateHash& hash) const override;
 
@@ -56,6 +52,5 @@ public:
 private:
     void Shatter(const Vector2& normal);
 
-    std::unique_ptr<Animation::SInstance> mAnim;
     std::unique_ptr<Physics::ILine> mLine;
 };

@@ -7,10 +7,11 @@
 
 #include "space/foundation/math_helpers.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
 
-class CDebris : public Scene::CEntity {
+class CDebris : public Scene::CBodyAnimEntity {
 public:
     // Adds a fragment of the animation at the position with the box +-32, flying in the direction turned by
     // up to a quarter turn either way at between half the speed and the speed (world units per second).
@@ -22,14 +23,11 @@ public:
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnAddedToScene() override;
     void AddStateHash(SStateHash& hash) const override;
 
     const Vector2& GetVelocity() const { return mVelocity; }
 
 private:
-    std::unique_ptr<Animation::SInstance> mAnim;
     Vector2 mVelocity; // world units per second
 };

@@ -8,6 +8,7 @@
 #include "space/objects/level_interfaces.h"
 #include "space/objects/smart_ptr.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
@@ -67,7 +68,7 @@ private:
     unsigned Phase(unsigned index) const { return (index - Wave) % 20u; }
 };
 
-class CHintPiece : public Scene::CEntity, public Physics::IBodyListener {
+class CHintPiece : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     // The looks SetLook takes.
     enum ELook { eContour = 0, eFull = 1, eReset = 4 };
@@ -79,9 +80,6 @@ public:
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     void OnContact(const Physics::SContacts& contacts) override;
@@ -102,10 +100,8 @@ private:
     void SwitchLook(bool full);
     static void OnDrawn(void* self, const Animation::SDrawContext& context);
 
-    std::unique_ptr<Animation::SInstance> mAnim;
     int mIndex;
     SmartPtr<CHintLine> mLine;
-    std::unique_ptr<Physics::SBody> mBody;
     float mWeight;
     Vector2 mDirection;
     bool mFullLook = true;

@@ -8,6 +8,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/camera.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
@@ -18,7 +19,7 @@ class CSpaceFrame;
 }
 class CPuzzleHost;
 
-class CPuzzle : public Scene::CEntity,
+class CPuzzle : public Scene::CBodyAnimEntity,
                 public Physics::IBodyListener,
                 public ISuspendable,
                 public IMagnetAttractable,
@@ -36,9 +37,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override;
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     void OnContact(const Physics::SContacts& contacts) override;
@@ -65,8 +63,6 @@ public:
 private:
     void DropEmitter();
 
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     Particle::CSpaceFrame* mEmitter = nullptr;
     std::string mPuzzleName;
     int mId = 0;
@@ -78,7 +74,10 @@ private:
     bool mValid = true;
 };
 
-class CPuzzleHost : public Scene::CEntity, public Physics::IBodyListener, public IPuzzleHost, public ICameraTarget {
+class CPuzzleHost : public Scene::CBodyAnimEntity,
+                    public Physics::IBodyListener,
+                    public IPuzzleHost,
+                    public ICameraTarget {
 public:
     enum EState { eWaiting = 0, eCompleting = 2, eComplete = 3 };
     // Game ticks of the glow fade (0..70) and of the wait before the level ends.
@@ -96,7 +95,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
     int GetAnimationCount() const override { return 2; }
     Animation::SInstance* GetAnimation(int index) override { return index == 0 ? mPicture.get() : mGlow.get(); }
     void AddStateHash(SStateHash& hash) const override;
@@ -127,7 +125,6 @@ private:
     std::unique_ptr<Animation::SInstance> mGlow;
     std::vector<bool> mDelivered;
     std::vector<bool> mDocked;
-    std::unique_ptr<Physics::SBody> mBody;
     std::string mPuzzleName;
     int mFade = 0; // fade counter while completing, then the wait before the level ends
     int mTicksSinceTouch = 0;

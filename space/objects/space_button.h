@@ -6,10 +6,11 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
-class CSpaceButton : public Scene::CEntity, public Physics::IBodyListener {
+class CSpaceButton : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     static constexpr float kRadius = 64.0f;
     // Ticks without a touch after which a pressed button takes the next touch again.
@@ -23,7 +24,6 @@ public:
     void Reset() override;
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
-    Physics::IBody* GetBody() override { return mBody.get(); }
     int GetAnimationCount() const override { return 2; }
     Animation::SInstance* GetAnimation(int index) override { return index == 0 ? mTrigger.get() : mRing.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
@@ -46,5 +46,4 @@ private:
     int mShownClosed = -1;
     std::unique_ptr<Animation::SInstance> mTrigger;
     std::unique_ptr<Animation::SInstance> mRing;
-    std::unique_ptr<Physics::SBody> mBody;
 };

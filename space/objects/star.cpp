@@ -63,7 +63,7 @@ CStar* CStar::Create()
     return new CStar();
 }
 
-CStar::CStar() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CStar::CStar() : Scene::CBodyAnimEntity(false)
 {
     mAnim->SetLayer(800);
     mBody = Physics::CreateBody(this, 64.0f);

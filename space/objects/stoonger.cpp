@@ -81,7 +81,7 @@ void RegisterStoongerTweaks()
     Register("StoongerDamage", &t.Damage);
 }
 
-CStoonger::CStoonger(IStoongerStation* station) : Scene::CEntity(false), mStation(station)
+CStoonger::CStoonger(IStoongerStation* station) : Scene::CBodyAnimEntity(false, EA_Several), mStation(station)
 {
     for (auto& anim : mAnims)
         anim.reset(Animation::CreateInstance(this));

@@ -7,6 +7,7 @@
 #include "space/foundation/math_helpers.h"
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -56,7 +57,7 @@ void RegisterStoongerTweaks();
 // The material of a rocket station's outline: rockets fly through it.
 constexpr int kStationOutlineMaterial = 7;
 
-class CStoonger : public Scene::CEntity,
+class CStoonger : public Scene::CBodyAnimEntity,
                   public Physics::IBodyListener,
                   public IDamageDealer,
                   public IStoonger,
@@ -71,7 +72,6 @@ public:
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Rocket | ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
     int GetAnimationCount() const override { return 2; }
     Animation::SInstance* GetAnimation(int index) override;
     void AddStateHash(SStateHash& hash) const override;
@@ -117,7 +117,6 @@ private:
     static void OnExplosionEnd(void* self, Animation::IInstance* instance);
 
     std::unique_ptr<Animation::SInstance> mAnims[2]; // the rocket, its eye
-    std::unique_ptr<Physics::SBody> mBody;
     Particle2::ISpaceFrame* mTrail = nullptr;
     float mHeading = 0.0f; // radians in [0, 2π)
     int mState = ES_Free;

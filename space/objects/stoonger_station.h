@@ -7,6 +7,7 @@
 #include "space/foundation/math_helpers.h"
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -34,7 +35,7 @@ extern SStoongerStationTweaks gStoongerStationTweaks;
 
 void RegisterStoongerStationTweaks();
 
-class CStoongerStation : public Scene::CEntity, public Physics::IBodyListener, public IStoongerStation {
+class CStoongerStation : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public IStoongerStation {
 public:
     static constexpr int kMaxHealth = 5;
     static constexpr int kDestroyScore = 10000;
@@ -55,7 +56,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Station | ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
     int GetAnimationCount() const override { return 3; }
     Animation::SInstance* GetAnimation(int index) override;
     void AddStateHash(SStateHash& hash) const override;
@@ -79,7 +79,6 @@ private:
     int HeadFrame() const;
 
     std::unique_ptr<Animation::SInstance> mAnims[3]; // head, shell, explosion
-    std::unique_ptr<Physics::SBody> mBody;
     std::unique_ptr<Physics::SLineImpl> mOutline;
     Particle2::ISpaceFrame* mSmoke = nullptr;
     Vector2 mDirection{1.0f, 0.0f};

@@ -329,7 +329,7 @@ void ResetRunStateForTesting()
 // ---- planets ----------------------------------------------------------------------------------------------
 
 CPlanet::CPlanet(int kind)
-    : Scene::CEntity(false), mKind(kind), mPhase(0), mAnim(Animation::CreateInstance(this))
+    : Scene::CBodyAnimEntity(false), mKind(kind), mPhase(0)
 {
     const SAsteroidKind& def = gAsteroidKinds[kind];
     const std::string& theme = Game::gContext.Theme;
