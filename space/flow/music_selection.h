@@ -1,5 +1,9 @@
 // Music selection: track names mapped to song numbers, one main track with cross-fades, and the "berserk"
 // track laid over it while the drone is berserk.
+//
+// Each campaign level's Music setting names its chapter's track (data/recipes/music.lua composes every track), and
+// GameMusic.TheCampaignsMusicSelectionPlaysDistinctTracks... holds the chosen tracks apart by their loudness
+// envelopes. Listen to a track with oggdec and look at it with `sox <file>.wav -n spectrogram -o <file>.png`.
 #pragma once
 
 #include <map>

@@ -1,5 +1,10 @@
 // The enemies' shared base (contact rules, hurt cool-down, sleeping far from the drone, death effect) and the
 // creeper, which circles its home point.
+//
+// Creepers, sentient creepers and mines share CHostile. A sleeping enemy (beyond 800 world units of the drone) ticks
+// again only when its animation is drawn, so a unit test wakes one with Scene::AddDynamic or a drawn frame
+// (tests/game/hostile_fixture.h, which also has a drone double that records damage, knocks and kills, and a damage
+// dealer double standing for a rocket); in the running game the harness draws every tick.
 #pragma once
 
 #include <memory>

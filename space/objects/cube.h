@@ -1,5 +1,8 @@
 // Square blocks on a level: the cube, which wobbles when the drone bumps into it, and the breakable cube,
 // which shatters at the drone's first touch.
+//
+// Blocks add their collision lines while they load, so tests that reset one build the lines first
+// (Physics::CreateRuntimeData), as a level load does.
 #pragma once
 
 #include <memory>

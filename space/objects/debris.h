@@ -1,5 +1,9 @@
 // Flying fragments left by destroyed objects: each flies straight on until it is far from the drone or the
 // level restarts.
+//
+// Every destroyed object's fragments come from CDebris::Spawn; they leave at 800 world units from the drone and go
+// at a level restart. A one-off burst of the first particle system is LevelObjects::BurstParticles
+// (level_object_util.h).
 #pragma once
 
 #include <memory>

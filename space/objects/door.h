@@ -1,5 +1,11 @@
 // A door: an energy barrier of electric arcs between two bouncy posts that a fitting key or a space button
 // opens; pressed while closed it wraps around the drone like a rubber band and throws it back.
+//
+// The arcs are drawn from the update callback of an animation without a picture, so they appear only where frames
+// are drawn (the game harness draws every tick); their sparks are CLightParts (space/world/light_parts.h), whose
+// drifts come from the game generator and which a level restart deletes. The door's line is added while it loads, so
+// tests build the lines before its reset, as for blocks. The door's "first time" question mark goes through
+// CDoor::SetHintHook, which tests replace to see it without a board.
 #pragma once
 
 #include <memory>

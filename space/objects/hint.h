@@ -1,5 +1,11 @@
 // Hint lines: trails of waymarks laid along the level's "hint_" splines. Flying through them in order lights
 // them up and builds a line combo that the last waymark pays out; a line disappears after three completions.
+//
+// The level loader builds the lines through gLevelHooks.LoadHintLines from the "hint_" splines. Only a line's first
+// waymark ticks, and an idle line away from the camera sleeps until that waymark is drawn again (its animation's
+// draw callback wakes it), so whole-game tests see them through the harness, which draws every update.
+// Hints::PlaceWaymarks and Hints::CurvatureWeights are the pure parts; the waymarks share their line through
+// SmartPtr (smart_ptr.h).
 #pragma once
 
 #include <memory>

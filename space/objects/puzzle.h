@@ -1,5 +1,8 @@
 // Puzzles: pieces the drone picks up and carries in its tail, and the host picture that takes them from the
 // tail one per tick, docks them in their places, glows when complete and ends a puzzle level.
+//
+// The pieces ride in the drone's tail (CTail) and the host takes them from it one per tick; its tests use a drone
+// double with a tail of its own (tests/game/puzzle_test.cpp).
 #pragma once
 
 #include <memory>

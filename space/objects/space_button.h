@@ -1,5 +1,7 @@
 // A space button: a round pad that opens or closes the door it names when the drone touches it, showing the
 // door's state as an open or closed trigger and a ring in the door's colour.
+//
+// A button finds its door through the load's named references and joins the per-tick set at its first touch.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,10 @@
 // The homing rocket a rocket station fires: its weaving flight, the lock on the drone with the blinking,
 // beeping eye and the speed chase, and its explosion on the drone, on walls and on hard bodies.
+//
+// A rocket goes only when its "stoonger_destroy" blast has been drawn to its end (played even when culled): that
+// finish callback tells the station and deletes the rocket, so the blast must stay a play-once animation with frames
+// (the data check says so). Unit tests draw the blast past its end themselves (tests/game/rocket_fixture.h);
+// whole-game runs draw every tick.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,9 @@
 // The rocket station: a fixed launcher that fires homing rockets at a drone in front of it, recoils and
 // twitches when hit, smokes as it weakens and breaks up into debris and sparking wires.
+//
+// The station launches its rocket (stoonger.h) from its own update through FirePending, never inside the physics
+// step, where no body may be made. Its tweaks and the rocket's are records (gStoongerStationTweaks, gStoongerTweaks)
+// that tests reset by assignment.
 #pragma once
 
 #include <memory>
