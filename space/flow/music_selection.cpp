@@ -85,11 +85,4 @@ namespace MusicSelection {
 
 void SetInterface(Kit::MusicInterface* music) { gInterface = music; }
 
-void Reset()
-{
-    gMusicIds.clear();
-    gCurrentMusic = 0;
-    gBerserkMusic = 0;
-}
-
 }  // namespace MusicSelection

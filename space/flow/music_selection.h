@@ -31,6 +31,4 @@ void StopBerserkMusic();
 namespace MusicSelection {
 // The interface the functions above drive; null (the default) means the application's. Tests set their own.
 void SetInterface(Kit::MusicInterface* music);
-// Forgets every track number and both current songs (tests; the program keeps them for the whole run).
-void Reset();
 }  // namespace MusicSelection

@@ -1,5 +1,6 @@
 // The game test harness: one run of the real program, scripted by update number and recorded.
 #include "support/game/game_harness.h"
+#include "support/game/run_state_resets.h"
 #include "support/global_resets.h"
 #include "support/window_inject.h"
 
