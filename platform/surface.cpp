@@ -25,18 +25,26 @@ int gCaptureWidth = 0;
 int gCaptureHeight = 0;
 std::vector<uint32_t> gCaptureFrame;
 
-// What a window shows: its renderer and texture, and for a windowed primary the frame that blits
-// to the primary surface land in (client size, primary format).
+// What a window shows: its renderer and its streaming texture (XRGB8888, as big as the presented frame), into
+// which every present converts the frame once. A windowed primary surface also has a frame (client size,
+// primary format) that blits landing on part of the window compose into; a plain blit over the whole client
+// area goes straight to the texture instead, and the frame then takes that blit's source in only when a
+// later partial blit needs the rest of the picture.
 struct Presenter {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
-    std::vector<uint8_t> frame;
+    std::vector<uint8_t> frame;  // empty until a partial blit needs it
     int frameWidth = 0;
     int frameHeight = 0;
     int32_t framePitch = 0;
     PixelFormat frameFormat;
+    // The last whole-area blit's source while `frame` does not hold the shown picture: the surface, and where
+    // its first shown pixel is and how far apart its rows are.
+    const Surface* shownSource = nullptr;
+    const uint8_t* shownPixels = nullptr;
+    int32_t shownPitch = 0;
 };
 
 std::map<Window*, Presenter>& Presenters()
@@ -56,6 +64,28 @@ void DropPresenter(Window* w)
     if (it->second.renderer)
         SDL_DestroyRenderer(it->second.renderer);
     m.erase(it);
+}
+
+// Makes the windowed primary's frame hold the picture shown so far: the whole-area blit's source as it is
+// now (the same pixels unless it was drawn on since), or black at first.
+void PrepareFrame(Presenter& p)
+{
+    if (p.frame.empty())
+        p.frame.assign(static_cast<size_t>(p.framePitch) * static_cast<size_t>(p.frameHeight), 0);
+    if (!p.shownSource)
+        return;
+    for (int y = 0; y < p.frameHeight; ++y)
+        std::memcpy(p.frame.data() + static_cast<ptrdiff_t>(y) * p.framePitch,
+                    p.shownPixels + static_cast<ptrdiff_t>(y) * p.shownPitch, static_cast<size_t>(p.framePitch));
+    p.shownSource = nullptr;
+}
+
+// Before a surface's pixels go or move, the frames that still show them take them in.
+void ReleaseShownSource(const Surface* s)
+{
+    for (auto& [window, presenter] : Presenters())
+        if (presenter.shownSource == s)
+            PrepareFrame(presenter);
 }
 
 Presenter& PresenterFor(Window* w)
@@ -141,19 +171,44 @@ const std::vector<uint32_t>& ArgbOf16(const PixelFormat& f)
     return table;
 }
 
-void ToArgb(const uint8_t* px, int32_t pitch, int width, int height, const PixelFormat& f, std::vector<uint32_t>& out)
+// One row of 5-6-5 pixels widened as Channel8 does (top bits repeated into the low ones), in arithmetic the
+// compiler turns into vector code: faster than the table's one load per pixel.
+void Row565ToArgb(const uint8_t* row, int width, uint32_t* dst)
 {
-    out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int x = 0; x < width; ++x) {
+        uint16_t v;
+        std::memcpy(&v, row + x * 2, 2);
+        const uint32_t r = (v >> 11) & 0x1Fu, g = (v >> 5) & 0x3Fu, b = v & 0x1Fu;
+        dst[x] = 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+    }
+}
+
+// Converts a frame into 0xAARRGGBB rows (alpha 255) `dstPitch` bytes apart: the picture a present shows, written
+// once, straight where it goes. For a destination that ignores alpha (the XRGB8888 texture), `alphaMatters`
+// false lets a 32-bit frame go row by row with memcpy.
+void ToArgb(const uint8_t* px, int32_t pitch, int width, int height, const PixelFormat& f, uint8_t* out,
+            int32_t dstPitch, bool alphaMatters)
+{
     const int bpp = BytesPerPixel(f);
     const bool rgb32 = f == PixelFormat::Rgb32();
+    const bool rgb565 = f == PixelFormat::Rgb565();
     const ChannelPlace r = PlaceOf(f.mRedMask), g = PlaceOf(f.mGreenMask), b = PlaceOf(f.mBlueMask);
-    const uint32_t* table16 = bpp == 2 ? ArgbOf16(f).data() : nullptr;
+    const uint32_t* table16 = bpp == 2 && !rgb565 ? ArgbOf16(f).data() : nullptr;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    if (rgb32 && !alphaMatters && pitch == dstPitch && static_cast<size_t>(pitch) == rowBytes) {
+        std::memcpy(out, px, rowBytes * static_cast<size_t>(height));
+        return;
+    }
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = px + static_cast<ptrdiff_t>(y) * pitch;
-        uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        if (rgb32) {
+        auto* dst = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y) * dstPitch);
+        if (rgb32 && !alphaMatters) {
+            std::memcpy(dst, row, rowBytes);
+        } else if (rgb32) {
             for (int x = 0; x < width; ++x)
                 dst[x] = 0xFF000000u | ReadPixel(row + x * 4, 4);
+        } else if (rgb565) {
+            Row565ToArgb(row, width, dst);
         } else if (table16) {
             for (int x = 0; x < width; ++x)
                 dst[x] = table16[ReadPixel(row + x * 2, 2)];
@@ -169,18 +224,19 @@ void ToArgb(const uint8_t* px, int32_t pitch, int width, int height, const Pixel
     }
 }
 
+// Shows a frame in the window: converted once into the locked streaming texture, then scaled by SDL's renderer
+// (on the graphics card where there is one) into the window with the aspect kept; 1:1 when the window is the
+// frame's size. Without a window only a capturing test sees it.
 void PresentPixels(Window* window, const uint8_t* px, int32_t pitch, int width, int height, const PixelFormat& f)
 {
     ++gCounters.presents;
     if (width <= 0 || height <= 0)
         return;
-    // Kept from frame to frame: a fresh 800x600 buffer costs its page faults on every present.
-    thread_local std::vector<uint32_t> argb;
-    ToArgb(px, pitch, width, height, f, argb);
     {
         std::lock_guard<std::mutex> g(gCaptureLock);
         if (gCapture) {
-            gCaptureFrame = argb;
+            gCaptureFrame.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            ToArgb(px, pitch, width, height, f, reinterpret_cast<uint8_t*>(gCaptureFrame.data()), width * 4, true);
             gCaptureWidth = width;
             gCaptureHeight = height;
         }
@@ -197,17 +253,23 @@ void PresentPixels(Window* window, const uint8_t* px, int32_t pitch, int width, 
     if (!p.texture || p.textureWidth != width || p.textureHeight != height) {
         if (p.texture)
             SDL_DestroyTexture(p.texture);
-        p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        // XRGB8888: the renderer copies it without blending, and a 32-bit frame is already in its layout.
+        p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
         p.textureWidth = width;
         p.textureHeight = height;
         if (!p.texture)
             return;
+        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
     }
-    SDL_UpdateTexture(p.texture, nullptr, argb.data(), width * 4);
+    void* texels = nullptr;
+    int texPitch = 0;
+    if (SDL_LockTexture(p.texture, nullptr, &texels, &texPitch) != 0)
+        return;
+    ToArgb(px, pitch, width, height, f, static_cast<uint8_t*>(texels), texPitch, false);
+    SDL_UnlockTexture(p.texture);
     // Letterbox the picture into the window, aspect kept; the renderer may have more pixels than the
     // window has points (high-density displays).
-    int ww = 0, wh = 0, ow = 0, oh = 0;
-    SDL_GetWindowSize(native, &ww, &wh);
+    int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(p.renderer, &ow, &oh);
     long long dw = ow;
     long long dh = static_cast<long long>(ow) * height / width;
@@ -217,8 +279,11 @@ void PresentPixels(Window* window, const uint8_t* px, int32_t pitch, int width, 
     }
     SDL_Rect dst = {static_cast<int>((ow - dw) / 2), static_cast<int>((oh - dh) / 2), static_cast<int>(dw),
                     static_cast<int>(dh)};
-    SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(p.renderer);
+    // Bars only where the picture leaves some: a picture over the whole output needs no clearing first.
+    if (dw != ow || dh != oh) {
+        SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(p.renderer);
+    }
     SDL_RenderCopy(p.renderer, p.texture, nullptr, &dst);
     SDL_RenderPresent(p.renderer);
 }
@@ -250,6 +315,7 @@ void Surface::Release()
 
 Surface::~Surface()
 {
+    ReleaseShownSource(this);
     if (mBackBuffer)
         mBackBuffer->mFrontOf = nullptr;
     mBackBuffer.Reset();
@@ -299,6 +365,7 @@ HResult Surface::Blt(const IntRect* dstRect, Surface* src, const IntRect* srcRec
     int offsetX = 0;
     int offsetY = 0;
     Window* presentTo = nullptr;
+    Presenter* frameOf = nullptr;
     bool windowedPrimary = (mCaps & DDSCAPS_PRIMARYSURFACE) && mPixels.empty();
     if (windowedPrimary) {
         presentTo = mClipper ? mClipper->GetWindow() : (mOwner ? mOwner->mWindow : nullptr);
@@ -311,9 +378,11 @@ HResult Surface::Blt(const IntRect* dstRect, Surface* src, const IntRect* srcRec
             p.frameHeight = cr.Height();
             p.frameFormat = mFormat;
             p.framePitch = p.frameWidth * BytesPerPixel(mFormat);
-            p.frame.assign(static_cast<size_t>(p.framePitch) * static_cast<size_t>(p.frameHeight), 0);
+            p.frame.clear();
+            p.shownSource = nullptr;
         }
-        target = p.frame.data();
+        frameOf = &p;
+        target = nullptr;  // the frame is made ready once the blit turns out to need it
         pitch = p.framePitch;
         width = p.frameWidth;
         height = p.frameHeight;
@@ -333,8 +402,16 @@ HResult Surface::Blt(const IntRect* dstRect, Surface* src, const IntRect* srcRec
     if (!windowedPrimary && !ClipToSurface(d, width, height))
         return DDERR_INVALIDRECT;
     int bpp = BytesPerPixel(mFormat);
+    // The windowed primary's frame with the picture shown so far, for a blit that lands on it.
+    auto frameReady = [&] {
+        if (frameOf) {
+            PrepareFrame(*frameOf);
+            target = frameOf->frame.data();
+        }
+    };
 
     if (flags & DDBLT_COLORFILL) {
+        frameReady();
         uint32_t color = fx ? fx->fillColor : 0;
         for (int y = std::max(d.top, 0); y < std::min(d.bottom, height); ++y)
             for (int x = std::max(d.left, 0); x < std::min(d.right, width); ++x)
@@ -364,6 +441,18 @@ HResult Surface::Blt(const IntRect* dstRect, Surface* src, const IntRect* srcRec
     bool mirrorX = fx && (flags & DDBLT_DDFX) && (fx->fxFlags & DDBLTFX_MIRRORLEFTRIGHT);
     bool mirrorY = fx && (flags & DDBLT_DDFX) && (fx->fxFlags & DDBLTFX_MIRRORUPDOWN);
 
+    int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+    if (frameOf && !useKey && !mirrorX && !mirrorY && dw == sw && dh == sh && d.left == 0 && d.top == 0 &&
+        dw == width && dh == height) {
+        // A plain copy over the whole client area is the next picture: presented straight from the source.
+        frameOf->shownSource = src;
+        frameOf->shownPixels = src->mPixels.data() + static_cast<ptrdiff_t>(s.top) * src->mPitch + s.left * bpp;
+        frameOf->shownPitch = src->mPitch;
+        PresentPixels(presentTo, frameOf->shownPixels, src->mPitch, width, height, mFormat);
+        return DD_OK;
+    }
+    frameReady();
+
     // Copy the source first when it is the destination, so that overlapping rectangles read old pixels.
     std::vector<uint8_t> copy;
     const uint8_t* sp = src->mPixels.data();
@@ -371,7 +460,6 @@ HResult Surface::Blt(const IntRect* dstRect, Surface* src, const IntRect* srcRec
         copy = src->mPixels;
         sp = copy.data();
     }
-    int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
     for (int y = 0; y < dh; ++y) {
         int ty = d.top + y;
         if (ty < 0 || ty >= height)
@@ -419,6 +507,8 @@ HResult Surface::Flip(uint32_t flags)
     if (mLocked || mBackBuffer->mLocked)
         return DDERR_SURFACEBUSY;
     ++gCounters.flips;
+    ReleaseShownSource(this);
+    ReleaseShownSource(mBackBuffer.Get());
     std::swap(mPixels, mBackBuffer->mPixels);
     Present();
     return DD_OK;

@@ -1,14 +1,17 @@
 // The whole game on a campaign level of the built data set, flown by the scripted pilot, in real time: the
-// level's load, game ticks without drawing (mean and 99th percentile), drawn 800x600 frames on a 32-bit and on a
-// 16-bit screen, and the resident memory after three levels flown to their ends. The level is the busiest of
+// level's load, game ticks without drawing (mean, 99th percentile and maximum), drawn 800x600 frames presented
+// 1:1 on a 32-bit and on a 16-bit screen, each also as a multiple of one 800x600 32-bit memcpy ("frame copies"),
+// and the resident memory after three levels flown to their ends. The level is the busiest of
 // the campaign, c12_vibe_core (the boss, its stars and its particles), unless KIT_BENCH_LEVEL names another; KIT_BENCH_THREE_LEVELS names the three
 // flown for the memory figure (comma-separated). The start to the first main-menu frame is in bench/game_start.
+// At its end it prints the files the game opened during play in all those runs ("loads during play"): none.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "framework/graphics/dd_interface.h"
+#include "platform/surface_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
@@ -24,6 +28,7 @@
 #include "space/flow/game_main.h"
 #include "space/flow/logo_sequence.h"
 #include "space/flow/player_profile.h"
+#include "space/foundation/file_io.h"
 #include "space/world/world_clock.h"
 #include "support/game/game_harness.h"
 #include "support/game/scripted_pilot.h"
@@ -45,6 +50,19 @@ std::string EnvOr(const char* name, const char* fallback)
     return value && *value ? value : fallback;
 }
 
+// Files opened during play in the runs so far (each run counts from 0).
+int gLoadsDuringPlay = 0;
+
+// Adds what the finished run opened during play to the total, naming each file on standard error.
+void CountLoadsDuringPlay(const KitTest::GameHarness& game)
+{
+    gLoadsDuringPlay += IO::OpensDuringPlay();
+    std::istringstream log(game.Log());
+    for (std::string line; std::getline(log, line);)
+        if (line.find("Opened during play") != std::string::npos)
+            std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 std::string BenchLevel() { return EnvOr("KIT_BENCH_LEVEL", "c12_vibe_core"); }
 
 double MillisecondsSince(Clock::time_point start)
@@ -52,12 +70,14 @@ double MillisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The screen at the colour depth: full screen in that mode, as the options' switch does. False when the
-// display did not take it.
+// The screen at the colour depth: an 800x600 window on a desktop of that depth, so that every frame is
+// presented 1:1 (full screen on the dummy driver would scale it to the driver's 1024x768 desktop). False when
+// the display did not take it.
 bool UseDepth(CGameApp& app, int bits)
 {
+    Platform::GetDisplayBackend().desktopBitsPerPixel = bits;
     app.mBitsPerPixel = bits;
-    app.SwitchScreenMode(false, false, true);
+    app.SwitchScreenMode(true, false, true);
     return app.mDDInterface && app.mDDInterface->mPixelFormat.mBitsPerPixel == bits;
 }
 
@@ -70,6 +90,7 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
 {
     KitTest::GameHarness game;
     game.UseDataFolder(kRunDir / "data");
+    game.RecordTicks(false);
     game.At(1, [](CGameApp&) { LogoSequence::Skip(); });
     game.At(2, [&](CGameApp& app) {
         // A pilot's profile, which the level and its end read; the pilot has seen the help and the controls.
@@ -117,6 +138,8 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
     });
     game.SetUpdateLimit(100000);
     game.Run();
+    CountLoadsDuringPlay(game);
+    Platform::ResetDisplayBackend();
     for (const std::string& report : game.Reports())
         std::fprintf(stderr, "report: %s\n", report.c_str());
     return loads;
@@ -142,6 +165,23 @@ void Percentiles(benchmark::State& state, std::vector<double> samples, const cha
     state.counters[std::string(prefix) + "p99_ms"] = samples[samples.size() * 99 / 100];
     state.counters[std::string(prefix) + "max_ms"] = samples.back();
     state.counters["samples"] = static_cast<double>(samples.size());
+}
+
+// Milliseconds to copy one 800x600 32-bit frame with memcpy between two buffers already touched: the median
+// of 200 copies. The drawn frame is measured against it, on the same machine in the same run.
+double FrameCopyMs()
+{
+    std::vector<uint32_t> from(800 * 600, 0x00204080u), to(800 * 600, 0u);
+    std::vector<double> copies;
+    for (int i = 0; i < 200; ++i) {
+        const Clock::time_point start = Clock::now();
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+        copies.push_back(MillisecondsSince(start));
+    }
+    benchmark::DoNotOptimize(to.data());
+    std::nth_element(copies.begin(), copies.begin() + copies.size() / 2, copies.end());
+    return copies[copies.size() / 2];
 }
 
 // From the request until the level is live.
@@ -188,11 +228,14 @@ void BM_CampaignTickUndrawn(benchmark::State& state)
         state.SetIterationTime(ticks.empty() ? 0.0 : total / 1000.0 / static_cast<double>(ticks.size()));
     }
     Percentiles(state, ticks, "tick_");
+    if (!ticks.empty())
+        std::printf("tick mean %.4f ms, max %.3f ms (%s)\n", state.counters["tick_mean_ms"].value,
+                    state.counters["tick_max_ms"].value, level.c_str());
 }
 BENCHMARK(BM_CampaignTickUndrawn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 // Whole framework updates of the running game, the pilot flying by window input: each draws an 800x600 frame
-// with the ticks due (and the test run's world hash after each tick), at the colour depth.
+// with the ticks due and presents it, at the colour depth (the test run's world hash left out).
 void BM_CampaignDrawnFrame(benchmark::State& state)
 {
     const std::string level = BenchLevel();
@@ -230,6 +273,13 @@ void BM_CampaignDrawnFrame(benchmark::State& state)
     if (!depthTaken)
         state.SkipWithError("the display did not take the colour depth");
     Percentiles(state, frames, "frame_");
+    if (!frames.empty()) {
+        const double copyMs = FrameCopyMs();
+        const double frameMs = state.counters["frame_mean_ms"].value;
+        state.counters["frame_copies"] = frameMs / copyMs;
+        std::printf("frame copies %.2f (%d-bit %s: frame %.3f ms, one 800x600 32-bit memcpy %.3f ms)\n",
+                    frameMs / copyMs, bits, level.c_str(), frameMs, copyMs);
+    }
     state.counters["ticks_per_frame"] = frames.empty() ? 0.0 : static_cast<double>(ticks) / static_cast<double>(frames.size());
 }
 BENCHMARK(BM_CampaignDrawnFrame)->Arg(32)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -301,4 +351,13 @@ BENCHMARK(BM_CampaignMemoryAfterThreeLevels)->UseManualTime()->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("loads during play %d\n", gLoadsDuringPlay);
+    return 0;
+}

@@ -1,5 +1,6 @@
 // Throughput of the software fills, lines and blits (Mpx/s) at sprite, 256x256 and full-screen
-// sizes, beside pixman's OVER and ADD on the same buffers; prints the ratios at the end.
+// sizes, beside pixman's OVER, ADD and box fills on the same buffers and memcpy and memset of the
+// same bytes; prints the ratios at every size at the end.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -230,25 +231,40 @@ void Memcpy(benchmark::State& state, Size s)
     Count(state, int64_t(s.w) * s.h);
 }
 
-// Keeps every run's rate so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> mRates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("Mpx/s");
-            if (it != r.counters.end())
-                mRates[r.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
+// pixman's box fills on the same screen buffer: SRC for the opaque fill, OVER with the premultiplied
+// colour for the translucent one.
+void PixmanFill(benchmark::State& state, Size s, pixman_op_t op, Color c)
+{
+    Screen dst(s, 0xFF000000);
+    pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, s.w, s.h, dst.px.data(), s.w * 4);
+    auto ch = [&](int v) { return uint16_t(v * c.mAlpha / 255 * 257); };
+    const pixman_color_t colour{ch(c.mRed), ch(c.mGreen), ch(c.mBlue), uint16_t(c.mAlpha * 257)};
+    const pixman_box32_t box{0, 0, s.w, s.h};
+    for (auto _ : state) {
+        pixman_image_fill_boxes(op, out, &colour, 1, &box);
+        benchmark::DoNotOptimize(dst.px.data());
     }
-};
+    pixman_image_unref(out);
+    Count(state, int64_t(s.w) * s.h);
+}
+
+// The same bytes written with memset: the store bound of a fill.
+void Memset(benchmark::State& state, Size s)
+{
+    Screen dst(s, 0xFF000000);
+    for (auto _ : state) {
+        std::memset(dst.px.data(), 0x5A, dst.px.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(dst.px.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
 
 }  // namespace
 
 // The surface benchmarks' ratios (surface_draw_bench.cpp).
 void PrintSurfaceRatios(const std::map<std::string, double>& rates);
+
+using KitBench::RatioReporter;
 
 int main(int argc, char** argv)
 {
@@ -277,7 +293,12 @@ int main(int argc, char** argv)
                                      Mask::kSourceAlpha);
         benchmark::RegisterBenchmark(("pixman/ADD_ca_mask/" + SizeName(s)).c_str(), Pixman, s, PIXMAN_OP_ADD,
                                      Mask::kComponentSolid);
+        benchmark::RegisterBenchmark(("pixman/FILL_SRC/" + SizeName(s)).c_str(), PixmanFill, s, PIXMAN_OP_SRC,
+                                     Color(10, 200, 30, 255));
+        benchmark::RegisterBenchmark(("pixman/FILL_OVER/" + SizeName(s)).c_str(), PixmanFill, s, PIXMAN_OP_OVER,
+                                     Color(10, 200, 30, 100));
         benchmark::RegisterBenchmark(("memcpy/" + SizeName(s)).c_str(), Memcpy, s);
+        benchmark::RegisterBenchmark(("memset/" + SizeName(s)).c_str(), Memset, s);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -288,7 +309,7 @@ int main(int argc, char** argv)
     for (const auto& [name, rate] : reporter.mRates)
         std::printf("  %-32s %9.1f\n", name.c_str(), rate);
 
-    // Our blits against pixman's nearest operation on the same full-screen buffers. The additive
+    // Our blits against pixman's nearest operation on the same buffers, at every size. The additive
     // blits weigh each channel of a straight-alpha source by its alpha (and the tinted one by the
     // colour too) before the saturating add; pixman's plain ADD takes a premultiplied source and
     // only adds, so it does one multiply (two) per channel less on the same bytes. Both are
@@ -298,26 +319,17 @@ int main(int argc, char** argv)
     // own factor but leaves the source alpha out (no single pixman composite weighs by both), so
     // it still does one multiply per channel less than ours. pixman runs both masked forms on its
     // general path: it has no fast path for them.
-    const std::pair<const char*, const char*> pairs[] = {
-        {"Blt/opaque_dest", "pixman/OVER"},
-        {"Blt/alpha_dest", "pixman/OVER"},
-        {"Blt/coloured", "pixman/OVER_ca_mask"},
-        {"BltAdditive/white", "pixman/ADD"},
-        {"BltAdditive/white", "pixman/ADD_alpha_mask"},
-        {"BltAdditive/coloured", "pixman/ADD"},
-        {"BltAdditive/coloured", "pixman/ADD_ca_mask"},
-    };
-    std::printf("\nRatio to pixman at 800x600 (Mpx/s ours / pixman):\n");
-    for (const auto& [ours, theirs] : pairs) {
-        auto a = reporter.mRates.find(std::string(ours) + "/800x600");
-        auto b = reporter.mRates.find(std::string(theirs) + "/800x600");
-        if (a == reporter.mRates.end() || b == reporter.mRates.end() || b->second <= 0)
-            continue;
-        std::printf("  %-22s %9.1f Mpx/s  vs %-23s %9.1f Mpx/s  ratio %.2f\n", ours, a->second, theirs,
-                    b->second, a->second / b->second);
-    }
-    if (auto m = reporter.mRates.find("memcpy/800x600"); m != reporter.mRates.end())
-        std::printf("  %-22s %9.1f Mpx/s  (the same bytes copied: the memory bound)\n", "memcpy", m->second);
+    // Those are the rows of the table; plain ADD stays in the throughput list above.
+    KitBench::PrintRatioTable("Memory-image blits and fills against pixman", reporter.mRates,
+                              {
+                                  {"Blt/opaque_dest", "Blt/opaque_dest", "pixman/OVER", "memcpy"},
+                                  {"Blt/alpha_dest", "Blt/alpha_dest", "pixman/OVER", "memcpy"},
+                                  {"Blt/coloured", "Blt/coloured", "pixman/OVER_ca_mask", "memcpy"},
+                                  {"BltAdditive/white", "BltAdditive/white", "pixman/ADD_alpha_mask", "memcpy"},
+                                  {"BltAdditive/coloured", "BltAdditive/coloured", "pixman/ADD_ca_mask", "memcpy"},
+                                  {"FillRect/opaque", "FillRect/opaque", "pixman/FILL_SRC", "memset"},
+                                  {"FillRect/alpha", "FillRect/alpha", "pixman/FILL_OVER", "memset"},
+                              });
     PrintSurfaceRatios(reporter.mRates);
     benchmark::Shutdown();
     return 0;

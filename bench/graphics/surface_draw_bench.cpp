@@ -1,6 +1,6 @@
 // Throughput of the surface blitters and fills (Mpx/s) on 32-bit and 5-6-5 surfaces at sprite,
-// 256x256 and full-screen sizes, beside pixman's same operation on the same buffers; the ratios are
-// printed after the table by the program's main.
+// 256x256 and full-screen sizes, beside pixman's same operation on the same buffers and memcpy and
+// memset of the same bytes; the ratios are printed after the table by the program's main.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -175,6 +175,18 @@ void Memset(benchmark::State& state, Size s, const Format& f)
     Count(state, int64_t(s.w) * s.h);
 }
 
+// The same bytes copied with memcpy from a buffer of the destination's size: the memory bound of a
+// blit that reads one buffer and writes the other.
+void Memcpy(benchmark::State& state, Size s, const Format& f)
+{
+    Surface dst(s, f.format), src(s, f.format);
+    for (auto _ : state) {
+        std::memcpy(dst.store.data(), src.store.data(), dst.store.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(dst.store.data());
+    }
+    Count(state, int64_t(s.w) * s.h);
+}
+
 const std::pair<const char*, Op> kOps[] = {
     {"Blt", Op::kBlt},   {"BltColoured", Op::kBltColoured}, {"BltAdditive", Op::kBltAdditive},
     {"Fill", Op::kFill}, {"FillAlpha", Op::kFillAlpha},     {"FillAdditive", Op::kFillAdditive},
@@ -194,29 +206,27 @@ std::string Name(const char* who, const char* op, const Format& f, Size s)
                 benchmark::RegisterBenchmark(Name("SurfacePixman", name, f, s).c_str(), Pixman, op, s, f);
             }
     for (const Format& f : kFormats)
-        for (Size s : kSizes)
+        for (Size s : kSizes) {
             benchmark::RegisterBenchmark(Name("Surface", "memset", f, s).c_str(), Memset, s, f);
+            benchmark::RegisterBenchmark(Name("Surface", "memcpy", f, s).c_str(), Memcpy, s, f);
+        }
     return true;
 }();
 
 }  // namespace
 
-// Our surface operations against pixman's on the same full-screen buffers.
+// Our surface operations against pixman's on the same buffers, at every size.
 void PrintSurfaceRatios(const std::map<std::string, double>& rates)
 {
-    std::printf("\nSurface operations at 800x600 (Mpx/s ours / pixman):\n");
+    std::vector<KitBench::RatioRow> rows;
     for (const Format& f : kFormats)
         for (const auto& [name, op] : kOps) {
-            (void)op;
-            auto a = rates.find(Name("Surface", name, f, {800, 600}));
-            auto b = rates.find(Name("SurfacePixman", name, f, {800, 600}));
-            if (a == rates.end() || b == rates.end() || b->second <= 0)
-                continue;
-            std::printf("  %-14s %-4s %9.1f Mpx/s  vs pixman %9.1f Mpx/s  ratio %.2f\n", name, f.name, a->second,
-                        b->second, a->second / b->second);
+            const bool fill = op == Op::kFill || op == Op::kFillAlpha || op == Op::kFillAdditive;
+            auto prefix = [&](const char* who, const char* what) {
+                return std::string(who) + "/" + what + "/" + f.name;
+            };
+            rows.push_back({std::string(name) + " " + f.name, prefix("Surface", name), prefix("SurfacePixman", name),
+                            prefix("Surface", fill ? "memset" : "memcpy")});
         }
-    for (const Format& f : kFormats)
-        if (auto m = rates.find(Name("Surface", "memset", f, {800, 600})); m != rates.end())
-            std::printf("  %-14s %-4s %9.1f Mpx/s  (the same bytes written: the store bound of the fills)\n", "memset",
-                        f.name, m->second);
+    KitBench::PrintRatioTable("Surface operations against pixman", rates, rows);
 }

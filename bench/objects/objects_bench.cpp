@@ -4,16 +4,21 @@
 // ticks run without drawing (rate and 99th percentile) and whole drawn 800x600 frames with the ticks they run.
 // Budget: 100 ticks a second plus 60 frames a second with room to spare; the undrawn ticks again with the
 // magnet active and the drone enraged. And the dressing of the stress level's lines (asteroids, wall pieces,
-// flat tiles), the loader's BuildTerrain step, on its own.
+// flat tiles), the loader's BuildTerrain step, on its own. The load again on the stress level tiled 2 x 2 (four
+// times the entities), printed as "4x load ratio" to the plain load: a load that grows linearly gives about 4.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "kezpak/pak.h"
@@ -76,12 +81,163 @@ void Aim(CBoard& board)
     board.SetFireHeld();
 }
 
-// Runs the game to the stress level's load and calls `live` after every update from kWarmUpdates after it
-// went live until `live` returns true; returns the load's real milliseconds.
-double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live)
+// The built set's archive open and the configuration Lua state made while it lives, with the data folder as the
+// current folder, as the loader thread sees them; what it opened it closes again.
+class CBuiltDataScope {
+public:
+    explicit CBuiltDataScope(const fs::path& dataFolder = kRunDir / "data")
+        : mOldFolder(fs::current_path()), mOwnsLua(!LuaConfig::gState)
+    {
+        fs::current_path(dataFolder);
+        FILE* pak = std::fopen("../data.pak", "rb");
+        KezPak::gPak = pak ? KezPak::OpenPak(pak) : nullptr;
+        if (mOwnsLua)
+            LuaConfig::Init();
+    }
+    ~CBuiltDataScope()
+    {
+        if (mOwnsLua)
+            LuaConfig::Shutdown();
+        if (KezPak::gPak)
+            KezPak::ClosePak();
+        fs::current_path(mOldFolder);
+    }
+    CBuiltDataScope(const CBuiltDataScope&) = delete;
+    CBuiltDataScope& operator=(const CBuiltDataScope&) = delete;
+
+    bool Ready() const { return KezPak::gPak != nullptr; }
+
+private:
+    fs::path mOldFolder;
+    bool mOwnsLua;
+};
+
+// Tiles the level text in LevelSource n x n, n given first: every element once per tile, shifted by whole
+// level sizes (12000 x 9000 units, the stress level's border) and renamed with "_t<tile>", the drone start
+// in the first tile only. The text of the tiled level is left in TiledLevel.Text.
+const char* const kTileScript = R"(
+local source = LevelSource
+local function copy(value)
+  if type(value) ~= "table" then return value end
+  local result = {}
+  for key, item in pairs(value) do result[key] = copy(item) end
+  return result
+end
+local function shift(points, dx, dy)
+  for _, point in ipairs(points) do point[1] = point[1] + dx; point[2] = point[2] + dy end
+end
+local tiled = { Splines = {}, Spheres = {}, Lines = {} }
+for ty = 0, n - 1 do
+  for tx = 0, n - 1 do
+    local dx, dy, tile = tx * 12000, ty * 9000, ty * n + tx
+    local function add(list, element)
+      element.Name = element.Name .. "_t" .. tile
+      table.insert(tiled[list], element)
+    end
+    for _, spline in ipairs(source.Splines or {}) do
+      local element = copy(spline)
+      for _, line in ipairs(element.Lines) do shift(line, dx, dy) end
+      add("Splines", element)
+    end
+    for _, sphere in ipairs(source.Spheres or {}) do
+      if tile == 0 or not sphere.Name:find("^start_") then
+        local element = copy(sphere)
+        element.Transform[10] = element.Transform[10] + dx
+        element.Transform[11] = element.Transform[11] + dy
+        add("Spheres", element)
+      end
+    end
+    for _, line in ipairs(source.Lines or {}) do
+      local element = copy(line)
+      shift(element.Points, dx, dy)
+      add("Lines", element)
+    end
+  end
+end
+local out = {}
+local function put(value)
+  if type(value) == "table" then
+    out[#out + 1] = "{"
+    for i = 1, #value do put(value[i]); out[#out + 1] = "," end
+    for key, item in pairs(value) do
+      if type(key) == "string" then out[#out + 1] = key .. "="; put(item); out[#out + 1] = "," end
+    end
+    out[#out + 1] = "}"
+  elseif type(value) == "string" then
+    out[#out + 1] = string.format("%q", value)
+  else
+    out[#out + 1] = tostring(value)
+  end
+end
+for _, key in ipairs({ "Splines", "Spheres", "Lines" }) do
+  out[#out + 1] = key .. "="; put(tiled[key]); out[#out + 1] = ",\n"
+end
+TiledLevel = { Text = table.concat(out) }
+)";
+
+// A data folder of its own beside a link to the built archive: links to the built set's files, and the stress
+// level tiled n x n as levels/t_stress_x<n*n>. Removed with everything in it when it goes.
+class CTiledStressData {
+public:
+    explicit CTiledStressData(int n)
+        : mLevel(std::string(kLevel) + "_x" + std::to_string(n * n)),
+          mRoot(fs::temp_directory_path() /
+                ("zorvandel_tiles_" + std::to_string(Clock::now().time_since_epoch().count())))
+    {
+        std::string levelText;
+        std::string settings;
+        {
+            CBuiltDataScope data;
+            TextBuffer lev(data.Ready() ? IO::ReadWholeFile((std::string("levels/") + kLevel + ".lev").c_str())
+                                        : nullptr);
+            if (!lev || !LoadToLUA((std::string("levels/") + kLevel + ".ld").c_str(), "LevelSource", false))
+                return;
+            settings = lev.Get();
+            const std::string script = "local n = " + std::to_string(n) + "\n" + kTileScript;
+            LuaConfig tiled;
+            if (LuaConfig::Execute(script.c_str(), "tiles") && tiled.Open("TiledLevel"))
+                levelText = tiled.GetString("Text", "");
+            tiled.Close();
+        }
+        if (levelText.empty())
+            return;
+        std::error_code error;
+        fs::remove_all(mRoot, error);
+        fs::create_directories(mRoot / "data" / "levels");
+        fs::create_symlink(kRunDir / "data.pak", mRoot / "data.pak");
+        for (const fs::directory_entry& entry : fs::directory_iterator(kRunDir / "data")) {
+            if (entry.path().filename() != "levels")
+                fs::create_symlink(entry.path(), mRoot / "data" / entry.path().filename());
+        }
+        std::ofstream(mRoot / "data" / "levels" / (mLevel + ".ld")) << levelText;
+        std::ofstream(mRoot / "data" / "levels" / (mLevel + ".lev")) << settings;
+        mReady = true;
+    }
+    ~CTiledStressData()
+    {
+        std::error_code error;
+        fs::remove_all(mRoot, error);
+    }
+    CTiledStressData(const CTiledStressData&) = delete;
+    CTiledStressData& operator=(const CTiledStressData&) = delete;
+
+    bool Ready() const { return mReady; }
+    const std::string& Level() const { return mLevel; }
+    fs::path DataFolder() const { return mRoot / "data"; }
+
+private:
+    std::string mLevel;
+    fs::path mRoot;
+    bool mReady = false;
+};
+
+// Runs the game to the level's load (the stress level of the built set by default) and calls `live` after every
+// update from kWarmUpdates after it went live until `live` returns true; returns the load's real milliseconds.
+double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live, const std::string& level = kLevel,
+                      const fs::path& dataFolder = kRunDir / "data")
 {
     KitTest::GameHarness game;
-    game.UseDataFolder(kRunDir / "data");
+    game.UseDataFolder(dataFolder);
     game.At(1, [](CGameApp&) { LogoSequence::Skip(); });
     Clock::time_point asked;
     int liveAt = -1;
@@ -96,12 +252,12 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live)
         if (asked == Clock::time_point()) {
             if (app.mUpdateCount < 30)
                 return false; // the menu level first
-            board->mPendingLevel = kLevel;
+            board->mPendingLevel = level;
             asked = Clock::now();
             board->DoNextLevel(true);
             return false;
         }
-        if (Game::gContext.LevelName != kLevel)
+        if (Game::gContext.LevelName != level)
             return false;
         if (liveAt < 0) {
             loadMs = MillisecondsSince(asked);
@@ -117,13 +273,50 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live)
     return loadMs;
 }
 
-// From the request until the stress level is live.
+// The median load of each tiling measured so far (milliseconds, by tiles per side).
+std::map<int, double> gMedianLoadMs;
+
+// The stress level tiled as the benchmark's argument asks (tiles per side), null for the plain level. A tiling
+// that cannot be made skips the benchmark with an error, and the result is null too.
+std::unique_ptr<CTiledStressData> TilesFor(benchmark::State& state, bool* failed)
+{
+    const int n = static_cast<int>(state.range(0));
+    *failed = false;
+    if (n <= 1)
+        return nullptr;
+    auto tiles = std::make_unique<CTiledStressData>(n);
+    if (tiles->Ready())
+        return tiles;
+    state.SkipWithError("the built data set or its stress level is missing");
+    *failed = true;
+    return nullptr;
+}
+
+// From the request until the stress level, tiled n x n (the argument), is live; the median of the runs.
 void BM_StressLevelLoad(benchmark::State& state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(RunStressLevel([](CGameApp&, CBoard&) { return true; }) / 1000.0);
+    const int n = static_cast<int>(state.range(0));
+    bool failed = false;
+    const std::unique_ptr<CTiledStressData> tiles = TilesFor(state, &failed);
+    if (failed)
+        return;
+    std::vector<double> loads;
+    size_t entities = 0;
+    for (auto _ : state) {
+        const auto counted = [&](CGameApp&, CBoard&) {
+            entities = Scene::Ents.size();
+            return true;
+        };
+        const double ms = tiles ? RunStressLevel(counted, tiles->Level(), tiles->DataFolder()) : RunStressLevel(counted);
+        loads.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    std::sort(loads.begin(), loads.end());
+    gMedianLoadMs[n] = loads[loads.size() / 2];
+    state.counters["entities"] = static_cast<double>(entities);
+    state.counters["median_ms"] = gMedianLoadMs[n];
 }
-BENCHMARK(BM_StressLevelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StressLevelLoad)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One game tick each, nothing drawn; the test run's per-tick world hash is left out.
 void BM_StressTickUndrawn(benchmark::State& state)
@@ -246,25 +439,25 @@ void BM_StressDrawnFrame(benchmark::State& state)
 }
 BENCHMARK(BM_StressDrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// BuildTerrain over the stress level's lines, as the loader runs it after the line merge: the level's line
-// sources and the manifest's animations loaded once, the scene emptied between runs (not timed).
+// BuildTerrain over the stress level's lines (tiled n x n, the argument), as the loader runs it after the line
+// merge: the level's line sources and the manifest's animations loaded once, the scene emptied between runs (not
+// timed).
 void BM_StressBuildTerrain(benchmark::State& state)
 {
-    const fs::path old = fs::current_path();
-    fs::current_path(kRunDir / "data");
-    FILE* pak = std::fopen("../data.pak", "rb");
-    KezPak::gPak = pak ? KezPak::OpenPak(pak) : nullptr;
-    const bool ownsLua = !LuaConfig::gState;
-    if (ownsLua)
-        LuaConfig::Init();
-    bool ready = KezPak::gPak != nullptr;
+    bool failed = false;
+    const std::unique_ptr<CTiledStressData> tiles = TilesFor(state, &failed);
+    if (failed)
+        return;
+    CBuiltDataScope data(tiles ? tiles->DataFolder() : kRunDir / "data");
+    const std::string level = tiles ? tiles->Level() : kLevel;
+    bool ready = data.Ready();
     {
         TextBuffer manifest(IO::ReadWholeFile("manifest.lua"));
         ready = ready && manifest;
         if (ready)
             Animation::LoadManifest(manifest.Get());
     }
-    ready = ready && LoadToLUA((std::string("levels/") + kLevel + ".ld").c_str(), "LevelData", false);
+    ready = ready && LoadToLUA(("levels/" + level + ".ld").c_str(), "LevelData", false);
     if (ready) {
         LuaConfig level;
         level.Open("LevelData");
@@ -293,14 +486,20 @@ void BM_StressBuildTerrain(benchmark::State& state)
         Physics::Lines.clear();
     }
     Animation::AniDefs.clear();
-    if (ownsLua)
-        LuaConfig::Shutdown();
-    if (KezPak::gPak)
-        KezPak::ClosePak();
-    fs::current_path(old);
 }
-BENCHMARK(BM_StressBuildTerrain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StressBuildTerrain)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Four times the entities should take about four times as long to load.
+    if (gMedianLoadMs.count(1) && gMedianLoadMs.count(2) && gMedianLoadMs[1] > 0.0)
+        std::printf("4x load ratio %.2f\n", gMedianLoadMs[2] / gMedianLoadMs[1]);
+    return 0;
+}

@@ -1,10 +1,14 @@
 // Throughput of the triangle rasteriser per filler family, geometry, filter and destination format
-// (Mpx/s and triangles/s), with Mesa's llvmpipe on one thread as a reference where it is built in.
+// (Mpx/s and triangles/s) on an 800x600 frame, with Mesa's llvmpipe on one thread as a reference
+// where it is built in, and memcpy of the same rows as the memory bound; prints the ratios (the
+// median of repeated runs) at the three sizes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,14 +22,16 @@
 
 namespace {
 
-constexpr int32_t kScreenW = 1024;
-constexpr int32_t kScreenH = 768;
+constexpr int32_t kScreenW = 800;
+constexpr int32_t kScreenH = 600;
 
 enum Family { F_COPY, F_ALPHA, F_MODULATE, F_GOURAUD };
 enum Shape { S_SPRITE32, S_ROTATED256, S_SCREEN };
 
 const char* const kFamilyNames[] = {"copy", "texel_alpha", "modulate", "gouraud"};
 const char* const kShapeNames[] = {"sprite32", "rotated256", "screen"};
+// The size each shape's quads have, for the ratio table.
+const char* const kShapeSizes[] = {"32x32", "256x256", "800x600"};
 
 struct Quad {
     Kit::TriangleVertex v[4];  // strip order: top-left, top-right, bottom-left, bottom-right
@@ -53,12 +59,13 @@ std::vector<Quad> MakeQuads(Shape shape, double& pixels)
     switch (shape) {
     case S_SPRITE32:
         for (int i = 0; i < 256; ++i)
-            add(40 + (i % 16) * 60, 40 + (i / 16) * 42, 32, 32, 0);
+            add(24 + (i % 16) * 48, 24 + (i / 16) * 36, 32, 32, 0);
         pixels = 256.0 * 32 * 32;
         break;
     case S_ROTATED256:
+        // Inside the frame at every angle (half the diagonal is 181 pixels).
         for (int i = 0; i < 4; ++i)
-            add(300 + (i % 2) * 400, 220 + (i / 2) * 330, 256, 256, 0.5 + i * 0.3);
+            add(190 + (i % 2) * 420, 181 + (i / 2) * 238, 256, 256, 0.5 + i * 0.3);
         pixels = 4.0 * 256 * 256;
         break;
     case S_SCREEN:
@@ -103,6 +110,30 @@ void RunKit(benchmark::State& state, Family family, Shape shape, bool filter, in
         for (const Quad& q : quads)
             Kit::RasterizeTriangleStripSource(clip, color, q.v, 4, family == F_GOURAUD ? nullptr : &texture, screen.data(),
                                               kScreenW * 4, format, filter, family == F_GOURAUD);
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, pixels, quads.size());
+}
+
+// memcpy of the rows the shape's quads cover (as if unrotated), from a buffer of the frame's size
+// into the frame: the memory bound of a filler that writes those pixels from a texture.
+void RunMemcpy(benchmark::State& state, Shape shape)
+{
+    double pixels = 0;
+    const std::vector<Quad> quads = MakeQuads(shape, pixels);
+    const int32_t side = shape == S_SPRITE32 ? 32 : shape == S_ROTATED256 ? 256 : 0;
+    const int32_t w = side ? side : kScreenW, h = side ? side : kScreenH;
+    std::vector<uint32_t> from(static_cast<size_t>(kScreenW) * kScreenH, 0x80402010u);
+    std::vector<uint32_t> screen(from.size(), 0xFF203040u);
+    for (auto _ : state) {
+        for (const Quad& q : quads) {
+            // The quad's rows from its first corner, moved into the frame where it reaches out.
+            const auto x = static_cast<size_t>(std::clamp(static_cast<int32_t>(q.v[0].x), 0, kScreenW - w));
+            const auto y0 = static_cast<size_t>(std::clamp(static_cast<int32_t>(q.v[0].y), 0, kScreenH - h));
+            for (size_t y = y0; y < y0 + static_cast<size_t>(h); ++y)
+                std::memcpy(screen.data() + y * kScreenW + x, from.data() + y * kScreenW + x, static_cast<size_t>(w) * 4);
+        }
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }
@@ -198,7 +229,8 @@ void RunMesa(benchmark::State& state, Family family, Shape shape, bool filter)
 }
 #endif
 
-// Prints each case, then the ratio of our fillers' Mpx/s to llvmpipe's for the same case.
+// Prints each case, then the ratio of our fillers' Mpx/s to llvmpipe's for the same case at each of
+// the three sizes, beside the memcpy bound of that size; with --benchmark_repetitions the medians.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -206,13 +238,19 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             auto it = run.counters.find("Mpx/s");
-            if (it != run.counters.end() && !run.error_occurred)
-                mRates[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end() || run.error_occurred)
+                continue;
+            if (run.run_type != Run::RT_Aggregate)
+                mRates[run.run_name.str()] = it->second.value;
+            else if (run.aggregate_name == "median")
+                mMedians[run.run_name.str()] = it->second.value;
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        for (const auto& [name, rate] : mMedians)
+            mRates[name] = rate;
         bool header = false;
         for (const auto& [name, rate] : mRates) {
             if (name.rfind("kit/", 0) != 0)
@@ -223,20 +261,35 @@ public:
             auto mesa = mRates.find("mesa/" + key);
             if (mesa == mRates.end() || mesa->second <= 0)
                 continue;
+            const std::string shape = key.substr(key.find('/') + 1, key.find('/', key.find('/') + 1) - key.find('/') - 1);
+            const char* size = "";
+            double bound = 0;
+            for (int i = S_SPRITE32; i <= S_SCREEN; ++i)
+                if (shape == kShapeNames[i]) {
+                    size = kShapeSizes[i];
+                    if (auto m = mRates.find(std::string("memcpy/") + kShapeNames[i]); m != mRates.end())
+                        bound = m->second;
+                }
             if (!header) {
-                std::printf("\n%-44s %10s %10s %7s\n", "case", "Mpx/s", "llvmpipe", "ratio");
+                std::printf("\n%-44s %-8s %10s %10s %7s %10s %7s\n", "case", "size", "Mpx/s", "llvmpipe", "ratio",
+                            "memcpy", "of it");
                 header = true;
             }
-            std::printf("%-44s %10.1f %10.1f %7.2f\n", name.c_str(), rate, mesa->second, rate / mesa->second);
+            std::printf("%-44s %-8s %10.1f %10.1f %7.2f %10.1f %7.2f%s\n", name.c_str(), size, rate, mesa->second,
+                        rate / mesa->second, bound, bound > 0 ? rate / bound : 0.0,
+                        rate < mesa->second ? "  below the reference" : "");
         }
     }
 
 private:
-    std::map<std::string, double> mRates;
+    std::map<std::string, double> mRates, mMedians;
 };
 
 void RegisterAll()
 {
+    for (int shape = S_SPRITE32; shape <= S_SCREEN; ++shape)
+        benchmark::RegisterBenchmark((std::string("memcpy/") + kShapeNames[shape]).c_str(),
+                                     [=](benchmark::State& state) { RunMemcpy(state, static_cast<Shape>(shape)); });
     for (int family = F_COPY; family <= F_GOURAUD; ++family) {
         for (int shape = S_SPRITE32; shape <= S_SCREEN; ++shape) {
             for (bool filter : {false, true}) {

@@ -27,6 +27,50 @@ inline __m128i BlueLanes16() { return _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1); }
 
 #endif
 
+// The channel fields of a 16-bit pixel format for the vector kernels: each field's mask, shift and
+// largest value. Usable() when every mask is one run of at most 8 bits.
+struct Fields16 {
+    struct Field {
+        uint32_t mMask = 0;
+        int mShift = 0;
+        uint32_t mMax = 0;
+    };
+    Field mFields[3];
+    Fields16(uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
+    {
+        const uint32_t masks[3] = {redMask, greenMask, blueMask};
+        for (int i = 0; i < 3; ++i) {
+            Field& f = mFields[i];
+            f.mMask = masks[i];
+            if (f.mMask == 0)
+                continue;
+            f.mShift = __builtin_ctz(f.mMask);
+            f.mMax = f.mMask >> f.mShift;
+        }
+    }
+    bool Usable() const
+    {
+        for (const Field& f : mFields)
+            if (f.mMask > 0xFFFFu || f.mMax > 0xFFu || (f.mMax & (f.mMax + 1)) != 0)
+                return false;
+        return true;
+    }
+};
+
+// h rows of n pixels for the kernels that run over a whole blit or fill at once (their set-up done
+// once): the destination's and the source's first pixels, each row dPitch and sPitch pixels after
+// the one before.
+struct Rows {
+    uint32_t* d = nullptr;
+    size_t dPitch = 0;
+    const uint32_t* s = nullptr;
+    size_t sPitch = 0;
+    int32_t n = 0;
+    int32_t h = 0;
+    // The same rows from pixel first on, count pixels each.
+    Rows From(int32_t first, int32_t count) const { return {d + first, dPitch, s + first, sPitch, count, h}; }
+};
+
 #if KIT_SIMD_SSE2
 // The over kernels, once for each instruction set: the AVX2 copy is compiled for AVX2 alone.
 namespace OverSse2 {
@@ -59,12 +103,14 @@ void OverRow(const BlendTables& bt, uint32_t* d, const uint32_t* s, int32_t n)
         n,
         [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-            return OverAvx2::OverVectors<kBlueApart>(d + first, s + first, count);
+            return OverAvx2::OverVectors<kBlueApart>(Rows{d + first, 0, s + first, 0, count, 1});
 #else
             return 0;
 #endif
         },
-        [&](int32_t first, int32_t count) { return OverSse2::OverVectors<kBlueApart>(d + first, s + first, count); });
+        [&](int32_t first, int32_t count) {
+            return OverSse2::OverVectors<kBlueApart>(Rows{d + first, 0, s + first, 0, count, 1});
+        });
 #endif
     for (; i < n; ++i) {
         uint32_t sp = s[i], dp = d[i];

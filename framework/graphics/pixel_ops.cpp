@@ -1,9 +1,19 @@
-// The saturating-add table of the additive paths and the look-up tables of the "over" blend.
+// The saturating-add table of the additive paths, the look-up tables of the "over" blend and the
+// long row copy.
 #include "framework/graphics/pixel_ops.h"
 
+#include <cstring>
+
 #include "framework/graphics/blend_tables.h"
+#include "framework/graphics/row_fill.h"
 
 namespace Kit::PixelOps {
+
+// Not inlined, so that nothing bounds the length and the compiler calls the library.
+__attribute__((noinline)) void MovePixelsOutOfLine(uint32_t* d, const uint32_t* s, size_t n)
+{
+    std::memmove(d, s, n * sizeof(uint32_t));
+}
 
 void FillSaturatingAddTable(uint8_t* table)
 {

@@ -3,10 +3,11 @@
 // where the machine has it; every kernel gives exactly the results of the scalar formulas.
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <utility>
 
 #include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
+#include "framework/graphics/row_fill.h"
 #include "framework/graphics/run_length.h"
 #include "framework/graphics/software_draw.h"
 
@@ -95,20 +96,60 @@ void F3Run(uint32_t* d, const uint32_t* s, int32_t n)
         d[i] = BlendF3(d[i], s[i]);
 }
 
+// The rows of a blit for the kernels that take a whole blit at once: false for a palettised
+// source, and for a self-blit whose destination and source spans (first to last pixel) overlap,
+// where only row after row keeps the result.
+bool WholeRows(const Target& t, const Source& s, int32_t x, int32_t y, const Rect& r, Rows& rows)
+{
+    if (!s.mBits)
+        return false;
+    rows = {t.mBits + static_cast<size_t>(y) * static_cast<size_t>(t.mWidth) + x, static_cast<size_t>(t.mWidth),
+            s.mBits + static_cast<size_t>(r.mY) * static_cast<size_t>(s.mWidth) + r.mX, static_cast<size_t>(s.mWidth),
+            r.mWidth, r.mHeight};
+    const auto span = [&](const uint32_t* first, size_t pitch) {
+        const auto from = reinterpret_cast<uintptr_t>(first);
+        return std::pair(from, from + ((static_cast<size_t>(r.mHeight) - 1) * pitch + static_cast<size_t>(r.mWidth)) *
+                                          sizeof(uint32_t));
+    };
+    const auto [dFrom, dTo] = span(rows.d, rows.dPitch);
+    const auto [sFrom, sTo] = span(rows.s, rows.sPitch);
+    return dTo <= sFrom || sTo <= dFrom;
+}
+
 // The blit onto an opaque destination with a white colour, driven by the source's run lengths:
-// opaque runs are copied, transparent runs skipped, translucent runs blended with F3.
+// opaque runs are copied, transparent runs skipped, translucent runs blended with F3. Where the run
+// lengths are the alpha classes of the pixels (as an image builds them) that is the same as taking
+// each pixel by its own alpha, which the vector lanes do over the whole blit at once, however short
+// its runs; without SIMD, for a palettised source or a self-blit, and for the last pixels of each
+// row, the runs are walked.
 void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect& r)
 {
+    int32_t done = 0;
+#if KIT_SIMD_SSE2
+    Rows rows;
+    if (WholeRows(t, s, x, y, r, rows))
+        done = Lanes::RunLanes(
+            r.mWidth,
+            [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+                return OverAvx2::OverOpaqueVectors(rows.From(first, count));
+#else
+                return 0;
+#endif
+            },
+            [&](int32_t first, int32_t count) { return OverSse2::OverOpaqueVectors(rows.From(first, count)); });
+#endif
     ForEachRow(t, s, x, y, r, [&](uint32_t* d, const uint32_t* src, int32_t n, int32_t sx, int32_t sy) {
         const uint8_t* runs = s.mRunLengths + static_cast<size_t>(sy) * static_cast<size_t>(s.mWidth) + sx;
-        int32_t i = 0;
+        // A source with bits of its own comes a whole row at a time.
+        int32_t i = s.mBits ? done : 0;
         while (i < n) {
             int32_t len = std::min<int32_t>(runs[i], n - i);
             if (len <= 0)
                 len = 1;  // a zero byte never occurs in a built map; never loop forever on one
             switch (AlphaClass(src[i])) {
             case RLCLASS_OPAQUE:
-                std::memmove(d + i, src + i, static_cast<size_t>(len) * sizeof(uint32_t));  // may overlap in a self-blit
+                CopyRow(d + i, src + i, len);  // may overlap in a self-blit
                 break;
             case RLCLASS_TRANSLUCENT:
                 F3Run(d + i, src + i, len);
@@ -121,15 +162,11 @@ void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect&
     });
 }
 
-// m = (cA * sA) / 255 for every source alpha.
+// The colour's alpha cA of the modulated blend, whose weight m = (cA * sA) / 255 the kernels compute
+// in their lanes.
 struct ModulatedAlpha {
-    uint8_t mM[256];
     uint32_t mColorAlpha;
-    explicit ModulatedAlpha(uint32_t cA) : mColorAlpha(cA)
-    {
-        for (uint32_t a = 0; a < 256; ++a)
-            mM[a] = static_cast<uint8_t>((cA * a) / 255);
-    }
+    explicit ModulatedAlpha(uint32_t cA) : mColorAlpha(cA) {}
 };
 
 #if KIT_SIMD_SSE2
@@ -560,8 +597,26 @@ void BltNormal(const Target& target, bool destOpaque, const Source& source, int3
             return;
         }
         const BlendTables& bt = GetBlendTables();
-        ForEachRow(target, source, x, y, r,
-                   [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) { OverRow<true>(bt, d, s, n); });
+        // Every row's vectors at once where the rows allow it, then the rest of each row.
+        int32_t done = 0;
+#if KIT_SIMD_SSE2
+        Rows rows;
+        if (WholeRows(target, source, x, y, r, rows))
+            done = Lanes::RunLanes(
+                r.mWidth,
+                [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+                    return OverAvx2::OverVectors<true>(rows.From(first, count));
+#else
+                    return 0;
+#endif
+                },
+                [&](int32_t first, int32_t count) { return OverSse2::OverVectors<true>(rows.From(first, count)); });
+#endif
+        ForEachRow(target, source, x, y, r, [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) {
+            const int32_t from = source.mBits ? done : 0;
+            OverRow<true>(bt, d + from, s + from, n - from);
+        });
         return;
     }
     const BlendTables& bt = GetBlendTables();

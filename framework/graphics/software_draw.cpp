@@ -39,6 +39,27 @@ inline uint32_t BlendF1Fast(const BlendTables& bt, uint32_t d, uint32_t r, uint3
     return Pack(bt.mAlpha[k], (r * w + Red(d) * iw) >> 8, (g * w + Green(d) * iw) >> 8, (b * w + Blue(d) * iw) >> 8);
 }
 
+// The "over" blend of one colour over h rows of n pixels, pitch pixels apart, in vector lanes where
+// SIMD is on, the set-up once for all rows; returns the pixels done in each row.
+int32_t OverFillRows(uint32_t* d, size_t pitch, int32_t n, int32_t h, uint32_t colour)
+{
+#if KIT_SIMD_SSE2
+    return Lanes::RunLanes(
+        n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+            return OverAvx2::OverFillVectors(d + first, pitch, count, h, colour);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) { return OverSse2::OverFillVectors(d + first, pitch, count, h, colour); });
+#else
+    (void)d, (void)pitch, (void)n, (void)h, (void)colour;
+    return 0;
+#endif
+}
+
 bool IsFinite(double a, double b, double c, double d)
 {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
@@ -73,17 +94,20 @@ void FillRect(const Target& target, const Rect& rect, const Color& color)
         return;
     if (c.a == 255) {
         uint32_t packed = Pack(255, c.r, c.g, c.b);
-        for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
-            PixelOps::FillRow(RowOf(target, y) + rect.mX, rect.mWidth, packed);
-        }
+        PixelOps::FillRows(RowOf(target, rect.mY) + rect.mX, static_cast<size_t>(target.mWidth), rect.mWidth,
+                           rect.mHeight, packed);
         return;
     }
     const BlendTables& bt = GetBlendTables();
+    const uint32_t packed = Pack(c.a, c.r, c.g, c.b);
     uint32_t colour[kFillChunk];
-    std::fill(colour, colour + kFillChunk, Pack(c.a, c.r, c.g, c.b));
+    std::fill(colour, colour + kFillChunk, packed);
+    // The vectors of every row first, then what is left of each row.
+    const int32_t done = OverFillRows(RowOf(target, rect.mY) + rect.mX, static_cast<size_t>(target.mWidth),
+                                      rect.mWidth, rect.mHeight, packed);
     for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
         uint32_t* row = RowOf(target, y) + rect.mX;
-        for (int32_t i = 0; i < rect.mWidth; i += kFillChunk)
+        for (int32_t i = done; i < rect.mWidth; i += kFillChunk)
             OverRow<false>(bt, row + i, colour, std::min(kFillChunk, rect.mWidth - i));
     }
 }

@@ -2,10 +2,10 @@
 // premultiplied, copy and additive blits (plain and mirrored), the nearest-pixel stretch and the
 // bilinear rotated blit.
 #include <cmath>
-#include <cstring>
 
 #include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
+#include "framework/graphics/row_fill.h"
 #include "framework/graphics/stretch_clip.h"
 #include "framework/graphics/surface_draw.h"
 #include "framework/graphics/surface_draw_internal.h"
@@ -25,23 +25,34 @@ struct Factors {
     bool Grey() const { return r == g && g == b; }
 };
 
-// Walks the visible part of a blit row by row: f(first destination pixel, step (+1 or -1 when
-// mirrored), index of the matching source pixel, pixels in the row). The destination rectangle is
-// cut to the target (the mirrored cut taken from the source's other side); a source rectangle
-// outside the source draws nothing.
-template <typename P, typename F>
-void ForRows(const Target& t, const Source& s, const Placement& at, F f)
+// The visible part of a blit: v, the destination rectangle cut to the target (the mirrored cut
+// taken from the source's other side), and the source pixel (srcX, srcY) that goes to its first
+// row's first pixel (its last when mirrored). False where nothing shows or the source rectangle
+// lies outside the source.
+bool VisiblePart(const Target& t, const Source& s, const Placement& at, Rect& v, int32_t& srcX, int32_t& srcY)
 {
     const Rect& r = at.mSource;
     if (r.mX < 0 || r.mY < 0 || r.mWidth <= 0 || r.mHeight <= 0 || r.mX + r.mWidth > s.mWidth ||
         r.mY + r.mHeight > s.mHeight || s.mValues == nullptr)
-        return;
+        return false;
     const Rect dest(at.mX, at.mY, r.mWidth, r.mHeight);
-    const Rect v = InsideTarget(t, dest);
+    v = InsideTarget(t, dest);
     if (v.mWidth <= 0 || v.mHeight <= 0)
+        return false;
+    srcX = r.mX + (at.mMirrored ? (dest.mX + dest.mWidth) - (v.mX + v.mWidth) : v.mX - dest.mX);
+    srcY = r.mY + (v.mY - dest.mY);
+    return true;
+}
+
+// Walks the visible part of a blit row by row: f(first destination pixel, step (+1 or -1 when
+// mirrored), index of the matching source pixel, pixels in the row).
+template <typename P, typename F>
+void ForRows(const Target& t, const Source& s, const Placement& at, F f)
+{
+    Rect v;
+    int32_t srcX = 0, srcY = 0;
+    if (!VisiblePart(t, s, at, v, srcX, srcY))
         return;
-    const int32_t srcX = r.mX + (at.mMirrored ? (dest.mX + dest.mWidth) - (v.mX + v.mWidth) : v.mX - dest.mX);
-    const int32_t srcY = r.mY + (v.mY - dest.mY);
     const int step = at.mMirrored ? -1 : 1;
     for (int32_t j = 0; j < v.mHeight; ++j) {
         P* row = RowOf<P>(t, v.mY + j);
@@ -49,6 +60,21 @@ void ForRows(const Target& t, const Source& s, const Placement& at, F f)
         const size_t base = static_cast<size_t>(srcY + j) * static_cast<size_t>(s.mWidth) + static_cast<size_t>(srcX);
         f(first, step, base, v.mWidth);
     }
+}
+
+// The visible rows of an unmirrored blit of a source with values of its own onto a 32-bit target,
+// for the kernels that take a whole blit at once; false where nothing shows, or where the target's
+// rows are not whole pixels apart.
+bool BlitRows(const Target& t, const Source& s, const Placement& at, PixelOps::Rows& rows)
+{
+    Rect v;
+    int32_t srcX = 0, srcY = 0;
+    if (at.mMirrored || s.mIndices || !t.Is32() || t.mPitch % 4 != 0 || !VisiblePart(t, s, at, v, srcX, srcY))
+        return false;
+    rows = {RowOf<uint32_t>(t, v.mY) + v.mX, static_cast<size_t>(t.mPitch / 4),
+            s.mValues + static_cast<size_t>(srcY) * static_cast<size_t>(s.mWidth) + static_cast<size_t>(srcX),
+            static_cast<size_t>(s.mWidth), v.mWidth, v.mHeight};
+    return true;
 }
 
 // Splits a row into the runs of the source's run-length data: run(first value, destination,
@@ -113,25 +139,62 @@ int32_t TintRow(uint32_t* d, const uint32_t* s, int32_t n, int64_t f16, uint32_t
 #endif
 }
 
-// The white blend of premultiplied pixels onto a 32-bit row in vector lanes where SIMD is on;
-// returns the pixels done.
-int32_t PremultipliedRow(uint32_t* d, const uint32_t* s, int32_t n)
+// The white blend of one premultiplied pixel p onto a 32-bit pixel d: each of d's low three bytes
+// weighed by 256 - pA (the top byte dropped), then p added as a whole word.
+inline uint32_t PremultipliedOver(uint32_t d, uint32_t p)
 {
+    const uint32_t ia = 256 - (p >> 24);
+    return ((((d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * ia) >> 8) & 0xFF00u) + p;
+}
+
+// The white blend of premultiplied values onto 32-bit rows. Run by run it skips the runs whose
+// first pixel has alpha 0, copies the opaque ones and blends the others; where the run lengths are
+// the alpha classes of the values (as an image builds them), that is the same as taking each
+// pixel by its own alpha, which the vector lanes do: every visible row of an unmirrored blit in
+// one pass, however short its runs (PremultipliedVectors). So does the tinted blend of a colour
+// with a factor of 16 bits per byte channel, f16 (TintPixelVectors, when tinted). This returns the
+// pixels the lanes did in each row.
+int32_t PixelRows(const Target& t, const Source& s, const Placement& at, bool tinted, int64_t f16, uint32_t cA)
+{
+    PixelOps::Rows rows;
+    if (!BlitRows(t, s, at, rows))
+        return 0;
 #if KIT_SIMD_SSE2
     return PixelOps::Lanes::RunLanes(
-        n,
+        rows.n,
         [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-            return PixelOps::OverAvx2::PremultipliedVectors(d + first, s + first, count);
+            const PixelOps::Rows part = rows.From(first, count);
+            return tinted ? PixelOps::OverAvx2::TintPixelVectors(part, f16, cA)
+                          : PixelOps::OverAvx2::PremultipliedVectors(part);
 #else
             return 0;
 #endif
         },
-        [&](int32_t first, int32_t count) { return PixelOps::OverSse2::PremultipliedVectors(d + first, s + first, count); });
+        [&](int32_t first, int32_t count) {
+            const PixelOps::Rows part = rows.From(first, count);
+            return tinted ? PixelOps::OverSse2::TintPixelVectors(part, f16, cA)
+                          : PixelOps::OverSse2::PremultipliedVectors(part);
+        });
 #else
-    (void)d, (void)s, (void)n;
+    (void)tinted, (void)f16, (void)cA;
     return 0;
 #endif
+}
+
+// The rest of such a row (without SIMD all of it), walking the runs.
+void PremultipliedRuns(uint32_t* d, const uint32_t* s, const uint8_t* runs, int32_t w)
+{
+    for (int32_t i = 0; i < w;) {
+        const int32_t n = std::min(runs ? std::max<int32_t>(runs[i], 1) : 1, w - i);
+        const uint32_t a = s[i] >> 24;
+        if (a == 255)
+            PixelOps::CopyRow(d + i, s + i, n);
+        else if (a != 0)
+            for (int32_t k = i; k < i + n; ++k)
+                d[k] = PremultipliedOver(d[k], s[k]);
+        i += n;
+    }
 }
 
 // The additive blend of native values onto a 5-6-5 row (channels of 5, 6 and 5 bits from the top)
@@ -215,6 +278,17 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
         const bool wide = sizeof(P) == 4;
+        if constexpr (sizeof(P) == 4) {
+            if (white && !s.mIndices && !at.mMirrored) {
+                const int32_t done = PixelRows(t, s, at, false, 0, 255);
+                ForRows<P>(t, s, at, [&](P* dst, int, size_t base, int32_t w) {
+                    const size_t from = base + static_cast<size_t>(done);
+                    PremultipliedRuns(dst + done, s.mValues + from, s.mRunLengths ? s.mRunLengths + from : nullptr,
+                                      w - done);
+                });
+                return;
+            }
+        }
         const uint32_t spread = t.Is565() ? kM565 : t.Is555() ? kM555 : 0;
         auto native = [&](uint32_t p) { return t.Is565() ? Native565(p) : Native555(p); };
         // Colour channels in the low three bytes, and pixel values of their own: the tinted blend
@@ -226,18 +300,9 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
                 return;
             if (white) {
                 if (firstAlpha == 255) {
-                    if (wide && step == 1 && !s.mIndices)
-                        std::memcpy(dst, s.mValues + base, static_cast<size_t>(n) * sizeof(uint32_t));
-                    else
-                        ForRun(s, dst, step, base, n, [](uint32_t, uint32_t p) { return p; });
+                    ForRun(s, dst, step, base, n, [](uint32_t, uint32_t p) { return p; });
                 } else if (wide) {
-                    int32_t done = 0;
-                    if (step == 1 && !s.mIndices)
-                        done = PremultipliedRow(reinterpret_cast<uint32_t*>(dst), s.mValues + base, n);
-                    ForRun(s, dst + done, step, base + static_cast<size_t>(done), n - done, [](uint32_t d, uint32_t p) {
-                        const uint32_t ia = 256 - (p >> 24);
-                        return ((((d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * ia) >> 8) & 0xFF00u) + p;
-                    });
+                    ForRun(s, dst, step, base, n, PremultipliedOver);
                 } else if (spread) {
                     ForRun(s, dst, step, base, n, [&](uint32_t d, uint32_t p) {
                         return Fold(((((256 - (p >> 24)) >> 3) * Spread(d, spread)) >> 5) & spread) + p;
@@ -302,9 +367,16 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
                 tintScalar(dst, base, n);
             }
         };
-        ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) { ForRuns(s, dst, step, base, w, run); });
+        // A tint that is not grey onto byte channels: the row's pixels in vector lanes each by its own
+        // alpha (the same as by the runs of its alpha classes, which an image's run lengths are),
+        // the last few through the runs.
+        const int32_t done = !white && !k.Grey() && tintLanes ? PixelRows(t, s, at, true, tintFactors, c.a) : 0;
+        ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) {
+            ForRuns(s, dst + done, step, base + static_cast<size_t>(done), w - done, run);
+        });
     });
 }
+
 void BltCopy(const Target& t, const Source& s, const Placement& at, bool skipKeyed)
 {
     ByDepth(t, [&](auto tag) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/line_walk.h"
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/row_fill.h"
@@ -127,6 +128,33 @@ void FadeRowBytes(uint32_t* d, int32_t n, uint32_t colour, uint32_t ia, uint32_t
     }
 }
 
+// The translucent fill of the 16-bit rows of r in vector lanes where SIMD is on, the set-up once for
+// all rows; returns the pixels done in each row.
+int32_t Fade16Rows(const Target& t, const Rect& r, uint32_t colour, uint32_t ia, const PixelOps::Fields16& fields)
+{
+    if (t.mPitch % 2 != 0 || r.mWidth <= 0 || r.mHeight <= 0)
+        return 0;
+#if KIT_SIMD_SSE2
+    uint16_t* d = RowOf<uint16_t>(t, r.mY) + r.mX;
+    const auto pitch = static_cast<size_t>(t.mPitch / 2);
+    return PixelOps::Lanes::RunLanes(
+        r.mWidth,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
+#if KIT_SIMD_AVX2
+            return PixelOps::OverAvx2::Fade16Vectors(d + first, pitch, count, r.mHeight, colour, ia, fields);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) {
+            return PixelOps::OverSse2::Fade16Vectors(d + first, pitch, count, r.mHeight, colour, ia, fields);
+        });
+#else
+    (void)colour, (void)ia, (void)fields;
+    return 0;
+#endif
+}
+
 bool Finite(double a, double b, double c, double d)
 {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
@@ -164,8 +192,12 @@ void FillNormal(const Target& t, const Rect& rect, const Color& color)
             const uint32_t one = wide ? 0 : 1;
             const P v = static_cast<P>(term(c.b + one, bm) | term(c.g + one, gm) | term(c.r + one, rm));
             const Rect r = InsideTarget(t, rect);
-            for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
-                PixelOps::FillRow(RowOf<P>(t, y) + r.mX, r.mWidth, v);
+            if (t.mPitch % int32_t(sizeof(P)) == 0 && r.mWidth > 0 && r.mHeight > 0)
+                PixelOps::FillRows(RowOf<P>(t, r.mY) + r.mX, static_cast<size_t>(t.mPitch) / sizeof(P), r.mWidth,
+                                   r.mHeight, v);
+            else
+                for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
+                    PixelOps::FillRow(RowOf<P>(t, y) + r.mX, r.mWidth, v);
             return;
         }
         const uint32_t ia = 256 - c.a;
@@ -183,12 +215,21 @@ void FillNormal(const Target& t, const Rect& rect, const Color& color)
                 return colour + ((((d & gm) * ia) >> 8) & gm) + ((((d & bm) * ia) >> 8) & bm) +
                        ((((d & rm) * ia) >> 8) & rm);
             });
-        } else {
+        } else if constexpr (sizeof(P) == 2) {
             // The whole mask is the rounding term of the destination product.
-            ForRect<P>(t, rect, [=](uint32_t d) {
+            auto fade = [=](uint32_t d) {
                 return colour + (((((d & gm) * ia) + gm) >> 8) & gm) + (((((d & bm) * ia) + bm) >> 8) & bm) +
                        (((((d & rm) * ia) + rm) >> 8) & rm);
-            });
+            };
+            const PixelOps::Fields16 fields(rm, gm, bm);
+            const Rect r = InsideTarget(t, rect);
+            // The vectors of every row first, then what is left of each row.
+            const int32_t done = fields.Usable() ? Fade16Rows(t, r, colour, ia, fields) : 0;
+            for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y) {
+                uint16_t* row = RowOf<uint16_t>(t, y) + r.mX;
+                for (int32_t i = done; i < r.mWidth; ++i)
+                    row[i] = static_cast<uint16_t>(fade(row[i]));
+            }
         }
     });
 }

@@ -87,6 +87,9 @@ struct Sse2 {
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     template <int N>
     static V Shr16(V a) { return _mm_srli_epi16(a, N); }
+    // Every 16-bit lane shifted by n bits (0..15) known only at run time.
+    static V Shl16By(V a, int n) { return _mm_sll_epi16(a, _mm_cvtsi32_si128(n)); }
+    static V Shr16By(V a, int n) { return _mm_srl_epi16(a, _mm_cvtsi32_si128(n)); }
     // Whether every lane of the mask is set.
     static bool All(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
     static F ToFloat(V v) { return _mm_cvtepi32_ps(v); }
@@ -161,6 +164,8 @@ struct Avx2 {
     KIT_TARGET_AVX2 static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     template <int N>
     KIT_TARGET_AVX2 static V Shr16(V a) { return _mm256_srli_epi16(a, N); }
+    KIT_TARGET_AVX2 static V Shl16By(V a, int n) { return _mm256_sll_epi16(a, _mm_cvtsi32_si128(n)); }
+    KIT_TARGET_AVX2 static V Shr16By(V a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
     KIT_TARGET_AVX2 static bool All(V mask) { return _mm256_movemask_epi8(mask) == -1; }
     KIT_TARGET_AVX2 static F ToFloat(V v) { return _mm256_cvtepi32_ps(v); }
     KIT_TARGET_AVX2 static V Truncate(F f) { return _mm256_cvttps_epi32(f); }

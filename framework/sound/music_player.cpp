@@ -63,17 +63,10 @@ MusicPlayer::Handle MusicPlayer::LoadModule(const std::string& fileName) { retur
 
 MusicPlayer::Handle MusicPlayer::Load(const std::string& fileName, bool module)
 {
-    // Reading and parsing happen outside the lock: the decoder thread keeps playing meanwhile.
-    Stream::StreamPtr stream = IO::OpenFile(fileName.c_str());
-    if (!stream) {
-        LogWarn("Music: '%s' not found\n", fileName.c_str());
+    // Reading and parsing happen outside the songs' lock: the decoder thread keeps playing meanwhile.
+    std::vector<uint8_t> bytes;
+    if (!ReadSongFile(fileName, bytes))
         return 0;
-    }
-    std::vector<uint8_t> bytes(stream->Size());
-    if (stream->Read(bytes.data(), uint32_t(bytes.size())) != bytes.size()) {
-        LogWarn("Music: '%s' could not be read in full\n", fileName.c_str());
-        return 0;
-    }
     MusicDecoders::DecoderPtr decoder;
     if (module)
         decoder = MusicDecoders::OpenModule(std::move(bytes), fileName);
@@ -84,6 +77,31 @@ MusicPlayer::Handle MusicPlayer::Load(const std::string& fileName, bool module)
     else
         decoder = MusicDecoders::OpenOgg(std::move(bytes), fileName);
     return Add(std::move(decoder), module);
+}
+
+bool MusicPlayer::ReadSongFile(const std::string& fileName, std::vector<uint8_t>& bytes)
+{
+    const std::string key = IO::FoldDataName(fileName);
+    {
+        std::lock_guard<std::mutex> hold(mFilesLock);
+        if (auto it = mFiles.find(key); it != mFiles.end()) {
+            bytes = it->second;
+            return true;
+        }
+    }
+    Stream::StreamPtr stream = IO::OpenFile(fileName.c_str());
+    if (!stream) {
+        LogWarn("Music: '%s' not found\n", fileName.c_str());
+        return false;
+    }
+    bytes.resize(stream->Size());
+    if (stream->Read(bytes.data(), uint32_t(bytes.size())) != bytes.size()) {
+        LogWarn("Music: '%s' could not be read in full\n", fileName.c_str());
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(mFilesLock);
+    mFiles.emplace(key, bytes);
+    return true;
 }
 
 MusicPlayer::Handle MusicPlayer::LoadByName(const std::string& fileName, bool* module)

@@ -36,7 +36,7 @@ public:
 
     // Opens a file through the file layer: a stream (a WAV by its "RIFF" start, an MP3 by the name's
     // extension "mp3", Ogg Vorbis otherwise), or a module. 0 when the file is missing or refused (with a log
-    // line).
+    // line). A file is read once: its bytes stay for the player's life, and a later load decodes them.
     Handle LoadStream(const std::string& fileName);
     Handle LoadModule(const std::string& fileName);
     // By the lower-cased extension: "wav", "ogg" and "mp3" are streams, any other name is a module. `module` (when given) tells which it became.
@@ -72,6 +72,9 @@ public:
 private:
     struct SSong;
     Handle Load(const std::string& fileName, bool module);
+    // The file's bytes: read once, then kept for the player's life, so that a song loaded again (one faded
+    // out with stop is unloaded) opens no file while the game plays. False when it cannot be read.
+    bool ReadSongFile(const std::string& fileName, std::vector<uint8_t>& bytes);
     Handle Add(MusicDecoders::DecoderPtr decoder, bool module);
     SSong* Find(Handle handle);
     void ApplyGain(SSong& song);
@@ -84,6 +87,9 @@ private:
     Handle mNextHandle = 1;
     int mGlobalVolume = 100;
     std::atomic<int> mDecodersOpened{0};
+    std::mutex mFilesLock;  // guards mFiles
+    // Every song file read, by its folded data name.
+    std::map<std::string, std::vector<uint8_t>> mFiles;
 
     std::condition_variable mWake;
     bool mQuit = false;

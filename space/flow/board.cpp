@@ -3,6 +3,7 @@
 #include "space/flow/board.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -35,6 +36,7 @@
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/kit_utils.h"
 #include "space/foundation/base/log.h"
+#include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/start_failure.h"
@@ -155,6 +157,15 @@ void DialogCommand(void* board, const std::string& controlName, CCustomDialogTem
     static_cast<CBoard*>(board)->OnDialogCommand(controlName, dialog);
 }
 
+// The tutorial replay's pointer: the button going down, held down, coming up.
+constexpr std::array<const char*, 3> kReplayPointers = {"mouse_down", "mouse_hold_down", "mouse_up"};
+
+bool BoardInPlay()
+{
+    const CBoard* board = gBoard;
+    return board && board->InPlay();
+}
+
 int LevelEnded(void* board, EGameEndReason reason, Game::SLevelResult* result)
 {
     static_cast<CBoard*>(board)->OnLevelEnd(reason, result ? *result : Game::SLevelResult());
@@ -247,6 +258,7 @@ CBoard::CBoard()
     mLevelStartCounter = Platform::PerformanceCounter();
     gBoard = this;
     Animation::gLateLoadCallback = {&LateLoadWarning, this};
+    IO::SetPlayCheck(&BoardInPlay);
 }
 
 CBoard::~CBoard()
@@ -254,8 +266,10 @@ CBoard::~CBoard()
     // A load still running must end before the fields it writes go.
     mLoader.Join();
     mSkipButton.reset();
-    if (gBoard == this)
+    if (gBoard == this) {
         gBoard = nullptr;
+        IO::SetPlayCheck(nullptr);
+    }
     Animation::gLateLoadCallback = {};
     if (mHUD && gHUD == mHUD.get())
         gHUD = nullptr;
@@ -358,8 +372,18 @@ bool CBoard::DoNextLevel(bool threaded)
 
 bool CBoard::LoadLevelBody()
 {
-    if (IGameRunObserver* observer = GetGameRunObserver())
+    IGameRunObserver* observer = GetGameRunObserver();
+    if (observer)
         observer->LoadBegins();
+    // Told on every way out of the load.
+    struct SLoadEnds {
+        IGameRunObserver* mObserver;
+        ~SLoadEnds()
+        {
+            if (mObserver)
+                mObserver->LoadEnds();
+        }
+    } loadEnds{observer};
     Precache::Run();
     CGameApp* app = App();
     if (app && app->StopRequested())
@@ -377,6 +401,10 @@ bool CBoard::LoadLevelBody()
     }
     mBackground = Game::gContext.Back.empty() ? nullptr : Animation::GetAniDef("bg/" + Game::gContext.Back);
     mUIMask = -1;
+    // What the board draws by name over a level is loaded with it.
+    Starfield::Load();
+    for (const char* name : kReplayPointers)
+        static_cast<void>(GetCachedImage(name));
     Minimap::Init();
     if (mHUD)
         mHUD->StartLevel();
@@ -427,6 +455,8 @@ void CBoard::ResetLevel(bool reloadTweaks)
     mLinkRamp = 0;
     mSlowAmount = 0;
     mResumeRamp = 0;
+    // A (re)start: what it reads is the level's load, not play.
+    mPlayPhase = EPP_NotStarted;
     if (reloadTweaks)
         LoadTweaks();
     if (mHUD)
@@ -588,6 +618,8 @@ void CBoard::Tick()
     DebugDraw::AddView(mViewPos, mZoom);
     if (mPauseCount != 0 || mControlMode != 1)
         return;
+    int notStarted = EPP_NotStarted;
+    mPlayPhase.compare_exchange_strong(notStarted, EPP_Playing);
     if (gCinematicMode != 2) {
         mAimTarget = gCamera.ViewPos + Vector2(static_cast<float>(mMousePos[0] - 400),
                                                       static_cast<float>(300 - mMousePos[1]));
@@ -803,9 +835,8 @@ void CBoard::DrawOverlayUI(Kit::Graphics* g)
     }
     if (mHUD)
         mHUD->Draw(static_cast<unsigned>(mUIMask), g);
-    static const char* const kReplayPointers[] = {"mouse_down", "mouse_hold_down", "mouse_up"};
     if (mReplayCursor >= 1 && mReplayCursor <= 3) {
-        if (Kit::Image* pointer = GetCachedImage(kReplayPointers[mReplayCursor - 1]))
+        if (Kit::Image* pointer = GetCachedImage(kReplayPointers[static_cast<size_t>(mReplayCursor - 1)]))
             g->DrawImage(pointer, mMousePos[0], mMousePos[1]);
     }
 }
@@ -1000,6 +1031,12 @@ bool CBoard::PlayingLevel() const
     return mLoadState == ELS_Live && !LogosShowing() && Game::gContext.LevelName != "main_menu";
 }
 
+bool CBoard::InPlay() const
+{
+    return std::this_thread::get_id() == mThread && mPlayPhase == EPP_Playing && mPauseCount == 0 &&
+           PlayingLevel();
+}
+
 void CBoard::CaptureFrame(Kit::Graphics* g)
 {
     if (g->mIs3D) {
@@ -1149,6 +1186,7 @@ void CBoard::ShowWarning(const std::string& text)
 
 void CBoard::OnLevelEnd(EGameEndReason reason, const Game::SLevelResult& result)
 {
+    mPlayPhase = EPP_Ended;
     Kit::KitAppBase* app = Kit::gKitAppBase;
     if (!app)
         return;

@@ -2,8 +2,10 @@
 // turns real time into game ticks of 0.01 s inside its draw, and runs each tick's work in a fixed order.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "framework/graphics/value_types.h"
 #include "framework/widgets/listeners.h"
@@ -109,6 +111,10 @@ public:
     // A level is live and played: not loading, no logos, not the front end's menu level (the main menu,
     // the level select and the menu's screen saver all run over it).
     bool PlayingLevel() const;
+    // Play, in which the game loads nothing: asked on the board's own thread, a played level has ticked
+    // since it last (re)started and has not ended, and no dialog holds it paused (what the front end loads
+    // then is its own). False on any other thread.
+    bool InPlay() const;
     void OpenOptions();
 
     // Parts of the draw.
@@ -218,6 +224,11 @@ private:
     bool mCinematicEnded = false;
     // The file could not be opened: said once in the log.
     bool mCinematicOpenLogged = false;
+    // Where the level's play stands (InPlay): not yet, from its first tick, over from its end. The loader
+    // thread resets it with the level, while the main thread may ask.
+    enum EPlayPhase : int { EPP_NotStarted = 0, EPP_Playing = 1, EPP_Ended = 2 };
+    std::atomic<int> mPlayPhase{EPP_NotStarted};
+    const std::thread::id mThread = std::this_thread::get_id();
 };
 
 // The board's tweaks.

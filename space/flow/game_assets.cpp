@@ -92,7 +92,8 @@ std::unique_ptr<Kit::Image> LoadGameImage(const std::string& name)
 
 namespace {
 
-// A failed name maps to null and is tried again on its next use.
+// Keyed by the folded name, as one file is one image; a failed name maps to null and is tried again on its
+// next use.
 std::map<std::string, std::unique_ptr<Kit::Image>>& ImageCache()
 {
     static std::map<std::string, std::unique_ptr<Kit::Image>> cache;
@@ -102,14 +103,15 @@ std::map<std::string, std::unique_ptr<Kit::Image>>& ImageCache()
 Kit::Image* CachedImage(const std::string& name)
 {
     auto& cache = ImageCache();
-    auto it = cache.find(name);
+    const std::string key = IO::FoldDataName(name);
+    auto it = cache.find(key);
     if (it != cache.end() && it->second)
         return it->second.get();
     if (gLogImageLoad)
         LogInfo("Loading image '%s'\n", name.c_str());
     std::unique_ptr<Kit::Image> image = LoadGameImage(name);
     Kit::Image* result = image.get();
-    cache[name] = std::move(image);
+    cache[key] = std::move(image);
     return result;
 }
 

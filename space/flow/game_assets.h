@@ -35,7 +35,8 @@ std::unique_ptr<Kit::Image> LoadGameImage(const std::string& name);
 
 // Installs the game's image cache as the world's image lookup (GetCachedImage): an image is loaded on first
 // use through the application's image loader (or straight from the file layer without an application); a
-// name that cannot be loaded gives null. The cache keeps the images.
+// name that cannot be loaded gives null. Names fold as data file names do (IO::FoldDataName): "Pointer" is
+// the image "pointer" is. The cache keeps the images.
 void InstallImageCache();
 // Deletes every cached image.
 void ClearImageCache();

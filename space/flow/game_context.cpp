@@ -158,9 +158,9 @@ void FinishGame(EGameEndReason reason, int value)
     GameState = EGS_Finishing;
     gContext.GoalSystemEnabled = false;
     if (reason == EGER_Complete)
-        PlayMusic("complete");
+        PlayMusic(kCompleteTrack);
     else if (reason == EGER_TimeOut || reason == EGER_Failed)
-        PlayMusic("death");
+        PlayMusic(kDeathTrack);
 }
 
 void EndLevel(int delay, bool keepTimer)

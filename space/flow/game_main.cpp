@@ -47,6 +47,7 @@
 #include "space/ui/ui_layout.h"
 #include "space/world/animation_detail.h"
 #include "space/world/particle.h"
+#include "space/world/particle2.h"
 #include "space/world/sound.h"
 #include "space/world/world_tweaks.h"
 
@@ -123,6 +124,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     Game::gLevelHooks.PathRecorderTick = &PathRecorder::Tick;
     Game::gLevelHooks.PathRecorderClose = &PathRecorder::Close;
     Precache::gDone.store(false);
+    IO::ResetOpensDuringPlay();
     Tweak::gLevelShotMode = false;
     UnloadRandomObjects();
     LevelShot::ResetState();
@@ -228,6 +230,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         // What the precache pass loaded is gone with the caches: a later load in this process passes again.
         Precache::gDone.store(false);
         Particle::ClearSystems();
+        Particle2::ClearAll();
         // The particle templates were run in the Lua state that closes below.
         Particle::gTemplatesLoaded = false;
         Sound::FadeOutAll(0.1f);

@@ -24,8 +24,9 @@ public:
     virtual void Drawn(CGameApp&) {}
     // After every game tick (inside a draw).
     virtual void Ticked(CGameApp&) {}
-    // On the loader thread, as a level load begins.
+    // On the loader thread, as a level load begins and when it has ended (live, failed or given up).
     virtual void LoadBegins() {}
+    virtual void LoadEnds() {}
     // The run is over and the application is about to be deleted.
     virtual void Ending(CGameApp&) {}
 };

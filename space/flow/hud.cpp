@@ -65,6 +65,14 @@ const EHudMessage kTickOrder[EHM_Count] = {EHM_StarCombo, EHM_StarComment,  EHM_
 const EHudMessage kPlayMessages[] = {EHM_StarCombo, EHM_StarComment, EHM_KillComment, EHM_RocketKill,
                                      EHM_Bonus,     EHM_TutorialHint, EHM_ProgressHint};
 
+// The shield and rage bars' cells.
+constexpr const char* kShieldBlue = "shield_bar_blue";
+constexpr const char* kShieldEmpty = "shield_bar_empty";
+constexpr const char* kShieldLightBlue = "shield_bar_lightblue";
+constexpr const char* kShieldRed = "shield_bar_red";
+constexpr const char* kRageOrange = "rage_bar_orange";
+constexpr const char* kRageBlue = "rage_bar_blue";
+constexpr const char* kRageEmpty = "rage_bar_empty";
 constexpr uint32_t kWarningColor = 0x00FF0000u;
 constexpr int kComboShow = 50;
 constexpr int kComboFade = 100;
@@ -306,6 +314,7 @@ void CHUD::SetPanelVisible(const char* id, bool visible)
 
 void CHUD::StartLevel()
 {
+    PreloadImages({kShieldBlue, kShieldEmpty, kShieldLightBlue, kShieldRed, kRageOrange, kRageBlue, kRageEmpty});
     for (SHudMessage& message : mMessages)
         message.Clear();
     StartMessage(EHM_GoalHint, LocalizeText(Game::GetGoalText().c_str()), SColor(gGoalHintColor), kLevelInfoShow,
@@ -440,10 +449,10 @@ void CHUD::DrawShieldBar(Kit::Graphics* g)
     if (n == 0)
         n = 1;
 
-    Kit::Image* blue = GetCachedImage("shield_bar_blue");
-    Kit::Image* empty = GetCachedImage("shield_bar_empty");
-    Kit::Image* lightBlue = GetCachedImage("shield_bar_lightblue");
-    Kit::Image* red = GetCachedImage("shield_bar_red");
+    Kit::Image* blue = GetCachedImage(kShieldBlue);
+    Kit::Image* empty = GetCachedImage(kShieldEmpty);
+    Kit::Image* lightBlue = GetCachedImage(kShieldLightBlue);
+    Kit::Image* red = GetCachedImage(kShieldRed);
     const int x = kShieldX + mBerserkSlide;
     for (int i = 0; i < kShieldSegments; ++i) {
         const int y = kShieldY - i * kShieldStep;
@@ -476,13 +485,13 @@ void CHUD::DrawRageBar(Kit::Graphics* g)
         // A maximum at or below the threshold leaves no range to fill: the bar is full.
         const float f = m > t ? (r - t) / (m - t) : 1.0f;
         cells = f >= 0.99f ? kRageCells : static_cast<int>(f * kRageCells);
-        filledName = "rage_bar_orange";
-        emptyName = "rage_bar_blue";
+        filledName = kRageOrange;
+        emptyName = kRageBlue;
     } else {
         // A threshold of 0 or less with no rage above it fills nothing.
         cells = t > 0 ? static_cast<int>(r * kRageCells / t) : 0;
-        filledName = "rage_bar_blue";
-        emptyName = "rage_bar_empty";
+        filledName = kRageBlue;
+        emptyName = kRageEmpty;
     }
     cells = std::clamp(cells, 0, kRageCells);
     Kit::Image* filled = GetCachedImage(filledName);

@@ -118,7 +118,7 @@ void UnloadLevel()
     Particle::DeleteReleasedFrames();
     Physics::ClearLines();
     Physics::gSegmentRoot.reset();
-    Particle2::ClearAll();
+    Particle2::ClearLevel();
     gContext.PlayerStarts.clear();
     if (gLevelHooks.PathRecorderClose)
         gLevelHooks.PathRecorderClose();
@@ -147,6 +147,9 @@ bool LoadLevel(const std::string& name, const std::string& title)
         }
         ReadSettings(name, title);
     }
+    // The menu level plays its own track alone; a played level may play the game's too.
+    if (name != "main_menu")
+        MusicSelection::OpenPlayTracks();
     {
         SErrorContext context("parsing .ld file");
         const std::string path = "levels/" + name + ".ld";

@@ -34,6 +34,9 @@ bool gScriptRestart = false;
 
 namespace {
 
+// The frame of the script's message dialog (MainMessage).
+constexpr const char* kMessageImage = "dialog.tga";
+
 struct SStateCloser {
     void operator()(lua_State* state) const { lua_close(state); }
 };
@@ -222,6 +225,8 @@ bool Load(const char* text)
         return false;
     lua_State* state = gState.get();
     lua_settop(state, 0);
+    // A script may show its message at any time of the level: its frame comes with the script.
+    PreloadImages({kMessageImage});
     if (!gPreludeRead) {
         FileText prelude(IO::ReadWholeFile("script_prelude.lua"));
         CHECK(prelude.get() && "cannot load script prelude");
@@ -348,7 +353,7 @@ void Execute(const char* file)
 void ShowMessageDialog()
 {
     auto* dialog = new CSimpleDialog();
-    dialog->mComponentImage = GetCachedImage("dialog.tga");
+    dialog->mComponentImage = GetCachedImage(kMessageImage);
     if (gButtonLabels.empty())
         gButtonLabels.emplace_back("Ok");
     for (size_t i = 0; i < gButtonLabels.size(); ++i)

@@ -27,6 +27,15 @@ CTargetArrow gArrow;
 
 namespace {
 
+// The markers.
+constexpr const char* kStar = "map_star";
+constexpr const char* kStarDark = "map_star_dark";
+constexpr const char* kStarBlink = "map_star_blink";
+constexpr const char* kPuzzlePartBlink = "map_puzzle_part_blink";
+constexpr const char* kPuzzleDock = "map_puzzle_dock";
+constexpr const char* kPuzzlePart = "map_puzzle_part";
+constexpr const char* kEnemy = "map_enemy";
+
 // Blink tweaks (seconds; the star part is a fraction of all stars).
 float gMapStarBlinkTimeInterval = 1.5f;
 float gMapStarBlinkAlphaTime = 0.5f;
@@ -79,8 +88,8 @@ void DrawTinted(Kit::Graphics* g, Kit::Image* image, const Vector2& world, Kit::
 
 void DrawStars(Kit::Graphics* g)
 {
-    Kit::Image* lit = GetCachedImage("map_star");
-    Kit::Image* dark = GetCachedImage("map_star_dark");
+    Kit::Image* lit = GetCachedImage(kStar);
+    Kit::Image* dark = GetCachedImage(kStarDark);
     size_t darkCount = 0;
     for (const SStar& star : gStars) {
         const bool taken = star.Bonus->IsTaken();
@@ -96,7 +105,7 @@ void DrawStars(Kit::Graphics* g)
     gStarBlinkClock += 0.01f;
     if (gStarBlinkClock > cycle)
         gStarBlinkClock -= cycle;
-    Kit::Image* blink = GetCachedImage("map_star_blink");
+    Kit::Image* blink = GetCachedImage(kStarBlink);
     for (size_t i = 0; i < gStars.size(); ++i) {
         if (gStars[i].Bonus->IsTaken())
             continue;
@@ -120,7 +129,7 @@ void DrawPuzzleBlink(Kit::Graphics* g, const std::vector<Scene::CEntity*>& targe
     // The index is kept across levels and pieces go away: past the end it starts again.
     if (gPuzzleBlinkIndex >= targets.size())
         gPuzzleBlinkIndex = 0;
-    DrawTinted(g, GetCachedImage("map_puzzle_part_blink"), targets[gPuzzleBlinkIndex]->GetPos(),
+    DrawTinted(g, GetCachedImage(kPuzzlePartBlink), targets[gPuzzleBlinkIndex]->GetPos(),
                BlinkColor(gPuzzleBlinkClock, gMapPuzzleBlinkAlphaTime, gMapPuzzleBlinkTimeInterval, 1.0f));
 }
 
@@ -129,13 +138,13 @@ void DrawGoalMarkers(Kit::Graphics* g)
     const std::vector<Scene::CEntity*>& targets = Game::gContext.GoalTargets;
     if (Game::gContext.Goal == Game::EGoal_Puzzle) {
         if (Game::gContext.PuzzleHost)
-            DrawMarker(g, GetCachedImage("map_puzzle_dock"), Game::gContext.PuzzleHost->GetPos());
+            DrawMarker(g, GetCachedImage(kPuzzleDock), Game::gContext.PuzzleHost->GetPos());
         DrawPuzzleBlink(g, targets);
-        Kit::Image* part = GetCachedImage("map_puzzle_part");
+        Kit::Image* part = GetCachedImage(kPuzzlePart);
         for (Scene::CEntity* target : targets)
             DrawMarker(g, part, target->GetPos());
     } else if (Game::gContext.Goal == Game::EGoal_Creepers) {
-        Kit::Image* enemy = GetCachedImage("map_enemy");
+        Kit::Image* enemy = GetCachedImage(kEnemy);
         for (Scene::CEntity* target : targets)
             DrawMarker(g, enemy, target->GetPos());
     }
@@ -229,6 +238,7 @@ void Release()
 void StartLevel()
 {
     gStarFadeIn = 0;
+    PreloadImages({kStar, kStarDark, kStarBlink, kPuzzlePartBlink, kPuzzleDock, kPuzzlePart, kEnemy});
 }
 
 void Update()

@@ -60,7 +60,7 @@ void PlayMusic(const std::string& name)
 
 void StartBerserkMusic()
 {
-    const int id = GetMusicId("berserk");
+    const int id = GetMusicId(kBerserkTrack);
     Kit::MusicInterface& music = Music();
     if (gBerserkMusic != 0 && music.IsPlaying(gBerserkMusic))
         music.FadeOut(gBerserkMusic, true, kFadeSpeed);
@@ -84,5 +84,11 @@ void StopBerserkMusic()
 namespace MusicSelection {
 
 void SetInterface(Kit::MusicInterface* music) { gInterface = music; }
+
+void OpenPlayTracks()
+{
+    for (const char* track : {kBerserkTrack, kCompleteTrack, kDeathTrack})
+        static_cast<void>(GetMusicId(track));
+}
 
 }  // namespace MusicSelection

@@ -22,6 +22,12 @@ extern int gBerserkMusic;
 // The song number of a track (0 for an empty name); loads "music/<name>.ogg" under it into the music
 // interface, which keeps a song it already has.
 int GetMusicId(const std::string& name);
+
+// The tracks the game itself plays over a level: the overlay while the drone is berserk, and the level end's
+// track when the level is complete and when it is lost.
+inline constexpr const char* kBerserkTrack = "berserk";
+inline constexpr const char* kCompleteTrack = "complete";
+inline constexpr const char* kDeathTrack = "death";
 // Ends any overlay and makes the track the main one, fading the old one out and the new one in.
 void PlayMusic(const std::string& name);
 void StartBerserkMusic();
@@ -31,4 +37,7 @@ void StopBerserkMusic();
 namespace MusicSelection {
 // The interface the functions above drive; null (the default) means the application's. Tests set their own.
 void SetInterface(Kit::MusicInterface* music);
+// Opens the tracks above while a level loads (GetMusicId), so that its play opens nothing; a level's own
+// track is opened by its start.
+void OpenPlayTracks();
 }  // namespace MusicSelection

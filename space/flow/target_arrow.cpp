@@ -17,6 +17,9 @@
 
 namespace {
 
+// Drawn at the arrow's head.
+constexpr const char* kPointerImage = "pointer";
+
 // The hint's fade times (seconds).
 float gSelectAndFireTimeIn = 1.5f;
 float gSelectAndFireTimeStandby = 3.0f;
@@ -114,7 +117,7 @@ void CTargetArrow::Draw(const SWorldView& view) const
         return;
     }
     g->PushState();
-    if (Kit::Image* pointer = GetCachedImage("pointer")) {
+    if (Kit::Image* pointer = GetCachedImage(kPointerImage)) {
         g->mColorizeImages = true;
         g->mColor = Kit::Color::White;
         g->DrawImage(pointer, static_cast<int>(ip.x), static_cast<int>(ip.y));
@@ -141,6 +144,7 @@ CSelAndFireHint::~CSelAndFireHint() = default;
 
 void CSelAndFireHint::Reset()
 {
+    PreloadImages({kPointerImage});
     mHintTime = 0;
     mState = EHS_Hidden;
     if (UI::IPanel* text = mLayout->FindPanel("text"))

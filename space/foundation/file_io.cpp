@@ -2,6 +2,7 @@
 #include "space/foundation/file_io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "kezpak/pak.h"
 #include "platform/file_search.h"
 #include "space/foundation/base/error_report.h"
+#include "space/foundation/base/log.h"
 #include "space/foundation/file_server.h"
 
 namespace IO {
@@ -25,6 +27,19 @@ bool IsAbsolute(const char* path) { return path[0] == '/'; }
 std::string DataPath(const char* path)
 {
     return IsAbsolute(path) ? std::string(path) : Kit::Lower(path);
+}
+
+// Installed by the game on the main thread, called by whichever thread opens a file.
+std::atomic<PlayCheck> gPlayCheck{nullptr};
+std::atomic<int> gOpensDuringPlay{0};
+
+void CountIfInPlay(const std::string& path)
+{
+    const PlayCheck check = gPlayCheck.load(std::memory_order_acquire);
+    if (!check || !check())
+        return;
+    gOpensDuringPlay.fetch_add(1, std::memory_order_relaxed);
+    LogWarn("Opened during play: %s\n", path.c_str());
 }
 
 std::string DiskPath(std::string path)
@@ -126,6 +141,14 @@ SDataPlaces CurrentPlaces()
 
 }  // namespace
 
+std::string FoldDataName(const std::string& name) { return DataPath(name.c_str()); }
+
+void SetPlayCheck(PlayCheck check) { gPlayCheck.store(check, std::memory_order_release); }
+
+int OpensDuringPlay() { return gOpensDuringPlay.load(std::memory_order_relaxed); }
+
+void ResetOpensDuringPlay() { gOpensDuringPlay.store(0, std::memory_order_relaxed); }
+
 void SetDataPlaces(const std::string& archive, const std::string& archiveProblem, const std::string& folder)
 {
     gPlaces = SDataPlaces{archive, archiveProblem, folder};
@@ -161,6 +184,7 @@ Stream::StreamPtr OpenFile(const char* path)
     if (!path || std::strlen(path) >= kMaxPath)
         return nullptr;
     const std::string p = DataPath(path);
+    CountIfInPlay(p);
 
     if (IsFileServerConnected()) {
         SServedFile* served = FindServedFile(p.c_str());

@@ -15,10 +15,25 @@ namespace IO {
 // Longest path IO::OpenFile accepts, NUL included; a longer path opens nothing.
 constexpr size_t kMaxPath = 260;
 
-// Opens a file by a path relative to the data folder (or an absolute path). Relative paths are
-// lower-cased, so data names are case-insensitive. With a file server connected only served files
+// A data name as the file layer looks it up: a path relative to the data folder is lower-cased, so data
+// names are case-insensitive; an absolute path (the write folder, anything outside the data) keeps its case.
+// The caches of things loaded by name (sounds, images) key them so, as one file is one entry.
+std::string FoldDataName(const std::string& name);
+
+// Opens a file by a path relative to the data folder (or an absolute path), its name folded as
+// FoldDataName does. With a file server connected only served files
 // open; otherwise the archive is tried before the disk. Null when the file is found nowhere.
 Stream::StreamPtr OpenFile(const char* path);
+
+// Files opened during play, which the game keeps at none (everything a level can use is loaded with it):
+// the game installs a check that says whether this moment, on this thread, is play. Each open asked for
+// while it says so (one that finds no file too) is counted and logged with its path. Without a check
+// nothing is counted.
+using PlayCheck = bool (*)();
+void SetPlayCheck(PlayCheck check);
+// Opens counted since the last reset.
+int OpensDuringPlay();
+void ResetOpensDuringPlay();
 
 // Reads a whole file into a new NUL-terminated buffer, released with free (keep it in a TextBuffer).
 // Null when the file cannot be opened or not be read in full.

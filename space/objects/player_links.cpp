@@ -33,6 +33,10 @@ float gLinkLoopHighPitchVolume = 1.0f;
 
 namespace {
 
+// The ring around the stick point the drone is linked to, and around one it could link to.
+constexpr const char* kLinkedHint = "orbit_hint_sp";
+constexpr const char* kPossibleHint = "orbit_hint_sp_pos";
+
 constexpr int16_t kLinkLayer = -1;
 constexpr int16_t kRingLayer = -300;
 constexpr int kSettleTicks = 40;     // a fresh link's bend grows in over these ticks
@@ -160,6 +164,7 @@ CSticky::CSticky(CCompoundEntity* owner)
     mLinkCarrier->SetUpdateCallback(this, DrawLink);
     mRingCarrier->SetLayer(kRingLayer);
     mRingCarrier->SetUpdateCallback(this, DrawRing);
+    PreloadImages({kLinkedHint, kPossibleHint});
 }
 
 CSticky::~CSticky()
@@ -477,7 +482,7 @@ void CSticky::DrawChain(const Animation::SDrawContext& context)
 
 void CSticky::DrawTargetRing(const Animation::SDrawContext& context)
 {
-    Kit::Image* image = GetCachedImage(mTarget == mLinked ? "orbit_hint_sp" : "orbit_hint_sp_pos");
+    Kit::Image* image = GetCachedImage(mTarget == mLinked ? kLinkedHint : kPossibleHint);
     if (!image)
         return;
     mRingTicks %= kRingPeriod;

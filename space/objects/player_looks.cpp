@@ -38,6 +38,9 @@ float gSpawnMulSpeed = 1.0f;
 
 namespace {
 
+// A rage dot's picture.
+constexpr const char* kRageDotImage = "rage_dot";
+
 constexpr float kTick = 0.01f; // seconds
 // The dots' angle step per tick: one turn a second at speed 1.
 const float kDotStep = kTwoPi * 0.01f;
@@ -337,6 +340,7 @@ SColor CPowerDots::SRageDot::Colour() const
 
 CPowerDots::CPowerDots(CCompoundEntity* owner) : CComponent(owner)
 {
+    PreloadImages({kRageDotImage});
     for (SRageDot& dot : mDots)
         dot.Trail.Init("rage_dot");
 }
@@ -471,7 +475,7 @@ void CPowerDots::Draw(const SDrawDotsMsg& message)
         const float visibility = dot.Visibility();
         Kit::Image* image = dotOnThisSide && !gDisableRageDot && visibility > 0.0f && GameState == EGS_Playing &&
                                     moving && context.Graphics
-                                ? GetCachedImage("rage_dot")
+                                ? GetCachedImage(kRageDotImage)
                                 : nullptr;
         if (image) {
             Kit::Graphics& graphics = *context.Graphics;

@@ -52,6 +52,10 @@ float gMouseGravity = 1.0f;
 
 namespace {
 
+// The orbit preview's marks while the drone holds its link and where it would fly if it let go.
+constexpr const char* kHoldHint = "orbit_hint_hold";
+constexpr const char* kReleaseHint = "orbit_hint_release";
+
 constexpr float kTick = 0.01f;     // seconds per game tick
 constexpr float kMaxSpin = 1e4f;   // radians per second; beyond it the spin only grows toward inf
 constexpr int kLinkFadeTicks = 10; // a new link's pull fades in over these ticks
@@ -97,6 +101,7 @@ CPlayerPhysics::CPlayerPhysics(CCompoundEntity* owner)
     mPreviewInstance.reset(Animation::CreateInstance(owner));
     mPreviewInstance->SetLayer(kPreviewLayer);
     mPreviewInstance->SetUpdateCallback(this, Draw);
+    PreloadImages({kHoldHint, kReleaseHint});
     Reset();
 }
 
@@ -749,7 +754,7 @@ void CPlayerPhysics::DrawPreview(const Animation::SDrawContext& context)
     int phase = mTickCounter / 3;
     if (mPreviewCount <= 0)
         return;
-    Kit::Image* image = GetCachedImage(mLinkedStickPoint ? "orbit_hint_hold" : "orbit_hint_release");
+    Kit::Image* image = GetCachedImage(mLinkedStickPoint ? kHoldHint : kReleaseHint);
     if (!image)
         return;
     for (int i = 0; i < mPreviewCount; ++i) {
@@ -794,7 +799,7 @@ void CPlayerPhysics::DrawReleaseMarks(const Animation::SDrawContext& context)
         if (Physics::RayCast(ray, Physics::gSegmentRoot.get()))
             distance = ray.BestFraction * kReleaseRayLength;
     }
-    Kit::Image* image = GetCachedImage("orbit_hint_release");
+    Kit::Image* image = GetCachedImage(kReleaseHint);
     if (!image)
         return;
     const int marks = static_cast<int>((distance - 45.0f) / 15.0f);

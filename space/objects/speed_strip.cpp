@@ -2,6 +2,7 @@
 #include "space/objects/speed_strip.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,6 +40,29 @@ float Random01()
     return static_cast<float>(GameRandom::Next()) / GameRandom::kMax;
 }
 
+// The recharge time t of ArrowOffset for the ticks since a boost: 1 just after it, 0 once ready.
+float RechargeLeft(int ticksSinceBoost)
+{
+    return static_cast<float>(CSpeedup::kRechargeTicks - ticksSinceBoost) / CSpeedup::kRechargeTicks;
+}
+
+// The tint of a ready strip's arrow m places (round the row) from the lit one: the lit tint fading to the dim
+// one over three places.
+int ReadyArrowColor(int m)
+{
+    static const std::array<int, CSpeedup::kArrows> kColors = [] {
+        std::array<int, CSpeedup::kArrows> colors{};
+        for (int place = 0; place < CSpeedup::kArrows; ++place) {
+            SColor tint;
+            SColor::Lerp(SColor(kArrowLit), SColor(kArrowDim), tint,
+                         std::min(static_cast<float>(place) / 3.0f, 1.0f));
+            colors[static_cast<size_t>(place)] = static_cast<int>(tint.Uint);
+        }
+        return colors;
+    }();
+    return kColors[static_cast<size_t>(m)];
+}
+
 } // namespace
 
 CSpeedup* CSpeedup::Create()
@@ -62,8 +86,10 @@ CSpeedup::~CSpeedup() = default;
 
 Animation::SInstance* CSpeedup::GetAnimation(int index)
 {
-    if (index >= 0 && index < kArrows)
+    if (index >= 0 && index < kArrows) {
+        PlaceArrows();
         return mArrows[index].get();
+    }
     return index == kArrows ? mSparkHook.get() : mDebugHook.get();
 }
 
@@ -117,21 +143,21 @@ bool CSpeedup::Update()
     if (++mPhase > kPhaseTicks)
         mPhase = 0;
     const int k = mPhase / 10;
-    const float t = static_cast<float>(kRechargeTicks - mTicksSinceBoost) / kRechargeTicks;
+    const float t = RechargeLeft(mTicksSinceBoost);
 
     for (int i = 0; i < kArrows; ++i) {
         int color = kArrowRecharging;
         if (mTicksSinceBoost == kRechargeTicks) {
             // A light runs along the ready strip: the arrow at k is lit, its neighbours (round the row) dimmer.
             const int d = std::abs(i - k);
-            const int m = std::min(d, kArrows - d);
-            SColor tint;
-            SColor::Lerp(SColor(kArrowLit), SColor(kArrowDim), tint, std::min(static_cast<float>(m) / 3.0f, 1.0f));
-            color = static_cast<int>(tint.Uint);
+            color = ReadyArrowColor(std::min(d, kArrows - d));
         } else if (t > 0.79f) {
             color = -1;
         }
-        mArrows[i]->SetColor(color);
+        if (color != mArrowColors[i]) {
+            mArrowColors[i] = color;
+            mArrows[i]->SetColor(color);
+        }
     }
 
     mSparks.Advance(10.0f + 20.0f * t);
@@ -142,11 +168,28 @@ bool CSpeedup::Update()
     else if (mTicksSinceBoost == kRechargeTicks)
         mSparks.Target = 10;
 
-    for (int i = 0; i < kArrows; ++i) {
-        const Vector2 at = ArrowOffset(i, t);
-        mArrows[i]->SetPosition(at.x, at.y);
+    // A ready strip's arrows stand still: the places change only while one of the last two updates recharged.
+    if (mArrowTicks[0] != mTicksSinceBoost || mArrowTicks[1] != mTicksSinceBoost) {
+        mArrowTicks[0] = mArrowTicks[1];
+        mArrowTicks[1] = mTicksSinceBoost;
+        mArrowsPlaced = false;
     }
     return true;
+}
+
+void CSpeedup::PlaceArrows()
+{
+    if (mArrowsPlaced)
+        return;
+    mArrowsPlaced = true;
+    const float before = RechargeLeft(mArrowTicks[0]);
+    const float now = RechargeLeft(mArrowTicks[1]);
+    for (int i = 0; i < kArrows; ++i) {
+        const Vector2 from = ArrowOffset(i, before);
+        const Vector2 at = ArrowOffset(i, now);
+        mArrows[i]->ResetPosition(from.x, from.y);
+        mArrows[i]->SetPosition(at.x, at.y);
+    }
 }
 
 void CSpeedup::OnDrawSparks(void* self, const Animation::SDrawContext& context)

@@ -1,5 +1,9 @@
 // The speed strip: a row of five arrows that, entered from the front, snaps the drone onto its axis and fires
 // it along the strip with two speed envelopes, then recharges for 100 ticks; flare sparks stream along it.
+// The arrows' places are seen only where they are drawn (the world hash has their tints, not their places), so
+// an update only notes the recharge ticks they follow, and the places are worked out from those when the arrows
+// are asked for (GetAnimation, which the drawing calls): off screen nothing is computed, and a strip that comes
+// into view stands exactly where updating every tick would have put it.
 #pragma once
 
 #include <memory>
@@ -58,6 +62,8 @@ public:
 private:
     static void OnDrawSparks(void* self, const Animation::SDrawContext& context);
     static void OnDrawDebug(void* self, const Animation::SDrawContext& context);
+    // Moves the arrows to where the last two updates put them, unless they stand there already.
+    void PlaceArrows();
 
     std::unique_ptr<Animation::SInstance> mArrows[kArrows];
     std::unique_ptr<Animation::SInstance> mDebugHook;
@@ -67,4 +73,11 @@ private:
     // 0..50: the running light's place while the strip is ready.
     int mPhase = 0;
     int mTicksSinceBoost = kRechargeTicks;
+    // mTicksSinceBoost at the update before the last one and at the last one, which the arrows' previous and
+    // current places follow (ready, as Load places them, before any update); whether they stand there.
+    int mArrowTicks[2] = {kRechargeTicks, kRechargeTicks};
+    bool mArrowsPlaced = true;
+    // The tint each arrow was given last (-1, no tint, as made), so that an update touches an arrow only when its
+    // tint changes: a ready strip's running light moves every tenth tick.
+    int mArrowColors[kArrows] = {-1, -1, -1, -1, -1};
 };

@@ -13,6 +13,7 @@
 #include "space/objects/level_object_util.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/static_obj.h"
+#include "space/world/image_lookup.h"
 #include "space/world/particle2.h"
 #include "space/world/sound.h"
 #include "space/world/state_hash.h"
@@ -52,6 +53,9 @@ float gVibeMasterChrgAmpStart = 2.0f;
 float gVibeMasterChrgAmpEnd = 7.0f;
 
 namespace {
+
+// The flash of the boss's attack.
+constexpr const char* kBlastImage = "bigboom4";
 
 template <class T>
 void Register(const char* key, T* variable)
@@ -153,6 +157,7 @@ CVibeMaster::CVibeMaster()
 {
     mAbsorbed.Init();
     Animation::GetAniDef("vibemaster_debris");
+    PreloadImages({kBlastImage});
     mBody = Physics::CreateBody(this, kBodyRadius);
     mHealth = gVibeMasterHealth;
     mBody->SetBodyCollision(true);
@@ -444,7 +449,7 @@ void CVibeMaster::UpdateAttacking(float dist, const Vector2& u)
         Sound::Play("vibe_master_attack", kSoundGroup, false);
         if (dist <= gVibeMasterAttackR)
             HitDrone(u);
-        CSymmetryAni::Create("bigboom4", GetPos(), 1.0f);
+        CSymmetryAni::Create(kBlastImage, GetPos(), 1.0f);
     }
     if (mTimer > gVibeMasterAttackTime) {
         mState = ES_Roaming;

@@ -5,6 +5,7 @@
 
 #include "framework/graphics/graphics.h"
 #include "space/foundation/game_random.h"
+#include "space/world/image_lookup.h"
 #include "space/world/light_parts.h"
 #include "space/world/mwc_random.h"
 
@@ -88,6 +89,7 @@ CElectricArc::CElectricArc()
     ElectricArc::MakeNoiseTable(seed, mNoise);
     ElectricArc::MakeNoiseTable(seed + ElectricArc::kSecondSeed, mNoise2);
     mRandomPhase = ElectricArc::RandomUnit() * 2.0f * kPi;
+    PreloadImages({CLightParts::kFlareImage});
 }
 
 void CElectricArc::Update()

@@ -20,3 +20,9 @@ Kit::Image* GetCachedImage(const std::string& name)
     const ImageLookup lookup = gImageLookup.load();
     return lookup ? lookup(name) : nullptr;
 }
+
+void PreloadImages(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        static_cast<void>(GetCachedImage(name));
+}

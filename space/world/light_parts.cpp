@@ -46,7 +46,7 @@ CLightParts::CLightParts(const CElectricArc& arc, int alpha)
 {
     mDrawHook->SetLayer(kLayer);
     mDrawHook->SetUpdateCallback(this, Draw);
-    mFlare = GetCachedImage("flare/flare");
+    mFlare = GetCachedImage(kFlareImage);
     alpha = std::clamp(alpha, 0, 255);
     mAge = (255 - alpha) * kLifeTicks / 254;
 

@@ -20,6 +20,8 @@ public:
     static constexpr int kMaxPoints = 4 * (ElectricArc::kMaxSegments + 1) - 3;
     // Ticks a full-strength spark lives.
     static constexpr int kLifeTicks = 50;
+    // What each spark draws; loaded with the arc that makes sparks, never when they come.
+    static constexpr const char* kFlareImage = "flare/flare";
 
     // Sparks along the arc's first strand as it stands now, already in the scene; alpha 0..255 is the arc's
     // strength (255: the sparks live the whole 50 ticks, 0: they are gone at the next tick).

@@ -498,7 +498,7 @@ const float* FindRate(const SubRates& rates, const std::string& name)
 }
 
 // Fills the sub-emitter names and each key's start rates and their change per second.
-void ResolveSubRates(SSystem& system, const std::vector<SubRates>& rates)
+void ResolveSubRates(SDefinition& system, const std::vector<SubRates>& rates)
 {
     std::vector<std::string> ignored;
     for (const SubRates& keyRates : rates) {
@@ -539,7 +539,7 @@ void ResolveSubRates(SSystem& system, const std::vector<SubRates>& rates)
     }
 }
 
-void ReadSystemTable(LuaConfig& config, SSystem& system)
+void ReadSystemTable(LuaConfig& config, SDefinition& system)
 {
     system.AnimationName = config.GetString("Animation", "");
     system.VelocityAngleEqualsSpawnAngle = config.GetBool("VelocityAngleEqualsSpawnAngle", false);
@@ -587,6 +587,10 @@ const std::array<float, kTableSize> gSinTable = MakeTable(true);
 
 std::set<SFrame*, SFrameOrder> gFrames;
 std::map<std::string, std::unique_ptr<SSystem>> gSystems;
+namespace {
+// Every definition read in the run, by name.
+std::map<std::string, SDefinition> gDefinitions;
+} // namespace
 SParticle gPools[2][kPoolSize];
 int gReadPool = 0;
 int gWriteCount = 0;
@@ -669,23 +673,36 @@ std::unique_ptr<SSystem> ReadSystem(const std::string& name, const char* text)
     return system;
 }
 
+namespace {
+
+const SDefinition& Definition(const std::string& name)
+{
+    if (auto it = gDefinitions.find(name); it != gDefinitions.end())
+        return it->second;
+    const std::string path = "particles2/" + name + ".lua";
+    TextBuffer text(IO::ReadWholeFile(path.c_str()));
+    SDefinition definition;
+    if (text) {
+        definition = *ReadSystem(name, text.Get());
+    } else {
+        LogWarn("Particle system '%s': no file %s; it makes no particles\n", name.c_str(), path.c_str());
+        definition.Name = name;
+    }
+    return gDefinitions.emplace(name, std::move(definition)).first->second;
+}
+
+} // namespace
+
 SSystem* GetSystem(const std::string& name)
 {
     auto it = gSystems.find(name);
     if (it != gSystems.end())
         return it->second.get();
-    const std::string path = "particles2/" + name + ".lua";
-    TextBuffer text(IO::ReadWholeFile(path.c_str()));
-    std::unique_ptr<SSystem> system;
-    if (text) {
-        system = ReadSystem(name, text.Get());
-        if (!system->AnimationName.empty())
-            system->AnimationInfo = Animation::GetAniDef(system->AnimationName);
-    } else {
-        LogWarn("Particle system '%s': no file %s; it makes no particles\n", name.c_str(), path.c_str());
-        system = std::make_unique<SSystem>();
-        system->Name = name;
-    }
+    const SDefinition& definition = Definition(name);
+    auto system = std::make_unique<SSystem>();
+    static_cast<SDefinition&>(*system) = definition;
+    if (!system->AnimationName.empty())
+        system->AnimationInfo = Animation::GetAniDef(system->AnimationName);
     return gSystems.emplace(name, std::move(system)).first->second.get();
 }
 
@@ -925,13 +942,19 @@ void DrawParticles(SFrame* frame, const Animation::SDrawContext& context, SSyste
     graphics.mColorizeImages = false;
 }
 
-void ClearAll()
+void ClearLevel()
 {
     while (!gFrames.empty())
         delete *gFrames.begin();
     gSystems.clear();
     gWriteCount = 0;
     gReadPool = 0;
+}
+
+void ClearAll()
+{
+    ClearLevel();
+    gDefinitions.clear();
 }
 
 } // namespace Particle2

@@ -70,13 +70,10 @@ public:
     virtual ~ISystem() = default;
 };
 
-// A system definition, read from "particles2/<name>.lua".
-struct SSystem : ISystem {
-    SSystem();
-
+// What "particles2/<name>.lua" defines. Read once per run: the level's systems are made from it.
+struct SDefinition {
     std::string Name;
     std::string AnimationName;
-    Animation::IInfo* AnimationInfo = nullptr; // null when the file named none
     bool VelocityAngleEqualsSpawnAngle = false;
     float LifeTime = -1.0f; // seconds an emitter spawns after its rate was set; 0 or less: for ever
     SIntVariate Layer;
@@ -87,9 +84,16 @@ struct SSystem : ISystem {
     float TotalLife = 0.0f; // seconds: the sum of every key's Time but the last one's
     std::vector<std::string> SubNames; // at most kMaxSubEmitters, in order of first appearance
     int IgnoredSubNames = 0;           // further distinct names, which emit nothing
+};
+
+// A system of the level: its definition and what running it keeps.
+struct SSystem : ISystem, SDefinition {
+    SSystem();
+
+    Animation::IInfo* AnimationInfo = nullptr; // null when the file named none
     std::array<SSystem*, kMaxSubEmitters> Subs{}; // looked up on first use
     std::array<bool, kMaxSubEmitters> SubsLooked{};
-    // The system's own generator: fresh with every load of the system.
+    // The system's own generator: fresh with every system made.
     SMwcRandom Random{0x159A55E5u, 1234567u};
     // Creation order: orders a frame's emitters, so nothing depends on addresses.
     const uint64_t mSequence;
@@ -206,7 +210,7 @@ struct SFrameOrder {
 
 // Every frame, in creation order.
 extern std::set<SFrame*, SFrameOrder> gFrames;
-// Loaded systems by name; they live until ClearAll.
+// The level's systems by name; they live until ClearLevel or ClearAll.
 extern std::map<std::string, std::unique_ptr<SSystem>> gSystems;
 // The two pools; gPools[gReadPool] holds what was written in the last update.
 extern SParticle gPools[2][kPoolSize];
@@ -215,8 +219,9 @@ extern int gWriteCount;
 // The tweak "DisableParticles2" (group "LOD"): particles are simulated but not drawn.
 extern bool gDisableParticles2;
 
-// The cached system of that name, else read from its file and cached. A missing file or a file without a
-// table "Particle" gives a system without keys, which makes no particles.
+// The level's system of that name, else a new one made from its definition (fresh generator, its animation
+// looked up) and kept. A definition is read from its file on its first use in the run and kept: a missing
+// file or a file without a table "Particle" gives one without keys, which makes no particles.
 SSystem* GetSystem(const std::string& name);
 // Reads a system from a Lua text in the configuration state; the name is the one reports show. The animation
 // is only named, not looked up.
@@ -232,7 +237,9 @@ bool IsRegistered(const ISpaceFrame* frame);
 void UpdateAll(float dt);
 // Draws the particles of the frame's emitter of that system.
 void DrawParticles(SFrame* frame, const Animation::SDrawContext& context, SSystem* system);
-// Deletes every frame and system and empties the pools.
+// Deletes every frame and system and empties the pools; the definitions stay (a level unload).
+void ClearLevel();
+// ClearLevel, and the definitions are forgotten too (a file changed, or the end of a run).
 void ClearAll();
 // The frame forgets its emitter of that system (called by a dying emitter entity).
 void DetachEmitter(SFrame* frame, SSystem* system);

@@ -141,15 +141,16 @@ void AddEntity(const BBox& box, const Vector2& pos, CEntity* entity)
 {
     const int NodeId = entity->NodeId;
     CHECK(NodeId == -1);
-    auto i = std::find(Ents.begin(), Ents.end(), entity);
-    CHECK(i == Ents.end());
+    const bool listed = entity->mListed;
+    CHECK(!listed);
     // Listing or filing an entity twice would delete it twice.
-    if (NodeId != -1 || i != Ents.end())
+    if (NodeId != -1 || listed)
         return;
     entity->mPos = pos;
     entity->mPrevPos = pos;
     entity->mBox = box;
     Ents.push_back(entity);
+    entity->mListed = true;
     entity->NodeId = TreeOf(entity).Insert(entity);
     entity->OnAddedToScene();
 }

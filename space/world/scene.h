@@ -101,6 +101,9 @@ private:
     void UpdateTree();
 
     const bool mStatic;
+    // Set when AddEntity lists the entity in Ents, so that a second insertion is refused without a search of
+    // every entity (a level load adds tens of thousands).
+    bool mListed = false;
 };
 
 // Every entity of the scene in insertion order; the scene owns them.

@@ -5,6 +5,7 @@
 #include "framework/sound/sound_manager.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/log.h"
+#include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
 
 #include <algorithm>
@@ -140,8 +141,10 @@ void MoveToFadeSlot(SLayer& layer, SVoice& voice, float time)
     FreeSlot(voice);
 }
 
-int GetSoundIdLocked(SLayer& layer, const std::string& name)
+int GetSoundIdLocked(SLayer& layer, const std::string& asked)
 {
+    // Names fold as data file names do: "Start" is the file, and so the sound, that "start" is.
+    const std::string name = IO::FoldDataName(asked);
     if (auto it = layer.Registry.find(name); it != layer.Registry.end())
         return it->second;
     if (layer.NextId >= kMaxSoundIds) {

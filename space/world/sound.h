@@ -22,7 +22,8 @@ constexpr int kMaxSoundIds = 256;
 constexpr int kFrameCounterPeriod = 6000;
 
 // The id of the name, loading "sound/" + name into the next free id on first use; -1 when it does not load
-// (nothing is registered then, so a later call tries again) or no id is left.
+// (nothing is registered then, so a later call tries again) or no id is left. Names fold as data file names
+// do (IO::FoldDataName): "Start" and "start" are one sound.
 int GetSoundId(const std::string& name);
 // The base name followed by one digit drawn from the game's generator between minDigit and maxDigit
 // (inclusive). Bounds other than 0 <= minDigit < maxDigit <= 9 are a failed check and give the base name

@@ -84,16 +84,20 @@ void DrawLayer(Kit::Graphics& graphics, const Vector2& centre, float k, int imag
 
 } // namespace
 
+void Load()
+{
+    if (gDisableStarfield || gLoadState != ELS_NotLoaded)
+        return;
+    gLoadState = ELS_Failed;
+    if (LoadImages())
+        gLoadState = ELS_Loaded;
+}
+
 void Draw(const Vector2& viewCentre, Kit::Graphics* graphics)
 {
-    if (gDisableStarfield || gLoadState == ELS_Failed)
+    Load();
+    if (gDisableStarfield || gLoadState != ELS_Loaded)
         return;
-    if (gLoadState == ELS_NotLoaded) {
-        gLoadState = ELS_Failed;
-        if (!LoadImages())
-            return;
-        gLoadState = ELS_Loaded;
-    }
     DrawLayer(*graphics, viewCentre, 0.2f, 6);
     DrawLayer(*graphics, viewCentre, 0.25f, 3);
     DrawLayer(*graphics, viewCentre, 0.5f, 0);

@@ -24,6 +24,9 @@ extern Kit::Image* gImages[9];
 // The tweak "DisableStarfield" (group "LOD"): nothing is drawn and nothing loaded.
 extern bool gDisableStarfield;
 
+// Loads the star images unless they are loaded or failed already (a level's load; the draw loads them when
+// nothing did).
+void Load();
 // Draws the three layers for the view centre (world units) the board draws with.
 void Draw(const Vector2& viewCentre, Kit::Graphics* graphics);
 

@@ -42,6 +42,47 @@ TEST_F(FileIoTest, OpensDataPathsWhateverTheirCaseOrSeparator)
     EXPECT_EQ(IO::ReadWholeFile("levels"), nullptr);
 }
 
+// The key under which caches of things loaded by name keep them: spellings that open one data file give one
+// key; absolute paths, whose case the file system keeps, stay apart.
+TEST_F(FileIoTest, FoldedNamesAreOneKeyPerDataFile)
+{
+    mData.Write("sound/start.wav", "s");
+    const std::string key = IO::FoldDataName("sound/start.wav");
+    for (const char* name : {"Sound/Start.wav", "SOUND/START.WAV"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Stream::StreamPtr(IO::OpenFile(name)));
+        EXPECT_EQ(IO::FoldDataName(name), key);
+    }
+    EXPECT_NE(IO::FoldDataName("/Saves/Profile.lua"), IO::FoldDataName("/saves/profile.lua"));
+}
+
+// Opens are counted while the installed check says play, one that finds no file too, and not otherwise.
+TEST_F(FileIoTest, OpensDuringPlayAreCountedWhileTheCheckSaysPlay)
+{
+    mData.Write("sound/start.wav", "s");
+    static bool playing = false;
+    IO::ResetOpensDuringPlay();
+    IO::SetPlayCheck([] { return playing; });
+    struct SRemove {
+        ~SRemove()
+        {
+            IO::SetPlayCheck(nullptr);
+            IO::ResetOpensDuringPlay();
+        }
+    } remove;
+    EXPECT_TRUE(Stream::StreamPtr(IO::OpenFile("sound/start.wav")));
+    EXPECT_EQ(IO::OpensDuringPlay(), 0);
+    playing = true;
+    EXPECT_TRUE(Stream::StreamPtr(IO::OpenFile("sound/start.wav")));
+    EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile("sound/missing.wav")));
+    TextBuffer whole(IO::ReadWholeFile("sound/start.wav"));
+    EXPECT_EQ(IO::OpensDuringPlay(), 3);
+    IO::SetPlayCheck(nullptr);
+    EXPECT_TRUE(Stream::StreamPtr(IO::OpenFile("sound/start.wav")));
+    EXPECT_EQ(IO::OpensDuringPlay(), 3);
+    playing = false;
+}
+
 TEST_F(FileIoTest, AbsolutePathsKeepTheirCase)
 {
     const auto path = mData.Write("Saves/Profile.LUA", "p");

@@ -80,6 +80,7 @@ protected:
         gPushFieldColor = mSavedColor;
         gDebugSpeedup = mSavedDebug;
         DebugDraw::gCommandBuffer.Data.clear();
+        gInterpolation = 1.0f;
         SetImageLookup(mPreviousLookup);
         LevelObjectFixture::TearDown();
     }
@@ -447,6 +448,66 @@ TEST_F(PushTest, AStripRechargesForAHundredTicksWithItsArrowsDimmedAndItsSparksS
     strip->Reset();
     EXPECT_EQ(strip->GetTicksSinceBoost(), 100);
     EXPECT_EQ(strip->GetSparks().Target, 10);
+}
+
+TEST_F(PushTest, AStripScrolledIntoViewShowsTheFrameOfAStripWatchedEveryTick)
+{
+    // Opaque arrows of many shades, so the frame shows each arrow's place, frame and tint.
+    Kit::MemoryImage& arrows = *Animation::AniDefs["speedup"].Image;
+    uint32_t* bits = arrows.GetBits();
+    for (int i = 0; i < arrows.GetWidth() * arrows.GetHeight(); ++i)
+        bits[i] = 0xFF000000u | (static_cast<uint32_t>(i) * 2654435761u >> 8);
+    // Drawn halfway between two ticks, so the arrows' previous places show as well.
+    gInterpolation = 0.5f;
+    const Vector2 away(3000, 2000);
+    // Ticks out of view, and the one of them at which the drone fires it (-1: none): a ready strip, one fired
+    // and scrolled in while its arrows spread, gather and stop, and one fired out of view.
+    struct {
+        int offScreen;
+        int boostAt;
+    } const cases[] = {
+        {1, -1}, {37, -1}, {1, 0}, {2, 0}, {21, 0}, {64, 0}, {99, 0}, {100, 0}, {101, 0}, {102, 0}, {60, 29},
+        {130, 29},
+    };
+    struct SSeen {
+        std::vector<uint32_t> Pixels;
+        std::vector<Vector2> Places;
+        std::vector<uint32_t> Tints;
+    };
+    for (const auto& c : cases) {
+        const auto run = [&](bool watched) {
+            GameRandom::Seed(5);
+            CSpeedup* strip = LoadStrip(Vector2(0, 0), Vector2(100, 0));
+            Tick(3);
+            DrawFrame();
+            for (int tick = 0; tick < c.offScreen; ++tick) {
+                if (tick == c.boostAt) {
+                    PlaceDrone(Vector2(10, 0), Vector2(100, 0));
+                    Touch(strip);
+                }
+                Tick();
+                DrawFrame(watched ? Vector2() : away);
+            }
+            DrawFrame();
+            SSeen seen;
+            seen.Pixels.assign(mScreen.GetBits(), mScreen.GetBits() + 800 * 600);
+            for (int i = 0; i < CSpeedup::kArrows; ++i) {
+                const Animation::SInstance& arrow = *strip->GetAnimation(i);
+                seen.Places.push_back(arrow.PrevPosition);
+                seen.Places.push_back(arrow.Position);
+                seen.Tints.push_back(arrow.Color);
+            }
+            delete strip;
+            PlaceDrone(Vector2(0, 0), Vector2());
+            return seen;
+        };
+        const SSeen watched = run(true);
+        const SSeen scrolled = run(false);
+        const std::string what = std::to_string(c.offScreen) + " ticks away, fired at " + std::to_string(c.boostAt);
+        EXPECT_EQ(scrolled.Places, watched.Places) << what;
+        EXPECT_EQ(scrolled.Tints, watched.Tints) << what;
+        EXPECT_TRUE(scrolled.Pixels == watched.Pixels) << what;
+    }
 }
 
 TEST_F(PushTest, AStripWithoutTwoDistinctPointsRunsAlongX)

@@ -1,13 +1,16 @@
-// The scalar pixel formulas pinned by tables of hand-computed cases, and the look-up tables and
-// pixel-format conversions checked against them.
+// The scalar pixel formulas pinned by tables of hand-computed cases, the look-up tables and
+// pixel-format conversions checked against them, and the row copy and fill against the library's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "framework/graphics/blend_tables.h"
 #include "framework/graphics/pixel_format.h"
 #include "framework/graphics/pixel_ops.h"
+#include "framework/graphics/row_fill.h"
 
 namespace {
 
@@ -138,6 +141,60 @@ TEST(PixelFormat, NativeRoundTripWithinRounding)
     EXPECT_EQ(ToNative(0x80FF8040, Kit::PixelFormat::Argb8888()), 0x80804020u);
     // 565: the colour in the low 16 bits, the alpha byte on top.
     EXPECT_EQ(ToNative(0xFFFFFFFF, Kit::PixelFormat::Rgb565()), 0xFF00FFFFu);
+}
+
+// The row copy at every length up to past its register form, from every word offset and onto
+// rows that overlap its source either way (a self-blit), against memmove; the words around the
+// row stay as they were.
+TEST(PixelRows, CopyMatchesMemmoveAtEveryLengthAndOverlap)
+{
+    struct Placing {
+        const char* name;
+        int32_t from, to;  // word offsets into one buffer
+    } placings[] = {
+        {"apart", 3, 90},       {"apart, odd offsets", 1, 84}, {"onto itself", 8, 8},
+        {"overlap, forwards", 8, 9}, {"overlap, backwards", 9, 8},  {"overlap by half", 10, 30},
+        {"backwards by half", 30, 10},
+    };
+    for (const Placing& p : placings)
+        for (int32_t n = 0; n <= 72; ++n) {
+            std::vector<uint32_t> got(200), want;
+            for (size_t i = 0; i < got.size(); ++i)
+                got[i] = uint32_t(i * 2654435761u);
+            want = got;
+            std::memmove(want.data() + p.to, want.data() + p.from, size_t(n) * sizeof(uint32_t));
+            CopyRow(got.data() + p.to, got.data() + p.from, n);
+            ASSERT_EQ(got, want) << p.name << ", " << n << " pixels";
+        }
+}
+
+// The row fill of 16- and 32-bit pixels at every length across its short, long and AVX2 forms and
+// from every alignment, one row and two rows a pitch apart, against a plain loop; the pixels around
+// the rows stay as they were.
+template <typename P>
+void CheckFillRow(P value)
+{
+    constexpr int32_t kPitch = 320;
+    for (int32_t offset = 0; offset < 8; ++offset)
+        for (int32_t n = 0; n <= 300; ++n)
+            for (int32_t rows : {1, 2}) {
+                std::vector<P> got(2 * kPitch + 16, P(0x5A5A5A5Au)), want = got;
+                for (int32_t y = 0; y < rows; ++y)
+                    for (int32_t i = 0; i < n; ++i)
+                        want[size_t(y * kPitch + offset + i)] = value;
+                if (rows == 1)
+                    FillRow(got.data() + offset, n, value);
+                else
+                    FillRows(got.data() + offset, kPitch, n, rows, value);
+                ASSERT_EQ(got, want) << sizeof(P) * 8 << "-bit, offset " << offset << ", " << n << " pixels, "
+                                     << rows << " rows";
+            }
+}
+
+TEST(PixelRows, FillMatchesThePlainLoopAtEveryLengthAndAlignment)
+{
+    CheckFillRow<uint16_t>(0xF81Fu);
+    CheckFillRow<uint32_t>(0xFF10C81Eu);
 }
 
 }  // namespace

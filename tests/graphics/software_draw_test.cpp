@@ -438,11 +438,16 @@ TEST(SoftDrawBlit, AdditiveWithAlphaMatchesTheFormulasOnEveryValue)
 TEST(SoftDrawFill, FastFillMatchesReference)
 {
     std::mt19937 rng(777);
-    for (int iter = 0; iter < 200; ++iter) {
+    for (int iter = 0; iter < 400; ++iter) {
         int32_t w = 1 + int(rng() % 50), h = 1 + int(rng() % 5);
         std::vector<uint32_t> px(size_t(w) * h);
-        for (uint32_t& p : px)
-            p = (rng() % 3 == 0) ? 0xFF102030u : uint32_t(rng());
+        // Mixed destination alphas, and in every other round stretches of opaque pixels as well (the
+        // kernels take a vector of opaque pixels the cheap way).
+        const bool opaqueStretches = iter % 2 == 1;
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = (opaqueStretches && (i / 8) % 2 == 0) ? (uint32_t(rng()) | 0xFF000000u)
+                    : (rng() % 3 == 0)                    ? 0xFF102030u
+                                                          : uint32_t(rng());
         Color color = RandomColor(rng);
         Rect r(int(rng() % w), int(rng() % h), 0, 0);
         r.mWidth = 1 + int(rng() % (w - r.mX));

@@ -50,6 +50,21 @@ protected:
         EXPECT_EQ(mDD->CreateSurface(d, &s), DD_OK);
         return s;
     }
+    // The desktop's surface at the normal level, its clipper on the fixture's window.
+    Surface* MakeWindowedPrimary()
+    {
+        EXPECT_EQ(mDD->SetCooperativeLevel(mWindow, DDSCL_NORMAL), DD_OK);
+        SurfaceDesc pd;
+        pd.caps = DDSCAPS_PRIMARYSURFACE;
+        Surface* primary = nullptr;
+        EXPECT_EQ(mDD->CreateSurface(pd, &primary), DD_OK);
+        Clipper* clipper = nullptr;
+        EXPECT_EQ(mDD->CreateClipper(&clipper), DD_OK);
+        clipper->SetHWnd(mWindow);
+        primary->SetClipper(clipper);
+        clipper->Release();
+        return primary;
+    }
     static void Fill(Surface* s, uint32_t v)
     {
         SurfaceLock l;
@@ -80,19 +95,11 @@ protected:
 
 TEST_F(SurfaceTest, WindowedPrimaryPresentsBlitsIntoTheClipperWindow)
 {
-    ASSERT_EQ(mDD->SetCooperativeLevel(mWindow, DDSCL_NORMAL), DD_OK);
-    SurfaceDesc pd;
-    pd.caps = DDSCAPS_PRIMARYSURFACE;
-    Surface* primary = nullptr;
-    ASSERT_EQ(mDD->CreateSurface(pd, &primary), DD_OK);
+    Surface* primary = MakeWindowedPrimary();
+    ASSERT_NE(primary, nullptr);
     EXPECT_EQ(primary->GetPixelFormat(), PixelFormat::Rgb32());
     SurfaceLock l;
     EXPECT_NE(primary->Lock(nullptr, l, 0), DD_OK);  // the desktop cannot be locked
-    Clipper* clipper = nullptr;
-    ASSERT_EQ(mDD->CreateClipper(&clipper), DD_OK);
-    clipper->SetHWnd(mWindow);
-    primary->SetClipper(clipper);
-    clipper->Release();
 
     Surface* draw = MakePlain(64, 48);
     Fill(draw, 0x00FF0000u);
@@ -107,6 +114,45 @@ TEST_F(SurfaceTest, WindowedPrimaryPresentsBlitsIntoTheClipperWindow)
     EXPECT_EQ(frame[64 * 48 - 1], 0xFFFF0000u);
     draw->Release();
     primary->Release();
+}
+
+// A blit over the whole client area is shown straight from its source; a later blit over part of the window
+// must still show that picture around it, also when the source is gone by then.
+TEST_F(SurfaceTest, WindowedPrimaryKeepsTheWholeAreaPictureAroundAPartialBlit)
+{
+    struct Case {
+        int bits;
+        bool releaseSource;
+        uint32_t red, blue;  // in the desktop format
+    } cases[] = {{32, false, 0x00FF0000u, 0x000000FFu}, {32, true, 0x00FF0000u, 0x000000FFu}, {16, false, 0xF800u, 0x001Fu}};
+    for (const Case& c : cases) {
+        GetDisplayBackend().desktopBitsPerPixel = c.bits;
+        Surface* primary = MakeWindowedPrimary();
+        ASSERT_NE(primary, nullptr);
+
+        Surface* whole = MakePlain(64, 48);
+        Fill(whole, c.red);
+        IntRect client = {30, 40, 30 + 64, 40 + 48};
+        ASSERT_EQ(primary->Blt(&client, whole, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        if (c.releaseSource)
+            whole->Release();
+        Surface* part = MakePlain(4, 2);
+        Fill(part, c.blue);
+        IntRect corner = {30 + 60, 40 + 46, 30 + 64, 40 + 48};
+        ASSERT_EQ(primary->Blt(&corner, part, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        int w = 0, h = 0;
+        std::vector<uint32_t> frame;
+        ASSERT_TRUE(GetLastPresentedFrame(w, h, frame));
+        ASSERT_EQ(frame.size(), 64u * 48u);
+        EXPECT_EQ(frame[0], 0xFFFF0000u) << c.bits << (c.releaseSource ? " bits, source released" : " bits");
+        EXPECT_EQ(frame[46 * 64 + 59], 0xFFFF0000u);
+        EXPECT_EQ(frame[46 * 64 + 60], 0xFF0000FFu);
+        EXPECT_EQ(frame[64 * 48 - 1], 0xFF0000FFu);
+        part->Release();
+        if (!c.releaseSource)
+            whole->Release();
+        primary->Release();
+    }
 }
 
 TEST_F(SurfaceTest, BltStretchesAndSkipsTheColourKey)

@@ -100,8 +100,10 @@ TEST_F(MusicTest, BrokenWavStreamsAreRefused)
     };
     int id = 0;
     for (const auto& c : cases) {
-        mData.Write("music/broken.wav", c.file);
-        EXPECT_FALSE(mMusic.LoadMusic(++id, "music/broken.wav")) << c.what;
+        // A file of its own each: the player keeps what it has read of a name.
+        const std::string name = "music/broken" + std::to_string(++id) + ".wav";
+        mData.Write(name, c.file);
+        EXPECT_FALSE(mMusic.LoadMusic(id, name)) << c.what;
     }
 }
 
@@ -150,6 +152,22 @@ TEST_F(MusicTest, FadeOutWithStopEndsAndUnloadsTheSong)
     mMusic.FadeIn(1, -1, 0.01, false);
     EXPECT_FALSE(mMusic.IsPlaying(1));
     EXPECT_EQ(PeakOf(Render(1024)), 0);
+}
+
+// Loaded again after its fade unloaded it (the berserk overlay at its second start), a song is decoded from
+// the bytes the player kept: no file is opened while the game plays, and what plays is the same song.
+TEST_F(MusicTest, ASongUnloadedByItsFadeLoadsAgainFromTheBytesKept)
+{
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/loud.wav"));
+    mMusic.PlayMusic(1, 0, false);
+    mMusic.FadeOut(1, true, 0.5);
+    Updates(3);
+    ASSERT_FALSE(mMusic.IsPlaying(1));
+    mData.Write("music/loud.wav", "no longer a song");
+    ASSERT_TRUE(mMusic.LoadMusic(1, "Music/Loud.wav"));
+    EXPECT_EQ(mPlayer->DecodersOpened(), 2);
+    mMusic.PlayMusic(1, 0, false);
+    EXPECT_EQ(Render(256)[100], 10000);
 }
 
 TEST_F(MusicTest, FadeOutWithoutStopKeepsPlayingSilentlyAndFadeInContinues)

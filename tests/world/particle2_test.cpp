@@ -431,9 +431,9 @@ TEST_F(Particle2Test, FullPoolRefusesSilentlyAndKeepsParentCountsExact)
 }
 
 // Runs a fixed scene and returns the pool's bytes, system pointers left out.
-std::vector<unsigned char> RunScene(SSystem* (*load)())
+std::vector<unsigned char> RunScene(SSystem* (*load)(), void (*clear)() = &Particle2::ClearAll)
 {
-    Particle2::ClearAll();
+    clear();
     SSystem* s = load();
     SFrame* a = Particle2::CreateFrame();
     SFrame* b = Particle2::CreateFrame();
@@ -466,6 +466,26 @@ TEST_F(Particle2Test, SameInputsGiveIdenticalPools)
     const std::vector<unsigned char> second = RunScene(load);
     EXPECT_TRUE(first == second);
     EXPECT_GT(Particle2::gWriteCount, 100);
+}
+
+// A level's unload keeps the definitions read in the run: the next level makes its systems from them without
+// reading a file, each with a fresh generator, so they spawn exactly as the first ones did. The end of a run
+// forgets them.
+TEST_F(Particle2Test, ALevelUnloadKeepsTheDefinitionsAndTheNextLevelSpawnsAlike)
+{
+    Load("spark", Def("SpawnR = { 2, 2 }", "{ Time = 0.2, RadialVelocity = { 30, 10 } }, { }"));
+    Load("busy", Def("SpawnPerSecond = { 40, 20 }, SpawnR = { 5, 5 }, SpawnAngle = { 0, 180 }",
+                     "{ Time = 0.4, RadialVelocity = { 20, 5 }, Follow = { 0.5, 0.5 },"
+                     "  SpawnRate = { { 'spark', 50 } } }, { Time = 0.3, RadialVelocity = 5 }, { }"));
+    auto load = [] { return Particle2::GetSystem("busy"); };
+    const std::vector<unsigned char> first = RunScene(load);
+    ASSERT_FALSE(first.empty());
+    // Files that define nothing: a system made from them spawns nothing.
+    mData.Write("particles2/busy.lua", "-- no table");
+    mData.Write("particles2/spark.lua", "-- no table");
+    EXPECT_TRUE(RunScene(load, &Particle2::ClearLevel) == first);
+    EXPECT_TRUE(RunScene(load, &Particle2::ClearLevel) == first);
+    EXPECT_TRUE(RunScene(load, &Particle2::ClearAll).empty());
 }
 
 // ---- the entity ----

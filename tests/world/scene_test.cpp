@@ -18,7 +18,7 @@ TEST_F(SceneEntities, AddingAnEntityTwiceIsReportedAndRefused)
 {
     CProbe* probe = Add("twice", {100, 100});
     Scene::AddEntity(BBox(-1, -1, 1, 1), {200, 200}, probe);
-    EXPECT_EQ(TakeReports(), (Strings{"NodeId == -1", "i == Ents.end()"}));
+    EXPECT_EQ(TakeReports(), (Strings{"NodeId == -1", "!listed"}));
     EXPECT_EQ(Scene::Ents, std::vector<Scene::CEntity*>{probe});
     EXPECT_EQ(probe->GetPos(), Vector2(100, 100));
     // The fixture's Clear deletes it exactly once.

@@ -261,6 +261,21 @@ TEST_F(SoundTest, StopAllReleasesEverySlot)
     EXPECT_EQ(again.size(), 30u);
 }
 
+// A name in another case is the same file, so the same sound: it is not loaded again (a launch sound asked
+// for as "Start" once decoded its file a second time in play, beside the precached "start").
+TEST_F(SoundTest, NamesInAnyCaseAreOneSoundLoadedOnce)
+{
+    const int id = Sound::GetSoundId("start");
+    ASSERT_EQ(id, 0);
+    for (const char* name : {"Start", "START", "sTaRt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Sound::GetSoundId(name), id);
+        EXPECT_NE(Play(name, 0), -1);
+    }
+    EXPECT_EQ(mManager.Loaded.size(), 1u);
+    EXPECT_EQ(mManager.LoadCounts["sound/start"], 1);
+}
+
 TEST_F(SoundTest, MissingSoundTakesNoIdAndIsTriedAgain)
 {
     mManager.Missing.insert("sound/gone");

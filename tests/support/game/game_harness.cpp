@@ -4,6 +4,7 @@
 #include "support/global_resets.h"
 #include "support/window_inject.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +67,36 @@ void ResetGameGlobals()
 
 }  // namespace
 
+void LoaderWork::Begin()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mWorking = true;
+    mWorker = std::this_thread::get_id();
+}
+
+void LoaderWork::End()
+{
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mWorking = false;
+    }
+    mEnded.notify_all();
+}
+
+void LoaderWork::WaitWhileWorking(uint64_t nanoseconds)
+{
+    std::unique_lock<std::mutex> lock(mLock);
+    // A load on the calling thread itself (not threaded) has nobody to wait for.
+    if (mWorker == std::this_thread::get_id())
+        return;
+    mEnded.wait_for(lock, std::chrono::nanoseconds(nanoseconds), [this] { return !mWorking; });
+}
+
 void HarnessClock::Sleep(uint64_t nanoseconds)
 {
+    // At most a frame time (10 ms) of real waiting per sleep: a long virtual sleep need not be a real one.
+    if (std::this_thread::get_id() == mMainThread)
+        mLoader.WaitWhileWorking(std::min<uint64_t>(nanoseconds, 10'000'000ull));
     uint64_t extra = 0;
     if (mMaxExtraNs != 0) {
         std::lock_guard<std::mutex> lock(mLock);
@@ -159,7 +188,7 @@ int GameHarness::Run(const std::vector<std::string>& args)
     ScopedEnv config("XDG_CONFIG_HOME", (mRoot.Path() / "User Config").string().c_str());
     ScopedEnv runtime("XDG_RUNTIME_DIR", mRoot.Path().string().c_str());
     ScopedEnv settings("KIT_SETTINGS_FILE", (mRoot.Path() / "settings.ini").string().c_str());
-    HarnessClock harnessClock(mJitterNs);
+    HarnessClock harnessClock(mJitterNs, mLoaderWork);
     Platform::ScopedClock clock(harnessClock);
     Platform::ScopedMessageBoxAnswerer answerer([this](const Platform::MessageBoxRequest& box) {
         mBoxes.push_back(box.caption + ": " + box.text);
@@ -295,7 +324,8 @@ void GameHarness::Shot(CGameApp& app, const std::filesystem::path& png)
 
 void GameHarness::Ticked(CGameApp& app)
 {
-    mTicks.push_back({app.mUpdateCount, gTickCount, WorldHash()});
+    if (mRecordTicks)
+        mTicks.push_back({app.mUpdateCount, gTickCount, WorldHash()});
     for (const auto& watch : mTickWatches)
         watch(app);
 }
@@ -306,6 +336,12 @@ void GameHarness::LoadBegins()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (mSlowLoadMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(mSlowLoadMs));
+    mLoaderWork.Begin();
+}
+
+void GameHarness::LoadEnds()
+{
+    mLoaderWork.End();
 }
 
 void GameHarness::Ending(CGameApp&) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/graphics/image.h"
@@ -28,11 +30,32 @@ class Widget;
 
 namespace KitTest {
 
+// Whether the level loader is at work (past the harness's hold and delay), for the run's main thread to wait on
+// rather than spin through virtual time while the loader needs the processor.
+class LoaderWork {
+public:
+    void Begin();
+    void End();
+    // While the loader works: blocks for up to the real time given, or until the work ends.
+    void WaitWhileWorking(uint64_t nanoseconds);
+
+private:
+    std::mutex mLock;
+    std::condition_variable mEnded;
+    bool mWorking = false;
+    std::thread::id mWorker;  // the thread of the load under way
+};
+
 // The run's virtual clock, read by every thread of the game: sleeps advance it at once. With jitter each
 // sleep lasts a little longer than asked, by a repeatable pseudo-random amount (a machine of uneven speed).
+// A sleep of the main thread while the loader works also waits in real time (see LoaderWork), so that one
+// core is the loader's; what the game sees of time, and so every tick, stays the same.
 class HarnessClock : public Platform::IClock {
 public:
-    explicit HarnessClock(uint64_t maxExtraNs) : mMaxExtraNs(maxExtraNs) {}
+    HarnessClock(uint64_t maxExtraNs, LoaderWork& loader)
+        : mMaxExtraNs(maxExtraNs), mLoader(loader), mMainThread(std::this_thread::get_id())
+    {
+    }
     uint64_t Nanoseconds() override { return mNow.load(); }
     void Sleep(uint64_t nanoseconds) override;
 
@@ -41,6 +64,8 @@ private:
     std::mutex mLock;
     uint64_t mMaxExtraNs;
     uint32_t mState = 12345;
+    LoaderWork& mLoader;
+    std::thread::id mMainThread;  // the thread that runs the game's loop
 };
 
 class GameHarness : private IGameRunObserver {
@@ -101,6 +126,8 @@ public:
     void SetJitter(uint64_t maxExtraNs) { mJitterNs = maxExtraNs; }
     // Every level load begins this much real time late, on the loader thread.
     void SlowLoads(int milliseconds) { mSlowLoadMs = milliseconds; }
+    // Off: Ticks() stays empty and no tick is hashed (a benchmark times the game without the harness's work).
+    void RecordTicks(bool on) { mRecordTicks = on; }
     // While held, a level load waits on the loader thread before it begins; closing the run lets it go.
     void HoldLoads(bool hold) { mHoldLoads.store(hold); }
 
@@ -135,6 +162,7 @@ private:
     void Drawn(CGameApp& app) override;
     void Ticked(CGameApp& app) override;
     void LoadBegins() override;
+    void LoadEnds() override;
     void Ending(CGameApp& app) override;
     void Close(CGameApp& app);
     void Shot(CGameApp& app, const std::filesystem::path& png);
@@ -152,7 +180,9 @@ private:
     bool mKeepVideoDriver = false;
     uint64_t mJitterNs = 0;
     int mSlowLoadMs = 0;
+    bool mRecordTicks = true;
     std::atomic<bool> mHoldLoads{false};
+    LoaderWork mLoaderWork;
 
     std::vector<std::string> mBoxes;
     std::vector<Sound::SPlayRecord> mSounds;
