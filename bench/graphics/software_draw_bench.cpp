@@ -319,7 +319,10 @@ int main(int argc, char** argv)
     // own factor but leaves the source alpha out (no single pixman composite weighs by both), so
     // it still does one multiply per channel less than ours. pixman runs both masked forms on its
     // general path: it has no fast path for them.
-    // Those are the rows of the table; plain ADD stays in the throughput list above.
+    // Those are the rows of the table; plain ADD stays in the throughput list above. The blit onto
+    // a destination with alpha of its own (alpha_dest) blends straight alpha: where neither the
+    // source nor the destination pixels are opaque it divides per pixel for the weight and the
+    // result's alpha, which pixman's premultiplied OVER, its nearest operation, never does.
     KitBench::PrintRatioTable("Memory-image blits and fills against pixman", reporter.mRates,
                               {
                                   {"Blt/opaque_dest", "Blt/opaque_dest", "pixman/OVER", "memcpy"},

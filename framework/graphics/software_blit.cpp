@@ -99,7 +99,7 @@ void F3Run(uint32_t* d, const uint32_t* s, int32_t n)
 // The rows of a blit for the kernels that take a whole blit at once: false for a palettised
 // source, and for a self-blit whose destination and source spans (first to last pixel) overlap,
 // where only row after row keeps the result.
-bool WholeRows(const Target& t, const Source& s, int32_t x, int32_t y, const Rect& r, Rows& rows)
+[[maybe_unused]] bool WholeRows(const Target& t, const Source& s, int32_t x, int32_t y, const Rect& r, Rows& rows)
 {
     if (!s.mBits)
         return false;
@@ -289,35 +289,37 @@ KIT_TARGET_AVX2 inline __m256i OpaqueWeight8(__m256i s16, __m256i cA16)
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
 }
 
-// The modulated blend eight pixels at a time up to the last whole eight of n; returns the pixels
-// done. Eight opaque destination pixels are blended in the AVX2 lanes, any others four at a time.
+// The modulated blend eight pixels at a time over the rows r, up to the last whole eight of each;
+// returns the pixels done in each row. Eight opaque destination pixels are blended in the AVX2 lanes, any others four at a time.
 template <bool kGrey>
-KIT_TARGET_AVX2 int32_t ModulatedRowAvx2(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16x, uint32_t* d,
-                                         const uint32_t* s, int32_t n)
+KIT_TARGET_AVX2 int32_t ModulatedRowsAvx2(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16x, const Rows& r)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i c16 = _mm256_broadcastsi128_si256(c16x);
     const __m256i cA16 = _mm256_set1_epi16(short(ma.mColorAlpha));
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        if (_mm256_testz_si256(sv, alphaMask))
-            continue;  // m = 0 changes nothing
-        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alphaMask), alphaMask)) != -1) {
-            const __m128i cA16x = _mm256_castsi256_si128(cA16);
-            ModulatedQuad<kGrey>(bt, ma, c16x, cA16x, d + i, s + i);
-            ModulatedQuad<kGrey>(bt, ma, c16x, cA16x, d + i + 4, s + i + 4);
-            continue;
+    const int32_t whole = r.n - r.n % 8;
+    uint32_t* d = r.d;
+    const uint32_t* s = r.s;
+    for (int32_t y = 0; y < r.h; ++y, d += r.dPitch, s += r.sPitch)
+        for (int32_t i = 0; i < whole; i += 8) {
+            __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            if (_mm256_testz_si256(sv, alphaMask))
+                continue;  // m = 0 changes nothing
+            __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alphaMask), alphaMask)) != -1) {
+                const __m128i cA16x = _mm256_castsi256_si128(cA16);
+                ModulatedQuad<kGrey>(bt, ma, c16x, cA16x, d + i, s + i);
+                ModulatedQuad<kGrey>(bt, ma, c16x, cA16x, d + i + 4, s + i + 4);
+                continue;
+            }
+            __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
+            __m256i lo = ModulatedHalf8<kGrey>(_mm256_unpacklo_epi8(dv, zero), sLo, c16, OpaqueWeight8(sLo, cA16));
+            __m256i hi = ModulatedHalf8<kGrey>(_mm256_unpackhi_epi8(dv, zero), sHi, c16, OpaqueWeight8(sHi, cA16));
+            __m256i out = _mm256_or_si256(_mm256_andnot_si256(alphaMask, _mm256_packus_epi16(lo, hi)), alphaMask);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
         }
-        __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
-        __m256i lo = ModulatedHalf8<kGrey>(_mm256_unpacklo_epi8(dv, zero), sLo, c16, OpaqueWeight8(sLo, cA16));
-        __m256i hi = ModulatedHalf8<kGrey>(_mm256_unpackhi_epi8(dv, zero), sHi, c16, OpaqueWeight8(sHi, cA16));
-        __m256i out = _mm256_or_si256(_mm256_andnot_si256(alphaMask, _mm256_packus_epi16(lo, hi)), alphaMask);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
-    }
-    return i;
+    return whole;
 }
 #endif
 
@@ -330,7 +332,7 @@ void F4Row(const BlendTables& bt, const ModulatedAlpha& ma, const Channels& c, u
     const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
 #if KIT_SIMD_AVX2
     if (Avx2Enabled())
-        i = ModulatedRowAvx2<false>(bt, ma, c16, d, s, n);
+        i = ModulatedRowsAvx2<false>(bt, ma, c16, Rows{d, 0, s, 0, n, 1});
 #endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
         ModulatedQuad<false>(bt, ma, c16, cA16, d + i, s + i);
@@ -348,7 +350,7 @@ void F5Row(const BlendTables& bt, const ModulatedAlpha& ma, uint32_t grey, uint3
     const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
 #if KIT_SIMD_AVX2
     if (Avx2Enabled())
-        i = ModulatedRowAvx2<true>(bt, ma, g16, d, s, n);
+        i = ModulatedRowsAvx2<true>(bt, ma, g16, Rows{d, 0, s, 0, n, 1});
 #endif
     for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
         ModulatedQuad<true>(bt, ma, g16, cA16, d + i, s + i);
@@ -621,13 +623,23 @@ void BltNormal(const Target& target, bool destOpaque, const Source& source, int3
     }
     const BlendTables& bt = GetBlendTables();
     ModulatedAlpha ma(c.a);
-    if (c.r == c.g && c.g == c.b) {
-        ForEachRow(target, source, x, y, r,
-                   [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) { F5Row(bt, ma, c.r, c.a, d, s, n); });
-    } else {
-        ForEachRow(target, source, x, y, r,
-                   [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) { F4Row(bt, ma, c, d, s, n); });
-    }
+    const bool grey = c.r == c.g && c.g == c.b;
+    // Every row's whole eights at once where AVX2 runs and the rows allow it, then the rest of each
+    // row.
+    int32_t done = 0;
+#if KIT_SIMD_AVX2
+    Rows rows;
+    if (Avx2Enabled() && WholeRows(target, source, x, y, r, rows))
+        done = grey ? ModulatedRowsAvx2<true>(bt, ma, _mm_set1_epi16(short(c.r)), rows)
+                    : ModulatedRowsAvx2<false>(bt, ma, ColourLanes16(c), rows);
+#endif
+    ForEachRow(target, source, x, y, r, [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) {
+        const int32_t from = source.mBits ? done : 0;
+        if (grey)
+            F5Row(bt, ma, c.r, c.a, d + from, s + from, n - from);
+        else
+            F4Row(bt, ma, c, d + from, s + from, n - from);
+    });
 }
 
 void BltAdditive(const Target& target, const Source& source, int32_t x, int32_t y, const Rect& r,
