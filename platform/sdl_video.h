@@ -1,4 +1,5 @@
-// Start-up of SDL's video subsystem for the window and display layers (internal to platform/).
+// Start-up of SDL's video subsystem for the window and display layers (internal to platform/ and the
+// test-support library's input injection).
 #pragma once
 
 namespace Platform {

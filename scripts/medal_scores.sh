@@ -5,7 +5,8 @@
 # the suggestions are the scores of the pilot's haul at finishing times (the game's bonus formula): gold the
 # pilot's own score (it flies well, not perfectly); bronze at twice its time or the level's gold time, whichever
 # is later (a first-time player who finishes), and at least a tenth of gold; silver halfway between the two
-# times, and at least a third of gold. Set the scores in the .lev files, then rerun
+# times, and at least a third of gold. When the pilot changes, a level keeps the suggestions of whichever flight
+# scored higher, so gold never gets easier. Set the scores in the .lev files, then rerun
 # scripts/keep_campaign_demos.sh --keep if the kept demos change.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

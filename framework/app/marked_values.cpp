@@ -329,6 +329,7 @@ bool ReparseMarkedValues()
     return false;
 }
 
+// Declared for tests in tests/support/global_resets.h.
 void ResetMarkedValuesForTest()
 {
     SModValState& s = State();

@@ -43,9 +43,6 @@ std::map<std::string, int>& ModValNamedConstants();
 // Splits a marker's text after the prefix ("foo.cpp3,120") into file, number and line.
 bool SplitMarkerText(const std::string& text, std::string& file, int& number, int& line);
 
-// Test hook: forgets every marker and the newest change seen, as at start-up.
-void ResetMarkedValuesForTest();
-
 template <class T>
 T SModMarker::Read(T compiled)
 {

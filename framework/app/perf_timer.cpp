@@ -80,7 +80,8 @@ int64_t PerfTimer::CycleRate()
     return gCycleRate;
 }
 
-void PerfTimer::ResetCycleRate()
+// Declared for tests in tests/support/global_resets.h.
+void ResetPerfCycleRateForTest()
 {
     gCycleRate = 0;
 }

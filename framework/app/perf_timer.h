@@ -22,8 +22,6 @@ public:
     static int64_t MeasureCycleRate();
     // The cached rate, measured on first use; never below 1.
     static int64_t CycleRate();
-    // Forgets the cached rate so that the next CycleRate measures again.
-    static void ResetCycleRate();
 
     int64_t mStartCount = 0;
     double mDuration = 0.0;

@@ -1,6 +1,11 @@
 // Level thumbnails ("-shots"): every level of the list photographed in screen-sized tiles with only the
 // solid geometry drawn, the tiles brightened, shrunk and joined in memory, fitted within 256 x 256 with a
 // see-through mask from the collision lines, and written as levels/<name>.tga for the minimap.
+//
+// The build makes them (the levelshots target, cmake/level_shots.cmake): after staging it runs the program with
+// -shots under the dummy drivers and packs the pictures into the set; the step is redone when the set, this code or
+// space/flow/game_app.cpp (the option) changes. A -shots run takes a fixed random seed, so every run writes the same
+// pictures (the ctest data.level_shots_reproducible photographs one level twice and compares).
 #pragma once
 
 #include <cstdint>

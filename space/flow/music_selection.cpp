@@ -85,13 +85,6 @@ namespace MusicSelection {
 
 void SetInterface(Kit::MusicInterface* music) { gInterface = music; }
 
-void Reset()
-{
-    gMusicIds.clear();
-    gCurrentMusic = 0;
-    gBerserkMusic = 0;
-}
-
 void OpenPlayTracks()
 {
     for (const char* track : {kBerserkTrack, kCompleteTrack, kDeathTrack})

@@ -1,5 +1,9 @@
 // Music selection: track names mapped to song numbers, one main track with cross-fades, and the "berserk"
 // track laid over it while the drone is berserk.
+//
+// Each campaign level's Music setting names its chapter's track (data/recipes/music.lua composes every track), and
+// GameMusic.TheCampaignsMusicSelectionPlaysDistinctTracks... holds the chosen tracks apart by their loudness
+// envelopes. Listen to a track with oggdec and look at it with `sox <file>.wav -n spectrogram -o <file>.png`.
 #pragma once
 
 #include <map>
@@ -33,8 +37,6 @@ void StopBerserkMusic();
 namespace MusicSelection {
 // The interface the functions above drive; null (the default) means the application's. Tests set their own.
 void SetInterface(Kit::MusicInterface* music);
-// Forgets every track number and both current songs (tests; the program keeps them for the whole run).
-void Reset();
 // Opens the tracks above while a level loads (GetMusicId), so that its play opens nothing; a level's own
 // track is opened by its start.
 void OpenPlayTracks();

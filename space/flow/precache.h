@@ -1,5 +1,12 @@
 // The one pass before the first level that loads every sound, both particle systems' definitions, the
 // random-object kinds and the animations every level shares, on the loader thread.
+//
+// A run's first level load makes the pass (RunGame starts each run with nothing precached); Precache::SetStopEvent
+// lets a test stand in for the application's stop event. An animation that something may draw later in play (a
+// power-mode look of the drone, a dialog's medal) is looked up while the level loads (an object's constructor) or
+// listed in common_ani.lua: a lookup in play loads the atlas late, logs "not preloaded correctly" and shows the name
+// in red on the HUD (tests/gamedata/late_load_run_test.cpp plays a level to its medal with a berserk drone and finds
+// no such line).
 #pragma once
 
 #include <atomic>

@@ -149,7 +149,7 @@ SDirection DirectionalFrame(int d, int frames)
 
 }  // namespace RandomObjects
 
-CRandomObj::CRandomObj() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this)) {}
+CRandomObj::CRandomObj() : Scene::CBodyAnimEntity(false) {}
 
 CRandomObj::~CRandomObj() = default;
 

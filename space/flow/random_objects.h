@@ -8,6 +8,7 @@
 
 #include "space/foundation/math_helpers.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
 
@@ -53,7 +54,7 @@ SDirection DirectionalFrame(int d, int frames);
 
 }  // namespace RandomObjects
 
-class CRandomObj : public Scene::CEntity {
+class CRandomObj : public Scene::CBodyAnimEntity {
 public:
     // A new object of the kind just outside the view, added to the scene; null when it would lie outside
     // every finite position.
@@ -65,8 +66,6 @@ public:
     // A level reset clears every random object.
     void Reset() override { Scene::DeleteLater(this); }
     void OnAddedToScene() override { Scene::AddDynamic(this); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     const Vector2& GetVelocity() const { return mVelocity; }
@@ -78,7 +77,6 @@ private:
     float ParallaxFactor() const;
     static void StereoShift(void* self, const Animation::SDrawContext& context);
 
-    std::unique_ptr<Animation::SInstance> mAnim;
     Vector2 mVelocity;       // units per tick
     float mRangeSq = 0.0f;   // squared distance from the camera beyond which it is deleted
     float mDepth3D = 0.0f;

@@ -100,7 +100,7 @@ CBonus* CBonus::CreateMagnetBonus()
     return new CBonus(kMagnetBonus);
 }
 
-CBonus::CBonus(const SBonusKind& kind) : Scene::CEntity(false), mAnim(Animation::CreateInstance(this)), mKind(&kind)
+CBonus::CBonus(const SBonusKind& kind) : Scene::CBodyAnimEntity(false), mKind(&kind)
 {
     mAnim->SetLayer(kLayer);
     mBody = Physics::CreateBody(this, kind.Radius);

@@ -7,6 +7,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -26,7 +27,7 @@ struct SBonusKind {
     void (*Preload)() = nullptr;
 };
 
-class CBonus : public Scene::CEntity,
+class CBonus : public Scene::CBodyAnimEntity,
                public IBonus,
                public Physics::IBodyListener,
                public IMagnetAttractable,
@@ -49,9 +50,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return mSuspended ? ETF_Inactive : ETF_Pickup | ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     bool IsTaken() override { return mState == eTaken; }
@@ -76,8 +74,6 @@ private:
     // The drone is not berserk and takes this pickup.
     bool DroneAccepts();
 
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     const SBonusKind* mKind;
     Vector2 mStart;
     bool mSuspended = false;

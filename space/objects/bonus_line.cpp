@@ -28,7 +28,7 @@ constexpr float kTickSeconds = 0.01f;
 // ---- one waymark ----------------------------------------------------------------------------------------------
 
 CQBonus::CQBonus(int index, IQBonusMan* manager, const Vector2& point, Vector2 direction)
-    : Scene::CEntity(false), mIndex(index), mManager(manager), mAnim(Animation::CreateInstance(this))
+    : Scene::CBodyAnimEntity(false), mIndex(index), mManager(manager)
 {
     if (direction.LengthSq() > 0.00001f)
         direction = direction / direction.Length();

@@ -7,6 +7,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
@@ -20,7 +21,7 @@ extern SBonusLineTweaks gBonusLineTweaks;
 void RegisterBonusLineTweaks();
 
 // One waymark of a line; the scene owns it, the line only knows it by index.
-class CQBonus : public Scene::CEntity, public Physics::IBodyListener {
+class CQBonus : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     CQBonus(int index, IQBonusMan* manager, const Vector2& point, Vector2 direction);
     ~CQBonus() override;
@@ -28,9 +29,6 @@ public:
     bool Update() override { return false; }
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     void OnContact(const Physics::SContacts& contacts) override;
@@ -40,8 +38,6 @@ public:
 private:
     int mIndex;
     IQBonusMan* mManager;
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     int mTouched = 0;
 };
 

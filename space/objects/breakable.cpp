@@ -31,7 +31,7 @@ CBreakable* CBreakable::Create()
     return new CBreakable();
 }
 
-CBreakable::CBreakable() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CBreakable::CBreakable() : Scene::CBodyAnimEntity(false)
 {
     Animation::GetAniDef("debris");
     mAnim->SetAnimation("rock_destruction");

@@ -6,6 +6,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -17,7 +18,7 @@ extern SBreakableTweaks gBreakableTweaks;
 // Binds gBreakableTweaks to its keys.
 void RegisterBreakableTweaks();
 
-class CBreakable : public Scene::CEntity, public Physics::IBodyListener {
+class CBreakable : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     // A hit counts only above this speed (world units per second).
     static constexpr float kHitSpeed = 20.0f;
@@ -33,9 +34,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
     void AddStateHash(SStateHash& hash) const override;
 
@@ -46,8 +44,6 @@ public:
 private:
     void Break(const Physics::SContact& contact);
 
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     int mHits = 0;
     Vector2 mHome;
 };

@@ -29,7 +29,7 @@ CBumper* CBumper::CreateSmall()
 }
 
 CBumper::CBumper(const char* animation, float radius)
-    : Scene::CEntity(false), mAnim(Animation::CreateInstance(this)), mRadius(radius), mSoundName(animation)
+    : Scene::CBodyAnimEntity(false), mRadius(radius), mSoundName(animation)
 {
     mBody = Physics::CreateBody(this, radius);
     mAnim->SetLayer(-101);

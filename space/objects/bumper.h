@@ -7,6 +7,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -19,7 +20,7 @@ extern SBumperTweaks gBumperTweaks;
 // Binds gBumperTweaks to its keys.
 void RegisterBumperTweaks();
 
-class CBumper : public Scene::CEntity, public Physics::IBodyListener {
+class CBumper : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     // The drone leaves a bumper at this speed (world units per second).
     static constexpr float kLaunchSpeed = 2000.0f;
@@ -34,9 +35,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
 
     float GetRadius() const { return mRadius; }
@@ -46,8 +44,6 @@ private:
     // The animation's end: back to its first frame, still until the next hit.
     static void Rewound(void* self, Animation::IInstance* instance);
 
-    std::unique_ptr<Physics::SBody> mBody;
-    std::unique_ptr<Animation::SInstance> mAnim;
     float mRadius;
     std::string mSoundName;
 };

@@ -44,7 +44,7 @@ constexpr float kPushFactor = 100.0f;
 // ---- the base --------------------------------------------------------------------------------------------
 
 CHostile::CHostile(float radius, float restitution)
-    : Scene::CEntity(false), mAnim(Animation::CreateInstance(this)), mRadius(radius), mRestitution(restitution)
+    : Scene::CBodyAnimEntity(false), mRadius(radius), mRestitution(restitution)
 {
     mBody = Physics::CreateBody(this, radius);
     mBody->SetBodyCollision(true);

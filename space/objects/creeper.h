@@ -1,11 +1,17 @@
 // The enemies' shared base (contact rules, hurt cool-down, sleeping far from the drone, death effect) and the
 // creeper, which circles its home point.
+//
+// Creepers, sentient creepers and mines share CHostile. A sleeping enemy (beyond 800 world units of the drone) ticks
+// again only when its animation is drawn, so a unit test wakes one with Scene::AddDynamic or a drawn frame
+// (tests/game/hostile_fixture.h, which also has a drone double that records damage, knocks and kills, and a damage
+// dealer double standing for a rocket); in the running game the harness draws every tick.
 #pragma once
 
 #include <memory>
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -22,7 +28,7 @@ extern SCreeperTweaks gCreeperTweaks;
 // Binds gCreeperTweaks to its keys.
 void RegisterCreeperTweaks();
 
-class CHostile : public Scene::CEntity, public Physics::IBodyListener, public IDamageDealer {
+class CHostile : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public IDamageDealer {
 public:
     // Ticks during which a hostile that hurt the drone neither hurts it again nor goes to sleep.
     static constexpr int kHurtCoolDown = 50;
@@ -41,9 +47,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override;
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnAddedToScene() override;
     void AddStateHash(SStateHash& hash) const override;
     void OnContact(const Physics::SContacts& contacts) override;
@@ -84,8 +87,6 @@ protected:
     void StepCreeperFrames(int& frameAcc, int& hitTimer);
     int RandomCreeperFrameAcc() const;
 
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     Vector2 mHome;
     int mState = 0; // 0 alive, 1 dead
     int mCoolDown = 0;

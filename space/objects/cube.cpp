@@ -50,7 +50,7 @@ CCube* CCube::Create()
     return new CCube();
 }
 
-CCube::CCube() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CCube::CCube() : Scene::CBodyAnimEntity(false)
 {
     mAnim->SetAnimation("cubics");
     mAnim->SetLayer(901);
@@ -83,7 +83,7 @@ CCubeBreakable* CCubeBreakable::Create()
     return new CCubeBreakable();
 }
 
-CCubeBreakable::CCubeBreakable() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CCubeBreakable::CCubeBreakable() : Scene::CBodyAnimEntity(false)
 {
     Animation::GetAniDef("cubic_debris");
     mAnim->SetAnimation("cubics_breakable");

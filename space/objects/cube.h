@@ -1,11 +1,15 @@
 // Square blocks on a level: the cube, which wobbles when the drone bumps into it, and the breakable cube,
 // which shatters at the drone's first touch.
+//
+// Blocks add their collision lines while they load, so tests that reset one build the lines first
+// (Physics::CreateRuntimeData), as a level load does.
 #pragma once
 
 #include <memory>
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -19,7 +23,7 @@ extern SCubeBreakableTweaks gCubeBreakableTweaks;
 // Binds gCubeBreakableTweaks to its keys.
 void RegisterCubeBreakableTweaks();
 
-class CCube : public Scene::CEntity, public Physics::IBodyListener, public ICube {
+class CCube : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public ICube {
 public:
     static CCube* Create();
     CCube();
@@ -28,16 +32,13 @@ public:
     bool Update() override { return false; }
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
 
 private:
-    std::unique_ptr<Animation::SInstance> mAnim;
     std::unique_ptr<Physics::ILine> mLine;
 };
 
-class CCubeBreakable : public Scene::CEntity, public Physics::IBodyListener {
+class CCubeBreakable : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     static constexpr int kScore = 300;
     static constexpr int kDebrisPieces = 8;
@@ -50,8 +51,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
     void Reset() override;
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
     void AddStateHash(SStateHash& hash) const override;
 
@@ -61,6 +60,5 @@ public:
 private:
     void Shatter(const Vector2& normal);
 
-    std::unique_ptr<Animation::SInstance> mAnim;
     std::unique_ptr<Physics::ILine> mLine;
 };

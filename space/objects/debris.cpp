@@ -23,7 +23,7 @@ void CDebris::Spawn(const char* animation, Vector2 direction, float speed, Vecto
 }
 
 CDebris::CDebris(const char* animation, const Vector2& direction, float speed)
-    : Scene::CEntity(true), mAnim(Animation::CreateInstance(this))
+    : Scene::CBodyAnimEntity(true)
 {
     mAnim->SetAnimation(animation);
     const int duration = mAnim->GetDuration();

@@ -1,5 +1,9 @@
 // Flying fragments left by destroyed objects: each flies straight on until it is far from the drone or the
 // level restarts.
+//
+// Every destroyed object's fragments come from CDebris::Spawn; they leave at 800 world units from the drone and go
+// at a level restart. A one-off burst of the first particle system is LevelObjects::BurstParticles
+// (level_object_util.h).
 #pragma once
 
 #include <memory>
@@ -7,10 +11,11 @@
 
 #include "space/foundation/math_helpers.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
 
-class CDebris : public Scene::CEntity {
+class CDebris : public Scene::CBodyAnimEntity {
 public:
     // Adds a fragment of the animation at the position with the box +-32, flying in the direction turned by
     // up to a quarter turn either way at between half the speed and the speed (world units per second).
@@ -22,14 +27,11 @@ public:
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnAddedToScene() override;
     void AddStateHash(SStateHash& hash) const override;
 
     const Vector2& GetVelocity() const { return mVelocity; }
 
 private:
-    std::unique_ptr<Animation::SInstance> mAnim;
     Vector2 mVelocity; // world units per second
 };

@@ -122,7 +122,7 @@ CDoor* CDoor::Create()
     return new CDoor();
 }
 
-CDoor::CDoor() : Scene::CEntity(false)
+CDoor::CDoor() : Scene::CBodyAnimEntity(false, EA_Several)
 {
     for (auto& part : mParts)
         part.reset(Animation::CreateInstance(this));
@@ -546,7 +546,7 @@ CDoorKey* CDoorKey::Create()
     return new CDoorKey();
 }
 
-CDoorKey::CDoorKey() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CDoorKey::CDoorKey() : Scene::CBodyAnimEntity(false)
 {
     mBody = Physics::CreateBody(this, kRadius);
 }

@@ -1,5 +1,11 @@
 // A door: an energy barrier of electric arcs between two bouncy posts that a fitting key or a space button
 // opens; pressed while closed it wraps around the drone like a rubber band and throws it back.
+//
+// The arcs are drawn from the update callback of an animation without a picture, so they appear only where frames
+// are drawn (the game harness draws every tick); their sparks are CLightParts (space/world/light_parts.h), whose
+// drifts come from the game generator and which a level restart deletes. The door's line is added while it loads, so
+// tests build the lines before its reset, as for blocks. The door's "first time" question mark goes through
+// CDoor::SetHintHook, which tests replace to see it without a board.
 #pragma once
 
 #include <memory>
@@ -7,6 +13,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/electric_arc.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
@@ -26,7 +33,7 @@ extern SDoorTweaks gDoorTweaks;
 // Binds gDoorTweaks to its keys.
 void RegisterDoorTweaks();
 
-class CDoor : public Scene::CEntity, public IDoor, public Physics::IBodyListener {
+class CDoor : public Scene::CBodyAnimEntity, public IDoor, public Physics::IBodyListener {
 public:
     static constexpr int kParts = 11;
     // Ticks between two "first time" hints of one door.
@@ -41,7 +48,6 @@ public:
     void Reset() override;
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
-    Physics::IBody* GetBody() override { return mBody.get(); }
     // The lightning at the posts is drawn only while closed.
     int GetAnimationCount() const override { return mClosed ? kParts : kParts - 2; }
     Animation::SInstance* GetAnimation(int index) override;
@@ -91,7 +97,6 @@ private:
     int mSideA = -1, mSideB = -1;
     int mIndex = 0;
     std::unique_ptr<Animation::SInstance> mParts[kParts];
-    std::unique_ptr<Physics::SBody> mBody;
     std::unique_ptr<Physics::SLineImpl> mLine;
     unsigned mLineMask = 0xFFFFFFFFu;
     CElectricArc mMainArc;
@@ -107,7 +112,7 @@ private:
     int mPressVoice = -1;
 };
 
-class CDoorKey : public Scene::CEntity, public IDoorKey, public Physics::IBodyListener, public ISuspendable {
+class CDoorKey : public Scene::CBodyAnimEntity, public IDoorKey, public Physics::IBodyListener, public ISuspendable {
 public:
     static constexpr float kRadius = 64.0f;
 
@@ -119,9 +124,6 @@ public:
     void Reset() override;
     bool Update() override;
     unsigned GetTypeFlags() const override { return mSuspended ? ETF_Inactive : ETF_Entity; }
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
     void AddStateHash(SStateHash& hash) const override;
 
@@ -132,8 +134,6 @@ public:
     void SetSuspended(bool suspended) override { mSuspended = suspended; }
 
 private:
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     Vector2 mStart;
     Vector2 mTarget;
     int mState = 0; // 0 lying, 1 carried, 2 flying to a door, 3 delivered

@@ -1,5 +1,9 @@
 // The finish line: the shared goal model placed where the level says; the drone touching its lines while the
 // level is played wins the level and spirals into the goal's centre.
+//
+// Every "goal_" element places the shared model levels/goal.ld, which lies among the levels but is none: the data
+// check reads it as the goal model. Goals, like blocks, add their collision lines while they load, so tests that
+// reset one build the lines first (Physics::CreateRuntimeData), as a level load does.
 #pragma once
 
 #include "space/world/physics.h"

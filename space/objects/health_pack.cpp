@@ -46,7 +46,7 @@ CHealth* CHealth::Create(bool big)
 }
 
 CHealth::CHealth(std::string name, int amount)
-    : Scene::CEntity(false), mAnim(Animation::CreateInstance(this)), mAmount(amount), mSoundName(std::move(name))
+    : Scene::CBodyAnimEntity(false), mAmount(amount), mSoundName(std::move(name))
 {
     mAnim->SetLayer(kLayer);
     mAnim->SetAnimation(mSoundName);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
@@ -28,7 +29,7 @@ void RegisterHealthTweaks();
 // reached at half of gHealthTweaks.AdhesionTime.
 Vector2 HealthAdhesionPull(const Vector2& target, const Vector2& start, float t);
 
-class CHealth : public Scene::CEntity, public Physics::IBodyListener {
+class CHealth : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     enum EState { eLying = 0, eFlying = 1, eDone = 2 };
     static constexpr float kRadius = 60.0f; // world units
@@ -43,9 +44,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     void OnContact(const Physics::SContacts& contacts) override;
@@ -57,8 +55,6 @@ public:
     bool IsTaken() const { return mTaken; }
 
 private:
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     int mAmount;
     std::string mSoundName; // the animation's name
     Vector2 mStart;

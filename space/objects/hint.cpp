@@ -213,7 +213,7 @@ void CHintLine::AddStateHash(SStateHash& hash) const
 // ---- piece ----------------------------------------------------------------------------------------------------
 
 CHintPiece::CHintPiece(int index, CHintLine* line, float weight, const SWaymark& waymark)
-    : Scene::CEntity(false), mAnim(Animation::CreateInstance(this)), mIndex(index), mLine(line), mWeight(weight),
+    : Scene::CBodyAnimEntity(false), mIndex(index), mLine(line), mWeight(weight),
       mDirection(waymark.Direction)
 {
     mBody = Physics::CreateBody(this, kPieceRadius);

@@ -1,5 +1,11 @@
 // Hint lines: trails of waymarks laid along the level's "hint_" splines. Flying through them in order lights
 // them up and builds a line combo that the last waymark pays out; a line disappears after three completions.
+//
+// The level loader builds the lines through gLevelHooks.LoadHintLines from the "hint_" splines. Only a line's first
+// waymark ticks, and an idle line away from the camera sleeps until that waymark is drawn again (its animation's
+// draw callback wakes it), so whole-game tests see them through the harness, which draws every update.
+// Hints::PlaceWaymarks and Hints::CurvatureWeights are the pure parts; the waymarks share their line through
+// SmartPtr (smart_ptr.h).
 #pragma once
 
 #include <memory>
@@ -8,6 +14,7 @@
 #include "space/objects/level_interfaces.h"
 #include "space/objects/smart_ptr.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
@@ -72,7 +79,7 @@ private:
     unsigned Phase(unsigned index) const { return (index - Wave) % 20u; }
 };
 
-class CHintPiece : public Scene::CEntity, public Physics::IBodyListener {
+class CHintPiece : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     // The looks SetLook takes.
     enum ELook { eContour = 0, eFull = 1, eReset = 4 };
@@ -84,9 +91,6 @@ public:
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     void OnContact(const Physics::SContacts& contacts) override;
@@ -107,10 +111,8 @@ private:
     void SwitchLook(bool full);
     static void OnDrawn(void* self, const Animation::SDrawContext& context);
 
-    std::unique_ptr<Animation::SInstance> mAnim;
     int mIndex;
     SmartPtr<CHintLine> mLine;
-    std::unique_ptr<Physics::SBody> mBody;
     float mWeight;
     Vector2 mDirection;
     bool mFullLook = true;

@@ -1,5 +1,8 @@
 // The drone's ramp glow, the camera modifier that picks the point the camera follows, and the two rage dots
 // that circle the drone while it is enraged or berserk.
+//
+// Like the power modes (player_power_modes.h) these are drone components that answer the look messages in list order
+// and change nothing directly.
 #pragma once
 
 #include "space/objects/compound_entity.h"

@@ -1,5 +1,12 @@
 // The drone's magnet: a catch circle around the drone (small in standby, large for a while after a magnet
 // bonus) that pulls bonuses, stars and puzzle pieces in, with its glow and background sound.
+//
+// The magnet catches pickups through a body of its own, CDummyBody: an entity without type flags that the magnet
+// adds to the scene at the drone's first reset (inside Scene::ResetAll, whose walk goes by index for that reason)
+// and that the scene deletes. Its box grows with the circle, as the physics pair search looks only inside an
+// entity's box. Pickup tests (tests/game/pickup_fixture.h) use the real drone as gPlayer and game ticks in the
+// board's order (physics, then the per-tick set); a resting drone's body sleeps and touches nothing, so such tests
+// hand contacts to the objects themselves.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,11 @@
 // The drone's power modes: the shield flash, the rage meter and its enraged state, the berserk power-up and
 // invisibility. Each is a component of the drone that speaks through the drone's messages.
+//
+// The power modes and the looks of player_looks.h change nothing directly: they answer the drone's look messages
+// (PM_ShieldLook, PM_TrailLook, PM_DroneLook, PM_LinkLook, PM_DotLook) in list order, so berserk overrides rage and
+// invisibility fades whatever the others chose. The link's colours travel as SLinkLookMsg (compound_entity.h). Tests
+// send the drone's messages (PM_BerserkBonus, PM_InvisibilityBonus, PM_StarCollected, ...) and tick one component
+// with PM_Update (the fixture of tests/game/player_power_modes_test.cpp).
 #pragma once
 
 #include <cstdint>

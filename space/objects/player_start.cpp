@@ -31,7 +31,7 @@ CPlayerStart* CPlayerStart::Create()
     return new CPlayerStart();
 }
 
-CPlayerStart::CPlayerStart() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CPlayerStart::CPlayerStart() : Scene::CBodyAnimEntity(false)
 {
     mAnim->SetAnimation("dron_starter");
     mAnim->SetLayer(-10);

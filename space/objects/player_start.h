@@ -6,6 +6,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/scene.h"
 
 namespace Particle2 {
@@ -26,7 +27,7 @@ extern SPlayerStartTweaks gPlayerStartTweaks;
 // Binds gPlayerStartTweaks to its keys.
 void RegisterPlayerStartTweaks();
 
-class CPlayerStart : public Scene::CEntity, public IPlayerStart {
+class CPlayerStart : public Scene::CBodyAnimEntity, public IPlayerStart {
 public:
     // Speed-envelope channel of the launch boost.
     static constexpr int kEnvelopeChannel = 70;
@@ -39,8 +40,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int index) override { return mAnim.get(); }
 
     void SetDirection(const Vector2& direction) override;
     Vector2 GetDirection() override;
@@ -59,7 +58,6 @@ private:
     Vector2 mHalfSize;
     float mAngle = kHalfPi;       // radians in [0, 2π); 0 is +x
     float mTargetAngle = kHalfPi; // radians
-    std::unique_ptr<Animation::SInstance> mAnim;
     bool mLaunched = false;
     bool mHidden = false;
     bool mDone = false;

@@ -33,9 +33,9 @@ CPushField* CPushField::Create()
     return new CPushField();
 }
 
-CPushField::CPushField() : Scene::CEntity(false), mHook(Animation::CreateInstance(this))
+CPushField::CPushField() : Scene::CBodyAnimEntity(false)
 {
-    mHook->SetUpdateCallback(this, &CPushField::OnDraw);
+    mAnim->SetUpdateCallback(this, &CPushField::OnDraw);
 }
 
 CPushField::~CPushField() = default;

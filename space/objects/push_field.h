@@ -7,10 +7,11 @@
 #include "space/objects/level_interfaces.h"
 #include "space/objects/push_field_draw.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
-class CPushField : public Scene::CEntity, public Physics::IBodyListener, public IPushSpawn {
+class CPushField : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public IPushSpawn {
 public:
     // Ticks without a draw after which the field stops ticking its sparks.
     static constexpr int kUndrawnTicks = 50;
@@ -24,9 +25,6 @@ public:
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override { mTicksSinceDrawn = 0; }
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mHook.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     void OnContact(const Physics::SContacts& contacts) override;
@@ -38,11 +36,9 @@ public:
     const SSparkSystem& GetSparks() const { return mSparks; }
 
 private:
-    // Per-draw callback of the hook instance: the field is on screen.
+    // Per-draw callback of the animation, a hook without a picture: the field is on screen.
     static void OnDraw(void* self, const Animation::SDrawContext& context);
 
-    std::unique_ptr<Animation::SInstance> mHook;
-    std::unique_ptr<Physics::SBody> mBody;
     SSparkSystem mSparks;
     int mTicksSinceDrawn = 0;
     Vector2 mDirection{1.0f, 0.0f};

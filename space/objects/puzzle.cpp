@@ -55,7 +55,7 @@ Scene::CEntity* CPuzzle::CreatePieceOrHost(LuaConfig& element)
     return new CPuzzleHost();
 }
 
-CPuzzle::CPuzzle() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CPuzzle::CPuzzle() : Scene::CBodyAnimEntity(false)
 {
     mAnim->SetLayer(kPieceLayer);
     mBody = Physics::CreateBody(this, kPieceRadius);
@@ -201,7 +201,8 @@ void CPuzzle::AddStateHash(SStateHash& hash) const
 // ---- host -----------------------------------------------------------------------------------------------------
 
 CPuzzleHost::CPuzzleHost()
-    : Scene::CEntity(false), mPicture(Animation::CreateInstance(this)), mGlow(Animation::CreateInstance(this))
+    : Scene::CBodyAnimEntity(false, EA_Several), mPicture(Animation::CreateInstance(this)),
+      mGlow(Animation::CreateInstance(this))
 {
 }
 

@@ -1,5 +1,8 @@
 // Puzzles: pieces the drone picks up and carries in its tail, and the host picture that takes them from the
 // tail one per tick, docks them in their places, glows when complete and ends a puzzle level.
+//
+// The pieces ride in the drone's tail (CTail) and the host takes them from it one per tick; its tests use a drone
+// double with a tail of its own (tests/game/puzzle_test.cpp).
 #pragma once
 
 #include <memory>
@@ -8,6 +11,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/camera.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
@@ -18,7 +22,7 @@ class CSpaceFrame;
 }
 class CPuzzleHost;
 
-class CPuzzle : public Scene::CEntity,
+class CPuzzle : public Scene::CBodyAnimEntity,
                 public Physics::IBodyListener,
                 public ISuspendable,
                 public IMagnetAttractable,
@@ -36,9 +40,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override;
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     void OnContact(const Physics::SContacts& contacts) override;
@@ -65,8 +66,6 @@ public:
 private:
     void DropEmitter();
 
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     Particle::CSpaceFrame* mEmitter = nullptr;
     std::string mPuzzleName;
     int mId = 0;
@@ -78,7 +77,10 @@ private:
     bool mValid = true;
 };
 
-class CPuzzleHost : public Scene::CEntity, public Physics::IBodyListener, public IPuzzleHost, public ICameraTarget {
+class CPuzzleHost : public Scene::CBodyAnimEntity,
+                    public Physics::IBodyListener,
+                    public IPuzzleHost,
+                    public ICameraTarget {
 public:
     enum EState { eWaiting = 0, eCompleting = 2, eComplete = 3 };
     // Game ticks of the glow fade (0..70) and of the wait before the level ends.
@@ -96,7 +98,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
     int GetAnimationCount() const override { return 2; }
     Animation::SInstance* GetAnimation(int index) override { return index == 0 ? mPicture.get() : mGlow.get(); }
     void AddStateHash(SStateHash& hash) const override;
@@ -127,7 +128,6 @@ private:
     std::unique_ptr<Animation::SInstance> mGlow;
     std::vector<bool> mDelivered;
     std::vector<bool> mDocked;
-    std::unique_ptr<Physics::SBody> mBody;
     std::string mPuzzleName;
     int mFade = 0; // fade counter while completing, then the wait before the level ends
     int mTicksSinceTouch = 0;

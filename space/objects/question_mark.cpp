@@ -20,7 +20,7 @@ CQuestionMark* CQuestionMark::Create()
     return new CQuestionMark();
 }
 
-CQuestionMark::CQuestionMark() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CQuestionMark::CQuestionMark() : Scene::CBodyAnimEntity(false)
 {
     mBody = Physics::CreateBody(this, kRadius);
 }

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
 
-class CQuestionMark : public Scene::CEntity, public Physics::IBodyListener {
+class CQuestionMark : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     // Game ticks before the sign opens its window again.
     static constexpr int kCooldownTicks = 200;
@@ -25,9 +26,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     void OnContact(const Physics::SContacts& contacts) override;
@@ -36,8 +34,6 @@ public:
     int GetCooldown() const { return mCooldown; }
 
 private:
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     int mCooldown = 0;
     std::string mId;
 };

@@ -23,7 +23,8 @@ CSpaceButton* CSpaceButton::Create()
 }
 
 CSpaceButton::CSpaceButton()
-    : Scene::CEntity(false), mTrigger(Animation::CreateInstance(this)), mRing(Animation::CreateInstance(this))
+    : Scene::CBodyAnimEntity(false, EA_Several), mTrigger(Animation::CreateInstance(this)),
+      mRing(Animation::CreateInstance(this))
 {
     Reset();
 }

@@ -1,15 +1,18 @@
 // A space button: a round pad that opens or closes the door it names when the drone touches it, showing the
 // door's state as an open or closed trigger and a ring in the door's colour.
+//
+// A button finds its door through the load's named references and joins the per-tick set at its first touch.
 #pragma once
 
 #include <memory>
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
-class CSpaceButton : public Scene::CEntity, public Physics::IBodyListener {
+class CSpaceButton : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     static constexpr float kRadius = 64.0f;
     // Ticks without a touch after which a pressed button takes the next touch again.
@@ -23,7 +26,6 @@ public:
     void Reset() override;
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
-    Physics::IBody* GetBody() override { return mBody.get(); }
     int GetAnimationCount() const override { return 2; }
     Animation::SInstance* GetAnimation(int index) override { return index == 0 ? mTrigger.get() : mRing.get(); }
     void OnContact(const Physics::SContacts& contacts) override;
@@ -46,5 +48,4 @@ private:
     int mShownClosed = -1;
     std::unique_ptr<Animation::SInstance> mTrigger;
     std::unique_ptr<Animation::SInstance> mRing;
-    std::unique_ptr<Physics::SBody> mBody;
 };

@@ -77,7 +77,8 @@ CSpeedup* CSpeedup::Create()
 }
 
 CSpeedup::CSpeedup()
-    : Scene::CEntity(false), mDebugHook(Animation::CreateInstance(this)), mSparkHook(Animation::CreateInstance(this))
+    : Scene::CBodyAnimEntity(false, EA_Several), mDebugHook(Animation::CreateInstance(this)),
+      mSparkHook(Animation::CreateInstance(this))
 {
     for (auto& arrow : mArrows) {
         arrow.reset(Animation::CreateInstance(this));

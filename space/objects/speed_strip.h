@@ -11,6 +11,7 @@
 #include "space/objects/level_interfaces.h"
 #include "space/objects/push_field_draw.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -27,7 +28,7 @@ extern SSpeedupTweaks gSpeedupTweaks;
 // Binds gSpeedupTweaks to its keys.
 void RegisterSpeedupTweaks();
 
-class CSpeedup : public Scene::CEntity, public Physics::IBodyListener, public IPushSpawn {
+class CSpeedup : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public IPushSpawn {
 public:
     static constexpr int kArrows = 5;
     // Ticks from a boost until the strip is ready again.
@@ -47,7 +48,6 @@ public:
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
     // The arrows, the spark hook and, while the debug line is on, the debug hook.
     int GetAnimationCount() const override { return gSpeedupTweaks.Debug ? kArrows + 2 : kArrows + 1; }
     Animation::SInstance* GetAnimation(int index) override;
@@ -73,7 +73,6 @@ private:
     std::unique_ptr<Animation::SInstance> mArrows[kArrows];
     std::unique_ptr<Animation::SInstance> mDebugHook;
     std::unique_ptr<Animation::SInstance> mSparkHook;
-    std::unique_ptr<Physics::SBody> mBody;
     Vector2 mDirection{1.0f, 0.0f};
     SSparkSystem mSparks;
     // 0..50: the running light's place while the strip is ready.

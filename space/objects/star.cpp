@@ -56,18 +56,21 @@ bool PlayerIsBerserk()
 
 } // namespace
 
-void CStar::ResetRunStateForTesting()
+// Declared for tests in tests/support/game/run_state_resets.h.
+namespace Stars {
+void ResetRunStateForTesting()
 {
     gColorPicker = SColorPicker();
     gStarDustVoice = -1;
 }
+} // namespace Stars
 
 CStar* CStar::Create()
 {
     return new CStar();
 }
 
-CStar::CStar() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CStar::CStar() : Scene::CBodyAnimEntity(false)
 {
     mAnim->SetLayer(800);
     mBody = Physics::CreateBody(this, 64.0f);

@@ -7,6 +7,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -20,7 +21,7 @@ extern SStarTweaks gStarTweaks;
 // Binds gStarTweaks to its keys.
 void RegisterStarTweaks();
 
-class CStar : public Scene::CEntity,
+class CStar : public Scene::CBodyAnimEntity,
               public IBonus,
               public Physics::IBodyListener,
               public IMagnetAttractable,
@@ -41,9 +42,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Pickup | ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int index) override { return mAnim.get(); }
 
     bool IsTaken() override { return mState == sCollected; }
     int GetKind() override { return 0; }
@@ -67,14 +65,9 @@ public:
     int GetBlendTicks() const { return mBlendTicks; }
     float GetLitTime() const { return mLitTime; }
 
-    // The colour picker and the shared "star_dust" voice live for the whole run; tests start them afresh.
-    static void ResetRunStateForTesting();
-
 private:
     void ResetLook();
 
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     Vector2 mStartPos;
     uint32_t mColor = 0xFFFFFFFFu;
     int mBlendTicks = 0;

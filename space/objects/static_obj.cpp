@@ -21,7 +21,7 @@ CStaticObj* CStaticObj::Create()
     return new CStaticObj();
 }
 
-CStaticObj::CStaticObj() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this)) {}
+CStaticObj::CStaticObj() : Scene::CBodyAnimEntity(false) {}
 
 CStaticObj::~CStaticObj() = default;
 
@@ -77,7 +77,7 @@ void CStaticObj::Parallax(void* self, const Animation::SDrawContext& context)
     obj->mAnim->ResetPosition(rel.x, rel.y);
 }
 
-CSymmetryAni::CSymmetryAni() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CSymmetryAni::CSymmetryAni() : Scene::CBodyAnimEntity(false)
 {
     mAnim->SetLayer(-1000);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
 
@@ -14,7 +15,7 @@ namespace Kit {
 class Image;
 }
 
-class CStaticObj : public Scene::CEntity {
+class CStaticObj : public Scene::CBodyAnimEntity {
 public:
     // The lowest depth a level may give: at minus half the screen width (400 units) the parallax divides
     // by zero, so depths are kept this far above it.
@@ -28,8 +29,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int index) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     float GetDepth3D() const { return mDepth3D; }
@@ -38,12 +37,11 @@ private:
     // Draw-time callback: places the animation for the interpolated camera.
     static void Parallax(void* self, const Animation::SDrawContext& context);
 
-    std::unique_ptr<Animation::SInstance> mAnim;
     float mDepth3D = 0.0f; // 0 draws where it stands; positive behind the play plane, negative in front
     int mStartTime = 0;    // game ticks into its animation at the (re)start, drawn from the game's generator
 };
 
-class CSymmetryAni : public Scene::CEntity {
+class CSymmetryAni : public Scene::CBodyAnimEntity {
 public:
     // A flash of the image around the point for `duration` seconds; an image that does not exist gives a
     // flash that deletes itself at the next flush without being drawn.
@@ -53,8 +51,6 @@ public:
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Entity; }
     void Reset() override;
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int index) override { return mAnim.get(); }
     void AddStateHash(SStateHash& hash) const override;
 
     int GetAlpha() const { return mAlpha; }
@@ -64,7 +60,6 @@ private:
     CSymmetryAni();
     static void Draw(void* self, const Animation::SDrawContext& context);
 
-    std::unique_ptr<Animation::SInstance> mAnim;
     // Seconds; single precision, as the update on which the flash ends depends on it.
     float mTime = 0.0f;
     float mDuration = 0.0f; // seconds

@@ -21,7 +21,7 @@ CStickPoint* CStickPoint::Create()
     return new CStickPoint();
 }
 
-CStickPoint::CStickPoint() : Scene::CEntity(false), mAnim(Animation::CreateInstance(this))
+CStickPoint::CStickPoint() : Scene::CBodyAnimEntity(false)
 {
     Animation::GetAniDef("sp_active");
     Animation::GetAniDef("sp_possible");

@@ -6,6 +6,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -13,7 +14,7 @@ namespace Particle2 {
 class ISpaceFrame;
 }
 
-class CStickPoint : public Scene::CEntity, public Physics::IBodyListener, public IStickPoint {
+class CStickPoint : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public IStickPoint {
 public:
     static CStickPoint* Create();
     CStickPoint();
@@ -23,8 +24,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_StickPoint | ETF_Entity | ETF_Solid; }
     void Reset() override;
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int index) override { return mAnim.get(); }
 
     void OnContact(const Physics::SContacts& contacts) override {}
 
@@ -44,7 +43,6 @@ private:
     // Stops a running highlight; it fades out with its last particles.
     void StopHighlight();
 
-    std::unique_ptr<Animation::SInstance> mAnim;
     float mPrevPhase = 0.0f;
     bool mHasPrevPhase = false;
     float mPhase = 0.0f;         // 0..1

@@ -76,7 +76,7 @@ void RegisterStoongerTweaks()
     RegisterObjectTweak("StoongerDamage", &t.Damage, "Stoonger");
 }
 
-CStoonger::CStoonger(IStoongerStation* station) : Scene::CEntity(false), mStation(station)
+CStoonger::CStoonger(IStoongerStation* station) : Scene::CBodyAnimEntity(false, EA_Several), mStation(station)
 {
     for (auto& anim : mAnims)
         anim.reset(Animation::CreateInstance(this));

@@ -1,5 +1,10 @@
 // The homing rocket a rocket station fires: its weaving flight, the lock on the drone with the blinking,
 // beeping eye and the speed chase, and its explosion on the drone, on walls and on hard bodies.
+//
+// A rocket goes only when its "stoonger_destroy" blast has been drawn to its end (played even when culled): that
+// finish callback tells the station and deletes the rocket, so the blast must stay a play-once animation with frames
+// (the data check says so). Unit tests draw the blast past its end themselves (tests/game/rocket_fixture.h);
+// whole-game runs draw every tick.
 #pragma once
 
 #include <memory>
@@ -7,6 +12,7 @@
 #include "space/foundation/math_helpers.h"
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -56,7 +62,7 @@ void RegisterStoongerTweaks();
 // The material of a rocket station's outline: rockets fly through it.
 constexpr int kStationOutlineMaterial = 7;
 
-class CStoonger : public Scene::CEntity,
+class CStoonger : public Scene::CBodyAnimEntity,
                   public Physics::IBodyListener,
                   public IDamageDealer,
                   public IStoonger,
@@ -71,7 +77,6 @@ public:
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Rocket | ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
     int GetAnimationCount() const override { return 2; }
     Animation::SInstance* GetAnimation(int index) override;
     void AddStateHash(SStateHash& hash) const override;
@@ -117,7 +122,6 @@ private:
     static void OnExplosionEnd(void* self, Animation::IInstance* instance);
 
     std::unique_ptr<Animation::SInstance> mAnims[2]; // the rocket, its eye
-    std::unique_ptr<Physics::SBody> mBody;
     Particle2::ISpaceFrame* mTrail = nullptr;
     float mHeading = 0.0f; // radians in [0, 2π)
     int mState = ES_Free;

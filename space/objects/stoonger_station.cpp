@@ -56,7 +56,7 @@ CStoongerStation* CStoongerStation::Create()
     return new CStoongerStation();
 }
 
-CStoongerStation::CStoongerStation() : Scene::CEntity(false)
+CStoongerStation::CStoongerStation() : Scene::CBodyAnimEntity(false, EA_Several)
 {
     for (auto& anim : mAnims)
         anim.reset(Animation::CreateInstance(this));

@@ -1,5 +1,9 @@
 // The rocket station: a fixed launcher that fires homing rockets at a drone in front of it, recoils and
 // twitches when hit, smokes as it weakens and breaks up into debris and sparking wires.
+//
+// The station launches its rocket (stoonger.h) from its own update through FirePending, never inside the physics
+// step, where no body may be made. Its tweaks and the rocket's are records (gStoongerStationTweaks, gStoongerTweaks)
+// that tests reset by assignment.
 #pragma once
 
 #include <memory>
@@ -7,6 +11,7 @@
 #include "space/foundation/math_helpers.h"
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -35,7 +40,7 @@ extern SStoongerStationTweaks gStoongerStationTweaks;
 // Binds gStoongerStationTweaks to its keys.
 void RegisterStoongerStationTweaks();
 
-class CStoongerStation : public Scene::CEntity, public Physics::IBodyListener, public IStoongerStation {
+class CStoongerStation : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public IStoongerStation {
 public:
     static constexpr int kMaxHealth = 5;
     static constexpr int kDestroyScore = 10000;
@@ -56,7 +61,6 @@ public:
     void Load(LevelLoader::SLoadContext& context) override;
     unsigned GetTypeFlags() const override { return ETF_Station | ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
     int GetAnimationCount() const override { return 3; }
     Animation::SInstance* GetAnimation(int index) override;
     void AddStateHash(SStateHash& hash) const override;
@@ -80,7 +84,6 @@ private:
     int HeadFrame() const;
 
     std::unique_ptr<Animation::SInstance> mAnims[3]; // head, shell, explosion
-    std::unique_ptr<Physics::SBody> mBody;
     std::unique_ptr<Physics::SLineImpl> mOutline;
     Particle2::ISpaceFrame* mSmoke = nullptr;
     Vector2 mDirection{1.0f, 0.0f};

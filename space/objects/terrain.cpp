@@ -323,6 +323,7 @@ void BuildTerrain()
     }
 }
 
+// Declared for tests in tests/support/game/run_state_resets.h.
 void ResetRunStateForTesting()
 {
     gPlanetFrameRandom = SMwcRandom{0x159A55E5u, 1234567u};
@@ -334,7 +335,7 @@ void ResetRunStateForTesting()
 // ---- planets ----------------------------------------------------------------------------------------------
 
 CPlanet::CPlanet(int kind)
-    : Scene::CEntity(false), mKind(kind), mPhase(0), mAnim(Animation::CreateInstance(this))
+    : Scene::CBodyAnimEntity(false), mKind(kind), mPhase(0)
 {
     const SAsteroidKind& def = gAsteroidKinds[kind];
     const std::string& theme = Game::gContext.Theme;

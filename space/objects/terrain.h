@@ -9,6 +9,7 @@
 
 #include "space/objects/level_interfaces.h"
 #include "space/world/animation.h"
+#include "space/world/body_anim_entity.h"
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
@@ -63,22 +64,16 @@ void BuildRampWall(const CTrackLine& track);
 void BuildKillerWall(const CTrackLine& track);
 void BuildFlatWalls(const std::vector<Vector2>& points, bool closed);
 
-// The planet frame generator starts again (tests).
-void ResetRunStateForTesting();
-
 } // namespace Terrain
 
 // An asteroid: a body of its own that a touch pushes away and that springs back to where it was placed.
-class CPlanet : public Scene::CEntity, public Physics::IBodyListener {
+class CPlanet : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     explicit CPlanet(int kind);
 
     bool Update() override;
     unsigned GetTypeFlags() const override { return ETF_Solid | ETF_Entity; }
     void Reset() override;
-    Physics::IBody* GetBody() override { return mBody.get(); }
-    int GetAnimationCount() const override { return 1; }
-    Animation::SInstance* GetAnimation(int) override { return mAnim.get(); }
     void OnAddedToScene() override;
     void OnContact(const Physics::SContacts& contacts) override;
     void AddStateHash(SStateHash& hash) const override;
@@ -93,8 +88,6 @@ private:
 
     int mKind;
     uint16_t mPhase;
-    std::unique_ptr<Animation::SInstance> mAnim;
-    std::unique_ptr<Physics::SBody> mBody;
     Vector2 mRestPos;
     int mTicks = 999;
 };

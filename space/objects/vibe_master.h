@@ -1,6 +1,13 @@
 // The boss: it drifts around its home, dodges the drone with a jump in depth, hunts lit stars and charges on
 // them to pull their light away while it draws the drone in, then blasts the drone. Only an enraged or
 // berserk drone touching the charge hurts it; at 0 health it flies off, explodes and frees a hidden bonus.
+//
+// It derives from its drawn body (vibe_master_detail.h), which switches looks only when the current one allows it
+// (the closed sphere first turns to face down, the opened shells first come home); the stars it pulls in live in its
+// pool (boss_absorbed_pool.h). Its end in the goal comes from the death animation's finish callback, which runs in
+// the draw pass: tests that need it draw (the game harness does, or Animation::DrawVisibleList with the camera
+// anywhere, as the blast plays when culled). tests/game/vibe_master_fixture.h has a drone double outside the scene
+// that records damage, collisions and kills, and helpers to light stars and tick until a state.
 #pragma once
 
 #include <memory>

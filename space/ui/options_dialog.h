@@ -1,5 +1,8 @@
 // The settings dialog: volumes, screen mode, cursor, mouse look and stereo output, and in its in-game form
 // also the game speed, the level's goal and the buttons that resume, restart or leave the level.
+//
+// Tests give the options a screen-mode switch of their own by deriving from CGameApp
+// (DialogTest::DialogFixtureOf<TApp>).
 #pragma once
 
 #include "space/ui/custom_widget.h"

@@ -69,10 +69,13 @@ CQuestionMarkDialog::CQuestionMarkDialog(const std::string& id, int originX, int
 
 CQuestionMarkDialog::~CQuestionMarkDialog() = default;
 
-void CQuestionMarkDialog::ForgetTextsForTesting()
+// Declared for tests in tests/support/game/run_state_resets.h.
+namespace QuestionMarks {
+void ForgetTextsForTesting()
 {
     gTextsLoadedInto = 0;
 }
+}  // namespace QuestionMarks
 
 void CQuestionMarkDialog::Update()
 {

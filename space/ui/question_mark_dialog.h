@@ -1,6 +1,10 @@
 // The information window of a question mark: the entry of "question_marks.lua" for its text id (a message
 // and a picture or animation), grown out of the question mark's place on the screen; any key, mouse button
 // or the joystick's fire button ends it once the prompt shows.
+//
+// "question_marks.lua" is read once per configuration state (LuaConfig::StateNumber() tells a new state from the one
+// it was read into), so a test that writes its own calls QuestionMarks::ForgetTextsForTesting()
+// (tests/support/game/run_state_resets.h) first and clears the Lua global QuestionMarks.
 #pragma once
 
 #include "space/ui/custom_widget.h"
@@ -39,8 +43,6 @@ public:
 
     // The animation frame shown at update c: the entry's frame, or forward and back for -1.
     int FrameAt(int c) const;
-    // Forgets that "question_marks.lua" was read, so the next window reads it again (tests).
-    static void ForgetTextsForTesting();
 
     std::string mId;
     std::unique_ptr<Kit::Image> mPicture;     // null with an animation or a picture that did not load

@@ -224,7 +224,9 @@ float SweepCircle(const Vector2& start, float radius, const Vector2& d, unsigned
                   IMaterialFilter* filter, SContact& contact);
 
 // Lines (indices in Lines) a body goes through for the rest of its tick: a contact that left it still
-// moving into the line (a trigger line, or a wall its listener ignores) must not stop it there.
+// moving into the line (a trigger line, whose contact only calls the level script's OnTrigger, or a wall its
+// listener ignores) must not stop it there. A listener that wants its body to stop at a wall stops or
+// disables it.
 struct SPassedLines {
     static constexpr int kMax = 12; // one per sub-step
     int Count = 0;

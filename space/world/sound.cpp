@@ -431,6 +431,7 @@ void SetPlayHook(std::function<void(const SPlayRecord&)> hook)
     layer.PlayHook = std::move(hook);
 }
 
+// Declared for tests in tests/support/global_resets.h, as ResetForTesting.
 void SetNextKeyForTesting(int key)
 {
     SLayer& layer = Layer();

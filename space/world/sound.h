@@ -77,9 +77,4 @@ struct SPlayRecord {
 // Called under the layer's lock for every Play (it must not call the layer); an empty function removes it.
 void SetPlayHook(std::function<void(const SPlayRecord&)> hook);
 
-// The key the next started voice takes (tests of the wrap-around).
-void SetNextKeyForTesting(int key);
-// Back to the start of a run: no voices, no names, ids, keys and frame counter from 0 (tests).
-void ResetForTesting();
-
 } // namespace Sound

@@ -9,6 +9,7 @@
 #include "loop_fixture.h"
 #include "platform/window_test_hooks.h"
 #include "support/app_access.h"
+#include "support/window_inject.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,5 +1,6 @@
 // The application object's life: a normal run, a second copy, shut-down from another thread, crash texts,
 // loading progress and the demo file.
+#include "support/window_inject.h"
 #include "app_fixture.h"
 #include "framework/app/random.h"
 #include "platform/clock.h"

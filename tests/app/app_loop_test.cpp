@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/surface_test_hooks.h"
+#include "support/window_inject.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/stereo_output.h"
 #include "framework/widgets/widget.h"

@@ -1,6 +1,7 @@
 // Screensaver mode's filter (jitter, keys, refused commands, the monitor power grace), idle blanking with
 // a fake idle provider, and web pages: the opener's one argument, spawn failure and the focus/timer
 // watchdog on virtual time.
+#include "support/window_inject.h"
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "platform/window_test_hooks.h"

@@ -6,6 +6,9 @@
 #include "platform/surface_test_hooks.h"
 #include "platform/window_test_hooks.h"
 #include "support/app_access.h"
+#include "support/window_inject.h"
+#include "loop_fixture.h"
+#include "platform/message_box.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // a dialog with a button, slider, checkbox, list and edit field, and is driven by injected SDL input
 // (click, drag, type, Enter, Alt+Enter, the debug keys, F11, close). The listeners' calls, the screenshot
 // file and the exit are checked afterwards.
+#include "support/window_inject.h"
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "platform/window_test_hooks.h"

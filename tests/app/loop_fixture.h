@@ -14,6 +14,7 @@
 #include "platform/window_test_hooks.h"
 #include "support/app_access.h"
 #include "support/headless_display.h"
+#include "support/window_inject.h"
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // strings, comments, errors and the change detection) and the messages it shows.
 #include "framework/app/marked_values.h"
 #include "platform/message_box.h"
+#include "support/global_resets.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "framework/app/perf_timer.h"
 #include "framework/app/random.h"
 #include "platform/clock.h"
+#include "support/global_resets.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(PerfTimer, StopwatchMeasuresMillisecondsOfTheOneClock)
 
 TEST(PerfTimer, CycleRateIsAtLeastOneWhenTheCounterStandsStill)
 {
-    Kit::PerfTimer::ResetCycleRate();
+    Kit::ResetPerfCycleRateForTest();
     {
         Platform::VirtualClock frozen;
         Platform::ScopedClock use(frozen);
@@ -31,9 +32,9 @@ TEST(PerfTimer, CycleRateIsAtLeastOneWhenTheCounterStandsStill)
         EXPECT_EQ(Kit::PerfTimer::CycleRate(), 1);
     }
     EXPECT_EQ(Kit::PerfTimer::CycleRate(), 1);  // cached
-    Kit::PerfTimer::ResetCycleRate();
+    Kit::ResetPerfCycleRateForTest();
     EXPECT_GT(Kit::PerfTimer::CycleRate(), 1);  // the real counter runs
-    Kit::PerfTimer::ResetCycleRate();
+    Kit::ResetPerfCycleRateForTest();
 }
 
 TEST(KitPerf, ReportWithoutSamplesIsTheTotalLine)

@@ -4,6 +4,7 @@
 #include "loop_fixture.h"
 #include "platform/window_test_hooks.h"
 #include "support/app_access.h"
+#include "support/window_inject.h"
 #include "support/xvfb_run.h"
 
 #include "framework/app/tweak_color_chooser.h"

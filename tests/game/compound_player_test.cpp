@@ -18,6 +18,7 @@
 #include "space/objects/player_magnet.h"
 #include "space/objects/player_power_modes.h"
 #include "space/world/particle.h"
+#include "support/game/run_state_resets.h"
 #include "support/report_recorder.h"
 
 namespace {

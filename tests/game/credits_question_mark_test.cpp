@@ -8,6 +8,7 @@
 #include "space/ui/credits_dialog.h"
 #include "space/ui/question_mark_dialog.h"
 #include "space/world/animation_detail.h"
+#include "support/game/run_state_resets.h"
 #include "tests/game/front_end_fixture.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ protected:
     QuestionMarkTest()
     {
         ForgetLuaTable("QuestionMarks");
-        CQuestionMarkDialog::ForgetTextsForTesting();
+        QuestionMarks::ForgetTextsForTesting();
         mFolder.Write("question_mark.xml", GameTest::RepositoryData("question_mark.xml"));
         for (const char* picture : {"zv_logo.png", "door.png", "question_mark_dialog_bg.png"}) {
             ImageLib::Image image(40, 20);
@@ -168,7 +169,7 @@ protected:
         for (const char* name : {"five", "single"})
             Animation::AniDefs.erase(name);
         ForgetLuaTable("QuestionMarks");
-        CQuestionMarkDialog::ForgetTextsForTesting();
+        QuestionMarks::ForgetTextsForTesting();
     }
     CQuestionMarkDialog* Open(const std::string& id, int x = 400, int y = 300)
     {

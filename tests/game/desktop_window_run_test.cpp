@@ -19,13 +19,13 @@
 #include "gamedata/level_switch.h"
 #include "platform/surface_test_hooks.h"
 #include "platform/window.h"
-#include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/ui/main_menu.h"
 #include "space/ui/options_dialog.h"
 #include "support/image_compare.h"
+#include "support/window_inject.h"
 #include "support/xvfb_run.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include "space/ui/credits_dialog.h"
 #include "space/ui/question_mark_dialog.h"
 #include "tests/support/fuzz_lua_sandbox.h"
+#include "tests/support/fuzz_reports.h"
+#include "tests/support/game/run_state_resets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void IgnoreReport(int) {}
 
 const char kCreditsLayout[] = "<panel width=\"80\" height=\"60\"><button id=\"cancel\" p2=\"$:2\" width=\"20\" "
                               "height=\"10\" endmodal=\"true\"/></panel>";
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                  FuzzLua::WriteFile(root / "question_mark.xml", kQuestionMarkLayout), true);
     (void)layouts;
     FuzzLua::State();
-    SetErrorReportHandler(IgnoreReport);
+    SetErrorReportHandler(FuzzReports::IgnoreReport);
     const size_t creditsSize = data[0] | size_t{data[1]} << 8;
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::string credits = rest.substr(0, creditsSize);
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     FuzzLua::StartInput();
-    CQuestionMarkDialog::ForgetTextsForTesting();
+    QuestionMarks::ForgetTextsForTesting();
     CQuestionMarkDialog window("a", 70, 5);
     for (int c : {0, 15, 30, 60, 95}) {
         window.mUpdateCounter = c;

@@ -13,19 +13,13 @@
 #include "space/world/physics.h"
 #include "tests/game/fuzz_animation_defs.h"
 #include "tests/support/fuzz_lua_sandbox.h"
-
-namespace {
-
-// Failed checks of odd data are reported; the process carries on as after Ignore.
-void IgnoreReport(int) {}
-
-} // namespace
+#include "tests/support/fuzz_reports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzLua::State();
     static const bool once = [] {
-        SetErrorReportHandler(IgnoreReport);
+        SetErrorReportHandler(FuzzReports::IgnoreReport);
         FuzzAnimations::AddDefinition("no_data", 1, 8);
         FuzzAnimations::AddDefinition("sp_inactive", 12, 32);
         FuzzAnimations::AddDefinition("sp_active", 12, 32);

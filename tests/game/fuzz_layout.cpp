@@ -3,20 +3,14 @@
 #include "space/foundation/base/error_report.h"
 #include "space/ui/ui_layout.h"
 #include "tests/game/layout_fakes.h"
+#include "tests/support/fuzz_reports.h"
 
 #include <cstdint>
 #include <string>
 
-namespace {
-
-// Ignore: the code goes on after every report.
-void IgnoreReport(int) {}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool installed = (SetErrorReportHandler(IgnoreReport), true);
+    static const bool installed = (SetErrorReportHandler(FuzzReports::IgnoreReport), true);
     (void)installed;
     const std::string text(reinterpret_cast<const char*>(data), size);
 

@@ -7,19 +7,14 @@
 #include "space/ui/custom_widget.h"
 #include "space/ui/game_button.h"
 #include "space/ui/simple_layout.h"
+#include "tests/support/fuzz_reports.h"
 
 #include <cstdint>
 #include <string>
 
-namespace {
-
-void IgnoreReport(int) {}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool installed = (SetErrorReportHandler(IgnoreReport), true);
+    static const bool installed = (SetErrorReportHandler(FuzzReports::IgnoreReport), true);
     (void)installed;
     const std::string text(reinterpret_cast<const char*>(data), size);
 

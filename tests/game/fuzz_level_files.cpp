@@ -15,14 +15,9 @@
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/kit_utils.h"
 #include "tests/support/fuzz_lua_sandbox.h"
-
-namespace {
+#include "tests/support/fuzz_reports.h"
 
 namespace fs = std::filesystem;
-
-void IgnoreReport(int) {}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -38,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return dir;
     }();
     FuzzLua::State();
-    SetErrorReportHandler(IgnoreReport);
+    SetErrorReportHandler(FuzzReports::IgnoreReport);
     const size_t listSize = data[0] | size_t{data[1]} << 8;
     const size_t levSize = data[2] | size_t{data[3]} << 8;
     const std::string rest(reinterpret_cast<const char*>(data + 4), size - 4);

@@ -16,6 +16,7 @@
 #include "space/flow/level_script.h"
 #include "space/foundation/base/error_report.h"
 #include "tests/support/fuzz_lua_sandbox.h"
+#include "tests/support/fuzz_reports.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ constexpr int kTicks = 250;
 // Instructions per input, for the load, all ticks and the events: a script that waits and shows messages
 // as the game's do uses a small part of it; an endless one ends at it in a few milliseconds.
 constexpr int kInstructions = 500000;
-
-void IgnoreReport(int) {}
 
 void CheckBalanced()
 {
@@ -82,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Game::gLevelHooks.ScriptEvent = &LevelScript::HandleEvent;
         return dir;
     }();
-    SetErrorReportHandler(IgnoreReport);
+    SetErrorReportHandler(FuzzReports::IgnoreReport);
     const size_t levSize = data[0] | size_t{data[1]} << 8;
     const size_t ldSize = data[2] | size_t{data[3]} << 8;
     const std::string rest(reinterpret_cast<const char*>(data + 4), size - 4);

@@ -12,14 +12,9 @@
 #include "space/world/animation_detail.h"
 #include "space/world/manifest.h"
 #include "tests/support/fuzz_lua_sandbox.h"
-
-namespace {
+#include "tests/support/fuzz_reports.h"
 
 namespace fs = std::filesystem;
-
-void IgnoreReport(int) {}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -27,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static const fs::path root = FuzzLua::EnterFolder("manifest_tree");
     lua_State* l = FuzzLua::State();
-    SetErrorReportHandler(IgnoreReport);
+    SetErrorReportHandler(FuzzReports::IgnoreReport);
     const size_t aniSize = data[0] | size_t{data[1]} << 8;
     const size_t tgaSize = data[2] | size_t{data[3]} << 8;
     const std::string rest(reinterpret_cast<const char*>(data + 4), size - 4);

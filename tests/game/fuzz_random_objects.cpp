@@ -14,10 +14,9 @@
 #include "space/world/camera.h"
 #include "space/world/scene.h"
 #include "tests/support/fuzz_lua_sandbox.h"
+#include "tests/support/fuzz_reports.h"
 
 namespace {
-
-void IgnoreReport(int) {}
 
 // Ticks the spawned objects drift for (each input stays cheap).
 constexpr int kTicks = 200;
@@ -41,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static const std::filesystem::path root = FuzzLua::EnterFolder("random_objects_tree");
     lua_State* l = FuzzLua::State();
-    SetErrorReportHandler(IgnoreReport);
+    SetErrorReportHandler(FuzzReports::IgnoreReport);
     const size_t first = data[0] | size_t{data[1]} << 8;
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
     FuzzLua::WriteFile(root / "randomobjects.lua", rest.substr(0, first));

@@ -12,6 +12,7 @@
 #include "space/flow/player_profile.h"
 #include "space/foundation/localize.h"
 #include "support/data_folder.h"
+#include "support/game/run_state_resets.h"
 #include "support/report_recorder.h"
 
 namespace {

@@ -25,7 +25,6 @@
 #include "framework/widgets/list_widget.h"
 #include "framework/widgets/widget.h"
 #include "game_fixture.h"
-#include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/flow/level_load.h"
@@ -34,6 +33,7 @@
 #include "space/ui/custom_widget.h"
 #include "space/ui/main_menu.h"
 #include "support/fake_file_server.h"
+#include "support/window_inject.h"
 
 namespace {
 

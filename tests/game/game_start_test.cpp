@@ -8,7 +8,7 @@
 
 #include "game_fixture.h"
 #include "platform/window.h"
-#include "platform/window_test_hooks.h"
+#include "support/window_inject.h"
 #include "framework/graphics/image_font.h"
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"

@@ -12,6 +12,7 @@
 #include "space/objects/goal_star.h"
 #include "space/world/fake_3d_item.h"
 #include "support/data_folder.h"
+#include "support/game/run_state_resets.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "platform/joystick_test_hooks.h"
+#include "support/virtual_joystick.h"
 #include "space/flow/joystick.h"
 #include "support/app_access.h"
 

@@ -12,6 +12,7 @@
 #include "space/objects/player_interface.h"
 #include "space/world/scene.h"
 #include "space/world/sound.h"
+#include "support/game/run_state_resets.h"
 #include "tests/game/player_double.h"
 
 namespace GameTest {

@@ -23,6 +23,8 @@
 #include "space/world/particle2.h"
 #include "space/world/physics.h"
 #include "space/world/sound.h"
+#include "support/game/run_state_resets.h"
+#include "support/global_resets.h"
 #include "world/animation_fixture.h"
 #include "world/fake_sound_manager.h"
 
@@ -136,7 +138,7 @@ protected:
             Events().push_back(event);
             return 0;
         });
-        CStar::ResetRunStateForTesting();
+        Stars::ResetRunStateForTesting();
         gCamera = SCamera();
         GameRandom::Seed(11);
 

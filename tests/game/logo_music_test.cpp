@@ -18,6 +18,7 @@
 #include "space/flow/logo_sequence.h"
 #include "space/flow/music_selection.h"
 #include "support/data_folder.h"
+#include "support/game/run_state_resets.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "space/objects/player_links.h"
 #include "space/world/image_lookup.h"
 #include "space/world/world_clock.h"
+#include "support/global_resets.h"
 
 namespace {
 

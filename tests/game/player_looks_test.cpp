@@ -9,6 +9,7 @@
 #include "space/objects/player_looks.h"
 #include "space/objects/player_power_modes.h"
 #include "space/world/particle.h"
+#include "support/game/run_state_resets.h"
 #include "world/world_test_util.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "pickup_fixture.h"
 #include "space/objects/bonus.h"
 #include "space/objects/level_interfaces.h"
+#include "support/global_resets.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "space/objects/object_tweaks.h"
 #include "space/objects/player_power_modes.h"
 #include "space/world/particle.h"
+#include "support/game/run_state_resets.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "space/objects/puzzle.h"
 #include "space/objects/tail.h"
 #include "space/world/animation_detail.h"
+#include "support/game/run_state_resets.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "level_object_fixture.h"
+#include "support/global_resets.h"
 
 namespace {
 

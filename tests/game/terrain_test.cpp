@@ -9,6 +9,7 @@
 #include "space/objects/terrain.h"
 #include "space/world/track_line.h"
 #include "support/data_folder.h"
+#include "support/game/run_state_resets.h"
 
 namespace {
 

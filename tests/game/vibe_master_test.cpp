@@ -5,6 +5,7 @@
 #include "space/objects/bonus.h"
 #include "space/objects/debris.h"
 #include "space/objects/static_obj.h"
+#include "support/game/run_state_resets.h"
 #include "vibe_master_fixture.h"
 
 namespace {
@@ -346,7 +347,7 @@ TEST_F(VibeMasterTest, TheFourUnusedTweaksChangeNothing)
     auto run = [&] {
         std::vector<uint64_t> hashes;
         GameRandom::Seed(5);
-        CStar::ResetRunStateForTesting();
+        Stars::ResetRunStateForTesting();
         std::vector<CStar*> stars{AddStar({100, 0}), AddStar({120, 120})};
         CVibeMaster* boss = AddBoss();
         for (int tick = 0; tick < 400; ++tick) {

@@ -17,8 +17,9 @@
 #include "space/foundation/tweak_files.h"
 #include "space/objects/star.h"
 #include "framework/widgets/widget_manager.h"
-#include "platform/window_test_hooks.h"
 #include "support/game/game_harness.h"
+#include "support/game/run_state_resets.h"
+#include "support/window_inject.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ using KitTest::GameHarness;
 TEST(BoardDrawLook, TheOrbitLevelDrawsBackgroundStarsObjectsAndPointer)
 {
     GameHarness game;
-    CStar::ResetRunStateForTesting();
+    Stars::ResetRunStateForTesting();
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
     const fs::path shot = fs::path(KIT_BINARY_DIR) / "screenshots" / "board_draw_orbit.png";
     fs::remove(shot);

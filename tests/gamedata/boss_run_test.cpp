@@ -21,6 +21,7 @@
 #include "space/world/scene.h"
 #include "space/world/world_clock.h"
 #include "support/game/game_harness.h"
+#include "support/game/run_state_resets.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void Pin(const Vector2& at)
 TEST(BossRun, TheBossChargesDiesOffScreenAndWinsTheCreepersGoal)
 {
     GameHarness game;
-    CStar::ResetRunStateForTesting();
+    Stars::ResetRunStateForTesting();
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
     const fs::path shots = fs::path(KIT_BINARY_DIR) / "screenshots";
     fs::create_directories(shots);

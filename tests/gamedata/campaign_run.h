@@ -24,6 +24,7 @@
 #include "space/objects/star.h"
 #include "space/ui/level_select_dialog.h"
 #include "support/game/game_harness.h"
+#include "support/game/run_state_resets.h"
 
 namespace GameDataTest {
 
@@ -142,7 +143,7 @@ public:
     SCampaignRun Run(const std::vector<std::string>& args, const std::function<bool(CGameApp&)>& step)
     {
         SCampaignRun run;
-        CStar::ResetRunStateForTesting();
+        Stars::ResetRunStateForTesting();
         gCurrentLevel = 0;
         gLevelEndSeen = false;
         // A fresh program has every level locked; the typed code of a run before must not carry over.

@@ -17,6 +17,7 @@
 #include "space/world/camera.h"
 #include "space/world/world_clock.h"
 #include "support/game/game_harness.h"
+#include "support/game/run_state_resets.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using KitTest::GameHarness;
 TEST(DroneFlightRun, LaunchLinkOrbitReleaseAndCollectStars)
 {
     GameHarness game;
-    CStar::ResetRunStateForTesting();
+    Stars::ResetRunStateForTesting();
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
     const fs::path shot = fs::path(KIT_BINARY_DIR) / "screenshots" / "drone_orbit.png";
     fs::create_directories(shot.parent_path());

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/messages.h"
-#include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
@@ -19,6 +18,7 @@
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
 #include "support/game/game_harness.h"
+#include "support/window_inject.h"
 
 namespace GameDataTest {
 

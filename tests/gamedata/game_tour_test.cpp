@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "framework/widgets/widget.h"
-#include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
@@ -34,6 +33,7 @@
 #include "front_end_path.h"
 #include "support/game/game_harness.h"
 #include "support/game/scripted_pilot.h"
+#include "support/window_inject.h"
 
 namespace {
 

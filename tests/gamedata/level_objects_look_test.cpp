@@ -32,6 +32,7 @@
 #include "space/world/physics.h"
 #include "space/world/starfield.h"
 #include "space/world/world_clock.h"
+#include "support/game/run_state_resets.h"
 #include "support/image_compare.h"
 #include "support/report_recorder.h"
 
@@ -79,7 +80,7 @@ TEST(LevelObjectsLook, StarsStickPointsLauncherAndDecorLookAsApproved)
     ASSERT_TRUE(game.Opened());
     KitTest::ReportRecorder reports;
     GameDataTest::StartLookScene();
-    CStar::ResetRunStateForTesting();
+    Stars::ResetRunStateForTesting();
     // Stick points take their pulse phase from the generator: a fixed seed keeps the picture the same
     // whatever ran earlier in this process.
     GameRandom::Seed(1);

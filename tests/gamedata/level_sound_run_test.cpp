@@ -19,6 +19,8 @@
 #include "space/flow/game_app.h"
 #include "space/flow/music_selection.h"
 #include "space/world/sound.h"
+#include "support/game/run_state_resets.h"
+#include "support/global_resets.h"
 
 namespace {
 

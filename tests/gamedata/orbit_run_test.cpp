@@ -15,6 +15,7 @@
 #include "space/objects/star.h"
 #include "level_switch.h"
 #include "support/game/game_harness.h"
+#include "support/game/run_state_resets.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ SOrbitRun RunOrbit(GameHarness& game, const std::vector<std::string>& args = {})
 {
     game.ClearScript();
     // The star colours follow one sequence for the whole life of the program; each run here is a new one.
-    CStar::ResetRunStateForTesting();
+    Stars::ResetRunStateForTesting();
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
     GameDataTest::CLevelSwitch level("t_orbit");
     SOrbitRun run;

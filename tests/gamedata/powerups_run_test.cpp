@@ -19,6 +19,7 @@
 #include "space/world/camera.h"
 #include "space/world/world_clock.h"
 #include "support/game/game_harness.h"
+#include "support/game/run_state_resets.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool Played(const GameHarness& game, const std::string& name)
 TEST(PowerupsRun, TheMagnetBonusActivatesTheMagnetAndTheLinkShowsItsChain)
 {
     GameHarness game;
-    CStar::ResetRunStateForTesting();
+    Stars::ResetRunStateForTesting();
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
     const fs::path shot = fs::path(KIT_BINARY_DIR) / "screenshots" / "powerups_magnet_link.png";
     fs::create_directories(shot.parent_path());

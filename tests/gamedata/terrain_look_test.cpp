@@ -10,6 +10,7 @@
 #include "space/flow/game_context.h"
 #include "space/foundation/game_random.h"
 #include "space/objects/terrain.h"
+#include "support/game/run_state_resets.h"
 #include "support/image_compare.h"
 #include "support/report_recorder.h"
 

@@ -1,6 +1,5 @@
 // The display: set-up results, pixel formats and tables, geometry, error texts and presenting.
 #include "platform/surface_test_hooks.h"
-#include "platform/window_test_hooks.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/d3d_interface.h"
@@ -13,6 +12,7 @@
 
 #include "graphics/display_fixture.h"
 #include "support/draw_log.h"
+#include "support/window_inject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Window messages from SDL input: virtual keys, characters, pointer, wheel, window events and timers.
-#include "platform/window_test_hooks.h"
+#include "support/window_inject.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 

@@ -7,7 +7,7 @@
 #include "platform/surface.h"
 #include "platform/surface_test_hooks.h"
 #include "platform/window.h"
-#include "platform/window_test_hooks.h"
+#include "support/window_inject.h"
 
 #include <gtest/gtest.h>
 

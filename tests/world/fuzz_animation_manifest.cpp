@@ -8,17 +8,12 @@
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
 #include "space/world/animation_detail.h"
-
-namespace {
-
-void IgnoreReport(int) {}
-
-} // namespace
+#include "tests/support/fuzz_reports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     lua_State* l = FuzzLua::State();
-    SetErrorReportHandler(IgnoreReport);
+    SetErrorReportHandler(FuzzReports::IgnoreReport);
     const std::string text(reinterpret_cast<const char*>(data), size);
     FuzzLua::StartInput();
     if (!LuaConfig::Execute("Manifest = nil", "reset"))

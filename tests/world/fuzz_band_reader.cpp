@@ -11,11 +11,9 @@
 #include "space/world/fake_3d_item.h"
 #include "space/world/physics.h"
 #include "tests/support/fuzz_lua_sandbox.h"
+#include "tests/support/fuzz_reports.h"
 
 namespace {
-
-// The visible-list bound is a failed check; the process carries on as after Ignore.
-void IgnoreReport(int) {}
 
 void AddDefinition(const char* name, int frames, int type)
 {
@@ -37,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzLua::State();
     static Kit::MemoryImage* screen = [] {
-        SetErrorReportHandler(IgnoreReport);
+        SetErrorReportHandler(FuzzReports::IgnoreReport);
         // The input is written as a file every time: in memory, not on the disk.
         FuzzLua::EnterMemoryFolder("band_reader");
         // The scene's trees are made once; the entities of each input leave them as they go.

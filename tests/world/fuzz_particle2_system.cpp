@@ -13,11 +13,9 @@
 #include "space/world/particle_entity.h"
 #include "space/world/scene.h"
 #include "tests/support/fuzz_lua_sandbox.h"
+#include "tests/support/fuzz_reports.h"
 
 namespace {
-
-// Failed checks and reports are expected from bad definitions; the process carries on as after Ignore.
-void IgnoreReport(int) {}
 
 void SpawnTwice(void*, Particle2::ISpaceFrame* frame, Particle2::SpawnFunction spawn)
 {
@@ -31,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzLua::State();
     static const bool once = [] {
-        SetErrorReportHandler(IgnoreReport);
+        SetErrorReportHandler(FuzzReports::IgnoreReport);
         // The input is written as a file every time: in memory, not on the disk.
         FuzzLua::EnterMemoryFolder("particle2_system");
         std::filesystem::create_directories("particles2");

@@ -11,6 +11,7 @@
 #include "space/world/image_lookup.h"
 #include "space/world/particle.h"
 #include "tests/support/fuzz_lua_sandbox.h"
+#include "tests/support/fuzz_reports.h"
 
 namespace {
 
@@ -22,9 +23,6 @@ Kit::Image* AnyImage(const std::string&)
     return &image;
 }
 
-// Failed checks and reports are expected from bad definitions; the process carries on as after Ignore.
-void IgnoreReport(int) {}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -32,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzLua::State();
     static const bool once = [] {
         SetImageLookup(AnyImage);
-        SetErrorReportHandler(IgnoreReport);
+        SetErrorReportHandler(FuzzReports::IgnoreReport);
         // The input is written as a file every time: in memory, not on the disk.
         FuzzLua::EnterMemoryFolder("particle_system");
         std::filesystem::create_directories("particles");

@@ -4,6 +4,7 @@
 #include "fake_sound_manager.h"
 #include "space/foundation/game_random.h"
 #include "space/world/sound.h"
+#include "support/global_resets.h"
 #include "support/report_recorder.h"
 
 #include <algorithm>

@@ -1,5 +1,8 @@
 // The game test harness: one run of the real program, scripted by update number and recorded.
 #include "support/game/game_harness.h"
+#include "support/game/run_state_resets.h"
+#include "support/global_resets.h"
+#include "support/window_inject.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +19,6 @@
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-#include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"

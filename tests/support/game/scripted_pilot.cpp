@@ -6,7 +6,6 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/objects/door.h"
@@ -25,6 +24,7 @@
 #include "space/world/scene.h"
 #include "space/world/world_clock.h"
 #include "support/game/game_harness.h"
+#include "support/window_inject.h"
 
 namespace KitTest {
 

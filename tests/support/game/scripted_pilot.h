@@ -1,5 +1,20 @@
 // The scripted pilot: steers the drone through a running game with the pointer and its button, as window
 // input (so a demo records it), from what a player sees: the drone, stick points, stars, pickups, the goal.
+//
+// Its door work is a detour (FindDoorWork): keys it can reach first (in sight of the drone or of a stick point it
+// can get to without a door, so a key seen on and off through a doorway stays the target), then the closed doors a
+// carried key was made for (a door takes the multi-coloured key when its own is missing, so the pilot never offers
+// it one), then the buttons of closed doors. The puzzle goal (FindPuzzleTargets) is the free pieces, then the frame;
+// a puzzle level finishes when the last piece is delivered and ends when the picture is whole, so campaign runs read
+// the level end where it is evaluated (GameDataTest::LevelEnded). A question mark's message holds the game: the
+// pilot clicks it away once it takes clicks, and it takes the first button of every script message after a second of
+// reading, so a level's way on is its messages' first button.
+//
+// The creepers goal is flown by power: unpowered the pilot fetches a berserk power-up (stars, for rage, when none is
+// left), powered it rams the enemies still on the goal list. The boss takes a hit only while it charges, it charges
+// only at lit stars near its home, a berserk drone lights no star, and a charge it completes puts its star out: so
+// the unpowered pilot first lights half of those stars, then fetches the power, and powered it keeps to the star the
+// boss hunts and rams the boss once it charges.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
-// For tests only: a virtual joystick that SDL lists like a plugged-in device.
+// For tests: a virtual joystick that SDL lists like a plugged-in device (the test-support library's, never
+// part of the program).
 #pragma once
 
 #include <memory>

@@ -1,5 +1,5 @@
 // The virtual joystick of the tests over SDL's virtual joystick driver.
-#include "platform/joystick_test_hooks.h"
+#include "support/virtual_joystick.h"
 
 #include <SDL.h>
 
