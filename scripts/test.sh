@@ -27,8 +27,9 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKIT_SANITIZE=ON -DKIT_WERROR=ON
 # The library graph, printed; a cycle between libraries fails the run.
 "$here/scripts/check_library_graph.sh" "$build"
-# The application object keeps its state private: a public or protected data member fails the run.
-"$here/scripts/check_private_state.sh" "$here/framework/app/kit_app_base.h" KitAppBase
+# The application object and the board keep their state private: a public or protected data member fails the run.
+"$here/scripts/check_private_state.sh" "$here/framework/app/kit_app_base.h" KitAppBase \
+  "$here/space/flow/board.h" CBoard
 # The include graph between the game's folders flow, objects and ui, printed; units of different folders that
 # include each other in a cycle fail the run.
 python3 "$here/scripts/include_graph.py" "$here"
