@@ -33,7 +33,7 @@ struct Sse2 {
     static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
     template <int N>
     static V Sra(V a) { return _mm_srai_epi32(a, N); }
-    // (a × b) >> 16 of 16-bit values held in 32-bit lanes (the top halves zero).
+    // (a × b) >> 16 of each pair of unsigned 16-bit lanes.
     static V MulHi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
     // base[index] for each lane; every index must be in bounds.
     static V Gather(const uint32_t* base, V index)
@@ -87,6 +87,8 @@ struct Sse2 {
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     template <int N>
     static V Shr16(V a) { return _mm_srli_epi16(a, N); }
+    template <int N>
+    static V Shl16(V a) { return _mm_slli_epi16(a, N); }
     // Every 16-bit lane shifted by n bits (0..15) known only at run time.
     static V Shl16By(V a, int n) { return _mm_sll_epi16(a, _mm_cvtsi32_si128(n)); }
     static V Shr16By(V a, int n) { return _mm_srl_epi16(a, _mm_cvtsi32_si128(n)); }
@@ -164,6 +166,8 @@ struct Avx2 {
     KIT_TARGET_AVX2 static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     template <int N>
     KIT_TARGET_AVX2 static V Shr16(V a) { return _mm256_srli_epi16(a, N); }
+    template <int N>
+    KIT_TARGET_AVX2 static V Shl16(V a) { return _mm256_slli_epi16(a, N); }
     KIT_TARGET_AVX2 static V Shl16By(V a, int n) { return _mm256_sll_epi16(a, _mm_cvtsi32_si128(n)); }
     KIT_TARGET_AVX2 static V Shr16By(V a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
     KIT_TARGET_AVX2 static bool All(V mask) { return _mm256_movemask_epi8(mask) == -1; }
