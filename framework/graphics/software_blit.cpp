@@ -139,6 +139,8 @@ void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect&
             },
             [&](int32_t first, int32_t count) { return OverSse2::OverOpaqueVectors(rows.From(first, count)); });
 #endif
+    if (done == r.mWidth)
+        return;
     ForEachRow(t, s, x, y, r, [&](uint32_t* d, const uint32_t* src, int32_t n, int32_t sx, int32_t sy) {
         const uint8_t* runs = s.mRunLengths + static_cast<size_t>(sy) * static_cast<size_t>(s.mWidth) + sx;
         // A source with bits of its own comes a whole row at a time.
@@ -457,10 +459,11 @@ void BltNormal(const Target& target, bool destOpaque, const Source& source, int3
                 },
                 [&](int32_t first, int32_t count) { return OverSse2::OverVectors<true>(rows.From(first, count)); });
 #endif
-        ForEachRow(target, source, x, y, r, [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) {
-            const int32_t from = source.mBits ? done : 0;
-            OverRow<true>(bt, d + from, s + from, n - from);
-        });
+        if (done < r.mWidth)
+            ForEachRow(target, source, x, y, r, [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) {
+                const int32_t from = source.mBits ? done : 0;
+                OverRow<true>(bt, d + from, s + from, n - from);
+            });
         return;
     }
     const bool grey = c.r == c.g && c.g == c.b;
