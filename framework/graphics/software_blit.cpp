@@ -139,6 +139,8 @@ void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect&
             },
             [&](int32_t first, int32_t count) { return OverSse2::OverOpaqueVectors(rows.From(first, count)); });
 #endif
+    if (done == r.mWidth)
+        return;
     ForEachRow(t, s, x, y, r, [&](uint32_t* d, const uint32_t* src, int32_t n, int32_t sx, int32_t sy) {
         const uint8_t* runs = s.mRunLengths + static_cast<size_t>(sy) * static_cast<size_t>(s.mWidth) + sx;
         // A source with bits of its own comes a whole row at a time.
@@ -162,201 +164,43 @@ void BltRuns(const Target& t, const Source& s, int32_t x, int32_t y, const Rect&
     });
 }
 
-// The colour's alpha cA of the modulated blend, whose weight m = (cA * sA) / 255 the kernels compute
-// in their lanes.
-struct ModulatedAlpha {
-    uint32_t mColorAlpha;
-    explicit ModulatedAlpha(uint32_t cA) : mColorAlpha(cA) {}
-};
+// The colour's red, green and blue in the 16-bit lanes of one pixel for the modulated kernels,
+// blue lowest, alpha 0.
+constexpr int64_t ModulatedLanes64(const Channels& c)
+{
+    return static_cast<int64_t>(uint64_t(c.b) | (uint64_t(c.g) << 16) | (uint64_t(c.r) << 32));
+}
 
+// The modulated blend (F4, or F5 for a grey colour) over whole vectors of the rows r where SIMD
+// runs; returns the pixels done in each row.
+int32_t ModulatedLanes([[maybe_unused]] const Channels& c, [[maybe_unused]] bool grey, [[maybe_unused]] const Rows& r)
+{
 #if KIT_SIMD_SSE2
-// The channel arithmetic of the modulated blend (F4, or F5 when kGrey) on two pixels held as 16-bit
-// lanes, with the weight w of each pixel in its four lanes. Every intermediate is bounded by
-// 255 * 256 (the products of three channel values are split into their high and low 16 bits), so
-// the lanes never overflow.
-template <bool kGrey>
-inline __m128i ModulatedHalf(__m128i d16, __m128i s16, __m128i c16, __m128i w16)
-{
-    const __m128i blueLanes = BlueLanes16();
-    const __m128i greenLanes = _mm_slli_si128(blueLanes, 2);
-    __m128i p = _mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(256), w16));  // d * (256 - w)
-    __m128i x = _mm_mullo_epi16(s16, c16);                                      // s * c
-    __m128i hi = _mm_mulhi_epu16(x, w16);                                        // (s * c * w) >> 16
-    __m128i lo = _mm_mullo_epi16(x, w16);                                        // (s * c * w) & 0xFFFF
-    // (s * c * w) >> 8, at most 254 * w.
-    __m128i mid = _mm_add_epi16(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8));
-    __m128i green = _mm_srli_epi16(_mm_add_epi16(mid, p), 8);
-    __m128i red, blue;
-    if (kGrey) {
-        __m128i scw = _mm_mullo_epi16(_mm_srli_epi16(x, 8), w16);  // ((s * g) >> 8) * w
-        red = _mm_srli_epi16(_mm_add_epi16(scw, p), 8);
-        blue = _mm_add_epi16(_mm_srli_epi16(scw, 8), _mm_srli_epi16(p, 8));
-    } else {
-        // (s * c * w + d * (256 - w) * 256) >> 16 = hi + (p >> 8) + the carry of the low halves.
-        __m128i sum = _mm_add_epi16(lo, _mm_slli_epi16(p, 8));
-        const __m128i bias = _mm_set1_epi16(short(0x8000));
-        __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, bias), _mm_xor_si128(sum, bias));  // -1 on carry
-        blue = _mm_add_epi16(hi, _mm_srli_epi16(p, 8));
-        red = _mm_sub_epi16(blue, carry);
-    }
-    // The alpha lanes come out of the red formula and are masked off by the caller.
-    __m128i rb = _mm_or_si128(_mm_and_si128(blueLanes, blue), _mm_andnot_si128(_mm_or_si128(blueLanes, greenLanes), red));
-    return _mm_or_si128(rb, _mm_and_si128(greenLanes, green));
-}
-
-// The modulated blend of four pixels. Four transparent source pixels (m = 0) change nothing. Onto
-// four opaque destination pixels A' = 255 and w = m = (cA * sA) / 255, computed in the lanes as
-// (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255; otherwise m, A' and w
-// come per pixel from the tables, where a weight of 0 leaves the pixel unchanged.
-template <bool kGrey>
-inline void ModulatedQuad(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16, __m128i cA16, uint32_t* d,
-                          const uint32_t* s)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    __m128i sv = LoadU(s);
-    if (AllTransparent(sv))
-        return;
-    __m128i dv = LoadU(d);
-    __m128i sLo = _mm_unpacklo_epi8(sv, zero), sHi = _mm_unpackhi_epi8(sv, zero);
-    __m128i wLo, wHi, alpha;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask)) == 0xFFFF) {
-        auto weight = [&](__m128i s16) {
-            __m128i x = _mm_mullo_epi16(BroadcastAlpha16(s16), cA16);
-            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-        };
-        wLo = weight(sLo);
-        wHi = weight(sHi);
-        alpha = alphaMask;
-    } else {
-        const __m128i m =
-            OverSse2::DivideBy255(_mm_madd_epi16(_mm_srli_epi32(sv, 24), _mm_set1_epi32(int(ma.mColorAlpha))));
-        OverSse2::Weights q = OverSse2::OverWeights(dv, m);
-        wLo = q.wLo;
-        wHi = q.wHi;
-        alpha = q.alpha;
-    }
-    __m128i lo = ModulatedHalf<kGrey>(_mm_unpacklo_epi8(dv, zero), sLo, c16, wLo);
-    __m128i hi = ModulatedHalf<kGrey>(_mm_unpackhi_epi8(dv, zero), sHi, c16, wHi);
-    StoreU(d, _mm_or_si128(_mm_andnot_si128(alphaMask, _mm_packus_epi16(lo, hi)), alpha));
-}
-#endif
-
+    const int64_t c64 = ModulatedLanes64(c);
+    return Lanes::RunLanes(
+        r.n,
+        [&]([[maybe_unused]] int32_t first, [[maybe_unused]] int32_t count) {
 #if KIT_SIMD_AVX2
-// Each pixel's alpha copied into all four 16-bit lanes of that pixel (four pixels per register).
-KIT_TARGET_AVX2 inline __m256i BroadcastAlpha16x8(__m256i px16)
-{
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            return grey ? OverAvx2::ModulatedVectors<true>(r.From(first, count), c64, c.a)
+                        : OverAvx2::ModulatedVectors<false>(r.From(first, count), c64, c.a);
+#else
+            return 0;
+#endif
+        },
+        [&](int32_t first, int32_t count) {
+            return grey ? OverSse2::ModulatedVectors<true>(r.From(first, count), c64, c.a)
+                        : OverSse2::ModulatedVectors<false>(r.From(first, count), c64, c.a);
+        });
+#else
+    return 0;
+#endif
 }
 
-// The blue lane of each of the four pixels held as 16-bit lanes.
-KIT_TARGET_AVX2 inline __m256i BlueLanes16x8() { return _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1); }
-
-// ModulatedHalf on four pixels held as 16-bit lanes in the two halves of an AVX2 register.
-template <bool kGrey>
-KIT_TARGET_AVX2 inline __m256i ModulatedHalf8(__m256i d16, __m256i s16, __m256i c16, __m256i w16)
+// The modulated blend over one row of n pixels: whole vectors in the lanes, the rest by the formula.
+void ModulatedRow(const Channels& c, bool grey, uint32_t* d, const uint32_t* s, int32_t n)
 {
-    const __m256i blueLanes = BlueLanes16x8();
-    const __m256i greenLanes = _mm256_slli_si256(blueLanes, 2);
-    __m256i p = _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), w16));
-    __m256i x = _mm256_mullo_epi16(s16, c16);
-    __m256i hi = _mm256_mulhi_epu16(x, w16);
-    __m256i lo = _mm256_mullo_epi16(x, w16);
-    __m256i mid = _mm256_add_epi16(_mm256_slli_epi16(hi, 8), _mm256_srli_epi16(lo, 8));
-    __m256i green = _mm256_srli_epi16(_mm256_add_epi16(mid, p), 8);
-    __m256i red, blue;
-    if (kGrey) {
-        __m256i scw = _mm256_mullo_epi16(_mm256_srli_epi16(x, 8), w16);
-        red = _mm256_srli_epi16(_mm256_add_epi16(scw, p), 8);
-        blue = _mm256_add_epi16(_mm256_srli_epi16(scw, 8), _mm256_srli_epi16(p, 8));
-    } else {
-        __m256i sum = _mm256_add_epi16(lo, _mm256_slli_epi16(p, 8));
-        const __m256i bias = _mm256_set1_epi16(short(0x8000));
-        __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(sum, bias));
-        blue = _mm256_add_epi16(hi, _mm256_srli_epi16(p, 8));
-        red = _mm256_sub_epi16(blue, carry);
-    }
-    __m256i rb = _mm256_or_si256(_mm256_and_si256(blueLanes, blue),
-                                 _mm256_andnot_si256(_mm256_or_si256(blueLanes, greenLanes), red));
-    return _mm256_or_si256(rb, _mm256_and_si256(greenLanes, green));
-}
-
-// w = m = (cA * sA) / 255 in every lane of a pixel held as 16-bit lanes, computed as
-// (x + 1 + (x >> 8)) >> 8, which equals x / 255 for every x up to 255 * 255.
-KIT_TARGET_AVX2 inline __m256i OpaqueWeight8(__m256i s16, __m256i cA16)
-{
-    __m256i x = _mm256_mullo_epi16(BroadcastAlpha16x8(s16), cA16);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-}
-
-// The modulated blend eight pixels at a time over the rows r, up to the last whole eight of each;
-// returns the pixels done in each row. Eight opaque destination pixels are blended in the AVX2 lanes, any others four at a time.
-template <bool kGrey>
-KIT_TARGET_AVX2 int32_t ModulatedRowsAvx2(const BlendTables& bt, const ModulatedAlpha& ma, __m128i c16x, const Rows& r)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i c16 = _mm256_broadcastsi128_si256(c16x);
-    const __m256i cA16 = _mm256_set1_epi16(short(ma.mColorAlpha));
-    const int32_t whole = r.n - r.n % 8;
-    uint32_t* d = r.d;
-    const uint32_t* s = r.s;
-    for (int32_t y = 0; y < r.h; ++y, d += r.dPitch, s += r.sPitch)
-        for (int32_t i = 0; i < whole; i += 8) {
-            __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-            if (_mm256_testz_si256(sv, alphaMask))
-                continue;  // m = 0 changes nothing
-            __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alphaMask), alphaMask)) != -1) {
-                const __m128i cA16x = _mm256_castsi256_si128(cA16);
-                ModulatedQuad<kGrey>(bt, ma, c16x, cA16x, d + i, s + i);
-                ModulatedQuad<kGrey>(bt, ma, c16x, cA16x, d + i + 4, s + i + 4);
-                continue;
-            }
-            __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
-            __m256i lo = ModulatedHalf8<kGrey>(_mm256_unpacklo_epi8(dv, zero), sLo, c16, OpaqueWeight8(sLo, cA16));
-            __m256i hi = ModulatedHalf8<kGrey>(_mm256_unpackhi_epi8(dv, zero), sHi, c16, OpaqueWeight8(sHi, cA16));
-            __m256i out = _mm256_or_si256(_mm256_andnot_si256(alphaMask, _mm256_packus_epi16(lo, hi)), alphaMask);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
-        }
-    return whole;
-}
-#endif
-
-void F4Row(const BlendTables& bt, const ModulatedAlpha& ma, const Channels& c, uint32_t* d, const uint32_t* s,
-           int32_t n)
-{
-    int32_t i = 0;
-#if KIT_SIMD_SSE2
-    const __m128i c16 = ColourLanes16(c);
-    const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
-#if KIT_SIMD_AVX2
-    if (Avx2Enabled())
-        i = ModulatedRowsAvx2<false>(bt, ma, c16, Rows{d, 0, s, 0, n, 1});
-#endif
-    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
-        ModulatedQuad<false>(bt, ma, c16, cA16, d + i, s + i);
-#endif
-    for (; i < n; ++i)
-        d[i] = BlendF4(d[i], s[i], c);
-}
-
-void F5Row(const BlendTables& bt, const ModulatedAlpha& ma, uint32_t grey, uint32_t cA, uint32_t* d,
-           const uint32_t* s, int32_t n)
-{
-    int32_t i = 0;
-#if KIT_SIMD_SSE2
-    const __m128i g16 = _mm_set1_epi16(short(grey));
-    const __m128i cA16 = _mm_set1_epi16(short(ma.mColorAlpha));
-#if KIT_SIMD_AVX2
-    if (Avx2Enabled())
-        i = ModulatedRowsAvx2<true>(bt, ma, g16, Rows{d, 0, s, 0, n, 1});
-#endif
-    for (const int32_t simdEnd = SimdPixels(n); i + 4 <= simdEnd; i += 4)
-        ModulatedQuad<true>(bt, ma, g16, cA16, d + i, s + i);
-#endif
-    for (; i < n; ++i)
-        d[i] = BlendF5(d[i], s[i], grey, cA);
+    for (int32_t i = ModulatedLanes(c, grey, Rows{d, 0, s, 0, n, 1}); i < n; ++i)
+        d[i] = grey ? BlendF5(d[i], s[i], c.r, c.a) : BlendF4(d[i], s[i], c);
 }
 
 // A1: per-channel saturating addition; the destination alpha stays. The SSE2 path saturates with
@@ -615,31 +459,24 @@ void BltNormal(const Target& target, bool destOpaque, const Source& source, int3
                 },
                 [&](int32_t first, int32_t count) { return OverSse2::OverVectors<true>(rows.From(first, count)); });
 #endif
-        ForEachRow(target, source, x, y, r, [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) {
-            const int32_t from = source.mBits ? done : 0;
-            OverRow<true>(bt, d + from, s + from, n - from);
-        });
+        if (done < r.mWidth)
+            ForEachRow(target, source, x, y, r, [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) {
+                const int32_t from = source.mBits ? done : 0;
+                OverRow<true>(bt, d + from, s + from, n - from);
+            });
         return;
     }
-    const BlendTables& bt = GetBlendTables();
-    ModulatedAlpha ma(c.a);
     const bool grey = c.r == c.g && c.g == c.b;
-    // Every row's whole eights at once where AVX2 runs and the rows allow it, then the rest of each
-    // row.
+    // Every row's whole vectors at once where the rows allow it, then the rest of each row.
     int32_t done = 0;
-#if KIT_SIMD_AVX2
     Rows rows;
-    if (Avx2Enabled() && WholeRows(target, source, x, y, r, rows))
-        done = grey ? ModulatedRowsAvx2<true>(bt, ma, _mm_set1_epi16(short(c.r)), rows)
-                    : ModulatedRowsAvx2<false>(bt, ma, ColourLanes16(c), rows);
-#endif
-    ForEachRow(target, source, x, y, r, [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) {
-        const int32_t from = source.mBits ? done : 0;
-        if (grey)
-            F5Row(bt, ma, c.r, c.a, d + from, s + from, n - from);
-        else
-            F4Row(bt, ma, c, d + from, s + from, n - from);
-    });
+    if (WholeRows(target, source, x, y, r, rows))
+        done = ModulatedLanes(c, grey, rows);
+    if (done < r.mWidth)
+        ForEachRow(target, source, x, y, r, [&](uint32_t* d, const uint32_t* s, int32_t n, int32_t, int32_t) {
+            const int32_t from = source.mBits ? done : 0;
+            ModulatedRow(c, grey, d + from, s + from, n - from);
+        });
 }
 
 void BltAdditive(const Target& target, const Source& source, int32_t x, int32_t y, const Rect& r,

@@ -33,7 +33,7 @@ struct Sse2 {
     static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
     template <int N>
     static V Sra(V a) { return _mm_srai_epi32(a, N); }
-    // (a × b) >> 16 of 16-bit values held in 32-bit lanes (the top halves zero).
+    // (a × b) >> 16 of each pair of unsigned 16-bit lanes.
     static V MulHi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
     // base[index] for each lane; every index must be in bounds.
     static V Gather(const uint32_t* base, V index)
@@ -85,13 +85,20 @@ struct Sse2 {
     static V Set64(int64_t x) { return _mm_set1_epi64x(x); }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    // The larger of each pair of signed 16-bit lanes.
+    static V Max16(V a, V b) { return _mm_max_epi16(a, b); }
     template <int N>
     static V Shr16(V a) { return _mm_srli_epi16(a, N); }
+    template <int N>
+    static V Shl16(V a) { return _mm_slli_epi16(a, N); }
     // Every 16-bit lane shifted by n bits (0..15) known only at run time.
     static V Shl16By(V a, int n) { return _mm_sll_epi16(a, _mm_cvtsi32_si128(n)); }
     static V Shr16By(V a, int n) { return _mm_srl_epi16(a, _mm_cvtsi32_si128(n)); }
     // Whether every lane of the mask is set.
     static bool All(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    // Whether every bit of mask is clear in every lane of a (None), or set in every lane (Every).
+    static bool None(V a, V mask) { return All(_mm_cmpeq_epi32(_mm_and_si128(a, mask), _mm_setzero_si128())); }
+    static bool Every(V a, V mask) { return All(_mm_cmpeq_epi32(_mm_and_si128(a, mask), mask)); }
     static F ToFloat(V v) { return _mm_cvtepi32_ps(v); }
     static V Truncate(F f) { return _mm_cvttps_epi32(f); }
     static F Div(F a, F b) { return _mm_div_ps(a, b); }
@@ -162,11 +169,16 @@ struct Avx2 {
     KIT_TARGET_AVX2 static V Set64(int64_t x) { return _mm256_set1_epi64x(x); }
     KIT_TARGET_AVX2 static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     KIT_TARGET_AVX2 static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    KIT_TARGET_AVX2 static V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
     template <int N>
     KIT_TARGET_AVX2 static V Shr16(V a) { return _mm256_srli_epi16(a, N); }
+    template <int N>
+    KIT_TARGET_AVX2 static V Shl16(V a) { return _mm256_slli_epi16(a, N); }
     KIT_TARGET_AVX2 static V Shl16By(V a, int n) { return _mm256_sll_epi16(a, _mm_cvtsi32_si128(n)); }
     KIT_TARGET_AVX2 static V Shr16By(V a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
     KIT_TARGET_AVX2 static bool All(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+    KIT_TARGET_AVX2 static bool None(V a, V mask) { return _mm256_testz_si256(a, mask) != 0; }
+    KIT_TARGET_AVX2 static bool Every(V a, V mask) { return _mm256_testc_si256(a, mask) != 0; }
     KIT_TARGET_AVX2 static F ToFloat(V v) { return _mm256_cvtepi32_ps(v); }
     KIT_TARGET_AVX2 static V Truncate(F f) { return _mm256_cvttps_epi32(f); }
     KIT_TARGET_AVX2 static F Div(F a, F b) { return _mm256_div_ps(a, b); }

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/blend_tables.h"
 #include "framework/graphics/pixel_format.h"
 #include "framework/graphics/pixel_ops.h"
@@ -104,6 +106,63 @@ TEST(PixelOps, BlendTablesHoldTheFormulaForEveryPair)
         }
     }
 }
+
+#if KIT_SIMD_SSE2
+// What the vector kernels' divisions give for every operand they take: x / 255 of every 16-bit x
+// (byFactor[x]), and the weight and alpha of the "over" blend for every destination alpha dA and
+// weight a (weights[(dA << 8) | a], the weight in the low byte, the alpha above it).
+struct LaneDivisions {
+    std::vector<uint32_t> byFactor = std::vector<uint32_t>(1 << 16);
+    std::vector<uint32_t> weights = std::vector<uint32_t>(1 << 16);
+};
+
+LaneDivisions Sse2Divisions()
+{
+    using S = Lanes::Sse2;
+    LaneDivisions out;
+    for (int32_t x = 0; x < (1 << 16); x += S::kLanes) {
+        const S::V v = S::Ramp(x, 1);
+        S::Store(&out.byFactor[size_t(x)], OverSse2::DivideBy255(v));
+        const OverSse2::Weight32 q = OverSse2::OverWeight32(S::Shl<16>(v), S::And(v, S::Set1(255)));
+        S::Store(&out.weights[size_t(x)], S::Or(q.w, S::Shr<16>(q.alpha)));
+    }
+    return out;
+}
+
+#if KIT_SIMD_AVX2
+KIT_TARGET_AVX2 LaneDivisions Avx2Divisions()
+{
+    using S = Lanes::Avx2;
+    LaneDivisions out;
+    for (int32_t x = 0; x < (1 << 16); x += S::kLanes) {
+        const S::V v = S::Ramp(x, 1);
+        S::Store(&out.byFactor[size_t(x)], OverAvx2::DivideBy255(v));
+        const OverAvx2::Weight32 q = OverAvx2::OverWeight32(S::Shl<16>(v), S::And(v, S::Set1(255)));
+        S::Store(&out.weights[size_t(x)], S::Or(q.w, S::Shr<16>(q.alpha)));
+    }
+    return out;
+}
+#endif
+
+TEST(PixelOps, LaneDivisionsAreExactForEveryOperand)
+{
+    std::vector<std::pair<const char*, LaneDivisions>> sets;
+    sets.emplace_back("SSE2", Sse2Divisions());
+#if KIT_SIMD_AVX2
+    if (Avx2Enabled())
+        sets.emplace_back("AVX2", Avx2Divisions());
+#endif
+    for (const auto& [name, got] : sets) {
+        for (uint32_t x = 0; x < (1u << 16); ++x)
+            ASSERT_EQ(got.byFactor[x], x / 255) << name << " x " << x;
+        for (uint32_t dA = 0; dA < 256; ++dA)
+            for (uint32_t a = 0; a < 256; ++a) {
+                const uint32_t want = a == 0 ? dA << 8 : OverWeight(dA, a) | OverAlpha(dA, a) << 8;
+                ASSERT_EQ(got.weights[(dA << 8) | a], want) << name << " dA " << dA << " a " << a;
+            }
+    }
+}
+#endif
 
 TEST(PixelFormat, NativeRoundTripWithinRounding)
 {

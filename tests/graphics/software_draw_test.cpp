@@ -377,11 +377,12 @@ TEST(SoftDrawBlit, FastPathsMatchReference)
     }
 }
 
-// Every channel value under every source alpha, through the additive kernels' paths: blocks of
-// one alpha (transparent, opaque and translucent rows of the source) and of mixed alphas (its
-// columns), narrow and wide rectangles whose rows end in every remainder, and colours that take
-// the white, grey, plain and zero-channel forms of the formulas.
-TEST(SoftDrawBlit, AdditiveWithAlphaMatchesTheFormulasOnEveryValue)
+// Every channel value under every source alpha, through the additive and the normal kernels'
+// paths: blocks of one alpha (transparent, opaque and translucent rows of the source) and of mixed
+// alphas (its columns), narrow and wide rectangles whose rows end in every remainder, colours that
+// take the white, grey, plain and zero-channel forms of the formulas, and destinations that are
+// opaque throughout, opaque in stretches between pixels of any alpha, or of any alpha.
+TEST(SoftDrawBlit, BlitsWithAlphaMatchTheFormulasOnEveryValue)
 {
     constexpr int32_t kSide = 256;
     std::vector<uint32_t> src(size_t(kSide) * kSide);
@@ -399,37 +400,71 @@ TEST(SoftDrawBlit, AdditiveWithAlphaMatchesTheFormulasOnEveryValue)
     // Source columns x .. x + w - 1 of rows y .. 255.
     struct Area {
         int32_t x, w, y;
-    } areas[] = {{0, kSide, 0}, {3, 70, 0}, {5, 64, 240}, {17, 63, 240}, {1, 40, 240}, {250, 6, 240}, {8, 1, 240},
-                 {100, 23, 240}};
+    } areas[] = {{0, kSide, 0}, {3, 70, 0},    {5, 64, 240},  {17, 63, 240}, {1, 40, 240},  {250, 6, 240},
+                 {8, 1, 240},   {100, 23, 240}, {30, 2, 240}, {41, 3, 240},  {77, 12, 240}, {90, 13, 240}};
     const Color colours[] = {Color::White,           Color(255, 255, 255, 254), Color(128, 128, 128, 200),
                              Color(255, 128, 64, 200), Color(0, 255, 1, 255),     Color(9, 200, 255, 17)};
-    std::mt19937 rng(9);
     const int32_t dw = kSide + 11;  // a destination pitch other than the source's
-    std::vector<uint32_t> background(size_t(dw) * kSide);
-    for (uint32_t& d : background)
-        d = rng() % 4 == 0 ? 0xFF000000u : uint32_t(rng());
-    for (const std::vector<uint32_t>* pixels : {&src, &swapped}) {
-        SoftDraw::Source s;
-        s.mBits = pixels->data();
-        s.mWidth = s.mHeight = kSide;
-        s.mHasAlpha = true;
-        for (const Color& colour : colours) {
-            const Channels c = ClampColor(colour);
-            const Channels p = Premultiply(c);
-            for (const Area& a : areas) {
-                const int32_t rows = kSide - a.y;
-                std::vector<uint32_t> dst(background.begin(), background.begin() + ptrdiff_t(dw) * rows);
-                std::vector<uint32_t> want = dst;
-                for (int32_t y = a.y; y < kSide; ++y)
-                    for (int32_t x = 0; x < a.w; ++x) {
-                        uint32_t& d = want[size_t(y - a.y) * dw + x + 2];
-                        const uint32_t sp = (*pixels)[size_t(y) * kSide + a.x + x];
-                        d = IsWhite(c) ? AddA2(d, sp, gSat.t) : AddA4(d, sp, p, gSat.t);
-                    }
-                SoftDraw::BltAdditive({dst.data(), dw, rows}, s, 2, 0, Rect(a.x, a.y, a.w, rows), colour, gSat.t);
-                ASSERT_EQ(dst, want) << "swapped " << (pixels == &swapped) << " area " << a.x << "+" << a.w
-                                     << " colour " << colour.mRed << "," << colour.mGreen << "," << colour.mBlue
-                                     << "," << colour.mAlpha;
+    // The destinations, pixel i of each: mostly any alpha, some opaque black; opaque throughout;
+    // opaque in stretches of eight.
+    enum class Dest { kAny, kOpaque, kStretches };
+    struct Blend {
+        const char* name;
+        bool additive;
+        Dest dest;
+    } blends[] = {{"additive", true, Dest::kAny},
+                  {"normal onto any alpha", false, Dest::kAny},
+                  {"normal onto opaque", false, Dest::kOpaque},
+                  {"normal onto opaque stretches", false, Dest::kStretches}};
+    for (const Blend& blend : blends) {
+        std::mt19937 rng(9);
+        std::vector<uint32_t> background(size_t(dw) * kSide);
+        for (size_t i = 0; i < background.size(); ++i) {
+            uint32_t& d = background[i];
+            switch (blend.dest) {
+            case Dest::kAny:
+                d = rng() % 4 == 0 ? 0xFF000000u : uint32_t(rng());
+                break;
+            case Dest::kOpaque:
+                d = uint32_t(rng()) | 0xFF000000u;
+                break;
+            case Dest::kStretches:
+                d = (i / 8) % 2 == 0 ? (uint32_t(rng()) | 0xFF000000u) : uint32_t(rng());
+                break;
+            }
+        }
+        for (const std::vector<uint32_t>* pixels : {&src, &swapped}) {
+            SoftDraw::Source s;
+            s.mBits = pixels->data();
+            s.mWidth = s.mHeight = kSide;
+            s.mHasAlpha = true;
+            for (const Color& colour : colours) {
+                const Channels c = ClampColor(colour);
+                const Channels p = Premultiply(c);
+                const bool grey = c.r == c.g && c.g == c.b;
+                for (const Area& a : areas) {
+                    const int32_t rows = kSide - a.y;
+                    std::vector<uint32_t> dst(background.begin(), background.begin() + ptrdiff_t(dw) * rows);
+                    std::vector<uint32_t> want = dst;
+                    for (int32_t y = a.y; y < kSide; ++y)
+                        for (int32_t x = 0; x < a.w; ++x) {
+                            uint32_t& d = want[size_t(y - a.y) * dw + x + 2];
+                            const uint32_t sp = (*pixels)[size_t(y) * kSide + a.x + x];
+                            if (blend.additive)
+                                d = IsWhite(c) ? AddA2(d, sp, gSat.t) : AddA4(d, sp, p, gSat.t);
+                            else
+                                d = IsWhite(c) ? BlendF2(d, sp) : grey ? BlendF5(d, sp, c.r, c.a) : BlendF4(d, sp, c);
+                        }
+                    const SoftDraw::Target t{dst.data(), dw, rows};
+                    const Rect r(a.x, a.y, a.w, rows);
+                    if (blend.additive)
+                        SoftDraw::BltAdditive(t, s, 2, 0, r, colour, gSat.t);
+                    else
+                        SoftDraw::BltNormal(t, blend.dest == Dest::kOpaque, s, 2, 0, r, colour);
+                    ASSERT_EQ(dst, want) << blend.name << " swapped " << (pixels == &swapped) << " area " << a.x
+                                         << "+" << a.w << " colour " << colour.mRed << "," << colour.mGreen << ","
+                                         << colour.mBlue << "," << colour.mAlpha;
+                }
             }
         }
     }
