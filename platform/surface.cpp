@@ -173,7 +173,11 @@ const std::vector<uint32_t>& ArgbOf16(const PixelFormat& f)
 }
 
 // One row of 5-6-5 pixels widened as Channel8 does (top bits repeated into the low ones), in arithmetic the
-// compiler turns into vector code: faster than the table's one load per pixel.
+// compiler turns into vector code: faster than the table's one load per pixel. An AVX2 copy is chosen at load
+// time where the processor has it (integer arithmetic: the same pixels either way).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target_clones("avx2", "default")))
+#endif
 void Row565ToArgb(const uint8_t* row, int width, uint32_t* dst)
 {
     for (int x = 0; x < width; ++x) {
