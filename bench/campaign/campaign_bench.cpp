@@ -234,8 +234,9 @@ void BM_CampaignTickUndrawn(benchmark::State& state)
 }
 BENCHMARK(BM_CampaignTickUndrawn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 
-// Whole framework updates of the running game, the pilot flying by window input (its decision is not timed): each draws an 800x600 frame
-// with the ticks due and presents it, at the colour depth (the test run's world hash left out).
+// Whole framework updates of the running game, the pilot flying by window input (its decision is not timed):
+// each draws an 800x600 frame with the ticks due and presents it, at the colour depth (the test run's world hash
+// left out).
 void BM_CampaignDrawnFrame(benchmark::State& state)
 {
     const std::string level = BenchLevel();
