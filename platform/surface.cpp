@@ -32,6 +32,7 @@ std::vector<uint32_t> gCaptureFrame;
 // later partial blit needs the rest of the picture.
 struct Presenter {
     SDL_Renderer* renderer = nullptr;
+    bool softwareRenderer = false;  // it draws into the window surface on the CPU
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
@@ -172,7 +173,11 @@ const std::vector<uint32_t>& ArgbOf16(const PixelFormat& f)
 }
 
 // One row of 5-6-5 pixels widened as Channel8 does (top bits repeated into the low ones), in arithmetic the
-// compiler turns into vector code: faster than the table's one load per pixel.
+// compiler turns into vector code: faster than the table's one load per pixel. An AVX2 copy is chosen at load
+// time where the processor has it (integer arithmetic: the same pixels either way).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target_clones("avx2", "default")))
+#endif
 void Row565ToArgb(const uint8_t* row, int width, uint32_t* dst)
 {
     for (int x = 0; x < width; ++x) {
@@ -224,6 +229,28 @@ void ToArgb(const uint8_t* px, int32_t pitch, int width, int height, const Pixel
     }
 }
 
+// A software renderer copies its texture into the window surface on the CPU, one more full-frame copy: where the
+// window surface is the frame's size and in the texture's layout, the frame is converted straight into it
+// instead (the renderer's own target, so the picture is the same). False when it is not such a surface.
+bool PresentToWindowSurface(SDL_Window* native, const uint8_t* px, int32_t pitch, int width, int height,
+                            const PixelFormat& f)
+{
+    SDL_Surface* target = SDL_GetWindowSurface(native);
+    if (!target || target->w != width || target->h != height)
+        return false;
+    const uint32_t layout = target->format->format;
+    if (layout != SDL_PIXELFORMAT_RGB888 && layout != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+        return false;
+    ToArgb(px, pitch, width, height, f, static_cast<uint8_t*>(target->pixels), target->pitch,
+           layout == SDL_PIXELFORMAT_ARGB8888);
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+    SDL_UpdateWindowSurface(native);
+    return true;
+}
+
 // Shows a frame in the window: converted once into the locked streaming texture, then scaled by SDL's renderer
 // (on the graphics card where there is one) into the window with the aspect kept; 1:1 when the window is the
 // frame's size. Without a window only a capturing test sees it.
@@ -249,7 +276,11 @@ void PresentPixels(Window* window, const uint8_t* px, int32_t pitch, int width, 
         p.renderer = SDL_CreateRenderer(native, -1, 0);
         if (!p.renderer)
             return;
+        SDL_RendererInfo info;
+        p.softwareRenderer = SDL_GetRendererInfo(p.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     }
+    if (p.softwareRenderer && PresentToWindowSurface(native, px, pitch, width, height, f))
+        return;
     if (!p.texture || p.textureWidth != width || p.textureHeight != height) {
         if (p.texture)
             SDL_DestroyTexture(p.texture);

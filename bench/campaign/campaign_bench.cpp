@@ -234,8 +234,9 @@ void BM_CampaignTickUndrawn(benchmark::State& state)
 }
 BENCHMARK(BM_CampaignTickUndrawn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 
-// Whole framework updates of the running game, the pilot flying by window input: each draws an 800x600 frame
-// with the ticks due and presents it, at the colour depth (the test run's world hash left out).
+// Whole framework updates of the running game, the pilot flying by window input (its decision is not timed):
+// each draws an 800x600 frame with the ticks due and presents it, at the colour depth (the test run's world hash
+// left out).
 void BM_CampaignDrawnFrame(benchmark::State& state)
 {
     const std::string level = BenchLevel();
@@ -253,12 +254,13 @@ void BM_CampaignDrawnFrame(benchmark::State& state)
         RunLevel(
             level, bits,
             [&](CGameApp& app, CBoard& board) {
-                pilot.Step(app);
+                // The clock stops while the pilot decides: its decision is the harness's, not the frame's.
                 if (lastFrame < 0) {
                     firstTick = gTickCount;
                 } else if (board.GetFramesDrawn() != lastFrame) {
                     frames.push_back(MillisecondsSince(last));
                 }
+                pilot.Step(app);
                 lastFrame = board.GetFramesDrawn();
                 last = Clock::now();
                 ticks = gTickCount - firstTick;

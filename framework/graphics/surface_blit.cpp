@@ -2,6 +2,8 @@
 // premultiplied, copy and additive blits (plain and mirrored), the nearest-pixel stretch and the
 // bilinear rotated blit.
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "framework/graphics/blend_kernels.h"
 #include "framework/graphics/pixel_ops.h"
@@ -182,6 +184,34 @@ int32_t PixelRows(const Target& t, const Source& s, const Placement& at, bool ti
 #endif
 }
 
+// The visible part of an unmirrored blit of an indexed source as a source of values of its own (with the
+// run lengths of those pixels, cut at the part's edge as a row's runs are), placed where that part goes.
+// The arrays are the thread's, good until its next call. False where nothing shows.
+bool ExpandVisible(const Target& t, const Source& s, const Placement& at, Source& out, Placement& where)
+{
+    Rect v;
+    int32_t srcX = 0, srcY = 0;
+    if (!VisiblePart(t, s, at, v, srcX, srcY))
+        return false;
+    thread_local std::vector<uint32_t> values;
+    thread_local std::vector<uint8_t> runs;
+    const size_t count = static_cast<size_t>(v.mWidth) * static_cast<size_t>(v.mHeight);
+    values.resize(count);
+    if (s.mRunLengths)
+        runs.resize(count);
+    for (int32_t j = 0; j < v.mHeight; ++j) {
+        const size_t base = static_cast<size_t>(srcY + j) * static_cast<size_t>(s.mWidth) + static_cast<size_t>(srcX);
+        const size_t row = static_cast<size_t>(j) * static_cast<size_t>(v.mWidth);
+        for (int32_t i = 0; i < v.mWidth; ++i)
+            values[row + i] = s.mValues[s.mIndices[base + i]];
+        if (s.mRunLengths)
+            std::memcpy(runs.data() + row, s.mRunLengths + base, static_cast<size_t>(v.mWidth));
+    }
+    out = Source{values.data(), nullptr, s.mRunLengths ? runs.data() : nullptr, v.mWidth, v.mHeight};
+    where = Placement{v.mX, v.mY, Rect(0, 0, v.mWidth, v.mHeight), false};
+    return true;
+}
+
 // The rest of such a row (without SIMD all of it), walking the runs.
 void PremultipliedRuns(uint32_t* d, const uint32_t* s, const uint8_t* runs, int32_t w)
 {
@@ -279,12 +309,20 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
         using P = decltype(tag);
         const bool wide = sizeof(P) == 4;
         if constexpr (sizeof(P) == 4) {
-            if (white && !s.mIndices && !at.mMirrored) {
-                const int32_t done = PixelRows(t, s, at, false, 0, 255);
-                ForRows<P>(t, s, at, [&](P* dst, int, size_t base, int32_t w) {
-                    const size_t from = base + static_cast<size_t>(done);
-                    PremultipliedRuns(dst + done, s.mValues + from, s.mRunLengths ? s.mRunLengths + from : nullptr,
-                                      w - done);
+            if (white && !at.mMirrored) {
+                // An indexed source (a font's glyphs) is looked up into values first, so that it blends in
+                // the vector lanes too instead of walking its runs through the table.
+                Source direct;
+                Placement where;
+                if (s.mIndices && !ExpandVisible(t, s, at, direct, where))
+                    return;
+                const Source& from = s.mIndices ? direct : s;
+                const Placement& place = s.mIndices ? where : at;
+                const int32_t done = PixelRows(t, from, place, false, 0, 255);
+                ForRows<P>(t, from, place, [&](P* dst, int, size_t base, int32_t w) {
+                    const size_t first = base + static_cast<size_t>(done);
+                    PremultipliedRuns(dst + done, from.mValues + first,
+                                      from.mRunLengths ? from.mRunLengths + first : nullptr, w - done);
                 });
                 return;
             }
