@@ -167,6 +167,15 @@ void CQuadTree::Remove(CEntity* entity, int node)
     }
 }
 
+void CQuadTree::Clear()
+{
+    for (int k = 0; k < NumNodes; ++k) {
+        mNodes[k].Objects.reset();
+        mNodes[k].Empty = true;
+    }
+    mListCount = 0;
+}
+
 int CQuadTree::Move(CEntity* entity, int node)
 {
     // A node's box never shrinks when an object moves inside it; only removals recompute it.

@@ -45,6 +45,9 @@ public:
     int Insert(CEntity* entity);
     // Takes the entity out of the node and recomputes the boxes from there up to the root.
     void Remove(CEntity* entity, int node);
+    // Empties every node at once, as removing each entity would (an empty node's box is never read), without the
+    // per-removal box walk that is quadratic in a node's list.
+    void Clear();
     // Keeps the node while the entity's world box lies inside the node's box; otherwise removes and inserts
     // it again. Returns the node that holds it afterwards.
     int Move(CEntity* entity, int node);

@@ -180,6 +180,12 @@ void FlushDeletes()
 void Clear()
 {
     gClearing = true;
+    // Every filed entity is listed: the trees empty at once, so that a level of many entities in one node
+    // (a long hint line far outside the world box) does not walk that node's list once per entity.
+    for (CEntity* entity : Ents)
+        entity->NodeId = -1;
+    gDynamicTree.Clear();
+    gStaticTree.Clear();
     for (size_t i = 0; i < Ents.size(); ++i)
         delete Ents[i];
     Ents.clear();

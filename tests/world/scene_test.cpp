@@ -110,8 +110,18 @@ TEST_F(SceneEntities, ClearDeletesInListOrder)
     EXPECT_EQ(CallLog(), (Strings{"~a", "~b", "~c"}));
     EXPECT_TRUE(Scene::Ents.empty());
     Scene::FlushDeletes();
-    EXPECT_TRUE(Node(0).Empty);
-    EXPECT_TRUE(Scene::gStaticTree.GetNodes()[0].Empty);
+    // Both trees are empty in every node, and a level filed afterwards finds only its own entities.
+    for (const Scene::CQuadTree* tree : {&Scene::gDynamicTree, &Scene::gStaticTree}) {
+        EXPECT_EQ(tree->GetListCount(), 0);
+        for (int n = 0; n < tree->GetNumNodes(); ++n) {
+            EXPECT_TRUE(tree->GetNodes()[n].Empty) << n;
+            EXPECT_FALSE(tree->GetNodes()[n].Objects) << n;
+        }
+    }
+    CProbe* d = Add("d", {100, 100});
+    const Scene::SQueryResult found = Scene::FindEntities(BBox(0, 0, 6400, 4800), ETF_Entity | ETF_StaticTree | ETF_Solid, 0);
+    ASSERT_EQ(found.GetSize(), 1u);
+    EXPECT_EQ(found.Get(0), d);
 }
 
 TEST_F(SceneEntities, ResetAllDropsPerTickObjectsThenResetsInOrder)
