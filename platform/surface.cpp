@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -173,12 +174,8 @@ const std::vector<uint32_t>& ArgbOf16(const PixelFormat& f)
 }
 
 // One row of 5-6-5 pixels widened as Channel8 does (top bits repeated into the low ones), in arithmetic the
-// compiler turns into vector code: faster than the table's one load per pixel. An AVX2 copy is chosen at load
-// time where the processor has it (integer arithmetic: the same pixels either way).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target_clones("avx2", "default")))
-#endif
-void Row565ToArgb(const uint8_t* row, int width, uint32_t* dst)
+// compiler turns into vector code: faster than the table's one load per pixel.
+inline __attribute__((always_inline)) void Row565ToArgbBody(const uint8_t* row, int width, uint32_t* dst)
 {
     for (int x = 0; x < width; ++x) {
         uint16_t v;
@@ -186,6 +183,33 @@ void Row565ToArgb(const uint8_t* row, int width, uint32_t* dst)
         const uint32_t r = (v >> 11) & 0x1Fu, g = (v >> 5) & 0x3Fu, b = v & 0x1Fu;
         dst[x] = 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
     }
+}
+
+// An AVX2 copy is chosen where the processor has it and KIT_NO_AVX2 is not set (integer arithmetic: the same
+// pixels either way). Chosen at the first call rather than by the loader (an ifunc resolver runs before the
+// sanitizers' runtimes are up, and crashes under them).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) void Row565ToArgbAvx2(const uint8_t* row, int width, uint32_t* dst)
+{
+    Row565ToArgbBody(row, width, dst);
+}
+
+bool UseAvx2()
+{
+    static const bool use = __builtin_cpu_supports("avx2") && std::getenv("KIT_NO_AVX2") == nullptr;
+    return use;
+}
+#endif
+
+void Row565ToArgb(const uint8_t* row, int width, uint32_t* dst)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (UseAvx2()) {
+        Row565ToArgbAvx2(row, width, dst);
+        return;
+    }
+#endif
+    Row565ToArgbBody(row, width, dst);
 }
 
 // Converts a frame into 0xAARRGGBB rows (alpha 255) `dstPitch` bytes apart: the picture a present shows, written
