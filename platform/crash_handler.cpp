@@ -9,6 +9,8 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <setjmp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,10 @@ constexpr int kSignalCount = static_cast<int>(sizeof(kSignals) / sizeof(kSignals
 constexpr size_t kAltStackSize = 256 * 1024;
 
 std::atomic<CrashCallback> gCallback{nullptr};
+std::atomic<CrashHook> gHook{nullptr};
+// Where a fault inside the hook leads back to, and the thread that runs the hook.
+sigjmp_buf gHookEscape;
+pthread_t gHookThread;
 struct sigaction gPrevious[kSignalCount];
 bool gInstalled = false;
 // Set by the first crashing thread; a second one waits for the first to end the process.
@@ -65,6 +71,51 @@ private:
 
 thread_local AltStack tAltStack;
 
+void OnFaultInHook(int, siginfo_t*, void*)
+{
+    if (pthread_equal(pthread_self(), gHookThread) == 0) {
+        // Another thread crashed meanwhile: the hook's thread writes the report and ends the process.
+        for (;;) {
+            pause();
+        }
+    }
+    siglongjmp(gHookEscape, 1);
+}
+
+// Runs the hook at most once. While it runs, a fault signal on this thread jumps back here instead of
+// recursing into the crash handler, which the kernel would otherwise answer by killing the process
+// without a report (the crashing signal is blocked inside its own handler).
+void RunCrashHook()
+{
+    const CrashHook hook = gHook.exchange(nullptr);
+    if (hook == nullptr) {
+        return;
+    }
+    gHookThread = pthread_self();
+    struct sigaction escape {};
+    escape.sa_sigaction = OnFaultInHook;
+    sigemptyset(&escape.sa_mask);
+    escape.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    struct sigaction saved[kSignalCount];
+    sigset_t faults;
+    sigemptyset(&faults);
+    for (int i = 0; i < kSignalCount; ++i) {
+        sigaction(kSignals[i], &escape, &saved[i]);
+        sigaddset(&faults, kSignals[i]);
+    }
+    sigset_t before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    // The mask saved here (the crashing signal blocked) comes back with a jump out of the hook.
+    if (sigsetjmp(gHookEscape, 1) == 0) {
+        pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
+        hook();
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    for (int i = 0; i < kSignalCount; ++i) {
+        sigaction(kSignals[i], &saved[i], nullptr);
+    }
+}
+
 void OnSignal(int signal, siginfo_t* info, void*)
 {
     bool expected = false;
@@ -78,6 +129,7 @@ void OnSignal(int signal, siginfo_t* info, void*)
     context.signal = signal;
     context.code = info != nullptr ? info->si_code : 0;
     context.faultAddress = info != nullptr ? info->si_addr : nullptr;
+    RunCrashHook();
     CrashCallback callback = gCallback.load();
     if (callback != nullptr) {
         callback(&context);
@@ -224,6 +276,8 @@ void UninstallCrashHandler()
     gInstalled = false;
     gCallback.store(nullptr);
 }
+
+void SetCrashHook(CrashHook hook) { gHook.store(hook); }
 
 void PrepareThreadForCrashes() { tAltStack.Install(); }
 

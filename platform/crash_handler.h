@@ -15,12 +15,17 @@ struct CrashContext {
 
 // Called on the alternate stack of the crashing thread. After it returns the process ends by the signal.
 using CrashCallback = void (*)(const CrashContext* context);
+// The application's last words before the report (silence the music, hide the window): called once, on the
+// crashing thread, before the crash callback. A fault inside it ends it and the report follows all the same.
+using CrashHook = void (*)();
 
 // Installs the handlers for the five signals, an alternate stack for the calling thread, and warms up the
 // backtrace machinery so the handler does not load libraries. False when a handler cannot be installed.
 [[nodiscard]] bool InstallCrashHandler(CrashCallback callback);
 // Puts the previous handlers back.
 void UninstallCrashHandler();
+// Installs (or with null removes) the hook the crash handler runs before its report.
+void SetCrashHook(CrashHook hook);
 // Gives the calling thread its own alternate signal stack, so a stack overflow on it is still reported.
 void PrepareThreadForCrashes();
 

@@ -10,12 +10,14 @@
 #include "framework/widgets/widget_manager.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/app/random.h"
+#include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/font_data.h"
 #include "framework/sound/music_interface.h"
 #include "platform/clock.h"
+#include "platform/crash_handler.h"
 #include "platform/folders.h"
 #include "platform/media_startup.h"
 #include "platform/message_box.h"
@@ -90,9 +92,22 @@ void SetupAppDataFolder(const std::string& productFolder, const std::string& ver
     MkDir(folder);
 }
 
+namespace {
+
+// The crash handler's last words before its report: the live application silences its music and hides its
+// window (on the crashing thread).
+void HandleAppCrash()
+{
+    if (KitAppBase* app = gKitAppBase)
+        app->HandleCrash();
+}
+
+}  // namespace
+
 KitAppBase::KitAppBase()
 {
     gKitAppBase = this;
+    Platform::SetCrashHook(&HandleAppCrash);
     // Memory images made from now on enter this application's image set.
     SetImageHost(this);
     // Widgets set the cursor and new dialogs report through this application.
@@ -128,6 +143,8 @@ KitAppBase::KitAppBase()
 
 KitAppBase::~KitAppBase()
 {
+    // The parts go one by one from here on: a crash now is reported without the application's hook.
+    Platform::SetCrashHook(nullptr);
     Shutdown();
     ConfirmHardwareAcceleration();
     // The loading thread may still be creating images and sounds: wait for it before the parts go.
@@ -165,33 +182,51 @@ KitAppBase::~KitAppBase()
 
 void KitAppBase::ConfirmHardwareAcceleration()
 {
-    // Only a run that switched 3D has something to confirm; the 3D back-end reports no drawing
-    // failures of its own here, so the question about a failing back-end never comes up.
-    if (!mScreen.mSwitched3D || !mDDInterface)
+    if (!mDDInterface)
         return;
-    uint32_t type = 0;
-    uint32_t stored = 0;
-    uint32_t size = sizeof(stored);
-    bool hasChoice = RegistryRead("Is3D", type, &stored, size) && type == Platform::ERVT_Dword;
-    bool testFailedOrNone = !mDDInterface->mTested3D || mDDInterface->m3DTestFailed;
-    if (!hasChoice && testFailedOrNone) {
-        if (!mDDInterface->mIs3D)
-            return;
-        std::string caption = mIdentity.mFullCompanyName + " " +
-                              GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
-        int answer = Platform::MessageBox(
-            GetString("HARDWARE_ACCEL_SWITCHED_ON",
-                      "Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
-                      "performance, it should be switched off.\r\nWould you like to keep Hardware Acceleration "
-                      "switched on?"),
-            caption, Platform::MB_YESNO | Platform::MB_ICONQUESTION);
-        mDDInterface->mIs3D = answer == Platform::IDYES;
-        if (answer != Platform::IDYES)
+    const std::string caption =
+        mIdentity.mFullCompanyName + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
+    // A run that switched 3D confirms the choice; a Yes there needs no second question.
+    if (mScreen.mSwitched3D) {
+        uint32_t type = 0;
+        uint32_t stored = 0;
+        uint32_t size = sizeof(stored);
+        bool hasChoice = RegistryRead("Is3D", type, &stored, size) && type == Platform::ERVT_Dword;
+        bool testFailedOrNone = !mDDInterface->mTested3D || mDDInterface->m3DTestFailed;
+        bool askedYes = false;
+        if (!hasChoice && testFailedOrNone && mDDInterface->mIs3D) {
+            int answer = Platform::MessageBox(
+                GetString("HARDWARE_ACCEL_SWITCHED_ON",
+                          "Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
+                          "performance, it should be switched off.\r\nWould you like to keep Hardware Acceleration "
+                          "switched on?"),
+                caption, Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+            mDDInterface->mIs3D = answer == Platform::IDYES;
+            if (answer != Platform::IDYES)
+                return;  // not stored: the next run asks again
+            askedYes = true;
+        }
+        if (hasChoice || !testFailedOrNone || askedYes) {
+            uint32_t value = mDDInterface->mIs3D ? 1 : 0;
+            static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value));
+        }
+        if (askedYes)
             return;
     }
-    uint32_t value = mDDInterface->mIs3D ? 1 : 0;
-    // Not stored: the next run asks again.
-    static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value));
+    // The 3D device refused the draw surface as its render target during the run (and no failed present
+    // has cleared that since): the player may have seen a broken picture.
+    if (gD3DRenderTargetFailed && !mSaver.mScreenSaver) {
+        int answer = Platform::MessageBox(
+            GetString("HARDWARE_ACCEL_NOT_WORKING",
+                      "Hardware Acceleration may not have been working correctly during this session.\r\nIf you "
+                      "noticed graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you like "
+                      "to keep Hardware Acceleration switched on?"),
+            caption, Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+        if (answer == Platform::IDNO) {
+            uint32_t value = 0;
+            static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value));
+        }
+    }
 }
 
 void KitAppBase::Init()

@@ -6,6 +6,7 @@
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/stereo_output.h"
 #include "framework/graphics/dd_image.h"
+#include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/sound/music_interface.h"
 #include "framework/sound/sound_manager.h"
@@ -400,6 +401,9 @@ void KitAppBase::Redraw(const Rect* rect)
     }
 
     DebugOutput("Redraw failed\n");
+    // The failed present starts the recovery below: the render target's failure is not kept for the
+    // question at exit.
+    gD3DRenderTargetFailed = false;
     mLoop.mRedrawFailing = true;
     bool minimized = mInput.mMinimized || (mHWnd && mHWnd->IsMinimized());
     if (minimized)

@@ -597,6 +597,7 @@ void KitAppBase::MakeWindow()
         hooks.mIsPlayingDemo = [this] { return mDemo.mPlaying; };
         hooks.mSyncString = [this](std::string& text) { DemoSyncString(text); };
         hooks.mSyncBool = [](bool& flag) { DemoSyncBool(flag); };
+        mDDInterface->mTestResultsChanged = [this] { ThreeDTestHook(); };
         Tweak::gDisplayIs3D = [] {
             DDInterface* display = DDInterface::GetAppDisplay();
             return display != nullptr && display->mIs3D;

@@ -151,14 +151,16 @@ bool DDImage::GenerateDDSurface()
     uint32_t key = 0;
     if (bits) {
         size_t count = static_cast<size_t>(mWidth) * static_cast<size_t>(std::max(mHeight, 0));
-        auto convert = [&](uint32_t argb) { return bpp == 16 ? ArgbToSurface(argb, display, l.format) : argb; };
+        // Both depths in the surface's own channel order, alpha dropped (a 32-bit pixel reads 0x00RRGGBB
+        // on an RGB-ordered display); only the 32-bit key keeps the transparent pixel's value as it is.
+        auto convert = [&](uint32_t argb) { return ArgbToSurface(argb, display, l.format); };
         if (mHasTrans) {
             // The key: the first non-opaque pixel's value, unless an opaque pixel shares it; then the
             // lowest value no visible pixel uses.
             uint32_t valueMask = bpp == 16 ? 0xFFFFu : 0xFFFFFFu;
             for (size_t i = 0; i < count; ++i)
                 if ((bits[i] >> 24) < 255) {
-                    key = convert(bits[i]);
+                    key = bpp == 16 ? convert(bits[i]) : bits[i];
                     break;
                 }
             bool collides = false;

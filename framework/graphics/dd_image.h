@@ -120,6 +120,9 @@ public:
     // the platform blit, keeping a lock held around it: unlocks, blits and locks again.
     Platform::HResult SurfaceBlt(Platform::Surface* source, const Platform::IntRect& from, const Platform::IntRect& to,
                                  bool keyed);
+    // The plain copy of a rectangle of another image's surface to (x, y), keyed when that image has
+    // transparency.
+    void CopyFromSurface(DDImage& source, int32_t x, int32_t y, const Rect& srcRect);
 
     // Pixel conversions between 0xAARRGGBB and a surface pixel of the display's channel layout.
     static uint32_t ArgbToSurface(uint32_t argb, const PixelFormat& display, const Platform::PixelFormat& surface);

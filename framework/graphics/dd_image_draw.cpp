@@ -111,6 +111,13 @@ Platform::HResult DDImage::SurfaceBlt(Platform::Surface* source, const Platform:
     return result;
 }
 
+void DDImage::CopyFromSurface(DDImage& source, int32_t x, int32_t y, const Rect& srcRect)
+{
+    const Platform::IntRect from{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth, srcRect.mY + srcRect.mHeight};
+    const Platform::IntRect to{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
+    static_cast<void>(SurfaceBlt(source.mSurface.Get(), from, to, source.mHasTrans));
+}
+
 // ---- routing ----
 
 bool DDImage::PolyFill3D(const Point* vertices, int32_t numVertices, const Rect* clipRect, const Color& color,
@@ -236,6 +243,15 @@ void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const
         return;
     if (D3DInterface* d3d = Drawing3D()) {
         image->mDrawn = true;
+        // An opaque picture that already lives in a surface is copied as it is, surface to surface; the
+        // scene ends first so that the copy lands over what the device drew and under what it draws next.
+        auto* source = dynamic_cast<DDImage*>(image);
+        if (source && source->mSurface && drawMode == DRAWMODE_NORMAL && color == Color::White &&
+            !source->mHasAlpha) {
+            d3d->CloseScene();
+            CopyFromSurface(*source, x, y, srcRect);
+            return;
+        }
         d3d->Blt(dynamic_cast<MemoryImage*>(image), static_cast<float>(x), static_cast<float>(y), srcRect, color,
                  drawMode, false);
         return;
@@ -363,9 +379,7 @@ void DDImage::NormalBlt(Image* image, int32_t x, int32_t y, const Rect& srcRect,
     if (dd && dd->mSurface && !(!mVideoMemory && dd->mVideoMemory)) {
         if (!GetSurface())
             return;
-        const Platform::IntRect from{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth, srcRect.mY + srcRect.mHeight};
-        const Platform::IntRect to{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
-        SurfaceBlt(dd->mSurface, from, to, dd->mHasTrans);
+        CopyFromSurface(*dd, x, y, srcRect);
         return;
     }
     if (mNoLock)
@@ -440,8 +454,7 @@ void DDImage::BltRotated(Image* image, float x, float y, const Rect& srcRect, co
     }
     src->CommitBits();
     SurfaceDraw::Source texels = ArgbSource(*src);
-    if (!texels.mValues || srcRect.mX < 0 || srcRect.mY < 0 || srcRect.mX + srcRect.mWidth > src->mWidth ||
-        srcRect.mY + srcRect.mHeight > src->mHeight)
+    if (!texels.mValues || !srcRect.LiesInside(src->mWidth, src->mHeight))
         return;
     // Texels are addressed from the source rectangle's top-left pixel.
     const size_t offset = static_cast<size_t>(srcRect.mY) * static_cast<size_t>(src->mWidth) + srcRect.mX;

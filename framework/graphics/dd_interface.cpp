@@ -5,6 +5,7 @@
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/directx_errors.h"
+#include "framework/graphics/graphics.h"
 #include "platform/clock.h"
 #include "space/foundation/base/log.h"
 
@@ -27,6 +28,14 @@ using Platform::IntRect;
 // Between two scan-line queries: 0.1 ms, short against a refresh line, and a step of virtual time in tests.
 void PollPause() { Platform::GetClock().Sleep(100'000); }
 
+// The drawing context's 3D flag: its destination is the draw surface of a display in 3D mode, which the 3D
+// device draws (smooth stretches and blending then come from the device's filtering).
+bool IsDrawnThrough3D(Image* image)
+{
+    const auto* ddImage = dynamic_cast<const DDImage*>(image);
+    return ddImage != nullptr && ddImage->IsDrawSurface3D();
+}
+
 }  // namespace
 
 NativeDisplay::NativeDisplay()
@@ -43,6 +52,7 @@ DDInterface::DDInterface(const DisplaySettings& settings)
     : mSettings(settings), mD3DInterface(std::make_unique<D3DInterface>())
 {
     mD3DInterface->mCritSect = &mCritSect;
+    gImageIs3DDestination = &IsDrawnThrough3D;
 }
 
 DDInterface::~DDInterface()
@@ -218,7 +228,8 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
 
     if (CheckDXError(Platform::DirectDraw::Create(mDD.Put()), "DirectDrawCreateEx"))
         return RESULT_DD_CREATE_FAIL;
-    Do3DTest(window);
+    if (Do3DTest(window) && m3DTester->mResultsChanged && mTestResultsChanged)
+        mTestResultsChanged();
 
     mWindow = window;
     mWidth = mSettings.mWidth;

@@ -162,6 +162,8 @@ public:
     // The 3D test (made once, by the first Init that wants it) and what it needs of the application.
     std::unique_ptr<D3DTester> m3DTester;
     D3DTestHooks m3DTestHooks;
+    // Told when a test run by Init found results other than the cached ones (the application's hook).
+    std::function<void()> mTestResultsChanged;
     std::string mErrorString;
 
 private:

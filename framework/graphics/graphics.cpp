@@ -18,9 +18,7 @@ namespace {
 // The source rectangle lies wholly inside the image, which exists: the blitters read it unchecked.
 bool SourceInside(const Image* image, const Rect& srcRect)
 {
-    return image && srcRect.mX >= 0 && srcRect.mY >= 0 && srcRect.mWidth > 0 && srcRect.mHeight > 0 &&
-           int64_t{srcRect.mX} + srcRect.mWidth <= image->mWidth &&
-           int64_t{srcRect.mY} + srcRect.mHeight <= image->mHeight;
+    return image && srcRect.LiesInside(image->mWidth, image->mHeight);
 }
 
 // The destination of contexts without an image: 0 x 0, every operation does nothing.
@@ -51,19 +49,6 @@ bool Translate(float trans, int32_t pos, int32_t& out)
     return ToInt(static_cast<long double>(trans) + pos, out);
 }
 
-// Rectangle intersection computed in 64 bits so that positions near the int range cannot
-// overflow; same rule as Rect::Intersection.
-Rect Intersect(const Rect& a, const Rect& b)
-{
-    const int64_t x = std::max<int64_t>(a.mX, b.mX);
-    const int64_t y = std::max<int64_t>(a.mY, b.mY);
-    const int64_t w = std::min<int64_t>(int64_t{a.mX} + a.mWidth, int64_t{b.mX} + b.mWidth) - x;
-    const int64_t h = std::min<int64_t>(int64_t{a.mY} + a.mHeight, int64_t{b.mY} + b.mHeight) - y;
-    if (w < 0 || h < 0)
-        return Rect();
-    return Rect(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w),
-                static_cast<int32_t>(h));
-}
 
 }  // namespace
 
@@ -114,7 +99,7 @@ void Graphics::ClipRect(int32_t x, int32_t y, int32_t w, int32_t h)
         mClipRect = Rect();
         return;
     }
-    mClipRect = Intersect(mClipRect, Rect(tx, ty, w, h));
+    mClipRect = mClipRect.Intersection(Rect(tx, ty, w, h));
 }
 
 void Graphics::FillRect(int32_t x, int32_t y, int32_t w, int32_t h)
@@ -124,7 +109,7 @@ void Graphics::FillRect(int32_t x, int32_t y, int32_t w, int32_t h)
     int32_t tx, ty;
     if (!Translate(mTransX, x, tx) || !Translate(mTransY, y, ty))
         return;
-    mDestImage->FillRect(Intersect(Rect(tx, ty, w, h), mClipRect), mColor, mDrawMode);
+    mDestImage->FillRect(Rect(tx, ty, w, h).Intersection(mClipRect), mColor, mDrawMode);
 }
 
 void Graphics::DrawRect(int32_t x, int32_t y, int32_t w, int32_t h)
@@ -139,7 +124,7 @@ void Graphics::DrawRect(int32_t x, int32_t y, int32_t w, int32_t h)
     if (outerW <= std::numeric_limits<int32_t>::max() &&
         outerH <= std::numeric_limits<int32_t>::max()) {
         const Rect outline(tx, ty, static_cast<int32_t>(outerW), static_cast<int32_t>(outerH));
-        if (Intersect(outline, mClipRect) == outline) {
+        if (outline.Intersection(mClipRect) == outline) {
             mDestImage->DrawRect(Rect(tx, ty, w, h), mColor, mDrawMode);
             return;
         }
@@ -187,7 +172,7 @@ void Graphics::DrawImage(Image* image, int32_t x, int32_t y)
     int32_t tx, ty;
     if (!Translate(mTransX, x, tx) || !Translate(mTransY, y, ty))
         return;
-    const Rect r = Intersect(Rect(tx, ty, image->mWidth, image->mHeight), mClipRect);
+    const Rect r = Rect(tx, ty, image->mWidth, image->mHeight).Intersection(mClipRect);
     if (r.mWidth <= 0 || r.mHeight <= 0)
         return;
     mDestImage->Blt(image, r.mX, r.mY, Rect(r.mX - tx, r.mY - ty, r.mWidth, r.mHeight),
@@ -203,7 +188,7 @@ void Graphics::DrawImage(Image* image, int32_t x, int32_t y, const Rect& srcRect
         return;
 
     if (mScaleX == 1.0f && mScaleY == 1.0f) {
-        const Rect r = Intersect(Rect(tx, ty, srcRect.mWidth, srcRect.mHeight), mClipRect);
+        const Rect r = Rect(tx, ty, srcRect.mWidth, srcRect.mHeight).Intersection(mClipRect);
         if (r.mWidth <= 0 || r.mHeight <= 0)
             return;
         mDestImage->Blt(image, r.mX, r.mY,

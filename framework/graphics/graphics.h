@@ -13,8 +13,8 @@ namespace Kit {
 class Font;
 class Image;
 
-// Set by the display back-end: true when an image is the current draw surface of a display in 3D
-// mode. Null (no 3D back-end) means no image is drawn in 3D.
+// Installed by every display when it is made: true when an image is the current draw surface of a display
+// in 3D mode. Null (no display made yet) means no image is drawn in 3D.
 extern bool (*gImageIs3DDestination)(Image* image);
 
 // The copyable drawing state. Every field is public: callers set colour, font, draw mode, the

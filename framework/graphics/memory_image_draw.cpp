@@ -10,41 +10,54 @@ namespace {
 
 SoftDraw::Target TargetOf(MemoryImage& image) { return {image.GetBits(), image.mWidth, image.mHeight}; }
 
+// Draws on the image's bits and marks them changed. An image whose pixels cannot be had (a display image
+// whose surface may not be locked) is left alone.
+template <typename Draw>
+void DrawOnBits(MemoryImage& image, Draw draw)
+{
+    const SoftDraw::Target target = TargetOf(image);
+    if (target.mBits == nullptr)
+        return;
+    draw(target);
+    image.BitsChanged();
+}
+
 }  // namespace
 
-void MemoryImage::FillRect(const Rect& rect, const Color& color, int32_t drawMode)
+void MemoryImage::FillRect(const Rect& rect, const Color& color, int32_t /*drawMode*/)
 {
     // An additive fill of a memory image is a normal fill.
-    SoftDraw::FillRect(TargetOf(*this), rect, color);
-    BitsChanged();
+    DrawOnBits(*this, [&](const SoftDraw::Target& target) { SoftDraw::FillRect(target, rect, color); });
 }
 
 void MemoryImage::ClearRect(const Rect& rect)
 {
-    SoftDraw::ClearRect(TargetOf(*this), rect);
-    BitsChanged();
+    DrawOnBits(*this, [&](const SoftDraw::Target& target) { SoftDraw::ClearRect(target, rect); });
 }
 
 void MemoryImage::DrawLine(double startX, double startY, double endX, double endY, const Color& color,
                            int32_t drawMode)
 {
-    SoftDraw::DrawLine(TargetOf(*this), startX, startY, endX, endY, color, drawMode, AddTable());
-    BitsChanged();
+    DrawOnBits(*this, [&](const SoftDraw::Target& target) {
+        SoftDraw::DrawLine(target, startX, startY, endX, endY, color, drawMode, AddTable());
+    });
 }
 
 void MemoryImage::DrawLineAA(double startX, double startY, double endX, double endY, const Color& color,
                              int32_t drawMode)
 {
-    SoftDraw::DrawLineAA(TargetOf(*this), startX, startY, endX, endY, color, drawMode);
-    BitsChanged();
+    DrawOnBits(*this, [&](const SoftDraw::Target& target) {
+        SoftDraw::DrawLineAA(target, startX, startY, endX, endY, color, drawMode);
+    });
 }
 
-void MemoryImage::FillScanLinesWithCoverage(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
+void MemoryImage::FillScanLinesWithCoverage(const Span* spans, int32_t count, const Color& color, int32_t /*drawMode*/,
                                             const uint8_t* coverage, int32_t coverX, int32_t coverY,
-                                            int32_t coverWidth, int32_t coverHeight)
+                                            int32_t coverWidth, int32_t /*coverHeight*/)
 {
-    SoftDraw::FillScanLinesWithCoverage(TargetOf(*this), spans, count, color, coverage, coverX, coverY, coverWidth);
-    BitsChanged();
+    DrawOnBits(*this, [&](const SoftDraw::Target& target) {
+        SoftDraw::FillScanLinesWithCoverage(target, spans, count, color, coverage, coverX, coverY, coverWidth);
+    });
 }
 
 void MemoryImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)
@@ -58,6 +71,8 @@ void MemoryImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, c
     // The destination's bits first: a palettised image blitted onto itself stops being palettised
     // here, before the source's pointers are taken.
     SoftDraw::Target target = TargetOf(*this);
+    if (target.mBits == nullptr)
+        return;
     SoftDraw::Source source;
     source.mWidth = src->mWidth;
     source.mHeight = src->mHeight;
@@ -73,6 +88,8 @@ void MemoryImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, c
         source.mTable = src->mColorTable.get();
     } else {
         source.mBits = src->GetBits();
+        if (source.mBits == nullptr)
+            return;
     }
     if (drawMode == DRAWMODE_NORMAL)
         SoftDraw::BltNormal(target, destOpaque, source, x, y, srcRect, color);

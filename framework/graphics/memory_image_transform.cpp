@@ -31,6 +31,8 @@ public:
             mBits = image.GetBits();
         }
     }
+    // False when the image's pixels cannot be had (a display image whose surface may not be locked).
+    bool Readable() const { return mBits != nullptr || (mIndices != nullptr && mTable != nullptr); }
     uint32_t Get(int32_t x, int32_t y) const
     {
         size_t i = static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x);
@@ -343,7 +345,7 @@ void MemoryImage::StretchBlt(Image* image, const Rect& destRect, const Rect& src
 {
     image->mDrawn = true;
     MemoryImage* src = dynamic_cast<MemoryImage*>(image);
-    if (!src)
+    if (!src || GetBits() == nullptr || !SourcePixels(*src).Readable())
         return;
     Rect d;
     DoubleRect s;
@@ -375,6 +377,9 @@ void MemoryImage::BltRotated(Image* image, float x, float y, const Rect& srcRect
     if (!std::isfinite(rot) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(rotCenterX) ||
         !std::isfinite(rotCenterY))
         return;
+    // The texels are read unchecked: a source rectangle reaching past the image draws nothing, as on a surface.
+    if (!srcRect.LiesInside(src->mWidth, src->mHeight))
+        return;
     const int64_t W = srcRect.mWidth;
     const int64_t H = srcRect.mHeight;
     const float cX = rotCenterX;
@@ -397,6 +402,8 @@ void MemoryImage::BltRotated(Image* image, float x, float y, const Rect& srcRect
     const uint8_t* addTable = AddTable();
     SourcePixels pixels(*src);
     uint32_t* bits = GetBits();
+    if (bits == nullptr || !pixels.Readable())
+        return;
 
     const int64_t boxX = static_cast<int64_t>(box.mX);
     const int64_t boxY = static_cast<int64_t>(box.mY);
@@ -545,6 +552,8 @@ void MemoryImage::BltMatrix(Image* image, float x, float y, const Matrix3& matri
     (void)drawMode;
     image->mDrawn = true;
     RasterTarget target{GetBits(), mWidth * 4, RasterFormatOf(*this), ClipInside(clipRect, *this)};
+    if (target.mBits == nullptr)
+        return;
     RasterMatrixBlt(target, dynamic_cast<MemoryImage*>(image), x, y, matrix, color, srcRect, blend);
     BitsChanged();
 }
@@ -557,6 +566,8 @@ void MemoryImage::BltTrianglesTex(Image* texture, const TriangleVertex (*vertice
     if (texture)
         texture->mDrawn = true;
     RasterTarget target{GetBits(), mWidth * 4, RasterFormatOf(*this), ClipInside(clipRect, *this)};
+    if (target.mBits == nullptr)
+        return;
     RasterTrianglesBlt(target, dynamic_cast<MemoryImage*>(texture), vertices, numTriangles, color, tx, ty, blend);
     BitsChanged();
 }

@@ -73,16 +73,25 @@ public:
     }
 
     // The overlap of two rectangles; an empty overlap of zero width or height keeps its position,
-    // a negative one gives (0, 0, 0, 0).
+    // a negative one gives (0, 0, 0, 0). The far edges are summed in 64 bits, so rectangles reaching
+    // past the int range still overlap correctly; the overlap itself always fits.
     constexpr Rect Intersection(const Rect& o) const
     {
-        int32_t x = std::max(mX, o.mX);
-        int32_t y = std::max(mY, o.mY);
-        int32_t w = std::min(mX + mWidth, o.mX + o.mWidth) - x;
-        int32_t h = std::min(mY + mHeight, o.mY + o.mHeight) - y;
+        const int64_t x = std::max<int64_t>(mX, o.mX);
+        const int64_t y = std::max<int64_t>(mY, o.mY);
+        const int64_t w = std::min<int64_t>(int64_t{mX} + mWidth, int64_t{o.mX} + o.mWidth) - x;
+        const int64_t h = std::min<int64_t>(int64_t{mY} + mHeight, int64_t{o.mY} + o.mHeight) - y;
         if (w < 0 || h < 0)
             return Rect();
-        return Rect(x, y, w, h);
+        return Rect(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w), static_cast<int32_t>(h));
+    }
+
+    // True when the rectangle is not empty and lies wholly inside (0, 0, width, height): a source that the
+    // blitters may read unchecked.
+    constexpr bool LiesInside(int32_t width, int32_t height) const
+    {
+        return mX >= 0 && mY >= 0 && mWidth > 0 && mHeight > 0 && int64_t{mX} + mWidth <= width &&
+               int64_t{mY} + mHeight <= height;
     }
 
     constexpr bool Contains(int32_t x, int32_t y) const

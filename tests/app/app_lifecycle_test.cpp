@@ -7,9 +7,15 @@
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
 #include "support/app_access.h"
+#include "space/foundation/crash_dump.h"
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -35,6 +41,27 @@ public:
     void LoadingThreadCompleted() override { mOrder.push_back("Completed"); }
     void ShutdownHook() override { mOrder.push_back("Shutdown"); }
     void PreTerminate() override { mOrder.push_back("PreTerminate"); }
+};
+
+// Says on standard error what the crash hook left, and faults again inside it when asked.
+class CrashingApp : public TestApp {
+public:
+    bool mFaultInHook = false;
+    void HandleCrash() override
+    {
+        TestApp::HandleCrash();
+        const bool visible = GetMainWindow() != nullptr && (GetMainWindow()->GetStyle() & Platform::WS_VISIBLE) != 0;
+        std::fprintf(stderr, "HandleCrash: music %g, window %s, crashed %d\n", GetMusicVolume(),
+                     visible ? "shown" : "hidden", HasCrashed() ? 1 : 0);
+        if (mFaultInHook)
+            Fault();
+    }
+    // A store to an unmapped low address: a real segmentation fault, not a raised signal.
+    static void Fault()
+    {
+        volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
+    }
 };
 
 }  // namespace
@@ -149,6 +176,35 @@ TEST_F(AppTest, CrashInfoAndLoadingProgress)
     KitTest::AppAccess::Loader(app).mLoadingThreadStarted = false;
     KitTest::AppAccess::Loader(app).mLoadingThreadCompletedHandled = true;
     EXPECT_EQ(app.GetLoadingThreadProgress(), 1.0);
+}
+
+// A crashing program silences its music and hides its window before the crash report and its box, on the
+// crashing thread; a fault inside that hook ends the hook, not the report.
+TEST_F(AppTest, CrashRunsTheApplicationsHookBeforeTheReport)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const bool faultInHook : {false, true}) {
+        const std::filesystem::path folder = mDir.Path() / (faultInHook ? "twice" : "once");
+        EXPECT_EXIT(
+            {
+                CrashingApp app;
+                app.mRealWindow = true;
+                app.mFaultInHook = faultInHook;
+                app.SetWindowed(true);
+                app.Init();
+                app.GetMainWindow()->Show(false);
+                SetCrashDumpFolders(folder.string(), "");
+                if (!InstallCrashDumpHandler())
+                    std::_Exit(3);
+                CrashingApp::Fault();
+            },
+            ::testing::KilledBySignal(SIGSEGV),
+            // Before the report: the crash box prints its text on standard error after the hook's line.
+            ::testing::ContainsRegex("HandleCrash: music 0, window hidden, crashed 1\n.*Crash dump saved to"))
+            << "fault in the hook: " << faultInHook;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+            << "fault in the hook: " << faultInHook;
+    }
 }
 
 TEST_F(AppTest, ConstructionDefaults)

@@ -7,6 +7,7 @@
 #include "platform/window_test_hooks.h"
 #include "support/app_access.h"
 #include "support/window_inject.h"
+#include "framework/graphics/d3d_interface.h"
 #include "loop_fixture.h"
 #include "platform/message_box.h"
 
@@ -381,6 +382,81 @@ TEST_F(LoopTest, ExitConfirmsASwitchedOnHardwareAcceleration)
         EXPECT_EQ(stored ? static_cast<int>(value) : -1, c.expectStored);
         EndApp();
     }
+}
+
+TEST_F(LoopTest, ExitAsksAboutAFailingThreeDBackEnd)
+{
+    struct Case {
+        const char* name;
+        bool screenSaver;
+        bool switched3D;     // 3D came on during the run, with a stored "Is3D" = 1 (no first question)
+        bool failedPresent;  // a present failed after the render target's failure
+        int answer;
+        bool expectAsked;
+        int expectStored;  // -1: no value
+    } cases[] = {
+        {"No turns 3D off for the next run", false, false, false, Platform::IDNO, true, 0},
+        {"Yes stores nothing", false, false, false, Platform::IDYES, true, -1},
+        {"after the switched-on state was written", false, true, false, Platform::IDNO, true, 0},
+        {"not in screensaver mode", true, false, false, Platform::IDNO, false, -1},
+        {"a failed present clears the failure", false, false, true, Platform::IDNO, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        Platform::ScopedMessageBoxAnswerer answerer([&](const Platform::MessageBoxRequest& box) {
+            ++asked;
+            EXPECT_NE(box.text.find("Hardware Acceleration may not have been working correctly"), std::string::npos);
+            EXPECT_NE(box.caption.find("Hardware Acceleration Confirmation"), std::string::npos);
+            return c.answer;
+        });
+        MakeApp();
+        if (c.switched3D) {
+            uint32_t one = 1;
+            ASSERT_TRUE(mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &one, sizeof one));
+        }
+        InitAndShow();
+        KitTest::AppAccess::Saver(*mApp).mScreenSaver = c.screenSaver;
+        KitTest::AppAccess::Screen(*mApp).mSwitched3D = c.switched3D;
+        Kit::gD3DRenderTargetFailed = true;
+        if (c.failedPresent) {
+            mApp->GetDisplay()->Cleanup();
+            mApp->Redraw(nullptr);
+            EXPECT_FALSE(Kit::gD3DRenderTargetFailed);
+        }
+        mApp->GetDisplay()->mIs3D = c.switched3D;
+        mApp.reset();
+        Kit::gD3DRenderTargetFailed = false;
+        EXPECT_EQ(asked, c.expectAsked ? 1 : 0);
+        uint32_t value = 99;
+        const bool stored = StoredDword("SOFTWARE\\Maker\\Game", "Is3D", value);
+        EXPECT_EQ(stored ? static_cast<int>(value) : -1, c.expectStored);
+        EndApp();
+    }
+}
+
+// The application hears of a 3D test whose results differ from the cached ones, and only then.
+TEST_F(LoopTest, AChangedThreeDTestResultCallsTheHook)
+{
+    class HookApp : public LoopApp {
+    public:
+        int* mCalls = nullptr;
+        void ThreeDTestHook() override { ++*mCalls; }
+    };
+    // A stored choice asks for the test at start; the first run has no cached results.
+    int calls[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        auto app = std::make_unique<HookApp>();
+        app->mCalls = &calls[run];
+        mApp = std::move(app);
+        uint32_t one = 1;
+        ASSERT_TRUE(mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &one, sizeof one));
+        InitAndShow();
+        ASSERT_TRUE(mApp->GetDisplay()->mTested3D);
+        mApp.reset();
+    }
+    EXPECT_EQ(calls[0], 1);
+    EXPECT_EQ(calls[1], 0);  // the same results as cached by the first run
 }
 
 TEST_F(LoopTest, AFailedPresentRecoversOnceTheWindowIsNotMinimised)

@@ -7,6 +7,9 @@
 #include "support/xvfb_run.h"
 
 #include "framework/graphics/d3d_interface.h"
+#include "framework/graphics/dd_image.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/graphics/graphics.h"
 #include "framework/graphics/sys_font.h"
 #include "framework/widgets/app_widget_port.h"
 #include "framework/widgets/widget.h"
@@ -40,6 +43,37 @@ public:
     }
     KitTest::SpriteScene mScene;
     Kit::SysFont mFont;
+    int mDraws = 0;
+};
+
+// A checkerboard of one-pixel squares, black and white, drawn at twice its size with the context the widget
+// manager hands over; keeps the context's 3D flag.
+class StretchWidget : public Kit::Widget {
+public:
+    static constexpr int kChecks = 16;  // squares a side
+    static constexpr int kLeft = 40;    // where the stretched picture lands, screen pixels
+    static constexpr int kTop = 60;
+    StretchWidget() : mChecks(std::make_unique<Kit::DDImage>())
+    {
+        mChecks->Create(kChecks, kChecks);
+        uint32_t* bits = mChecks->GetBits();
+        for (int y = 0; y < kChecks; ++y)
+            for (int x = 0; x < kChecks; ++x)
+                bits[y * kChecks + x] = (x + y) % 2 == 0 ? 0xFFFFFFFFu : 0xFF000000u;
+        mChecks->BitsChanged();
+    }
+    void Draw(Kit::Graphics* g) override
+    {
+        mContextIs3D = g->mIs3D;
+        g->PushState();
+        g->mScaleX = 2;
+        g->mScaleY = 2;
+        g->DrawImage(mChecks.get(), kLeft / 2, kTop / 2, Kit::Rect(0, 0, kChecks, kChecks));
+        g->PopState();
+        ++mDraws;
+    }
+    std::unique_ptr<Kit::DDImage> mChecks;
+    bool mContextIs3D = false;
     int mDraws = 0;
 };
 
@@ -136,6 +170,44 @@ protected:
         EXPECT_EQ(Frame(), frame2D) << "back in 2D the frame is the 2D one again";
     }
 
+    // In 3D mode the widgets get a context that says so, and a stretched picture is filtered by the device:
+    // the 2x checkerboard has grey between its black and white squares (in 2D it has none).
+    void StretchIn3DBlends()
+    {
+        Platform::GetD3DBackend().mDriverYear = 2005;
+        Platform::ScopedMessageBoxAnswerer answerer([](const Platform::MessageBoxRequest&) { return Platform::IDOK; });
+        Start();
+        auto* stretch = new StretchWidget;
+        stretch->Resize(0, 0, mApp->GetWidth(), mApp->GetHeight());
+        mApp->GetWidgetManager()->AddWidget(stretch);
+        // Counts the squares' pixels that are neither black nor white, inside the stretched picture.
+        auto greys = [&](const std::vector<uint32_t>& frame) {
+            int count = 0;
+            for (int y = StretchWidget::kTop + 2; y < StretchWidget::kTop + 2 * StretchWidget::kChecks - 2; ++y)
+                for (int x = StretchWidget::kLeft + 2; x < StretchWidget::kLeft + 2 * StretchWidget::kChecks - 2; ++x) {
+                    const uint32_t red = frame[static_cast<size_t>(y) * static_cast<size_t>(mApp->GetWidth()) +
+                                               static_cast<size_t>(x)] >> 16 & 0xFF;
+                    count += red > 24 && red < 231 ? 1 : 0;
+                }
+            return count;
+        };
+        const std::vector<uint32_t> frame2D = Frame();
+        EXPECT_FALSE(stretch->mContextIs3D);
+        EXPECT_EQ(greys(frame2D), 0);
+
+        Chord({Platform::VK_SHIFT}, kF8);
+        ASSERT_TRUE(mApp->GetDisplay()->mIs3D);
+        stretch->MarkDirty();
+        const std::vector<uint32_t> frame3D = Frame();
+        EXPECT_TRUE(stretch->mContextIs3D);
+        EXPECT_TRUE(Kit::Graphics(mApp->GetDisplay()->mScreenImage).mIs3D);
+        EXPECT_GT(greys(frame3D), StretchWidget::kChecks * StretchWidget::kChecks)
+            << "the stretched checkerboard is not blended";
+        mUsedOpenGL = mApp->GetDisplay()->mD3DInterface->mDevice->UsesOpenGL();
+        mApp->GetWidgetManager()->RemoveWidget(stretch);
+        delete stretch;
+    }
+
     SceneWidget* mScene = nullptr;
     bool mUsedOpenGL = false;
 };
@@ -165,6 +237,28 @@ TEST_F(Framework3DTest, OpenGLDrawsTheSceneAs2DDoes)
     if (!Platform::IsOpenGLAvailable())
         GTEST_SKIP() << "the X server offers no OpenGL";
     SwitchTo3DAndBack();
+    EXPECT_TRUE(mUsedOpenGL);
+}
+
+// Under a virtual X server, where SDL's OpenGL renderer filters on Mesa.
+TEST_F(Framework3DTest, OpenGLBlendsAStretchedPictureOnThe3DScreen)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        if (!KitTest::XvfbInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        std::string text;
+        int rc = KitTest::RunSelfUnderXvfb(mDir.Path(), "Framework3DTest.OpenGLBlendsAStretchedPictureOnThe3DScreen",
+                                           text, false);
+        if (text.find("[  SKIPPED ] 1 test") != std::string::npos)
+            GTEST_SKIP() << "under the X server: " << text;
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+        return;
+    }
+    Platform::GetD3DBackend().mRenderer = Platform::ERC_OpenGL;
+    if (!Platform::IsOpenGLAvailable())
+        GTEST_SKIP() << "the X server offers no OpenGL";
+    StretchIn3DBlends();
     EXPECT_TRUE(mUsedOpenGL);
 }
 

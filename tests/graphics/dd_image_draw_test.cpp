@@ -77,6 +77,41 @@ TEST_F(DDImageDrawTest, OpaqueSurfaceSourceIsOnePlatformBlt)
     EXPECT_EQ(dst->GetBits()[1 * 8 + 1], 0xFF000000u);
 }
 
+// A picture enters its surface in the surface's own channel order with the alpha byte dropped (a 32-bit BGR
+// surface got the ARGB value as it was: red read back blue), and reads back as it went in.
+TEST_F(DDImageDrawTest, SurfacePixelsFollowTheSurfacesChannelOrder)
+{
+    struct Case {
+        const char* name;
+        int bits;
+        bool bgr;
+        uint32_t redPixel;   // opaque red in the surface
+        uint32_t blackPixel; // opaque black in the surface
+        uint32_t redBack;    // red read back
+    } cases[] = {
+        {"32-bit RGB", 32, false, 0x00FF0000u, 0x00000000u, 0xFFFF0000u},
+        {"32-bit BGR", 32, true, 0x000000FFu, 0x00000000u, 0xFFFF0000u},
+        {"16-bit 5-6-5", 16, false, 0xF800u, 0x0000u, 0xFFF80000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::GetDisplayBackend().bgrOrder32 = c.bgr;
+        InitDisplay(c.bits);
+        auto red = MakeImage(2, 2, 0xFFFF0000u);
+        ASSERT_TRUE(red->GenerateDDSurface());
+        EXPECT_EQ(SurfacePixel(*red, 1, 1), c.redPixel);
+        red->DeleteAllNonSurfaceData();
+        EXPECT_EQ(red->GetBits()[3], c.redBack);
+        // A see-through pixel whose value an opaque one shares: the key becomes the lowest unused value.
+        auto keyed = MakeImage(2, 1, 0xFF000000u);
+        keyed->GetBits()[0] = 0x00000000u;
+        keyed->BitsChanged();
+        ASSERT_TRUE(keyed->GenerateDDSurface());
+        EXPECT_EQ(SurfacePixel(*keyed, 0, 0), 1u);
+        EXPECT_EQ(SurfacePixel(*keyed, 1, 0), c.blackPixel);
+    }
+}
+
 TEST_F(DDImageDrawTest, VideoSourceOntoSystemMemoryGoesThroughSoftware)
 {
     InitDisplay(32);

@@ -4,6 +4,7 @@
 #include "framework/graphics/dd_interface.h"
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/graphics.h"
+#include "framework/graphics/matrix3.h"
 #include "framework/graphics/sys_font.h"
 #include "platform/d3d_test_hooks.h"
 #include "platform/clock.h"
@@ -16,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -349,4 +354,122 @@ TEST_F(DisplayTest, NoDeviceFailsThe3DSetUpWithItsReason)
     mDisplay->mIs3D = true;
     EXPECT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_3D_FAIL);
     EXPECT_EQ(mDisplay->mErrorString, "3D init error: CreateDevice IID_IDirect3DHALDevice: DDERR_UNSUPPORTED");
+}
+
+namespace {
+
+// An opaque picture of one colour, given the display's surface when asked.
+std::unique_ptr<Kit::DDImage> OpaqueImage(Kit::DDInterface* display, int size, uint32_t argb, bool surface)
+{
+    auto image = std::make_unique<Kit::DDImage>(display);
+    std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size), argb);
+    image->SetBits(pixels.data(), size, size);
+    if (surface)
+        EXPECT_TRUE(image->GenerateDDSurface());
+    return image;
+}
+
+uint32_t DrawSurfacePixel(Kit::DDInterface& display, int x, int y)
+{
+    Platform::SurfaceLock l;
+    EXPECT_EQ(display.mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
+    const uint32_t pixel = reinterpret_cast<const uint32_t*>(l.bits + static_cast<ptrdiff_t>(y) * l.pitch)[x];
+    display.mDrawSurface->Unlock();
+    return pixel & 0xFFFFFFu;
+}
+
+}  // namespace
+
+// The drawing context knows when its destination is drawn by the 3D device: only the 3D display's draw
+// surface is.
+TEST_F(DisplayTest, OnlyTheThreeDDrawSurfaceGivesAThreeDContext)
+{
+    ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+    EXPECT_FALSE(Kit::Graphics(mDisplay->mScreenImage).mIs3D);
+    mDisplay->mIs3D = true;
+    ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+    EXPECT_TRUE(Kit::Graphics(mDisplay->mScreenImage).mIs3D);
+    auto other = OpaqueImage(mDisplay.get(), 4, 0xFF102030u, true);
+    EXPECT_FALSE(Kit::Graphics(other.get()).mIs3D);
+}
+
+// On the 3D draw surface an opaque, white, normal-mode blit of a picture that already has a surface is a
+// surface copy between the device's drawings; any other blit goes to the device.
+TEST_F(DisplayTest, In3DModeAnOpaqueSurfacePictureIsCopiedSurfaceToSurface)
+{
+    mDisplay->mIs3D = true;
+    ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+    Kit::DDImage* screen = mDisplay->mScreenImage;
+    Kit::D3DInterface* d3d = mDisplay->mD3DInterface.get();
+    auto red = OpaqueImage(mDisplay.get(), 8, 0xFFFF0000u, true);
+    screen->FillRect(Kit::Rect(0, 0, 100, 100), Kit::Color(0, 0, 255), Kit::DRAWMODE_NORMAL);
+    KitTest::ScopedDrawLog drawLog;
+    const int blts = Platform::GetDisplayCounters().blts;
+    screen->Blt(red.get(), 20, 10, Kit::Rect(0, 0, 8, 8), Kit::Color::White, Kit::DRAWMODE_NORMAL);
+    EXPECT_EQ(Platform::GetDisplayCounters().blts - blts, 1);
+    EXPECT_TRUE(drawLog.Calls().empty());
+    EXPECT_FALSE(d3d->mSceneOpen);
+    // The device draws over the copy's right half afterwards.
+    screen->FillRect(Kit::Rect(24, 0, 50, 100), Kit::Color(0, 255, 0), Kit::DRAWMODE_NORMAL);
+    ASSERT_TRUE(mDisplay->Redraw());
+    EXPECT_EQ(DrawSurfacePixel(*mDisplay, 20, 10), 0xFF0000u);
+    EXPECT_EQ(DrawSurfacePixel(*mDisplay, 23, 17), 0xFF0000u);
+    EXPECT_EQ(DrawSurfacePixel(*mDisplay, 24, 10), 0x00FF00u);
+    EXPECT_EQ(DrawSurfacePixel(*mDisplay, 19, 10), 0x0000FFu);
+
+    auto bitsOnly = OpaqueImage(mDisplay.get(), 8, 0xFFFF0000u, false);
+    struct Case {
+        const char* name;
+        Kit::DDImage* image;
+        Kit::Color color;
+        int32_t drawMode;
+    } cases[] = {
+        {"tinted", red.get(), Kit::Color(255, 255, 255, 128), Kit::DRAWMODE_NORMAL},
+        {"additive", red.get(), Kit::Color::White, Kit::DRAWMODE_ADDITIVE},
+        {"no surface", bitsOnly.get(), Kit::Color::White, Kit::DRAWMODE_NORMAL},
+    };
+    for (const Case& c : cases) {
+        drawLog.Clear();
+        const int before = Platform::GetDisplayCounters().blts;
+        screen->Blt(c.image, 40, 40, Kit::Rect(0, 0, 8, 8), c.color, c.drawMode);
+        EXPECT_EQ(Platform::GetDisplayCounters().blts, before) << c.name;
+        EXPECT_FALSE(drawLog.Calls().empty()) << c.name;
+    }
+    EXPECT_EQ(bitsOnly->mSurface.Get(), nullptr);
+    // Without an application nobody else lets the device forget the pictures' textures.
+    for (Kit::DDImage* image : {red.get(), bitsOnly.get()})
+        d3d->RemoveImage(image);
+}
+
+// A screen in video memory takes no drawing on its pixels: in 3D mode every operation that would go through
+// them draws nothing (it wrote through a null pointer).
+TEST_F(DisplayTest, In3DModeAVideoMemoryScreenIgnoresDrawingOnItsPixels)
+{
+    mDisplay->mIs3D = true;
+    ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+    mDisplay->SetVideoOnlyDraw(true);
+    Kit::DDImage* screen = mDisplay->mScreenImage;
+    ASSERT_TRUE(screen->mNoLock);
+    ASSERT_EQ(screen->Drawing3D(), nullptr);
+    auto picture = OpaqueImage(mDisplay.get(), 8, 0xFF00FF00u, false);
+    const Kit::Rect all(0, 0, 800, 600);
+    const Kit::Rect source(0, 0, 8, 8);
+    const Kit::Span span{5, 3, 20};
+    const uint8_t coverage[4] = {255, 255, 255, 255};
+    const std::function<void()> draws[] = {
+        [&] { screen->FillRect(Kit::Rect(10, 10, 50, 50), Kit::Color(255, 0, 0), Kit::DRAWMODE_NORMAL); },
+        [&] { screen->ClearRect(Kit::Rect(10, 10, 50, 50)); },
+        [&] { screen->DrawLine(1, 1, 90, 40, Kit::Color(255, 0, 0), Kit::DRAWMODE_NORMAL); },
+        [&] { screen->DrawLineAA(1, 1, 90, 40, Kit::Color(255, 0, 0), Kit::DRAWMODE_NORMAL); },
+        [&] { screen->FillScanLinesWithCoverage(&span, 1, Kit::Color(255, 0, 0), 0, coverage, 0, 0, 2, 2); },
+        [&] { screen->Blt(picture.get(), 3, 3, source, Kit::Color::White, Kit::DRAWMODE_NORMAL); },
+        [&] { screen->BltF(picture.get(), 3.5f, 3.5f, source, all, Kit::Color::White, Kit::DRAWMODE_NORMAL); },
+        [&] { screen->BltRotated(picture.get(), 30, 30, source, all, Kit::Color::White, 0, 0.5, 4, 4); },
+        [&] { screen->StretchBlt(picture.get(), Kit::Rect(0, 0, 32, 32), source, all, Kit::Color::White, 0, false); },
+        [&] { screen->BltMatrix(picture.get(), 50, 50, Kit::Matrix3(), all, Kit::Color::White, 0, source, true); },
+    };
+    for (const auto& draw : draws)
+        draw();
+    EXPECT_EQ(screen->mBits, nullptr);
+    mDisplay->mD3DInterface->RemoveImage(picture.get());
 }

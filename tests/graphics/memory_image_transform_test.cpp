@@ -148,6 +148,38 @@ TEST(BltF, IntegerAndHalfPixelPositions)
         EXPECT_EQ(none.GetBits()[i], 0u);
 }
 
+// The texels are read unchecked: a source rectangle reaching past the image draws nothing (it read past the
+// image's pixels), as on a surface; one inside it draws.
+TEST(BltRotated, SourceRectanglePastTheImageDrawsNothing)
+{
+    MemoryImage src;
+    Make(src, 4, 4, 0xFFFFFFFFu);
+    struct Case {
+        const char* name;
+        Rect source;
+        bool draws;
+    } cases[] = {
+        {"much larger", Rect(0, 0, 64, 64), false},
+        {"one column past", Rect(1, 0, 4, 4), false},
+        {"before the image", Rect(-2, -2, 4, 4), false},
+        {"the whole image", Rect(0, 0, 4, 4), true},
+    };
+    for (const Case& c : cases) {
+        for (const bool rotated : {false, true}) {
+            MemoryImage dest;
+            Make(dest, 80, 80, 0x00000000u);
+            if (rotated)
+                dest.BltRotated(&src, 8, 8, c.source, Rect(0, 0, 80, 80), Color::White, 0, 0.3, 2, 2);
+            else
+                dest.BltF(&src, 8, 8, c.source, Rect(0, 0, 80, 80), Color::White, 0);
+            int drawn = 0;
+            for (int32_t i = 0; i < 80 * 80; ++i)
+                drawn += dest.GetBits()[i] != 0 ? 1 : 0;
+            EXPECT_EQ(drawn > 0, c.draws) << c.name << (rotated ? ", rotated" : ", float position");
+        }
+    }
+}
+
 TEST(BltRotated, QuarterTurnAboutTheCentreStaysInItsBox)
 {
     MemoryImage src;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 TEST(ValueTypes, ColorFromPacked)
 {
     struct Case {
@@ -25,6 +28,8 @@ TEST(ValueTypes, ColorFromPacked)
 
 TEST(ValueTypes, RectIntersection)
 {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     struct Case {
         Kit::Rect a, b, expected;
     } cases[] = {
@@ -33,11 +38,23 @@ TEST(ValueTypes, RectIntersection)
         {{0, 0, 10, 10}, {2, 3, 4, 4}, {2, 3, 4, 4}},    // inside
         {{-5, -5, 10, 10}, {0, 0, 10, 10}, {0, 0, 5, 5}},
         {{0, 0, 10, 10}, {0, 12, 10, 10}, {0, 0, 0, 0}},
+        // Far edges past the int range (the sums overflowed 32 bits).
+        {{kMax - 10, 0, 100, 10}, {0, 0, kMax, 10}, {kMax - 10, 0, 10, 10}},
+        {{kMax - 10, kMax - 4, kMax, kMax}, {kMax - 20, kMax - 20, 15, 30}, {kMax - 10, kMax - 4, 5, 14}},
+        {{kMin, kMin, kMax, kMax}, {-5, -5, kMax, kMax}, {-5, -5, 4, 4}},
+        {{kMin, 0, kMax, 1}, {kMin, 0, kMax, 1}, {kMin, 0, kMax, 1}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.Intersection(c.b), c.expected);
         EXPECT_EQ(c.b.Intersection(c.a), c.expected);
     }
+    // A source the blitters may read unchecked: not empty and wholly inside, also near the int range.
+    EXPECT_TRUE(Kit::Rect(0, 0, 4, 4).LiesInside(4, 4));
+    EXPECT_FALSE(Kit::Rect(0, 0, 64, 64).LiesInside(4, 4));
+    EXPECT_FALSE(Kit::Rect(1, 0, 4, 4).LiesInside(4, 4));
+    EXPECT_FALSE(Kit::Rect(-1, 0, 2, 2).LiesInside(4, 4));
+    EXPECT_FALSE(Kit::Rect(0, 0, 0, 4).LiesInside(4, 4));
+    EXPECT_FALSE(Kit::Rect(2, 0, kMax, 1).LiesInside(4, 4));
     EXPECT_EQ(Kit::DoubleRect(0, 0, 1, 1).Intersection(Kit::DoubleRect(2, 0, 1, 1)), Kit::DoubleRect());
     EXPECT_EQ(Kit::DoubleRect(0, 0, 1, 1).Intersection(Kit::DoubleRect(0.5, 0, 1, 1)),
               Kit::DoubleRect(0.5, 0, 0.5, 1));
