@@ -14,6 +14,7 @@
 #include <csignal>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -501,6 +502,22 @@ void Window::SetTitle(const std::string& title)
 {
     if (mNative)
         SDL_SetWindowTitle(static_cast<SDL_Window*>(mNative), title.c_str());
+}
+
+bool Window::SetIcon(const uint32_t* argb, int width, int height)
+{
+    if (!mNative || !argb || width <= 0 || height <= 0)
+        return false;
+    // SDL copies the pixels into the window's icon; the surface only borrows them for the call.
+    struct SurfaceDeleter {
+        void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+    };
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> icon(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(argb), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888));
+    if (!icon)
+        return false;
+    SDL_SetWindowIcon(static_cast<SDL_Window*>(mNative), icon.get());
+    return true;
 }
 
 void Window::SetFullScreen(bool on)

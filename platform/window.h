@@ -93,6 +93,9 @@ public:
     // Moves and sizes the window (outer rectangle = client rectangle here).
     void Move(int x, int y, int width, int height);
     void SetTitle(const std::string& title);
+    // The window's icon: width x height pixels 0xAARRGGBB, rows top to bottom. The desktop gets the one
+    // picture (it scales it for its smaller uses). False when the window or the system refuses it.
+    bool SetIcon(const uint32_t* argb, int width, int height);
 
     // Desktop full screen on or off (the exclusive full-screen level of the display). The window covers
     // the whole display with or without a window manager; off, it gets its windowed size back.

@@ -177,6 +177,8 @@ public:
                                               int preferredX, int preferredY);
     // The question about hardware acceleration at exit, and the stored "Is3D" choice it leads to.
     void ConfirmHardwareAcceleration();
+    // Gives the main window the application's icon.
+    void SetMainWindowIcon();
     void CreateInvisibleWindow();
     void DestroyInvisibleWindow();
     void DestroyMainWindow();
@@ -244,6 +246,8 @@ public:
     // The version text of demo headers and crash reports.
     const std::string& GetVersionText() const { return mIdentity.mProductVersion; }
     void SetVersionText(const std::string& version) { mIdentity.mProductVersion = version; }
+    // The picture of the main window's icon, looked up by the image loader (none when empty).
+    void SetIconFile(const std::string& name) { mIdentity.mIconFile = name; }
 
     // The logical screen (pixels), its depth and the window mode.
     int GetWidth() const { return mScreen.mWidth; }
@@ -536,6 +540,12 @@ private:
         std::string mRegKey;
         std::string mProgramFolder;
         std::string mProductVersion;
+        // The main window's icon: a picture of the data (read once, at the first window) and its pixels.
+        std::string mIconFile;
+        bool mIconRead = false;
+        std::vector<uint32_t> mIconPixels;
+        int mIconWidth = 0;
+        int mIconHeight = 0;
     };
 
     // Screen and display settings (kit_app_window.cpp).

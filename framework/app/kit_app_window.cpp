@@ -8,11 +8,13 @@
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/imagelib/image_lib.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 #include "space/foundation/tweak_files.h"
 
 #include <cctype>
+#include <memory>
 #include <vector>
 
 namespace Kit {
@@ -524,8 +526,29 @@ void KitAppBase::CreateMainWindow()
         mScreen.mIsPhysWindowed = true;
     }
     mHWnd = Window::Create(info);
-    if (mHWnd)
+    if (mHWnd) {
         mHWnd->SetUserData(this);
+        SetMainWindowIcon();
+    }
+}
+
+void KitAppBase::SetMainWindowIcon()
+{
+    AppIdentity& id = mIdentity;
+    // Read at the first window, before any play: a later window (a mode switch) reuses the pixels.
+    if (!id.mIconRead && !id.mIconFile.empty()) {
+        id.mIconRead = true;
+        if (std::unique_ptr<ImageLib::Image> picture = ImageLib::GetImage(id.mIconFile, true)) {
+            id.mIconWidth = picture->GetWidth();
+            id.mIconHeight = picture->GetHeight();
+            id.mIconPixels.assign(picture->GetBits(), picture->GetBits() + static_cast<size_t>(id.mIconWidth) *
+                                                                          static_cast<size_t>(id.mIconHeight));
+        } else {
+            DebugOutput("Cannot read the window icon '%s'\n", id.mIconFile.c_str());
+        }
+    }
+    if (!id.mIconPixels.empty())
+        mHWnd->SetIcon(id.mIconPixels.data(), id.mIconWidth, id.mIconHeight);
 }
 
 void KitAppBase::CreateInvisibleWindow()
