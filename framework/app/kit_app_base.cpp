@@ -184,8 +184,16 @@ void KitAppBase::ConfirmHardwareAcceleration()
 {
     if (!mDDInterface)
         return;
-    const std::string caption =
-        mIdentity.mFullCompanyName + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
+    // Both questions: Yes or No, with the string table's text of the identifier.
+    auto ask = [this](const char* id, const char* defaultText) {
+        return Platform::MessageBox(
+            GetString(id, defaultText),
+            mIdentity.mFullCompanyName + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation"),
+            Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+    };
+    auto storeIs3D = [this](uint32_t value) {
+        static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value));
+    };
     // A run that switched 3D confirms the choice; a Yes there needs no second question.
     if (mScreen.mSwitched3D) {
         uint32_t type = 0;
@@ -195,37 +203,29 @@ void KitAppBase::ConfirmHardwareAcceleration()
         bool testFailedOrNone = !mDDInterface->mTested3D || mDDInterface->m3DTestFailed;
         bool askedYes = false;
         if (!hasChoice && testFailedOrNone && mDDInterface->mIs3D) {
-            int answer = Platform::MessageBox(
-                GetString("HARDWARE_ACCEL_SWITCHED_ON",
-                          "Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
-                          "performance, it should be switched off.\r\nWould you like to keep Hardware Acceleration "
-                          "switched on?"),
-                caption, Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+            int answer = ask("HARDWARE_ACCEL_SWITCHED_ON",
+                             "Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
+                             "performance, it should be switched off.\r\nWould you like to keep Hardware Acceleration "
+                             "switched on?");
             mDDInterface->mIs3D = answer == Platform::IDYES;
             if (answer != Platform::IDYES)
                 return;  // not stored: the next run asks again
             askedYes = true;
         }
-        if (hasChoice || !testFailedOrNone || askedYes) {
-            uint32_t value = mDDInterface->mIs3D ? 1 : 0;
-            static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value));
-        }
+        if (hasChoice || !testFailedOrNone || askedYes)
+            storeIs3D(mDDInterface->mIs3D ? 1 : 0);
         if (askedYes)
             return;
     }
     // The 3D device refused the draw surface as its render target during the run (and no failed present
     // has cleared that since): the player may have seen a broken picture.
     if (gD3DRenderTargetFailed && !mSaver.mScreenSaver) {
-        int answer = Platform::MessageBox(
-            GetString("HARDWARE_ACCEL_NOT_WORKING",
-                      "Hardware Acceleration may not have been working correctly during this session.\r\nIf you "
-                      "noticed graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you like "
-                      "to keep Hardware Acceleration switched on?"),
-            caption, Platform::MB_YESNO | Platform::MB_ICONQUESTION);
-        if (answer == Platform::IDNO) {
-            uint32_t value = 0;
-            static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &value, sizeof value));
-        }
+        int answer = ask("HARDWARE_ACCEL_NOT_WORKING",
+                         "Hardware Acceleration may not have been working correctly during this session.\r\nIf you "
+                         "noticed graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you "
+                         "like to keep Hardware Acceleration switched on?");
+        if (answer == Platform::IDNO)
+            storeIs3D(0);
     }
 }
 

@@ -222,17 +222,8 @@ TEST_F(Framework3DTest, SoftwareRendererDrawsTheSceneAs2DDoes)
 // Runs itself again under a virtual X server, where SDL's OpenGL renderer runs on Mesa.
 TEST_F(Framework3DTest, OpenGLDrawsTheSceneAs2DDoes)
 {
-    if (!std::getenv("KIT_XVFB_FBDIR")) {
-        if (!KitTest::XvfbInstalled())
-            GTEST_SKIP() << "Xvfb is not installed";
-        std::string text;
-        int rc = KitTest::RunSelfUnderXvfb(mDir.Path(), "Framework3DTest.OpenGLDrawsTheSceneAs2DDoes", text, false);
-        if (text.find("[  SKIPPED ] 1 test") != std::string::npos)
-            GTEST_SKIP() << "under the X server: " << text;
-        EXPECT_EQ(rc, 0) << text;
-        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    if (!KitTest::UnderXvfb(mDir.Path(), "Framework3DTest.OpenGLDrawsTheSceneAs2DDoes", false))
         return;
-    }
     Platform::GetD3DBackend().mRenderer = Platform::ERC_OpenGL;
     if (!Platform::IsOpenGLAvailable())
         GTEST_SKIP() << "the X server offers no OpenGL";
@@ -243,18 +234,8 @@ TEST_F(Framework3DTest, OpenGLDrawsTheSceneAs2DDoes)
 // Under a virtual X server, where SDL's OpenGL renderer filters on Mesa.
 TEST_F(Framework3DTest, OpenGLBlendsAStretchedPictureOnThe3DScreen)
 {
-    if (!std::getenv("KIT_XVFB_FBDIR")) {
-        if (!KitTest::XvfbInstalled())
-            GTEST_SKIP() << "Xvfb is not installed";
-        std::string text;
-        int rc = KitTest::RunSelfUnderXvfb(mDir.Path(), "Framework3DTest.OpenGLBlendsAStretchedPictureOnThe3DScreen",
-                                           text, false);
-        if (text.find("[  SKIPPED ] 1 test") != std::string::npos)
-            GTEST_SKIP() << "under the X server: " << text;
-        EXPECT_EQ(rc, 0) << text;
-        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    if (!KitTest::UnderXvfb(mDir.Path(), "Framework3DTest.OpenGLBlendsAStretchedPictureOnThe3DScreen", false))
         return;
-    }
     Platform::GetD3DBackend().mRenderer = Platform::ERC_OpenGL;
     if (!Platform::IsOpenGLAvailable())
         GTEST_SKIP() << "the X server offers no OpenGL";

@@ -3,6 +3,8 @@
 // server keeps its frame buffer, which ReadXvfbScreen reads back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +128,26 @@ inline bool ReadXvfbScreen(const std::filesystem::path& file, int& width, int& h
         }
     }
     return true;
+}
+
+// The start of a test that needs a real X server: outside one it runs the named test again under xvfb-run,
+// takes its outcome (skipped without Xvfb, or where the child skipped) and returns false, and the calling
+// test ends; under the server (KIT_XVFB_FBDIR set) it returns true and the test goes on.
+inline bool UnderXvfb(const std::filesystem::path& dir, const std::string& name, bool leakChecks = true)
+{
+    if (std::getenv("KIT_XVFB_FBDIR"))
+        return true;
+    [&] {
+        if (!XvfbInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        std::string text;
+        const int rc = RunSelfUnderXvfb(dir, name, text, leakChecks);
+        if (text.find("[  SKIPPED ] 1 test") != std::string::npos)
+            GTEST_SKIP() << "under the X server: " << text;
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    }();
+    return false;
 }
 
 }  // namespace KitTest
