@@ -10,6 +10,12 @@ Sprites = {
   -- Deep space behind the menu and the first levels.
   { Kind = "background", Name = "bg/bg01", Width = 800, Height = 600, Seed = 1,
     Deep = { 0.012, 0.016, 0.07 }, NebulaA = { 0.35, 0.1, 0.65 }, NebulaB = { 0.05, 0.45, 0.65 }, Stars = 700 },
+  -- The main window's icon: the drone's emblem (its spin's first frame) with alpha, in the two sizes desktops
+  -- show; the program sets the larger one (the desktop scales it for its small uses).
+  { Kind = "starter", Name = "icon/main_icon_32", Format = "png", Width = 32, Height = 32, Frames = 0,
+    Color = { 0.6, 1.0, 0.95 } },
+  { Kind = "starter", Name = "icon/main_icon_64", Format = "png", Width = 64, Height = 64, Frames = 0,
+    Color = { 0.6, 1.0, 0.95 } },
   -- The studio logo of the start-up sequence.
   { Kind = "logo", Name = "logo/studio", Format = "png", Width = 400, Height = 300,
     Color = { 0.2, 0.9, 1.0 }, Accent = { 1.0, 0.35, 0.85 } },

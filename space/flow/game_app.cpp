@@ -91,6 +91,8 @@ CGameApp::CGameApp()
     SetFullCompanyName("KezGames");
     SetProductName("Zorvandel");
     SetTitle("Zorvandel");
+    // The drone's emblem; the window gets the larger of the two sizes the data holds.
+    SetIconFile("icon/main_icon_64");
     SetVersionText("1.0");
     SetRegistryKey(GetCompanyName() + "\\" + GetProductName());
     SetScreenSize(gHiRes ? gHiResWidth : 800, gHiRes ? gHiResHeight : 600);

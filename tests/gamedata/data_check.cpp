@@ -1185,6 +1185,14 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     for (const char* picture : kCodePictures)
         if (!PictureExists(picture))
             c.Problem(std::string("picture ") + picture + ": missing (looked up by the code)");
+    // The main window's icon, in the two sizes desktops show (the program sets the larger).
+    for (const int size : {32, 64}) {
+        const std::string icon = "icon/main_icon_" + std::to_string(size) + ".png";
+        if (!Exists(icon))
+            c.Problem("picture " + icon + ": missing (the main window's icon)");
+        else if (PngWidth(icon) != size)
+            c.Problem("picture " + icon + ": not " + std::to_string(size) + " pixels wide");
+    }
     // The slider's track is three cels side by side.
     if (Exists("slider_track.png")) {
         const int width = PngWidth("slider_track.png");
