@@ -103,6 +103,17 @@ protected:
         InitPlaying();
         ASSERT_EQ(mApp->GetDemoLength(), 10000);
     }
+    // Opens the marker list with its key; its list, or null.
+    Kit::ListWidget* OpenMarkerList()
+    {
+        mApp->WindowProc(mApp->GetMainWindow(), Platform::WM_CHAR, 'l', 0);
+        Kit::Dialog* dialog = mApp->GetDialog(0x7F02);
+        Kit::ListWidget* list = nullptr;
+        for (Kit::Widget* w : dialog ? dialog->mWidgets : std::list<Kit::Widget*>())
+            if (auto* l = dynamic_cast<Kit::ListWidget*>(w))
+                list = l;
+        return list;
+    }
     std::vector<std::string> EventLines(const std::string& file)
     {
         Kit::SDemoFile demo;
@@ -506,13 +517,9 @@ TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
     for (int i = 0; i < 1000 && app.GetUpdateCount() <= 10; ++i)
         app.UpdateAppStep(nullptr);
     ASSERT_GT(app.GetUpdateCount(), 10);
-    app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, 'l', 0);
-    ASSERT_TRUE(app.DemoControlDialogOpen());
-    Kit::ListWidget* list = nullptr;
-    for (Kit::Widget* w : app.GetDialog(0x7F02)->mWidgets)
-        if (auto* l = dynamic_cast<Kit::ListWidget*>(w))
-            list = l;
+    Kit::ListWidget* list = OpenMarkerList();
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(app.DemoControlDialogOpen());
     // Time from each marker to the end: 60 s and 10 s.
     EXPECT_EQ(list->mLines, (std::vector<std::string>{"boss (00:01:00)", "end (00:00:10)"}));
     list->mListListener->ListClicked(list->mId, 0, 1); // a single click does nothing
@@ -531,13 +538,9 @@ TEST_F(DemoTest, TheMarkerListHoldsTheTimesOfADamagedFile)
         app.UpdateAppStep(nullptr);
     KitTest::AppAccess::Demo(app).mDemoLength = std::numeric_limits<int>::max();
     KitTest::AppAccess::Demo(app).mDemoMarkerList.back().second = std::numeric_limits<int>::max() - 1;
-    app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, 'l', 0);
-    ASSERT_TRUE(app.DemoControlDialogOpen());
-    Kit::ListWidget* list = nullptr;
-    for (Kit::Widget* w : app.GetDialog(0x7F02)->mWidgets)
-        if (auto* l = dynamic_cast<Kit::ListWidget*>(w))
-            list = l;
+    Kit::ListWidget* list = OpenMarkerList();
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(app.DemoControlDialogOpen());
     // (2^31 - 1 - 20) updates of 10 ms, and one update.
     EXPECT_EQ(list->mLines, (std::vector<std::string>{"far (5965:13:56)", "near (00:00:00)"}));
 }
