@@ -173,12 +173,16 @@ function(kit_needed_helpers out dir sources helpers)
   set(${out} ${needed} PARENT_SCOPE)
 endfunction()
 
-# kit_test_folder(<lib> <target>... [PER_CASE] [CASES_PER_SHARE <n>]): one GoogleTest program test_<lib>
-# from tests/<lib>/*.cpp, and one fuzz target fuzz_<lib>_<name> from each tests/<lib>/fuzz_<name>.cpp.
-# PER_CASE runs every case in a process of its own (for programs whose cases leave process-wide state
-# behind); CASES_PER_SHARE (default 15) sizes the shares otherwise.
+# kit_test_folder(<lib> <target>... [PER_CASE] [CASES_PER_SHARE <n>] [FUZZ_MALLOC_LIMIT_MB <n>]): one GoogleTest
+# program test_<lib> from tests/<lib>/*.cpp, and one fuzz target fuzz_<lib>_<name> from each
+# tests/<lib>/fuzz_<name>.cpp. PER_CASE runs every case in a process of its own (for programs whose cases leave
+# process-wide state behind); CASES_PER_SHARE (default 15) sizes the shares otherwise. FUZZ_MALLOC_LIMIT_MB fails
+# a fuzz run on any single allocation of that many MiB (libFuzzer's default is its 2 GiB memory limit).
 function(kit_test_folder lib)
-  cmake_parse_arguments(ARG "PER_CASE" "CASES_PER_SHARE" "" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "CASES_PER_SHARE;FUZZ_MALLOC_LIMIT_MB" "" ${ARGN})
+  if(NOT ARG_FUZZ_MALLOC_LIMIT_MB)
+    set(ARG_FUZZ_MALLOC_LIMIT_MB 0)
+  endif()
   if(NOT ARG_CASES_PER_SHARE)
     set(ARG_CASES_PER_SHARE 15)
   endif()
@@ -257,6 +261,7 @@ function(kit_test_folder lib)
     add_test(NAME fuzz.${lib}.${fname}
       COMMAND ${CMAKE_COMMAND}
         -DFUZZER=$<TARGET_FILE:${target}> -DWORK=${work} -DSECONDS=${KIT_FUZZ_SECONDS}
+        -DMALLOC_LIMIT_MB=${ARG_FUZZ_MALLOC_LIMIT_MB}
         "-DCORPUS=${corpus_dirs}" -P "${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake")
     set_tests_properties(fuzz.${lib}.${fname} PROPERTIES ENVIRONMENT "${KIT_TEST_ENV}")
   endforeach()

@@ -68,8 +68,10 @@ uint8_t Buffer::ReadByte()
     size_t index = static_cast<size_t>(mReadPos / 8);
     int offset = mReadPos % 8;
     // An unaligned read needs the following byte too, so 8 bits are there only while both exist.
-    if (static_cast<size_t>((mReadPos + 7) / 8) >= mBytes.size())
+    if (static_cast<size_t>((mReadPos + 7) / 8) >= mBytes.size()) {
+        mReadPastEnd = true;
         return 0;
+    }
     unsigned result = mBytes[index];
     if (offset != 0)
         result = (result >> offset) | (static_cast<unsigned>(mBytes[index + 1]) << (8 - offset));
@@ -82,8 +84,10 @@ int32_t Buffer::ReadBits(int count, bool signExtend)
     uint32_t result = 0;
     unsigned last = 0;
     for (int i = 0; i < count; ++i) {
-        if (mReadPos < 0 || static_cast<size_t>(mReadPos / 8) >= mBytes.size())
+        if (mReadPos < 0 || static_cast<size_t>(mReadPos / 8) >= mBytes.size()) {
+            mReadPastEnd = true;
             break;
+        }
         last = (mBytes[static_cast<size_t>(mReadPos / 8)] >> (mReadPos % 8)) & 1u;
         if (last != 0 && i < 32)
             result |= 1u << i;

@@ -39,6 +39,10 @@ public:
     int BitSize() const { return mBitSize; }
     int ReadPosition() const { return mReadPos; }
     void SetReadPosition(int bit) { mReadPos = bit; }
+    // Whether a read since the last ClearReadPastEnd wanted bits beyond the end of the byte array (and so got
+    // zeros for them).
+    bool ReadPastEnd() const { return mReadPastEnd; }
+    void ClearReadPastEnd() { mReadPastEnd = false; }
     int WritePosition() const { return mWritePos; }
     // Bytes needed to hold every valid bit: (bit size + 7) / 8.
     int DataSize() const { return (mBitSize + 7) / 8; }
@@ -48,6 +52,7 @@ private:
     int mBitSize = 0;
     int mReadPos = 0;
     int mWritePos = 0;
+    bool mReadPastEnd = false;
 };
 
 }  // namespace Kit

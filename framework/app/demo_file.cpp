@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace Kit {
 
@@ -255,7 +256,8 @@ bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersi
         rest -= static_cast<long>(markerSize);
     }
     uint32_t total = 0;
-    if (!ReadU32(f, total) || rest < 5) {
+    // The update count is a signed number in the program: a larger one was never recorded.
+    if (!ReadU32(f, total) || rest < 5 || total > static_cast<uint32_t>(std::numeric_limits<int>::max())) {
         error = invalid;
         return false;
     }

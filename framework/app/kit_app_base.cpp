@@ -306,6 +306,7 @@ void KitAppBase::Init()
         mDemo.mDemoNeedsHeader = true;
         mScreen.mIsWindowed = mDemo.mDemoBuffer.ReadBits(8, false) != 0;
         mScreen.mRefreshRate = mDemo.mDemoBuffer.ReadBits(8, false);
+        CheckDemoEventEnd();
     }
 
     // The manager runs silent by itself when no audio device opens.
@@ -396,6 +397,12 @@ std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
     if (!makers.mMusicInterface || !mMedia->AudioAvailable())
         return std::make_shared<MusicInterface>();
     return makers.mMusicInterface(*this);
+}
+
+void KitAppBase::EndWithFailure()
+{
+    mRun.mExitCode = 1;
+    Shutdown();
 }
 
 void KitAppBase::ExitProgram(int exitCode)

@@ -297,6 +297,9 @@ public:
     void SetFastForwardTarget(int update) { mLoop.mFastForwardTarget = update; }
 
     // The run.
+    // Ends the run with a failure: the loop stops and the program's exit code becomes 1.
+    void EndWithFailure();
+    int GetExitCode() const { return mRun.mExitCode; }
     bool IsShutdown() const { return mRun.mShutdown; }
     bool IsRunning() const { return mRun.mRunning; }
     bool IsInitialized() const { return mRun.mInitialized; }
@@ -637,6 +640,7 @@ private:
         // of taking the clock's, for runs that must draw the same numbers every time. A played demo's seed
         // still wins.
         bool mRandSeedFixed = false;
+        int mExitCode = 0;
     };
 
     // The window's state as the window procedure and the input queue keep it (kit_app_window.cpp).
@@ -701,6 +705,9 @@ private:
         bool mDemoIsShort = false;
         int mDemoType = 0;
         bool mDemoNeedsHeader = true;
+        // Whether the event whose header was read last began inside the stream (a header read past the last
+        // event takes zero bits, which is no error).
+        bool mDemoEventInStream = false;
         bool mDemoLoadingComplete = false;
         int mDemoMouseX = 0;
         int mDemoMouseY = 0;
@@ -828,6 +835,11 @@ private:
     std::unique_ptr<DemoControls, DemoControlsDeleter> mDemoControls;
 
     void ReadDemoHeaderIfNeeded();
+    // After an event's payload was read: a stream that ran out inside the event ends the playback.
+    void CheckDemoEventEnd();
+    // Ends a playback that cannot go on: one message naming the update where it stopped (and, in the log, the
+    // file), then the run ends with exit code 1. `why` completes "The demo stopped at update N: ".
+    void StopDemoPlayback(const std::string& why);
     // Creates the main window for the current mode and the display on first use.
     void CreateMainWindow();
     // Mouse messages of the input queue.

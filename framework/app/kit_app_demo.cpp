@@ -12,9 +12,13 @@
 #include "framework/widgets/widget_manager.h"
 #include "platform/settings_store.h"
 #include "space/foundation/base/kit_utils.h"
+#include "space/foundation/base/log.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace Kit {
@@ -32,6 +36,29 @@ constexpr size_t kJumpTextMax = 500;
 constexpr uint32_t kJumpStoredMax = 1000;
 // Speed steps of '+' and '-'.
 constexpr double kSpeedStep = 1.5;
+// The jump dialog's seconds are held within this (over three years), so that folding fields never overflows.
+constexpr int64_t kMaxJumpSeconds = 100000000;
+
+int SaturatedInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// A field of the jump text read as atoi reads it (leading blanks, a sign, digits up to the first other
+// character), its size held within kMaxJumpSeconds.
+int64_t JumpField(const std::string& field)
+{
+    size_t at = 0;
+    while (at < field.size() && std::isspace(static_cast<unsigned char>(field[at])))
+        ++at;
+    bool negative = false;
+    if (at < field.size() && (field[at] == '+' || field[at] == '-'))
+        negative = field[at++] == '-';
+    int64_t value = 0;
+    for (; at < field.size() && field[at] >= '0' && field[at] <= '9'; ++at)
+        value = std::min(value * 10 + (field[at] - '0'), kMaxJumpSeconds);
+    return negative ? -value : value;
+}
 
 } // namespace
 
@@ -132,13 +159,34 @@ void KitAppBase::ProcessDemo()
         return;
     // A header already read stays due however few bits follow it (a close may end the stream on a byte's
     // boundary); a new one is read only while an event is left.
-    while (!mRun.mShutdown && mLoop.mUpdateCount == mDemo.mLastDemoUpdateCount &&
+    while (!mRun.mShutdown && !mDemo.mClosing && mLoop.mUpdateCount == mDemo.mLastDemoUpdateCount &&
            (!mDemo.mDemoNeedsHeader || DemoEventsLeft(mDemo.mDemoBuffer))) {
         if (mDemo.mDemoNeedsHeader && !ReadDemoTimingBlock())
             break;
         mDemo.mDemoNeedsHeader = true;
         DispatchDemoEvent();
+        CheckDemoEventEnd();
     }
+}
+
+void KitAppBase::CheckDemoEventEnd()
+{
+    // Past the last event the stream reads as zero bits; an event that began inside it and ran past its end
+    // comes from a cut or damaged file, and what follows would be made up.
+    if (mDemo.mDemoEventInStream && mDemo.mDemoBuffer.ReadPastEnd())
+        StopDemoPlayback("the demo file ends in the middle of an event");
+}
+
+void KitAppBase::StopDemoPlayback(const std::string& why)
+{
+    if (!mDemo.mPlaying || mDemo.mClosing)
+        return;
+    // Nothing more is read from the stream, also by the settings and sync answers asked during the shut-down.
+    mDemo.mClosing = true;
+    const std::string text = StrFormat("The demo stopped at update %d: %s.", mLoop.mUpdateCount, why.c_str());
+    LogError("%s (demo file '%s')\n", text.c_str(), mDemo.mDemoFileName.c_str());
+    Popup(text);
+    EndWithFailure();
 }
 
 void KitAppBase::DispatchDemoEvent()
@@ -266,7 +314,8 @@ void KitAppBase::DemoPlaybackKey(int ch)
     case '7':
     case '8':
     case '9':
-        mLoop.mFastForwardTarget = mDemo.mDemoLength - kDigitSeconds[ch - '4'] * 1000 / mLoop.mFrameTime;
+        mLoop.mFastForwardTarget = SaturatedInt(static_cast<int64_t>(mDemo.mDemoLength) -
+                                                int64_t(kDigitSeconds[ch - '4']) * 1000 / mLoop.mFrameTime);
         break;
     case 'J':
     case 'j':
@@ -317,17 +366,17 @@ void KitAppBase::ToggleDemoSound()
 
 int KitAppBase::ParseJumpTime(const std::string& text)
 {
-    int seconds = 0;
+    int64_t seconds = 0;
     size_t start = 0;
     for (;;) {
         size_t colon = text.find(':', start);
         std::string field = text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        seconds = seconds * 60 + std::atoi(field.c_str());
+        seconds = std::clamp(seconds * 60 + JumpField(field), -kMaxJumpSeconds, kMaxJumpSeconds);
         if (colon == std::string::npos)
             break;
         start = colon + 1;
     }
-    return seconds;
+    return static_cast<int>(seconds);
 }
 
 void KitAppBase::JumpToTime(const std::string& text)
@@ -335,8 +384,8 @@ void KitAppBase::JumpToTime(const std::string& text)
     std::string taken = text.substr(0, std::min(text.size(), kJumpTextMax));
     WriteStoredText(kJumpTimeValue, taken);
     int seconds = ParseJumpTime(taken);
-    mLoop.mFastForwardTarget =
-        mDemo.mDemoLength - static_cast<int>((static_cast<int64_t>(seconds) + 1) * 1000 / mLoop.mFrameTime);
+    mLoop.mFastForwardTarget = SaturatedInt(static_cast<int64_t>(mDemo.mDemoLength) -
+                                            (static_cast<int64_t>(seconds) + 1) * 1000 / mLoop.mFrameTime);
 }
 
 bool KitAppBase::DemoControlDialogOpen() const
@@ -415,11 +464,12 @@ void KitAppBase::ShowMarkerList()
     for (const auto& [name, update] : mDemo.mDemoMarkerList) {
         if (update <= mLoop.mUpdateCount)
             continue;
-        // Time from the marker to the end of the demo.
-        int t = (mDemo.mDemoLength - update) * mLoop.mFrameTime;
-        c.mList->AddLine(
-            StrFormat("%s (%02d:%02d:%02d)", name.c_str(), t / 3600000, (t / 60000) % 60, t / 1000 - (t / 60000) * 60),
-            false);
+        // Time from the marker to the end of the demo (ms); a marker of a damaged file past the end shows 0.
+        const int64_t t =
+            std::max<int64_t>(0, (static_cast<int64_t>(mDemo.mDemoLength) - update) * int64_t(mLoop.mFrameTime));
+        c.mList->AddLine(StrFormat("%s (%02lld:%02lld:%02lld)", name.c_str(), static_cast<long long>(t / 3600000),
+                                   static_cast<long long>((t / 60000) % 60), static_cast<long long>((t / 1000) % 60)),
+                         false);
         c.mMarkerUpdates.push_back(update);
     }
     dialog->AddWidget(c.mList.get());

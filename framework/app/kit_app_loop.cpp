@@ -277,6 +277,12 @@ bool KitAppBase::DoUpdateFrames()
     if (mDemo.mPlaying) {
         if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled && mDemo.mDemoLoadingComplete)
             handleCompletion();
+        // The loader is done but the stream, read to its end, never said so: the run would wait for ever.
+        if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled &&
+            !mDemo.mDemoLoadingComplete && mDemo.mDemoNeedsHeader && !DemoEventsLeft(mDemo.mDemoBuffer)) {
+            StopDemoPlayback("the demo file ends before its loading is done");
+            return false;
+        }
         // The update waits for the recorded completion and for the next recorded event.
         bool eventDueNow = !mDemo.mDemoNeedsHeader && mLoop.mUpdateCount == mDemo.mLastDemoUpdateCount;
         if (mLoader.mLoadingThreadCompletedHandled != mDemo.mDemoLoadingComplete || eventDueNow)

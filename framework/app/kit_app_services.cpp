@@ -335,6 +335,7 @@ void KitAppBase::DemoSyncBuffer(Buffer& buffer)
         buffer.Clear();
         for (uint32_t i = 0; i < count; ++i)
             buffer.WriteByte(mDemo.mDemoBuffer.ReadByte());
+        CheckDemoEventEnd();
     } else if (mDemo.mRecording) {
         WriteDemoEventHeader(EDLE_SyncBuffer);
         int count = buffer.DataSize();

@@ -4,6 +4,7 @@
 #include "framework/app/demo_file.h"
 #include "framework/app/kit_app_base.h"
 #include "space/foundation/base/kit_utils.h"
+#include "space/foundation/base/log.h"
 #include "framework/app/random.h"
 #include "platform/command_line.h"
 #include "platform/file_search.h"
@@ -84,6 +85,8 @@ void KitAppBase::WriteDemoTimingBlock()
 
 bool KitAppBase::ReadDemoTimingBlock()
 {
+    mDemo.mDemoEventInStream = DemoEventsLeft(mDemo.mDemoBuffer);
+    mDemo.mDemoBuffer.ClearReadPastEnd();
     mDemo.mLastDemoUpdateCount += mDemo.mDemoBuffer.ReadBits(4, false);
     mDemo.mDemoIsShort = mDemo.mDemoBuffer.ReadBits(1, false) == 1;
     mDemo.mDemoType = mDemo.mDemoBuffer.ReadBits(mDemo.mDemoIsShort ? 1 : 5, false);
@@ -100,7 +103,9 @@ bool KitAppBase::RegistryWrite(const std::string& name, uint32_t type, const voi
             return true;
         ReadDemoHeaderIfNeeded();
         mDemo.mDemoNeedsHeader = true;
-        return mDemo.mDemoBuffer.ReadBits(1, false) != 0;
+        const bool written = mDemo.mDemoBuffer.ReadBits(1, false) != 0;
+        CheckDemoEventEnd();
+        return written;
     }
     auto [key, valueName] = RegistryPath(name);
     Platform::SettingsStore& store = StoreFor(mIdentity.mRegKey);
@@ -122,8 +127,10 @@ bool KitAppBase::RegistryRead(const std::string& name, uint32_t& type, void* dat
             return false;
         ReadDemoHeaderIfNeeded();
         mDemo.mDemoNeedsHeader = true;
-        if (mDemo.mDemoBuffer.ReadBits(1, false) == 0)
+        if (mDemo.mDemoBuffer.ReadBits(1, false) == 0) {
+            CheckDemoEventEnd();
             return false;
+        }
         type = static_cast<uint32_t>(mDemo.mDemoBuffer.ReadBits(32, false));
         uint32_t recorded = static_cast<uint32_t>(mDemo.mDemoBuffer.ReadBits(32, false));
         // Only what fits goes into the caller's buffer; the rest of the recorded reply is skipped.
@@ -139,6 +146,7 @@ bool KitAppBase::RegistryRead(const std::string& name, uint32_t& type, void* dat
         for (uint64_t i = 0; i < skip; ++i)
             mDemo.mDemoBuffer.ReadByte();
         size = copied;
+        CheckDemoEventEnd();
         return true;
     }
     auto [key, valueName] = RegistryPath(name);
@@ -369,7 +377,9 @@ bool KitAppBase::ReadDemoFile(std::string& error)
 {
     SDemoFile demo;
     if (!ReadDemoFileParts(mDemo.mDemoFileName, &mIdentity.mProductVersion, demo, error)) {
-        // The seed of a refused file is not used: the run keeps its own.
+        // The seed of a refused file is not used: the run keeps its own. The player is shown the error; the
+        // log also names the file.
+        LogError("Cannot play the demo file '%s': %s\n", mDemo.mDemoFileName.c_str(), error.c_str());
         return false;
     }
     mRun.mRandSeed = static_cast<int>(demo.mSeed);

@@ -1,7 +1,9 @@
 // JPEG files through libjpeg: colour and grey files read into 0xAARRGGBB pixels, files written at quality 80.
 #include "framework/imagelib/image_codecs.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -139,6 +141,18 @@ bool DecodeJpegRows(JpegDecompressor& dec, SJpegError& err, Stream::IStream& sou
     // Four-component files (CMYK, YCCK) would need an ink model to become RGB: refused.
     if (cinfo->num_components != 1 && cinfo->num_components != 3) {
         refusal = std::to_string(cinfo->num_components) + " colour components (CMYK and YCCK are not read)";
+        return false;
+    }
+    // A whole picture codes every 8 x 8 block of each component in at least one bit, and libjpeg fills what a
+    // cut file lacks with grey: a file of a few bytes naming a huge picture is refused before the picture's
+    // memory is asked for. The component with the fewest blocks (a subsampled chroma one) sets the bound.
+    uint64_t fewestBlocks = UINT64_MAX;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        fewestBlocks = std::min<uint64_t>(fewestBlocks, uint64_t(cinfo->comp_info[c].width_in_blocks) *
+                                                            cinfo->comp_info[c].height_in_blocks);
+    if (fewestBlocks > uint64_t(source.Size()) * 8) {
+        refusal = "picture size " + std::to_string(cinfo->image_width) + " x " + std::to_string(cinfo->image_height) +
+                  " larger than the data describe";
         return false;
     }
     jpeg_calc_output_dimensions(cinfo);

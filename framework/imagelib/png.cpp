@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 namespace ImageLib {
@@ -13,6 +14,12 @@ static_assert(std::endian::native == std::endian::little,
               "PNG rows are read as B, G, R, A bytes straight into 0xAARRGGBB words");
 
 namespace {
+
+// libpng keeps ancillary chunks (text, palettes, profiles) whole in memory, and a chunk's header names its
+// length before its bytes are read: without limits a 43-byte file naming a 1.8 GB chunk is allocated and
+// zeroed at that size. No picture the program reads needs more than these.
+constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
+constexpr png_uint_32 kMaxAncillaryChunks = 128;
 
 // Owns libpng's read or write structures; destroys them on every exit.
 class PngHandle {
@@ -48,7 +55,13 @@ void PngError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void PngWarning(png_structp, png_const_charp) {}
+void PngWarning(png_structp png, png_const_charp message)
+{
+    // libpng only warns about a chunk longer than the chunk limit and then allocates it whole: here it ends the
+    // read ("<chunk>: chunk data is too large").
+    if (std::strstr(message, "chunk data is too large"))
+        PngError(png, message);
+}
 
 void PngRead(png_structp png, png_bytep data, size_t length)
 {
@@ -122,6 +135,9 @@ std::unique_ptr<Image> DecodePNG(Stream::IStream& src, const std::string& name, 
         return nullptr;
     }
     png_set_read_fn(handle.mPng, &ctx, PngRead);
+    png_set_user_limits(handle.mPng, png_uint_32(kMaxSide), png_uint_32(kMaxSide));
+    png_set_chunk_malloc_max(handle.mPng, kMaxChunkBytes);
+    png_set_chunk_cache_max(handle.mPng, kMaxAncillaryChunks);
 
     std::unique_ptr<Image> image;
     std::vector<png_bytep> rows;

@@ -310,6 +310,9 @@ bool CBoard::DoNextLevel(bool threaded)
         return true;
     }
     mLoadState = mLoader.RunInline([this] { return LoadLevelBody(); });
+    // The debug start loads its level here: once it is live, later failures are reported as in play.
+    if (mLoadState == ELS_Live)
+        StartFailure::End();
     return mLoadState == ELS_Live;
 }
 

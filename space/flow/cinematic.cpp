@@ -66,7 +66,7 @@ bool InWorld(const SFrame& frame)
     for (const Vector2& v : {frame.mAimTarget, frame.mPlayerPos, frame.mPlayerVelocity})
         for (const float f : {v.x, v.y})
             // Also false for NaN.
-            if (!(std::fabs(f) <= kMaxWorldValue))
+            if (!(std::fabs(f) < kMaxVectorComponent))
                 return false;
     return true;
 }

@@ -30,13 +30,12 @@ struct SReadResult {
     bool mPlayerVelocity = false;
 };
 
-// Largest coordinate or speed a replay accepts (world units, units per tick): beyond every level's walls.
-constexpr float kMaxWorldValue = 1e6f;
 
 void EncodeFrame(const SFrame& frame, uint8_t (&bytes)[kFrameBytes]);
 // Decodes the fields that lie wholly within the first size bytes, in their order.
 SReadResult DecodeFrame(const uint8_t* bytes, size_t size, SFrame& frame);
-// Whether every field is a finite number within kMaxWorldValue: a tick that is not came from a broken file.
+// Whether every field lies strictly within the world's bound (kMaxVectorComponent, which the board's vector check
+// holds every position and velocity to): a tick that does not came from a broken file.
 bool InWorld(const SFrame& frame);
 
 // The open recording: written in "wb" or read in "rb" mode; closed when it goes.

@@ -57,13 +57,6 @@ public:
     bool IsSwitchingScreenMode() const { return mSwitchingScreenMode; }
     bool WantsTweakWindow() const { return mTweakWindow; }
     bool IsPreparingData() const { return mPrepareData; }
-    // Ends the run with a failure: the loop stops and the program's exit code becomes 1.
-    void EndWithFailure()
-    {
-        mExitCode = 1;
-        Shutdown();
-    }
-    int GetExitCode() const { return mExitCode; }
 
 private:
     // The pointer in the logical screen: relative to the client area in a window; in full screen the
@@ -78,7 +71,6 @@ private:
     bool mSwitchingScreenMode = false;
     bool mPrepareData = false;
     bool mLevelShots = false;
-    int mExitCode = 0;
     // Taken once after a font is stored, so a drawing thread never sees half a font table.
     std::recursive_mutex mFontLock;
     std::atomic<bool> mStopEvent{false};

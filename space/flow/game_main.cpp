@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/folders.h"
+#include "platform/window.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/level_script.h"
 #include "space/flow/game_app.h"
@@ -130,6 +131,9 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     commandLine.insert(commandLine.end(), args.begin(), args.end());
     Platform::SetCommandLineArgs(commandLine);
 
+    // A termination asked for while the start reads its files (the profile among them) ends the run at the
+    // first message pump, with the exit save, instead of killing the process mid-start.
+    Platform::InstallEndSessionSignals();
     // A failure before the first level is live tells the player why the program cannot start and ends it,
     // without a crash dump: what fails there is the installation's data, not the program.
     StartFailure::Begin(kProductName);

@@ -106,13 +106,15 @@ void Run()
 
     const std::vector<std::string> common = ReadCommonAnimations();
 
+    // Only the sounds that loaded count; one that does not is named by the sound layer.
+    int soundsLoaded = 0;
     for (const IO::SFileInfo& file : sounds) {
         if (!ShouldContinue())
             return;
-        if (!file.IsDirectory)
-            static_cast<void>(Sound::GetSoundId(Kit::GetFileNameNoExt(file.Name)));
+        if (!file.IsDirectory && Sound::GetSoundId(Kit::GetFileNameNoExt(file.Name)) >= 0)
+            ++soundsLoaded;
     }
-    LogInfo("Precached %d sounds\n", static_cast<int>(sounds.size()));
+    LogInfo("Precached %d sounds\n", soundsLoaded);
 
     // Generation 1 is never freed by later level loads: the common set stays for the whole run.
     Animation::gLoadGeneration.store(1, std::memory_order_release);

@@ -139,6 +139,18 @@ SDataPlaces CurrentPlaces()
     return places;
 }
 
+// An absolute path outside the data folder: the player's own files (the profile, settings, recordings in the
+// write folder) and anything given on the command line. A file server serves the data folder only, so these
+// are read from the disk also while one is connected.
+bool OutsideDataFolder(const std::string& path)
+{
+    if (!IsAbsolute(path.c_str()))
+        return false;
+    const std::string folder = CurrentPlaces().Folder;
+    return folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0 ||
+           (path[folder.size()] != '/' && path[folder.size()] != '\\');
+}
+
 }  // namespace
 
 std::string FoldDataName(const std::string& name) { return DataPath(name.c_str()); }
@@ -186,7 +198,7 @@ Stream::StreamPtr OpenFile(const char* path)
     const std::string p = DataPath(path);
     CountIfInPlay(p);
 
-    if (IsFileServerConnected()) {
+    if (IsFileServerConnected() && !OutsideDataFolder(p)) {
         SServedFile* served = FindServedFile(p.c_str());
         return served ? std::make_unique<SMappedFile>(served) : nullptr;
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@
 namespace IO {
 namespace {
 
-// The one client state; declared before the connector below so that it is built first.
+// The one client state; declared before the connector below so that it is built first. The level loader
+// and the main thread open files at once: Guard covers the list of open files, the take and give-back of the
+// tool's lock that go with its first and last entry, and the connection itself.
 struct SFileServerState {
+    std::mutex Guard;
     std::string ExeFolder;  // executable's folder, lower-case, ending in its separator
     Platform::NamedLock Lock;
     Platform::SharedMemoryView View;
@@ -85,6 +89,8 @@ bool EntryInView(const SEntryFields& f)
     return static_cast<uint64_t>(f.NameOffset) + f.NameLength <= viewSize && DataStart(f) + f.DataSize <= viewSize;
 }
 
+void CloseLocked();
+
 struct SConnector {
     SConnector()
     {
@@ -105,9 +111,9 @@ void OpenFileServer()
 
 bool OpenFileServer(const char* lockName, const char* blockName)
 {
-    CloseFileServer();
     SFileServerState& s = State();
-    s.Open.clear();
+    std::lock_guard<std::mutex> guard(s.Guard);
+    CloseLocked();
     const std::string exe = Kit::Lower(Platform::ProgramPath());
     const size_t sep = exe.find_last_of("\\/");
     s.ExeFolder = sep == std::string::npos ? std::string() : exe.substr(0, sep + 1);
@@ -142,6 +148,14 @@ bool OpenFileServer(const char* lockName, const char* blockName)
 
 void CloseFileServer()
 {
+    std::lock_guard<std::mutex> guard(State().Guard);
+    CloseLocked();
+}
+
+namespace {
+
+void CloseLocked()
+{
     SFileServerState& s = State();
     if (s.Connected) {
         s.View.Unmap();
@@ -154,7 +168,27 @@ void CloseFileServer()
     s.Lock.Close();
 }
 
-bool IsFileServerConnected() { return State().Connected; }
+// Drops one open record; the last one gives the tool's lock back. Guard is held.
+void ReleaseLocked(SServedFile* file)
+{
+    SFileServerState& s = State();
+    auto it = std::find_if(s.Open.begin(), s.Open.end(),
+                           [file](const std::unique_ptr<SServedFile>& p) { return p.get() == file; });
+    if (it == s.Open.end())
+        return;
+    s.Open.erase(it);
+    if (s.Open.empty())
+        s.Lock.Release();
+}
+
+}  // namespace
+
+bool IsFileServerConnected()
+{
+    SFileServerState& s = State();
+    std::lock_guard<std::mutex> guard(s.Guard);
+    return s.Connected;
+}
 
 const std::string& FileServerRefusal() { return State().Refusal; }
 
@@ -168,6 +202,7 @@ void LogFileServerRefusal()
 SServedFile* FindServedFile(const char* path)
 {
     SFileServerState& s = State();
+    std::lock_guard<std::mutex> guard(s.Guard);
     if (!s.Connected || !path)
         return nullptr;
     std::string full = Kit::Lower(s.ExeFolder + path);
@@ -185,7 +220,7 @@ SServedFile* FindServedFile(const char* path)
 
     const std::u16string root = WideText(kFileServerRootOffset, s.View.Size());
     if (wide.size() <= root.size() || wide.compare(0, root.size(), root) != 0) {
-        ReleaseServedFile(record);
+        ReleaseLocked(record);
         return nullptr;
     }
     const std::u16string name = wide.substr(root.size() + 1);
@@ -209,20 +244,14 @@ SServedFile* FindServedFile(const char* path)
             return record;
         }
     }
-    ReleaseServedFile(record);
+    ReleaseLocked(record);
     return nullptr;
 }
 
 void ReleaseServedFile(SServedFile* file)
 {
-    SFileServerState& s = State();
-    auto it = std::find_if(s.Open.begin(), s.Open.end(),
-                           [file](const std::unique_ptr<SServedFile>& p) { return p.get() == file; });
-    if (it == s.Open.end())
-        return;
-    s.Open.erase(it);
-    if (s.Open.empty())
-        s.Lock.Release();
+    std::lock_guard<std::mutex> guard(State().Guard);
+    ReleaseLocked(file);
 }
 
 uint32_t ReadServedFile(SServedFile* file, void* buffer, uint32_t count)
@@ -238,6 +267,7 @@ uint32_t ReadServedFile(SServedFile* file, void* buffer, uint32_t count)
 
 void DumpServedFiles()
 {
+    std::lock_guard<std::mutex> guard(State().Guard);
     for (const std::unique_ptr<SServedFile>& file : State().Open) {
         if (!file->Entry)
             continue;

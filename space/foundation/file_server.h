@@ -1,5 +1,5 @@
 // Client of the shared-memory file server: while a developer's serving tool is running, every data
-// file the game opens comes from the tool's read-only shared block and nowhere else.
+// file the game opens comes from the tool's read-only shared block and nowhere else. Safe on several threads.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,8 @@ const std::string& FileServerRefusal();
 // Logs the refusal, when there was one (the connect runs before the log has its file).
 void LogFileServerRefusal();
 void CloseFileServer();
-// True when a server's block is mapped; IO::OpenFile then serves files only from it.
+// True when a server's block is mapped; IO::OpenFile then serves the data folder's files only from it (an
+// absolute path outside the data folder, such as the profile in the write folder, still comes from the disk).
 bool IsFileServerConnected();
 
 // Looks up a lower-case path relative to the data folder; the record stays open (and the server's

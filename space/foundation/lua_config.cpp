@@ -132,9 +132,44 @@ bool LuaConfig::Execute(const char* code, const char* chunkName, std::string* er
     return Run(code, chunkName, error, nullptr);
 }
 
+namespace {
+
+// A text run in a table of its own is data: it builds tables and nothing else. Code without loops and calls
+// runs each instruction once, and its compiled form has fewer than a few instructions per byte of text, so
+// this budget lies far above anything such a file needs; a text that spends it loops (`while true do end`)
+// and would hang the start.
+int InstructionBudget(size_t textBytes)
+{
+    constexpr uint64_t kBase = 1000000;
+    constexpr uint64_t kPerByte = 64;
+    const uint64_t budget = kBase + kPerByte * uint64_t(textBytes);
+    return int(std::min<uint64_t>(budget, uint64_t(std::numeric_limits<int>::max())));
+}
+
+void OnBudgetSpent(lua_State* l, lua_Debug*)
+{
+    luaL_error(l, "it runs on without end (more instructions than any data file needs)");
+}
+
+// Sets the count hook while it lives; a hook from another caller is not expected on this state.
+class ScopedInstructionBudget {
+public:
+    ScopedInstructionBudget(lua_State* l, int budget) : mState(l) { lua_sethook(l, OnBudgetSpent, LUA_MASKCOUNT, budget); }
+    ~ScopedInstructionBudget() { lua_sethook(mState, nullptr, 0, 0); }
+    ScopedInstructionBudget(const ScopedInstructionBudget&) = delete;
+    ScopedInstructionBudget& operator=(const ScopedInstructionBudget&) = delete;
+
+private:
+    lua_State* mState;
+};
+
+}  // namespace
+
 bool LuaConfig::ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
                                   std::string* error)
 {
+    ConfigLock lock;
+    ScopedInstructionBudget budget(gState, InstructionBudget(std::strlen(code)));
     return Run(code, chunkName, error, tableName);
 }
 

@@ -73,7 +73,8 @@ public:
     // in error when given, and returns false. Precompiled (binary) chunks are refused.
     [[nodiscard]] static bool Execute(const char* code, const char* chunkName, std::string* error = nullptr);
     // Execute with a fresh empty table as the chunk's globals, stored as the global tableName before the
-    // chunk runs: the text sees nothing of the state and can only fill that table.
+    // chunk runs: the text sees nothing of the state and can only fill that table. It is data, so it runs on an
+    // instruction budget far above what building its tables needs: a text that loops for ever fails.
     [[nodiscard]] static bool ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
                                                 std::string* error = nullptr);
 

@@ -93,7 +93,7 @@ void CheckVector2(const Vector2& v)
     // The checks name the header and lines where the game's original check stood, so reports stay alike.
     const float p[2] = {v.x, v.y};
     for (int i = 0; i < 2; ++i) {
-        if (!(p[i] > -99999.0f && p[i] < 99999.0f)) {
+        if (!(p[i] > -kMaxVectorComponent && p[i] < kMaxVectorComponent)) {
             ReportError("Failed check at '%s' line %d\r\nCondition: %s", "precompiled", 93,
                         "p[i] > -99999.0f && p[i] < 99999.0f");
         }

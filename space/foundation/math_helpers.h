@@ -120,7 +120,10 @@ struct SColor {
     static void Lerp(const SColor& from, const SColor& to, SColor& out, float t);
 };
 
-// Reports failed checks when a component is outside ±99999, not finite, or NaN.
+// Every position and velocity of the world lies strictly between -kMaxVectorComponent and kMaxVectorComponent
+// (world units, units per tick).
+constexpr float kMaxVectorComponent = 99999.0f;
+// Reports failed checks when a component is outside ±kMaxVectorComponent, not finite, or NaN.
 void CheckVector2(const Vector2& v);
 // A distinct light colour per id for debug drawing.
 SColor MakeDebugColor(int id);

@@ -176,7 +176,10 @@ bool CTweakWindowModel::SliderFor(const Value::IValue& value, STweakSlider& slid
     slider.Scale = scale;
     slider.Min = static_cast<int>(minimum * scale);
     slider.Max = static_cast<int>(maximum * scale);
-    slider.Pos = static_cast<int>(current * scale);
+    // A tweak file may hold a value beyond the limits (1e10 in a 0..1 tweak): the slider shows it at the
+    // nearer end, and the value itself stays as the file set it until the slider moves.
+    const double position = std::isnan(current) ? minimum * scale : current * scale;
+    slider.Pos = static_cast<int>(std::clamp(position, double(slider.Min), double(slider.Max)));
     return true;
 }
 

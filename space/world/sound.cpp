@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 
@@ -74,6 +75,8 @@ struct SLayer {
     std::map<std::string, int> Registry;
     int NextId = 0;
     bool FullLogged = false;
+    // Sounds whose load failed and was logged: a name is tried again on each use but named once.
+    std::set<std::string> FailedLogged;
     std::array<SVoice, kSlotCount> Voices;
     // Unsigned so that it wraps without overflow; keys are its values read as int.
     uint32_t KeyCounter = 0;
@@ -156,8 +159,13 @@ int GetSoundIdLocked(SLayer& layer, const std::string& asked)
     }
     Kit::SoundManager* manager = Manager(layer);
     // A failed load takes no id, so the name is tried again on its next use.
-    if (!manager || !manager->LoadSound(static_cast<unsigned>(layer.NextId), "sound/" + name))
+    if (!manager)
         return -1;
+    if (!manager->LoadSound(static_cast<unsigned>(layer.NextId), "sound/" + name)) {
+        if (layer.FailedLogged.insert(name).second)
+            LogError("Sound: cannot load 'sound/%s': no readable file of that name\n", name.c_str());
+        return -1;
+    }
     layer.Registry.emplace(name, layer.NextId);
     return layer.NextId++;
 }
@@ -400,6 +408,7 @@ void ClearSoundIds()
     SLayer& layer = Layer();
     Guard hold(layer.Lock);
     layer.Registry.clear();
+    layer.FailedLogged.clear();
 }
 
 int GetFrameCounter()

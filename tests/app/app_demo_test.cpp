@@ -7,13 +7,16 @@
 #include "framework/widgets/list_widget.h"
 #include "framework/widgets/widget_manager.h"
 #include "loop_fixture.h"
+#include "platform/message_box.h"
 #include "platform/window_test_hooks.h"
 #include "support/app_access.h"
 #include "support/window_inject.h"
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <list>
 #include <map>
 #include <sstream>
@@ -99,6 +102,17 @@ protected:
         MakeScriptApp(logInput);
         InitPlaying();
         ASSERT_EQ(mApp->GetDemoLength(), 10000);
+    }
+    // Opens the marker list with its key; its list, or null.
+    Kit::ListWidget* OpenMarkerList()
+    {
+        mApp->WindowProc(mApp->GetMainWindow(), Platform::WM_CHAR, 'l', 0);
+        Kit::Dialog* dialog = mApp->GetDialog(0x7F02);
+        Kit::ListWidget* list = nullptr;
+        for (Kit::Widget* w : dialog ? dialog->mWidgets : std::list<Kit::Widget*>())
+            if (auto* l = dynamic_cast<Kit::ListWidget*>(w))
+                list = l;
+        return list;
     }
     std::vector<std::string> EventLines(const std::string& file)
     {
@@ -248,6 +262,84 @@ TEST_F(DemoTest, PlaybackStopsAtTheLastRecordedEvent)
         }
 }
 
+// A stream cut inside an event (here in a typed character's payload) or one that ends without the loader's
+// recorded completion ends the playback with one message naming the update where it stopped, and the run
+// ends with exit code 1; the events up to the cut were played (the cut one with what was left of it).
+TEST_F(DemoTest, APlaybackThatCannotGoOnStopsWithAMessageAndExitCodeOne)
+{
+    struct SCase {
+        const char* name;
+        bool cut;         // the last event loses its last byte
+        bool loaderDone;  // the loader finished but the stream never says so
+        const char* why;
+    };
+    const SCase cases[] = {
+        {"cut in an event", true, false, "the demo file ends in the middle of an event"},
+        {"no loading done", false, true, "the demo file ends before its loading is done"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::SetCommandLineArgs({"game", "-record", "-demofile=cut.dmo"});
+        ScriptApp& recording = MakeScriptApp();
+        InitAndShow();
+        Steps(5);
+        const int u = recording.GetUpdateCount() + 1;
+        recording.RecordCharAt(u, 'a');
+        recording.RecordCharAt(u + 3, 'b');
+        KitTest::AppAccess::Loop(recording).mUpdateCount = u + 20;
+        recording.WriteDemoFile();
+        KitTest::AppAccess::Demo(recording).mRecording = false;
+        EndApp();
+        if (c.cut)
+            std::filesystem::resize_file(WritePath("cut.dmo"), std::filesystem::file_size(WritePath("cut.dmo")) - 1);
+
+        std::vector<Platform::MessageBoxRequest> shown;
+        Platform::ScopedMessageBoxAnswerer answerer([&](const Platform::MessageBoxRequest& r) {
+            shown.push_back(r);
+            return Platform::IDOK;
+        });
+        Platform::SetCommandLineArgs({"game", "-play", "-demofile=cut.dmo"});
+        MakeScriptApp();
+        InitPlaying();
+        if (c.loaderDone) {
+            KitTest::AppAccess::Demo(*mApp).mDemoLoadingComplete = false;
+            KitTest::AppAccess::Loader(*mApp).mLoadingThreadCompletedHandled = false;
+            KitTest::AppAccess::Loader(*mApp).mLoadingThreadFinished = true;
+        }
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 20000 && !mApp->IsShutdown() && mApp->GetUpdateCount() < u + 40; ++i)
+            mApp->UpdateAppStep(nullptr);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(mApp->IsShutdown());
+        EXPECT_EQ(mApp->GetExitCode(), 1);
+        // Both stop where the second character was due: the cut one is read to the stream's end and stops there;
+        // the whole one is the last event, and the loader's completion can then no longer come.
+        const std::string text = "The demo stopped at update " + std::to_string(u + 3) + ": " + c.why + ".";
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, text);
+        EXPECT_NE(log.find(text + " (demo file '"), std::string::npos) << log;
+        EXPECT_NE(log.find("cut.dmo')"), std::string::npos) << log;
+        EXPECT_EQ(mPort->Count("KeyChar"), 2);
+        EndApp();
+    }
+}
+
+// A file that is no demo shows the player the short error and names the file in the log.
+TEST_F(DemoTest, AnInvalidDemoFileIsNamedInTheLog)
+{
+    std::filesystem::create_directories(WritePath(""));
+    std::ofstream(WritePath("garbage.dmo"), std::ios::binary) << "not a demo at all";
+    MakeScriptApp();
+    KitTest::AppAccess::Demo(*mApp).mDemoFileName = WritePath("garbage.dmo").string();
+    testing::internal::CaptureStdout();
+    std::string error;
+    EXPECT_FALSE(mApp->ReadDemoFile(error));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error, "Invalid demo file.");
+    EXPECT_NE(log.find("Cannot play the demo file '"), std::string::npos) << log;
+    EXPECT_NE(log.find("garbage.dmo': Invalid demo file."), std::string::npos) << log;
+}
+
 // A playback held up for good (here the loader's recorded completion never comes) rests between its passes
 // instead of taking a core, and a window close or SIGTERM still ends it: during playback they are the user's.
 TEST_F(DemoTest, AWaitingPlaybackRestsAndEndsOnCloseOrTheEndOfTheSession)
@@ -363,7 +455,17 @@ TEST_F(DemoTest, JumpTimesFoldMinutesAndSeconds)
     struct Case {
         const char* text;
         int seconds;
-    } cases[] = {{"1:30", 90}, {"45", 45}, {"1:0:5", 3605}, {"", 0}, {"x:10", 10}, {"2:", 120}};
+    } cases[] = {{"1:30", 90},
+                 {"45", 45},
+                 {"1:0:5", 3605},
+                 {"", 0},
+                 {"x:10", 10},
+                 {"2:", 120},
+                 {" -1:30", -30},
+                 // Beyond any demo: held at 100 000 000 s, never overflowing on the way.
+                 {"99999:99999:99999:99999", 100000000},
+                 {"-99999:99999:99999:99999", -100000000},
+                 {"99999999999999999999999", 100000000}};
     for (const Case& c : cases)
         EXPECT_EQ(Kit::KitAppBase::ParseJumpTime(c.text), c.seconds) << c.text;
 }
@@ -415,13 +517,9 @@ TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
     for (int i = 0; i < 1000 && app.GetUpdateCount() <= 10; ++i)
         app.UpdateAppStep(nullptr);
     ASSERT_GT(app.GetUpdateCount(), 10);
-    app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, 'l', 0);
-    ASSERT_TRUE(app.DemoControlDialogOpen());
-    Kit::ListWidget* list = nullptr;
-    for (Kit::Widget* w : app.GetDialog(0x7F02)->mWidgets)
-        if (auto* l = dynamic_cast<Kit::ListWidget*>(w))
-            list = l;
+    Kit::ListWidget* list = OpenMarkerList();
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(app.DemoControlDialogOpen());
     // Time from each marker to the end: 60 s and 10 s.
     EXPECT_EQ(list->mLines, (std::vector<std::string>{"boss (00:01:00)", "end (00:00:10)"}));
     list->mListListener->ListClicked(list->mId, 0, 1); // a single click does nothing
@@ -429,6 +527,22 @@ TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
     list->mListListener->ListClicked(list->mId, 0, 2);
     EXPECT_FALSE(app.DemoControlDialogOpen());
     EXPECT_EQ(app.GetFastForwardTarget(), 4000);
+}
+
+// A damaged file's markers and length cannot overflow the times the list shows.
+TEST_F(DemoTest, TheMarkerListHoldsTheTimesOfADamagedFile)
+{
+    TestAppWithDemo({{"far", 20}, {"near", 30}}, false);
+    LoopApp& app = *mApp;
+    for (int i = 0; i < 1000 && app.GetUpdateCount() <= 10; ++i)
+        app.UpdateAppStep(nullptr);
+    KitTest::AppAccess::Demo(app).mDemoLength = std::numeric_limits<int>::max();
+    KitTest::AppAccess::Demo(app).mDemoMarkerList.back().second = std::numeric_limits<int>::max() - 1;
+    Kit::ListWidget* list = OpenMarkerList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(app.DemoControlDialogOpen());
+    // (2^31 - 1 - 20) updates of 10 ms, and one update.
+    EXPECT_EQ(list->mLines, (std::vector<std::string>{"far (5965:13:56)", "near (00:00:00)"}));
 }
 
 TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)

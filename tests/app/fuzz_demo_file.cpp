@@ -1,7 +1,9 @@
 // Fuzz target: reading any demo file gives a result or an error text, never a crash or an overrun; a file
-// that reads is listed and played through the event dispatcher and a settings answer.
+// that reads is listed and played through the event dispatcher and a settings answer. The same bytes are
+// also typed into the jump dialog's time.
 #include "framework/app/demo_file.h"
 #include "framework/app/kit_app_base.h"
+#include "platform/message_box.h"
 #include "tests/support/app_access.h"
 
 #include <cstdio>
@@ -40,6 +42,7 @@ void Play(Kit::KitAppBase& app)
     KitTest::AppAccess::Run(app).mShutdown = false;
     KitTest::AppAccess::Run(app).mLeaveLoop = false;
     KitTest::AppAccess::Demo(app).mPlaying = false;
+    KitTest::AppAccess::Demo(app).mClosing = false;
 }
 
 } // namespace
@@ -49,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string path =
         (std::filesystem::temp_directory_path() / ("kit_fuzz_demo_" + std::to_string(std::random_device{}()))).string();
     static Kit::KitAppBase* app = new Kit::KitAppBase();
+    // A stream cut inside an event stops the playback with a message box: answered here, unseen.
+    static const Platform::ScopedMessageBoxAnswerer quiet([](const Platform::MessageBoxRequest&) { return Platform::IDOK; });
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;
@@ -71,5 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     }
     std::remove(path.c_str());
+
+    static_cast<void>(Kit::KitAppBase::ParseJumpTime(std::string(reinterpret_cast<const char*>(data), size)));
     return 0;
 }

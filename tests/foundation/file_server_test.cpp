@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/shared_memory.h"
 #include "space/foundation/file_io.h"
@@ -74,6 +76,23 @@ TEST_F(FileServerTest, ServesTheTableFilesAndNothingElse)
     EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile("levels")));
 }
 
+// The server holds the data folder only: the player's profile in the write folder (an absolute path outside
+// the data) is read from the disk while the tool runs, or a healthy profile would look damaged.
+TEST_F(FileServerTest, AbsolutePathsOutsideTheDataComeFromTheDisk)
+{
+    KitTest::TempDir writeFolder;
+    const std::string profile = writeFolder.Write("profile.lua", "Users = {}").string();
+    mServer.Add(0, "data.txt", "", "served");
+    ASSERT_TRUE(mServer.Connect());
+    Stream::StreamPtr s(IO::OpenFile(profile.c_str()));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(ReadAll(*s), "Users = {}");
+    EXPECT_FALSE(IO::OpenFile((writeFolder.Path() / "missing.lua").string().c_str()));
+    Stream::StreamPtr served(IO::OpenFile("data.txt"));
+    ASSERT_TRUE(served);
+    EXPECT_EQ(ReadAll(*served), "served");
+}
+
 TEST_F(FileServerTest, LockIsHeldFromTheFirstOpenToTheLastClose)
 {
     mServer.Add(0, "a.txt", "", "A");
@@ -93,6 +112,30 @@ TEST_F(FileServerTest, LockIsHeldFromTheFirstOpenToTheLastClose)
     EXPECT_TRUE(LockIsFree());
 
     EXPECT_FALSE(IO::OpenFile("missing.txt"));  // a failed lookup alone gives the lock back at once
+    EXPECT_TRUE(LockIsFree());
+}
+
+// The level loader and the main thread open and close served files at once: each sees its own file whole,
+// and the tool's lock is given back when the last one closes.
+TEST_F(FileServerTest, TwoThreadsOpenAndCloseServedFiles)
+{
+    mServer.Add(0, "a.txt", "", mHundred);
+    mServer.Add(1, "b.txt", "", "B");
+    ASSERT_TRUE(mServer.Connect());
+    auto work = [](const char* name, const std::string& expected, int& wrong) {
+        for (int i = 0; i < 2000; ++i) {
+            Stream::StreamPtr s(IO::OpenFile(name));
+            if (!s || ReadAll(*s) != expected)
+                ++wrong;
+            EXPECT_FALSE(IO::OpenFile("missing.txt"));
+        }
+    };
+    int wrongA = 0, wrongB = 0;
+    std::thread loader(work, "a.txt", std::cref(mHundred), std::ref(wrongA));
+    work("b.txt", "B", wrongB);
+    loader.join();
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
     EXPECT_TRUE(LockIsFree());
 }
 

@@ -278,13 +278,23 @@ TEST(LuaConfigExecute, AnOwnTableSeesNothingOfTheStateAndIsKept)
     EXPECT_FALSE(config.Open("Lib"));
     config.Close();
     config.Close();
-    // Library calls are not there to be made, and bytecode is refused as by Execute.
-    for (const char* code : {"x = print('hi')", "\x1bLua\x51"}) {
+    // Library calls are not there to be made, bytecode is refused as by Execute, and a text that loops or
+    // recurses for ever runs out of its instruction budget instead of hanging the caller.
+    for (const char* code : {"x = print('hi')", "\x1bLua\x51", "while true do end", "repeat local a = {} until false",
+                             "local function f() return f() end f()", "for i = 1, 1e300 do Kept = i end"}) {
         std::string error;
         EXPECT_FALSE(LuaConfig::ExecuteInOwnTable(code, "own", "OwnTable", &error)) << code;
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(StackHeight(), 0);
     }
+    // The budget is gone afterwards: other code runs as long as it likes, and a large table still builds.
+    RunLua("Count = 0 for i = 1, 3000000 do Count = Count + 1 end");
+    EXPECT_EQ(config.GetInt("Count", 0), 3000000);
+    std::string big = "Users = {";
+    for (int i = 0; i < 100000; ++i)
+        big += "{Name=\"P" + std::to_string(i) + "\", Score=" + std::to_string(i) + ", Levels={{L=\"c01\",T=1}}},";
+    big += "}";
+    EXPECT_TRUE(LuaConfig::ExecuteInOwnTable(big.c_str(), "own", "OwnTable"));
 }
 
 TEST(LuaConfigState, EachNewStateHasANumberOfItsOwnAndNoStateHasNone)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include <memory>
 
 namespace {
@@ -129,6 +132,15 @@ TEST_F(TweakWindowModelTest, SliderScaleFollowsTheRange)
     EXPECT_EQ(slider.Max, 500);
     EXPECT_TRUE(CTweakWindowModel::ApplySlider(Row("Wide"), slider, 120));
     EXPECT_EQ(mWide, 1200);
+
+    // A tweak file's value beyond the limits sits at the nearer end of the slider and is kept as it is.
+    const std::pair<float, int> beyond[] = {{1e10f, 1000}, {-1e10f, 0}, {1.5f, 1000}, {std::nanf(""), 0}};
+    for (const auto& [value, position] : beyond) {
+        mBlur = value;
+        ASSERT_TRUE(CTweakWindowModel::SliderFor(Row("BlurMin"), slider));
+        EXPECT_EQ(slider.Pos, position) << value;
+        EXPECT_TRUE(value == mBlur || (std::isnan(value) && std::isnan(mBlur))) << value;
+    }
 
     // No range, or a colour: no slider.
     EXPECT_FALSE(CTweakWindowModel::SliderFor(Row("Switch"), slider));

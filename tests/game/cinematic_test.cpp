@@ -25,7 +25,7 @@ TEST(CinematicFile, RecordedTicksReadBackThenTheLastValuesStay)
     KitTest::TempDir dir;
     const std::string path = (dir.Path() / "cinematic").string();
     const SFrame ticks[] = {{{1.5f, -2.0f}, true, {100.0f, 200.25f}, {-3.0f, 0.5f}},
-                            {{7.0f, 8.0f}, false, {-1e6f, 3.0f}, {0.0f, -0.0f}}};
+                            {{7.0f, 8.0f}, false, {-99998.0f, 3.0f}, {0.0f, -0.0f}}};
     {
         auto file = Cinematic::CCinematicFile::Open(path, true);
         ASSERT_TRUE(file);
@@ -82,7 +82,10 @@ TEST(CinematicFile, OnlyFiniteValuesWithinTheWorldAreInWorld)
     };
     const Case cases[] = {
         {"a flight", {{120.0f, -40.0f}, true, {-3000.0f, 2500.0f}, {4.5f, -7.0f}}, true},
-        {"at the limit", {{1e6f, -1e6f}, false, {-1e6f, 1e6f}, {1e6f, -1e6f}}, true},
+        {"just inside", {{99998.99f, -99998.99f}, false, {-99998.99f, 99998.99f}, {99998.99f, -99998.99f}}, true},
+        {"position at the bound", {{}, false, {99999.0f, 0.0f}, {}}, false},
+        {"velocity at the bound", {{}, false, {}, {0.0f, -99999.0f}}, false},
+        {"position the vector check refuses", {{}, false, {5e5f, 0.0f}, {}}, false},
         {"aim beyond", {{1.5e6f, 0.0f}, false, {}, {}}, false},
         {"position not a number", {{}, false, {0.0f, nan}, {}}, false},
         {"velocity infinite", {{}, false, {}, {-inf, 0.0f}}, false},

@@ -212,6 +212,24 @@ TEST_F(ProfileTest, ABrokenProfileIsKeptAsideUnderAFreeName)
     EXPECT_EQ(TakeNotice(), "");
 }
 
+// A profile that runs for ever is damaged like any other: the load ends, the file is kept aside and the player
+// told, whatever valid tables it built first.
+TEST_F(ProfileTest, AProfileThatNeverEndsIsKeptAside)
+{
+    KitTest::ReportRecorder reports;
+    for (const std::string endless : {"while true do end", "Users = { { Name = \"Ann\" } }\nrepeat until false"}) {
+        SCOPED_TRACE(endless);
+        std::ofstream(Profile(), std::ios::binary | std::ios::trunc) << endless;
+        EXPECT_FALSE(Load());
+        EXPECT_EQ(ReadFile(mFolder / "profile.lua.bad"), endless);
+        EXPECT_EQ(TakeNotice(), "Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts.");
+        EXPECT_TRUE(Load());
+        EXPECT_EQ(GetUserCount(), 0);
+        std::filesystem::remove(mFolder / "profile.lua.bad");
+    }
+    EXPECT_TRUE(reports.Histories().empty());
+}
+
 // Another copy of the game sharing the folder holds the profile's lock: the save waits for it, so the two
 // never write the same temporary file at once.
 TEST_F(ProfileTest, ASaveWaitsForTheLockOfAnotherCopyThread)

@@ -95,6 +95,22 @@ TEST_F(PrecacheTest, FirstLoadLoadsEverythingOnceAndLaterLoadsSkipIt)
     EXPECT_EQ(mSounds.LoadCounts["sound/zap"], 1);
 }
 
+// A sound file that does not load (garbage or empty) is named once and not counted as precached.
+TEST_F(PrecacheTest, ASoundThatDoesNotLoadIsNamedAndNotCounted)
+{
+    mSounds.Missing.insert("sound/zap");
+    const std::string log = Run();
+    EXPECT_NE(log.find("(INFO) Precached 1 sounds\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("(ERROR) Sound: cannot load 'sound/zap': no readable file of that name\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("sound/boom"), std::string::npos) << log;
+    // Asked again in play it is tried again, without a second line.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Sound::GetSoundId("zap"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(mSounds.LoadCounts["sound/zap"], 2);
+}
+
 TEST_F(PrecacheTest, LazyLoadLogsOnlyThatPrecachingIsOff)
 {
     Precache::gLazyLoad = true;

@@ -95,6 +95,15 @@ TEST(Jpeg, BadFilesAreRefusedWithALogLine)
 {
     const Bytes cmyk = MakeJpeg(8, 8, 4, Bytes(8 * 8 * 4, 100));
     const Bytes good = MakeJpeg(8, 8, 3, Bytes(8 * 8 * 3, 100));
+    // The same few hundred bytes naming an 8000 x 8000 picture in their frame header (FF C0, length,
+    // precision, height, width): refused before 256 MB are asked for.
+    Bytes huge = good;
+    for (size_t i = 0; i + 8 < huge.size(); ++i)
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+            huge[i + 5] = huge[i + 7] = 8000 >> 8;
+            huge[i + 6] = huge[i + 8] = 8000 & 0xFF;
+            break;
+        }
     struct Case {
         const char* what;
         Bytes bytes;
@@ -104,6 +113,7 @@ TEST(Jpeg, BadFilesAreRefusedWithALogLine)
         {"not a JPEG", Bytes(64, 'x'), "Cannot read JPEG image 'test'"},
         {"CMYK", cmyk, "CMYK and YCCK are not read"},
         {"header only", Bytes(good.begin(), good.begin() + 2), "Cannot read JPEG image 'test'"},
+        {"huge picture in a small file", huge, "picture size 8000 x 8000 larger than the data describe"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();

@@ -125,3 +125,24 @@ TEST(Png, BadFilesAreRefusedWithALogLine)
     EXPECT_FALSE(ImageLib::DecodePNG(src, "test", ImageLib::SDecodeLimits{15}));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("picture size 4 x 4 refused"), std::string::npos);
 }
+
+// A chunk header names the chunk's length before its bytes come: a 43-byte file naming a 1.8 GB sPLT chunk is
+// refused from that header, before anything of that size is allocated.
+TEST(Png, AHugeChunkIsRefusedFromItsHeader)
+{
+    // The signature, an 8 x 6 IHDR, then a chunk header: length 0x70000000, type sPLT, and two bytes of it.
+    // (The same file is in the fuzz corpus.)
+    const Bytes file = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D,
+        0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x06,
+        0x08, 0x03, 0x00, 0x00, 0x01, 0xBE, 0xDC, 0x1F, 0x5F, 0x70, 0x00, 0x00,
+        0x00, 0x73, 0x50, 0x4C, 0x54, 0x3F, 0xF7,
+    };
+    ASSERT_EQ(file.size(), 43u);
+    testing::internal::CaptureStdout();
+    auto image = Decode(ImageLib::DecodePNG, file);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(image);
+    EXPECT_NE(log.find("(ERROR) Cannot read PNG image 'test'"), std::string::npos) << log;
+    EXPECT_NE(log.find("chunk data is too large"), std::string::npos) << log;
+}
