@@ -11,6 +11,7 @@
 #include "framework/graphics/stretch_clip.h"
 #include "framework/graphics/surface_draw.h"
 #include "framework/graphics/surface_draw_internal.h"
+#include "framework/graphics/surface_draw_test_hooks.h"
 
 namespace Kit::SurfaceDraw {
 
@@ -263,6 +264,8 @@ int32_t Additive565Row(uint16_t* d, const uint32_t* s, int32_t n, bool white, co
 
 void BltVolatile(const Target& t, const Source& s, const Placement& at)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Blit(EBK_Volatile, t, s, at, Color::White, false);
     const uint32_t rm = t.mRedMask, gm = t.mGreenMask, bm = t.mBlueMask;
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
@@ -293,6 +296,8 @@ void BltVolatile(const Target& t, const Source& s, const Placement& at)
 
 void BltPremultiplied(const Target& t, const Source& s, const Placement& at, const Color& color)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Blit(EBK_Premultiplied, t, s, at, color, false);
     const Channels c = ClampColor(color);
     const bool white = PixelOps::IsWhite(c);
     const Factors k(c);
@@ -417,6 +422,8 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
 
 void BltCopy(const Target& t, const Source& s, const Placement& at, bool skipKeyed)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Blit(EBK_Copy, t, s, at, Color::White, skipKeyed);
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
         ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) {
@@ -430,6 +437,8 @@ void BltCopy(const Target& t, const Source& s, const Placement& at, bool skipKey
 
 void BltAdditive(const Target& t, const Source& s, const Placement& at, const Color& color)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Blit(EBK_Additive, t, s, at, color, false);
     const Channels c = ClampColor(color);
     const AdditivePixel add{t, PixelOps::IsWhite(c), Factors(c)};
     // White onto byte channels is a saturating byte add of whole runs.
@@ -464,6 +473,8 @@ void BltAdditive(const Target& t, const Source& s, const Placement& at, const Co
 void StretchNearest(const Target& t, const Source& s, const Rect& dRect, const DoubleRect& src, const Color& color,
                     int32_t drawMode, bool mirrored)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Stretch(t, s, dRect, src, color, drawMode, mirrored);
     if (s.mValues == nullptr || s.mWidth <= 0 || s.mHeight <= 0 || dRect.mWidth <= 0 || dRect.mHeight <= 0)
         return;
     if (!std::isfinite(src.mX) || !std::isfinite(src.mY) || !std::isfinite(src.mWidth) || !std::isfinite(src.mHeight))
@@ -523,6 +534,8 @@ void StretchNearest(const Target& t, const Source& s, const Rect& dRect, const D
 
 void BltRotated(const Target& t, const Source& texels, const Rotation& r, const Color& color, int32_t drawMode)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Rotated(t, texels, r, color, drawMode);
     const DoubleRect& area = r.mArea;
     if (texels.mValues == nullptr || area.mWidth <= 0 || area.mHeight <= 0 || !std::isfinite(r.mAngle))
         return;
