@@ -154,9 +154,9 @@ inline uint32_t PremultipliedOver(uint32_t d, uint32_t p)
 // first pixel has alpha 0, copies the opaque ones and blends the others; where the run lengths are
 // the alpha classes of the values (as an image builds them), that is the same as taking each
 // pixel by its own alpha, which the vector lanes do: every visible row of an unmirrored blit in
-// one pass, however short its runs (PremultipliedVectors). So does the tinted blend of a colour
-// with a factor of 16 bits per byte channel, f16 (TintPixelVectors, when tinted). This returns the
-// pixels the lanes did in each row.
+// one pass, however short its runs, the last pixels of each row included (PremultipliedVectors). So
+// does the tinted blend of a colour with a factor of 16 bits per byte channel, f16 (TintPixelVectors,
+// when tinted). This returns the pixels the lanes did in each row.
 int32_t PixelRows(const Target& t, const Source& s, const Placement& at, bool tinted, int64_t f16, uint32_t cA)
 {
     PixelOps::Rows rows;
@@ -213,7 +213,7 @@ bool ExpandVisible(const Target& t, const Source& s, const Placement& at, Source
     return true;
 }
 
-// The rest of such a row (without SIMD all of it), walking the runs.
+// The rest of such a row (without SIMD all of it; with SIMD nothing), walking the runs.
 void PremultipliedRuns(uint32_t* d, const uint32_t* s, const uint8_t* runs, int32_t w)
 {
     for (int32_t i = 0; i < w;) {
@@ -325,6 +325,8 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
                 const Placement& place = s.mIndices ? where : at;
                 const int32_t done = PixelRows(t, from, place, false, 0, 255);
                 ForRows<P>(t, from, place, [&](P* dst, int, size_t base, int32_t w) {
+                    if (done >= w)
+                        return;
                     const size_t first = base + static_cast<size_t>(done);
                     PremultipliedRuns(dst + done, from.mValues + first,
                                       from.mRunLengths ? from.mRunLengths + first : nullptr, w - done);
