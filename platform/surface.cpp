@@ -866,6 +866,12 @@ bool GetLastPresentedFrame(int& width, int& height, std::vector<uint32_t>& pixel
     return true;
 }
 
+void ConvertPresentedFrame(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
+                           uint8_t* out, int32_t outPitch, bool alphaMatters)
+{
+    ToArgb(pixels, pitch, width, height, format, out, outPitch, alphaMatters);
+}
+
 void PresentToWindow(Window* window, const uint32_t* argb, int width, int height)
 {
     // Through the window's own surface: a second window needs no renderer of its own.

@@ -42,4 +42,10 @@ DisplayCounters& GetDisplayCounters();
 void SetFrameCapture(bool on);
 bool GetLastPresentedFrame(int& width, int& height, std::vector<uint32_t>& pixels);
 
+// The conversion a present makes of a frame into 0xAARRGGBB rows `outPitch` bytes apart (alphaMatters false: a
+// destination that ignores the alpha byte, as the window surface and the texture do), for benchmarks that
+// time a frame's pixel work alone.
+void ConvertPresentedFrame(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
+                           uint8_t* out, int32_t outPitch, bool alphaMatters);
+
 }  // namespace Platform

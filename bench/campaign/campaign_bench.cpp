@@ -1,6 +1,8 @@
 // The whole game on a campaign level of the built data set, flown by the scripted pilot, in real time: the
 // level's load, game ticks without drawing (mean, 99th percentile and maximum), drawn 800x600 frames presented
 // 1:1 on a 32-bit and on a 16-bit screen, each also as a multiple of one 800x600 32-bit memcpy ("frame copies"),
+// each also over its own pixel work ("frame over pixel work": the median frame over the median replay of one
+// frame's fills, blits, stretches and present conversion, replayed alone after each frame of the same run),
 // and the resident memory after three levels flown to their ends. The level is the busiest of
 // the campaign, c12_vibe_core (the boss, its stars and its particles), unless KIT_BENCH_LEVEL names another; KIT_BENCH_THREE_LEVELS names the three
 // flown for the memory figure (comma-separated). The start to the first main-menu frame is in bench/game_start.
@@ -20,7 +22,9 @@
 #include <vector>
 
 #include "framework/graphics/dd_interface.h"
+#include "framework/graphics/surface_draw_test_hooks.h"
 #include "platform/surface_test_hooks.h"
+#include "platform/thread_info.h"
 #include "space/flow/board.h"
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
@@ -184,6 +188,164 @@ double FrameCopyMs()
     return copies[copies.size() / 2];
 }
 
+double Median(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0.0;
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
+namespace Draw = Kit::SurfaceDraw;
+
+// One frame's pixel work: every fill, blit and stretch of the frame as the drawing routines were asked for it,
+// with copies of the source pixels each read, replayed alone onto buffers of the targets' sizes and formats,
+// followed by the present's conversion of the screen's buffer (the window surface ignores alpha). The replay
+// is the frame without its per-call overhead: the kernels' own time at the frame's sizes and formats.
+class FramePixelWork : public Draw::IDrawRecorder {
+public:
+    void Fill(const Draw::Target& t, const Kit::Rect& rect, const Kit::Color& color, bool additive) override
+    {
+        ++mFills;
+        Add(t, [rect, color, additive](const Draw::Target& to) {
+            additive ? Draw::FillAdditive(to, rect, color) : Draw::FillNormal(to, rect, color);
+        });
+    }
+    void Blit(Draw::EBlitKind kind, const Draw::Target& t, const Draw::Source& s, const Draw::Placement& at,
+              const Kit::Color& color, bool skipKeyed) override
+    {
+        const Kit::Rect& r = at.mSource;
+        if (!s.mValues || r.mX < 0 || r.mY < 0 || r.mWidth <= 0 || r.mHeight <= 0 || r.mX + r.mWidth > s.mWidth ||
+            r.mY + r.mHeight > s.mHeight)
+            return;
+        ++mBlits;
+        auto block = CopyBlock(s, static_cast<size_t>(r.mY) * static_cast<size_t>(s.mWidth) + static_cast<size_t>(r.mX),
+                               r.mWidth, r.mHeight, kind != Draw::EBK_Volatile);
+        const Draw::Placement place{at.mX, at.mY, Kit::Rect(0, 0, r.mWidth, r.mHeight), at.mMirrored};
+        Add(t, [kind, block, place, color, skipKeyed](const Draw::Target& to) {
+            switch (kind) {
+            case Draw::EBK_Volatile: Draw::BltVolatile(to, block->source, place); break;
+            case Draw::EBK_Premultiplied: Draw::BltPremultiplied(to, block->source, place, color); break;
+            case Draw::EBK_Copy: Draw::BltCopy(to, block->source, place, skipKeyed); break;
+            case Draw::EBK_Additive: Draw::BltAdditive(to, block->source, place, color); break;
+            }
+        });
+    }
+    void Stretch(const Draw::Target& t, const Draw::Source& s, const Kit::Rect& d, const Kit::DoubleRect& src,
+                 const Kit::Color& color, int32_t drawMode, bool mirrored) override
+    {
+        if (!s.mValues || s.mWidth <= 0 || s.mHeight <= 0)
+            return;
+        ++mStretches;
+        auto block = CopyBlock(s, 0, s.mWidth, s.mHeight, true);
+        Add(t, [block, d, src, color, drawMode, mirrored](const Draw::Target& to) {
+            Draw::StretchNearest(to, block->source, d, src, color, drawMode, mirrored);
+        });
+    }
+    void Rotated(const Draw::Target& t, const Draw::Source& texels, const Draw::Rotation& r, const Kit::Color& color,
+                 int32_t drawMode) override
+    {
+        // The texels are addressed from the source rectangle's corner, rows texels.mWidth apart.
+        if (!texels.mValues || r.mSource.mWidth <= 0 || r.mSource.mHeight <= 0 || r.mSource.mWidth > texels.mWidth)
+            return;
+        ++mRotated;
+        auto block = CopyBlock(texels, 0, r.mSource.mWidth, r.mSource.mHeight, false);
+        Add(t, [block, r, color, drawMode](const Draw::Target& to) {
+            Draw::BltRotated(to, block->source, r, color, drawMode);
+        });
+    }
+
+    bool Empty() const { return mOps.empty(); }
+    std::string Describe() const
+    {
+        return std::to_string(mFills) + " fills, " + std::to_string(mBlits) + " blits, " + std::to_string(mStretches) +
+               " stretches, " + std::to_string(mRotated) + " rotated blits";
+    }
+
+    // Milliseconds of one replay: every operation onto its buffer, then the present's conversion of the buffer
+    // of the screen (the target of the display's size).
+    double Replay(int screenWidth, int screenHeight)
+    {
+        const Clock::time_point start = Clock::now();
+        for (const Op& op : mOps)
+            op.run(mTargets[op.target].target);
+        for (Buffer& b : mTargets)
+            if (b.target.mWidth == screenWidth && b.target.mHeight == screenHeight) {
+                mPresented.resize(static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight));
+                Platform::ConvertPresentedFrame(b.target.mBits, b.target.mPitch, screenWidth, screenHeight, b.target,
+                                                reinterpret_cast<uint8_t*>(mPresented.data()), screenWidth * 4, false);
+                break;
+            }
+        benchmark::DoNotOptimize(mPresented.data());
+        benchmark::ClobberMemory();
+        return MillisecondsSince(start);
+    }
+
+private:
+    struct Block {
+        std::vector<uint32_t> values;
+        std::vector<uint8_t> indices, runs;
+        Draw::Source source;
+    };
+    struct Buffer {
+        const uint8_t* original = nullptr;
+        std::vector<uint8_t> bytes;
+        Draw::Target target;
+    };
+    struct Op {
+        size_t target;
+        std::function<void(const Draw::Target&)> run;
+    };
+
+    // A w x h block of the source from element `first` on (rows s.mWidth apart), as a source of its own; an
+    // indexed source keeps its 256-entry table.
+    static std::shared_ptr<Block> CopyBlock(const Draw::Source& s, size_t first, int32_t w, int32_t h, bool runs)
+    {
+        auto b = std::make_shared<Block>();
+        const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+        auto rows = [&](auto* from, auto& to) {
+            to.resize(count);
+            for (int32_t y = 0; y < h; ++y)
+                std::copy_n(from + first + static_cast<size_t>(y) * static_cast<size_t>(s.mWidth), w,
+                            to.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(w)));
+        };
+        if (s.mIndices) {
+            b->values.assign(s.mValues, s.mValues + 256);
+            rows(s.mIndices, b->indices);
+        } else {
+            rows(s.mValues, b->values);
+        }
+        if (runs && s.mRunLengths)
+            rows(s.mRunLengths, b->runs);
+        b->source = Draw::Source{b->values.data(), b->indices.empty() ? nullptr : b->indices.data(),
+                                 b->runs.empty() ? nullptr : b->runs.data(), w, h};
+        return b;
+    }
+
+    void Add(const Draw::Target& t, std::function<void(const Draw::Target&)> run)
+    {
+        size_t index = 0;
+        while (index < mTargets.size() &&
+               (mTargets[index].original != t.mBits || mTargets[index].target.mWidth != t.mWidth ||
+                mTargets[index].target.mHeight != t.mHeight))
+            ++index;
+        if (index == mTargets.size()) {
+            Buffer b;
+            b.original = t.mBits;
+            b.bytes.assign(static_cast<size_t>(t.mPitch) * static_cast<size_t>(t.mHeight), 0);
+            b.target = t;
+            b.target.mBits = b.bytes.data();
+            mTargets.push_back(std::move(b));
+        }
+        mOps.push_back({index, std::move(run)});
+    }
+
+    std::vector<Buffer> mTargets;
+    std::vector<Op> mOps;
+    std::vector<uint32_t> mPresented;
+    int mFills = 0, mBlits = 0, mStretches = 0, mRotated = 0;
+};
+
 // From the request until the level is live.
 void BM_CampaignLevelLoad(benchmark::State& state)
 {
@@ -207,17 +369,21 @@ void BM_CampaignTickUndrawn(benchmark::State& state)
     const std::string level = BenchLevel();
     state.SetLabel(level);
     std::vector<double> ticks;
+    double ownMaxMs = 0.0;  // the most processor time one tick took on its own thread
     for (auto _ : state) {
         ticks.clear();
+        ownMaxMs = 0.0;
         RunLevel(level, 32, [&](CGameApp&, CBoard& board) {
             IGameRunObserver* observer = GetGameRunObserver();
             SetGameRunObserver(nullptr);
             KitTest::ScriptedPilot pilot;
             for (int i = 0; i < kTicks && GameState != EGS_Finishing; ++i) {
                 pilot.StepBoard(board);
+                const uint64_t cpuStart = Platform::ThreadCpuNanoseconds();
                 const Clock::time_point start = Clock::now();
                 board.Tick();
                 ticks.push_back(MillisecondsSince(start));
+                ownMaxMs = std::max(ownMaxMs, static_cast<double>(Platform::ThreadCpuNanoseconds() - cpuStart) / 1e6);
             }
             SetGameRunObserver(observer);
             return true;
@@ -228,9 +394,11 @@ void BM_CampaignTickUndrawn(benchmark::State& state)
         state.SetIterationTime(ticks.empty() ? 0.0 : total / 1000.0 / static_cast<double>(ticks.size()));
     }
     Percentiles(state, ticks, "tick_");
+    state.counters["tick_own_max_ms"] = ownMaxMs;
     if (!ticks.empty())
-        std::printf("tick mean %.4f ms, max %.3f ms (%s)\n", state.counters["tick_mean_ms"].value,
-                    state.counters["tick_max_ms"].value, level.c_str());
+        std::printf("tick mean %.4f ms, max %.3f ms, the largest tick's own work %.3f ms (%s)\n",
+                    state.counters["tick_mean_ms"].value, state.counters["tick_max_ms"].value, ownMaxMs,
+                    level.c_str());
 }
 BENCHMARK(BM_CampaignTickUndrawn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 
@@ -242,12 +410,16 @@ void BM_CampaignDrawnFrame(benchmark::State& state)
     const std::string level = BenchLevel();
     const int bits = static_cast<int>(state.range(0));
     state.SetLabel(level + ", " + std::to_string(bits) + "-bit");
-    std::vector<double> frames;
+    std::vector<double> frames, replays;
     int ticks = 0;
     bool depthTaken = false;
+    std::string pixelWork;
     for (auto _ : state) {
         frames.clear();
+        replays.clear();
         KitTest::ScriptedPilot pilot;
+        FramePixelWork work;
+        bool recording = false;
         int lastFrame = -1;
         int firstTick = 0;
         Clock::time_point last;
@@ -257,8 +429,19 @@ void BM_CampaignDrawnFrame(benchmark::State& state)
                 // The clock stops while the pilot decides: its decision is the harness's, not the frame's.
                 if (lastFrame < 0) {
                     firstTick = gTickCount;
+                    // The first frame measured is recorded (and not timed): its pixel work is then replayed after
+                    // every frame that follows, so that both are timed alike in the same run.
+                    Draw::SetDrawRecorder(&work);
+                    recording = true;
                 } else if (board.GetFramesDrawn() != lastFrame) {
-                    frames.push_back(MillisecondsSince(last));
+                    if (recording) {
+                        Draw::SetDrawRecorder(nullptr);
+                        recording = false;
+                    } else {
+                        frames.push_back(MillisecondsSince(last));
+                        if (!work.Empty())
+                            replays.push_back(work.Replay(app.GetWidth(), app.GetHeight()));
+                    }
                 }
                 pilot.Step(app);
                 lastFrame = board.GetFramesDrawn();
@@ -267,6 +450,8 @@ void BM_CampaignDrawnFrame(benchmark::State& state)
                 return static_cast<int>(frames.size()) >= kFrames || GameState == EGS_Finishing;
             },
             &depthTaken);
+        Draw::SetDrawRecorder(nullptr);
+        pixelWork = work.Describe();
         double total = 0.0;
         for (double ms : frames)
             total += ms;
@@ -281,6 +466,15 @@ void BM_CampaignDrawnFrame(benchmark::State& state)
         state.counters["frame_copies"] = frameMs / copyMs;
         std::printf("frame copies %.2f (%d-bit %s: frame %.3f ms, one 800x600 32-bit memcpy %.3f ms)\n",
                     frameMs / copyMs, bits, level.c_str(), frameMs, copyMs);
+    }
+    if (!frames.empty() && !replays.empty()) {
+        const double frameMedian = Median(frames), replayMedian = Median(replays);
+        state.counters["frame_median_ms"] = frameMedian;
+        state.counters["pixel_work_ms"] = replayMedian;
+        state.counters["frame_over_pixel_work"] = frameMedian / replayMedian;
+        std::printf("frame over pixel work %.2f (%d-bit %s: median frame %.3f ms, median replay of its pixel work "
+                    "%.3f ms: %s and the present's conversion)\n",
+                    frameMedian / replayMedian, bits, level.c_str(), frameMedian, replayMedian, pixelWork.c_str());
     }
     state.counters["ticks_per_frame"] = frames.empty() ? 0.0 : static_cast<double>(ticks) / static_cast<double>(frames.size());
 }

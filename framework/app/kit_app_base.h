@@ -615,6 +615,10 @@ private:
         uint32_t mLastRedrawAttempt = 0;
         uint32_t mLastFastForwardDraw = 0;
         bool mFastForwardDrawTimeSet = false;
+        // When the single-instance socket was last looked at (ms, TickCount): once per frame time is enough
+        // for a request to come to the front, and each look is a system call.
+        uint32_t mLastNotifyPoll = 0;
+        bool mNotifyPolled = false;
         // Widgets whose deletion waits until the update depth they were handed in at unwinds.
         std::list<std::pair<int, Widget*>> mSafeDeleteList;
     };

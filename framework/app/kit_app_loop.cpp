@@ -55,7 +55,12 @@ bool KitAppBase::UpdateAppStep(bool* updated)
     ++mLoop.mUpdateDepth;
 
     if (mLoop.mLoopState == 0) {
-        PollNotifyMessages();
+        const uint32_t tick = Platform::TickCount();
+        if (!mLoop.mNotifyPolled || tick - mLoop.mLastNotifyPoll >= static_cast<uint32_t>(mLoop.mFrameTime)) {
+            mLoop.mNotifyPolled = true;
+            mLoop.mLastNotifyPoll = tick;
+            PollNotifyMessages();
+        }
         Platform::Message msg;
         while (!mRun.mShutdown && Platform::PeekMessage(msg)) {
             Platform::TranslateMessage(msg);

@@ -72,6 +72,41 @@ struct Rows {
 };
 
 #if KIT_SIMD_SSE2
+// The first n pixels of p (n below the vector's lanes) in the low lanes of a vector, the other lanes 0
+// (LoadFirst), and the low n lanes of a vector stored over them (StoreFirst): a row's last pixels in one
+// vector, touching no pixel past them. The unused third argument picks the instruction set.
+inline __m128i LoadFirst(const uint32_t* p, int32_t n, __m128i)
+{
+    __m128i v = n >= 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))
+                       : _mm_cvtsi32_si128(static_cast<int32_t>(p[0]));
+    if (n == 3)
+        v = _mm_unpacklo_epi64(v, _mm_cvtsi32_si128(static_cast<int32_t>(p[2])));
+    return v;
+}
+inline void StoreFirst(uint32_t* p, __m128i v, int32_t n)
+{
+    if (n >= 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    else
+        p[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+    if (n == 3)
+        p[2] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(v, v)));
+}
+#if KIT_SIMD_AVX2
+KIT_TARGET_AVX2 inline __m256i FirstLanes(int32_t n)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+KIT_TARGET_AVX2 inline __m256i LoadFirst(const uint32_t* p, int32_t n, __m256i)
+{
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes(n));
+}
+KIT_TARGET_AVX2 inline void StoreFirst(uint32_t* p, __m256i v, int32_t n)
+{
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes(n), v);
+}
+#endif
+
 // The over kernels, once for each instruction set: the AVX2 copy is compiled for AVX2 alone.
 namespace OverSse2 {
 using S = Lanes::Sse2;

@@ -39,6 +39,7 @@ public:
     DDImage(const DDImage&) = delete;
     DDImage& operator=(const DDImage&) = delete;
     ~DDImage() override;
+    DDImage* AsDDImage() override { return this; }
 
     // Drawing. An image with alpha or transparency of its own (or any image while the display runs
     // in 3D mode) draws on its bits; the others draw on the locked surface and then keep only it.

@@ -245,14 +245,14 @@ void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const
         image->mDrawn = true;
         // An opaque picture that already lives in a surface is copied as it is, surface to surface; the
         // scene ends first so that the copy lands over what the device drew and under what it draws next.
-        auto* source = dynamic_cast<DDImage*>(image);
+        auto* source = DDImageOf(image);
         if (source && source->mSurface && drawMode == DRAWMODE_NORMAL && color == Color::White &&
             !source->mHasAlpha) {
             d3d->CloseScene();
             CopyFromSurface(*source, x, y, srcRect);
             return;
         }
-        d3d->Blt(dynamic_cast<MemoryImage*>(image), static_cast<float>(x), static_cast<float>(y), srcRect, color,
+        d3d->Blt(MemoryImageOf(image), static_cast<float>(x), static_cast<float>(y), srcRect, color,
                  drawMode, false);
         return;
     }
@@ -278,7 +278,7 @@ void DDImage::BltMirror(Image* image, int32_t x, int32_t y, const Rect& srcRect,
         return;
     if (D3DInterface* d3d = Drawing3D()) {
         image->mDrawn = true;
-        d3d->BltMirror(dynamic_cast<MemoryImage*>(image), static_cast<float>(x), static_cast<float>(y), srcRect, color,
+        d3d->BltMirror(MemoryImageOf(image), static_cast<float>(x), static_cast<float>(y), srcRect, color,
                        drawMode);
         return;
     }
@@ -336,7 +336,7 @@ void DDImage::SurfaceBlit(Image* image, int32_t x, int32_t y, const Rect& srcRec
                           int32_t drawMode, bool mirrored)
 {
     image->mDrawn = true;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* src = MemoryImageOf(image);
     if (!src || mNoLock)
         return;
     // The source's data are fetched before this surface is locked: a source without bits reads
@@ -356,10 +356,10 @@ void DDImage::SurfaceBlit(Image* image, int32_t x, int32_t y, const Rect& srcRec
 void DDImage::NormalBlt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color)
 {
     image->mDrawn = true;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* src = MemoryImageOf(image);
     if (!src)
         return;
-    DDImage* dd = dynamic_cast<DDImage*>(image);
+    DDImage* dd = DDImageOf(image);
     const bool white = IsClampedWhite(color);
     src->CommitBits();
     if (src->mIsVolatile && !(dd && dd->mSurface) && !mNoLock && white) {
@@ -416,7 +416,7 @@ void DDImage::BltF(Image* image, float x, float y, const Rect& srcRect, const Re
         return;
     image->mDrawn = true;
     if (D3DInterface* d3d = Drawing3D()) {
-        d3d->BltF(dynamic_cast<MemoryImage*>(image), x, y, srcRect, &clipRect, color, drawMode);
+        d3d->BltF(MemoryImageOf(image), x, y, srcRect, &clipRect, color, drawMode);
         return;
     }
     BltRotated(image, x, y, srcRect, clipRect, color, drawMode, 0.0, 0.0f, 0.0f);
@@ -429,7 +429,7 @@ void DDImage::BltRotated(Image* image, float x, float y, const Rect& srcRect, co
         return;
     image->mDrawn = true;
     if (D3DInterface* d3d = Drawing3D()) {
-        d3d->BltRotated(dynamic_cast<MemoryImage*>(image), x, y, srcRect, &clipRect, color, drawMode, rotCenterX,
+        d3d->BltRotated(MemoryImageOf(image), x, y, srcRect, &clipRect, color, drawMode, rotCenterX,
                         rotCenterY, rot);
         return;
     }
@@ -447,7 +447,7 @@ void DDImage::BltRotated(Image* image, float x, float y, const Rect& srcRect, co
     const DoubleRect area = RotatedArea(x, y, srcRect, clip, rot, rotCenterX, rotCenterY);
     if (area.mWidth <= 0 || area.mHeight <= 0)
         return;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* src = MemoryImageOf(image);
     if (!src) {
         KeepSurfaceOnly();
         return;
@@ -478,7 +478,7 @@ void DDImage::StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect
         return;
     image->mDrawn = true;
     if (D3DInterface* d3d = Drawing3D()) {
-        d3d->StretchBlt(srcRect, destRect, dynamic_cast<MemoryImage*>(image), &clipRect, color, drawMode, fastStretch,
+        d3d->StretchBlt(srcRect, destRect, MemoryImageOf(image), &clipRect, color, drawMode, fastStretch,
                         false);
         return;
     }
@@ -491,7 +491,7 @@ void DDImage::StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect
     DoubleRect s;
     if (!ClipStretch(destRect, srcRect, clipRect.Intersection(Rect(0, 0, mWidth, mHeight)), false, d, s))
         return;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* src = MemoryImageOf(image);
     if (!fastStretch) {
         if (!src)
             return;
@@ -504,7 +504,7 @@ void DDImage::StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect
         Blt(&temp, d.mX, d.mY, Rect(0, 0, d.mWidth, d.mHeight), color, drawMode);
         return;
     }
-    DDImage* dd = dynamic_cast<DDImage*>(image);
+    DDImage* dd = DDImageOf(image);
     if (dd && IsClampedWhite(color) && drawMode == DRAWMODE_NORMAL) {
         dd->CommitBits();
         if (!dd->mHasAlpha && dd->GetSurface() && GetSurface()) {
@@ -528,7 +528,7 @@ void DDImage::StretchBltMirror(Image* image, const Rect& destRect, const Rect& s
         return;
     image->mDrawn = true;
     if (D3DInterface* d3d = Drawing3D()) {
-        d3d->StretchBlt(srcRect, destRect, dynamic_cast<MemoryImage*>(image), &clipRect, color, drawMode, true, true);
+        d3d->StretchBlt(srcRect, destRect, MemoryImageOf(image), &clipRect, color, drawMode, true, true);
         return;
     }
     CommitBits();
@@ -542,7 +542,7 @@ void DDImage::StretchNearestOnSurface(Image* image, const Rect& destRect, const 
     DoubleRect s;
     if (!ClipStretch(destRect, srcRect, clipRect.Intersection(Rect(0, 0, mWidth, mHeight)), mirrored, d, s))
         return;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* src = MemoryImageOf(image);
     if (src) {
         src->CommitBits();
         SurfaceDraw::Source native = NativeSource(*src, DisplayFormat(), false);
@@ -584,12 +584,12 @@ void DDImage::BltMatrix(Image* image, float x, float y, const Matrix3& matrix, c
         return;
     image->mDrawn = true;
     if (D3DInterface* d3d = Drawing3D()) {
-        d3d->BltTransformed(matrix, dynamic_cast<MemoryImage*>(image), &clipRect, color, drawMode, srcRect, blend, x, y,
+        d3d->BltTransformed(matrix, MemoryImageOf(image), &clipRect, color, drawMode, srcRect, blend, x, y,
                             true);
         return;
     }
     RasterOnSurface(clipRect, [&](const RasterTarget& target) {
-        RasterMatrixBlt(target, dynamic_cast<MemoryImage*>(image), x, y, matrix, color, srcRect, blend);
+        RasterMatrixBlt(target, MemoryImageOf(image), x, y, matrix, color, srcRect, blend);
     });
 }
 
@@ -600,12 +600,12 @@ void DDImage::BltTrianglesTex(Image* texture, const TriangleVertex (*vertices)[3
     if (texture)
         texture->mDrawn = true;
     if (D3DInterface* d3d = Drawing3D()) {
-        d3d->BltTrianglesTex(vertices, numTriangles, color, drawMode, dynamic_cast<MemoryImage*>(texture), tx, ty,
+        d3d->BltTrianglesTex(vertices, numTriangles, color, drawMode, MemoryImageOf(texture), tx, ty,
                              blend);
         return;
     }
     RasterOnSurface(clipRect, [&](const RasterTarget& target) {
-        RasterTrianglesBlt(target, dynamic_cast<MemoryImage*>(texture), vertices, numTriangles, color, tx, ty, blend);
+        RasterTrianglesBlt(target, MemoryImageOf(texture), vertices, numTriangles, color, tx, ty, blend);
     });
 }
 

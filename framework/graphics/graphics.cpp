@@ -43,9 +43,21 @@ bool ToInt(long double v, int32_t& out)
 }
 
 // The translation rule of every integer operation: float translation plus integer position in
-// extended precision, truncated toward zero.
-bool Translate(float trans, int32_t pos, int32_t& out)
+// extended precision, truncated toward zero. A whole-number translation inside the int range (the
+// usual case: every frame draws hundreds of images through it) gives the same result in 64-bit
+// integers, without the x87 arithmetic of long double and its control-word switches.
+inline bool Translate(float trans, int32_t pos, int32_t& out)
 {
+    if (std::fabs(trans) < 2147483648.0f) {  // false for NaN
+        const int32_t whole = static_cast<int32_t>(trans);
+        if (static_cast<float>(whole) == trans) {
+            const int64_t sum = int64_t{whole} + pos;
+            if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max())
+                return false;
+            out = static_cast<int32_t>(sum);
+            return true;
+        }
+    }
     return ToInt(static_cast<long double>(trans) + pos, out);
 }
 

@@ -11,6 +11,9 @@
 
 namespace Kit {
 
+class MemoryImage;
+class DDImage;
+
 // How the cels of an image animate. Times are in whatever unit the caller counts in.
 class AnimInfo {
 public:
@@ -62,6 +65,11 @@ public:
     Image(const Image& other);
     Image& operator=(const Image&) = delete;
     virtual ~Image();
+
+    // The image as a memory image or a display image, null when it is none: what dynamic_cast gives,
+    // without its type-name comparisons on every blit.
+    virtual MemoryImage* AsMemoryImage() { return nullptr; }
+    virtual DDImage* AsDDImage() { return nullptr; }
 
     int32_t GetWidth() const { return mWidth; }
     int32_t GetHeight() const { return mHeight; }
@@ -123,5 +131,9 @@ public:
                                   const Rect& clipRect, const Color& color, int32_t drawMode,
                                   bool fastStretch);
 };
+
+// The image as a memory or display image; null for null or another kind.
+inline MemoryImage* MemoryImageOf(Image* image) { return image ? image->AsMemoryImage() : nullptr; }
+inline DDImage* DDImageOf(Image* image) { return image ? image->AsDDImage() : nullptr; }
 
 }  // namespace Kit

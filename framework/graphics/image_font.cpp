@@ -384,7 +384,8 @@ void ImageFont::DrawStringEx(Graphics* g, int x, int y, const std::string& text,
             next = mFontData->mCharMap[static_cast<uint8_t>(text[i + 1])];
         }
 
-        auto* imageFont = dynamic_cast<ImageFont*>(drawFont);
+        // This font is an image font: only a secondary one needs asking, not every character.
+        auto* imageFont = drawFont == this ? this : dynamic_cast<ImageFont*>(drawFont);
         if (!imageFont) {
             // A secondary font of another kind measures and draws the character itself.
             if (count >= kMaxDrawRecords)

@@ -60,6 +60,7 @@ public:
     MemoryImage(const MemoryImage& other);
     MemoryImage& operator=(const MemoryImage&) = delete;
     ~MemoryImage() override;
+    MemoryImage* AsMemoryImage() override { return this; }
 
     // Drawing (pixels of the bits; every operation ends with BitsChanged).
     void FillRect(const Rect& rect, const Color& color, int32_t drawMode) override;

@@ -63,7 +63,7 @@ void MemoryImage::FillScanLinesWithCoverage(const Span* spans, int32_t count, co
 void MemoryImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)
 {
     image->mDrawn = true;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* src = MemoryImageOf(image);
     if (!src)
         return;
     if (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE)

@@ -344,7 +344,7 @@ void MemoryImage::StretchBlt(Image* image, const Rect& destRect, const Rect& src
                              const Color& color, int32_t drawMode, bool fastStretch)
 {
     image->mDrawn = true;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* src = MemoryImageOf(image);
     if (!src || GetBits() == nullptr || !SourcePixels(*src).Readable())
         return;
     Rect d;
@@ -371,7 +371,7 @@ void MemoryImage::BltRotated(Image* image, float x, float y, const Rect& srcRect
                              const Color& color, int32_t drawMode, double rot, float rotCenterX, float rotCenterY)
 {
     image->mDrawn = true;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* src = MemoryImageOf(image);
     if (!src || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE))
         return;
     if (!std::isfinite(rot) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(rotCenterX) ||
@@ -554,7 +554,7 @@ void MemoryImage::BltMatrix(Image* image, float x, float y, const Matrix3& matri
     RasterTarget target{GetBits(), mWidth * 4, RasterFormatOf(*this), ClipInside(clipRect, *this)};
     if (target.mBits == nullptr)
         return;
-    RasterMatrixBlt(target, dynamic_cast<MemoryImage*>(image), x, y, matrix, color, srcRect, blend);
+    RasterMatrixBlt(target, MemoryImageOf(image), x, y, matrix, color, srcRect, blend);
     BitsChanged();
 }
 
@@ -568,7 +568,7 @@ void MemoryImage::BltTrianglesTex(Image* texture, const TriangleVertex (*vertice
     RasterTarget target{GetBits(), mWidth * 4, RasterFormatOf(*this), ClipInside(clipRect, *this)};
     if (target.mBits == nullptr)
         return;
-    RasterTrianglesBlt(target, dynamic_cast<MemoryImage*>(texture), vertices, numTriangles, color, tx, ty, blend);
+    RasterTrianglesBlt(target, MemoryImageOf(texture), vertices, numTriangles, color, tx, ty, blend);
     BitsChanged();
 }
 

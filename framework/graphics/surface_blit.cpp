@@ -11,6 +11,7 @@
 #include "framework/graphics/stretch_clip.h"
 #include "framework/graphics/surface_draw.h"
 #include "framework/graphics/surface_draw_internal.h"
+#include "framework/graphics/surface_draw_test_hooks.h"
 
 namespace Kit::SurfaceDraw {
 
@@ -153,9 +154,9 @@ inline uint32_t PremultipliedOver(uint32_t d, uint32_t p)
 // first pixel has alpha 0, copies the opaque ones and blends the others; where the run lengths are
 // the alpha classes of the values (as an image builds them), that is the same as taking each
 // pixel by its own alpha, which the vector lanes do: every visible row of an unmirrored blit in
-// one pass, however short its runs (PremultipliedVectors). So does the tinted blend of a colour
-// with a factor of 16 bits per byte channel, f16 (TintPixelVectors, when tinted). This returns the
-// pixels the lanes did in each row.
+// one pass, however short its runs, the last pixels of each row included (PremultipliedVectors). So
+// does the tinted blend of a colour with a factor of 16 bits per byte channel, f16 (TintPixelVectors,
+// when tinted). This returns the pixels the lanes did in each row.
 int32_t PixelRows(const Target& t, const Source& s, const Placement& at, bool tinted, int64_t f16, uint32_t cA)
 {
     PixelOps::Rows rows;
@@ -212,7 +213,7 @@ bool ExpandVisible(const Target& t, const Source& s, const Placement& at, Source
     return true;
 }
 
-// The rest of such a row (without SIMD all of it), walking the runs.
+// The rest of such a row (without SIMD all of it; with SIMD nothing), walking the runs.
 void PremultipliedRuns(uint32_t* d, const uint32_t* s, const uint8_t* runs, int32_t w)
 {
     for (int32_t i = 0; i < w;) {
@@ -263,6 +264,8 @@ int32_t Additive565Row(uint16_t* d, const uint32_t* s, int32_t n, bool white, co
 
 void BltVolatile(const Target& t, const Source& s, const Placement& at)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Blit(EBK_Volatile, t, s, at, Color::White, false);
     const uint32_t rm = t.mRedMask, gm = t.mGreenMask, bm = t.mBlueMask;
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
@@ -293,6 +296,8 @@ void BltVolatile(const Target& t, const Source& s, const Placement& at)
 
 void BltPremultiplied(const Target& t, const Source& s, const Placement& at, const Color& color)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Blit(EBK_Premultiplied, t, s, at, color, false);
     const Channels c = ClampColor(color);
     const bool white = PixelOps::IsWhite(c);
     const Factors k(c);
@@ -320,6 +325,8 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
                 const Placement& place = s.mIndices ? where : at;
                 const int32_t done = PixelRows(t, from, place, false, 0, 255);
                 ForRows<P>(t, from, place, [&](P* dst, int, size_t base, int32_t w) {
+                    if (done >= w)
+                        return;
                     const size_t first = base + static_cast<size_t>(done);
                     PremultipliedRuns(dst + done, from.mValues + first,
                                       from.mRunLengths ? from.mRunLengths + first : nullptr, w - done);
@@ -417,6 +424,8 @@ void BltPremultiplied(const Target& t, const Source& s, const Placement& at, con
 
 void BltCopy(const Target& t, const Source& s, const Placement& at, bool skipKeyed)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Blit(EBK_Copy, t, s, at, Color::White, skipKeyed);
     ByDepth(t, [&](auto tag) {
         using P = decltype(tag);
         ForRows<P>(t, s, at, [&](P* dst, int step, size_t base, int32_t w) {
@@ -430,6 +439,8 @@ void BltCopy(const Target& t, const Source& s, const Placement& at, bool skipKey
 
 void BltAdditive(const Target& t, const Source& s, const Placement& at, const Color& color)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Blit(EBK_Additive, t, s, at, color, false);
     const Channels c = ClampColor(color);
     const AdditivePixel add{t, PixelOps::IsWhite(c), Factors(c)};
     // White onto byte channels is a saturating byte add of whole runs.
@@ -464,6 +475,8 @@ void BltAdditive(const Target& t, const Source& s, const Placement& at, const Co
 void StretchNearest(const Target& t, const Source& s, const Rect& dRect, const DoubleRect& src, const Color& color,
                     int32_t drawMode, bool mirrored)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Stretch(t, s, dRect, src, color, drawMode, mirrored);
     if (s.mValues == nullptr || s.mWidth <= 0 || s.mHeight <= 0 || dRect.mWidth <= 0 || dRect.mHeight <= 0)
         return;
     if (!std::isfinite(src.mX) || !std::isfinite(src.mY) || !std::isfinite(src.mWidth) || !std::isfinite(src.mHeight))
@@ -523,6 +536,8 @@ void StretchNearest(const Target& t, const Source& s, const Rect& dRect, const D
 
 void BltRotated(const Target& t, const Source& texels, const Rotation& r, const Color& color, int32_t drawMode)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Rotated(t, texels, r, color, drawMode);
     const DoubleRect& area = r.mArea;
     if (texels.mValues == nullptr || area.mWidth <= 0 || area.mHeight <= 0 || !std::isfinite(r.mAngle))
         return;

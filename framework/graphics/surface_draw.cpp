@@ -9,8 +9,16 @@
 #include "framework/graphics/pixel_ops.h"
 #include "framework/graphics/row_fill.h"
 #include "framework/graphics/surface_draw_internal.h"
+#include "framework/graphics/surface_draw_test_hooks.h"
 
 namespace Kit::SurfaceDraw {
+
+IDrawRecorder* Detail::gDrawRecorder = nullptr;
+
+void SetDrawRecorder(IDrawRecorder* recorder)
+{
+    Detail::gDrawRecorder = recorder;
+}
 
 using namespace Detail;
 using PixelOps::Channels;
@@ -181,6 +189,8 @@ void WalkPlain(const Target& t, double x1, double y1, double x2, double y2, F f)
 
 void FillNormal(const Target& t, const Rect& rect, const Color& color)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Fill(t, rect, color, false);
     const Channels c = ClampColor(color);
     const uint32_t rm = t.mRedMask, gm = t.mGreenMask, bm = t.mBlueMask;
     auto term = [](uint32_t k, uint32_t m) { return ((k * m) >> 8) & m; };
@@ -236,6 +246,8 @@ void FillNormal(const Target& t, const Rect& rect, const Color& color)
 
 void FillAdditive(const Target& t, const Rect& rect, const Color& color)
 {
+    if (gDrawRecorder)
+        gDrawRecorder->Fill(t, rect, color, true);
     const AdditiveTerms terms(t, ClampColor(color));
     if (HasByteChannels(t)) {
         const uint32_t constant = terms.r << t.mRedShift | terms.g << t.mGreenShift | terms.b << t.mBlueShift;

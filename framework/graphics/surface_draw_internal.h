@@ -9,7 +9,14 @@
 #include "framework/rasteriser/simd.h"
 #include "framework/graphics/surface_draw.h"
 
+namespace Kit::SurfaceDraw {
+class IDrawRecorder;
+}
+
 namespace Kit::SurfaceDraw::Detail {
+
+// The recorder of the drawing routines (surface_draw_test_hooks.h); null while nothing records.
+extern IDrawRecorder* gDrawRecorder;
 
 using PixelOps::SimdPixels;
 

@@ -16,10 +16,15 @@ namespace {
 
 // About 2 s of output is decoded ahead of the callback.
 constexpr uint32_t kRingFrames = Platform::kMixRate * 2;
-// Frames decoded at a time; the lock is held for one such piece.
-constexpr uint32_t kPieceFrames = 4096;
+// Frames decoded at a time (about 23 ms of output); the lock is held for one such piece.
+constexpr uint32_t kPieceFrames = 1024;
 // How often the decoder thread looks at the buffers when nobody wakes it (ms).
 constexpr int kPumpIntervalMs = 20;
+// The decoder thread's rest between two slices while a ring has room (ms). A slice is one piece per song,
+// some 0.05 ms of Ogg decoding: on a machine of one core a game tick then waits for one slice at most,
+// where filling a whole ring at once (some 4 ms) held up the tick behind it. Resting 1 ms per 23 ms of output
+// still fills an empty ring about 20 times faster than it plays.
+constexpr int kSliceRestMs = 1;
 
 // The text after the last '.', lower-cased; empty without a '.'.
 std::string Extension(const std::string& fileName)
@@ -264,13 +269,15 @@ void MusicPlayer::SetGlobalVolume(int volume)
         ApplyGain(*song);
 }
 
-void MusicPlayer::Fill(SSong& song)
+bool MusicPlayer::Fill(SSong& song, int pieces)
 {
     int16_t piece[kPieceFrames * 2];
-    while (!song.mEnded) {
+    for (; !song.mEnded; --pieces) {
+        if (pieces == 0)
+            return song.mVoice->Writable() >= kPieceFrames;
         const uint32_t room = std::min(song.mVoice->Writable(), kPieceFrames);
         if (room == 0)
-            return;
+            return false;
         uint32_t got = song.mDecoder->Read(piece, room);
         // Wrap at the end within the same piece, so the loop has no gap.
         while (got < room && song.mLooping && song.mDecoder->Seek(song.mDecoder->LoopStart())) {
@@ -285,14 +292,27 @@ void MusicPlayer::Fill(SSong& song)
             song.mVoice->SetEnding(true);
         }
     }
+    return false;
+}
+
+bool MusicPlayer::FillSongs(int pieces)
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    bool room = false;
+    for (auto& [handle, song] : mSongs)
+        if (song->mState != ECS_Stopped || song->mVoice->IsAttached())
+            room = Fill(*song, pieces) || room;
+    return room;
 }
 
 void MusicPlayer::Pump()
 {
-    std::lock_guard<std::mutex> hold(mLock);
-    for (auto& [handle, song] : mSongs)
-        if (song->mState != ECS_Stopped || song->mVoice->IsAttached())
-            Fill(*song);
+    FillSongs(-1);
+}
+
+bool MusicPlayer::PumpSlice()
+{
+    return FillSongs(1);
 }
 
 void MusicPlayer::RunDecoder()
@@ -301,10 +321,10 @@ void MusicPlayer::RunDecoder()
     std::unique_lock<std::mutex> hold(mLock);
     while (!mQuit) {
         hold.unlock();
-        Pump();
+        const bool room = PumpSlice();
         hold.lock();
         if (!mQuit)
-            mWake.wait_for(hold, std::chrono::milliseconds(kPumpIntervalMs));
+            mWake.wait_for(hold, std::chrono::milliseconds(room ? kSliceRestMs : kPumpIntervalMs));
     }
 }
 

@@ -62,8 +62,11 @@ public:
     // The volume of all music, 0 to 100.
     void SetGlobalVolume(int volume);
 
-    // Fills every song's buffer as far as it goes. The decoder thread calls this; with EDM_Manual tests do.
+    // Fills every song's buffer as far as it goes; with EDM_Manual tests call this.
     void Pump();
+    // Decodes one piece (about 23 ms of output) into each song's buffer that has room, as the decoder thread
+    // does between its rests; true while a buffer has room for another piece. The stream is the same as Pump's.
+    bool PumpSlice();
     // The mixer the songs play on.
     const std::shared_ptr<Platform::AudioMixer>& Mixer() const { return mMixer; }
     // Decoders opened since construction.
@@ -78,7 +81,10 @@ private:
     Handle Add(MusicDecoders::DecoderPtr decoder, bool module);
     SSong* Find(Handle handle);
     void ApplyGain(SSong& song);
-    void Fill(SSong& song);
+    // Decodes up to `pieces` pieces into the song's buffer (all it takes when negative); true when the buffer
+    // has room for another piece after them.
+    bool Fill(SSong& song, int pieces);
+    bool FillSongs(int pieces);
     void RunDecoder();
 
     std::shared_ptr<Platform::AudioMixer> mMixer;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -468,6 +469,29 @@ TEST_F(DDImageDrawTest, FastStretchOfAnOpaqueSurfaceImageIsOnePlatformBlt)
     EXPECT_EQ(Counters().blts, blts);
     EXPECT_EQ(SurfacePixel(*mirrored, 3, 0) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(SurfacePixel(*mirrored, 0, 0) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The blit dispatch asks an image what it is through virtual calls instead of dynamic_cast: each kind answers
+// as the cast would, a kind derived from a memory or display image included.
+TEST(ImageKinds, EachKindAnswersAsDynamicCastWould)
+{
+    struct DerivedMemory : Kit::MemoryImage {};
+    struct DerivedDisplay : Kit::DDImage {};
+    Kit::Image plain;
+    Kit::MemoryImage memory;
+    DerivedMemory derivedMemory;
+    DDImage display;
+    DerivedDisplay derivedDisplay;
+    for (Kit::Image* image : std::initializer_list<Kit::Image*>{nullptr, &plain, &memory, &derivedMemory, &display,
+                                                                 &derivedDisplay}) {
+        EXPECT_EQ(Kit::MemoryImageOf(image), dynamic_cast<Kit::MemoryImage*>(image));
+        EXPECT_EQ(Kit::DDImageOf(image), dynamic_cast<Kit::DDImage*>(image));
+    }
+    EXPECT_EQ(Kit::MemoryImageOf(&derivedDisplay), &derivedDisplay);
 }
 
 }  // namespace

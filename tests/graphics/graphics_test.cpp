@@ -84,6 +84,38 @@ TEST_F(GraphicsTest, TranslationTruncatesTowardZero)
     }
 }
 
+// Whole-number translations take an integer path: it gives what float plus int in extended precision,
+// truncated, gives, up to the ends of the int range and past them (nothing drawn there).
+TEST_F(GraphicsTest, WholeNumberTranslationMatchesTheExtendedRule)
+{
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    const float below2to31 = 2147483520.0f;  // the largest float below 2^31
+    struct Case {
+        float trans;
+        int32_t x;
+    } cases[] = {{7.0f, 3},          {-0.0f, 5},         {-12.0f, 4},        {below2to31, 127}, {below2to31, 128},
+                 {-below2to31, -128}, {-below2to31, -129}, {-2147483648.0f, 0}, {-2147483648.0f, -1},
+                 {2147483648.0f, -1}, {-3.0f, kMin + 3},   {-3.0f, kMin + 2},   {3.0f, kMax - 3},  {3.0f, kMax - 2},
+                 {16777216.0f, 1},    {1e9f, 1000000000}};
+    for (const Case& c : cases) {
+        const long double exact = std::trunc(static_cast<long double>(c.trans) + c.x);
+        const bool inRange = exact >= kMin && exact <= kMax;
+        const int32_t want = inRange ? static_cast<int32_t>(exact) : 0;
+        Kit::Graphics g(&mDest);
+        g.mTransX = c.trans;
+        g.mClipRect = Kit::Rect(want, -100, 1, 1000);
+        mDest.mCalls.clear();
+        g.FillRect(c.x, 0, 1, 1);
+        if (!inRange) {
+            EXPECT_TRUE(mDest.mCalls.empty()) << c.trans << " + " << c.x;
+            continue;
+        }
+        ASSERT_EQ(mDest.mCalls.size(), 1u) << c.trans << " + " << c.x;
+        EXPECT_EQ(mDest.mCalls[0], "FillRect (" + std::to_string(want) + ",0,1,1) rgba(0,0,0,255) m=0")
+            << c.trans << " + " << c.x;
+    }
+}
+
 TEST_F(GraphicsTest, FillRectClipsAndSkipsTransparentColour)
 {
     mG.mTransX = 5;

@@ -2,6 +2,7 @@
 // a present id, fades, volumes in the rendered output, gap-free loops, pause and resume of all songs,
 // play offsets, and the decoder thread.
 #include "framework/sound/bass_music_interface.h"
+#include "framework/sound/music_decoders.h"
 
 #include "platform/audio_mixer.h"
 #include "sound/music_fixtures.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -265,6 +267,82 @@ TEST_F(MusicTest, OperationsOnUnknownIdsDoNothing)
     Updates(3);
     EXPECT_FALSE(mMusic.IsPlaying(7));
     EXPECT_EQ(PeakOf(Render(512)), 0);
+}
+
+// The decoder thread fills the buffer a slice at a time: what plays is the stream that a whole fill in pieces of
+// 4096 frames gave, loop wraps included, for a resampled Ogg, an Ogg at the mixing rate to its end and a looped
+// WAV shorter than a piece.
+TEST_F(MusicTest, SlicedFillPlaysTheStreamOfTheWholeFill)
+{
+    mData.Write("music/mono.ogg", SoundTest::Fixture("mono22050.ogg"));
+    const struct {
+        const char* name;
+        bool loop;
+        uint32_t frames;
+    } cases[] = {{"music/mono.ogg", true, 44100 * 5}, {"music/a.ogg", false, 44100 * 3},
+                 {"music/ramp.wav", true, kRampFrames * 9 + 7}};
+    // Mixes what a player plays of the song, the player topping its buffer up before every 10 ms the device pulls.
+    auto play = [](MusicPlayer& player, Platform::AudioMixer& mixer, MusicPlayer::Handle song, bool loop,
+                   uint32_t frames, bool sliced) {
+        player.SetLooping(song, loop);
+        player.Play(song, false);
+        std::vector<int16_t> out(size_t(frames) * 2);
+        for (uint32_t done = 0; done < frames;) {
+            if (sliced)
+                while (player.PumpSlice()) {
+                }
+            else
+                player.Pump();
+            const uint32_t part = std::min<uint32_t>(441, frames - done);
+            mixer.Render(out.data() + size_t(done) * 2, part);
+            done += part;
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The stream as the whole fill decoded it, in pieces of 4096 frames with the loop wrapped inside a piece.
+        const std::string file = mData.Dir().Read(c.name);
+        const std::vector<uint8_t> bytes(file.begin(), file.end());
+        const std::string ext = std::string(c.name).substr(std::string(c.name).rfind('.') + 1);
+        MusicDecoders::DecoderPtr decoder =
+            ext == "ogg" ? MusicDecoders::OpenOgg(bytes, c.name) : MusicDecoders::OpenWav(bytes, c.name);
+        ASSERT_TRUE(decoder);
+        std::vector<int16_t> stream(size_t(c.frames) * 2, 0);
+        uint32_t decoded = 0;
+        while (decoded < c.frames) {
+            const uint32_t room = std::min<uint32_t>(4096, c.frames - decoded);
+            int16_t* piece = stream.data() + size_t(decoded) * 2;
+            uint32_t got = decoder->Read(piece, room);
+            while (got < room && c.loop && decoder->Seek(decoder->LoopStart())) {
+                const uint32_t more = decoder->Read(piece + size_t(got) * 2, room - got);
+                if (more == 0)
+                    break;
+                got += more;
+            }
+            if (got == 0)
+                break;
+            decoded += got;
+        }
+        ASSERT_GT(decoded, 0u);
+        // That stream played as it is (PCM at the mixing rate passes the resampler unchanged) on a mixer of its
+        // own, against the song played by slices: the mixer's gain is the same for both.
+        std::vector<uint8_t> pcm(size_t(decoded) * 4);
+        std::memcpy(pcm.data(), stream.data(), pcm.size());
+        auto mixer = Platform::AudioMixer::Create();
+        MusicPlayer whole(mixer, MusicPlayer::EDM_Manual);
+        const MusicPlayer::Handle reference = whole.LoadPcm(std::move(pcm), 2, 44100, 16, 0);
+        const MusicPlayer::Handle song = mPlayer->LoadByName(c.name, nullptr);
+        ASSERT_NE(reference, 0u);
+        ASSERT_NE(song, 0u);
+        const std::vector<int16_t> want = play(whole, *mixer, reference, false, c.frames, false);
+        const std::vector<int16_t> heard = play(*mPlayer, *mMixer, song, c.loop, c.frames, true);
+        mPlayer->Free(song);
+        size_t differ = 0;
+        while (differ < want.size() && heard[differ] == want[differ])
+            ++differ;
+        EXPECT_EQ(differ, want.size()) << "first difference at frame " << differ / 2;
+    }
 }
 
 // The decoder thread fills the buffer by itself; the game switches tracks from two threads at once.
