@@ -42,4 +42,7 @@ DisplayCounters& GetDisplayCounters();
 void SetFrameCapture(bool on);
 bool GetLastPresentedFrame(int& width, int& height, std::vector<uint32_t>& pixels);
 
+// Whether the frame conversion widens 5-6-5 rows with its AVX2 copy in this run.
+bool Row565UsesAvx2();
+
 }  // namespace Platform
