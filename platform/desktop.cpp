@@ -1,15 +1,22 @@
-// Idle provider default and the web page opener over posix_spawnp.
+// Idle provider default (the X server's screensaver timeout), the desktop screensaver's switch, and the web
+// page opener over posix_spawnp.
 #include "platform/desktop.h"
 #include "platform/desktop_test_hooks.h"
 
+#include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) would clash with names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
 
 extern char** environ;
 
@@ -23,6 +30,27 @@ IdleProvider gDefaultProvider;
 std::string gOpener;
 std::function<bool(const std::string&)> gWebPageHook;
 
+struct XDisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+// A connection of our own to the X server that SDL's window is on (SDL's own belongs to its event thread's
+// use), opened at the first read and kept for the run. Only the main thread's idle poll reads through it.
+std::mutex gXMutex;
+std::unique_ptr<Display, XDisplayCloser> gXDisplay;
+bool gXSaverHeld = false;  // the X server's screensaver held off through gXDisplay
+
+// The X server's connection, or null while SDL's video runs on another driver or the server cannot be reached
+// (tried again at the next read, every 10 s).
+Display* XServer()
+{
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return nullptr;
+    if (!gXDisplay)
+        gXDisplay.reset(XOpenDisplay(nullptr));
+    return gXDisplay.get();
+}
+
 }  // namespace
 
 IdleProvider::~IdleProvider() = default;
@@ -31,6 +59,15 @@ bool IdleProvider::GetScreenSaverTimeout(int& seconds, bool& active)
 {
     seconds = 0;
     active = false;
+    std::lock_guard<std::mutex> lock(gXMutex);
+    Display* display = XServer();
+    if (!display)
+        return false;
+    int timeout = 0, interval = 0, preferBlanking = 0, allowExposures = 0;
+    XGetScreenSaver(display, &timeout, &interval, &preferBlanking, &allowExposures);
+    // A timeout of 0 is the server's screensaver switched off.
+    seconds = timeout;
+    active = timeout > 0;
     return true;
 }
 
@@ -49,6 +86,39 @@ std::unique_ptr<IdleProvider> SetIdleProvider(std::unique_ptr<IdleProvider> prov
     std::lock_guard<std::mutex> lock(gMutex);
     std::swap(gProvider, provider);
     return provider;
+}
+
+// Whether the server's screensaver extension can hold its screensaver off for a client (version 1.1 on).
+bool XCanHoldScreenSaver(Display* display)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    return XScreenSaverQueryExtension(display, &eventBase, &errorBase) &&
+           XScreenSaverQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 1));
+}
+
+void AllowDesktopScreenSaver(bool allow)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    {
+        // On X the server's screensaver is held off through our own connection: SDL's switch cannot lift
+        // the hold it puts there itself where the session has no screensaver service on its message bus
+        // (SDL 2.26), and would keep the desktop awake for the rest of the run.
+        std::lock_guard<std::mutex> lock(gXMutex);
+        Display* display = XServer();
+        if (display && XCanHoldScreenSaver(display)) {
+            if (gXSaverHeld != !allow) {
+                gXSaverHeld = !allow;
+                XScreenSaverSuspend(display, gXSaverHeld ? True : False);
+                XFlush(display);
+            }
+            return;
+        }
+    }
+    if (allow)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
 }
 
 void SetWebPageOpener(const std::string& program)

@@ -8,9 +8,10 @@
 
 namespace Platform {
 
-// What the system says about its screensaver and the user's input. Linux gives no screensaver timeout
-// to programs, so the default provider reports "not active" and idle blanking never starts; tests
-// install their own.
+// What the system says about its screensaver and the user's input. The default provider reads the X
+// server's screensaver timeout while SDL's video driver is X11 (no X server, another driver or a timeout
+// of 0: not active, and idle blanking never starts), and leaves the user's input to the program's own
+// window; tests install their own.
 class IdleProvider {
 public:
     virtual ~IdleProvider();
@@ -25,6 +26,10 @@ public:
 IdleProvider& GetIdleProvider();
 // Installs a provider (null puts the default back); returns the previous one.
 std::unique_ptr<IdleProvider> SetIdleProvider(std::unique_ptr<IdleProvider> provider);
+
+// Lets the desktop's screensaver start (true) or holds it off (false) while the program runs: on X the
+// server's own screensaver, elsewhere through SDL; nothing before the video subsystem is up.
+void AllowDesktopScreenSaver(bool allow);
 
 // Starts the desktop's opener ("xdg-open") with the address as its one argument, never through a
 // shell, and does not wait for it. False when the address is empty or the program cannot be started.

@@ -20,6 +20,9 @@ bool EnsureSdlVideo()
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        // Whether the desktop's screensaver may start is the program's decision (AllowDesktopScreenSaver), made
+        // as its window is made: SDL does not hold it off by itself.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             // SDL may settle on a driver without a screen when no display answers; only a run that asked

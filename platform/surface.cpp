@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/sdl_video.h"
+#include "platform/simd_switch.h"
 #include "platform/window_internal.h"
 
 #include <SDL.h>
@@ -185,32 +186,39 @@ inline __attribute__((always_inline)) void Row565ToArgbBody(const uint8_t* row, 
     }
 }
 
-// An AVX2 copy is chosen where the processor has it and KIT_NO_AVX2 is not set (integer arithmetic: the same
-// pixels either way). Chosen at the first call rather than by the loader (an ifunc resolver runs before the
-// sanitizers' runtimes are up, and crashes under them).
+// An AVX2 copy is chosen where the SIMD switch allows AVX2 (integer arithmetic: the same pixels either way).
+// Chosen at the first call rather than by the loader (an ifunc resolver runs before the sanitizers' runtimes
+// are up, and crashes under them).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2"))) void Row565ToArgbAvx2(const uint8_t* row, int width, uint32_t* dst)
 {
     Row565ToArgbBody(row, width, dst);
-}
-
-bool UseAvx2()
-{
-    static const bool use = __builtin_cpu_supports("avx2") && std::getenv("KIT_NO_AVX2") == nullptr;
-    return use;
 }
 #endif
 
 void Row565ToArgb(const uint8_t* row, int width, uint32_t* dst)
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (UseAvx2()) {
+    if (Avx2SwitchedOn()) {
         Row565ToArgbAvx2(row, width, dst);
         return;
     }
 #endif
     Row565ToArgbBody(row, width, dst);
 }
+
+}  // namespace
+
+bool Row565UsesAvx2()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    return Avx2SwitchedOn();
+#else
+    return false;
+#endif
+}
+
+namespace {
 
 // Converts a frame into 0xAARRGGBB rows (alpha 255) `dstPitch` bytes apart: the picture a present shows, written
 // once, straight where it goes. For a destination that ignores alpha (the XRGB8888 texture), `alphaMatters`

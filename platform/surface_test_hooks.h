@@ -48,4 +48,7 @@ bool GetLastPresentedFrame(int& width, int& height, std::vector<uint32_t>& pixel
 void ConvertPresentedFrame(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
                            uint8_t* out, int32_t outPitch, bool alphaMatters);
 
+// Whether the frame conversion widens 5-6-5 rows with its AVX2 copy in this run.
+bool Row565UsesAvx2();
+
 }  // namespace Platform

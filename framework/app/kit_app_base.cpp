@@ -122,6 +122,9 @@ KitAppBase::KitAppBase()
     mIdentity.mProgramFolder = ExecutableFolder();
     mIdentity.mProductVersion = kProductVersion;
     mRun.mConstructionTick = Platform::TickCount();
+    // Until the loop starts (which sets it again) the user counts as active since now: a draw before it must
+    // not find the user idle since the clock's start.
+    mInput.mLastInputTime = mRun.mConstructionTick;
     mLoop.mLastDrawTime = Platform::TimeMs();
     mLoop.mNextDrawAllowed = mLoop.mLastDrawTime;
     for (int i = 0; i < 512; ++i)

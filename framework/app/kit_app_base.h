@@ -482,6 +482,12 @@ public:
                                uintptr_t wParam);
     // Polled by the draw step at most once a second: blanks while the user is idle (windowed only).
     void CheckIdleBlank(uint32_t now);
+    // Whether the desktop's screensaver may start: once the loader's completion has been handled, in a
+    // window, outside screensaver mode.
+    bool DesktopScreenSaverAllowed() const;
+    // Tells the desktop whether its screensaver may start, when that changed (as the window is made, at the
+    // loader's completion and at every idle poll).
+    void UpdateDesktopScreenSaver();
     // Hands the address to the desktop's browser; the outcome is decided later by focus and timer.
     [[nodiscard]] bool OpenURL(const std::string& address, bool shutdownAfter = false);
     virtual void URLOpenSucceeded(const std::string& address);
@@ -770,6 +776,7 @@ private:
         uint32_t mLastIdleSettingsRead = 0;
         bool mIdleSettingsRead = false;
         uint32_t mLastIdlePoll = 0;
+        int mDesktopSaverAllowed = -1;   // what the desktop was last told: 0 blocked, 1 allowed, -1 nothing yet
     };
 
     // A web page being handed to the browser, whose outcome is decided later (kit_app_screensaver.cpp).

@@ -277,6 +277,7 @@ bool KitAppBase::DoUpdateFrames()
     auto handleCompletion = [this] {
         mLoader.mLoadingThreadCompletedHandled = true;
         mLoader.mLoadingThreadRunning = false;
+        UpdateDesktopScreenSaver();
         LoadingThreadCompleted();
     };
     if (mDemo.mPlaying) {
@@ -323,10 +324,12 @@ bool KitAppBase::DrawDirtyStuff()
     RenderOverlays();
 
     uint32_t start = Platform::TimeMs();
-    // No blanking for idleness in a demo: it would hold back a draw that the other run made.
-    if (!IsDemoActive() && start - mIdle.mLastIdlePoll > 1000) {
+    if (start - mIdle.mLastIdlePoll > 1000) {
         mIdle.mLastIdlePoll = start;
-        CheckIdleBlank(start);
+        UpdateDesktopScreenSaver();
+        // No blanking for idleness in a demo: it would hold back a draw that the other run made.
+        if (!IsDemoActive())
+            CheckIdleBlank(start);
     }
     if (mIdle.mIdleBlanked) {
         mLoop.mUpdatedSinceDraw = false;

@@ -156,6 +156,20 @@ void KitAppBase::CheckIdleBlank(uint32_t now)
     }
 }
 
+bool KitAppBase::DesktopScreenSaverAllowed() const
+{
+    return mLoader.mLoadingThreadCompletedHandled && mScreen.mIsWindowed && !mSaver.mScreenSaver;
+}
+
+void KitAppBase::UpdateDesktopScreenSaver()
+{
+    const int allowed = DesktopScreenSaverAllowed() ? 1 : 0;
+    if (allowed == mIdle.mDesktopSaverAllowed)
+        return;
+    mIdle.mDesktopSaverAllowed = allowed;
+    Platform::AllowDesktopScreenSaver(allowed != 0);
+}
+
 bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)
 {
     if (mWeb.mURLOpening && address == mWeb.mURL)

@@ -119,7 +119,7 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
             if (!mLoader.mLoadingThreadCompletedHandled)
                 return 0;
         } else if (command == SC_SCREENSAVE) {
-            if (!mLoader.mLoadingThreadCompletedHandled || !mScreen.mIsWindowed)
+            if (!DesktopScreenSaverAllowed())
                 return 0;
         }
         return DefWindowProc(window, message, wParam, lParam);
@@ -596,6 +596,8 @@ void KitAppBase::MakeWindow()
         DestroyMainWindow();
     }
     CreateMainWindow();
+    // The mode is decided: the desktop's screensaver follows it.
+    UpdateDesktopScreenSaver();
     if (!mHWnd) {
         Popup(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") + "no window");
         ExitProgram(1);

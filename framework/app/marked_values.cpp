@@ -39,9 +39,6 @@ SModValState& State()
     return *state;
 }
 
-// The longest source line read; longer lines are read in pieces of this size.
-constexpr size_t kMaxLine = 8192;
-
 void ShowError(const std::string& text, const std::string& caption, unsigned icon)
 {
     Platform::MessageBox(text, caption, Platform::MB_OK | icon);
@@ -158,10 +155,10 @@ bool ReparseFile(const std::string& fileName, SFileEntry& entry)
     enum { EInCode, EInString, EInChar, EInLineComment, EInBlockComment } state = EInCode;
     int lineNum = 0;
     std::string line;
+    // A source line is read whole, however long: a marker far along a generated or minified line is still
+    // matched, and the lines after it keep their numbers.
     while (std::getline(in, line)) {
         ++lineNum;
-        if (line.size() > kMaxLine)
-            line.resize(kMaxLine);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         bool continued = !line.empty() && line.back() == '\\';

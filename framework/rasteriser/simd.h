@@ -1,10 +1,11 @@
-// The switch of the SIMD pixel kernels of the rasteriser and the graphics library: left out of the
-// build with the CMake option KIT_SIMD off, and turned off at run time by the environment variable
-// KIT_NO_SIMD (any value but "" and "0"), so that the scalar formulas they match do all the work.
+// The SIMD pixel kernels of the rasteriser and the graphics library: left out of the build with the CMake
+// option KIT_SIMD off, and turned off at run time by the program's one switch (platform/simd_switch.h:
+// KIT_NO_SIMD, KIT_NO_AVX2), so that the scalar formulas they match do all the work.
 #pragma once
 
+#include "platform/simd_switch.h"
+
 #include <cstdint>
-#include <cstdlib>
 
 #if defined(__SSE2__) && !defined(KIT_SIMD_DISABLED)
 #define KIT_SIMD_SSE2 1
@@ -27,27 +28,17 @@ namespace Kit::PixelOps {
 
 inline constexpr bool kSimdBuilt = KIT_SIMD_SSE2 != 0;
 
-// Whether a KIT_NO_SIMD value (null when the variable is not set) leaves the kernels on.
-inline bool SimdAllowedBy(const char* value)
-{
-    return value == nullptr || value[0] == '\0' || (value[0] == '0' && value[1] == '\0');
-}
+using Platform::SimdAllowedBy;
 
-// Whether the SIMD kernels run; the environment is read once, on first use.
-inline bool SimdEnabled()
-{
-    static const bool sEnabled = kSimdBuilt && SimdAllowedBy(std::getenv("KIT_NO_SIMD"));
-    return sEnabled;
-}
+// Whether the SIMD kernels run.
+inline bool SimdEnabled() { return kSimdBuilt && Platform::SimdSwitchedOn(); }
 
-// Whether the AVX2 kernels run: SIMD on, the processor has AVX2, and the environment variable
-// KIT_NO_AVX2 does not turn them off (which leaves the SSE2 kernels to do their work).
+// Whether the AVX2 kernels run: SIMD on, the processor has AVX2, and KIT_NO_AVX2 does not turn them off
+// (which leaves the SSE2 kernels to do their work).
 inline bool Avx2Enabled()
 {
 #if KIT_SIMD_AVX2
-    static const bool sEnabled =
-        SimdEnabled() && __builtin_cpu_supports("avx2") && SimdAllowedBy(std::getenv("KIT_NO_AVX2"));
-    return sEnabled;
+    return SimdEnabled() && Platform::Avx2SwitchedOn();
 #else
     return false;
 #endif

@@ -238,9 +238,13 @@ bool MusicPlayer::SetPosition(Handle handle, int64_t position)
         return false;
     const bool attached = song->mVoice->IsAttached();
     song->mVoice->Stop();
-    song->mVoice->Flush();
+    // A position the song does not have (a module's order past its last, as "from where it is" asks with
+    // order 65535) leaves it where it was, with the sound already decoded ahead (about 2 s) still to play.
     const bool moved = song->mDecoder->Seek(position);
-    song->mEnded = false;
+    if (moved) {
+        song->mVoice->Flush();
+        song->mEnded = false;
+    }
     if (attached)
         song->mVoice->Play();
     mWake.notify_all();
@@ -252,6 +256,13 @@ uint64_t MusicPlayer::GetPosition(Handle handle)
     std::lock_guard<std::mutex> hold(mLock);
     SSong* song = Find(handle);
     return song ? song->mDecoder->Position() : 0;
+}
+
+uint64_t MusicPlayer::GetFramesPlayed(Handle handle)
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    SSong* song = Find(handle);
+    return song ? song->mVoice->FramesMixed() : 0;
 }
 
 void MusicPlayer::SetAmplify(Handle handle, int amplify)

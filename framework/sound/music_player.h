@@ -54,9 +54,12 @@ public:
     // 0 to 100, linear.
     void SetVolume(Handle handle, int volume);
     void SetLooping(Handle handle, bool looping);
-    // Streams: a decoded byte position; modules: an order. False when it cannot be reached.
+    // Streams: a decoded byte position; modules: an order. False when it cannot be reached: the song stays
+    // where it was, the sound decoded ahead still to play.
     bool SetPosition(Handle handle, int64_t position);
     uint64_t GetPosition(Handle handle);
+    // Frames the song has played since it was last started from its start or moved.
+    uint64_t GetFramesPlayed(Handle handle);
     // Modules: amplification 0 to 100, 50 being the player's default loudness.
     void SetAmplify(Handle handle, int amplify);
     // The volume of all music, 0 to 100.

@@ -125,4 +125,11 @@ double PlayerMusicInterface::GetSongVolume(int songId)
     return song ? song->mVolume : -1.0;
 }
 
+uint64_t PlayerMusicInterface::GetSongFramesPlayed(int songId)
+{
+    Lock hold(mLock);
+    SSong* song = Find(songId);
+    return song ? mPlayer->GetFramesPlayed(song->mHandle) : 0;
+}
+
 }  // namespace Kit

@@ -28,6 +28,9 @@ public:
 
     // For tests and the debug overlay: the song's volume, or -1 when it is not loaded.
     double GetSongVolume(int songId);
+    // For tests: the frames the song has played since it was last started from its start or moved; 0 when it
+    // is not loaded.
+    uint64_t GetSongFramesPlayed(int songId);
     MusicPlayer& Player() { return *mPlayer; }
 
 protected:

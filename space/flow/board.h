@@ -234,7 +234,7 @@ private:
     static Vector2 DrawnPlayerPos();
     // The draw after its stereo shift: the loading screen, or the step and the level.
     void DrawContents(Kit::Graphics* g, bool secondEye);
-    // A replay's frame saved as "captured%06d.tga" in the write folder.
+    // In a captured replay: the frame saved as "captured%06d.tga" in the write folder (else nothing).
     void CaptureFrame(Kit::Graphics* g);
     // The help dialog, reporting to OnDialogCommand.
     void OpenHelp();

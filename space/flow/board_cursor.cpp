@@ -125,6 +125,7 @@ void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
         g->mColorizeImages = true;
         Animation::DrawFrame(*g, mCursor, x - kMenuCursorTipX + eyeShift, y - kMenuCursorTipY, kMenuCursorFrame);
         g->mColorizeImages = false;
+        CaptureFrame(g);
         return;
     }
 
@@ -168,13 +169,14 @@ void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
     Animation::DrawFrame(*g, mCursor, static_cast<int>(position.x) - size.Width / 2 + eyeShift,
                          static_cast<int>(position.y) - size.Height / 2, mCursorMemory.Frame);
     g->mColorizeImages = false;
-
-    if (gCinematicMode == 2 && gCaptureCinematic)
-        CaptureFrame(g);
+    CaptureFrame(g);
 }
 
 void CBoard::CaptureFrame(Kit::Graphics* g)
 {
+    // Every drawn frame of a captured replay is saved, whichever form the pointer has: paused and finishing too.
+    if (gCinematicMode != 2 || !gCaptureCinematic)
+        return;
     if (g->mIs3D) {
         REPORT_FAILED_CHECK("!g->mIs3D");
         return;

@@ -137,6 +137,24 @@ TEST_F(MarkedValuesTest, StringsCommentsAndLinesAreSkippedAndMarkersMatchByNumbe
     EXPECT_EQ(mBoxes[0], "MODVAL WARNING!: WARNING: No file changes detected.  Files parsed: \r\n  " + file);
 }
 
+TEST_F(MarkedValuesTest, MarkersFarAlongLongLinesAreFound)
+{
+    // The marker starts after that many characters of its line: well past 8192 chars, and across 8192.
+    for (size_t before : {size_t{10000}, size_t{8190}, size_t{8189}, size_t{8192}}) {
+        Kit::ResetMarkedValuesForTest();
+        mBoxes.clear();
+        std::string longLine = "int a =" + std::string(before - 7, ' ') + "M(41);";
+        std::string file = Source("long.cpp", "// long lines\n" + longLine + "\nint b = M(42);\n");
+        Kit::SModMarker& a = Marker(file, 1, 2);
+        Kit::SModMarker& b = Marker(file, 2, 3);
+        a.Read(0);
+        b.Read(0);
+        EXPECT_TRUE(Kit::ReparseMarkedValues()) << before << (mBoxes.empty() ? "" : mBoxes[0]);
+        EXPECT_EQ(a.Read(0), 41) << before;
+        EXPECT_EQ(b.Read(0), 42) << before;
+    }
+}
+
 TEST_F(MarkedValuesTest, UnterminatedTextsAndMissingFilesAreReported)
 {
     struct Case {

@@ -7,6 +7,8 @@
 #include "support/data_folder.h"
 #include "framework/imagelib/image_lib.h"
 
+#include "platform/clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,7 +58,10 @@ TEST_F(AppTest, ARedFrameReachesARealXServer)
     app.Init();
     ASSERT_NE(app.GetMainWindow(), nullptr);
     app.GetMainWindow()->Show(true);
+    // As the main loop starts: the user's last input is now (the server's screensaver timeout makes idle blanking
+    // count from it).
     KitTest::AppAccess::Run(app).mRunning = true;
+    KitTest::AppAccess::Input(app).mLastInputTime = KitTest::AppAccess::Input(app).mLastTimerTick = Platform::TimeMs();
     KitTest::AppAccess::Loader(app).mLoadingThreadCompletedHandled = true;
     int red = -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

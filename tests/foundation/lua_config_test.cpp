@@ -137,7 +137,7 @@ TEST(LuaConfigCursor, CaseTable)
              RunLua("Vec = { Pos = { 1, 2 }, List = { { 5 }, { 6, 7, 8 }, 9 }, SpawnPos = { 1, 2, 3 }, P3 = 4 }");
              c.Open("Vec");
              EXPECT_EQ(Step([&] { return c.GetVector2("Pos", -1, -2); }), Vector2(1, 2));
-             EXPECT_EQ(Step([&] { return c.GetVector2Named("P" + std::to_string(3), -1, -2); }), Vector2(-1, -2));
+             EXPECT_EQ(Step([&] { return c.GetVector2Named(std::string("P3"), -1, -2); }), Vector2(-1, -2));
              c.Open("List");
              EXPECT_EQ(Step([&] { return c.GetVector3At(1, -1, -2, -3); }), Vector3(5, -2, -3));
              EXPECT_EQ(Step([&] { return c.GetVector2At(2, -1, -2); }), Vector2(6, 7));
@@ -386,7 +386,9 @@ TEST(ReportLuaError, MessageThenCallStackCutToTheBuffer)
     EXPECT_NE(first.find("1:         Outer @script.lua Line:2\n"), std::string::npos) << first;
     EXPECT_NE(first.find("------\n"), std::string::npos) << first;
     // The long message is cut to 2047 chars and leaves no room for the stack.
-    EXPECT_EQ(histories[1], std::string(2047, 'm') + "\nPress retry to debug");
+    std::string cut(2047, 'm');
+    cut += "\nPress retry to debug";
+    EXPECT_EQ(histories[1], cut);
 
     char small[12];
     lua_getglobal(l, "Outer");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -58,19 +59,33 @@ public:
         fs::copy_file(file, ProfileFile().parent_path() / "cinematic");
     }
     // Runs until the game has ticked so often; the pilot takes the level's messages (in a replay the board
-    // shuts its pointer out).
-    void RunTicks(std::vector<STickSeen>& seen, size_t ticks)
+    // shuts its pointer out). `each` runs after every update.
+    void RunTicks(std::vector<STickSeen>& seen, size_t ticks, const std::function<void(CGameApp&)>& each = {})
     {
         KitTest::ScriptedPilot pilot;
         Game().SetUpdateLimit(6000);
         Run({}, [&](CGameApp& app) {
             pilot.Step(app);
+            if (each)
+                each(app);
             return seen.size() >= ticks;
         });
         for (const std::string& report : Game().Reports())
             ADD_FAILURE() << report;
     }
 };
+
+// The number of replay frames saved in the folder: captured000000.tga and on, without a gap.
+int SavedFrames(const fs::path& folder)
+{
+    int count = 0;
+    char name[32];
+    for (;; ++count) {
+        std::snprintf(name, sizeof name, "captured%06d.tga", count);
+        if (!fs::exists(folder / name))
+            return count;
+    }
+}
 
 std::string ReadBytes(const fs::path& path)
 {
@@ -142,22 +157,33 @@ TEST(CinematicRun, ThePilotsInputRecordsAndReplaysTickForTickAndACapturedReplayS
     }
     ExpectSamePositions(replayed, recorded, recorded.size());
 
-    // A captured replay: one frame of 1/30 s per draw, each saved in the write folder.
+    // A captured replay: one frame of 1/30 s per draw, each saved in the write folder, also while the board is
+    // paused for 100 updates after 100 ticks (the pointer then has its menu form).
     std::vector<STickSeen> captured;
     CinematicGame capture("CinematicMode = 2, CaptureCinematic = true", captured);
     capture.GiveRecording(file);
-    capture.RunTicks(captured, kCaptureTicks);
+    int pausedAt = -1;
+    int savedAtPause = -1;
+    int savedAfterPause = -1;
+    capture.RunTicks(captured, kCaptureTicks, [&](CGameApp& app) {
+        if (pausedAt < 0 && captured.size() >= 100) {
+            pausedAt = app.GetUpdateCount();
+            savedAtPause = SavedFrames(capture.Game().WriteFolder());
+            app.GetBoard()->PauseBoard(1);
+        } else if (pausedAt >= 0 && savedAfterPause < 0 && app.GetUpdateCount() >= pausedAt + 100) {
+            savedAfterPause = SavedFrames(capture.Game().WriteFolder());
+            app.GetBoard()->PauseBoard(-1);
+        }
+    });
     ExpectSamePositions(captured, recorded, kCaptureTicks);
+    ASSERT_GE(savedAtPause, 0);
+    ASSERT_GE(savedAfterPause, 0);
+    EXPECT_GT(savedAfterPause - savedAtPause, 10) << "frames saved during a pause of 100 updates";
     const fs::path frames = capture.Game().WriteFolder();
-    int count = 0;
-    char name[32];
-    for (;; ++count) {
-        std::snprintf(name, sizeof name, "captured%06d.tga", count);
-        if (!fs::exists(frames / name))
-            break;
-    }
+    const int count = SavedFrames(frames);
     // About three ticks a frame, and the frames of the level's start before the first tick.
     EXPECT_GE(count, kCaptureTicks / 4);
+    char name[32];
     std::snprintf(name, sizeof name, "captured%06d.tga", count - 1);
     const std::unique_ptr<ImageLib::Image> last = ImageLib::GetTGAImage((frames / name).string());
     ASSERT_TRUE(last);

@@ -12,6 +12,10 @@
 #include "framework/graphics/run_length.h"
 #include "framework/rasteriser/simd.h"
 #include "framework/graphics/software_draw.h"
+#include "platform/surface_test_hooks.h"
+
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -234,6 +238,24 @@ TEST(SimdSwitch, FollowsTheBuildAndTheEnvironment)
     // The AVX2 kernels never run with SIMD off or KIT_NO_AVX2 set.
     if (!SimdEnabled() || !SimdAllowedBy(std::getenv("KIT_NO_AVX2"))) {
         EXPECT_FALSE(Avx2Enabled());
+    }
+}
+
+// The frame conversion in the platform layer and the drawing kernels take AVX2 by the same switch, whatever
+// the environment says; each setting runs in a child process, as the switch is read once per run.
+TEST(SimdSwitch, FrameConversionAndKernelsFollowOneSwitch)
+{
+    EXPECT_EQ(Platform::Row565UsesAvx2(), Avx2Enabled());
+    if (std::getenv("KIT_SIMD_SWITCH_CHILD"))
+        return;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const char* settings : {"KIT_NO_SIMD=1", "KIT_NO_SIMD=0", "KIT_NO_AVX2=0", "KIT_NO_AVX2=1",
+                                 "KIT_NO_SIMD=1 KIT_NO_AVX2=0"}) {
+        const std::string command = "env -u KIT_NO_SIMD -u KIT_NO_AVX2 -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX " +
+                                    std::string(settings) + " KIT_SIMD_SWITCH_CHILD=1 '" + self +
+                                    "' --gtest_filter=SimdSwitch.FrameConversionAndKernelsFollowOneSwitch"
+                                    " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << settings;
     }
 }
 

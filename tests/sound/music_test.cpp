@@ -258,6 +258,50 @@ TEST_F(MusicTest, PlayOffsetRestartsContinuesOrJumps)
     }
 }
 
+// A stopped module asked to go on "from where it is" (PlayMusic with -1), or to start at an order it does not
+// have, plays every frame once: the sound decoded ahead before the stop is not lost.
+TEST_F(MusicTest, StoppedModuleGoesOnFromWhereItIsWithItsBufferedSound)
+{
+    mData.Write("music/two.mod", SoundTest::Mod(2));
+    constexpr uint32_t kFrames = 720000;  // past the module's end
+    constexpr uint64_t kLength = 681786;  // two orders of 64 rows, played straight (in the 167th piece of 4096)
+    constexpr uint32_t kStopAt = 22050;
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/two.mod"));
+    mMusic.PlayMusic(1, 0, true);
+    const std::vector<int16_t> straight = Render(kFrames);
+    EXPECT_FALSE(mMusic.IsPlaying(1));
+    EXPECT_EQ(mMusic.GetSongFramesPlayed(1), kLength);
+
+    const struct {
+        const char* what;
+        void (*resume)(BassMusicInterface& music, int id);
+        bool sameSound;  // at full volume at once, as the straight play (a fade-in rises from 0)
+    } cases[] = {
+        {"PlayMusic -1", [](BassMusicInterface& music, int id) { music.PlayMusic(id, -1, true); }, true},
+        {"FadeIn at a missing order", [](BassMusicInterface& music, int id) { music.FadeIn(id, 7, 0.01, true); },
+         false},
+    };
+    int id = 1;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(mMusic.LoadMusic(++id, "music/two.mod"));
+        mMusic.PlayMusic(id, 0, true);
+        std::vector<int16_t> resumed = Render(kStopAt);
+        mMusic.StopMusic(id);
+        EXPECT_FALSE(mMusic.IsPlaying(id)) << c.what;
+        c.resume(mMusic, id);
+        EXPECT_TRUE(mMusic.IsPlaying(id)) << c.what;
+        const std::vector<int16_t> rest = Render(kFrames - kStopAt);
+        EXPECT_FALSE(mMusic.IsPlaying(id)) << c.what;
+        EXPECT_EQ(mMusic.GetSongFramesPlayed(id), kLength) << c.what;
+        if (!c.sameSound)
+            continue;
+        // Sample for sample as played straight, but for the module player's dither (a step or two).
+        resumed.insert(resumed.end(), rest.begin(), rest.end());
+        for (size_t i = 0; i < resumed.size(); ++i)
+            ASSERT_LE(std::abs(resumed[i] - straight[i]), 2) << c.what << ": frame " << i / 2;
+    }
+}
+
 TEST_F(MusicTest, OperationsOnUnknownIdsDoNothing)
 {
     mMusic.PlayMusic(7, 0, false);

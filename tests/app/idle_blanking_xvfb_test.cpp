@@ -1,0 +1,158 @@
+// Idle blanking on a real X server: with the server's screensaver timeout at 5 s, a program idle in a window
+// stops updating and drawing, the server's screensaver comes on, and both end at the user's input; in full
+// screen and in screensaver mode neither happens. The test starts itself again under xvfb-run.
+#include "app/app_fixture.h"
+#include "app/loop_fixture.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "support/app_access.h"
+#include "support/xvfb_run.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+// Last: Xlib's macros (None, Bool, Status) would clash with names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+namespace {
+
+using KitTest::AppAccess;
+using KitTest::AppTest;
+using Clock = std::chrono::steady_clock;
+
+// Counts the frames the program draws.
+class CountingPort : public KitTest::RecordingPort {
+public:
+    bool DrawScreen() override
+    {
+        ++mDraws;
+        return RecordingPort::DrawScreen();
+    }
+    int mDraws = 0;
+};
+
+struct XDisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// Whether the X server's screensaver is on now, as the screensaver extension tells it.
+bool XScreenSaverOn(Display* display)
+{
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    const bool on = info && XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) &&
+                    info->state == ScreenSaverOn;
+    XFree(info);
+    return on;
+}
+
+// The command that moves the pointer to a point of the program's window, `shift` pixels right of its centre.
+std::string PointerMove(Kit::KitAppBase& app, int shift = 0)
+{
+    const Platform::IntPoint at = app.GetMainWindow()->ClientToScreen({160 + shift, 120});
+    return "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y);
+}
+
+TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        if (!KitTest::XvfbInstalled() || !KitTest::OnPath("xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        std::string text;
+        const int rc =
+            KitTest::RunSelfUnderXvfb(mDir.Path(), "AppTest.IdleBlankingFollowsTheXServersScreensaverInAWindowOnly", text);
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+        return;
+    }
+
+    // Under the X server: its screensaver starts after 5 s without input; the program's idle limit is 3 s.
+    std::unique_ptr<Display, XDisplayCloser> display(XOpenDisplay(nullptr));
+    ASSERT_TRUE(display);
+    int eventBase = 0, errorBase = 0;
+    ASSERT_TRUE(XScreenSaverQueryExtension(display.get(), &eventBase, &errorBase));
+    XSetScreenSaver(display.get(), 5, 0, DontPreferBlanking, AllowExposures);
+    XSync(display.get(), False);
+
+    const struct {
+        const char* what;
+        bool fullScreen;
+        bool screenSaverMode;
+        bool blanks;  // the program blanks and the server's screensaver comes on
+    } cases[] = {
+        {"window", false, false, true},
+        {"full screen", true, false, false},
+        {"screensaver mode", false, true, false},
+    };
+    for (const auto& c : cases) {
+        auto app = std::make_unique<KitTest::LoopApp>();
+        auto* port = new CountingPort;
+        AppAccess::SetWidgetPort(*app, std::unique_ptr<Kit::AppWidgetPort>(port));
+        AppAccess::Screen(*app).mWidth = 320;
+        AppAccess::Screen(*app).mHeight = 240;
+        AppAccess::Saver(*app).mScreenSaver = c.screenSaverMode;
+        app->Init();
+        ASSERT_NE(app->GetMainWindow(), nullptr) << c.what;
+        if (c.fullScreen)
+            app->SwitchScreenMode(false);
+        app->GetMainWindow()->Show(true);
+        // As the main loop starts: the user's last input is now.
+        AppAccess::Run(*app).mRunning = true;
+        AppAccess::Input(*app).mLastInputTime = AppAccess::Input(*app).mLastTimerTick = Platform::TimeMs();
+        // The loader is done: its completion is handled at the next update.
+        AppAccess::Loader(*app).mLoadingThreadFinished = true;
+        // The program starts up while the user is busy with it (however slow the machine).
+        for (const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+             Clock::now() < end && app->mUpdateTimes.size() < 20;) {
+            AppAccess::Input(*app).mLastInputTime = Platform::TimeMs();
+            app->UpdateAppStep(nullptr);
+        }
+        ASSERT_TRUE(AppAccess::Loader(*app).mLoadingThreadCompletedHandled) << c.what;
+
+        // The user's last input: the pointer moves into the window.
+        ASSERT_EQ(std::system(PointerMove(*app).c_str()), 0);
+        // 8 s without input: past the program's idle limit and the server's timeout.
+        bool blanked = false;
+        bool saverOn = false;
+        size_t updatesAtBlank = 0;
+        int drawsAtBlank = 0;
+        const size_t updatesBefore = app->mUpdateTimes.size();
+        for (const Clock::time_point end = Clock::now() + std::chrono::seconds(8); Clock::now() < end;) {
+            app->UpdateAppStep(nullptr);
+            if (app->IsIdleBlanked() && !blanked) {
+                blanked = true;
+                updatesAtBlank = app->mUpdateTimes.size();
+                drawsAtBlank = port->mDraws;
+            }
+            saverOn = saverOn || XScreenSaverOn(display.get());
+        }
+        EXPECT_EQ(blanked, c.blanks) << c.what;
+        EXPECT_EQ(saverOn, c.blanks) << c.what;
+        EXPECT_GT(blanked ? updatesAtBlank : app->mUpdateTimes.size(), updatesBefore + 10) << c.what;
+        if (c.blanks) {
+            EXPECT_TRUE(app->IsIdleBlanked());
+            // Nothing updated or drawn since.
+            EXPECT_EQ(app->mUpdateTimes.size(), updatesAtBlank);
+            EXPECT_EQ(port->mDraws, drawsAtBlank);
+
+            // The user moves the pointer into the window: the server's screensaver ends, and the program
+            // updates and draws again within its next idle polls.
+            ASSERT_EQ(std::system(PointerMove(*app, 40).c_str()), 0);
+            bool resumed = false;
+            for (const Clock::time_point end = Clock::now() + std::chrono::seconds(4); Clock::now() < end && !resumed;) {
+                app->UpdateAppStep(nullptr);
+                resumed = !app->IsIdleBlanked() && app->mUpdateTimes.size() > updatesAtBlank + 10 &&
+                          port->mDraws > drawsAtBlank + 2;
+            }
+            EXPECT_TRUE(resumed);
+            EXPECT_FALSE(XScreenSaverOn(display.get()));
+        }
+        app.reset();
+        // The next program starts from the defaults, not from the screen mode this one saved.
+        std::filesystem::remove(mDir.Path() / "config" / "settings.ini");
+    }
+}
+
+}  // namespace
