@@ -3,9 +3,6 @@
 -- holds the drone, ends the level itself, puts the speed back and takes the player back to First Light.
 Lit = 0
 
--- The HUD's score (with its floating score texts) and its clock (HUD_SCORE, HUD_TIMER).
-local HudScoreAndClock = 1 + 2
-
 function OnStarCollected()
   Lit = Lit + 1
 end
@@ -18,7 +15,7 @@ function LevelScript()
   Lit = 0
   -- No clock here: the goal system stays off until the practice ends, and neither clock nor score shows.
   EnableGoalSystem(0)
-  HideUI(HudScoreAndClock)
+  HideUI(HUD_SCORE + HUD_TIMER)
   -- Two steps slower than the player's game speed (0 the slowest, 9 full speed). First Light clears
   -- TrainingSpeed on the way in; a restart of the room keeps the speeds it found.
   if TrainingSpeed == nil then
@@ -31,8 +28,10 @@ function LevelScript()
     Update()
   end
   -- The drone brakes to a stop and stays there under the closing message (a stopped drone takes no more
-  -- links or launches), so nothing flies or scores behind it.
+  -- links or launches), so nothing flies or scores behind it; the practice's messages (the last star count
+  -- fading out) go with it.
   StopPlayer()
+  HideUI(HUD_MESSAGES)
   -- The level is complete as the script says, with no level-end tables: this room has no scores.
   EndGame()
   SetMessageHeader("Training done")
