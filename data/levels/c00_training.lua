@@ -28,10 +28,8 @@ function LevelScript()
     Update()
   end
   -- The drone brakes to a stop and stays there under the closing message (a stopped drone takes no more
-  -- links or launches), so nothing flies or scores behind it; the practice's messages (the last star count
-  -- fading out) go with it.
+  -- links or launches), so nothing flies or scores behind it.
   StopPlayer()
-  HideUI(HUD_MESSAGES)
   -- The level is complete as the script says, with no level-end tables: this room has no scores.
   EndGame()
   SetMessageHeader("Training done")
