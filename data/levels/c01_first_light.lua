@@ -119,7 +119,7 @@ function LevelScript()
   if IsHelpShown() == 0 then
     ShowGameHelp()
   end
-  TutorialMessage("$$TUT_LAUNCH$$Aim with the mouse, then press and release the button to launch the drone.")
+  -- The launcher's own hint tells how to launch (the HUD shows it to a new pilot at once): one instruction.
   Wait(5)
   if not Linked then
     TutorialMessage("$$TUT_LINK$$Point at a stick point and hold the button to link to it.")

@@ -134,6 +134,8 @@ void LateLoadWarning(void* board, std::string name)
 
 // The tutorial replay's pointer: the button going down, held down, coming up.
 constexpr std::array<const char*, 3> kReplayPointers = {"mouse_down", "mouse_hold_down", "mouse_up"};
+// The scan-line veil drawn over the board while a replay pointer shows.
+constexpr const char* kReplayVeil = "interlace";
 
 bool BoardInPlay()
 {
@@ -351,6 +353,7 @@ bool CBoard::LoadLevelBody()
     Starfield::Load();
     for (const char* name : kReplayPointers)
         static_cast<void>(GetCachedImage(name));
+    static_cast<void>(GetCachedImage(kReplayVeil));
     Minimap::Init();
     if (mHUD)
         mHUD->StartLevel();
@@ -759,8 +762,8 @@ void CBoard::DrawOverlayUI(Kit::Graphics* g)
     g->mFont = gFonts[2];
     g->mColor = Kit::Color::White;
     if (mReplayCursor != 0) {
-        if (Kit::Image* interlace = GetCachedImage("interlace"); interlace && interlace->GetWidth() > 0 &&
-                                                                 interlace->GetHeight() > 0) {
+        if (Kit::Image* interlace = GetCachedImage(kReplayVeil); interlace && interlace->GetWidth() > 0 &&
+                                                                interlace->GetHeight() > 0) {
             for (int y = 0; y < mHeight; y += interlace->GetHeight())
                 for (int x = 0; x < mWidth; x += interlace->GetWidth())
                     g->DrawImage(interlace, x, y);

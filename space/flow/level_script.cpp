@@ -35,7 +35,7 @@ bool gScriptRestart = false;
 namespace {
 
 // The frame of the script's message dialog (MainMessage).
-constexpr const char* kMessageImage = "dialog.tga";
+constexpr const char* kMessageImage = CSimpleDialog::kScriptFrameImage;
 
 struct SStateCloser {
     void operator()(lua_State* state) const { lua_close(state); }
@@ -58,12 +58,6 @@ lua_State* gThread = nullptr;
 int gThreadRef = LUA_NOREF;
 std::string gPrelude;
 bool gPreludeRead = false;
-
-// Position and size of the message window, pixels.
-constexpr int kDialogX = 197;
-constexpr int kDialogY = 140;
-constexpr int kDialogWidth = 384;
-constexpr int kDialogHeight = 320;
 
 void DropThread()
 {
@@ -366,7 +360,8 @@ void ShowMessageDialog()
     for (size_t i = 0; i < gButtonLabels.size(); ++i)
         dialog->AddButton(gButtonLabels[i], static_cast<int>(i));
     dialog->mResultCallback = &OnDialogResultCallback;
-    dialog->Resize(kDialogX, kDialogY, kDialogWidth, kDialogHeight);
+    dialog->Resize(CSimpleDialog::kScriptX, CSimpleDialog::kScriptY, CSimpleDialog::kScriptWidth,
+                   CSimpleDialog::kScriptHeight);
     if (Kit::gKitAppBase)
         Kit::gKitAppBase->AddDialog(dialog);
     else

@@ -4,6 +4,7 @@
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image_font.h"
+#include "framework/widgets/widget.h"
 #include "space/flow/game_shell.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
@@ -13,6 +14,8 @@ namespace {
 
 // The "hud" font of the game's four.
 constexpr int kCreditsFont = 2;
+// The lines rising into place keep this far above the Back button (pixels): they appear from there.
+constexpr int kBackButtonClearance = 16;
 
 }  // namespace
 
@@ -73,9 +76,9 @@ float CCredits::EaseAt(int c)
     return e * e;
 }
 
-void CCredits::Draw(Kit::Graphics* g)
+void CCredits::Draw(Kit::Graphics* dialog)
 {
-    CCustomDialogTemplate<CDummy>::Draw(g);
+    CCustomDialogTemplate<CDummy>::Draw(dialog);
     if (mPages.empty())
         return;
     const std::vector<std::string>& page = mPages[static_cast<size_t>(mUpdateCounter / kPageUpdates)];
@@ -85,6 +88,10 @@ void CCredits::Draw(Kit::Graphics* g)
     Kit::ImageFont* font = gFonts[kCreditsFont];
     if (!font)
         return;
+    Kit::Graphics clipped(*dialog);
+    Kit::Graphics* g = &clipped;
+    if (const Kit::Widget* back = FindControl("cancel"))
+        g->ClipRect(0, 0, mWidth, back->mY - kBackButtonClearance);
     g->mFont = font;
     const int h = font->GetHeight();
     const int n = static_cast<int>(page.size());

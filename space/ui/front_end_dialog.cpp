@@ -66,6 +66,13 @@ int RowHeight(const Kit::ListWidget* list)
     return list->mFont ? std::max(list->mFont->GetHeight(), 0) : 0;
 }
 
+Kit::Rect SelectionBar(const Kit::ListWidget* list, int top, int extraRight)
+{
+    // The bar reaches 10 pixels right of the list, and 3 pixels above and below the row.
+    return Kit::Rect(list->mX - kSelectionBarLeft, top, list->mWidth + kSelectionBarLeft + 10 + extraRight,
+                     RowHeight(list) + 6);
+}
+
 Kit::Image* LoadOwnedImage(const std::string& name)
 {
     return Kit::gKitAppBase ? Kit::gKitAppBase->GetImage(name, true) : nullptr;

@@ -14,6 +14,8 @@ extern int gMainMenuScreenSaverTime;
 // Registers the front-end menus' tweaks; once at start-up, before the tweak defaults are saved.
 void RegisterFrontEndTweaks();
 
+#include "framework/graphics/value_types.h"
+
 namespace Kit {
 class Image;
 class ListWidget;
@@ -22,6 +24,12 @@ class ListWidget;
 namespace FrontEnd {
 // Pixels per row of a list: its item height, else its font's height; 0 without either.
 int RowHeight(const Kit::ListWidget* list);
+// The selection bar's picture drawn around a list row whose bar starts at y `top` (3 pixels above the row),
+// reaching `extraRight` pixels further right than usual. Its rim keeps 8 pixels clear of the row's text,
+// which starts 4 pixels left of the list.
+Kit::Rect SelectionBar(const Kit::ListWidget* list, int top, int extraRight = 0);
+// How far left of its list the selection bar starts (pixels).
+constexpr int kSelectionBarLeft = 16;
 // An image through the application's loader, owned by the caller; null when there is none.
 Kit::Image* LoadOwnedImage(const std::string& name);
 }  // namespace FrontEnd

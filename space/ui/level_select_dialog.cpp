@@ -54,6 +54,12 @@ constexpr int kScoreRows = 10;
 
 const Kit::Color kWhite(255, 255, 255, 255);
 const Kit::Color kBlack(0, 0, 0, 255);
+// The backing of a locked row, light enough that its black name reads at better than 6:1 (relative
+// luminance 0.25), and the gap left between two such backings and before the medal column (pixels).
+const Kit::Color kLockedBacking(120, 140, 165, 255);
+constexpr int kLockedBackingGap = 2;
+// The selection bar's rim and glow lie within this many pixels of its edge.
+constexpr int kSelectionRim = 4;
 // Practically invisible: the dialog draws its own selection bar.
 const Kit::Color kNearlyClear(255, 255, 255, 1);
 constexpr uint32_t kOwnScoreColor = 0xFFFFFFFFu;
@@ -502,6 +508,18 @@ void CLevelSelectDialog::EndDialog(const std::string& name)
     FinishDialog(name);
 }
 
+void CLevelSelectDialog::DrawLockedBacking(Kit::Graphics& g, const Kit::ListWidget* list, int row, int inset) const
+{
+    const int rowHeight = FrontEnd::RowHeight(list);
+    const int top = static_cast<int>((row - list->mPosition) * rowHeight + list->mY + 4);
+    // From the selection bar's left edge to short of the medal column, with a gap between rows.
+    const int left = list->mX - FrontEnd::kSelectionBarLeft + inset;
+    const int medalWidth = mMedalAnimation ? mMedalAnimation->GetSize().Width : 0;
+    const int right = list->mX + list->mWidth + gLevelSelectMedalOffset + 4 - medalWidth - kLockedBackingGap;
+    g.mColor = kLockedBacking;
+    g.FillRect(left, top + kLockedBackingGap / 2, right - left, rowHeight - kLockedBackingGap);
+}
+
 int CLevelSelectDialog::MedalFrame(int row) const
 {
     const PlayerProfile::SUser* profile = ActiveProfile();
@@ -534,14 +552,28 @@ void CLevelSelectDialog::Draw(Kit::Graphics* g)
     if (list) {
         Kit::Graphics clipped(*g);
         const int extra = std::max(gLevelSelectBorderOffset, gLevelSelectMedalOffset);
-        clipped.ClipRect(list->mX - 10, list->mY, list->mWidth + 20 + extra, list->mHeight);
+        clipped.ClipRect(list->mX - FrontEnd::kSelectionBarLeft, list->mY,
+                         list->mWidth + FrontEnd::kSelectionBarLeft + 10 + extra, list->mHeight);
         const int rowHeight = FrontEnd::RowHeight(list);
         const double position = list->mPosition;
+        const int first = std::max(static_cast<int>(position), 0);
+        const int last = std::min(first + static_cast<int>(list->mHeight / std::max(rowHeight, 1)) + 1,
+                                  static_cast<int>(mLevelRows.size()) - 1);
+        // The backings stop where the list stops drawing rows, 4 pixels inside its top and bottom.
+        Kit::Graphics rows(clipped);
+        rows.ClipRect(list->mX - FrontEnd::kSelectionBarLeft, list->mY + 4, clipped.mClipRect.mWidth,
+                      list->mHeight - 8);
+        for (int i = first; i <= last; ++i)
+            if (!mLevelRows[static_cast<size_t>(i)].Unlocked)
+                DrawLockedBacking(rows, list, i, 0);
         if (mSelectionImage) {
-            const int y = static_cast<int>((list->mSelectIdx - position) * rowHeight + list->mY + 4) - 3;
-            clipped.DrawImageBox(Kit::Rect(list->mX - 10, y, list->mWidth + 20 + gLevelSelectBorderOffset,
-                                           rowHeight + 6),
-                                 mSelectionImage.get());
+            const int selected = list->mSelectIdx;
+            const int y = static_cast<int>((selected - position) * rowHeight + list->mY + 4) - 3;
+            clipped.DrawImageBox(FrontEnd::SelectionBar(list, y, gLevelSelectBorderOffset), mSelectionImage.get());
+            // The bar's glass would darken a locked row's backing: inside its rim the backing is drawn again.
+            if (selected >= 0 && selected < static_cast<int>(mLevelRows.size()) &&
+                !mLevelRows[static_cast<size_t>(selected)].Unlocked)
+                DrawLockedBacking(rows, list, selected, kSelectionRim);
         }
         if (mMedalAnimation && ActiveProfile()) {
             const Animation::SSize size = mMedalAnimation->GetSize();

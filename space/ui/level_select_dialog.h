@@ -13,6 +13,7 @@ namespace Animation {
 class IInfo;
 }
 namespace Kit {
+class Graphics;
 class Image;
 class ListWidget;
 }  // namespace Kit
@@ -80,6 +81,8 @@ public:
 
     // The medal picture of a row, -1 for none.
     int MedalFrame(int row) const;
+    // The light backing behind a locked row's dark name, `inset` pixels further in on the left.
+    void DrawLockedBacking(Kit::Graphics& g, const Kit::ListWidget* list, int row, int inset) const;
     // The active profile, null when there is none.
     static PlayerProfile::SUser* ActiveProfile();
     // A best time in hundredths as mm:ss.hh; the empty-best text for a time not recorded.

@@ -30,6 +30,8 @@ std::string gBuyNowPage = "web/about.html";
 namespace {
 
 const Kit::Color kWhite(255, 255, 255, 255);
+// The version label's room from the screen's left and bottom edges (pixels).
+constexpr int kVersionMargin = 6;
 // Practically invisible: the menu draws its own selection bar.
 const Kit::Color kNearlyClear(0, 0, 0, 1);
 
@@ -443,16 +445,17 @@ void CMainMenu2::Draw(Kit::Graphics* g)
     CMainDialog::Draw(g);
     if (list && mSelectionImage) {
         const int rowHeight = FrontEnd::RowHeight(list);
-        g->DrawImageBox(Kit::Rect(list->mX - 10, list->mY + mSelectedRow * rowHeight + mBarOffset + 1,
-                                  list->mWidth + 20, rowHeight + 6),
+        g->DrawImageBox(FrontEnd::SelectionBar(list, list->mY + mSelectedRow * rowHeight + mBarOffset + 1),
                         mSelectionImage.get());
     }
     if (!g->mFont)
         return;
+    // The version in the bottom-left corner, clear of both edges, over a shadow one pixel up and left.
+    const int x = kVersionMargin, baseline = mHeight - kVersionMargin - g->mFont->GetDescent();
     g->mColor = Kit::Color(0, 0, 0, 255);
-    g->DrawString(mVersionText, 0, mHeight - 1);
+    g->DrawString(mVersionText, x - 1, baseline - 1);
     g->mColor = kWhite;
-    g->DrawString(mVersionText, 1, mHeight);
+    g->DrawString(mVersionText, x, baseline);
 }
 
 void CMainMenu2::OnScreenSaverEnd()

@@ -17,6 +17,10 @@ using SimpleDialogCallback = void (*)(void* userData, int buttonIndex, CSimpleDi
 class CSimpleDialog : public Kit::Dialog {
 public:
     static constexpr int kDialogId = 11;
+    // Where the level script opens the window, pixels of the 800x600 screen, and the frame picture it gets
+    // (the buttons' row lies inside that frame, at y 440).
+    static constexpr int kScriptX = 197, kScriptY = 140, kScriptWidth = 384, kScriptHeight = 360;
+    static constexpr const char* kScriptFrameImage = "dialog.tga";
 
     // The script's message: its header and text.
     CSimpleDialog(const std::string& header, const std::string& text);
@@ -24,6 +28,9 @@ public:
 
     // A button with the label as given (not translated), reporting the index.
     void AddButton(const std::string& label, int buttonIndex);
+    // The screen rectangle of each of `count` buttons `buttonHeight` pixels high, left to right, where this
+    // window places them.
+    std::vector<Kit::Rect> ButtonRects(int count, int buttonHeight) const;
 
     void AddedToManager(Kit::WidgetManager* manager) override;
     void RemovedFromManager(Kit::WidgetManager* manager) override;

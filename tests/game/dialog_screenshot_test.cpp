@@ -125,10 +125,11 @@ TEST_F(DialogScreenshots, ScriptWindowWithOneAndThreeButtons)
     const std::vector<std::vector<std::string>> rows = {{"Ok"}, {"Yes", "No", "Later"}};
     for (const auto& labels : rows) {
         auto* window = new CSimpleDialog(LevelScript::gMessageHeader, LevelScript::gMessageText);
-        window->mComponentImage = GetCachedImage("dialog.tga");
+        window->mComponentImage = GetCachedImage(CSimpleDialog::kScriptFrameImage);
         for (size_t i = 0; i < labels.size(); ++i)
             window->AddButton(labels[i], static_cast<int>(i));
-        window->Resize(197, 140, 384, 320);
+        window->Resize(CSimpleDialog::kScriptX, CSimpleDialog::kScriptY, CSimpleDialog::kScriptWidth,
+                       CSimpleDialog::kScriptHeight);
         mApp.AddDialog(window);
         // The window's buttons have the widths it gives them (70 pixels each for three); the font fits them.
         for (const auto& button : window->mButtons)

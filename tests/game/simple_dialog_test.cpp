@@ -23,7 +23,8 @@ protected:
         window->mResultCallback = [](void* user, int index, CSimpleDialog*) {
             static_cast<std::vector<int>*>(user)->push_back(index);
         };
-        window->Resize(197, 140, 384, 320);
+        window->Resize(CSimpleDialog::kScriptX, CSimpleDialog::kScriptY, CSimpleDialog::kScriptWidth,
+                       CSimpleDialog::kScriptHeight);
         mApp.AddDialog(window);
         return window;
     }

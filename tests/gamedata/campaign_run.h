@@ -62,6 +62,17 @@ struct SCampaignRun {
 // Whether the level end has been evaluated (its score with the time bonus, the profile update) since the
 // watch was last armed. A finished game is not yet an ended level: a puzzle level finishes when its last piece
 // is delivered and ends when the picture is whole, about 171 ticks later.
+// The files the log says were opened during play, one a line.
+inline std::string OpenedDuringPlay(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string opened;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Opened during play") != std::string::npos)
+            opened += line + "\n";
+    return opened;
+}
+
 inline bool gLevelEndSeen = false;
 inline Game::LevelEndCallback gWatchedLevelEnd = nullptr;
 

@@ -83,17 +83,6 @@ void ExpectSameTicks(const SCampaignRun& replay, const SCampaignRun& recording, 
     }
 }
 
-// The files the log says were opened during play, one a line.
-std::string OpenedDuringPlay(const std::string& log)
-{
-    std::istringstream lines(log);
-    std::string opened;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("Opened during play") != std::string::npos)
-            opened += line + "\n";
-    return opened;
-}
-
 // Replays a demo of the level, to the end or for the first ticks only, with the clock's jitter. A demo recorded
 // from a fresh start is played as the command line plays it (`-play -demofile=`, nothing else given): whole, it
 // ends the program itself at its recorded close.
@@ -111,7 +100,7 @@ SCampaignRun Replay(const std::string& level, const fs::path& demo, const SCampa
     for (const std::string& report : replay.Game().Reports())
         ADD_FAILURE() << report;
     // Everything a level can use is loaded with it: its ticks and draws never wait for a file.
-    EXPECT_EQ(IO::OpensDuringPlay(), 0) << OpenedDuringPlay(replay.Game().Log());
+    EXPECT_EQ(IO::OpensDuringPlay(), 0) << GameDataTest::OpenedDuringPlay(replay.Game().Log());
     if (closedByDemo) {
         EXPECT_EQ(run.Updates, recording.Updates) << "the program did not end at the demo's close";
     }

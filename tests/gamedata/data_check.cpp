@@ -603,40 +603,14 @@ struct SChecker {
         }
     }
 
-    // The level scripts' message windows share 212 pixels among their buttons (one "Ok" when the script
-    // adds none); every label a script adds fits its button in the header font, as a layout's labels do.
+    // The level scripts' message windows: their buttons inside the frame, every label a script adds fitting
+    // its button in the header font, as a layout's labels do.
     void ScriptButtonsFit()
     {
-        constexpr int kButtonsWidth = 212;
-        static const std::regex kCall(R"re(ClearButtons\s*\(\s*\)|AddButton\s*\(\s*"([^"]*)"\s*\)|MainMessage\s*\()re");
-        Kit::ImageFont* font = gFonts[1];
-        if (!font)
-            return;
-        std::vector<IO::SFileInfo> files;
-        IO::ListFiles(files, "levels", "lua");
-        for (const IO::SFileInfo& file : files) {
-            const std::string path = "levels/" + file.Name;
-            TextBuffer text(IO::ReadWholeFile(path.c_str()));
-            if (file.IsDirectory || !text)
-                continue;
-            const std::string body = text.Get();
-            std::vector<std::string> labels;
-            for (std::sregex_iterator it(body.begin(), body.end(), kCall), end; it != end; ++it) {
-                const std::string call = (*it)[0].str();
-                if (call.rfind("ClearButtons", 0) == 0) {
-                    labels.clear();
-                } else if (call.rfind("AddButton", 0) == 0) {
-                    labels.push_back((*it)[1].str());
-                } else {
-                    const int room = LayoutCheck::LabelRoom(kButtonsWidth / static_cast<int>(std::max<size_t>(labels.size(), 1)));
-                    for (const std::string& label : labels)
-                        if (font->StringWidth(label) > room)
-                            Problem("level script " + path + ": button '" + label + "' is " +
-                                    std::to_string(font->StringWidth(label)) + " px wide, its button has room for " +
-                                    std::to_string(room));
-                }
-            }
-        }
+        std::vector<std::string> found;
+        LayoutCheck::CheckScriptWindows(found);
+        for (const std::string& problem : found)
+            Problem(problem);
     }
 
     // Every line of every credits page, as written.

@@ -1,6 +1,6 @@
-// The settings dialog in both forms, its screen-mode box, a credits page and the question-mark window with a
-// picture and with an animation, as a player sees them with the built data set over the menu level; each
-// against a picture approved after a look.
+// The settings dialog in both forms, its screen-mode box, a credits page rising and at rest, and the
+// question-mark window with a picture and with an animation, as a player sees them with the built data set
+// over the menu level; each against a picture approved after a look.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,7 +60,9 @@ TEST(DialogLook, OptionsCreditsAndQuestionMarks)
             EXPECT_EQ(a.GetDialog(COptionsDialog::kDialogId), nullptr);
             a.mMainMenu->OnButton("credits", false);
         });
-        // The second page at rest.
+        // The second page rising into place (its lower lines appear above the Back button, not under it),
+        // then at rest.
+        game.ShotAt(m + 46 + 420 + 30, kShots / "credits_rising.png");
         game.ShotAt(m + 46 + 420 + 200, kShots / "credits_page.png");
         game.At(m + 670, [](CGameApp& a) {
             Open(a, CCredits::kDialogId)->OnButton("cancel", true);
@@ -89,8 +91,8 @@ TEST(DialogLook, OptionsCreditsAndQuestionMarks)
     Starfield::gLoadState = Starfield::ELS_NotLoaded;
     for (const std::string& report : game.Reports())
         ADD_FAILURE() << report;
-    for (const char* name : {"options_main_menu", "screen_mode_box", "credits_page", "options_in_game",
-                             "question_mark_picture", "question_mark_animation"}) {
+    for (const char* name : {"options_main_menu", "screen_mode_box", "credits_rising", "credits_page",
+                             "options_in_game", "question_mark_picture", "question_mark_animation"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(MatchesApproved(name));
     }

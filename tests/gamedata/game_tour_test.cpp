@@ -19,6 +19,8 @@
 #include "space/flow/logo_sequence.h"
 #include "space/flow/music_selection.h"
 #include "space/flow/player_profile.h"
+#include "space/foundation/file_io.h"
+#include "space/objects/player_interface.h"
 #include "space/ui/custom_widget.h"
 #include "space/ui/game_button.h"
 #include "space/ui/help_dialog.h"
@@ -210,7 +212,9 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
 // for the player with the player's pointer shut out and the pressed, held and released pointer drawn, then
 // starts the level over without the greeting; "Train" changes to the training room, whose script ends it once
 // three stars are lit and changes back to First Light, which greets again, at the player's game speed. The
-// pilot flies where the player would.
+// room shows neither clock nor score, its star count is the three its text asks for, and the drone stands still
+// and scores nothing under its closing message. Neither way opens a file during play (the demonstration draws
+// the replay pointer and its veil). The pilot flies where the player would.
 TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
 {
     const char* longRuns = std::getenv("KIT_LONG_RUNS");
@@ -239,6 +243,14 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
         bool trainingEnded = false;
         bool levelEndDialog = false;
         bool shot = false;
+        // The training room: its stars, the HUD parts it shows, and the drone under the closing message.
+        int trainingStars = -1;
+        int trainingHud = -1;
+        int closingUpdates = 0;
+        Vector2 heldAt;
+        int heldScore = -1;
+        bool movedUnderMessage = false;
+        bool scoredUnderMessage = false;
         std::vector<std::string> levels;
         // Pictures of the demonstration and of the training room, for a look.
         const fs::path shots = fs::path(KIT_BINARY_DIR) / "screenshots" / "campaign";
@@ -300,10 +312,22 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
             trainingRoom = trainingRoom || level == "c00_training";
             if (level == "c00_training") {
                 trainingSpeed = Game::gContext.Difficulty;
+                trainingStars = Game::gContext.StarsTotal;
+                trainingHud = board->GetHudParts();
                 trainingEnded = trainingEnded || GameState == EGS_Finishing;
                 if (!shot && app.GetDialog(CSimpleDialog::kDialogId)) {
                     shot = true;
                     game.Game().ShotAt(app.GetUpdateCount() + 5, shots / "c00_training_done.png");
+                }
+                if (app.GetDialog(CSimpleDialog::kDialogId) && gPlayerEntity && gPlayer) {
+                    const Vector2 at = gPlayerEntity->GetPos();
+                    const int score = gPlayer->GetScore()->Score;
+                    if (closingUpdates++ == 0) {
+                        heldAt = at;
+                        heldScore = score;
+                    }
+                    movedUnderMessage = movedUnderMessage || at.x != heldAt.x || at.y != heldAt.y;
+                    scoredUnderMessage = scoredUnderMessage || score != heldScore;
                 }
                 pilot.Step(app);
             }
@@ -311,6 +335,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
         });
         for (const std::string& report : game.Game().Reports())
             ADD_FAILURE() << report;
+        EXPECT_EQ(IO::OpensDuringPlay(), 0) << GameDataTest::OpenedDuringPlay(game.Game().Log());
         std::string visited;
         for (const std::string& level : levels)
             visited += level + " ";
@@ -334,6 +359,11 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
             EXPECT_EQ(trainingSpeed, startSpeed - 2);
             EXPECT_EQ(speedBack, startSpeed);
             EXPECT_EQ(visited, "c01_first_light c00_training c01_first_light ");
+            EXPECT_EQ(trainingStars, 3);
+            EXPECT_EQ(trainingHud & (HUD_SCORE | HUD_TIMER), 0) << "the room shows a clock or a score";
+            EXPECT_GT(closingUpdates, 1);
+            EXPECT_FALSE(movedUnderMessage) << "the drone flew on under the closing message";
+            EXPECT_FALSE(scoredUnderMessage) << "the drone scored under the closing message";
         }
     }
 }

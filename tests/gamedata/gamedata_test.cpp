@@ -234,7 +234,9 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
     std::ofstream(root / "levels/lost.lev") << "Score = 100\n";
     // A level script showing a text with no translation and playing a sound that does not exist.
     std::ofstream(root / "levels/c01_first_light.lua", std::ios::app)
-        << "function OnTrigger(id)\n  PlaySound(\"no_such_sound\")\n  TutorialMessage(\"$$NO_SUCH_TIP$$Tip\")\nend\n";
+        << "function OnTrigger(id)\n  PlaySound(\"no_such_sound\")\n  TutorialMessage(\"$$NO_SUCH_TIP$$Tip\")\nend\n"
+        // and a message window with a label wider than its button.
+        << "function OnTimer()\n  ClearButtons()\n  AddButton(\"Onwards to the next field\")\n  MainMessage(\"Go\")\nend\n";
     // A frame wider than its atlas.
     ASSERT_TRUE(EditFile(root / "manifest.lua", "Name=\"star0\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 32,",
                          "Name=\"star0\",HasFolder=false,NumFrames=1,Frames={0, 0, 0, 0, 40,"));
@@ -252,6 +254,10 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
     std::ofstream(root / "ui/broken.xml")
         << "<panel width=\"100%\" height=\"100%\"><text font=\"fancy\" width=\"100\" height=\"20\">Caf\xC3\xA9 $$NO_SUCH_TEXT$$</text>"
            "<panel image=\"no_such_picture\" width=\"10\" height=\"10\"/></panel>\n";
+    // A text on its frame's border line.
+    std::ofstream(root / "ui/edge.xml")
+        << "<panel width=\"300\" height=\"200\" image=\"dialog_box\" color=\"ffffffff\">"
+           "<text id=\"edge\" p7=\"$:7 4;4\" width=\"200\" height=\"30\" font=\"standard\" align=\"7\">Edge</text></panel>\n";
 
     const fs::path old = fs::current_path();
     fs::current_path(root);
@@ -281,6 +287,8 @@ TEST(GameData, ACheckOfABrokenSetNamesEachFault)
              "layout ui/broken.xml: warning: Unknown font 'fancy'",
              "layout ui/broken.xml: text id NO_SUCH_TEXT is not in the language file",
              "layout ui/broken.xml: UTF-8 sequence",
+             "layout ui/edge.xml: text 'edge' (4,",
+             "level script levels/c01_first_light.lua: button 'Onwards to the next field' (283,440,212,44): label is",
          })
         EXPECT_NE(text.find(expected), std::string::npos) << "no problem '" << expected << "' in:\n" << text;
 }

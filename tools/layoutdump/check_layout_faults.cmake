@@ -41,6 +41,8 @@ fault_case(across_list_frame level_select.xml "405;130" "425;130"
   "control 'list_up' (425,130,32,36) crosses the frame")
 fault_case(outside_frame tutorial_level_complete.xml "\\$:2 170;-26" "$:2 200;-26"
   "control 'main_menu' (403,190,155,44) lies outside the dialog's frame")
+fault_case(text_over_edge tutorial_level_complete.xml "\\$:8 0;26" "$:8 0;2"
+  "text 'title' (")
 if(failed)
   message(FATAL_ERROR "layoutdump let faults through:${failed}")
 endif()

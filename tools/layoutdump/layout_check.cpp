@@ -8,11 +8,15 @@
 #include "space/foundation/localize.h"
 #include "space/ui/simple_layout.h"
 #include "framework/graphics/image_font.h"
+#include "space/ui/game_button.h"
 #include "space/ui/level_select_dialog.h"
+#include "space/ui/simple_dialog.h"
 #include "space/world/image_lookup.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <regex>
 
 namespace LayoutCheck {
 
@@ -81,9 +85,12 @@ const std::vector<SCodeList>& CodeLists()
     return table;
 }
 
-// How far inside its picture each frame picture draws its border line (pixels, from data/recipes/sprites.lua).
-int FrameLineInset(const std::string& image)
+// How far inside its picture each frame picture draws its border line (pixels, from data/recipes/sprites.lua);
+// 0 for a picture that is no frame.
+int FrameLineInset(std::string image)
 {
+    if (const size_t dot = image.rfind('.'); dot != std::string::npos)
+        image.erase(dot);
     if (image == "dialog_box")
         return 12;
     if (image == "dialog" || image == "dialog_no_title")
@@ -101,16 +108,88 @@ std::string RectText(int x, int y, int width, int height)
            std::to_string(height) + ")";
 }
 
+std::string RectText(const Kit::Rect& r) { return RectText(r.mX, r.mY, r.mWidth, r.mHeight); }
+
+Kit::Rect RectOf(const SControl& control)
+{
+    return Kit::Rect(control.Pos.x, control.Pos.y, control.Size.width, control.Size.height);
+}
+
+bool Inside(const Kit::Rect& inner, const Kit::Rect& outer)
+{
+    return inner.mX >= outer.mX && inner.mY >= outer.mY && inner.mX + inner.mWidth <= outer.mX + outer.mWidth &&
+           inner.mY + inner.mHeight <= outer.mY + outer.mHeight;
+}
+
+bool Overlaps(const Kit::Rect& a, const Kit::Rect& b)
+{
+    return a.mX < b.mX + b.mWidth && a.mY < b.mY + b.mHeight && a.mX + a.mWidth > b.mX && a.mY + a.mHeight > b.mY;
+}
+
 bool Inside(const SControl& control, int x, int y, int width, int height)
 {
-    return control.Pos.x >= x && control.Pos.y >= y && control.Pos.x + control.Size.width <= x + width &&
-           control.Pos.y + control.Size.height <= y + height;
+    return Inside(RectOf(control), Kit::Rect(x, y, width, height));
 }
 
 bool Overlaps(const SControl& control, int x, int y, int width, int height)
 {
-    return control.Pos.x < x + width && control.Pos.y < y + height && control.Pos.x + control.Size.width > x &&
-           control.Pos.y + control.Size.height > y;
+    return Overlaps(RectOf(control), Kit::Rect(x, y, width, height));
+}
+
+// The room inside a frame picture drawn over `frame` that controls and texts keep to.
+Kit::Rect FrameRoom(const Kit::Rect& frame, const std::string& image)
+{
+    const int inset = FrameLineInset(image) + kFrameClearance;
+    return Kit::Rect(frame.mX + inset, frame.mY + inset, frame.mWidth - 2 * inset, frame.mHeight - 2 * inset);
+}
+
+// The box the words of a text panel cover as it draws them, from each word's left edge and baseline to its
+// width and the font's height; empty when the panel has no words or no font.
+Kit::Rect TextInk(UI::CPanel* panel, const UI::CTextWidget& text)
+{
+    const int fontIndex = panel->GetFont();
+    Kit::ImageFont* font = fontIndex >= 0 && fontIndex < kNumGameFonts ? gFonts[fontIndex] : nullptr;
+    if (!font || text.mWords.empty())
+        return {};
+    const UI::SPoint pos = panel->GetPos();
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (const UI::STextWord& word : text.mWords) {
+        const int x = pos.x + text.mContentX + word.x;
+        const int y = pos.y + text.mContentY + word.y - font->GetAscent();
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + font->StringWidth(text.mWordText.substr(word.Start, word.Length)));
+        bottom = std::max(bottom, y + font->GetHeight());
+    }
+    return Kit::Rect(left, top, right - left, bottom - top);
+}
+
+// Texts that reach into the margin along a frame's border line: every frame panel of the layout (its picture
+// one of the frame pictures), every text whose words overlap it.
+void CheckTexts(const std::string& file, UI::CPanel* root, std::vector<std::string>& problems)
+{
+    std::vector<UI::CPanel*> frames;
+    std::vector<std::pair<UI::CPanel*, Kit::Rect>> texts;
+    auto walk = [&](auto& self, UI::CPanel* panel) -> void {
+        if (FrameLineInset(panel->GetImageName()) > 0)
+            frames.push_back(panel);
+        if (auto* text = dynamic_cast<UI::CTextWidget*>(panel->GetWidget())) {
+            const Kit::Rect ink = TextInk(panel, *text);
+            if (ink.mWidth > 0)
+                texts.emplace_back(panel, ink);
+        }
+        for (const auto& child : panel->GetChildren())
+            self(self, child.get());
+    };
+    walk(walk, root);
+    for (UI::CPanel* frame : frames) {
+        const Kit::Rect place(frame->GetPos().x, frame->GetPos().y, frame->GetSize().width, frame->GetSize().height);
+        const Kit::Rect room = FrameRoom(place, frame->GetImageName());
+        for (const auto& [panel, ink] : texts)
+            if (Overlaps(ink, place) && !Inside(ink, room))
+                problems.push_back(file + ": text '" + panel->GetId() + "' " + RectText(ink) +
+                                   " reaches into the edge margin of its frame " + RectText(room));
+    }
 }
 
 // The font a control draws its text in: the layout's "font" property, else the one the control starts with
@@ -253,6 +332,7 @@ void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& lay
         // The controls get their rectangles as a dialog places them, after the arrangement.
         layout.UpdateControls(&factory);
         CheckControls(file, layout.GetRoot(), factory, problems);
+        CheckTexts(file, layout.GetRoot(), problems);
     }
 
     const std::string all(text);
@@ -282,6 +362,56 @@ void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& lay
         for (const char* id : entry.Ids)
             if (!layout.FindPanel(id))
                 problems.push_back(file + ": no panel '" + id + "' that the code finds");
+    }
+}
+
+void CheckScriptWindow(const std::string& where, const Kit::Rect& window, const std::vector<std::string>& labels,
+                       std::vector<std::string>& problems)
+{
+    CSimpleDialog dialog("", "");
+    dialog.Resize(window);
+    // The height the window gives its buttons: the game button's picture's (44 pixels, from
+    // data/recipes/sprites.lua, where the checked folder's picture is not found under the game's name).
+    constexpr int kButtonPictureHeight = 44;
+    const CButton probe(0, nullptr);
+    const int height = probe.mButtonImage ? probe.mButtonImage->mHeight : kButtonPictureHeight;
+    const std::vector<std::string> shown = labels.empty() ? std::vector<std::string>{"Ok"} : labels;
+    const std::vector<Kit::Rect> buttons = dialog.ButtonRects(static_cast<int>(shown.size()), height);
+    const Kit::Rect room = FrameRoom(window, CSimpleDialog::kScriptFrameImage);
+    Kit::ImageFont* font = gFonts[1];
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const std::string button = "button '" + shown[i] + "' " + RectText(buttons[i]);
+        if (!Inside(buttons[i], room))
+            problems.push_back(where + ": " + button + " lies across the message window's frame " + RectText(room));
+        if (font && font->StringWidth(shown[i]) > LabelRoom(buttons[i].mWidth))
+            problems.push_back(where + ": " + button + ": label is " + std::to_string(font->StringWidth(shown[i])) +
+                               " px wide, the button has room for " + std::to_string(LabelRoom(buttons[i].mWidth)));
+    }
+}
+
+void CheckScriptWindows(std::vector<std::string>& problems)
+{
+    static const std::regex kCall(R"re(ClearButtons\s*\(\s*\)|AddButton\s*\(\s*"([^"]*)"\s*\)|MainMessage\s*\()re");
+    const Kit::Rect window(CSimpleDialog::kScriptX, CSimpleDialog::kScriptY, CSimpleDialog::kScriptWidth,
+                           CSimpleDialog::kScriptHeight);
+    std::vector<IO::SFileInfo> files;
+    IO::ListFiles(files, "levels", "lua");
+    for (const IO::SFileInfo& file : files) {
+        const std::string path = "levels/" + file.Name;
+        TextBuffer text(file.IsDirectory ? nullptr : IO::ReadWholeFile(path.c_str()));
+        if (!text)
+            continue;
+        const std::string body = text.Get();
+        std::vector<std::string> labels;
+        for (std::sregex_iterator it(body.begin(), body.end(), kCall), end; it != end; ++it) {
+            const std::string call = (*it)[0].str();
+            if (call.rfind("ClearButtons", 0) == 0)
+                labels.clear();
+            else if (call.rfind("AddButton", 0) == 0)
+                labels.push_back((*it)[1].str());
+            else
+                CheckScriptWindow("level script " + path, window, labels, problems);
+        }
     }
 }
 

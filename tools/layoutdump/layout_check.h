@@ -1,11 +1,14 @@
 // The data rules of a layout file, shared by layoutdump and the game data check: it loads and arranges
 // with the game's layout helper at 800x600 without a report, its images exist, its fonts are the game's
 // four, its text ids are translated, its text is Windows-1252, the panels the code finds are there, every
-// button's label fits the button, every control lies inside its dialog's frame and every list shows whole rows.
+// button's label fits the button, every control and every text lies inside its dialog's frame and every list
+// shows whole rows; the level scripts' message windows keep their buttons inside their frame and their labels fit.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "framework/graphics/value_types.h"
 
 #include "space/ui/ui_layout.h"
 
@@ -50,6 +53,16 @@ std::string CurrentReportText();
 // table, and texts are measured with the game's fonts (gFonts) as the controls draw them.
 void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& layout, CNamingFactory& factory,
                      std::vector<std::string>& problems);
+
+// The level script's message window at `window` with buttons labelled `labels` (one "Ok" when empty): each
+// button lies inside the window's frame and its label fits it in the header font; problems start with
+// `where`.
+void CheckScriptWindow(const std::string& where, const Kit::Rect& window, const std::vector<std::string>& labels,
+                       std::vector<std::string>& problems);
+
+// Every message window the level scripts of levels/ open (the labels added since the last ClearButtons at
+// each MainMessage call), at the place the game opens them.
+void CheckScriptWindows(std::vector<std::string>& problems);
 
 // Reads the file through the file layer, loads and arranges it with the game's layout helper and fonts
 // (gFonts), and applies the rules above; a report raised meanwhile is a problem too.

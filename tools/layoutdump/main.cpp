@@ -131,6 +131,12 @@ int main(int argc, char** argv)
                 Problem(problem);
         }
     }
+    if (all) {
+        std::vector<std::string> problems;
+        LayoutCheck::CheckScriptWindows(problems);
+        for (const std::string& problem : problems)
+            Problem(problem);
+    }
     ClearImageCache();
     FreeFonts();
     FreeStrings();
