@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -27,6 +28,35 @@ bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address)
     return true;
 }
 
+bool SameFile(int a, int b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return a >= 0 && b >= 0 && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Opens the lock file (never through a link) and takes its lock without waiting. The descriptor, or -1 when
+// nothing is locked; `held` tells whether that is because another process holds the lock. A file that is
+// `ownLock` (the same file reached through both folders) is not locked again: its lock is ours already.
+int TakeLock(const std::filesystem::path& path, int ownLock, bool& held)
+{
+    held = false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (SameFile(fd, ownLock)) {
+        ::close(fd);
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 SingleInstance::~SingleInstance()
@@ -34,23 +64,32 @@ SingleInstance::~SingleInstance()
     Release();
 }
 
-bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::string& product)
+bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::string& product,
+                             const std::filesystem::path& writeFolder)
 {
     Release();
     std::error_code ec;
     if (!folder.empty())
         std::filesystem::create_directories(folder, ec);
-    std::filesystem::path lockPath = folder / (product + "Mutex");
     mSocketPath = folder / (product + "Notify");
-    mLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    bool held = false;
+    mLockFd = TakeLock(folder / (product + "Mutex"), -1, held);
+    if (held) {
+        mAlreadyRunning = true;
+        return false;
+    }
+    if (!writeFolder.empty()) {
+        std::filesystem::create_directories(writeFolder, ec);
+        mWriteFolderLockFd = TakeLock(writeFolder / (product + "Mutex"), mLockFd, held);
+        if (held) {
+            Release();
+            mAlreadyRunning = true;
+            mRunningElsewhere = true;
+            return false;
+        }
+    }
     if (mLockFd < 0)
         return true;
-    if (::flock(mLockFd, LOCK_EX | LOCK_NB) != 0) {
-        mAlreadyRunning = (errno == EWOULDBLOCK);
-        ::close(mLockFd);
-        mLockFd = -1;
-        return !mAlreadyRunning;
-    }
     // We hold the lock, so a socket file left behind by a copy that died is stale.
     sockaddr_un address;
     if (!MakeAddress(mSocketPath, address))
@@ -131,7 +170,12 @@ void SingleInstance::Release()
         ::close(mLockFd);
         mLockFd = -1;
     }
+    if (mWriteFolderLockFd >= 0) {
+        ::close(mWriteFolderLockFd);
+        mWriteFolderLockFd = -1;
+    }
     mAlreadyRunning = false;
+    mRunningElsewhere = false;
 }
 
 }  // namespace Platform

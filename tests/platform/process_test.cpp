@@ -46,3 +46,33 @@ TEST(MediaSubsystems, StartUnderTheDummyDrivers)
     EXPECT_TRUE(media.Started());
     EXPECT_TRUE(media.Start());
 }
+
+// Two copies started with different runtime folders (each its own notify socket) but one write folder would
+// both save there: the write folder's lock stops the later one, which learns that no notification can reach
+// the running copy. A runtime folder that is the write folder is locked once.
+TEST(SingleInstance, TheWriteFolderIsLockedToo)
+{
+    KitTest::TempDir dir;
+    const std::filesystem::path saves = dir.Path() / "saves";
+    Platform::SingleInstance first;
+    ASSERT_TRUE(first.Acquire(dir.Path() / "run1", "Product", saves));
+    EXPECT_TRUE(std::filesystem::exists(saves / "ProductMutex"));
+
+    Platform::SingleInstance second;
+    EXPECT_FALSE(second.Acquire(dir.Path() / "run2", "Product", saves));
+    EXPECT_TRUE(second.AlreadyRunning());
+    EXPECT_TRUE(second.RunningElsewhere());
+    Platform::SingleInstance sameRuntime;
+    EXPECT_FALSE(sameRuntime.Acquire(dir.Path() / "run1", "Product", saves));
+    EXPECT_FALSE(sameRuntime.RunningElsewhere());
+    EXPECT_TRUE(sameRuntime.NotifyRunningInstance(0, 0));
+    // Another write folder is another game's saves.
+    Platform::SingleInstance otherSaves;
+    EXPECT_TRUE(otherSaves.Acquire(dir.Path() / "run3", "Product", dir.Path() / "other saves"));
+
+    first.Release();
+    EXPECT_TRUE(second.Acquire(dir.Path() / "run2", "Product", saves));
+    Platform::SingleInstance oneFolder;
+    EXPECT_TRUE(oneFolder.Acquire(dir.Path() / "both", "Product", dir.Path() / "both"));
+    EXPECT_FALSE(oneFolder.AlreadyRunning());
+}
