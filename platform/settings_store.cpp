@@ -225,6 +225,25 @@ SSettingValue* FindValue(SSettingKey& key, const std::string& name)
 }
 
 
+// Gives the plain file `from` the second name `to`, replacing whatever was there (a link included, never
+// its target); false, with nothing changed, where that cannot be done.
+bool LinkOver(const std::string& from, const std::string& to)
+{
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const std::string temp = to + ".tmp";
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+        return false;
+    if (::link(from.c_str(), temp.c_str()) != 0)
+        return false;
+    if (std::rename(temp.c_str(), to.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SameName(const std::string& a, const std::string& b)
@@ -427,10 +446,11 @@ void SettingsStore::Load()
     if (mBrokenFileKept)
         return;
     // Keep the unreadable original beside the store before a save can replace it; a link planted under
-    // that name is replaced, not written through.
+    // that name is replaced, not written through. A second name for the file itself costs no copy and no
+    // flush (a large file kept by a copy would wait for the disk at every such start).
     const std::string keptAs = mFile.string() + ".broken";
     std::string error;
-    mBrokenFileKept = WriteFileAtomically(keptAs, text, &error);
+    mBrokenFileKept = LinkOver(mFile.string(), keptAs) || WriteFileAtomically(keptAs, text, &error);
     if (!mBrokenFileKept) {
         mErrors.push_back(error);
         return;
