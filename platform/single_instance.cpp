@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -28,27 +27,30 @@ bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address)
     return true;
 }
 
-bool SameFile(int a, int b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return a >= 0 && b >= 0 && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // Opens the lock file (never through a link) and takes its lock without waiting. The descriptor, or -1 when
-// nothing is locked; `held` tells whether that is because another process holds the lock. A file that is
-// `ownLock` (the same file reached through both folders) is not locked again: its lock is ours already.
-int TakeLock(const std::filesystem::path& path, int ownLock, bool& held)
+// nothing is locked; `held` tells whether that is because another process holds the lock.
+int TakeLock(const std::filesystem::path& path, bool& held)
 {
     held = false;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
-    if (SameFile(fd, ownLock)) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        held = errno == EWOULDBLOCK;
         ::close(fd);
         return -1;
     }
+    return fd;
+}
+
+// Takes the lock of the folder itself without waiting, so that nothing is written into it. The descriptor,
+// or -1 when nothing is locked (no such folder); `held` tells whether another process holds the lock.
+int TakeFolderLock(const std::filesystem::path& folder, bool& held)
+{
+    held = false;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         held = errno == EWOULDBLOCK;
         ::close(fd);
@@ -73,14 +75,13 @@ bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::str
         std::filesystem::create_directories(folder, ec);
     mSocketPath = folder / (product + "Notify");
     bool held = false;
-    mLockFd = TakeLock(folder / (product + "Mutex"), -1, held);
+    mLockFd = TakeLock(folder / (product + "Mutex"), held);
     if (held) {
         mAlreadyRunning = true;
         return false;
     }
     if (!writeFolder.empty()) {
-        std::filesystem::create_directories(writeFolder, ec);
-        mWriteFolderLockFd = TakeLock(writeFolder / (product + "Mutex"), mLockFd, held);
+        mWriteFolderLockFd = TakeFolderLock(writeFolder, held);
         if (held) {
             Release();
             mAlreadyRunning = true;

@@ -1,6 +1,6 @@
-// One running copy per user and per write folder: exclusive locks on files named product + "Mutex" in the
-// runtime folder and in the write folder, and a UNIX socket named product + "Notify" in the runtime folder
-// through which a later copy asks the running one to come to the front.
+// One running copy per user and per write folder: an exclusive lock on a file named product + "Mutex" in
+// the runtime folder and one on the write folder itself, and a UNIX socket named product + "Notify" in the
+// runtime folder through which a later copy asks the running one to come to the front.
 #pragma once
 
 #include <filesystem>
@@ -17,11 +17,12 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Takes the locks "<folder>/<product>Mutex" and, when given and another folder, "<writeFolder>/
-    // <product>Mutex" (a copy started with another runtime folder still shares the saves there). Returns
-    // true when this process is the first copy; it then listens on "<folder>/<product>Notify". False when
-    // another copy holds either lock (a lock file that cannot be made, or a link in its place, locks
-    // nothing: the program then runs on, as the first copy would not be known).
+    // Takes the lock "<folder>/<product>Mutex" and, when given, the lock of the write folder itself (a copy
+    // started with another runtime folder still shares the saves there; the folder lock writes nothing into
+    // it, and a folder that does not exist yet is not locked). Returns true when this process is the first
+    // copy; it then listens on "<folder>/<product>Notify". False when another copy holds either lock (a lock
+    // file that cannot be made, or a link in its place, locks nothing: the program then runs on, as the
+    // first copy would not be known).
     [[nodiscard]] bool Acquire(const std::filesystem::path& folder, const std::string& product,
                                const std::filesystem::path& writeFolder = {});
     bool AlreadyRunning() const { return mAlreadyRunning; }

@@ -49,14 +49,18 @@ TEST(MediaSubsystems, StartUnderTheDummyDrivers)
 
 // Two copies started with different runtime folders (each its own notify socket) but one write folder would
 // both save there: the write folder's lock stops the later one, which learns that no notification can reach
-// the running copy. A runtime folder that is the write folder is locked once.
+// the running copy. The lock writes nothing into the write folder; a runtime folder that is the write
+// folder takes both.
 TEST(SingleInstance, TheWriteFolderIsLockedToo)
 {
     KitTest::TempDir dir;
     const std::filesystem::path saves = dir.Path() / "saves";
+    std::filesystem::create_directories(saves);
+    std::filesystem::create_directories(dir.Path() / "other saves");
+    std::filesystem::create_directories(dir.Path() / "both");
     Platform::SingleInstance first;
     ASSERT_TRUE(first.Acquire(dir.Path() / "run1", "Product", saves));
-    EXPECT_TRUE(std::filesystem::exists(saves / "ProductMutex"));
+    EXPECT_TRUE(std::filesystem::is_empty(saves));
 
     Platform::SingleInstance second;
     EXPECT_FALSE(second.Acquire(dir.Path() / "run2", "Product", saves));
