@@ -27,12 +27,12 @@ bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address)
     return true;
 }
 
-// Opens the lock file (never through a link) and takes its lock without waiting. The descriptor, or -1 when
-// nothing is locked; `held` tells whether that is because another process holds the lock.
-int TakeLock(const std::filesystem::path& path, bool& held)
+// Opens the path with the flags and takes its lock without waiting. The descriptor, or -1 when nothing is
+// locked; `held` tells whether that is because another process holds the lock.
+int TakeLock(const std::filesystem::path& path, int openFlags, bool& held)
 {
     held = false;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -43,21 +43,10 @@ int TakeLock(const std::filesystem::path& path, bool& held)
     return fd;
 }
 
-// Takes the lock of the folder itself without waiting, so that nothing is written into it. The descriptor,
-// or -1 when nothing is locked (no such folder); `held` tells whether another process holds the lock.
-int TakeFolderLock(const std::filesystem::path& folder, bool& held)
-{
-    held = false;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+// The lock file is never opened through a link; the write folder is locked as the folder itself, so that
+// nothing is written into it (a folder that does not exist yet is not locked).
+constexpr int kLockFileFlags = O_RDWR | O_CREAT | O_NOFOLLOW;
+constexpr int kFolderLockFlags = O_RDONLY | O_DIRECTORY;
 
 }  // namespace
 
@@ -75,13 +64,13 @@ bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::str
         std::filesystem::create_directories(folder, ec);
     mSocketPath = folder / (product + "Notify");
     bool held = false;
-    mLockFd = TakeLock(folder / (product + "Mutex"), held);
+    mLockFd = TakeLock(folder / (product + "Mutex"), kLockFileFlags, held);
     if (held) {
         mAlreadyRunning = true;
         return false;
     }
     if (!writeFolder.empty()) {
-        mWriteFolderLockFd = TakeFolderLock(writeFolder, held);
+        mWriteFolderLockFd = TakeLock(writeFolder, kFolderLockFlags, held);
         if (held) {
             Release();
             mAlreadyRunning = true;

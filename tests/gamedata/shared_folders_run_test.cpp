@@ -229,13 +229,15 @@ TEST(SharedFoldersRun, ASecondCopyOnTheSameSavesChangesNothingOfTheRunningOne)
         const std::string log = ReadFile(saves / "space_log.txt");
         ASSERT_NE(log.find("Write folder"), std::string::npos) << log;
         const ino_t profile = InodeOf(saves / "profile.lua");
+        const ino_t settings = InodeOf(install.SettingsFile());
 
         Installation::Run second(install, c.Runtime, "second", RLIM_INFINITY);
         EXPECT_EQ(second.WaitExit(), c.Status) << second.Errors();
         EXPECT_NE(second.Errors().find(c.Told), std::string::npos) << second.Errors();
-        // The running copy's log goes on from where it was; its profile is the same file.
+        // The running copy's log goes on from where it was; its profile and settings are the same files.
         EXPECT_EQ(ReadFile(saves / "space_log.txt").substr(0, log.size()), log);
         EXPECT_EQ(InodeOf(saves / "profile.lua"), profile);
+        EXPECT_EQ(InodeOf(install.SettingsFile()), settings);
 
         EXPECT_EQ(first.Stop(), 0) << first.Errors();
         const std::string saved = ReadFile(saves / "profile.lua");
