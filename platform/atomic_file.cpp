@@ -55,6 +55,31 @@ std::string FolderOf(const std::string& path)
 
 }  // namespace
 
+int CreateTemporaryBeside(const std::string& path, unsigned mode)
+{
+    const std::string temp = path + ".tmp";
+    // O_EXCL never opens an existing name, a link included. Two rounds: the second after removing what a
+    // killed save left (or what someone planted) under the name.
+    for (int round = 0; round < 2; ++round) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              static_cast<mode_t>(mode));
+        if (fd >= 0 || errno != EEXIST || round == 1)
+            return fd;
+        if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+            return -1;
+    }
+    return -1;
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 bool WriteAllBytes(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -82,7 +107,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     if (kind)
         *kind = EWF_None;
     const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = CreateTemporaryBeside(path, 0644);
     if (fd < 0) {
         SetError(error, "cannot create " + temp);
         return false;
@@ -94,30 +119,31 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         SetError(error, "cannot close " + temp);
         ok = false;
     }
-    if (!ok)
-        return false;
-    if (gAtomicWriteHook && !gAtomicWriteHook()) {
+    if (ok && gAtomicWriteHook && !gAtomicWriteHook()) {
         errno = EIO;
         SetError(error, "save stopped before the rename of " + temp);
-        return false;
+        ok = false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
         SetError(error, "cannot rename " + temp + " to " + path);
+        ok = false;
+    }
+    if (!ok) {
+        // A half-written temporary file holds nothing anyone wants; the error above stays the reason.
+        const int code = errno;
+        ::unlink(temp.c_str());
+        errno = code;
         return false;
     }
     // Make the rename itself durable.
-    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolderOf(path);
     return true;
 }
 
 FileLock::FileLock(const std::string& path)
 {
     const std::string lockPath = path + ".lock";
-    mFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    mFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (mFd >= 0) {
         while (::flock(mFd, LOCK_EX) != 0 && errno == EINTR) {
         }

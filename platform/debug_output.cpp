@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -50,8 +52,20 @@ void TerminateNow(int exitCode) { _exit(exitCode); }
 
 bool RedirectStandardOutput(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Opened without emptying it and never through a link: the file is emptied only once this process holds
+    // its lock, so a second copy of the program that finds it held (and then ends at its single-copy check)
+    // changes nothing of the running copy's file.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
+        return false;
+    }
+    struct stat opened {};
+    struct stat current {};
+    // This process may hold the lock already through standard output (the same file redirected again).
+    const bool ours = fstat(fd, &opened) == 0 && fstat(STDOUT_FILENO, &current) == 0 &&
+                      opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
+    if ((!ours && flock(fd, LOCK_EX | LOCK_NB) != 0) || ftruncate(fd, 0) != 0) {
+        close(fd);
         return false;
     }
     std::fflush(stdout);

@@ -15,7 +15,9 @@ void DebugBreak();
 // Ends the process at once with the exit code, running no clean-up (TerminateProcess's role).
 [[noreturn]] void TerminateNow(int exitCode);
 // Points standard output at the file (created or emptied) and makes it unbuffered, so every line reaches the
-// file at once. False, with standard output left where it was, when the file cannot be opened.
+// file at once; the file is never opened through a link, and standard output holds an advisory lock on it
+// for as long as it points there. False, with standard output and the file left as they were, when the file
+// cannot be opened or another process holds its lock.
 [[nodiscard]] bool RedirectStandardOutput(const std::string& path);
 // Points standard output at standard error (where output goes when its file cannot be written) and clears
 // its error state. False when the system refuses.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -224,6 +225,25 @@ SSettingValue* FindValue(SSettingKey& key, const std::string& name)
 }
 
 
+// Gives the plain file `from` the second name `to`, replacing whatever was there (a link included, never
+// its target); false, with nothing changed, where that cannot be done.
+bool LinkOver(const std::string& from, const std::string& to)
+{
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const std::string temp = to + ".tmp";
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+        return false;
+    if (::link(from.c_str(), temp.c_str()) != 0)
+        return false;
+    if (std::rename(temp.c_str(), to.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SameName(const std::string& a, const std::string& b)
@@ -334,6 +354,10 @@ SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* e
             fail(why);
             continue;
         }
+        if (value.mData.size() > kMaxSettingValueBytes) {
+            fail("value longer than " + std::to_string(kMaxSettingValueBytes) + " bytes");
+            continue;
+        }
         // AddKey may have moved the vector's elements: look the key up again by path.
         std::string keyPath = current->mPath;
         current = data.FindKey(keyPath);
@@ -363,8 +387,10 @@ SettingsStore::SettingsStore(std::filesystem::path file) : mFile(std::move(file)
 void SettingsStore::SetFile(std::filesystem::path file)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (file != mFile)
-        mBrokenFileKept = false;
+    if (file == mFile)
+        return;
+    mBrokenFileKept = false;
+    mLoaded = false;
     mFile = std::move(file);
 }
 
@@ -373,40 +399,90 @@ void SettingsStore::SetSaveInterruptHook(void (*hook)())
     gSaveInterruptHook = hook;
 }
 
-SSettingsData SettingsStore::Load()
+SettingsStore::SFileStamp SettingsStore::StampOfFile() const
+{
+    struct stat st {};
+    if (::stat(mFile.c_str(), &st) != 0)
+        return {};
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, true};
+}
+
+bool SettingsStore::Refresh()
+{
+    // Changes of a batch that are not saved yet are the store's newest state.
+    if (mBatchDirty)
+        return false;
+    const SFileStamp stamp = StampOfFile();
+    if (mLoaded && stamp == mStamp)
+        return false;
+    mStamp = stamp;
+    Load();
+    mLoaded = true;
+    return true;
+}
+
+void SettingsStore::Load()
 {
     mErrors.clear();
+    mData = {};
+    mRewriteFile = false;
     std::FILE* f = std::fopen(mFile.c_str(), "rb");
     if (!f)
-        return {};
+        return;
     std::string text;
-    char chunk[4096];
+    char chunk[65536];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
         text.append(chunk, n);
     std::fclose(f);
-    SSettingsData data = ParseSettings(text, &mErrors);
-    if (!mErrors.empty() && !mBrokenFileKept) {
-        // Keep the unreadable original beside the store before a save can replace it.
-        std::error_code ec;
-        std::filesystem::copy_file(mFile, mFile.string() + ".broken",
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        mBrokenFileKept = !ec;
-        for (std::string& e : mErrors)
-            e = mFile.string() + " " + e;
+    mData = ParseSettings(text, &mErrors);
+    // A damaged file is replaced by what could be read at the next change, even one that sets what it holds.
+    mRewriteFile = !mErrors.empty();
+    if (mErrors.empty())
+        return;
+    for (std::string& e : mErrors)
+        e = mFile.string() + " " + e;
+    if (mBrokenFileKept)
+        return;
+    // Keep the unreadable original beside the store before a save can replace it; a link planted under
+    // that name is replaced, not written through. A second name for the file itself costs no copy and no
+    // flush (a large file kept by a copy would wait for the disk at every such start).
+    const std::string keptAs = mFile.string() + ".broken";
+    std::string error;
+    mBrokenFileKept = LinkOver(mFile.string(), keptAs) || WriteFileAtomically(keptAs, text, &error);
+    if (!mBrokenFileKept) {
+        mErrors.push_back(error);
+        return;
     }
-    return data;
+    mBrokenKeptAs = keptAs;
+    mBrokenProblems = mErrors;
 }
 
-bool SettingsStore::Save(const SSettingsData& data)
+bool SettingsStore::TakeBrokenFileReport(std::string& keptAs, std::vector<std::string>& problems)
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (mBrokenKeptAs.empty())
+        return false;
+    keptAs = std::move(mBrokenKeptAs);
+    problems = std::move(mBrokenProblems);
+    mBrokenKeptAs.clear();
+    mBrokenProblems.clear();
+    return true;
+}
+
+bool SettingsStore::Save()
 {
     std::error_code ec;
     std::filesystem::create_directories(mFile.parent_path(), ec);
-    std::string temp = mFile.string() + ".tmp";
-    std::string text = FormatSettings(data);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FileLock fileLock(mFile.string());
+    const std::string temp = mFile.string() + ".tmp";
+    const std::string text = FormatSettings(mData);
+    const int fd = CreateTemporaryBeside(mFile.string(), 0600);
     if (fd < 0) {
         mErrors.push_back("cannot write " + temp + ": " + std::strerror(errno));
+        // What the file holds is read again at the next use: the change that failed is not kept.
+        mLoaded = false;
         return false;
     }
     size_t half = text.size() / 2;
@@ -419,14 +495,13 @@ bool SettingsStore::Save(const SSettingsData& data)
     if (!ok || std::rename(temp.c_str(), mFile.c_str()) != 0) {
         mErrors.push_back("cannot save " + mFile.string() + ": " + std::strerror(errno));
         ::unlink(temp.c_str());
+        // What the file holds is read again at the next use: the change that failed is not kept.
+        mLoaded = false;
         return false;
     }
-    // Make the rename itself durable.
-    int dir = ::open(mFile.parent_path().empty() ? "." : mFile.parent_path().c_str(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolderOf(mFile.string());
+    mStamp = StampOfFile();
+    mRewriteFile = false;
     return true;
 }
 
@@ -434,13 +509,35 @@ template <typename Change>
 bool SettingsStore::Modify(Change change)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    std::error_code ec;
-    std::filesystem::create_directories(mFile.parent_path(), ec);
-    FileLock fileLock(mFile.string());
-    SSettingsData data = Load();
-    if (!change(data))
+    if (!Refresh())
+        mErrors.clear();
+    const EChange result = change(mData);
+    if (result == EC_Refused)
         return false;
-    return Save(data);
+    // A change to what the file holds already writes nothing: a copy of the program that only sets what
+    // it read (and then ends at its single-copy check) leaves the running copy's file alone.
+    if (result == EC_Same && !mRewriteFile)
+        return true;
+    if (mBatchDepth > 0) {
+        mBatchDirty = true;
+        return true;
+    }
+    return Save();
+}
+
+void SettingsStore::BeginBatch()
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    ++mBatchDepth;
+}
+
+bool SettingsStore::EndBatch()
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (mBatchDepth == 0 || --mBatchDepth > 0 || !mBatchDirty)
+        return true;
+    mBatchDirty = false;
+    return Save();
 }
 
 bool SettingsStore::KeyExists(const std::string& keyPath)
@@ -448,7 +545,8 @@ bool SettingsStore::KeyExists(const std::string& keyPath)
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     if (NormaliseKeyPath(keyPath).empty())
         return false;
-    return Load().FindKey(keyPath) != nullptr;
+    Refresh();
+    return mData.FindKey(keyPath) != nullptr;
 }
 
 bool SettingsStore::CreateKey(const std::string& keyPath)
@@ -456,8 +554,10 @@ bool SettingsStore::CreateKey(const std::string& keyPath)
     if (NormaliseKeyPath(keyPath).empty())
         return false;
     return Modify([&](SSettingsData& data) {
+        if (data.FindKey(keyPath))
+            return EC_Same;
         data.AddKey(keyPath);
-        return true;
+        return EC_Changed;
     });
 }
 
@@ -466,19 +566,30 @@ bool SettingsStore::SetValue(const std::string& keyPath, const std::string& name
 {
     if (size > 0 && !data)
         return false;
+    if (size > kMaxSettingValueBytes) {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mErrors = {"value " + name + " of " + std::to_string(size) + " bytes refused: the longest kept is " +
+                   std::to_string(kMaxSettingValueBytes) + " bytes"};
+        return false;
+    }
     return Modify([&](SSettingsData& settings) {
         SSettingKey* key = settings.FindKey(keyPath);
         if (!key)
-            return false;
+            return EC_Refused;
         SSettingValue value{name, type, {}};
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         if (size > 0)
             value.mData.assign(bytes, bytes + size);
-        if (SSettingValue* existing = FindValue(*key, name))
-            *existing = std::move(value);
-        else
+        SSettingValue* existing = FindValue(*key, name);
+        if (!existing) {
             key->mValues.push_back(std::move(value));
-        return true;
+            return EC_Changed;
+        }
+        // A name written in another case is a change: the new case is kept.
+        if (existing->mName == name && existing->mType == type && existing->mData == value.mData)
+            return EC_Same;
+        *existing = std::move(value);
+        return EC_Changed;
     });
 }
 
@@ -486,8 +597,8 @@ SettingsStore::EQueryResult SettingsStore::QueryValue(const std::string& keyPath
                                                       uint32_t& type, void* data, uint32_t& size)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    SSettingsData settings = Load();
-    SSettingKey* key = settings.FindKey(keyPath);
+    Refresh();
+    SSettingKey* key = mData.FindKey(keyPath);
     SSettingValue* value = key ? FindValue(*key, name) : nullptr;
     if (!value)
         return EQR_NotFound;
@@ -506,14 +617,14 @@ bool SettingsStore::DeleteValue(const std::string& keyPath, const std::string& n
     return Modify([&](SSettingsData& settings) {
         SSettingKey* key = settings.FindKey(keyPath);
         if (!key)
-            return false;
+            return EC_Refused;
         for (auto it = key->mValues.begin(); it != key->mValues.end(); ++it) {
             if (SameName(it->mName, name)) {
                 key->mValues.erase(it);
-                return true;
+                return EC_Changed;
             }
         }
-        return false;
+        return EC_Refused;
     });
 }
 

@@ -1,5 +1,6 @@
 // File-backed store of named settings under key paths (the registry's role): one text file, keys and value
-// names compared without regard to case, DWORD, string and binary values, every change saved atomically.
+// names compared without regard to case, DWORD, string and binary values, every change (or batch of
+// changes) saved atomically. The file is read once and again only when another program has replaced it.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,12 @@ struct SSettingsData {
     SSettingKey& AddKey(const std::string& path);
 };
 
-// Parses a settings file's text. Lines that cannot be read are skipped and described in `errors`
-// ("line N: reason"); everything readable is kept.
+// The longest value the store keeps, in bytes of data: no setting needs more, and a longer one would make
+// every start and save of the file slow. A longer value is refused when set and unreadable in a file.
+inline constexpr uint32_t kMaxSettingValueBytes = 64 * 1024;
+
+// Parses a settings file's text. Lines that cannot be read (values longer than kMaxSettingValueBytes too)
+// are skipped and described in `errors` ("line N: reason"); everything readable is kept.
 SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* errors);
 std::string FormatSettings(const SSettingsData& data);
 
@@ -61,7 +66,8 @@ public:
     bool KeyExists(const std::string& keyPath);
     // Creates the key with every missing level (RegCreateKeyEx's role); false when it cannot be saved.
     [[nodiscard]] bool CreateKey(const std::string& keyPath);
-    // Sets a value of an existing key; false when the key is missing or the file cannot be written.
+    // Sets a value of an existing key; false when the key is missing, the value is longer than
+    // kMaxSettingValueBytes or the file cannot be written.
     [[nodiscard]] bool SetValue(const std::string& keyPath, const std::string& name, uint32_t type, const void* data,
                   uint32_t size);
     // Copies the value into `data` (capacity `size` bytes). `size` becomes the value's size; when the
@@ -70,23 +76,64 @@ public:
                             uint32_t& size);
     [[nodiscard]] bool DeleteValue(const std::string& keyPath, const std::string& name);
 
+    // Between BeginBatch and the matching EndBatch, changes stay in memory and are saved once, at the end
+    // (the batch's changes then count as made when the key exists). EndBatch is false when that save failed.
+    void BeginBatch();
+    [[nodiscard]] bool EndBatch();
+
     // The problems met by the last load or save, one line each; empty when all went well.
     const std::vector<std::string>& LastErrors() const { return mErrors; }
+
+    // Once per file that was found damaged and kept aside: the name it was kept under and its problems
+    // (for the log and the player). False when there is nothing new to tell.
+    bool TakeBrokenFileReport(std::string& keptAs, std::vector<std::string>& problems);
 
     // Test hook: called after the first half of a save has been written to the temporary file, so a test
     // can end the process in the middle of a write.
     static void SetSaveInterruptHook(void (*hook)());
 
 private:
-    SSettingsData Load();
-    [[nodiscard]] bool Save(const SSettingsData& data);
+    // What tells one version of the file from another: a save replaces the file, so its inode changes.
+    struct SFileStamp {
+        uint64_t mDevice = 0, mInode = 0, mSize = 0;
+        int64_t mModifiedNs = 0;
+        bool mExists = false;
+        bool operator==(const SFileStamp&) const = default;
+    };
+    SFileStamp StampOfFile() const;
+    // Makes mData the file's contents, reading the file when it is new or changed; true when it read.
+    bool Refresh();
+    void Load();
+    [[nodiscard]] bool Save();
+    // What a change did to the loaded data.
+    enum EChange { EC_Refused, EC_Same, EC_Changed };
     template <typename Change>
     [[nodiscard]] bool Modify(Change change);
 
     std::filesystem::path mFile;
     std::recursive_mutex mMutex;
     std::vector<std::string> mErrors;
+    SSettingsData mData;
+    bool mLoaded = false;
+    bool mRewriteFile = false;  // the file held lines that could not be read
+    SFileStamp mStamp;
+    int mBatchDepth = 0;
+    bool mBatchDirty = false;
     bool mBrokenFileKept = false;
+    std::string mBrokenKeptAs;  // set when a damaged file was kept and nobody was told yet
+    std::vector<std::string> mBrokenProblems;
+};
+
+// Holds a batch of changes of a store open for its lifetime (BeginBatch / EndBatch).
+class SettingsBatch {
+public:
+    explicit SettingsBatch(SettingsStore& store) : mStore(store) { mStore.BeginBatch(); }
+    ~SettingsBatch() { static_cast<void>(mStore.EndBatch()); }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+private:
+    SettingsStore& mStore;
 };
 
 // Where the settings of an application with the given registry key ("Company\Product") live:

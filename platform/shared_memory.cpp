@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <semaphore.h>
 #include <sys/mman.h>
@@ -12,7 +13,11 @@
 namespace Platform {
 namespace {
 
-std::string SystemName(const std::string& name) { return "/" + name; }
+// Every name is this user's own: "<name>.<user number>", so that users never meet (one user's lock left in
+// the system would otherwise refuse every other user's file server).
+std::string UserName(const std::string& name) { return name + "." + std::to_string(static_cast<unsigned>(::geteuid())); }
+
+std::string SystemName(const std::string& name) { return "/" + UserName(name); }
 
 sem_t* Sem(void* handle) { return static_cast<sem_t*>(handle); }
 
@@ -105,7 +110,7 @@ void NamedLock::Close()
 
 void NamedLock::Remove(const std::string& name) { sem_unlink(SystemName(name).c_str()); }
 
-std::string NamedLock::SystemFile(const std::string& name) { return "/dev/shm/sem." + name; }
+std::string NamedLock::SystemFile(const std::string& name) { return "/dev/shm/sem." + UserName(name); }
 
 SharedMemoryView::~SharedMemoryView()
 {

@@ -1,5 +1,7 @@
 // Named system objects shared with other processes: a named lock (the Win32 named mutex's role, a POSIX
 // named semaphore) and a read-only view of a named shared-memory block (the named file mapping's role).
+// Each name is per user: the system object of name N is "/N.<effective user number>" (the semaphore's
+// file /dev/shm/sem.N.<uid>, the block's /dev/shm/N.<uid>), so different users never share one.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +19,7 @@ public:
     NamedLock& operator=(const NamedLock&) = delete;
 
     // Creates or opens the lock; the name is a plain word without "/" (the layer adds the
-    // system's prefix). A lock that another user made is not joined: false, with the reason in
+    // system's prefix and the user number). A lock that another user made is not joined: false, with the reason in
     // `refusal` (when given). False with `refusal` left empty when the system refuses.
     [[nodiscard]] bool Open(const std::string& name, std::string* refusal = nullptr);
     bool IsOpen() const { return mHandle != nullptr; }
@@ -29,7 +31,7 @@ public:
     void Close();
     // Removes the name from the system (tests and the serving tool clean up with it).
     static void Remove(const std::string& name);
-    // The file in which the system keeps the lock of that name (tests change its owner).
+    // The file in which the system keeps this user's lock of that name (tests change its owner).
     static std::string SystemFile(const std::string& name);
 
 private:

@@ -27,6 +27,27 @@ bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address)
     return true;
 }
 
+// Opens the path with the flags and takes its lock without waiting. The descriptor, or -1 when nothing is
+// locked; `held` tells whether that is because another process holds the lock.
+int TakeLock(const std::filesystem::path& path, int openFlags, bool& held)
+{
+    held = false;
+    const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The lock file is never opened through a link; the write folder is locked as the folder itself, so that
+// nothing is written into it (a folder that does not exist yet is not locked).
+constexpr int kLockFileFlags = O_RDWR | O_CREAT | O_NOFOLLOW;
+constexpr int kFolderLockFlags = O_RDONLY | O_DIRECTORY;
+
 }  // namespace
 
 SingleInstance::~SingleInstance()
@@ -34,23 +55,31 @@ SingleInstance::~SingleInstance()
     Release();
 }
 
-bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::string& product)
+bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::string& product,
+                             const std::filesystem::path& writeFolder)
 {
     Release();
     std::error_code ec;
     if (!folder.empty())
         std::filesystem::create_directories(folder, ec);
-    std::filesystem::path lockPath = folder / (product + "Mutex");
     mSocketPath = folder / (product + "Notify");
-    mLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    bool held = false;
+    mLockFd = TakeLock(folder / (product + "Mutex"), kLockFileFlags, held);
+    if (held) {
+        mAlreadyRunning = true;
+        return false;
+    }
+    if (!writeFolder.empty()) {
+        mWriteFolderLockFd = TakeLock(writeFolder, kFolderLockFlags, held);
+        if (held) {
+            Release();
+            mAlreadyRunning = true;
+            mRunningElsewhere = true;
+            return false;
+        }
+    }
     if (mLockFd < 0)
         return true;
-    if (::flock(mLockFd, LOCK_EX | LOCK_NB) != 0) {
-        mAlreadyRunning = (errno == EWOULDBLOCK);
-        ::close(mLockFd);
-        mLockFd = -1;
-        return !mAlreadyRunning;
-    }
     // We hold the lock, so a socket file left behind by a copy that died is stale.
     sockaddr_un address;
     if (!MakeAddress(mSocketPath, address))
@@ -131,7 +160,12 @@ void SingleInstance::Release()
         ::close(mLockFd);
         mLockFd = -1;
     }
+    if (mWriteFolderLockFd >= 0) {
+        ::close(mWriteFolderLockFd);
+        mWriteFolderLockFd = -1;
+    }
     mAlreadyRunning = false;
+    mRunningElsewhere = false;
 }
 
 }  // namespace Platform

@@ -266,7 +266,11 @@ void KitAppBase::Init()
     if (lockFolder.empty())
         lockFolder = std::filesystem::path(WriteFolder().empty() ? std::string(".") : ToSystemPath(WriteFolder()));
     mInput.mNotifyGameMessage = Platform::RegisterWindowMessage(mIdentity.mProdName + "Notify");
-    if (!mSingleInstance->Acquire(lockFolder, mIdentity.mProdName))
+    // The write folder is locked too: a copy started with another runtime folder would otherwise run on the
+    // same saves, and the later exit would save its older view of them over the other copy's.
+    const std::filesystem::path writeFolder =
+        WriteFolder().empty() ? std::filesystem::path() : std::filesystem::path(ToSystemPath(WriteFolder()));
+    if (!mSingleInstance->Acquire(lockFolder, mIdentity.mProdName, writeFolder))
         HandleGameAlreadyRunning();
 
     if (!mRun.mRandSeedFixed)
@@ -363,7 +367,7 @@ void KitAppBase::Start()
                     mLoop.mDrawCount * 1000 / (mLoop.mDrawTimeTotal + mLoop.mLastPresentTime));
 
     PreTerminate();
-    WriteToRegistry();
+    WriteSettingsOnce();
 }
 
 void KitAppBase::Shutdown()
@@ -390,7 +394,7 @@ void KitAppBase::Shutdown()
     if (mHWnd)
         mHWnd->Hide();
     if (mRun.mReadFromRegistry)
-        WriteToRegistry();
+        WriteSettingsOnce();
 }
 
 std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
@@ -417,8 +421,16 @@ void KitAppBase::HandleGameAlreadyRunning()
 {
     if (!mRun.mOnlyAllowOneCopy)
         return;
-    mSingleInstance->NotifyRunningInstance(0, 0);
-    ExitProgram(0);
+    if (!mSingleInstance->RunningElsewhere() && mSingleInstance->NotifyRunningInstance(0, 0))
+        ExitProgram(0);
+    // The running copy cannot be brought to the front (it listens in another runtime folder): say why this
+    // one does not start.
+    const std::string text = GetString("ALREADY_RUNNING", "Another copy of " + mIdentity.mProdName +
+                                                              " is running with the same saves folder:\n" +
+                                                              WriteFolder() + "\nClose it before starting this one.");
+    DebugOutput("%s\n", text.c_str());
+    MsgBox(text, mIdentity.mProdName, Platform::MB_OK | Platform::MB_ICONERROR);
+    ExitProgram(1);
 }
 
 void KitAppBase::HandleNotifyGameMessage(int type, int /*parameter*/)

@@ -540,6 +540,9 @@ private:
     // through the operations above, white-box tests through tests/support/app_access.h.
     friend struct ::KitTest::AppAccess;
 
+    // WriteToRegistry with every value saved in one write of the settings file (kit_app_settings.cpp).
+    void WriteSettingsOnce();
+
     // Identity texts (kit_app_base.cpp).
     struct AppIdentity {
         std::string mFullCompanyName;

@@ -192,6 +192,20 @@ void KitAppBase::WriteToRegistry()
     writeDword("WaitForVSync", mScreen.mWaitForVSync ? 1 : 0);
 }
 
+void KitAppBase::WriteSettingsOnce()
+{
+    if (mIdentity.mRegKey.empty()) {
+        WriteToRegistry();
+        return;
+    }
+    Platform::SettingsStore& store = StoreFor(mIdentity.mRegKey);
+    store.BeginBatch();
+    WriteToRegistry();
+    if (!store.EndBatch())
+        for (const std::string& error : store.LastErrors())
+            DebugOutput("Settings not saved: %s\n", error.c_str());
+}
+
 void KitAppBase::ReadFromRegistry()
 {
     mRun.mReadFromRegistry = true;

@@ -2,6 +2,9 @@
 #include "space/flow/game_app.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -22,6 +25,7 @@
 #include "space/flow/level_list.h"
 #include "space/flow/mouse_look.h"
 #include "space/flow/music_selection.h"
+#include "space/flow/player_profile.h"
 #include "space/flow/screen_mode.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/kit_utils.h"
@@ -29,6 +33,7 @@
 #include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/tweak_files.h"
+#include "space/foundation/translated_format.h"
 #include "space/foundation/tweak_value.h"
 #include "space/ui/front_end_dialog.h"
 #include "space/ui/level_select_dialog.h"
@@ -160,6 +165,19 @@ void CGameApp::WriteToRegistry()
 void CGameApp::ReadFromRegistry()
 {
     KitAppBase::ReadFromRegistry();
+    // A settings file that could not be read whole was kept aside and its readable values used: the log
+    // says what was wrong, the player is told once, as for a damaged profile.
+    std::string keptAs;
+    std::vector<std::string> problems;
+    if (Platform::UserSettings().TakeBrokenFileReport(keptAs, problems)) {
+        for (const std::string& problem : problems)
+            LogWarn("Settings: %s\n", problem.c_str());
+        LogWarn("The settings file was damaged; it was kept as '%s'\n", keptAs.c_str());
+        PlayerProfile::AddNotice(FormatTranslated(
+            "$$SETTINGS_DAMAGED$$Your settings file was damaged. It is kept as %s; the settings that could be "
+            "read are used.",
+            std::filesystem::path(keptAs).filename().string().c_str()));
+    }
     uint32_t type = 0;
     uint8_t bytes[8] = {};
     uint32_t size = sizeof bytes;

@@ -457,6 +457,11 @@ std::string TakeNotice()
     return notice;
 }
 
+void AddNotice(std::string notice)
+{
+    gNotices.push_back(std::move(notice));
+}
+
 void ForgetNotices()
 {
     gNotices.clear();

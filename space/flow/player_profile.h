@@ -87,6 +87,8 @@ bool Save();
 // The next text the player is to be told in a message box (a damaged profile kept aside, saves that
 // fail); empty when there is none. Each is given once.
 std::string TakeNotice();
+// Adds a text of the game's other files (a damaged settings file kept aside) to what the player is told.
+void AddNotice(std::string notice);
 // Forgets what was to be told and that a save failure was told (a run's start).
 void ForgetNotices();
 int GetUserCount();

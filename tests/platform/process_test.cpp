@@ -46,3 +46,37 @@ TEST(MediaSubsystems, StartUnderTheDummyDrivers)
     EXPECT_TRUE(media.Started());
     EXPECT_TRUE(media.Start());
 }
+
+// Two copies started with different runtime folders (each its own notify socket) but one write folder would
+// both save there: the write folder's lock stops the later one, which learns that no notification can reach
+// the running copy. The lock writes nothing into the write folder; a runtime folder that is the write
+// folder takes both.
+TEST(SingleInstance, TheWriteFolderIsLockedToo)
+{
+    KitTest::TempDir dir;
+    const std::filesystem::path saves = dir.Path() / "saves";
+    std::filesystem::create_directories(saves);
+    std::filesystem::create_directories(dir.Path() / "other saves");
+    std::filesystem::create_directories(dir.Path() / "both");
+    Platform::SingleInstance first;
+    ASSERT_TRUE(first.Acquire(dir.Path() / "run1", "Product", saves));
+    EXPECT_TRUE(std::filesystem::is_empty(saves));
+
+    Platform::SingleInstance second;
+    EXPECT_FALSE(second.Acquire(dir.Path() / "run2", "Product", saves));
+    EXPECT_TRUE(second.AlreadyRunning());
+    EXPECT_TRUE(second.RunningElsewhere());
+    Platform::SingleInstance sameRuntime;
+    EXPECT_FALSE(sameRuntime.Acquire(dir.Path() / "run1", "Product", saves));
+    EXPECT_FALSE(sameRuntime.RunningElsewhere());
+    EXPECT_TRUE(sameRuntime.NotifyRunningInstance(0, 0));
+    // Another write folder is another game's saves.
+    Platform::SingleInstance otherSaves;
+    EXPECT_TRUE(otherSaves.Acquire(dir.Path() / "run3", "Product", dir.Path() / "other saves"));
+
+    first.Release();
+    EXPECT_TRUE(second.Acquire(dir.Path() / "run2", "Product", saves));
+    Platform::SingleInstance oneFolder;
+    EXPECT_TRUE(oneFolder.Acquire(dir.Path() / "both", "Product", dir.Path() / "both"));
+    EXPECT_FALSE(oneFolder.AlreadyRunning());
+}

@@ -151,3 +151,83 @@ TEST(SettingsLocation, EnvironmentChoosesTheFile)
     KitTest::ScopedEnv home("HOME", "/home/u");
     EXPECT_EQ(Platform::DefaultSettingsFile("Maker\\Game"), "/home/u/.config/Maker/Game/settings.ini");
 }
+
+// A value longer than the store keeps is refused when set; in a file it is an unreadable line: dropped, the
+// file kept aside and reported once.
+TEST_F(SettingsStoreTest, ValuesLongerThanTheLimitAreRefusedAndDroppedFromAFile)
+{
+    ASSERT_TRUE(mStore.CreateKey(kKey));
+    ASSERT_TRUE(SetDword(kKey, "Kept", 7));
+    const std::string longest(Platform::kMaxSettingValueBytes - 1, 'a');
+    EXPECT_TRUE(mStore.SetValue(kKey, "Longest", Platform::ERVT_String, longest.c_str(),
+                                static_cast<uint32_t>(longest.size() + 1)));
+    const std::string tooLong(Platform::kMaxSettingValueBytes, 'a');
+    EXPECT_FALSE(mStore.SetValue(kKey, "TooLong", Platform::ERVT_String, tooLong.c_str(),
+                                 static_cast<uint32_t>(tooLong.size() + 1)));
+    ASSERT_EQ(mStore.LastErrors().size(), 1u);
+    EXPECT_NE(mStore.LastErrors()[0].find("refused"), std::string::npos) << mStore.LastErrors()[0];
+    uint32_t type = 0, size = 0;
+    EXPECT_EQ(mStore.QueryValue(kKey, "TooLong", type, nullptr, size), Platform::SettingsStore::EQR_NotFound);
+    std::string keptAs;
+    std::vector<std::string> problems;
+    EXPECT_FALSE(mStore.TakeBrokenFileReport(keptAs, problems));
+
+    // A file written by hand (or by an older build) with a 1 MiB value.
+    const std::string huge = "[SOFTWARE\\Maker\\Game]\n\"Kept\"=dword:00000007\n\"Huge\"=\"" +
+                             std::string(1 << 20, 'x') + "\"\n\"After\"=dword:00000003\n";
+    mDir.Write("cfg/settings.ini", huge);
+    Platform::SettingsStore store(mStore.File());
+    size = 0;
+    EXPECT_EQ(store.QueryValue(kKey, "Huge", type, nullptr, size), Platform::SettingsStore::EQR_NotFound);
+    uint32_t v = 0;
+    size = 4;
+    ASSERT_EQ(store.QueryValue(kKey, "After", type, &v, size), Platform::SettingsStore::EQR_Ok);
+    EXPECT_EQ(v, 3u);
+    EXPECT_EQ(mDir.Read("cfg/settings.ini.broken"), huge);
+    ASSERT_TRUE(store.TakeBrokenFileReport(keptAs, problems));
+    EXPECT_EQ(keptAs, mStore.File().string() + ".broken");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("line 3: value longer than 65536 bytes"), std::string::npos) << problems[0];
+    EXPECT_FALSE(store.TakeBrokenFileReport(keptAs, problems));  // told once
+    // The next save writes what was readable; the kept copy stays.
+    EXPECT_TRUE(store.SetValue(kKey, "After", Platform::ERVT_Dword, &v, 4));
+    EXPECT_EQ(mDir.Read("cfg/settings.ini").find("Huge"), std::string::npos);
+    EXPECT_EQ(mDir.Read("cfg/settings.ini.broken"), huge);
+}
+
+// The store reads its file once, sees a file that another program replaced, and saves a batch of changes in
+// one write at its end.
+TEST_F(SettingsStoreTest, ABatchIsSavedOnceAndAReplacedFileIsReadAgain)
+{
+    ASSERT_TRUE(mStore.CreateKey(kKey));
+    ASSERT_TRUE(SetDword(kKey, "A", 1));
+    const std::string saved = mDir.Read("cfg/settings.ini");
+    {
+        Platform::SettingsBatch batch(mStore);
+        EXPECT_TRUE(SetDword(kKey, "A", 2));
+        EXPECT_TRUE(SetDword(kKey, "B", 3));
+        EXPECT_TRUE(mStore.DeleteValue(kKey, "B"));
+        EXPECT_TRUE(SetDword(kKey, "C", 4));
+        EXPECT_EQ(GetDword(kKey, "A"), 2u);  // the batch's values are read back before the save
+        EXPECT_EQ(mDir.Read("cfg/settings.ini"), saved);
+    }
+    Platform::SettingsStore other(mStore.File());
+    EXPECT_EQ(GetDword(kKey, "A"), 2u);
+    uint32_t v = 0, type = 0, size = 4;
+    ASSERT_EQ(other.QueryValue(kKey, "C", type, &v, size), Platform::SettingsStore::EQR_Ok);
+    EXPECT_EQ(v, 4u);
+    EXPECT_EQ(other.QueryValue(kKey, "B", type, &v, size), Platform::SettingsStore::EQR_NotFound);
+
+    // Another program replaces the file: the next read sees it.
+    mDir.Write("cfg/settings.ini", "[SOFTWARE\\Maker\\Game]\n\"A\"=dword:00000009\n");
+    EXPECT_EQ(GetDword(kKey, "A"), 9u);
+    // An empty batch has nothing to fail; a failed save is the batch's result.
+    mStore.BeginBatch();
+    EXPECT_TRUE(mStore.EndBatch());
+    mStore.BeginBatch();
+    ASSERT_TRUE(SetDword(kKey, "A", 5));
+    std::filesystem::create_directory(mStore.File().string() + ".tmp");  // the temporary file cannot be made
+    EXPECT_FALSE(mStore.EndBatch());
+    std::filesystem::remove(mStore.File().string() + ".tmp");
+    EXPECT_EQ(GetDword(kKey, "A"), 9u);  // what the file holds
+}

@@ -1,0 +1,365 @@
+// The built program, run as a player runs it in folders of its own, next to what else may be in its folders:
+// a second copy on the same saves, links planted under the names of its own files, a file-size limit, and a
+// damaged or oversized settings file. Nothing of the running copy's or outside the folders changes, no
+// pilot is lost, and the player is told.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRunDir = KIT_GAME_RUN_DIR;
+// Sanitized builds on a busy machine start slowly; a start that takes this long has hung.
+constexpr auto kPatience = std::chrono::seconds(240);
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A pilot the player made, with a high score that must survive.
+const std::string kProfile = "Users =\n{\n\tLastActive = 0;\n\t{\n\t\tName = \"Ann\";\n\t}\n};\n"
+                             "Hiscores =\n{\n\t{\n\t\tLevel = \"c01_first_light\";\n"
+                             "\t\t{\n\t\t\tName = \"Ann\";\n\t\t\tScore = 100989;\n\t\t},\n\t},\n};\n";
+
+// The program and its data installed in a folder of their own; the saves, settings and runtime folders are
+// the folder's too (the runtime folder can be changed per run).
+class Installation {
+public:
+    Installation()
+    {
+        for (const char* file : {"zorvandel", "data.pak"}) {
+            std::error_code error;
+            fs::create_hard_link(kRunDir / file, Dir() / file, error);
+            if (error)
+                fs::copy_file(kRunDir / file, Dir() / file);
+        }
+        fs::create_directories(Dir() / "data");
+    }
+
+    fs::path Dir() const { return mDir.Path(); }
+    fs::path SettingsFile() const { return Dir() / "config" / "settings.ini"; }
+    fs::path ProductFolder() const { return Dir() / "user" / "KezGames" / "Zorvandel"; }
+    // The write folder of the data's revision: made by the first run.
+    fs::path WriteFolder() const
+    {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(ProductFolder(), error))
+            if (entry.is_directory() && entry.path().filename().string().rfind("v4701-", 0) == 0)
+                return entry.path();
+        return {};
+    }
+
+    // One running program: standard error goes to a file of its own.
+    class Run {
+    public:
+        Run(const Installation& install, const std::string& runtime, const std::string& name, rlim_t fileLimit)
+            : mErrPath(install.Dir() / (name + ".err"))
+        {
+            std::map<std::string, std::string> env;
+            for (char** e = environ; *e; ++e) {
+                const std::string entry = *e;
+                const size_t equals = entry.find('=');
+                if (equals != std::string::npos)
+                    env[entry.substr(0, equals)] = entry.substr(equals + 1);
+            }
+            const std::string home = install.Dir().string();
+            env["SDL_VIDEODRIVER"] = "dummy";
+            env["SDL_AUDIODRIVER"] = "dummy";
+            env["KIT_MESSAGEBOX_ANSWER"] = "ok";
+            env["XDG_DATA_HOME"] = home + "/user";
+            env["XDG_CONFIG_HOME"] = home + "/xdgconfig";
+            env["XDG_RUNTIME_DIR"] = home + "/" + runtime;
+            env["KIT_SETTINGS_FILE"] = install.SettingsFile().string();
+            fs::create_directories(home + "/" + runtime);
+            std::vector<std::string> envText;
+            for (const auto& [key, value] : env)
+                envText.push_back(key + "=" + value);
+            std::vector<char*> envp;
+            for (std::string& e : envText)
+                envp.push_back(e.data());
+            envp.push_back(nullptr);
+            std::string program = (install.Dir() / "zorvandel").string();
+            char* argv[] = {program.data(), nullptr};
+            mPid = ::fork();
+            if (mPid == 0) {
+                const int err = ::open(mErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                const int out = ::open("/dev/null", O_WRONLY);
+                ::dup2(err, STDERR_FILENO);
+                ::dup2(out, STDOUT_FILENO);
+                if (fileLimit != RLIM_INFINITY) {
+                    const rlimit limit{fileLimit, fileLimit};
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                }
+                // The program starts with the signal dispositions a shell gives it.
+                ::signal(SIGXFSZ, SIG_DFL);
+                ::execve(argv[0], argv, envp.data());
+                ::_exit(127);
+            }
+        }
+        ~Run()
+        {
+            if (mPid > 0 && mStatus < 0) {
+                ::kill(mPid, SIGKILL);
+                ::waitpid(mPid, nullptr, 0);
+            }
+        }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+        std::string Errors() const { return ReadFile(mErrPath); }
+        // Waits until standard error holds the text; false when the program ended or the wait ran out first.
+        bool WaitFor(const std::string& text)
+        {
+            const auto end = std::chrono::steady_clock::now() + kPatience;
+            while (std::chrono::steady_clock::now() < end) {
+                if (Errors().find(text) != std::string::npos)
+                    return true;
+                if (Ended())
+                    return Errors().find(text) != std::string::npos;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            return false;
+        }
+        // The exit status (128 + signal for a killed program); -1 when it did not end in time.
+        int WaitExit()
+        {
+            const auto end = std::chrono::steady_clock::now() + kPatience;
+            while (!Ended() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return mStatus;
+        }
+        // Ends the program as a session's end does (its exit save runs) and waits for it.
+        int Stop()
+        {
+            ::kill(mPid, SIGTERM);
+            return WaitExit();
+        }
+
+    private:
+        bool Ended()
+        {
+            if (mStatus >= 0)
+                return true;
+            int status = 0;
+            if (::waitpid(mPid, &status, WNOHANG) != mPid)
+                return false;
+            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        }
+
+        fs::path mErrPath;
+        pid_t mPid = -1;
+        int mStatus = -1;
+    };
+
+    // Starts the program, waits for its loop and its loading, and ends it: the first run makes the folders.
+    void RunOnce(const std::string& runtime = "run")
+    {
+        Run run(*this, runtime, "once", RLIM_INFINITY);
+        ASSERT_TRUE(run.WaitFor(kReady)) << run.Errors();
+        ASSERT_EQ(run.Stop(), 0) << run.Errors();
+    }
+
+    static constexpr const char* kReady = "Resource Loading Time";
+
+private:
+    KitTest::TempDir mDir;
+};
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// A second copy on the same saves ends at its start and changes no file of the running copy: with the same
+// runtime folder it brings the running copy forward; with another one it says why it does not start.
+TEST(SharedFoldersRun, ASecondCopyOnTheSameSavesChangesNothingOfTheRunningOne)
+{
+    struct SCase {
+        const char* Name;
+        const char* Runtime;
+        int Status;
+        const char* Told;  // a part of its standard error ("" for nothing to say)
+    };
+    const SCase cases[] = {
+        {"same runtime folder", "run", 0, ""},
+        {"another runtime folder", "run2", 1, "Another copy of Zorvandel is running with the same saves folder"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Installation install;
+        install.RunOnce();
+        const fs::path saves = install.WriteFolder();
+        ASSERT_FALSE(saves.empty());
+        WriteFile(saves / "profile.lua", kProfile);
+
+        Installation::Run first(install, "run", "first", RLIM_INFINITY);
+        ASSERT_TRUE(first.WaitFor(Installation::kReady)) << first.Errors();
+        const std::string log = ReadFile(saves / "space_log.txt");
+        ASSERT_NE(log.find("Write folder"), std::string::npos) << log;
+        const ino_t profile = InodeOf(saves / "profile.lua");
+        const ino_t settings = InodeOf(install.SettingsFile());
+
+        Installation::Run second(install, c.Runtime, "second", RLIM_INFINITY);
+        EXPECT_EQ(second.WaitExit(), c.Status) << second.Errors();
+        EXPECT_NE(second.Errors().find(c.Told), std::string::npos) << second.Errors();
+        // The running copy's log goes on from where it was; its profile and settings are the same files.
+        EXPECT_EQ(ReadFile(saves / "space_log.txt").substr(0, log.size()), log);
+        EXPECT_EQ(InodeOf(saves / "profile.lua"), profile);
+        EXPECT_EQ(InodeOf(install.SettingsFile()), settings);
+
+        EXPECT_EQ(first.Stop(), 0) << first.Errors();
+        const std::string saved = ReadFile(saves / "profile.lua");
+        EXPECT_NE(saved.find("Ann"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("100989"), std::string::npos) << saved;
+    }
+}
+
+// Links planted in the saves and settings folders under the names of the program's own files: a whole run
+// (start, play's loop, exit save) writes nothing through them.
+TEST(SharedFoldersRun, PlantedLinksAreNotFollowed)
+{
+    struct SCase {
+        const char* Name;  // the link's name
+        bool InSettings;   // in the settings folder, else in the saves folder
+        bool Dangling;     // pointing at a name that does not exist
+        const char* Result;  // the program's own file that must end up a plain file ("" for none)
+    };
+    const SCase cases[] = {
+        {"profile.lua.tmp", false, false, "profile.lua"},
+        {"profile.lua.lock", false, true, "profile.lua"},
+        {"space_log.txt", false, false, ""},
+        {"settings.ini.tmp", true, false, "settings.ini"},
+        {"settings.ini.lock", true, true, "settings.ini"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Installation install;
+        install.RunOnce();
+        const fs::path folder = c.InSettings ? install.SettingsFile().parent_path() : install.WriteFolder();
+        ASSERT_FALSE(folder.empty());
+        const fs::path victim = install.Dir() / "elsewhere" / "victim";
+        fs::create_directories(victim.parent_path());
+        if (!c.Dangling)
+            WriteFile(victim, "someone else's file\n");
+        fs::remove(folder / c.Name);  // the first run's own file of that name
+        fs::create_symlink(victim, folder / c.Name);
+
+        Installation::Run run(install, "run", "planted", RLIM_INFINITY);
+        ASSERT_TRUE(run.WaitFor(Installation::kReady)) << run.Errors();
+        EXPECT_EQ(run.Stop(), 0) << run.Errors();
+
+        if (c.Dangling)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(victim))) << "the link's target was made";
+        else
+            EXPECT_EQ(ReadFile(victim), "someone else's file\n");
+        if (*c.Result) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / c.Result)));
+            EXPECT_FALSE(ReadFile(folder / c.Result).empty());
+        }
+    }
+}
+
+// A file-size limit too small for the exit save: the save fails as on a full disk, the player is told, the
+// old profile stays whole and no temporary file is left.
+TEST(SharedFoldersRun, AFileSizeLimitFailsTheExitSaveWithoutEndingTheProgram)
+{
+    Installation install;
+    install.RunOnce();
+    const fs::path saves = install.WriteFolder();
+    ASSERT_FALSE(saves.empty());
+    const std::string before = ReadFile(saves / "profile.lua");
+    ASSERT_GT(before.size(), 200u);
+
+    Installation::Run run(install, "run", "limited", before.size() / 2);
+    ASSERT_TRUE(run.WaitFor(Installation::kReady)) << run.Errors();
+    EXPECT_EQ(run.Stop(), 0) << run.Errors();
+    // Told in the game's box during play or in the system's box at exit; the log itself may have gone to
+    // standard error at the limit.
+    const std::string told = run.Errors() + ReadFile(saves / "space_log.txt");
+    EXPECT_NE(told.find("Your progress cannot be saved: the disk is full."), std::string::npos) << told;
+    EXPECT_EQ(ReadFile(saves / "profile.lua"), before);
+    EXPECT_FALSE(fs::exists(saves / "profile.lua.tmp"));
+}
+
+// A settings file that cannot be read whole (an unreadable line, a value longer than any setting) is kept
+// aside, the log says what was wrong, the player is told once, and the readable settings are used and saved.
+TEST(SharedFoldersRun, ADamagedSettingsFileIsKeptAsideLoggedAndTold)
+{
+    // The key the program's values are kept under, as its first run wrote it.
+    std::string key;
+    {
+        Installation first;
+        first.RunOnce();
+        const std::string written = ReadFile(first.SettingsFile());
+        const size_t value = written.find("\"MusicVolume\"");
+        ASSERT_NE(value, std::string::npos) << written;
+        const size_t open = written.rfind('[', value);
+        key = written.substr(open, written.find('\n', open) + 1 - open);
+    }
+    struct SCase {
+        const char* Name;
+        std::string Bytes;
+        const char* Logged;
+    };
+    const SCase cases[] = {
+        {"unreadable line", key + "\"MusicVolume\"=dword:00000021\n\"SfxVolume\"=dword:zz\n", "line 3: bad dword"},
+        {"1 MiB value", key + "\"MusicVolume\"=dword:00000021\n\"Note\"=\"" + std::string(1 << 20, 'n') + "\"\n",
+         "line 3: value longer than 65536 bytes"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Installation install;
+        install.RunOnce();
+        WriteFile(install.SettingsFile(), c.Bytes);
+
+        Installation::Run run(install, "run", "settings", RLIM_INFINITY);
+        ASSERT_TRUE(run.WaitFor(Installation::kReady)) << run.Errors();
+        const fs::path log = install.WriteFolder() / "space_log.txt";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ReadFile(log).find("Message to the player: Your settings file was damaged") == std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(run.Stop(), 0) << run.Errors();
+        const std::string logText = ReadFile(log);
+        EXPECT_NE(logText.find(c.Logged), std::string::npos) << logText;
+        EXPECT_NE(logText.find("Message to the player: Your settings file was damaged. It is kept as settings.ini.broken"),
+                  std::string::npos)
+            << logText;
+        EXPECT_EQ(ReadFile(install.SettingsFile().string() + ".broken"), c.Bytes);
+        const std::string saved = ReadFile(install.SettingsFile());
+        EXPECT_NE(saved.find("\"MusicVolume\"=dword:00000021"), std::string::npos) << saved;
+        EXPECT_LT(saved.size(), 4096u);
+    }
+}

@@ -1,0 +1,138 @@
+// Files the program names itself in its own folders (temporary files, locks, the log, the kept copy of a
+// damaged settings file) are never opened through a link that someone planted there, and a second copy of
+// the program leaves the running copy's log alone.
+#include "platform/atomic_file.h"
+#include "platform/debug_output.h"
+#include "platform/settings_store.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kKey = "SOFTWARE\\Maker\\Game";
+
+bool SetDword(Platform::SettingsStore& store, const char* name, uint32_t value)
+{
+    return store.SetValue(kKey, name, Platform::ERVT_Dword, &value, sizeof value);
+}
+
+}  // namespace
+
+// Each case plants a link under a name the program makes in its folder, pointing outside it (at a file of
+// someone else's, or at a name that does not exist yet), and then does what the program does there.
+TEST(PlantedLinks, NothingOutsideTheFolderChanges)
+{
+    struct SCase {
+        const char* Planted;  // the link's name in the folder
+        bool Dangling;        // the link points at a file that does not exist
+        std::function<void(const fs::path& folder)> Act;
+        const char* Result;  // a file of the folder that must be a plain file afterwards ("" for none)
+    };
+    const SCase cases[] = {
+        {"profile.lua.tmp", false,
+         [](const fs::path& folder) {
+             std::string error;
+             EXPECT_TRUE(Platform::WriteFileAtomically((folder / "profile.lua").string(), "Users = {}\n", &error))
+                 << error;
+         },
+         "profile.lua"},
+        {"profile.lua.lock", true, [](const fs::path& folder) { Platform::FileLock lock((folder / "profile.lua").string()); },
+         ""},
+        {"settings.ini.tmp", false,
+         [](const fs::path& folder) {
+             Platform::SettingsStore store(folder / "settings.ini");
+             EXPECT_TRUE(store.CreateKey(kKey));
+             EXPECT_TRUE(SetDword(store, "MusicVolume", 50));
+         },
+         "settings.ini"},
+        {"settings.ini.lock", true,
+         [](const fs::path& folder) {
+             Platform::SettingsStore store(folder / "settings.ini");
+             EXPECT_TRUE(store.CreateKey(kKey));
+         },
+         "settings.ini"},
+        {"settings.ini.broken", false,
+         [](const fs::path& folder) {
+             std::FILE* f = std::fopen((folder / "settings.ini").c_str(), "wb");
+             ASSERT_NE(f, nullptr);
+             std::fputs("[SOFTWARE\\Maker\\Game]\n\"Bad\"=dword:xyz\n", f);
+             std::fclose(f);
+             Platform::SettingsStore store(folder / "settings.ini");
+             EXPECT_TRUE(store.KeyExists(kKey));
+         },
+         "settings.ini.broken"},
+        {"space_log.txt", false,
+         [](const fs::path& folder) {
+             Platform::ScopedStandardOutput keep;
+             EXPECT_FALSE(Platform::RedirectStandardOutput((folder / "space_log.txt").string()));
+         },
+         ""},
+        {"space_log.txt", true,
+         [](const fs::path& folder) {
+             Platform::ScopedStandardOutput keep;
+             EXPECT_FALSE(Platform::RedirectStandardOutput((folder / "space_log.txt").string()));
+         },
+         ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Planted) + (c.Dangling ? " (dangling)" : ""));
+        KitTest::TempDir dir;
+        const fs::path folder = dir.Path() / "home";
+        fs::create_directories(folder);
+        const fs::path target = dir.Path() / "elsewhere" / "victim";
+        if (c.Dangling)
+            fs::create_directories(target.parent_path());
+        else
+            dir.Write("elsewhere/victim", "someone else's file\n");
+        fs::create_symlink(target, folder / c.Planted);
+
+        c.Act(folder);
+
+        if (c.Dangling)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "the link's target was created";
+        else
+            EXPECT_EQ(dir.Read("elsewhere/victim"), "someone else's file\n");
+        if (*c.Result) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / c.Result))) << c.Result;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder / (std::string(c.Result) + ".tmp"))));
+        }
+    }
+}
+
+// The log opens without emptying the file: a second copy that finds the running copy's lock on it leaves the
+// file as it was (and logs to standard error); only a free file is emptied.
+TEST(LogRedirection, AFileThatAnotherCopyHoldsIsLeftAlone)
+{
+    KitTest::TempDir dir;
+    const fs::path log = dir.Write("space_log.txt", "the running copy's log\n");
+    const int running = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
+    {
+        Platform::ScopedStandardOutput keep;
+        EXPECT_FALSE(Platform::RedirectStandardOutput(log.string()));
+    }
+    EXPECT_EQ(dir.Read("space_log.txt"), "the running copy's log\n");
+    ::close(running);
+
+    Platform::ScopedStandardOutput keep;
+    ASSERT_TRUE(Platform::RedirectStandardOutput(log.string()));
+    std::fputs("first\n", stdout);
+    // Redirected again to the same file by the process that holds it: emptied again, not refused.
+    ASSERT_TRUE(Platform::RedirectStandardOutput(log.string()));
+    std::fputs("second\n", stdout);
+    std::fflush(stdout);
+    EXPECT_EQ(dir.Read("space_log.txt"), "second\n");
+}
