@@ -156,10 +156,24 @@ void NoteNativeWindowEvent(const void* sysWmMessage)
 std::vector<void*> TakeLostNativeWindows()
 {
     std::vector<void*> lost;
-    for (SSlot& s : gSlots)
-        if (s.mWatched.load(std::memory_order_acquire) && s.mLost.load(std::memory_order_acquire) &&
-            !s.mReported.exchange(true, std::memory_order_acq_rel))
-            lost.push_back(s.mSdl.load(std::memory_order_acquire));
+    for (SSlot& s : gSlots) {
+        if (!s.mWatched.load(std::memory_order_acquire) || !s.mLost.load(std::memory_order_acquire) ||
+            s.mReported.load(std::memory_order_acquire))
+            continue;
+        // SDL itself makes a window's X window anew at times (for a renderer the first one could not take): the
+        // old one is gone, the window is not. It is watched under its new X window.
+        SDL_Window* window = s.mSdl.load(std::memory_order_acquire);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+            info.info.x11.window != s.mXid.load(std::memory_order_acquire)) {
+            s.mWatched.store(false, std::memory_order_release);
+            SetUpNativeWindow(window);
+            continue;
+        }
+        s.mReported.store(true, std::memory_order_release);
+        lost.push_back(window);
+    }
     return lost;
 }
 
