@@ -505,6 +505,20 @@ HResult D3DDevice::SetRenderTarget(Surface* target)
     return Bind(target);
 }
 
+HResult D3DDevice::SetViewport(const Viewport& viewport)
+{
+    if (viewport.mWidth == 0 || viewport.mHeight == 0)
+        return DDERR_INVALIDPARAMS;
+    mViewport = viewport;
+    return DD_OK;
+}
+
+HResult D3DDevice::GetViewport(Viewport& out) const
+{
+    out = mViewport;
+    return DD_OK;
+}
+
 HResult D3DDevice::BeginScene()
 {
     if (mInScene)

@@ -43,6 +43,17 @@ struct Vertex {
     float mV = 0;
 };
 
+// The device's viewport: the target rectangle its vertices are placed in, in pixels, and its depth range.
+struct Viewport {
+    uint32_t mX = 0;
+    uint32_t mY = 0;
+    uint32_t mWidth = 0;
+    uint32_t mHeight = 0;
+    float mMinZ = 0.0f;
+    float mMaxZ = 1.0f;
+    bool operator==(const Viewport&) const = default;
+};
+
 struct DeviceCaps {
     int mMinTextureWidth = 1;
     int mMinTextureHeight = 1;
@@ -128,6 +139,10 @@ public:
     HResult CreateTexture(int width, int height, uint32_t format, Texture** out);
     HResult CreatePalette(const uint32_t* argb, TexturePalette** out);
     HResult SetRenderTarget(Surface* target);
+    // Vertices are screen coordinates of the target, so the viewport places nothing; the device keeps
+    // it for whoever reads it back. An empty rectangle is refused.
+    HResult SetViewport(const Viewport& viewport);
+    HResult GetViewport(Viewport& out) const;
     HResult BeginScene();
     HResult EndScene();
     // Fills the whole render target with the colour (0xAARRGGBB).
@@ -156,6 +171,7 @@ private:
     EBlend mBlend = EB_Normal;
     bool mLinear = false;
     bool mInScene = false;
+    Viewport mViewport;
     std::unique_ptr<RendererState> mState;
     std::set<Texture*> mTextures;  // live textures made here (not owned)
 };

@@ -25,6 +25,7 @@ bool MediaSubsystems::Start()
         return true;
     if (!EnsureSdlVideo()) {
         mError = SDL_GetError();
+        mNoDisplay = VideoFailure() == EVideoFailure::NoDisplay;
         return false;
     }
     if (SDL_InitSubSystem(kRequired) != 0) {

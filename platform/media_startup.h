@@ -18,10 +18,14 @@ public:
     // False when no audio device could be opened: sound and music then run silent.
     bool AudioAvailable() const { return mAudio; }
     const std::string& Error() const { return mError; }
+    // After a failed Start: true when a display library loaded but no display answered (the reason is on
+    // standard error already); false when the display library itself is missing.
+    bool NoDisplay() const { return mNoDisplay; }
 
 private:
     bool mStarted = false;
     bool mAudio = false;
+    bool mNoDisplay = false;
     std::string mError;
 };
 

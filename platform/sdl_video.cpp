@@ -1,6 +1,8 @@
 // Start-up of SDL's video subsystem, shared by windows and the display layer.
 #include "platform/sdl_video.h"
 
+#include "platform/shared_library.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -9,6 +11,30 @@
 #include <string>
 
 namespace Platform {
+
+namespace {
+
+EVideoFailure gFailure = EVideoFailure::None;
+
+// After a failed start: whether the driver asked for (or, with none asked, any driver that shows a screen)
+// has a client library that loads. When one does, what failed was the display, not the installation.
+EVideoFailure ClassifyFailure(const char* asked)
+{
+    const std::string driver = asked ? asked : "";
+    struct SClientLibrary {
+        const char* mDriver;
+        const char* mLibrary;
+    };
+    static constexpr SClientLibrary kLibraries[] = {{"x11", "libX11.so.6"}, {"wayland", "libwayland-client.so.0"}};
+    for (const SClientLibrary& l : kLibraries)
+        if ((driver.empty() || driver == l.mDriver) && SharedLibrary::Open(l.mLibrary))
+            return EVideoFailure::NoDisplay;
+    return EVideoFailure::NoDisplayLibrary;
+}
+
+}  // namespace
+
+EVideoFailure VideoFailure() { return gFailure; }
 
 bool EnsureSdlVideo()
 {
@@ -36,6 +62,9 @@ bool EnsureSdlVideo()
             }
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             SDL_SetError("no display (only the %s video driver, which shows nothing, started)", name.c_str());
+            gFailure = EVideoFailure::NoDisplay;
+        } else {
+            gFailure = ClassifyFailure(asked);
         }
         // No silent fall-back to a driver without a screen: a program nobody can see would run until it is
         // killed. Headless runs ask for the dummy driver themselves (SDL_VIDEODRIVER=dummy).

@@ -6,6 +6,7 @@
 #include "platform/keymap.h"
 #include "platform/sdl_video.h"
 #include "platform/window_internal.h"
+#include "platform/x11_windows.h"
 
 #include <SDL.h>
 
@@ -347,6 +348,7 @@ void TranslateEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONUP: TranslateMouseButton(e.button); break;
     case SDL_MOUSEWHEEL: TranslateWheel(e.wheel); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
+    case SDL_SYSWMEVENT: NoteNativeWindowEvent(e.syswm.msg); break;
     case SDL_DISPLAYEVENT:
         for (Window* w : S().windows)
             if (!w->IsMessageOnly())
@@ -357,6 +359,16 @@ void TranslateEvent(const SDL_Event& e)
 }
 
 bool SdlVideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+// A window the desktop destroyed (not through Window::Destroy) asks to be closed, as its close button would:
+// the program then ends or goes on as after any close.
+void CloseLostWindows()
+{
+    for (void* native : TakeLostNativeWindows())
+        for (Window* w : S().windows)
+            if (w->GetNativeHandle() == native)
+                Post(w, WM_CLOSE, 0, 0);
+}
 
 }  // namespace
 
@@ -395,6 +407,7 @@ Window* Window::Create(const WindowCreateInfo& info)
         }
         w->mNative = native;
         w->mNativeId = SDL_GetWindowID(native);
+        SetUpNativeWindow(native);
         w->mPlacePending = true;
         w->mPlaceX = info.x;
         w->mPlaceY = info.y;
@@ -437,8 +450,10 @@ void Window::Destroy(Window* w)
     if (hadFocus)
         LeaveProgram();
     WindowAccess::RunDestroyHooks(w);
-    if (w->mNative)
+    if (w->mNative) {
+        UnwatchNativeWindow(w->mNative);
         SDL_DestroyWindow(static_cast<SDL_Window*>(w->mNative));
+    }
     delete w;
 }
 
@@ -650,6 +665,7 @@ bool PeekMessage(Message& out)
         while (SDL_PollEvent(&e))
             TranslateEvent(e);
         FinishFocusLoss();
+        CloseLostWindows();
     }
     if (!s.queue.empty()) {
         out = s.queue.front();

@@ -240,9 +240,13 @@ void KitAppBase::Init()
     if (mRun.mShutdown)
         return;
 
-    // The display and sound layers stand on SDL: without its video subsystem nothing can start.
+    // The display and sound layers stand on SDL: without its video subsystem nothing can start. Without a
+    // display the start-up has said so on standard error, and that one message is the player's; the box is for
+    // a display library that cannot be loaded.
     if (!mMedia->Start()) {
         DebugOutput("SDL start-up failed: %s\n", mMedia->Error().c_str());
+        if (mMedia->NoDisplay())
+            ExitProgram(1);
         MsgBox(GetString("APP_REQUIRES_DIRECTX", "This application requires DirectX to run.  You can get DirectX at "
                                                  "https://www.libsdl.org/"),
                GetString("YOU_NEED_DIRECTX", "You need DirectX"), Platform::MB_ICONERROR);

@@ -214,7 +214,11 @@ bool KitAppBase::Process(bool allowSleep)
         }
     }
 
-    if (mLoader.mLoadingThreadRunning) {
+    // The loader gets twice the time the pass worked. Not in a demo: there each pass is one update and its
+    // draw and never catches up on updates, so the yield held every update back to about three draws' time
+    // and the start-up logos, which count updates, stayed some ten times as long. A demo pass sleeps until the
+    // next update is due, which leaves the loader its time.
+    if (mLoader.mLoadingThreadRunning && !IsDemoActive()) {
         int worked = static_cast<int>(Platform::TimeMs() - static_cast<uint32_t>(slept) - now);
         int yield = worked * 2 - slept;
         if (yield > kMaxLoaderYield)

@@ -115,6 +115,16 @@ bool D3DInterface::InitDevice()
     gSupportedTextureFormats = caps.mTextureFormats;
     if (!caps.mAlphaPalette)
         gSupportedTextureFormats &= ~static_cast<uint32_t>(Platform::ETF_Palette8);
+    // The viewport covers the window's client area (the draw buffer's size without a window).
+    const Platform::IntRect client = mWindow ? mWindow->GetClientRect() : Platform::IntRect{0, 0, mWidth, mHeight};
+    mViewportX = 0;
+    mViewportY = 0;
+    mViewportWidth = static_cast<uint32_t>(std::max(client.Width(), 0));
+    mViewportHeight = static_cast<uint32_t>(std::max(client.Height(), 0));
+    mViewportMinZ = 0.0f;
+    mViewportMaxZ = 1.0f;
+    static_cast<void>(mDevice->SetViewport(
+        {mViewportX, mViewportY, mViewportWidth, mViewportHeight, mViewportMinZ, mViewportMaxZ}));
     static_cast<void>(mDevice->Clear(0xFF000000u));
     return true;
 }

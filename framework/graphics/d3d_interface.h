@@ -83,6 +83,13 @@ public:
     std::function<bool()> mIsMinimized;
 
     Platform::RefPtr<Platform::D3DDevice> mDevice;
+    // The viewport set on the device: the window's client area from its origin, depth 0 to 1.
+    uint32_t mViewportX = 0;
+    uint32_t mViewportY = 0;
+    uint32_t mViewportWidth = 0;
+    uint32_t mViewportHeight = 0;
+    float mViewportMinZ = 0.0f;
+    float mViewportMaxZ = 1.0f;
     bool mSceneOpen = false;
     std::set<MemoryImage*> mImageSet;
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace Kit {
 
@@ -243,6 +242,8 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     mDisplayHeight = mHeight;
     mDisplayAspect = mAspect;
     mPresentationRect = Rect(0, 0, mWidth, mHeight);
+    // Set again below only where this mode widens the picture: a former mode's widening does not stay.
+    mIsWidescreen = false;
     mVSyncBroken = false;
     mRequestedBitsPerPixel = mSettings.mBitsPerPixel;
     mIsWindowed = windowed;
@@ -299,20 +300,9 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     } else {
         LogLine("Desktop is           %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mDesktopWidth),
                 static_cast<unsigned long>(mDesktopHeight), mDesktopAspect.mNum, mDesktopAspect.mDen);
-        if (mIs3D && IsWider(mDesktopAspect, mAspect)) {
-            mIsWidescreen = true;
-            mDisplayWidth = mDesktopWidth;
-            mDisplayHeight = mDesktopHeight;
-            mDisplayAspect = mDesktopAspect;
-            if (mSettings.mStretch) {
-                mAspect = mDesktopAspect;
-                mWidth = mDesktopAspect.mNum * mHeight / mDesktopAspect.mDen;
-                mPresentationRect = Rect(0, 0, mDesktopWidth, mDesktopHeight);
-            } else {
-                int w = mWidth * mDesktopHeight / mHeight;
-                mPresentationRect = Rect((mDesktopWidth - w) / 2, 0, w, mDesktopHeight);
-            }
-        }
+        // The full-screen window shows the display mode letterboxed into the desktop, aspect kept, and maps
+        // the pointer back through the same rectangle (platform/window.h): the mode is the draw buffer's size
+        // in 2D and 3D alike, so both paths place, scale and hit-test the picture the same way.
         LogLine("Display is           %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mDisplayWidth),
                 static_cast<unsigned long>(mDisplayHeight), mDisplayAspect.mNum, mDisplayAspect.mDen);
         if (CheckDXError(mDD->SetCooperativeLevel(window, Platform::DDSCL_EXCLUSIVE | Platform::DDSCL_FULLSCREEN),
@@ -329,17 +319,6 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
             return RESULT_SURFACE_FAIL;
         if (CheckDXError(mPrimarySurface->GetAttachedSurface(mSecondarySurface.Put()), "GetAttachedSurface"))
             return RESULT_SURFACE_FAIL;
-        if (mIsWidescreen) {
-            for (Platform::Surface* s : {mPrimarySurface.Get(), mSecondarySurface.Get()}) {
-                Platform::SurfaceLock l;
-                if (s->Lock(nullptr, l, Platform::DDLOCK_WRITEONLY | Platform::DDLOCK_WAIT) != DD_OK)
-                    continue;  // left as it is
-                for (int y = 0; y < l.height; ++y)
-                    std::memset(l.bits + static_cast<ptrdiff_t>(y) * l.pitch, 0,
-                                static_cast<size_t>(l.width) * static_cast<size_t>(l.format.mBitsPerPixel / 8));
-                s->Unlock();
-            }
-        }
         Platform::SurfaceDesc draw;
         draw.caps = mIs3D ? (Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_3DDEVICE | Platform::DDSCAPS_VIDEOMEMORY)
                           : (Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_SYSTEMMEMORY);
@@ -452,9 +431,11 @@ HResult DDInterface::PresentWindowed(const IntRect& dest, const IntRect& src, bo
     if (!vsync)
         return mPrimarySurface->Blt(&dest, mDrawSurface, &src, flags, &fx);
 
-    // Split present: blit the top half once the beam has passed the split line, the bottom half once
-    // it has left the window, so neither half is copied while the beam passes through it. Each wait
-    // is bounded; after three missed frames the present waits for the vertical blank instead.
+    // Split present: wait until the beam has passed the split line, then until it has left the window, and
+    // copy the frame then, so that the copy does not meet the beam. A blit into the window shows the window's
+    // whole picture at once, so the frame goes in one piece: a top half copied first would be shown over the
+    // previous frame's bottom half. Each wait is bounded; after three missed frames the present waits for the
+    // vertical blank instead.
     int halfHeight = mSettings.mHeight / 2;
     int split = dest.top + halfHeight;
     HResult result = DD_OK;
@@ -471,9 +452,6 @@ HResult DDInterface::PresentWindowed(const IntRect& dest, const IntRect& src, bo
             if (!inBlank && split - static_cast<int>(line) > 0 && static_cast<int>(line) < mDesktopHeight)
                 seenAbove = true;
             if (seenAbove && (inBlank || static_cast<int>(line) >= split)) {
-                IntRect d1 = {dest.left, dest.top, dest.right, split};
-                IntRect s1 = {src.left, src.top, src.right, src.top + halfHeight};
-                result = mPrimarySurface->Blt(&d1, mDrawSurface, &s1, flags, &fx);
                 mScanLineFailCount = 0;
                 uint32_t firstLine = inBlank ? 0 : line;
                 uint32_t start2 = Platform::TickCount();
@@ -488,11 +466,7 @@ HResult DDInterface::PresentWindowed(const IntRect& dest, const IntRect& src, bo
                         break;
                     PollPause();
                 }
-                IntRect d2 = {dest.left, split, dest.right, dest.bottom};
-                IntRect s2 = {src.left, src.top + halfHeight, src.right, src.bottom};
-                HResult second = mPrimarySurface->Blt(&d2, mDrawSurface, &s2, flags, &fx);
-                if (result == DD_OK)
-                    result = second;
+                result = mPrimarySurface->Blt(&dest, mDrawSurface, &src, flags, &fx);
                 done = true;
                 break;
             }

@@ -157,7 +157,10 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     const Revision::SRevision revision = Revision::ReadRevision();
     const std::string version = Revision::MakeVersionString(revision);
     const bool vista = !args.empty() && args.front().rfind("-vista", 0) == 0;
-    Kit::SetupAppDataFolder("Zorvandel", version, "KezGames", vista);
+    // The write folder is named after the data's revision: a start that could not read it (the archive did not
+    // open, say) makes no folder for a revision it never read, and its log stays on standard error.
+    if (revision.mRead)
+        Kit::SetupAppDataFolder("Zorvandel", version, "KezGames", vista);
     // 5. Crash reports and the fatal-error box.
     static_cast<void>(InstallCrashDumpHandler());
     if (gObserver)

@@ -58,7 +58,9 @@ SRevision ReadRevision()
         return SRevision{};
     char buffer[kMaxRevisionBytes] = {};
     const uint32_t read = file->Read(buffer, static_cast<uint32_t>(kMaxRevisionBytes));
-    return ParseRevision(buffer, read);
+    SRevision revision = ParseRevision(buffer, read);
+    revision.mRead = true;
+    return revision;
 }
 
 std::string MakeVersionString(const SRevision& revision)

@@ -9,10 +9,12 @@ namespace Revision {
 // The code's build number, first in the version string and the log's version line.
 constexpr int kBuildCode = 4701;
 
-// What revision.txt says: the data revision (-1 when the file is missing) and the profile text.
+// What revision.txt says: the data revision (-1 when the file is missing) and the profile text; `mRead` when
+// the file was there to read.
 struct SRevision {
     int mData = -1;
     std::string mProfile;
+    bool mRead = false;
 };
 
 // Parses the bytes of revision.txt (at most the first 255 count, up to a NUL): trailing bytes below 32
@@ -21,7 +23,8 @@ struct SRevision {
 // clamped to the int range.
 SRevision ParseRevision(const char* bytes, size_t size);
 
-// Reads and parses "revision.txt" through the file layer; a missing file gives revision -1 and no profile.
+// Reads and parses "revision.txt" through the file layer; a missing file gives revision -1, no profile and
+// `mRead` false.
 SRevision ReadRevision();
 
 // "v4701-<revision>" and, with a profile text, "-<profile>".

@@ -422,6 +422,54 @@ TEST_F(DemoTest, SingleStepsRunOneUpdateAndOneDrawEach)
     }
 }
 
+// While the loader runs, a recording's updates (the start-up logos count them) come as often as a normal run's,
+// although a demo draws after every update. The loader's yield of twice each pass's work made every update of a
+// recording cost three draws' time: the first logo stayed 20 s instead of 2.3 s.
+TEST_F(DemoTest, WhileTheLoaderRunsARecordingUpdatesAsOftenAsANormalRun)
+{
+    // Every draw takes 6 ms of (virtual) time, as a full frame may on a slow machine.
+    class SlowDrawApp : public ScriptApp {
+    public:
+        bool DrawDirtyStuff() override
+        {
+            Platform::SleepMs(6);
+            return ScriptApp::DrawDirtyStuff();
+        }
+    };
+    auto timeFor100Updates = [this](bool record) {
+        Platform::SetCommandLineArgs(record ? std::vector<std::string>{"game", "-record", "-demofile=load.dmo"}
+                                            : std::vector<std::string>{"game"});
+        mApp = std::make_unique<SlowDrawApp>();
+        mPort = new KitTest::RecordingPort;
+        KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
+        InitAndShow();
+        EXPECT_EQ(mApp->IsRecording(), record);
+        auto& loader = KitTest::AppAccess::Loader(*mApp);
+        loader.mLoadingThreadStarted = true;
+        loader.mLoadingThreadRunning = true;
+        loader.mLoadingThreadCompletedHandled = false;
+        const int first = mApp->GetUpdateCount();
+        const uint32_t start = Platform::TimeMs();
+        for (int i = 0; i < 100000 && mApp->GetUpdateCount() < first + 100; ++i)
+            mApp->UpdateAppStep(nullptr);
+        const uint32_t took = Platform::TimeMs() - start;
+        // No thread ran: the application must not wait for one when it goes.
+        loader.mLoadingThreadRunning = false;
+        loader.mLoadingThreadStarted = false;
+        loader.mLoadingThreadFinished = true;
+        loader.mLoadingThreadCompletedHandled = true;
+        KitTest::AppAccess::Demo(*mApp).mRecording = false;
+        EndApp();
+        return took;
+    };
+    const uint32_t normal = timeFor100Updates(false);
+    const uint32_t recording = timeFor100Updates(true);
+    // 100 updates are 1 s of game time.
+    EXPECT_GE(normal, 950u);
+    EXPECT_LE(normal, 1300u);
+    EXPECT_LE(recording, normal * 12 / 10) << "normal run " << normal << " ms";
+}
+
 TEST_F(DemoTest, FastForwardMutesUntilTheTargetAndSoundToggles)
 {
     TestAppWithDemo();

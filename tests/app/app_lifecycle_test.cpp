@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -359,6 +361,25 @@ TEST_F(AppTest, NoVideoShowsTheMessageBeforeAnythingElseAndFails)
     };
     App app;
     EXPECT_EXIT(app.Init(), ::testing::ExitedWithCode(1), "You need DirectX");
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// A display library that loads but no display to open: the video start-up's own line says why, and no box
+// about a missing display library follows it.
+TEST_F(AppTest, NoDisplayToOpenEndsWithOneMessageAndNoBox)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* driver : {"x11", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(driver ? driver : "no driver asked for");
+        KitTest::ScopedEnv videoDriver("SDL_VIDEODRIVER", driver);
+        KitTest::ScopedEnv display("DISPLAY", nullptr);
+        KitTest::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        TestApp app;
+        EXPECT_EXIT(app.Init(), ::testing::ExitedWithCode(1),
+                    testing::AllOf(testing::HasSubstr("SDL video start-up failed"),
+                                   testing::Not(testing::HasSubstr("You need DirectX")),
+                                   testing::Not(testing::HasSubstr("requires DirectX"))));
+    }
     GTEST_FLAG_SET(death_test_style, "fast");
 }
 

@@ -1,5 +1,5 @@
 // The program in a real X window on a virtual server, with and without a window manager: full screen shows
-// the whole picture, a lost focus pauses a level but opens nothing in the front end, the pointer is held in
+// the whole picture (drawn in 2D or through the 3D device, placed alike), a lost focus pauses a level but opens nothing in the front end, the pointer is held in
 // the window only while it steers the drone (never during the menu's screen saver), and the window comes
 // back where it was left. The test starts itself again under xvfb-run; skipped where Xvfb is missing.
 #include <gtest/gtest.h>
@@ -163,6 +163,7 @@ struct SDesktop {
     const char* mName;
     bool mWindowManager;
     bool mOpenGL;
+    bool m3D = false;  // the display draws through the 3D device (OpenGL); full screen places it as 2D does
 };
 
 class DesktopRun : public testing::TestWithParam<SDesktop> {};
@@ -210,6 +211,13 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     Platform::IntRect moved;
     RunSteps(game, {
         [](CGameApp& app) { return MenuUp(app); },
+        [threeD = GetParam().m3D](CGameApp& app) {
+            if (threeD) {
+                app.Set3DMode(true, true);
+                EXPECT_TRUE(app.GetDisplay()->mIs3D) << "no 3D device";
+            }
+            return true;
+        },
         Updates(5),
         [&](CGameApp& app) {
             EXPECT_TRUE(app.GetMainWindow()->IsFullScreen());
@@ -328,7 +336,9 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopRun,
                          testing::Values(SDesktop{"WindowManager", true, true},
                                          SDesktop{"NoWindowManager", false, true},
-                                         SDesktop{"NoWindowManagerNoOpenGL", false, false}),
+                                         SDesktop{"NoWindowManagerNoOpenGL", false, false},
+                                         SDesktop{"WindowManager3D", true, true, true},
+                                         SDesktop{"NoWindowManager3D", false, true, true}),
                          [](const testing::TestParamInfo<SDesktop>& info) { return std::string(info.param.mName); });
 
 }  // namespace

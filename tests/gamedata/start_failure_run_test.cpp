@@ -125,6 +125,19 @@ public:
         return result;
     }
 
+    // A folder under the user's data folder whose name ends so.
+    bool HasWriteFolderEndingIn(const std::string& end) const
+    {
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(mDir.Path() / "user", error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (it->is_directory() && name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+                return true;
+        }
+        return false;
+    }
+
     // No crash report was written beside the program or in the write folder.
     bool LeftNoCrashDump() const
     {
@@ -206,6 +219,9 @@ TEST(StartFailureRun, ADamagedOrMissingArchiveIsNamedOnStandardErrorAndTheProgra
         EXPECT_EQ(run.err.find("Crash"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("Press retry"), std::string::npos) << run.err;
         EXPECT_TRUE(install.LeftNoCrashDump());
+        // A revision that was never read names no write folder (a stray "v4701--1" held the log); the damaged
+        // entry's case read its revision and keeps its folder.
+        EXPECT_FALSE(install.HasWriteFolderEndingIn("--1")) << "a write folder for the unread revision";
     }
 }
 

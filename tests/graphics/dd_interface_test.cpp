@@ -103,33 +103,86 @@ TEST_F(DisplayTest, ResultCodesAndErrorTexts)
     EXPECT_EQ(Kit::DDInterface::ResultToString(7), "RESULT_UNKNOWN");
 }
 
-TEST_F(DisplayTest, WideDesktopPresentationRectanglesIn3DMode)
+// Full screen keeps the draw buffer's mode in 2D and 3D alike, on any desktop: the window letterboxes that
+// mode into the desktop and maps the pointer back through the same rectangle, so both paths show the picture
+// in one place and hit-test it alike. (A 3D mode as wide as the desktop put the picture 240, 100 pixels off
+// and cut it, with the pointer mapped by another rectangle.)
+TEST_F(DisplayTest, FullScreenKeepsTheDrawBuffersModeIn2DAnd3DOnEveryDesktop)
 {
-    Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
-    mDisplay->mIs3D = true;
-    EXPECT_EQ(mDisplay->Init(mWindow, false), 0);
-    EXPECT_EQ(mDisplay->mDisplayWidth, 1920);
-    EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(240, 0, 1440, 1080));
-    mDisplay->mSettings.mStretch = true;
-    mDisplay->mIs3D = true;
-    EXPECT_EQ(mDisplay->Init(mWindow, false), 0);
-    EXPECT_EQ(mDisplay->mWidth, 1066);
-    EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 1920, 1080));
-    // A 4:3 desktop needs no correction, even in 3D mode.
-    Platform::Inject::SetScreen(1600, 1200, {0, 0, 1600, 1160});
-    mDisplay->mSettings.mStretch = false;
-    mDisplay->mIsWidescreen = false;
-    mDisplay->mIs3D = true;
-    EXPECT_EQ(mDisplay->Init(mWindow, false), 0);
-    EXPECT_EQ(mDisplay->mDisplayWidth, 800);
-    EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 800, 600));
+    struct Case {
+        const char* name;
+        int screenWidth, screenHeight;
+        bool is3D, stretch;
+    } cases[] = {
+        {"16:9, 3D", 1920, 1080, true, false},   {"16:9, 3D stretched", 1920, 1080, true, true},
+        {"16:10, 3D", 1280, 800, true, false},   {"16:9, 2D", 1920, 1080, false, false},
+        {"4:3, 3D", 1600, 1200, true, false},    {"16:10, 2D stretched", 1280, 800, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::Inject::SetScreen(c.screenWidth, c.screenHeight, {0, 0, c.screenWidth, c.screenHeight - 40});
+        mDisplay->mSettings.mStretch = c.stretch;
+        mDisplay->mIs3D = c.is3D;
+        ASSERT_EQ(mDisplay->Init(mWindow, false), 0);
+        EXPECT_EQ(mDisplay->mIs3D, c.is3D);
+        EXPECT_FALSE(mDisplay->mIsWidescreen);
+        EXPECT_EQ(mDisplay->mWidth, 800);
+        EXPECT_EQ(mDisplay->mDisplayWidth, 800);
+        EXPECT_EQ(mDisplay->mDisplayHeight, 600);
+        EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 800, 600));
+        EXPECT_EQ(mWindow->GetClientRect().Width(), 800);
+        EXPECT_EQ(mWindow->GetClientRect().Height(), 600);
+    }
+}
+
+// A windowed mode widened to a forced aspect leaves nothing of its widening to the full-screen mode after it.
+TEST_F(DisplayTest, AWidenedWindowedModeDoesNotCarryIntoFullScreen)
+{
+    mDisplay->mSettings.mForceWindowAspect = true;
+    mDisplay->mSettings.mWindowAspectNum = 16;
+    mDisplay->mSettings.mWindowAspectDen = 9;
+    ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
+    EXPECT_TRUE(mDisplay->mIsWidescreen);
+    ASSERT_EQ(mDisplay->Init(mWindow, false), 0);
     EXPECT_FALSE(mDisplay->mIsWidescreen);
-    Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
-    // Without 3D the 800 x 600 mode stays.
-    mDisplay->mIs3D = false;
-    mDisplay->mSettings.mStretch = false;
-    EXPECT_EQ(mDisplay->Init(mWindow, false), 0);
     EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 800, 600));
+}
+
+// The 3D device's viewport covers the window's client area from its origin, depth 0 to 1, from the device's
+// start, and follows a change of mode.
+TEST_F(DisplayTest, The3DDevicesViewportCoversTheClientAreaAndFollowsAModeChange)
+{
+    struct Case {
+        const char* name;
+        bool windowed;
+        bool widen;  // the window widened to 16:9 around the draw buffer
+        uint32_t width, height;
+    } cases[] = {
+        {"window", true, false, 800, 600},
+        {"widened window", true, true, 1066, 600},
+        {"full screen", false, false, 800, 600},
+        {"window again", true, false, 800, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mDisplay->mSettings.mForceWindowAspect = c.widen;
+        mDisplay->mSettings.mWindowAspectNum = 16;
+        mDisplay->mSettings.mWindowAspectDen = 9;
+        mDisplay->mIs3D = true;
+        ASSERT_EQ(mDisplay->Init(mWindow, c.windowed), Kit::DDInterface::RESULT_OK) << mDisplay->mErrorString;
+        ASSERT_TRUE(mDisplay->mIs3D);
+        const Kit::D3DInterface& d3d = *mDisplay->mD3DInterface;
+        EXPECT_EQ(d3d.mViewportX, 0u);
+        EXPECT_EQ(d3d.mViewportY, 0u);
+        EXPECT_EQ(d3d.mViewportWidth, c.width);
+        EXPECT_EQ(d3d.mViewportHeight, c.height);
+        EXPECT_EQ(d3d.mViewportMinZ, 0.0f);
+        EXPECT_EQ(d3d.mViewportMaxZ, 1.0f);
+        ASSERT_NE(d3d.mDevice.Get(), nullptr);
+        Platform::Viewport onDevice;
+        ASSERT_EQ(d3d.mDevice->GetViewport(onDevice), Platform::DD_OK);
+        EXPECT_EQ(onDevice, (Platform::Viewport{0, 0, c.width, c.height, 0.0f, 1.0f}));
+    }
 }
 
 TEST_F(DisplayTest, RatiosAndTheAspectTest)
@@ -204,6 +257,17 @@ TEST_F(DisplayTest, SurfaceImagesConvertAndKeyTheirPixels)
     }
 }
 
+// Paints the draw surface in one colour (0x00RRGGBB).
+void PaintDrawSurface(Kit::DDInterface& display, uint32_t rgb)
+{
+    Platform::SurfaceLock l;
+    ASSERT_EQ(display.mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_WRITEONLY), Platform::DD_OK);
+    for (int y = 0; y < l.height; ++y)
+        for (int x = 0; x < l.width; ++x)
+            reinterpret_cast<uint32_t*>(l.bits + y * l.pitch)[x] = rgb;
+    display.mDrawSurface->Unlock();
+}
+
 TEST_F(DisplayTest, TheSplitPresentIsBoundedAndGivesUpAfterThreeMisses)
 {
     Platform::VirtualClock clock;
@@ -213,7 +277,7 @@ TEST_F(DisplayTest, TheSplitPresentIsBoundedAndGivesUpAfterThreeMisses)
     Platform::DisplayBackend& backend = Platform::GetDisplayBackend();
 
     // The beam passes the split line once, then seems to stand still below it: the second wait ends
-    // by its time bound and the lower half is still copied.
+    // by its time bound and the frame is still copied.
     backend.scanLines = {100, 400};
     backend.scanLineCalls = 0;
     int blts = Platform::GetDisplayCounters().blts;
@@ -221,7 +285,7 @@ TEST_F(DisplayTest, TheSplitPresentIsBoundedAndGivesUpAfterThreeMisses)
     EXPECT_TRUE(mDisplay->Redraw());
     EXPECT_GE(Platform::TickCount() - start, 200u);
     EXPECT_LT(Platform::TickCount() - start, 1000u);
-    EXPECT_EQ(Platform::GetDisplayCounters().blts - blts, 2);
+    EXPECT_EQ(Platform::GetDisplayCounters().blts - blts, 1);
     EXPECT_EQ(mDisplay->mScanLineFailCount, 0);
 
     // Never above the split line: each frame misses; after three misses the present only waits for
@@ -235,6 +299,45 @@ TEST_F(DisplayTest, TheSplitPresentIsBoundedAndGivesUpAfterThreeMisses)
     EXPECT_TRUE(mDisplay->Redraw());
     EXPECT_EQ(backend.scanLineCalls, calls);
     EXPECT_EQ(Platform::GetDisplayCounters().blts - blts, 1);
+}
+
+// With the vertical sync wait in a window every picture the window shows is one whole frame: the split
+// present once showed the new top half over the previous frame's bottom half.
+TEST_F(DisplayTest, TheSplitPresentShowsOnlyWholeFrames)
+{
+    Platform::VirtualClock clock;
+    Platform::ScopedClock scope(clock);
+    ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
+    mDisplay->mSettings.mWaitForVSync = true;
+    Platform::DisplayBackend& backend = Platform::GetDisplayBackend();
+    struct Case {
+        const char* name;
+        std::vector<int> scanLines;  // -1: in the vertical blank
+    } cases[] = {
+        {"beam passes the split, then the window's bottom", {100, 350, 650}},
+        {"beam passes the split, then the blank", {100, -1}},
+        {"beam never leaves the lower half", {100, 400}},
+        {"vertical blank wait after misses", {400}},
+    };
+    uint32_t colour = 0x102030u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.scanLines = c.scanLines;
+        backend.scanLineCalls = 0;
+        for (int frame = 0; frame < 4; ++frame) {
+            colour += 0x010203u;
+            PaintDrawSurface(*mDisplay, colour);
+            const int presents = Platform::GetDisplayCounters().presents;
+            EXPECT_TRUE(mDisplay->Redraw());
+            EXPECT_EQ(Platform::GetDisplayCounters().presents - presents, 1) << "frame " << frame;
+            int w = 0, h = 0;
+            std::vector<uint32_t> shown;
+            ASSERT_TRUE(Platform::GetLastPresentedFrame(w, h, shown));
+            ASSERT_EQ(shown.size(), size_t{800} * 600);
+            EXPECT_EQ(shown[0] & 0xFFFFFFu, colour) << "frame " << frame;
+            EXPECT_EQ(shown[800 * 599 + 799] & 0xFFFFFFu, colour) << "frame " << frame;
+        }
+    }
 }
 
 TEST_F(DisplayTest, In3DModeTheScreenImageDrawsThroughTheDevice)

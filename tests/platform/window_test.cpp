@@ -1,10 +1,16 @@
 // Window messages from SDL input: virtual keys, characters, pointer, wheel, window events and timers.
 #include "support/window_inject.h"
 #include "platform/clock.h"
+#include "platform/surface.h"
 #include "platform/window.h"
+#include "support/test_support.h"
+#include "support/xvfb_run.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 using namespace Platform;
@@ -347,4 +353,140 @@ TEST(WindowRegistry, RegisteredMessagesAreStablePerName)
     EXPECT_GE(a, 0xC000u);
     EXPECT_EQ(RegisterWindowMessage("zorvandelnotify"), a);
     EXPECT_NE(RegisterWindowMessage("Other"), a);
+}
+
+// A window the desktop destroys behind the program's back (`xdotool windowclose`) while the program keeps
+// drawing into it: the program hears a close and goes on, with no X error (Xlib's default handler printed
+// "BadDrawable (X_ShmPutImage)" and ended the process with status 1). Runs itself again under Xvfb.
+TEST(WindowOnX, AWindowTheDesktopDestroysIsClosedWithoutAnXError)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        if (!KitTest::XvfbInstalled() || !KitTest::OnPath("xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        for (bool windowManager : {false, true}) {
+            SCOPED_TRACE(windowManager ? "with openbox" : "without a window manager");
+            if (windowManager && !KitTest::OnPath("openbox"))
+                continue;
+            KitTest::TempDir dir;
+            KitTest::SXvfbOptions options;
+            options.mWindowManager = windowManager;
+            options.mLeakChecks = false;
+            std::string text;
+            const int rc =
+                KitTest::RunSelfUnderXvfb(dir.Path(), "WindowOnX.AWindowTheDesktopDestroysIsClosedWithoutAnXError", text, options);
+            EXPECT_EQ(rc, 0) << text;
+            EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+            EXPECT_EQ(text.find("X Error"), std::string::npos) << text;
+        }
+        return;
+    }
+    static bool closed = false;
+    WindowCreateInfo info;
+    info.className = "TestWindow";
+    info.title = "LostWindowTest";
+    info.style = WS_POPUP | WS_CAPTION;
+    info.x = 10;
+    info.y = 10;
+    info.width = 160;
+    info.height = 120;
+    info.proc = [](Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) -> intptr_t {
+        if (msg == WM_CLOSE)
+            closed = true;
+        return DefWindowProc(w, msg, wp, lp);
+    };
+    Window* window = Window::Create(info);
+    ASSERT_NE(window, nullptr);
+    window->Show(true);
+    std::vector<uint32_t> picture(160 * 120, 0xFF336699u);
+    // Draws into the window and handles its messages for a while of real time.
+    auto run = [&](std::chrono::milliseconds length) {
+        const auto until = std::chrono::steady_clock::now() + length;
+        while (std::chrono::steady_clock::now() < until && !closed) {
+            Message m;
+            while (PeekMessage(m))
+                DispatchMessage(m);
+            if (!closed)
+                PresentToWindow(window, picture.data(), 160, 120);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    run(std::chrono::milliseconds(1000));
+    ASSERT_FALSE(closed);
+    ASSERT_EQ(std::system("xdotool search --name '^LostWindowTest$' windowclose"), 0);
+    run(std::chrono::milliseconds(5000));
+    EXPECT_TRUE(closed) << "the lost window was not closed";
+    // The close destroyed the window; what the X server still answers about it arrives meanwhile.
+    Message m;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until) {
+        while (PeekMessage(m))
+            DispatchMessage(m);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Under a window manager (openbox, whose frames are light), a window that goes full screen before the program
+// has drawn anything shows black, never the frame's colour or anything else uncleared: the screen is sampled
+// from the map through the switch to full screen, back to a window and to full screen again (Alt+Enter's way).
+// Runs itself again under Xvfb with a black root window and a small screen (quick to sample), so that every
+// light area is the window's; the server's pointer (a few light pixels) is below the limit.
+TEST(WindowOnX, AWindowShowsNothingUnclearedOnTheWayToFullScreen)
+{
+    const char* fbdir = std::getenv("KIT_XVFB_FBDIR");
+    if (!fbdir) {
+        if (!KitTest::XvfbInstalled() || !KitTest::OnPath("openbox"))
+            GTEST_SKIP() << "Xvfb or openbox is not installed";
+        KitTest::TempDir dir;
+        KitTest::SXvfbOptions options;
+        options.mScreen = "320x240x24";
+        options.mWindowManager = true;
+        options.mLeakChecks = false;
+        options.mServerArguments = "-br";
+        std::string text;
+        const int rc =
+            KitTest::RunSelfUnderXvfb(dir.Path(), "WindowOnX.AWindowShowsNothingUnclearedOnTheWayToFullScreen", text, options);
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+        return;
+    }
+    WindowCreateInfo info;
+    info.className = "TestWindow";
+    info.title = "FullScreenTest";
+    info.style = WS_POPUP;
+    info.width = 160;
+    info.height = 120;
+    info.proc = [](Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) { return DefWindowProc(w, msg, wp, lp); };
+    Window* window = Window::Create(info);
+    ASSERT_NE(window, nullptr);
+    // The samples of the screen, taken as often as they can be for a while of real time with the messages handled
+    // between, in which more than a hundredth of the screen is light.
+    int samples = 0;
+    auto lightSamplesFor = [&](std::chrono::milliseconds length) {
+        int light = 0;
+        const auto until = std::chrono::steady_clock::now() + length;
+        while (std::chrono::steady_clock::now() < until) {
+            Message m;
+            while (PeekMessage(m))
+                DispatchMessage(m);
+            int width = 0, height = 0;
+            std::vector<uint32_t> screen;
+            if (!KitTest::ReadXvfbScreen(std::string(fbdir) + "/Xvfb_screen0", width, height, screen))
+                continue;
+            ++samples;
+            size_t lightPixels = 0;
+            for (uint32_t p : screen)
+                lightPixels += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0 ? 1 : 0;
+            light += lightPixels * 100 > screen.size() ? 1 : 0;
+        }
+        return light;
+    };
+    window->Show(true);
+    window->SetFullScreen(true);
+    EXPECT_EQ(lightSamplesFor(std::chrono::milliseconds(1500)), 0) << "from the map to full screen";
+    window->SetFullScreen(false);
+    static_cast<void>(lightSamplesFor(std::chrono::milliseconds(800)));
+    window->SetFullScreen(true);
+    EXPECT_EQ(lightSamplesFor(std::chrono::milliseconds(1500)), 0) << "from a window to full screen";
+    EXPECT_GT(samples, 10);
+    Window::Destroy(window);
 }

@@ -29,12 +29,14 @@ void WriteLine(const char* prefix, const char* format, va_list args)
 
 bool RedirectLog()
 {
-    const std::string path = Kit::GetAppDataFolder() + kLogFileName;
-    const bool redirected = Platform::RedirectStandardOutput(Kit::ToSystemPath(path));
+    // Without a write folder the log stays on standard error rather than landing in the current folder.
+    const std::string folder = Kit::GetAppDataFolder();
+    const std::string path = folder + kLogFileName;
+    const bool redirected = !folder.empty() && Platform::RedirectStandardOutput(Kit::ToSystemPath(path));
     gLogOnError.store(!redirected);
     if (!redirected)
         static_cast<void>(Platform::StandardOutputToError());
-    if (Kit::IsVistaOrLater()) {
+    if (redirected && Kit::IsVistaOrLater()) {
         Kit::AllowAllAccess(path);
     }
     return redirected;

@@ -215,6 +215,10 @@ int GameHarness::Run(const std::vector<std::string>& args)
         mSounds.push_back(record);
     });
     SetGameRunObserver(this);
+    // The harness's own data folder states a revision as every data set does; -1 keeps the write folder its
+    // runs always had ("v4701--1"). A test writes its own revision.txt where the revision matters.
+    if (mDataFolder == mRoot.Path() / "data" && !std::filesystem::exists(mDataFolder / "revision.txt"))
+        WriteData("revision.txt", "-1");
     const int code = GameMain::RunGame(mDataFolder.string(), args);
     SetGameRunObserver(nullptr);
     Sound::SetPlayHook({});

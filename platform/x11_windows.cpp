@@ -1,0 +1,189 @@
+// The program's X windows: a black background, and watching for a destroy from outside: Xlib's errors about a
+// lost window are kept from its default handler (which prints them and exits with status 1), and the loss is
+// handed on as a close.
+#include "platform/x11_windows.h"
+
+#include "platform/shared_library.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+namespace Platform {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+namespace {
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+using SetWindowBackground = int (*)(Display*, ::Window, unsigned long);
+using PutBackEvent = int (*)(Display*, XEvent*);
+
+// One X window of the program. The table is written on the main thread only; the error handler reads it
+// wherever Xlib reports (it must not lock), hence the atomics. A slot stays after its window went, so that
+// errors about it that are still on their way stay quiet.
+struct SSlot {
+    std::atomic<SDL_Window*> mSdl{nullptr};
+    std::atomic<unsigned long> mXid{0};
+    std::atomic<bool> mWatched{false};
+    std::atomic<bool> mLost{false};
+    std::atomic<bool> mReported{false};
+    Display* mDisplay = nullptr;  // main thread only
+};
+
+constexpr size_t kSlots = 64;
+std::array<SSlot, kSlots> gSlots;
+size_t gNextSlot = 0;
+ErrorHandler gPreviousHandler = nullptr;
+SetWindowBackground gSetBackground = nullptr;
+PutBackEvent gPutBackEvent = nullptr;
+std::unique_ptr<SharedLibrary> gXlib;  // keeps the X client library SDL loaded
+
+SSlot* SlotOfXid(unsigned long xid)
+{
+    if (xid == 0)
+        return nullptr;
+    for (SSlot& s : gSlots)
+        if (s.mXid.load(std::memory_order_acquire) == xid)
+            return &s;
+    return nullptr;
+}
+
+// An error about one of our windows that the desktop destroyed (or one we let go of) is expected: such a
+// window is lost, and the error goes no further. Every other error takes its usual way.
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (SSlot* s = SlotOfXid(error->resourceid)) {
+        const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+        if (gone || s->mLost.load(std::memory_order_acquire) || !s->mWatched.load(std::memory_order_acquire)) {
+            s->mLost.store(true, std::memory_order_release);
+            return 0;
+        }
+    }
+    return gPreviousHandler ? gPreviousHandler(display, error) : 0;
+}
+
+void InstallHandler()
+{
+    if (gXlib)
+        return;
+    // The library SDL's X11 driver runs on (SDL loads it at run time): already in the process.
+    gXlib = SharedLibrary::Open("libX11.so.6");
+    if (!gXlib)
+        return;
+    auto set = reinterpret_cast<SetErrorHandler>(gXlib->Find("XSetErrorHandler"));
+    if (set)
+        gPreviousHandler = set(&OnXError);
+    gSetBackground = reinterpret_cast<SetWindowBackground>(gXlib->Find("XSetWindowBackground"));
+    gPutBackEvent = reinterpret_cast<PutBackEvent>(gXlib->Find("XPutBackEvent"));
+    // A destroy that no drawing runs into is heard through the window's DestroyNotify.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+}  // namespace
+
+void SetUpNativeWindow(void* sdlWindow)
+{
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    InstallHandler();
+    // SDL makes its windows without a background, so the server leaves whatever was on the screen (a window
+    // manager's white frame, growing to full screen) in every part the program has not drawn yet. Black
+    // (pixel 0 of the true-colour visuals SDL picks) is what the program clears to.
+    if (gSetBackground)
+        gSetBackground(info.info.x11.display, info.info.x11.window, 0);
+    // The oldest slot of a window that is gone makes room when the table is full.
+    SSlot* slot = nullptr;
+    for (size_t i = 0; i < kSlots && !slot; ++i) {
+        SSlot& s = gSlots[(gNextSlot + i) % kSlots];
+        if (!s.mWatched.load(std::memory_order_acquire)) {
+            slot = &s;
+            gNextSlot = (gNextSlot + i + 1) % kSlots;
+        }
+    }
+    if (!slot)
+        return;
+    slot->mWatched.store(false, std::memory_order_release);
+    slot->mXid.store(0, std::memory_order_release);
+    slot->mSdl.store(window, std::memory_order_release);
+    slot->mLost.store(false, std::memory_order_release);
+    slot->mReported.store(false, std::memory_order_release);
+    slot->mDisplay = info.info.x11.display;
+    slot->mXid.store(info.info.x11.window, std::memory_order_release);
+    slot->mWatched.store(true, std::memory_order_release);
+}
+
+void UnwatchNativeWindow(void* sdlWindow)
+{
+    for (SSlot& s : gSlots) {
+        if (s.mSdl.load(std::memory_order_acquire) != sdlWindow || !s.mWatched.load(std::memory_order_acquire))
+            continue;
+        // SDL hides a window before destroying it and waits for the server's unmap, asking the server first
+        // whether the window is mapped; about a window that is gone the answer is an error and the wait would
+        // never end. The unmap it waits for is put in front of the queue (an unmap of a window SDL no longer
+        // knows is dropped if nobody waits).
+        if (s.mLost.load(std::memory_order_acquire) && gPutBackEvent && s.mDisplay) {
+            XEvent unmap;
+            std::memset(&unmap, 0, sizeof unmap);
+            unmap.xunmap.type = UnmapNotify;
+            unmap.xunmap.display = s.mDisplay;
+            unmap.xunmap.event = s.mXid.load(std::memory_order_acquire);
+            unmap.xunmap.window = unmap.xunmap.event;
+            gPutBackEvent(s.mDisplay, &unmap);
+        }
+        s.mWatched.store(false, std::memory_order_release);
+        s.mSdl.store(nullptr, std::memory_order_release);
+    }
+}
+
+void NoteNativeWindowEvent(const void* sysWmMessage)
+{
+    const auto* message = static_cast<const SDL_SysWMmsg*>(sysWmMessage);
+    if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != DestroyNotify)
+        return;
+    if (SSlot* s = SlotOfXid(message->msg.x11.event.xdestroywindow.window))
+        s->mLost.store(true, std::memory_order_release);
+}
+
+std::vector<void*> TakeLostNativeWindows()
+{
+    std::vector<void*> lost;
+    for (SSlot& s : gSlots) {
+        if (!s.mWatched.load(std::memory_order_acquire) || !s.mLost.load(std::memory_order_acquire) ||
+            s.mReported.load(std::memory_order_acquire))
+            continue;
+        // SDL itself makes a window's X window anew at times (for a renderer the first one could not take): the
+        // old one is gone, the window is not. It is watched under its new X window.
+        SDL_Window* window = s.mSdl.load(std::memory_order_acquire);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+            info.info.x11.window != s.mXid.load(std::memory_order_acquire)) {
+            s.mWatched.store(false, std::memory_order_release);
+            SetUpNativeWindow(window);
+            continue;
+        }
+        s.mReported.store(true, std::memory_order_release);
+        lost.push_back(window);
+    }
+    return lost;
+}
+
+#else
+
+void SetUpNativeWindow(void*) {}
+void UnwatchNativeWindow(void*) {}
+void NoteNativeWindowEvent(const void*) {}
+std::vector<void*> TakeLostNativeWindows() { return {}; }
+
+#endif
+
+}  // namespace Platform

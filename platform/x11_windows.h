@@ -1,0 +1,24 @@
+// The X side of the program's windows (internal to platform/): a black background, so that the server never
+// shows an uncleared window (when it maps one, or grows one to full screen before the next picture), and
+// windows the desktop destroys behind the program's back (a window manager or `xdotool windowclose`): under
+// X the errors about such a window are expected and must not end the process, and the program hears of the
+// loss as a close.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Platform {
+
+// Gives an SDL window (its X window, when SDL's X11 driver runs it; nothing otherwise) its black background
+// and starts watching it. The first call installs the error handler on the X client library that SDL loaded.
+void SetUpNativeWindow(void* sdlWindow);
+// Stops watching a window the program itself is about to destroy; errors about it stay quiet if the desktop
+// destroyed it first.
+void UnwatchNativeWindow(void* sdlWindow);
+// Notes an X event SDL passed on (SDL_SYSWMEVENT's message): a watched window's DestroyNotify marks it lost.
+void NoteNativeWindowEvent(const void* sysWmMessage);
+// The SDL windows found lost since the last call (each once).
+std::vector<void*> TakeLostNativeWindows();
+
+}  // namespace Platform
