@@ -64,6 +64,16 @@ function(kit_glob_sources out dir)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
+# kit_unity(<target>): with KIT_UNITY, the target compiles its sources in batches of KIT_UNITY_BATCH_SIZE.
+# Sources of one batch share one translation unit: names at file scope (static functions, anonymous-namespace
+# constants, using-directives, macros) must not clash between the sources of a library. A source that cannot
+# share sets SKIP_UNITY_BUILD_INCLUSION on itself.
+function(kit_unity target)
+  if(KIT_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KIT_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # kit_library(<target> [DEPS <targets or pkg imported targets>...])
 # One static library from the .cpp files of the calling folder. Headers are included as
 # "folder/name.h" from the repository root.
@@ -93,6 +103,7 @@ function(kit_folders_library name)
     set_property(GLOBAL APPEND PROPERTY KIT_REUSED_ARCHIVES "${archive}")
   elseif(srcs)
     add_library(${name} STATIC ${srcs})
+    kit_unity(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${KIT_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
@@ -273,6 +284,11 @@ function(kit_bench name)
   kit_glob_sources(srcs "${dir}")
   if(srcs)
     add_executable(bench_${name} ${srcs})
+    # kit_benchmarks builds every benchmark program (CI builds them in the campaign tree, optimised).
+    if(NOT TARGET kit_benchmarks)
+      add_custom_target(kit_benchmarks)
+    endif()
+    add_dependencies(kit_benchmarks bench_${name})
     target_compile_options(bench_${name} PRIVATE ${KIT_WARNINGS})
     target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark)
   endif()

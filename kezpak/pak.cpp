@@ -241,10 +241,13 @@ void ClosePak()
     gPak = nullptr;
 }
 
-Stream::StreamPtr OpenStream(const char* path)
+namespace {
+
+// The entry of gPak that a path's hash names; false when there is none.
+bool FindEntry(const char* path, SEntry& entry)
 {
     if (!gPak || !path)
-        return nullptr;
+        return false;
     const SPak& pak = *gPak;
     const uint32_t hash = JenkinsHash(path, std::strlen(path));
     for (uint32_t i = 0; i < pak.SlotCount; ++i) {
@@ -254,17 +257,35 @@ Stream::StreamPtr OpenStream(const char* path)
         // The first equal hash decides; names are not compared.
         const uint32_t offset = ReadLittleU32(slot + 4);
         if (offset == 0)
-            return nullptr;
-        const SEntry e = ReadEntry(pak, offset);
-        if (e.IsDirectory()) {
-            LogError("Requested stream for PAK directory entry\n");
-            return nullptr;
-        }
-        if (e.IsCompressed())
-            return CreateCompStream(pak.File.get(), e.DataOrFirst, e.SizeOrCount);
-        return std::make_unique<SRawStream>(e.DataOrFirst, e.SizeOrCount, pak.File.get());
+            return false;
+        entry = ReadEntry(pak, offset);
+        return true;
     }
-    return nullptr;
+    return false;
+}
+
+}  // namespace
+
+Stream::StreamPtr OpenStream(const char* path)
+{
+    SEntry e{};
+    if (!FindEntry(path, e))
+        return nullptr;
+    if (e.IsDirectory()) {
+        LogError("Requested stream for PAK directory entry\n");
+        return nullptr;
+    }
+    if (e.IsCompressed())
+        return CreateCompStream(gPak->File.get(), e.DataOrFirst, e.SizeOrCount);
+    return std::make_unique<SRawStream>(e.DataOrFirst, e.SizeOrCount, gPak->File.get());
+}
+
+EPakMethod GetEntryMethod(const char* path)
+{
+    SEntry e{};
+    if (!FindEntry(path, e) || e.IsDirectory())
+        return EPM_None;
+    return e.IsCompressed() ? EPM_Lzma : EPM_Stored;
 }
 
 void ListDirectory(const char* path, const char* extension, std::vector<IO::SFileInfo>& list)

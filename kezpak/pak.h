@@ -50,6 +50,13 @@ SPak* OpenPak(FILE* file, std::string* problem = nullptr);
 void ClosePak();
 // Opens a file of gPak by its lower-case "/"-path; null when it is not there or names a directory.
 Stream::StreamPtr OpenStream(const char* path);
+// How a file of gPak is kept in the archive.
+enum EPakMethod {
+    EPM_None,    // no such file (or a folder)
+    EPM_Stored,  // the bytes as they are
+    EPM_Lzma,    // LZMA-compressed
+};
+EPakMethod GetEntryMethod(const char* path);
 // Appends the children of a gPak folder (lower-case "/"-path, "" for the root) whose names end in
 // "." + extension (all for a null extension), each with size 0.
 void ListDirectory(const char* path, const char* extension, std::vector<IO::SFileInfo>& list);

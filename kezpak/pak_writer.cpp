@@ -45,6 +45,20 @@ bool ReadSource(const fs::path& path, std::vector<uint8_t>& bytes)
     return !in.bad();
 }
 
+// PNG, Ogg and JPEG data are compressed already (deflate, Vorbis, DCT): LZMA gains them a few per cent at
+// most and costs the reader a decoding pass over every byte at each load, so they are stored. Told by the
+// data's signature, whatever the file's name.
+bool IsCompressedFormat(const std::vector<uint8_t>& bytes)
+{
+    static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr uint8_t kOgg[] = {'O', 'g', 'g', 'S'};
+    static constexpr uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
+    const auto startsWith = [&bytes](const auto& signature) {
+        return bytes.size() >= std::size(signature) && std::equal(std::begin(signature), std::end(signature), bytes.begin());
+    };
+    return startsWith(kPng) || startsWith(kOgg) || startsWith(kJpeg);
+}
+
 // Fills a folder node from disk; false with error set on a clash of lower-case names.
 bool Collect(SNode& node, std::string& error)
 {
@@ -187,7 +201,7 @@ bool BuildPak(const std::string& folder, const std::string& output, EPakCompress
                 return false;
             }
             bool compress = false;
-            if (compression != EPC_Store) {
+            if (compression == EPC_Lzma || (compression == EPC_Auto && !IsCompressedFormat(bytes))) {
                 if (!CompressLzma(bytes.data(), bytes.size(), packed)) {
                     error = "cannot compress '" + n->Source.string() + "'";
                     return false;

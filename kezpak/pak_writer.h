@@ -8,7 +8,7 @@
 namespace KezPak {
 
 enum EPakCompression {
-    EPC_Auto,   // LZMA where it makes the file smaller, stored otherwise
+    EPC_Auto,   // LZMA where it makes the file smaller, stored otherwise; PNG, Ogg and JPEG data always stored
     EPC_Store,  // every file stored
     EPC_Lzma,   // every file LZMA-compressed
 };

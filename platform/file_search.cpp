@@ -1,6 +1,8 @@
 // Folder search, file times and positioned reads over POSIX.
 #include "platform/file_search.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -21,8 +23,6 @@ uint64_t ToFileTime(const struct timespec& ts)
     return (static_cast<uint64_t>(ts.tv_sec) + kEpochDifferenceSeconds) * 10'000'000ull +
            static_cast<uint64_t>(ts.tv_nsec) / 100u;
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool MatchFrom(const char* mask, const char* name)
 {

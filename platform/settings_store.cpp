@@ -1,6 +1,7 @@
 // Settings file reading, writing and the atomic save (temporary file, fsync, rename) under a file lock.
 #include "platform/settings_store.h"
 
+#include "platform/ascii_case.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
 
@@ -16,11 +17,6 @@ namespace Platform {
 namespace {
 
 void (*gSaveInterruptHook)() = nullptr;
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string Trim(const std::string& s)
 {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds every target with AddressSanitizer and UndefinedBehaviorSanitizer (clang, libFuzzer
-# targets included) and runs every test through ctest. The tests that run code on several threads also
-# run in a second build under ThreadSanitizer, and the whole campaign runs in a third, optimised one.
+# targets included; the libraries in unity batches) and runs every test through ctest. The tests that run
+# code on several threads also run in a second build under ThreadSanitizer, and the whole campaign runs in a
+# third, optimised one, which also compiles the benchmarks.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -12,7 +13,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 tsan="${KIT_TSAN_BUILD_DIR:-$here/build-tsan}"
 cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKIT_TSAN=ON -DKIT_WERROR=ON -DKIT_BUILD_BENCH=OFF
+  -DKIT_TSAN=ON -DKIT_WERROR=ON -DKIT_BUILD_BENCH=OFF -DKIT_UNITY=ON
 # kit_selected_tests: the test programs that hold thread checks, built from those checks' files only.
 cmake --build "$tsan" -j "$jobs" --target kit_selected_tests
 # Programs that run their cases in shares get the thread filter through GoogleTest's environment;
@@ -20,11 +21,12 @@ cmake --build "$tsan" -j "$jobs" --target kit_selected_tests
 (cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 GTEST_FILTER='*Thread*:*Concurren*' \
   ctest --output-on-failure -j "$jobs" --timeout 600 -R '^test_[a-z]+\.[0-9]+$|Thread|Concurren')
 
-# AddressSanitizer and UndefinedBehaviorSanitizer: everything.
+# AddressSanitizer and UndefinedBehaviorSanitizer: everything but the benchmarks, which no sanitizer run uses
+# (the campaign tree below builds them optimised).
 build="${KIT_TEST_BUILD_DIR:-$here/build-asan}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKIT_SANITIZE=ON -DKIT_WERROR=ON
+  -DKIT_SANITIZE=ON -DKIT_WERROR=ON -DKIT_BUILD_BENCH=OFF -DKIT_UNITY=ON
 # The library graph, printed; a cycle between libraries fails the run.
 "$here/scripts/check_library_graph.sh" "$build"
 # The application object and the board keep their state private: a public or protected data member fails the run.
@@ -58,6 +60,8 @@ KIT_NO_AVX2=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --t
 # SIGTERM ends another playback of it (scripts/play_kept_demos.sh; a developer plays every kept demo so).
 # shellcheck source=campaign_build.sh
 source "$here/scripts/campaign_build.sh"
+# The benchmark programs, compiled (not run) in that optimised tree, so that they keep building.
+CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --build "$campaign_build" -j "$jobs" --target kit_benchmarks
 campaign_build="$campaign_build" "$here/scripts/play_kept_demos.sh" c01_first_light &
 played=$!
 cd "$campaign_build"

@@ -16,7 +16,6 @@ namespace Kit {
 
 namespace {
 
-constexpr int kFontSize = 9;  // points, as the tweak window's rows
 constexpr int kSliderX = 24;
 constexpr int kSliderW = 118;
 constexpr int kSliderY = 70;  // the red slider; green and blue follow 20 pixels apart
@@ -43,7 +42,7 @@ std::array<uint32_t, TweakColorChooser::kCustomCount>& TweakColorChooser::Custom
 }
 
 TweakColorChooser::TweakColorChooser(Image* track, Image* thumb, std::function<void(bool, uint32_t)> done)
-    : mFont(MakeWidgetFont(kFontSize, kAnsiCharSet)), mDone(std::move(done))
+    : mFont(MakeWidgetFont(kTweakFontSize, kAnsiCharSet)), mDone(std::move(done))
 {
     for (int i = 0; i < 3; ++i) {
         auto& slider = mSliders[static_cast<size_t>(i)];

@@ -12,6 +12,9 @@
 
 namespace Kit {
 
+// Points of the tweak window's text and of its colour chooser's; the window's rows are 16 pixels apart.
+inline constexpr int kTweakFontSize = 9;
+
 class ButtonWidget;
 class Font;
 class Image;

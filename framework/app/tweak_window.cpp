@@ -32,7 +32,6 @@ constexpr int kScrollUpId = 1004;
 constexpr int kScrollDownId = 1005;
 constexpr uint32_t kTickTimerId = 1;
 constexpr uint32_t kTickMs = 30;
-constexpr int kFontSize = 9;  // points; rows are 16 pixels apart
 const Color kWhite(255, 255, 255);
 const Color kBlack(0, 0, 0);
 
@@ -63,7 +62,7 @@ public:
 // A row's name: bordered, black on white, cut at the column's edge.
 class NameLabel : public Widget {
 public:
-    explicit NameLabel(std::string text) : mText(std::move(text)), mFont(MakeWidgetFont(kFontSize, kAnsiCharSet)) {}
+    explicit NameLabel(std::string text) : mText(std::move(text)), mFont(MakeWidgetFont(kTweakFontSize, kAnsiCharSet)) {}
     void Draw(Graphics* g) override
     {
         g->mColor = kWhite;

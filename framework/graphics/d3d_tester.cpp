@@ -279,7 +279,7 @@ bool D3DTester::RunDrawingTests()
     auto readBack = [&] {
         SurfaceLock l;
         Check(o.mSurface->Lock(nullptr, l, DDLOCK_WAIT), "CopyPrimary Lock");
-        const PixelFormat f = l.format;
+        const Platform::PixelFormat f = l.format;
         if (f.mBitsPerPixel != 32 && f.mBitsPerPixel != 16) {
             static_cast<void>(o.mSurface->Unlock());
             throw TestException(f.mBitsPerPixel == 24 ? "Can't test 24-bit mode." : "Invalid Color Depth");

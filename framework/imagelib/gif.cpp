@@ -1,6 +1,8 @@
 // GIF files (87a, 89a): the first frame decoded with our own LZW decoder into 0xAARRGGBB pixels.
 #include "framework/imagelib/image_codecs.h"
 
+#include "space/foundation/base/byte_order.h"
+
 #include <cstring>
 #include <vector>
 
@@ -157,8 +159,6 @@ private:
 
 bool ReadBytes(Stream::IStream& src, void* dest, uint32_t count) { return src.Read(dest, count) == count; }
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
 bool ReadColorTable(Stream::IStream& src, uint8_t packed, std::vector<uint32_t>& table)
 {
     const int entries = 2 << (packed & 7);
@@ -237,8 +237,8 @@ std::unique_ptr<Image> DecodeGIF(Stream::IStream& src, const std::string& name, 
         LogReadError("GIF", name, "file ends in the image descriptor");
         return nullptr;
     }
-    const int width = Le16(desc + 4);
-    const int height = Le16(desc + 6);
+    const int width = ReadLittleU16(desc + 4);
+    const int height = ReadLittleU16(desc + 6);
     const bool interlaced = (desc[8] & 0x40) != 0;
     if ((desc[8] & 0x80) && !ReadColorTable(src, desc[8], palette)) {
         LogReadError("GIF", name, "file ends in the colour table");

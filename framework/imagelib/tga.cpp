@@ -1,6 +1,8 @@
 // Uncompressed 32-bit TGA files: reader and writer.
 #include "framework/imagelib/image_codecs.h"
 
+#include "space/foundation/base/byte_order.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -11,13 +13,6 @@ namespace {
 constexpr uint32_t kHeaderSize = 18;
 constexpr uint8_t kDescRightToLeft = 0x10;
 constexpr uint8_t kDescTopFirst = 0x20;
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -32,8 +27,8 @@ std::unique_ptr<Image> DecodeTGA(Stream::IStream& src, const std::string& name, 
     // A header cut off before its last two bytes reads as 32 bits per pixel, top row first.
     uint8_t depth = got > 16 ? header[16] : 32;
     uint8_t descriptor = got > 17 ? header[17] : 0x28;
-    int width = Le16(header + 12);
-    int height = Le16(header + 14);
+    int width = ReadLittleU16(header + 12);
+    int height = ReadLittleU16(header + 14);
     if (depth != 32) {
         LogReadError("TGA", name, std::to_string(depth) + " bits per pixel (only 32 is read)");
         return nullptr;
@@ -64,7 +59,7 @@ std::unique_ptr<Image> DecodeTGA(Stream::IStream& src, const std::string& name, 
         int dstRow = (descriptor & kDescTopFirst) ? y : height - 1 - y;
         uint32_t* dst = image->GetBits() + size_t(dstRow) * size_t(width);
         for (int x = 0; x < width; ++x)
-            dst[x] = Le32(&row[size_t(x) * 4]);
+            dst[x] = ReadLittleU32(&row[size_t(x) * 4]);
     }
     return image;
 }

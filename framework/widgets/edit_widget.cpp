@@ -6,6 +6,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/widgets/widget_manager.h"
 #include "framework/widgets/widget_services.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,15 +16,6 @@ namespace Kit {
 namespace {
 
 // Virtual keys and control characters as the platform layer delivers them.
-constexpr int kKeyBack = 8;
-constexpr int kKeyReturn = 13;
-constexpr int kKeyShift = 16;
-constexpr int kKeyControl = 17;
-constexpr int kKeyEnd = 35;
-constexpr int kKeyHome = 36;
-constexpr int kKeyLeft = 37;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDelete = 46;
 constexpr int kKeyA = 65;
 constexpr int kKeyZ = 90;
 constexpr unsigned char kCharCopy = 3;
@@ -249,10 +241,10 @@ bool EditWidget::AcceptsChar(char ch)
 
 void EditWidget::ProcessKey(int keyCode, char ch)
 {
-    if (keyCode == kKeyShift || keyCode == kKeyControl)
+    if (keyCode == Platform::VK_SHIFT || keyCode == Platform::VK_CONTROL)
         return;
-    const bool shift = mWidgetManager && mWidgetManager->IsKeyDown(kKeyShift);
-    const bool ctrl = mWidgetManager && mWidgetManager->IsKeyDown(kKeyControl);
+    const bool shift = mWidgetManager && mWidgetManager->IsKeyDown(Platform::VK_SHIFT);
+    const bool ctrl = mWidgetManager && mWidgetManager->IsKeyDown(Platform::VK_CONTROL);
     const auto uch = static_cast<unsigned char>(ch);
     const WidgetServices& services = GetWidgetServices();
 
@@ -298,7 +290,7 @@ void EditWidget::ProcessKey(int keyCode, char ch)
         std::swap(mCursorPos, mUndoCursor);
         std::swap(mHilitePos, mUndoHilitePos);
         clearSelection = false;
-    } else if (keyCode == kKeyBack) {
+    } else if (keyCode == Platform::VK_BACK) {
         if (!mString.empty()) {
             if (HasSelection()) {
                 EraseSelection();
@@ -313,14 +305,14 @@ void EditWidget::ProcessKey(int keyCode, char ch)
                 mLastModifyIdx = oldCursor - 2;
             }
         }
-    } else if (keyCode == kKeyReturn) {
+    } else if (keyCode == Platform::VK_RETURN) {
         if (mEditListener)
             mEditListener->EditWidgetText(mId, mString);
-    } else if (keyCode == kKeyEnd) {
+    } else if (keyCode == Platform::VK_END) {
         mCursorPos = length();
-    } else if (keyCode == kKeyHome) {
+    } else if (keyCode == Platform::VK_HOME) {
         mCursorPos = 0;
-    } else if (keyCode == kKeyLeft) {
+    } else if (keyCode == Platform::VK_LEFT) {
         if (ctrl) {
             while (mCursorPos > 0 && !IsPartOfWord(at(mCursorPos - 1)))
                 --mCursorPos;
@@ -331,7 +323,7 @@ void EditWidget::ProcessKey(int keyCode, char ch)
         } else {
             mCursorPos = std::min(mCursorPos, mHilitePos);
         }
-    } else if (keyCode == kKeyRight) {
+    } else if (keyCode == Platform::VK_RIGHT) {
         if (ctrl) {
             while (mCursorPos < length() - 1 && IsPartOfWord(at(mCursorPos + 1)))
                 ++mCursorPos;
@@ -342,7 +334,7 @@ void EditWidget::ProcessKey(int keyCode, char ch)
             ++mCursorPos;
         else
             mCursorPos = std::max(mCursorPos, mHilitePos);
-    } else if (keyCode == kKeyDelete) {
+    } else if (keyCode == Platform::VK_DELETE) {
         if (!mString.empty()) {
             if (HasSelection()) {
                 EraseSelection();

@@ -7,6 +7,7 @@
 #include "framework/graphics/image.h"
 #include "framework/widgets/widget_host.h"
 #include "framework/widgets/widget_manager.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,9 +17,6 @@
 namespace Kit {
 
 namespace {
-
-constexpr int kKeyTab = 9;
-constexpr int kKeyShift = 16;
 
 // Click count to (button, count): 3 is the middle button, negative counts the right one.
 void ConvertClick(int clickCount, int& button, int& count)
@@ -167,9 +165,9 @@ void Widget::KeyChar(char /*ch*/) {}
 
 void Widget::KeyDown(int keyCode)
 {
-    if (keyCode != kKeyTab || !mWidgetManager)
+    if (keyCode != Platform::VK_TAB || !mWidgetManager)
         return;
-    Widget* next = mWidgetManager->IsKeyDown(kKeyShift) ? mTabPrev : mTabNext;
+    Widget* next = mWidgetManager->IsKeyDown(Platform::VK_SHIFT) ? mTabPrev : mTabNext;
     if (next)
         mWidgetManager->SetFocus(next);
 }

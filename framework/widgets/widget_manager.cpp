@@ -6,6 +6,7 @@
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
 #include "framework/widgets/widget.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,9 +15,6 @@
 namespace Kit {
 
 namespace {
-
-constexpr int kKeyTab = 9;
-constexpr int kKeyControl = 17;
 
 // Button bits: 1 left, 2 right (negative counts), 4 middle (count 3).
 int ButtonBit(int clickCount)
@@ -276,7 +274,7 @@ void WidgetManager::MouseWheel(int delta)
 bool WidgetManager::KeyChar(char ch)
 {
     mLastInputUpdateCnt = mUpdateCnt;
-    if (ch == kKeyTab && IsKeyDown(kKeyControl)) {
+    if (ch == Platform::VK_TAB && IsKeyDown(Platform::VK_CONTROL)) {
         if (mDefaultTab)
             mDefaultTab->KeyChar(ch);
         return true;
@@ -302,7 +300,7 @@ bool WidgetManager::KeyUp(int keyCode)
     mLastInputUpdateCnt = mUpdateCnt;
     if (keyCode >= 0 && keyCode < kNumKeys)
         mKeyDown[keyCode] = false;
-    if (keyCode == kKeyTab && IsKeyDown(kKeyControl))
+    if (keyCode == Platform::VK_TAB && IsKeyDown(Platform::VK_CONTROL))
         return true;
     if (mFocusWidget)
         mFocusWidget->KeyUp(keyCode);
@@ -328,7 +326,7 @@ void WidgetManager::ReleaseAllKeys()
             continue;
         mLastInputUpdateCnt = mUpdateCnt;
         mKeyDown[key] = false;
-        if (key == kKeyTab && IsKeyDown(kKeyControl))
+        if (key == Platform::VK_TAB && IsKeyDown(Platform::VK_CONTROL))
             continue;
         if (mFocusWidget)
             mFocusWidget->KeyUp(key);

@@ -88,7 +88,7 @@ constexpr int kShieldStep = 10;
 constexpr int kRageX = 765;
 constexpr int kRageY = 587;
 constexpr int kRageStep = 5;
-constexpr float kStereoShift = 200 * 0.0125f;  // pixels each eye's HUD moves sideways
+constexpr float kHudStereoShift = 200 * 0.0125f;  // pixels each eye's HUD moves sideways
 constexpr int kLowHealth = 15;
 constexpr float kBlinkPeriod = 0.5f;  // seconds
 
@@ -152,7 +152,7 @@ public:
     explicit CStereoShift(Kit::Graphics* g) : mGraphics(g)
     {
         if (gStereoActive)
-            mShift = gStereoEye == 0 ? kStereoShift : -kStereoShift;
+            mShift = gStereoEye == 0 ? kHudStereoShift : -kHudStereoShift;
         mGraphics->mTransX += mShift;
     }
     ~CStereoShift() { mGraphics->mTransX -= mShift; }

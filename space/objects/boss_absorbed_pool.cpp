@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "space/objects/level_interfaces.h"
+#include "space/objects/object_tick.h"
 #include "space/world/scene.h"
 
 namespace VibeMaster {
@@ -12,7 +13,6 @@ namespace VibeMaster {
 namespace {
 // Seconds before the end of the pull at which a star goes dark.
 constexpr float kUnlightBeforeEnd = 0.4f;
-constexpr float kTick = 0.01f;
 } // namespace
 
 void SAbsorbedPool::Init()
@@ -71,7 +71,7 @@ int SAbsorbedPool::Update(const Vector2& bossPos)
     for (SAbsorbedEntry& entry : Entries) {
         if (!entry.Object)
             continue;
-        entry.Time += kTick;
+        entry.Time += kObjectTick;
         if (entry.Returning == 0) {
             if (!entry.Restored && entry.Time > gVibeMasterTweaks.ChargingTime - kUnlightBeforeEnd) {
                 entry.Restored = true;

@@ -29,8 +29,8 @@ void RegisterCreeperTweaks()
 }
 
 namespace {
-constexpr int kDebrisPieces = 3;
-constexpr float kDebrisSpeed = 300.0f; // world units per second
+constexpr int kCreeperDebrisPieces = 3;
+constexpr float kCreeperDebrisSpeed = 300.0f; // world units per second
 // A knocked creeper's frames run fast for this many ticks.
 constexpr int kHitTicks = 100;
 // Ticks a creeper shows each frame; while hit, one.
@@ -187,8 +187,8 @@ void CHostile::LeaveGoalTargets()
 
 void CHostile::SpawnDebris(const Physics::SContact& contact, const char* animation)
 {
-    for (int i = 0; i < kDebrisPieces; ++i)
-        CDebris::Spawn(animation, contact.Normal, kDebrisSpeed, GetPos());
+    for (int i = 0; i < kCreeperDebrisPieces; ++i)
+        CDebris::Spawn(animation, contact.Normal, kCreeperDebrisSpeed, GetPos());
 }
 
 int CHostile::FrameCount() const

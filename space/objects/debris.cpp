@@ -11,7 +11,7 @@ namespace {
 // A fragment further than 800 units from the drone is gone for good (squared world units).
 constexpr float kFarSq = 640000.0f;
 
-float Unit()
+float DebrisUnit()
 {
     return static_cast<float>(GameRandom::Next()) / static_cast<float>(GameRandom::kMax);
 }
@@ -29,11 +29,11 @@ CDebris::CDebris(const char* animation, const Vector2& direction, float speed)
     const int duration = mAnim->GetDuration();
     if (duration > 0)
         mAnim->SetTime(GameRandom::Next() % duration);
-    const float a = (Unit() * 2.0f - 1.0f) * kPi * 0.5f;
+    const float a = (DebrisUnit() * 2.0f - 1.0f) * kPi * 0.5f;
     const float c = std::cos(a);
     const float s = std::sin(a);
     const Vector2 turned(direction.x * c + direction.y * s, direction.y * c - direction.x * s);
-    mVelocity = turned * ((speed + Unit() * speed) * 0.5f);
+    mVelocity = turned * ((speed + DebrisUnit() * speed) * 0.5f);
 }
 
 CDebris::~CDebris() = default;

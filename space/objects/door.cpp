@@ -14,6 +14,7 @@
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/tail.h"
@@ -40,7 +41,6 @@ constexpr int16_t kArcLayer = 715;
 constexpr int16_t kLightningLayer = 712;
 constexpr int kArcPart = 8;
 // Seconds of a tick.
-constexpr float kTick = 0.01f;
 // The key has arrived when this close to its post (squared world units).
 constexpr float kArrivedSq = 25.0f;
 // A flying key covers the way to its post in 1/5 s.
@@ -263,7 +263,7 @@ void CDoor::UpdateVisuals()
     const Vector2* twitch[2] = {&mTwitchVecA, &mTwitchVecB};
     for (int i = 0; i < 2; ++i) {
         if (*age[i] < gDoorTweaks.TwitchTime) {
-            *age[i] += kTick;
+            *age[i] += kObjectTick;
             const float t = *age[i];
             *cur[i] = *rest[i] + *twitch[i] * (std::cos(2.0f * kPi * gDoorTweaks.TwitchEndFrequency * t * t * t) /
                                                std::exp(gDoorTweaks.TwitchAlphaDecrement * t));

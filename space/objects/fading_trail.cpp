@@ -3,11 +3,11 @@
 
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image.h"
+#include "space/objects/object_tick.h"
 #include "space/world/animation.h"
 #include "space/world/image_lookup.h"
 
 namespace {
-constexpr float kTick = 0.01f;                // seconds
 constexpr float kMinRate = 1.0f / 1024.0f;    // sprites per second
 constexpr float kAlphaLossPerTick = 0.0057f;  // a sprite lives about 176 ticks
 } // namespace
@@ -32,8 +32,8 @@ void CFadingTrail::Emit(const Vector2& offset, const Vector2& base, float veloci
     const Vector2 p = offset + base;
     if (rate > kMinRate) {
         const float step = 1.0f / rate;
-        while (mAccumulator < kTick) {
-            const float t = mAccumulator / kTick;
+        while (mAccumulator < kObjectTick) {
+            const float t = mAccumulator / kObjectTick;
             STrailSprite* sprite = nullptr;
             if (mCount == kMaxSprites) {
                 // A full ring gives its oldest sprite to the newest.
@@ -51,7 +51,7 @@ void CFadingTrail::Emit(const Vector2& offset, const Vector2& base, float veloci
             sprite->Side = side;
             mAccumulator += step;
         }
-        mAccumulator -= kTick;
+        mAccumulator -= kObjectTick;
     }
     for (int i = 0; i < mCount; ++i) {
         STrailSprite& sprite = mSprites[(mHead + i) % kMaxSprites];

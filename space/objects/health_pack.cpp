@@ -10,6 +10,7 @@
 #include "space/foundation/localize.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/sound.h"
@@ -20,8 +21,7 @@ int gPendingHealth = 0;
 
 namespace {
 
-constexpr float kTick = 0.01f; // seconds
-constexpr int16_t kLayer = 800;
+constexpr int16_t kHealthPackLayer = 800;
 
 } // namespace
 
@@ -48,7 +48,7 @@ CHealth* CHealth::Create(bool big)
 CHealth::CHealth(std::string name, int amount)
     : Scene::CBodyAnimEntity(false), mAmount(amount), mSoundName(std::move(name))
 {
-    mAnim->SetLayer(kLayer);
+    mAnim->SetLayer(kHealthPackLayer);
     mAnim->SetAnimation(mSoundName);
 }
 
@@ -106,7 +106,7 @@ bool CHealth::Update()
 {
     if (mState != eFlying || !gPlayerEntity || !gPlayer)
         return false;
-    mTime += kTick;
+    mTime += kObjectTick;
     const Vector2 drone = gPlayerEntity->GetPos();
     const Vector2 p = mStart + HealthAdhesionPull(drone, mStart, mTime);
     const Physics::IBody* droneBody = gPlayerEntity->GetBody();

@@ -22,7 +22,7 @@ void RegisterMineTweaks()
 
 namespace {
 // Ticks the arming ramp shows each of its frames.
-constexpr int kTicksPerFrame = 4;
+constexpr int kMineTicksPerFrame = 4;
 // Speed-envelope channel of the mine's push.
 constexpr int kEnvelopeChannel = 20;
 // A drone coming in within this angle of the centre (radians, 12 degrees) is blasted along its own way.
@@ -87,7 +87,7 @@ bool CMine::Update()
     }
     if (mReady != was)
         Sound::Play(mReady ? "mine_ready" : "mine_standby", 3, false);
-    const int frame = mFrameAcc / kTicksPerFrame;
+    const int frame = mFrameAcc / kMineTicksPerFrame;
     if (mReady && frame < FrameCount() - 1)
         ++mFrameAcc;
     if (!mReady && frame > 0)

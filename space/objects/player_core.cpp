@@ -33,11 +33,11 @@ constexpr int kShakeTicks = 40;
 constexpr int kDeathEndDelay = 30;     // ticks
 constexpr int kOutsideEndDelay = 200;  // ticks
 constexpr float kWorldMargin = 50.0f;  // world units the drone may stray beyond the world rectangle
-constexpr int kLowHealth = 15;
+constexpr int kCoreLowHealth = 15;
 constexpr int kHealthWarnings = 5;
 constexpr int kWarningPeriod = 50;     // sound frames between warnings
-constexpr int kDebrisPieces = 6;
-constexpr float kDebrisSpeed = 300.0f; // world units per second
+constexpr int kCoreDebrisPieces = 6;
+constexpr float kCoreDebrisSpeed = 300.0f; // world units per second
 constexpr int kEndValueOutside = 2;
 
 } // namespace
@@ -318,7 +318,7 @@ void CUberPlayerComponent::OnDamage(const SDamageMsg& damage)
     mOwner->Broadcast(PM_ReduceDamage, &d);
     if (d == 0)
         return;
-    if (mHealth >= kLowHealth && mHealth - d < kLowHealth)
+    if (mHealth >= kCoreLowHealth && mHealth - d < kCoreLowHealth)
         mHealthWarnings = kHealthWarnings;
     mHealth = std::max(mHealth - d, 0);
     if (mHealth > 0) {
@@ -338,8 +338,8 @@ void CUberPlayerComponent::Die(int endValue)
     Vector2 direction = mOwner->Body ? mOwner->Body->GetVelocity() : Vector2();
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     direction = length < 1.0f / 1024.0f ? Vector2(0, 1) : direction * (1.0f / length);
-    for (int i = 0; i < kDebrisPieces; ++i)
-        CDebris::Spawn("player_debris", direction, kDebrisSpeed, pos);
+    for (int i = 0; i < kCoreDebrisPieces; ++i)
+        CDebris::Spawn("player_debris", direction, kCoreDebrisSpeed, pos);
 
     Particle::CSpaceFrame* frame = Particle::CreateSpaceFrame();
     frame->SetPosition(pos, 0.0f);

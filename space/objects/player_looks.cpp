@@ -12,6 +12,7 @@
 #include "space/foundation/tweak_files.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/world/animation.h"
 #include "space/world/camera.h"
@@ -47,7 +48,6 @@ namespace {
 // A rage dot's picture.
 constexpr const char* kRageDotImage = "rage_dot";
 
-constexpr float kTick = 0.01f; // seconds
 // The dots' angle step per tick: one turn a second at speed 1.
 const float kDotStep = kTwoPi * 0.01f;
 constexpr float kFallPerTick = 1.0f / 70.0f;
@@ -235,14 +235,14 @@ void CCameraModifier::Tick()
     mSmoothedVelocity = mSmoothedVelocity * 0.95f + velocity * 0.05f;
     mLookAheadPos = mOwner->GetPos() + mSmoothedVelocity * gPlayerLookTweaks.CameraLookAhead;
     if (mRehup) {
-        mRehupTime += kTick;
+        mRehupTime += kObjectTick;
         if (mRehupTime > gPlayerLookTweaks.CamRehupTime)
             mRehup = false;
     }
     if (mBlendMode == 1) {
-        mBlendTime = std::min(mBlendTime + kTick, gPlayerLookTweaks.TimePlayerToStickPoint);
+        mBlendTime = std::min(mBlendTime + kObjectTick, gPlayerLookTweaks.TimePlayerToStickPoint);
     } else if (mBlendMode == 2) {
-        mBlendTime += kTick;
+        mBlendTime += kObjectTick;
         if (mBlendTime > gPlayerLookTweaks.TimeStickPointToPlayer) {
             mBlendMode = 0;
             mBlendTime = 0.0f;
@@ -432,26 +432,26 @@ void CPowerDots::UpdateDot(SRageDot& dot, const Vector2& p, const Vector2& v, bo
 
     if (set) {
         if (dot.AppearTime < gPlayerLookTweaks.RageDotAppearTime) {
-            dot.AppearTime += kTick;
+            dot.AppearTime += kObjectTick;
             dot.VisibleTime = dot.AppearTime;
         }
         if (dot.AppearTime >= gPlayerLookTweaks.RageDotAppearTime)
             dot.VisibleTime = gPlayerLookTweaks.RageDotDisappearTime;
     } else if (dot.VisibleTime > 0.0f) {
-        dot.VisibleTime = std::max(dot.VisibleTime - kTick, 0.0f);
+        dot.VisibleTime = std::max(dot.VisibleTime - kObjectTick, 0.0f);
         if (dot.VisibleTime <= 0.0f)
             dot.AppearTime = 0.0f;
     }
     const float visibility = dot.Visibility();
 
     if (GameState == EGS_Finishing)
-        dot.SpawnScale = std::max(dot.SpawnScale - gPlayerLookTweaks.SpawnMulSpeed * kTick, 0.0f);
+        dot.SpawnScale = std::max(dot.SpawnScale - gPlayerLookTweaks.SpawnMulSpeed * kObjectTick, 0.0f);
 
     const float a = dot.Phase + dot.Angle;
     float rate = 0.0f;
     float fade = 0.0f;
     if (static_cast<int>(std::fabs(v.x) + std::fabs(v.y)) != 0 && visibility > 0.0f) {
-        const float turn = kDotStep * gPlayerLookTweaks.RageDotSpeed / kTick;
+        const float turn = kDotStep * gPlayerLookTweaks.RageDotSpeed / kObjectTick;
         const Vector2 own = Rotate(Vector2(-gPlayerLookTweaks.RageDotRBig * turn * std::sin(a),
                                            gPlayerLookTweaks.RageDotRSmall * turn * std::cos(a)),
                                    dot.Tilt);

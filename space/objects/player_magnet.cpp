@@ -8,6 +8,7 @@
 #include "space/flow/game_context.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/world/animation.h"
 #include "space/world/sound.h"
@@ -18,7 +19,6 @@ float gMagnetAttractionEnd = 0.2924f;
 
 namespace {
 
-constexpr float kTick = 0.01f;        // seconds per game tick
 constexpr float kDummyHalfBox = 128.0f; // world units
 constexpr float kBackgroundFade = 0.1f; // seconds
 constexpr int16_t kGlowLayer = 10;      // behind the drone and its trail
@@ -249,7 +249,7 @@ void CMagnet::ChangeState()
 
 void CMagnet::AgeActiveState()
 {
-    mActiveTime += kTick;
+    mActiveTime += kObjectTick;
     const float left = gMagnetTweaks.LifeTime - mActiveTime;
     int alpha = 255;
     if (left < gMagnetTweaks.DisappearTime && gMagnetTweaks.DisappearTime > 0.0f)
@@ -274,7 +274,7 @@ void CMagnet::Attract(const Vector2& to)
     for (SMagnetEntry& entry : mTable.Entries) {
         if (!entry.Object)
             continue;
-        entry.Time += kTick;
+        entry.Time += kObjectTick;
         if (entry.Phase == 0) {
             if (entry.Attractable->IsAbsorbed()) {
                 entry.Phase = 1;

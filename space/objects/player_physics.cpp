@@ -15,6 +15,7 @@
 #include "space/objects/goal_star.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/world/animation.h"
 #include "space/world/camera.h"
@@ -62,14 +63,13 @@ namespace {
 constexpr const char* kHoldHint = "orbit_hint_hold";
 constexpr const char* kReleaseHint = "orbit_hint_release";
 
-constexpr float kTick = 0.01f;     // seconds per game tick
 constexpr float kMaxSpin = 1e4f;   // radians per second; beyond it the spin only grows toward inf
 constexpr int kLinkFadeTicks = 10; // a new link's pull fades in over these ticks
 constexpr int kUnlinkTicks = 5;    // the trail stays white this long after letting go
 constexpr int kReleaseHintTicks = 100;
 constexpr int kSlideSoundTicks = 50;
 constexpr uint32_t kLinkTrailColor = 0xFFFFDC44u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr float kSelectMargin = 40.0f;      // world units added to the query box
 constexpr float kReleaseRayLength = 345.5f; // world units
 constexpr int kPreviewLayer = 5;
@@ -231,10 +231,10 @@ void CPlayerPhysics::OnMessage(int id, void* payload)
         uint32_t color = 0;
         bool set = false;
         if (mLinkedStickPoint) {
-            color = mLinkAge >= 1 && mLinkAge <= 5 ? kWhite : kLinkTrailColor;
+            color = mLinkAge >= 1 && mLinkAge <= 5 ? kOpaqueWhite : kLinkTrailColor;
             set = true;
         } else if (mUnlinkCountdown > 0) {
-            color = kWhite;
+            color = kOpaqueWhite;
             set = true;
         }
         if (set && look.Priority <= 1) {
@@ -322,9 +322,9 @@ void CPlayerPhysics::Tick(bool* keepTicking)
 
     SelectAndLink();
 
-    mEnvelopes.Update(kTick);
+    mEnvelopes.Update(kObjectTick);
 
-    mRotation += mAngularVelocity * kTick;
+    mRotation += mAngularVelocity * kObjectTick;
     // Kept within one turn so the frame conversion never sees a huge or negative angle.
     mRotation = std::fmod(mRotation, kTwoPi);
     if (mRotation < 0.0f)
@@ -332,13 +332,13 @@ void CPlayerPhysics::Tick(bool* keepTicking)
     if (!(mRotation < kTwoPi))
         mRotation = 0.0f;
     // A damping below 1 makes the spin grow; it is capped so it never reaches inf.
-    mAngularVelocity /= std::pow(gFlightTweaks.RotationDamping, kTick);
+    mAngularVelocity /= std::pow(gFlightTweaks.RotationDamping, kObjectTick);
     mAngularVelocity = std::clamp(mAngularVelocity, -kMaxSpin, kMaxSpin);
     const float minSpin = mMinSpinSpeed * kPi / 180.0f;
     if (std::fabs(mAngularVelocity) < minSpin)
         mAngularVelocity = mAngularVelocity < 0.0f ? -minSpin : minSpin;
 
-    mStarSpeedup = std::max(mStarSpeedup - gFlightTweaks.StarSlowdown * kTick, 0.0f);
+    mStarSpeedup = std::max(mStarSpeedup - gFlightTweaks.StarSlowdown * kObjectTick, 0.0f);
 
     switch (mMovementMode) {
     case 0:
@@ -511,7 +511,7 @@ void CPlayerPhysics::Spiral()
     const float a = std::atan2(r.x, r.y) + kPi / 2.0f + (c < 0.0f ? 0.02f : -0.02f);
     const float radius = std::max(dist - 1.0f, 0.0f);
     const Vector2 q = mModePoint + Vector2(-std::cos(a), std::sin(a)) * radius;
-    const Vector2 w = scaleTo((q - pos) / kTick, targetSpeed);
+    const Vector2 w = scaleTo((q - pos) / kObjectTick, targetSpeed);
     const Vector2 taken = v.Dot(r) < w.Dot(r) ? v : w;
     body->SetVelocity(mSpiralStartVelocity +
                       (taken - mSpiralStartVelocity) * (static_cast<float>(mSpiralBlend) / 100.0f));
@@ -709,7 +709,7 @@ void CPlayerPhysics::ComputePreview(const SFlightState& state)
     int count = kPreviewPoints;
     for (int i = 0; i < kPreviewPoints; ++i) {
         for (int half = 0; half < 2; ++half) {
-            copy.Pos += copy.Velocity * (copy.Factor * kTick);
+            copy.Pos += copy.Velocity * (copy.Factor * kObjectTick);
             if (!(i == kPreviewPoints - 1 && half == 1))
                 Steer(copy);
         }

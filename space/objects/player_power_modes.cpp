@@ -8,6 +8,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/music_selection.h"
 #include "space/flow/player_profile.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/world/particle.h"
 #include "space/world/sound.h"
@@ -55,7 +56,6 @@ void RegisterPowerModeTweaks()
 
 namespace {
 
-constexpr float kTick = 0.01f; // seconds
 constexpr int kFlashTicks = 33;
 constexpr int kEnrageChannel = 10;
 constexpr int kBerserkChannel = 30;
@@ -73,7 +73,7 @@ constexpr uint32_t kBerserkRed = 0xFF0000u;
 constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 constexpr float kMinMovingSpeedSq = 1.0f / 256.0f; // (world units per second)^2
 constexpr unsigned kHostileFlag = 0x4u;
-constexpr unsigned kInactiveFlag = 0x20u;
+constexpr unsigned kModeInactiveFlag = 0x20u;
 constexpr int kPickupInvisibility = 2;
 constexpr int kPickupBerserk = 3;
 // The question-mark text that explains rage, shown the first time a player is enraged.
@@ -93,7 +93,7 @@ uint32_t FlashAlpha(int ticks)
     return static_cast<uint32_t>(ticks * 254 / kFlashTicks + 1) << 24;
 }
 
-uint32_t WithAlpha(uint32_t color, int alpha)
+uint32_t ModeWithAlpha(uint32_t color, int alpha)
 {
     return (color & kRgbMask) | (static_cast<uint32_t>(alpha & 0xFF) << 24);
 }
@@ -302,7 +302,7 @@ void CRage::OnMessage(int id, void* payload)
                 span > 0.0f ? std::clamp((mRage - gPowerModeTweaks.RageThreshold) / span, 0.0f, 1.0f) : 1.0f;
             color = BlendColors(gPowerModeTweaks.TrailRageColor[0], gPowerModeTweaks.TrailRageColor[1], f);
         }
-        look.Color = WithAlpha(color, 255);
+        look.Color = ModeWithAlpha(color, 255);
         break;
     }
     case PM_DroneLook:
@@ -376,7 +376,7 @@ void CRage::Tick()
     if (!BerserkRunning() && GameState != EGS_Finishing) {
         const float old = mRage;
         const int ticksBefore = GetEnragedTicks();
-        mRage = std::max(mRage - gPowerModeTweaks.RageDecrease * kTick, 0.0f);
+        mRage = std::max(mRage - gPowerModeTweaks.RageDecrease * kObjectTick, 0.0f);
         // Two and a half ticks before the rage ends.
         const float fadePoint = gPowerModeTweaks.RageThreshold + gPowerModeTweaks.RageDecrease * 0.025f;
         if (old >= fadePoint && mRage < fadePoint)
@@ -560,7 +560,7 @@ void CBerserk::LookForDash()
     Vector2 direction;
     {
         Scene::SQueryResult found =
-            Scene::FindEntities(BBox(pos.x - r, pos.y - r, pos.x + r, pos.y + r), kHostileFlag, kInactiveFlag);
+            Scene::FindEntities(BBox(pos.x - r, pos.y - r, pos.x + r, pos.y + r), kHostileFlag, kModeInactiveFlag);
         float best = std::cos(gPowerModeTweaks.BerserkAttackFov * 0.5f * kPi / 180.0f);
         for (unsigned i = 0; i < found.GetSize(); ++i) {
             Scene::CEntity* candidate = found.Get(i);
@@ -599,7 +599,7 @@ void CBerserk::OnShieldLook(SAnimationLook& look) const
     if (gPowerModeTweaks.BerserkFadeOutTimeX100 > 0 && mBerserkTicks < gPowerModeTweaks.BerserkFadeOutTimeX100)
         alpha = static_cast<int>(static_cast<float>(mBerserkTicks) * static_cast<float>(alpha) /
                                  static_cast<float>(gPowerModeTweaks.BerserkFadeOutTimeX100));
-    look.Color = static_cast<int>(WithAlpha(0xFFFFFFu, alpha));
+    look.Color = static_cast<int>(ModeWithAlpha(0xFFFFFFu, alpha));
 }
 
 // ---- invisibility -------------------------------------------------------------------------------------------
@@ -657,25 +657,25 @@ void CInvisibility::OnMessage(int id, void* payload)
     switch (id) {
     case PM_DroneLook: {
         auto& look = *static_cast<SAnimationLook*>(payload);
-        look.Color = static_cast<int>(WithAlpha(static_cast<uint32_t>(look.Color), alpha));
+        look.Color = static_cast<int>(ModeWithAlpha(static_cast<uint32_t>(look.Color), alpha));
         break;
     }
     case PM_LinkLook: {
         auto& look = *static_cast<SLinkLookMsg*>(payload);
-        look.PlayerColor = WithAlpha(look.PlayerColor, alpha);
-        look.StickPointColor = WithAlpha(look.StickPointColor, alpha);
+        look.PlayerColor = ModeWithAlpha(look.PlayerColor, alpha);
+        look.StickPointColor = ModeWithAlpha(look.StickPointColor, alpha);
         break;
     }
     case PM_ShieldLook: {
         auto& look = *static_cast<SAnimationLook*>(payload);
         const uint32_t color = static_cast<uint32_t>(look.Color);
-        look.Color = static_cast<int>(WithAlpha(color, static_cast<int>(color >> 24) * 2 / 3));
+        look.Color = static_cast<int>(ModeWithAlpha(color, static_cast<int>(color >> 24) * 2 / 3));
         break;
     }
     case PM_TrailLook: {
         auto& look = *static_cast<STrailLook*>(payload);
         if (look.Priority < 3) {
-            look.Color = WithAlpha(look.Color, static_cast<int>(look.Color >> 24) * 2 / 3);
+            look.Color = ModeWithAlpha(look.Color, static_cast<int>(look.Color >> 24) * 2 / 3);
             look.Priority = 2;
         }
         break;
@@ -697,7 +697,7 @@ void CInvisibility::Tick()
 {
     if (GameState != EGS_Finishing) {
         const float old = mTimeLeft;
-        mTimeLeft -= kTick;
+        mTimeLeft -= kObjectTick;
         if (old >= gPowerModeTweaks.InvisibilityBlink && gPowerModeTweaks.InvisibilityBlink > mTimeLeft) {
             Sound::Play("invis_end", 0, false);
             mAcceptedBonus = nullptr;

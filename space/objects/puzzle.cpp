@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr float kPieceRadius = 64.0f; // world units
+constexpr float kPuzzlePieceRadius = 64.0f; // world units
 constexpr float kPieceBox = 128.0f;
-constexpr int16_t kPieceLayer = 802;
+constexpr int16_t kPuzzlePieceLayer = 802;
 constexpr int16_t kPictureLayer = 803;
-constexpr int16_t kGlowLayer = 801;
+constexpr int16_t kPuzzleGlowLayer = 801;
 constexpr int kPulseMax = 25;
 constexpr float kDockStep = 0.1f; // part of the remaining way per tick
 constexpr float kDockedDistance = 1.0f;
@@ -57,8 +57,8 @@ Scene::CEntity* CPuzzle::CreatePieceOrHost(LuaConfig& element)
 
 CPuzzle::CPuzzle() : Scene::CBodyAnimEntity(false)
 {
-    mAnim->SetLayer(kPieceLayer);
-    mBody = Physics::CreateBody(this, kPieceRadius);
+    mAnim->SetLayer(kPuzzlePieceLayer);
+    mBody = Physics::CreateBody(this, kPuzzlePieceRadius);
 }
 
 CPuzzle::~CPuzzle()
@@ -234,7 +234,7 @@ void CPuzzleHost::Reset()
     mPicture->SetColor(-1);
     mPicture->SetLayer(kPictureLayer);
     mGlow->SetVisible(false);
-    mGlow->SetLayer(kGlowLayer);
+    mGlow->SetLayer(kPuzzleGlowLayer);
     mState = eWaiting;
     mDelivered.assign(mDelivered.size(), false);
     mDocked.assign(mDocked.size(), false);

@@ -9,7 +9,7 @@
 #include "space/world/state_hash.h"
 
 namespace {
-constexpr float kRadius = 32.0f; // world units
+constexpr float kQuestionRadius = 32.0f; // world units
 constexpr float kHalfBox = 16.0f;
 // The level key of the text id handed to the window.
 constexpr const char* kIdKey = "ID";
@@ -22,7 +22,7 @@ CQuestionMark* CQuestionMark::Create()
 
 CQuestionMark::CQuestionMark() : Scene::CBodyAnimEntity(false)
 {
-    mBody = Physics::CreateBody(this, kRadius);
+    mBody = Physics::CreateBody(this, kQuestionRadius);
 }
 
 CQuestionMark::~CQuestionMark() = default;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int16_t kLayer = 700;
+constexpr int16_t kButtonLayer = 700;
 
 } // namespace
 
@@ -49,7 +49,7 @@ void CSpaceButton::OnDoorFound(void* self, Scene::CEntity* entity, int)
 void CSpaceButton::Reset()
 {
     for (Animation::SInstance* anim : {mTrigger.get(), mRing.get()}) {
-        anim->SetLayer(kLayer);
+        anim->SetLayer(kButtonLayer);
         anim->SetVisible(true);
     }
     mRing->SetAnimation("door/door_trigger_col");

@@ -33,7 +33,7 @@ constexpr int16_t kArrowLayer = 700;
 constexpr float kBoxReach = 150.0f;
 // Ticks of the running light's cycle; a fifth of it per arrow.
 constexpr int kPhaseTicks = 50;
-constexpr int kSoundGroup = 5;
+constexpr int kStripSoundGroup = 5;
 // Sparks are born around this point of the axis, up to kSpawnSpread to its side (world units).
 constexpr float kSpawnAlong = 91.666664f;
 constexpr float kSpawnSpread = 55.0f;
@@ -235,7 +235,7 @@ void CSpeedup::OnContact(const Physics::SContacts& contacts)
         gPlayer->AddSpeedEnvelope(0, this, SEnvelope{gSpeedupTweaks.Speed, 0.01f, 0.5f, gSpeedupTweaks.Time});
         gPlayer->AddSpeedEnvelope(40, this, SEnvelope{5000.0f, 0.0f, 0.05f, 0.01f});
     }
-    Sound::Play("speedup", kSoundGroup, false);
+    Sound::Play("speedup", kStripSoundGroup, false);
     mTicksSinceBoost = 0;
     mSparks.Target = 50;
 }

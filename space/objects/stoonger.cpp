@@ -7,6 +7,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/ui_mediator.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/particle2.h"
@@ -18,7 +19,6 @@ SStoongerTweaks gStoongerTweaks;
 namespace {
 
 // One game tick in seconds.
-constexpr float kTick = 0.01f;
 constexpr float kDegree = kPi / 180.0f;
 // The drone's impact push fades over a second: {amount, attack, hold, release}.
 constexpr SEnvelope kImpactEnvelope{400.0f, 0.0f, 1.0f, 0.2f};
@@ -156,7 +156,7 @@ bool CStoonger::Update()
     }
 
     const float angle = Steer(u);
-    mFlightTime += kTick;
+    mFlightTime += kObjectTick;
 
     switch (mState) {
     case ES_Free:
@@ -176,7 +176,7 @@ bool CStoonger::Update()
             mAnims[1]->SetVisible(false);
             mState = ES_Free;
         } else {
-            mBlinkTime += kTick;
+            mBlinkTime += kObjectTick;
             Blink(distance);
             ControlSpeed(distance);
         }
@@ -215,13 +215,13 @@ float CStoonger::Steer(const Vector2& toDrone)
             diff -= kTwoPi;
         else if (diff < -kPi)
             diff += kTwoPi;
-        mHeading = WrapAngle(Approach(mHeading, mHeading + diff, turnRate * kTick * kDegree));
+        mHeading = WrapAngle(Approach(mHeading, mHeading + diff, turnRate * kObjectTick * kDegree));
     } else if (mFlightTime < t.LineTime) {
         // The weave grows in from nothing after the launch.
         const float ramp = mFlightTime / t.LineTime;
         amplitude *= ramp * ramp;
     }
-    mWeavePhase += kTwoPi * frequency * kTick;
+    mWeavePhase += kTwoPi * frequency * kObjectTick;
     const float angle = mHeading + std::sin(mWeavePhase) * amplitude * kDegree;
     SetFrames(angle);
     return angle;
@@ -271,9 +271,9 @@ void CStoonger::ControlSpeed(float distance)
     const float droneSpeed = drone ? drone->GetVelocity().Length() : 0.0f;
     const float target = std::max(droneSpeed + (mSlowPhase != 0 ? t.MinSpeedAtPlayer : t.MaxSpeedAtPlayer), t.MinSpeed);
     if (mSpeed < target)
-        mSpeed += t.SpeedUp * kTick;
+        mSpeed += t.SpeedUp * kObjectTick;
     else if (mSpeed > target)
-        mSpeed -= t.SpeedDown * kTick;
+        mSpeed -= t.SpeedDown * kObjectTick;
 }
 
 void CStoonger::OnContact(const Physics::SContacts& contacts)

@@ -12,6 +12,7 @@
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/stoonger.h"
@@ -23,7 +24,6 @@ SStoongerStationTweaks gStoongerStationTweaks;
 
 namespace {
 
-constexpr float kTick = 0.01f; // seconds
 // The wires flicker to a new frame every this many ticks.
 constexpr int kWireFlickerTicks = 3;
 
@@ -151,7 +151,7 @@ void CStoongerStation::Reset()
     mShooted = 0;
     mTwitchVector = Vector2();
     mTimeSinceShot = t.Timing; // ready to fire
-    mRecoilTime = -kTick;
+    mRecoilTime = -kObjectTick;
     for (int i = 0; i < 3; ++i) {
         mOffsets[i] = Vector2();
         mAnims[i]->ResetPosition(0.0f, 0.0f);
@@ -204,17 +204,17 @@ bool CStoongerStation::Update()
         mFirePending = false;
     }
     if (mHeadHitTime < t.HeadHitTime)
-        mHeadHitTime += kTick;
+        mHeadHitTime += kObjectTick;
 
     // The head jerks back after a shot and returns within the recoil time.
     float recoil = 0.0f;
     if (mRecoilTime > 0.0f) {
         recoil = 1.0f - mRecoilTime / t.OffsetTime;
-        mRecoilTime -= kTick;
+        mRecoilTime -= kObjectTick;
     }
     Vector2 twitch;
     if (mHeadTwitchTime < t.TwitchTime) {
-        mHeadTwitchTime += kTick;
+        mHeadTwitchTime += kObjectTick;
         float scale = 0.0f;
         DampedWaveScale(scale, 1.0f, t.TwitchEndFrequency, t.TwitchAlphaDecrement, mHeadTwitchTime);
         twitch = mTwitchVector * scale;
@@ -225,7 +225,7 @@ bool CStoongerStation::Update()
     head.SetPosition(mOffsets[0].x, mOffsets[0].y);
 
     if (mBodyTwitchTime < t.TwitchTime) {
-        mBodyTwitchTime += kTick;
+        mBodyTwitchTime += kObjectTick;
         const float time = mBodyTwitchTime;
         mOffsets[1] =
             mTwitchVector * (t.BodyTwitchAmplitudeK * std::sin(kTwoPi * t.TwitchEndFrequency * time * time * time) /
@@ -237,7 +237,7 @@ bool CStoongerStation::Update()
 
     // One rocket at a time: aim only while none is in flight.
     if (mShooted == 0) {
-        mTimeSinceShot += kTick;
+        mTimeSinceShot += kObjectTick;
         if (mTimeSinceShot >= t.Timing && gPlayerEntity && gPlayer) {
             const Vector2 d = gPlayerEntity->GetPos() - GetPos();
             if (d.LengthSq() < t.Distance * t.Distance && !gPlayer->IsInvisible()) {

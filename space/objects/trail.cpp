@@ -8,6 +8,7 @@
 #include "framework/graphics/graphics.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/tweak_files.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/world/world_clock.h"
 
@@ -23,10 +24,9 @@ void RegisterTrailTweaks()
 
 namespace {
 
-constexpr float kTick = 0.01f;             // seconds
-constexpr float kTicksPerSecond = 100.0f;
+constexpr float kTrailTicksPerSecond = 100.0f;
 constexpr float kFullIntensitySpan = 1200.0f; // units per second above the lowest trail speed
-constexpr float kMinRate = 1.0f / 1024.0f;  // points per second
+constexpr float kTrailMinRate = 1.0f / 1024.0f;  // points per second
 constexpr float kLifePerTick = 0.0114f;
 
 // Draws frame `frame` of the definition centred on the world point in `color` with `alpha` (0..255).
@@ -63,7 +63,7 @@ void CTrail::Restart(const Vector2& pos)
 
 void CTrail::Update(CCompoundEntity& drone, const Vector2& pos, const Vector2& prevPos, int frame)
 {
-    const float speed = kTicksPerSecond * (pos - prevPos).Length();
+    const float speed = kTrailTicksPerSecond * (pos - prevPos).Length();
     mIntensity = std::clamp((speed - gTrailTweaks.MinSpawnSpeed) / kFullIntensitySpan, 0.0f, 1.0f);
     float rate = 0.0f;
     if (speed >= 1000.0f)
@@ -99,15 +99,15 @@ void CTrail::Spawn(const Vector2& pos, float rate, int frame)
         --mColorSwitch;
         SColor::Lerp(mColorTo, mColorFrom, mColor, static_cast<float>(mColorSwitch));
     }
-    if (rate > kMinRate) {
+    if (rate > kTrailMinRate) {
         const float interval = 1.0f / rate;
-        while (mSpawnClock < kTick) {
+        while (mSpawnClock < kObjectTick) {
             STrailPoint& point = mPoints[(mOldest + mCount) % kCapacity];
             if (mCount == kCapacity)
                 mOldest = (mOldest + 1) % kCapacity;
             else
                 ++mCount;
-            point.Pos = mLastPos + (pos - mLastPos) * (mSpawnClock / kTick);
+            point.Pos = mLastPos + (pos - mLastPos) * (mSpawnClock / kObjectTick);
             point.Life = 1.0f;
             point.Intensity = mIntensity;
             point.Color = mColor;
@@ -115,7 +115,7 @@ void CTrail::Spawn(const Vector2& pos, float rate, int frame)
             point.Frame = frame;
             mSpawnClock += interval;
         }
-        mSpawnClock -= kTick;
+        mSpawnClock -= kObjectTick;
     }
     for (int i = 0; i < mCount; ++i)
         mPoints[(mOldest + i) % kCapacity].Life -= kLifePerTick;

@@ -10,6 +10,7 @@
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/objects/static_obj.h"
@@ -91,7 +92,6 @@ namespace VibeMaster {
 
 namespace {
 
-constexpr float kTick = 0.01f;
 // Radius of the boss's disc, world units.
 constexpr float kBodyRadius = 32.0f;
 // The hunt turns into a charge this close to the target star, world units.
@@ -227,7 +227,7 @@ void CVibeMaster::FollowTargetVelocity()
     Vector2 v = mBody->GetVelocity();
     if (v == mTargetVelocity)
         return;
-    const float step = gVibeMasterTweaks.VelocityAccelerate * kTick;
+    const float step = gVibeMasterTweaks.VelocityAccelerate * kObjectTick;
     v.x = Approach(v.x, mTargetVelocity.x, step);
     v.y = Approach(v.y, mTargetVelocity.y, step);
     mBody->SetVelocity(v);
@@ -268,7 +268,7 @@ bool CVibeMaster::Update()
     const float dist = d.Length();
     const Vector2 u = dist != 0.0f ? d / dist : Vector2();
     float jump = 0.0f;
-    mTimer += kTick;
+    mTimer += kObjectTick;
 
     switch (mState) {
     case ES_Roaming:
@@ -292,7 +292,7 @@ bool CVibeMaster::Update()
         break;
     }
 
-    SetDepth(Approach(GetDepth(), jump, gVibeMasterTweaks.Depth3DAccel * kTick));
+    SetDepth(Approach(GetDepth(), jump, gVibeMasterTweaks.Depth3DAccel * kObjectTick));
     UpdateVisuals(mBody->GetVelocity());
     FollowTargetVelocity();
     return true;
@@ -341,9 +341,9 @@ void CVibeMaster::UpdateRoaming(const Vector2& d, float dist, const Vector2& u, 
     // The jump runs once the body shows the look last asked for: the jump look, or the closed look when a
     // collapse after a hit asked for that one over it (else the jump, and the agitation it keeps up, never end).
     if (mJumping && GetMode() == GetRequestedMode()) {
-        if (mJumpTime < kTick)
+        if (mJumpTime < kObjectTick)
             Sound::Play("vibe_master_jump", kSoundGroup, false);
-        mJumpTime += kTick;
+        mJumpTime += kObjectTick;
         if (mJumpTime > gVibeMasterTweaks.TwitchFirst + gVibeMasterTweaks.TwitchTime + gVibeMasterTweaks.TwitchSecond) {
             mJumping = false;
             mJumpTime = 0.0f;

@@ -7,6 +7,7 @@
 
 #include "space/flow/game_context.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/player_interface.h"
 #include "space/world/camera.h"
 #include "space/world/state_hash.h"
@@ -25,7 +26,6 @@ constexpr const char* kDepth = "vibemaster";
 constexpr const char* kDeath = "stoonger_destroy";
 
 // Game tick, seconds.
-constexpr float kTick = 0.01f;
 
 float Area(const BBox& box)
 {
@@ -182,7 +182,7 @@ float CVibeMasterDetail::TurnTime() const
 
 void CVibeMasterDetail::UpdateVisuals(const Vector2& velocity)
 {
-    mModeTime += kTick;
+    mModeTime += kObjectTick;
     Vector2 direction = velocity;
     if (direction.Length() > 0.0001f)
         direction.Normalize();
@@ -195,7 +195,7 @@ void CVibeMasterDetail::UpdateVisuals(const Vector2& velocity)
     }
 
     if (mMode == EM_Opened) {
-        const float step = gVibeMasterTweaks.LevetationAccel * kTick;
+        const float step = gVibeMasterTweaks.LevetationAccel * kObjectTick;
         if (mOpenPhase == EOP_Levitating) {
             const float h =
                 gVibeMasterTweaks.LevetationR +
@@ -223,7 +223,7 @@ void CVibeMasterDetail::UpdateVisuals(const Vector2& velocity)
             target -= kTwoPi;
         else if (difference < -kPi)
             target += kTwoPi;
-        const float turned = Approach(mAngle, target, TurnRate() * kTick);
+        const float turned = Approach(mAngle, target, TurnRate() * kObjectTick);
         // Arriving lands on the facing asked for itself, so the rest angle is met exactly.
         mAngle = turned == target ? mMoveAngle : WrapAngle(turned);
         for (int i = 0; i < mAnimCount; ++i)

@@ -41,7 +41,7 @@ constexpr char kUnlockCode[] = "KTWZUD";
 constexpr char kUnlockFile[] = "ktwzud";
 
 constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
+constexpr int kSelectKeyEscape = 27;
 constexpr int kKeyPageUp = 33;
 constexpr int kKeyPageDown = 34;
 constexpr int kKeyEnd = 35;
@@ -52,7 +52,7 @@ constexpr int kKeyDown = 40;
 // Rows of the score table the layout offers.
 constexpr int kScoreRows = 10;
 
-const Kit::Color kWhite(255, 255, 255, 255);
+const Kit::Color kSelectWhite(255, 255, 255, 255);
 const Kit::Color kBlack(0, 0, 0, 255);
 // The backing of a locked row, light enough that its black name reads at better than 6:1 (relative
 // luminance 0.25), and the gap left between two such backings and before the medal column (pixels).
@@ -61,7 +61,7 @@ constexpr int kLockedBackingGap = 2;
 // The selection bar's rim and glow lie within this many pixels of its edge.
 constexpr int kSelectionRim = 4;
 // Practically invisible: the dialog draws its own selection bar.
-const Kit::Color kNearlyClear(255, 255, 255, 1);
+const Kit::Color kSelectNearlyClear(255, 255, 255, 1);
 constexpr uint32_t kOwnScoreColor = 0xFFFFFFFFu;
 constexpr uint32_t kOtherScoreColor = 0xD0A0A0A0u;
 
@@ -141,11 +141,11 @@ void CLevelSelectDialog::OnControlCreated(const std::string& name, Kit::Widget* 
         auto* list = dynamic_cast<Kit::ListWidget*>(control);
         if (!list)
             return;
-        list->SetColor(Kit::ListWidget::COLOR_BKG, kNearlyClear);
-        list->SetColor(Kit::ListWidget::COLOR_TEXT, kWhite);
-        list->SetColor(Kit::ListWidget::COLOR_SELECT_TEXT, kWhite);
-        list->SetColor(Kit::ListWidget::COLOR_HILITE, kWhite);
-        list->SetColor(Kit::ListWidget::COLOR_SELECT, kNearlyClear);
+        list->SetColor(Kit::ListWidget::COLOR_BKG, kSelectNearlyClear);
+        list->SetColor(Kit::ListWidget::COLOR_TEXT, kSelectWhite);
+        list->SetColor(Kit::ListWidget::COLOR_SELECT_TEXT, kSelectWhite);
+        list->SetColor(Kit::ListWidget::COLOR_HILITE, kSelectWhite);
+        list->SetColor(Kit::ListWidget::COLOR_SELECT, kSelectNearlyClear);
         list->mHasTransparencies = true;
         list->mDrawOutline = false;
         // Without an active profile the list is that of a new player: only the first level is open.
@@ -256,7 +256,7 @@ void CLevelSelectDialog::RefreshSelection()
     const bool hasRow = selected >= 0 && selected < static_cast<int>(mLevelRows.size()) &&
                         selected < static_cast<int>(gLevelList.size());
     if (hasRow)
-        list->SetColor(Kit::ListWidget::COLOR_SELECT_TEXT, mLevelRows[selected].Unlocked ? kWhite : kBlack);
+        list->SetColor(Kit::ListWidget::COLOR_SELECT_TEXT, mLevelRows[selected].Unlocked ? kSelectWhite : kBlack);
     if (mLayout) {
         const bool scores = hasRow && !gLevelList[selected].CustomGameplay;
         for (const char* id : {"highscores", "personal_best"}) {
@@ -376,7 +376,7 @@ void CLevelSelectDialog::KeyDown(int keyCode)
     ResetIdle();
     if (wasIdle)
         return;
-    if (keyCode == kKeyEscape) {
+    if (keyCode == kSelectKeyEscape) {
         EndDialog("");
         Game::Shell().OpenMainMenu();
         return;
@@ -462,7 +462,7 @@ void CLevelSelectDialog::OnListHighlight(Kit::ListWidget* list, int /*oldRow*/, 
 {
     if (newRow < 0 || newRow >= static_cast<int>(mLevelRows.size()))
         return;
-    list->SetColor(Kit::ListWidget::COLOR_HILITE, mLevelRows[newRow].Unlocked ? kWhite : kBlack);
+    list->SetColor(Kit::ListWidget::COLOR_HILITE, mLevelRows[newRow].Unlocked ? kSelectWhite : kBlack);
 }
 
 void CLevelSelectDialog::OnButton(const std::string& name, bool /*endModal*/)

@@ -29,11 +29,11 @@ std::string gBuyNowPage = "web/about.html";
 
 namespace {
 
-const Kit::Color kWhite(255, 255, 255, 255);
+const Kit::Color kMenuWhite(255, 255, 255, 255);
 // The version label's room from the screen's left and bottom edges (pixels).
 constexpr int kVersionMargin = 6;
 // Practically invisible: the menu draws its own selection bar.
-const Kit::Color kNearlyClear(0, 0, 0, 1);
+const Kit::Color kMenuNearlyClear(0, 0, 0, 1);
 
 // Moves value toward target by at most step.
 int StepToward(int value, int target, int step)
@@ -96,26 +96,26 @@ void CMainMenu2::OnLayoutLoaded()
     if (Kit::ListWidget* list = ProfileList()) {
         list->mHasTransparencies = true;
         list->mDrawOutline = false;
-        list->SetColor(Kit::ListWidget::COLOR_BKG, kNearlyClear);
-        list->SetColor(Kit::ListWidget::COLOR_SELECT, kNearlyClear);
-        list->SetColor(Kit::ListWidget::COLOR_TEXT, kWhite);
-        list->SetColor(Kit::ListWidget::COLOR_HILITE, kWhite);
+        list->SetColor(Kit::ListWidget::COLOR_BKG, kMenuNearlyClear);
+        list->SetColor(Kit::ListWidget::COLOR_SELECT, kMenuNearlyClear);
+        list->SetColor(Kit::ListWidget::COLOR_TEXT, kMenuWhite);
+        list->SetColor(Kit::ListWidget::COLOR_HILITE, kMenuWhite);
     }
     if (Kit::EditWidget* edit = EditBox()) {
         edit->mVisible = false;
         edit->mHasTransparencies = true;
-        edit->SetColor(Kit::EditWidget::COLOR_BKG, kNearlyClear);
-        edit->SetColor(Kit::EditWidget::COLOR_OUTLINE, kNearlyClear);
-        edit->SetColor(Kit::EditWidget::COLOR_TEXT, kWhite);
-        edit->SetColor(Kit::EditWidget::COLOR_HILITE, kWhite);
+        edit->SetColor(Kit::EditWidget::COLOR_BKG, kMenuNearlyClear);
+        edit->SetColor(Kit::EditWidget::COLOR_OUTLINE, kMenuNearlyClear);
+        edit->SetColor(Kit::EditWidget::COLOR_TEXT, kMenuWhite);
+        edit->SetColor(Kit::EditWidget::COLOR_HILITE, kMenuWhite);
         edit->SetColor(Kit::EditWidget::COLOR_HILITE_TEXT, Kit::Color(0, 0, 0, 255));
         edit->mMaxChars = kMaxNameChars;
     }
     for (const char* name : {"play", "remove", "quit", "credits", "options"}) {
         if (Kit::ButtonWidget* button = GetButton(name)) {
             button->mFrameNoDraw = true;
-            button->SetColor(Kit::ButtonWidget::COLOR_LABEL, kWhite);
-            button->SetColor(Kit::ButtonWidget::COLOR_LABEL_HILITE, kWhite);
+            button->SetColor(Kit::ButtonWidget::COLOR_LABEL, kMenuWhite);
+            button->SetColor(Kit::ButtonWidget::COLOR_LABEL_HILITE, kMenuWhite);
         }
     }
 }
@@ -454,7 +454,7 @@ void CMainMenu2::Draw(Kit::Graphics* g)
     const int x = kVersionMargin, baseline = mHeight - kVersionMargin - g->mFont->GetDescent();
     g->mColor = Kit::Color(0, 0, 0, 255);
     g->DrawString(mVersionText, x - 1, baseline - 1);
-    g->mColor = kWhite;
+    g->mColor = kMenuWhite;
     g->DrawString(mVersionText, x, baseline);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0x00FFFFFFu;
+constexpr uint32_t kMedalWhite = 0x00FFFFFFu;
 constexpr uint32_t kHeaderCyan = 0x0000FBFBu;
 
 // Sets the colour of a panel, when the layout has it, with the alpha in the top byte.
@@ -27,9 +27,9 @@ void SetPanelColor(UI::ILayout& layout, const char* name, uint32_t rgb, int alph
 // The shared part of both fades: background, header, first line and the "ok" button.
 void FadeCommon(CCustomDialog& dialog, int alpha)
 {
-    SetPanelColor(*dialog.mLayout, "bg", kWhite, alpha);
+    SetPanelColor(*dialog.mLayout, "bg", kMedalWhite, alpha);
     SetPanelColor(*dialog.mLayout, "header", kHeaderCyan, alpha);
-    SetPanelColor(*dialog.mLayout, "line1", kWhite, alpha);
+    SetPanelColor(*dialog.mLayout, "line1", kMedalWhite, alpha);
     if (auto* ok = dynamic_cast<CButton*>(dialog.FindControl("ok")))
         ok->mAlpha = alpha;
 }
@@ -154,7 +154,7 @@ void CAnnouncementDialog::FadeStep()
 {
     const int alpha = AnnouncementAlpha(mFadeCounter);
     FadeCommon(*this, alpha);
-    SetPanelColor(*mLayout, "line2", kWhite, alpha);
+    SetPanelColor(*mLayout, "line2", kMedalWhite, alpha);
     UpdateLayout();
 }
 

@@ -18,7 +18,7 @@ constexpr char kSliderSound[] = "slider_moving";
 constexpr char kCheckboxSound[] = "checkbox_changing";
 // Seconds the slider sound fades out over when a button is pressed or the effects slider is pressed anew.
 constexpr float kSliderFade = 0.1f;
-constexpr int kKeyEscape = 27;
+constexpr int kOptionsKeyEscape = 27;
 
 bool IsFullScreen()
 {
@@ -257,7 +257,7 @@ void COptionsDialog::OnScreenModeBoxClosed(void* userData, const std::string& /*
 void COptionsDialog::KeyDown(int keyCode)
 {
     // Escape leaves without applying the speed or a screen mode; the player's Difficulty holds the speed.
-    if (mInGame && keyCode == kKeyEscape)
+    if (mInGame && keyCode == kOptionsKeyEscape)
         EndDialog("continue_level");
 }
 

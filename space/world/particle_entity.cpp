@@ -11,7 +11,7 @@
 namespace {
 
 // World units added around the particles' box, so that a particle's picture is inside it too.
-constexpr float kBoxMargin = 160.0f;
+constexpr float kParticleBoxMargin = 160.0f;
 // Game ticks between two refreshes of the scene box.
 constexpr int kBoxRefreshTicks = 20;
 
@@ -44,7 +44,7 @@ CParticleEntity::~CParticleEntity()
 void CParticleEntity::SetRangeAndBox(const SParticleRange& range, const BBox& box)
 {
     mRange = range;
-    mSpawnBox = BBox(box.minX - kBoxMargin, box.minY - kBoxMargin, box.maxX + kBoxMargin, box.maxY + kBoxMargin);
+    mSpawnBox = BBox(box.minX - kParticleBoxMargin, box.minY - kParticleBoxMargin, box.maxX + kParticleBoxMargin, box.maxY + kParticleBoxMargin);
     mInactive = false;
 }
 

@@ -19,12 +19,12 @@ constexpr float kNoHit = 9999.0f;
 // Below this the two roots of the vertex test are one.
 constexpr float kDoubleRoot = 1.0f / 1024.0f;
 // Below this the displacement is parallel to the segment.
-constexpr float kParallelDeterminant = 1.0f / 2048.0f;
+constexpr float kSweepParallelDeterminant = 1.0f / 2048.0f;
 // Thinner lines report the contact on the line itself (units).
 constexpr float kMinThickness = 1.0f / 256.0f;
 constexpr uint32_t kTestedSegmentColour = 0xFF808080u; // grey
 
-float Cross(const Vector2& a, const Vector2& b)
+float SweepCross(const Vector2& a, const Vector2& b)
 {
     return a.x * b.y - a.y * b.x;
 }
@@ -51,9 +51,9 @@ int CornerSide(const SLineSource& line, size_t k, const Vector2& c)
     const Vector2& prev = line.Points[(k + n - 1) % n];
     const Vector2& vertex = line.Points[k];
     const Vector2& next = line.Points[(k + 1) % n];
-    const bool l = Cross(vertex - prev, c - prev) >= 0.0f;
-    const bool m = Cross(next - vertex, c - vertex) >= 0.0f;
-    if (Cross(vertex - prev, next - vertex) > 0.0f)
+    const bool l = SweepCross(vertex - prev, c - prev) >= 0.0f;
+    const bool m = SweepCross(next - vertex, c - vertex) >= 0.0f;
+    if (SweepCross(vertex - prev, next - vertex) > 0.0f)
         return l && m ? 1 : 2;
     return l || m ? 1 : 2;
 }
@@ -130,14 +130,14 @@ bool LineSide(SSweepQuery& q, const Vector2& a1, const Vector2& e, const Vector2
         return true;
     }
     // a1 + a e = start + t d: t (-d) + a e = w.
-    const float det = Cross(-d, e);
-    if (std::fabs(det) < kParallelDeterminant) {
+    const float det = SweepCross(-d, e);
+    if (std::fabs(det) < kSweepParallelDeterminant) {
         if (gDebugPhysics)
             LogLine("Cannot solve l2\n");
         return false;
     }
-    const float t = Cross(w, e) / det;
-    const float along = Cross(-d, w) / det;
+    const float t = SweepCross(w, e) / det;
+    const float along = SweepCross(-d, w) / det;
     if (!(along >= 0.0f && along <= 1.0f && t >= 0.0f && t <= 1.0f && t < q.Best))
         return false;
     q.Best = t;

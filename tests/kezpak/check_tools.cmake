@@ -6,6 +6,10 @@ string(REPEAT "Stars = { orbit = true },\n" 400 text)
 file(WRITE "${WORK}/src/Levels/One.LUA" "${text}")
 file(WRITE "${WORK}/src/Levels/Sub/two.lev" "Level = 2\n")
 file(WRITE "${WORK}/src/readme.txt" "r")
+# A picture's data is compressed already: stored, however well LZMA would shrink what follows its signature.
+string(ASCII 137 png_first)
+string(ASCII 26 png_eof)
+file(WRITE "${WORK}/src/Images/Star.png" "${png_first}PNG\r\n${png_eof}\n${text}")
 
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${WORK}/empty" RESULT_VARIABLE rc OUTPUT_VARIABLE out
@@ -19,7 +23,7 @@ endfunction()
 # Paths are stored lower-case and found whatever the case of the request.
 run("${PAKBUILD}" "${WORK}/src" "${WORK}/data.pak")
 run("${PAKCAT}" "${WORK}/data.pak")
-set(expected "     10400 levels/one.lua\n        10 levels/sub/two.lev\n         1 readme.txt\n")
+set(expected "     10408 stored images/star.png\n     10400 lzma   levels/one.lua\n        10 stored levels/sub/two.lev\n         1 stored readme.txt\n")
 if(NOT out STREQUAL expected)
   message(FATAL_ERROR "listing differs:\n${out}\nexpected:\n${expected}")
 endif()

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 #include <unordered_map>
 
@@ -24,6 +25,53 @@ TEST(PakBuilder, AutoModeMixesStoredAndCompressedEntries)
     EXPECT_EQ(b[EntryOf(b, "tweaks.lua")] & KezPak::kFlagCompressed, KezPak::kFlagCompressed);
     EXPECT_EQ(b[EntryOf(b, "images/noise.png")] & KezPak::kFlagCompressed, 0);
     EXPECT_EQ(b[EntryOf(b, "music/ambient")] & KezPak::kKindMask, KezPak::kKindDirectory);
+}
+
+TEST(PakBuilder, DataCompressedAlreadyIsStoredUnlessEveryFileIsCompressed)
+{
+    // Told by the signature, not the name: what follows it is text that LZMA would shrink well.
+    std::string text;
+    for (int i = 0; i < 500; ++i)
+        text += "Stars = { orbit = true },\n";
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + text;
+    const std::string ogg = "OggS" + text;
+    const std::string jpeg = "\xFF\xD8\xFF" + text;
+    const std::map<std::string, std::string> files = {
+        {"a.png", png}, {"b.ogg", ogg}, {"c.jpg", jpeg}, {"d.txt", text}, {"e.png", text}, {"f.dat", png},
+        {"g.txt", "OggS"}, {"h.png", std::string("\x89PNG", 4) + text}};
+    struct Case {
+        KezPak::EPakCompression mode;
+        std::map<std::string, KezPak::EPakMethod> methods;
+    };
+    using KezPak::EPM_Lzma;
+    using KezPak::EPM_Stored;
+    for (const Case& c : {Case{KezPak::EPC_Auto, {{"a.png", EPM_Stored}, {"b.ogg", EPM_Stored}, {"c.jpg", EPM_Stored},
+                                                   {"d.txt", EPM_Lzma}, {"e.png", EPM_Lzma}, {"f.dat", EPM_Stored},
+                                                   {"g.txt", EPM_Stored}, {"h.png", EPM_Lzma}}},
+                          Case{KezPak::EPC_Lzma, {{"a.png", EPM_Lzma}, {"b.ogg", EPM_Lzma}, {"d.txt", EPM_Lzma}}},
+                          Case{KezPak::EPC_Store, {{"a.png", EPM_Stored}, {"d.txt", EPM_Stored}}}}) {
+        SCOPED_TRACE(c.mode);
+        KitTest::TempDir source, out;
+        for (const auto& [name, bytes] : files)
+            source.Write("pics/" + name, bytes);
+        const std::string archive = (out.Path() / "d.pak").string();
+        std::string error;
+        ASSERT_TRUE(KezPak::BuildPak(source.Path().string(), archive, c.mode, error)) << error;
+        KezPak::gPak = KezPak::OpenPak(std::fopen(archive.c_str(), "rb"));
+        ASSERT_NE(KezPak::gPak, nullptr);
+        for (const auto& [name, method] : c.methods) {
+            SCOPED_TRACE(name);
+            const std::string path = "pics/" + name;
+            EXPECT_EQ(KezPak::GetEntryMethod(path.c_str()), method);
+            Stream::StreamPtr s(KezPak::OpenStream(path.c_str()));
+            ASSERT_TRUE(s);
+            EXPECT_EQ(ReadAll(*s), files.at(name));
+        }
+        // A folder or a path that is not there is kept in no way.
+        EXPECT_EQ(KezPak::GetEntryMethod("pics"), KezPak::EPM_None);
+        EXPECT_EQ(KezPak::GetEntryMethod("pics/none.png"), KezPak::EPM_None);
+        KezPak::ClosePak();
+    }
 }
 
 TEST(PakBuilder, RefusesPathsTheReaderCouldNotTellApart)

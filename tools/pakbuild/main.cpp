@@ -12,7 +12,8 @@ int Usage()
     std::fputs("usage: pakbuild [--store | --lzma] <data folder> <archive>\n"
                "  Packs every file and folder under the data folder (names beginning with \".\" left out)\n"
                "  with lower-case \"/\"-paths. By default a file is LZMA-compressed when that makes it\n"
-               "  smaller; --store stores every file, --lzma compresses every file.\n",
+               "  smaller, and PNG, Ogg and JPEG data (compressed already) are stored; --store stores\n"
+               "  every file, --lzma compresses every file.\n",
                stderr);
     return 2;
 }

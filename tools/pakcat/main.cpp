@@ -1,5 +1,5 @@
-// pakcat: lists the files of a pak archive with their sizes, or writes one file to standard output
-// as the game reads it (through IO::OpenFile).
+// pakcat: lists the files of a pak archive with their sizes and how each is kept (stored or LZMA), or writes
+// one file to standard output as the game reads it (through IO::OpenFile).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,7 +14,8 @@ constexpr int kMaxEntries = 1000000;
 
 int Usage()
 {
-    std::fputs("usage: pakcat <archive>          lists every file: size in bytes, then path\n"
+    std::fputs("usage: pakcat <archive>          lists every file: size in bytes, method (stored or lzma),\n"
+               "                                 then path\n"
                "       pakcat <archive> <path>   writes the file to standard output\n",
                stderr);
     return 2;
@@ -35,10 +36,11 @@ bool List(const std::string& folder, int& count)
             continue;
         }
         Stream::StreamPtr s(KezPak::OpenStream(path.c_str()));
+        const char* method = KezPak::GetEntryMethod(path.c_str()) == KezPak::EPM_Lzma ? "lzma" : "stored";
         if (s)
-            std::printf("%10u %s\n", s->Size(), path.c_str());
+            std::printf("%10u %-6s %s\n", s->Size(), method, path.c_str());
         else
-            std::printf("%10s %s\n", "?", path.c_str());
+            std::printf("%10s %-6s %s\n", "?", method, path.c_str());
     }
     return true;
 }
