@@ -22,7 +22,6 @@
 
 #include "support/test_support.h"
 
-extern char** environ;
 
 namespace {
 
@@ -83,25 +82,17 @@ public:
         Run(const Installation& install, const std::string& runtime, const std::string& name, rlim_t fileLimit)
             : mErrPath(install.Dir() / (name + ".err"))
         {
-            std::map<std::string, std::string> env;
-            for (char** e = environ; *e; ++e) {
-                const std::string entry = *e;
-                const size_t equals = entry.find('=');
-                if (equals != std::string::npos)
-                    env[entry.substr(0, equals)] = entry.substr(equals + 1);
-            }
             const std::string home = install.Dir().string();
-            env["SDL_VIDEODRIVER"] = "dummy";
-            env["SDL_AUDIODRIVER"] = "dummy";
-            env["KIT_MESSAGEBOX_ANSWER"] = "ok";
-            env["XDG_DATA_HOME"] = home + "/user";
-            env["XDG_CONFIG_HOME"] = home + "/xdgconfig";
-            env["XDG_RUNTIME_DIR"] = home + "/" + runtime;
-            env["KIT_SETTINGS_FILE"] = install.SettingsFile().string();
+            std::vector<std::string> envText = KitTest::EnvironmentWith({
+                {"SDL_VIDEODRIVER", "dummy"},
+                {"SDL_AUDIODRIVER", "dummy"},
+                {"KIT_MESSAGEBOX_ANSWER", "ok"},
+                {"XDG_DATA_HOME", home + "/user"},
+                {"XDG_CONFIG_HOME", home + "/xdgconfig"},
+                {"XDG_RUNTIME_DIR", home + "/" + runtime},
+                {"KIT_SETTINGS_FILE", install.SettingsFile().string()},
+            });
             fs::create_directories(home + "/" + runtime);
-            std::vector<std::string> envText;
-            for (const auto& [key, value] : env)
-                envText.push_back(key + "=" + value);
             std::vector<char*> envp;
             for (std::string& e : envText)
                 envp.push_back(e.data());

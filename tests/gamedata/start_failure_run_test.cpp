@@ -22,8 +22,6 @@
 #include "space/foundation/base/hash.h"
 #include "support/test_support.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,13 +67,6 @@ public:
     // value unsets the variable); boxes answer by themselves.
     SResult Run(const std::vector<std::string>& args, std::map<std::string, std::string> changes = {}) const
     {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const size_t equals = entry.find('=');
-            if (equals != std::string::npos)
-                env[entry.substr(0, equals)] = entry.substr(equals + 1);
-        }
         const std::string home = mDir.Path().string();
         std::map<std::string, std::string> fixed = {
             {"SDL_VIDEODRIVER", "dummy"},          {"SDL_AUDIODRIVER", "dummy"},
@@ -84,15 +75,7 @@ public:
             {"KIT_SETTINGS_FILE", home + "/settings.ini"},
         };
         changes.insert(fixed.begin(), fixed.end());
-        for (const auto& [name, value] : changes) {
-            if (value.empty())
-                env.erase(name);
-            else
-                env[name] = value;
-        }
-        std::vector<std::string> envText;
-        for (const auto& [name, value] : env)
-            envText.push_back(name + "=" + value);
+        std::vector<std::string> envText = KitTest::EnvironmentWith(changes);
         std::vector<char*> envp;
         for (std::string& e : envText)
             envp.push_back(e.data());

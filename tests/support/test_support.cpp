@@ -1,4 +1,4 @@
-// Temporary folders and scoped environment variables for the tests.
+// Temporary folders, scoped environment variables and spawned programs' environments for the tests.
 #include "support/test_support.h"
 
 #include <cstdlib>
@@ -68,6 +68,27 @@ ScopedEnv::~ScopedEnv()
         setenv(mName.c_str(), mOld.c_str(), 1);
     else
         unsetenv(mName.c_str());
+}
+
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes)
+{
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+            env[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value.empty())
+            env.erase(name);
+        else
+            env[name] = value;
+    }
+    std::vector<std::string> text;
+    for (const auto& [name, value] : env)
+        text.push_back(name + "=" + value);
+    return text;
 }
 
 }  // namespace KitTest

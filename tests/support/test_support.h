@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace KitTest {
 
@@ -36,5 +38,9 @@ private:
     std::string mOld;
     bool mHadOld = false;
 };
+
+// This process's environment with the changes made (an empty value unsets the variable), as the
+// "NAME=value" texts a spawned program gets.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes);
 
 }  // namespace KitTest
