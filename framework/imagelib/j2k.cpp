@@ -144,6 +144,8 @@ uint32_t ReadBE32(const uint8_t* p)
 // picture size can be checked: a header of a few bytes naming tens of thousands of tiles keeps it
 // busy for minutes. The SIZ segment is read here first; "" when its size and tiling may be decoded.
 constexpr uint64_t kMaxTiles = 4096;
+constexpr uint64_t kMaxPixelsPerByte = 64 * 64;
+constexpr uint64_t kAlwaysReadPixels = 2048 * 2048;
 
 std::string CheckSizeSegment(const std::vector<uint8_t>& data, bool jp2, const std::string& name,
                              const SDecodeLimits& limits, bool& sizeRefused)
@@ -190,6 +192,13 @@ std::string CheckSizeSegment(const std::vector<uint8_t>& data, bool jp2, const s
     const uint64_t tiles = ((xsiz - xtosiz + xtsiz - 1) / xtsiz) * ((ysiz - ytosiz + ytsiz - 1) / ytsiz);
     if (tiles > kMaxTiles)
         return std::to_string(tiles) + " tiles (at most " + std::to_string(kMaxTiles) + " are read)";
+    // The decoder fills what a code stream leaves out, so a file of a few bytes can name a picture of hundreds
+    // of megabytes. A byte of a real file describes far less than a 64 x 64 code block of samples; beyond
+    // that (and beyond a picture of 2048 x 2048, always read) the size is refused before it is allocated.
+    const uint64_t pixels = (xsiz - xosiz) * (ysiz - yosiz);
+    if (pixels > std::max<uint64_t>(kAlwaysReadPixels, uint64_t(data.size()) * kMaxPixelsPerByte))
+        return "picture size " + std::to_string(xsiz - xosiz) + " x " + std::to_string(ysiz - yosiz) +
+               " larger than the data describe";
     return {};
 }
 }  // namespace

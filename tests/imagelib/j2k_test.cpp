@@ -91,6 +91,9 @@ TEST(Jpeg2000, BadFilesAreRefusedWithALogLine)
         {"4,000,000 tiles", WithTiling(good, 2000, 2000, 1, 1), "4000000 tiles (at most 4096 are read)"},
         {"4,000,000 tiles in a JP2 file", WithTiling(goodJp2, 2000, 2000, 1, 1), "4000000 tiles"},
         {"tile of width 0", WithTiling(good, kW, kH, 0, 4), "invalid picture or tile size"},
+        // A few hundred bytes naming a picture of 8000 x 8000 in one tile: refused before 256 MB are asked for.
+        {"8000 x 8000 in one tile", WithTiling(good, 8000, 8000, 8000, 8000), "larger than the data describe"},
+        {"8000 x 8000 in a JP2 file", WithTiling(goodJp2, 8000, 8000, 8000, 8000), "larger than the data describe"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
