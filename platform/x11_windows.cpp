@@ -3,15 +3,13 @@
 // handed on as a close.
 #include "platform/x11_windows.h"
 
-#include "platform/shared_library.h"
-
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <memory>
 
 namespace Platform {
 
@@ -20,9 +18,6 @@ namespace Platform {
 namespace {
 
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
-using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-using SetWindowBackground = int (*)(Display*, ::Window, unsigned long);
-using PutBackEvent = int (*)(Display*, XEvent*);
 
 // One X window of the program. The table is written on the main thread only; the error handler reads it
 // wherever Xlib reports (it must not lock), hence the atomics. A slot stays after its window went, so that
@@ -40,9 +35,7 @@ constexpr size_t kSlots = 64;
 std::array<SSlot, kSlots> gSlots;
 size_t gNextSlot = 0;
 ErrorHandler gPreviousHandler = nullptr;
-SetWindowBackground gSetBackground = nullptr;
-PutBackEvent gPutBackEvent = nullptr;
-std::unique_ptr<SharedLibrary> gXlib;  // keeps the X client library SDL loaded
+bool gHandlerInstalled = false;
 
 SSlot* SlotOfXid(unsigned long xid)
 {
@@ -70,17 +63,10 @@ int OnXError(Display* display, XErrorEvent* error)
 
 void InstallHandler()
 {
-    if (gXlib)
+    if (gHandlerInstalled)
         return;
-    // The library SDL's X11 driver runs on (SDL loads it at run time): already in the process.
-    gXlib = SharedLibrary::Open("libX11.so.6");
-    if (!gXlib)
-        return;
-    auto set = reinterpret_cast<SetErrorHandler>(gXlib->Find("XSetErrorHandler"));
-    if (set)
-        gPreviousHandler = set(&OnXError);
-    gSetBackground = reinterpret_cast<SetWindowBackground>(gXlib->Find("XSetWindowBackground"));
-    gPutBackEvent = reinterpret_cast<PutBackEvent>(gXlib->Find("XPutBackEvent"));
+    gHandlerInstalled = true;
+    gPreviousHandler = XSetErrorHandler(&OnXError);
     // A destroy that no drawing runs into is heard through the window's DestroyNotify.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -98,8 +84,7 @@ void SetUpNativeWindow(void* sdlWindow)
     // SDL makes its windows without a background, so the server leaves whatever was on the screen (a window
     // manager's white frame, growing to full screen) in every part the program has not drawn yet. Black
     // (pixel 0 of the true-colour visuals SDL picks) is what the program clears to.
-    if (gSetBackground)
-        gSetBackground(info.info.x11.display, info.info.x11.window, 0);
+    XSetWindowBackground(info.info.x11.display, info.info.x11.window, 0);
     // The oldest slot of a window that is gone makes room when the table is full.
     SSlot* slot = nullptr;
     for (size_t i = 0; i < kSlots && !slot; ++i) {
@@ -130,14 +115,14 @@ void UnwatchNativeWindow(void* sdlWindow)
         // whether the window is mapped; about a window that is gone the answer is an error and the wait would
         // never end. The unmap it waits for is put in front of the queue (an unmap of a window SDL no longer
         // knows is dropped if nobody waits).
-        if (s.mLost.load(std::memory_order_acquire) && gPutBackEvent && s.mDisplay) {
+        if (s.mLost.load(std::memory_order_acquire) && s.mDisplay) {
             XEvent unmap;
             std::memset(&unmap, 0, sizeof unmap);
             unmap.xunmap.type = UnmapNotify;
             unmap.xunmap.display = s.mDisplay;
             unmap.xunmap.event = s.mXid.load(std::memory_order_acquire);
             unmap.xunmap.window = unmap.xunmap.event;
-            gPutBackEvent(s.mDisplay, &unmap);
+            XPutBackEvent(s.mDisplay, &unmap);
         }
         s.mWatched.store(false, std::memory_order_release);
         s.mSdl.store(nullptr, std::memory_order_release);
