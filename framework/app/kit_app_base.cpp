@@ -430,8 +430,9 @@ void KitAppBase::HandleGameAlreadyRunning()
     // The running copy cannot be brought to the front (it listens in another runtime folder): say why this
     // one does not start.
     const std::string text = GetString("ALREADY_RUNNING", "Another copy of " + mIdentity.mProdName +
-                                                              " is running with the same saves folder:\n" +
-                                                              WriteFolder() + "\nClose it before starting this one.");
+                                                              " is running with the same saves folder. Close it "
+                                                              "before starting this one.") +
+                             "\n" + WriteFolder();
     DebugOutput("%s\n", text.c_str());
     MsgBox(text, mIdentity.mProdName, Platform::MB_OK | Platform::MB_ICONERROR);
     ExitProgram(1);

@@ -134,7 +134,7 @@ TEST_F(Announcements, EachFadesInOverFiftyUpdatesWithACyanHeader)
 
 TEST_F(Announcements, CongratulationsFillTheLinesInOrder)
 {
-    const std::string record = "You beat ^FFFF00*the level time record";
+    const std::string record = "This is ^FFFF00*your best time ^FFFFFF*on this level";
     // With nothing to say, only line1 is emptied: line2 keeps what the layout gives it.
     mFolder.Write("congratulations.xml", "<panel width='300' height='200'><text id='line1' width='300' height='20'>a</text>"
                                          "<text id='line2' p7='$:7 0;40' width='300' height='20'>Hello</text>"
@@ -145,11 +145,11 @@ TEST_F(Announcements, CongratulationsFillTheLinesInOrder)
         std::string line1;
         std::string line2;
     } cases[] = {
-        {3, false, "You are ^FFFF00*3rd ^FFFFFF*in ^FFFF00*High Score Table", ""},
-        {6, false, "You are ^FFFF00*6th ^FFFFFF*in ^FFFF00*High Score Table", ""},
-        {10, false, "You are ^FFFF00*10th ^FFFFFF*in ^FFFF00*High Score Table", ""},
+        {3, false, "You are ^FFFF00*3rd ^FFFFFF*in the ^FFFF00*High Score Table", ""},
+        {6, false, "You are ^FFFF00*6th ^FFFFFF*in the ^FFFF00*High Score Table", ""},
+        {10, false, "You are ^FFFF00*10th ^FFFFFF*in the ^FFFF00*High Score Table", ""},
         {0, true, record, ""},
-        {4, true, "You are ^FFFF00*4th ^FFFFFF*in ^FFFF00*High Score Table", record},
+        {4, true, "You are ^FFFF00*4th ^FFFFFF*in the ^FFFF00*High Score Table", record},
         {0, false, "", "Hello"},
     };
     for (const auto& c : cases) {
