@@ -1,9 +1,12 @@
 // The program in a real X window on a virtual server, with and without a window manager: full screen shows
 // the whole picture (drawn in 2D or through the 3D device, placed alike), a lost focus pauses a level but opens nothing in the front end, the pointer is held in
 // the window only while it steers the drone (never during the menu's screen saver), and the window comes
-// back where it was left. The test starts itself again under xvfb-run; skipped where Xvfb is missing.
+// back where it was left. From start to menu no frame flashes white, and in full screen a click on Quit
+// ends the program. The test starts itself again under xvfb-run; skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/imagelib/image_lib.h"
+#include "framework/widgets/button_widget.h"
 #include "game_fixture.h"
 #include "gamedata/level_switch.h"
 #include "platform/surface_test_hooks.h"
@@ -109,6 +113,23 @@ void PaintBlocks(CGameApp& app)
     ASSERT_TRUE(display->Redraw());
 }
 
+void WriteScreen(int width, int height, const std::vector<uint32_t>& screen, const fs::path& shot)
+{
+    ImageLib::Image picture(width, height);
+    for (size_t i = 0; i < screen.size(); ++i)
+        picture.GetBits()[i] = 0xFF000000u | screen[i];
+    EXPECT_TRUE(ImageLib::WritePNGImage(shot.string(), picture));
+}
+
+// Keeps what the server shows now as a picture, for a look.
+void SaveScreen(const fs::path& frameBuffer, const fs::path& shot)
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(KitTest::ReadXvfbScreen(frameBuffer, width, height, screen));
+    WriteScreen(width, height, screen, shot);
+}
+
 // The screen shows the last presented 800x600 frame scaled into the window's presentation rectangle: every
 // sampled picture point shows its frame pixel (or a neighbour's, where scaling rounds), and the bars are black.
 void ExpectWholePictureOnScreen(CGameApp& app, const fs::path& fbdir, const fs::path& shot)
@@ -149,10 +170,7 @@ void ExpectWholePictureOnScreen(CGameApp& app, const fs::path& fbdir, const fs::
         }
     }
     // The screen is kept beside the server's frame buffer, for a look.
-    ImageLib::Image picture(width, height);
-    for (size_t i = 0; i < screen.size(); ++i)
-        picture.GetBits()[i] = 0xFF000000u | screen[i];
-    EXPECT_TRUE(ImageLib::WritePNGImage(shot.string(), picture));
+    WriteScreen(width, height, screen, shot);
     EXPECT_GE(matching, samples * 95 / 100) << "of " << samples << " picture points shown; the screen is in " << shot;
     EXPECT_EQ(blackBarPixels, barPixels) << "bar pixels black; the screen is in " << shot;
 }
@@ -182,7 +200,8 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         options.mScreen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
         options.mWindowManager = windowManager;
         options.mLeakChecks = false;
-        options.mServerArguments = GetParam().mOpenGL ? "" : "-extension GLX";
+        // A black root window: white on the screen before the menu can only be the program's (or its manager's).
+        options.mServerArguments = std::string("-br") + (GetParam().mOpenGL ? "" : " -extension GLX");
         std::string text;
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         const int rc = KitTest::RunSelfUnderXvfb(dir.Path(), "*DesktopRun.FullScreenFocusPointerAndWindowPlace/" +
@@ -209,8 +228,36 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     auto level = std::make_shared<GameDataTest::CLevelSwitch>("t_one", 0);
     int pauseBefore = -1;
     Platform::IntRect moved;
+    // From the program's start to its menu the screen is sampled again and again: no sample shows more pure
+    // white than the menu itself draws (a window shown before it is cleared flashes white).
+    std::atomic<bool> menuShown{false};
+    std::vector<double> startWhite, menuWhite;
+    std::thread sampler([&] {
+        Clock::time_point menuAt;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline) {
+            const bool menu = menuShown.load();
+            if (menu && menuAt == Clock::time_point())
+                menuAt = Clock::now();
+            if (menu && Clock::now() > menuAt + std::chrono::milliseconds(400))
+                break;
+            int width = 0, height = 0;
+            std::vector<uint32_t> screen;
+            if (!KitTest::ReadXvfbScreen(fs::path(fbdir) / "Xvfb_screen0", width, height, screen))
+                continue;
+            size_t white = 0;
+            for (uint32_t pixel : screen)
+                white += pixel == 0xFFFFFFu ? 1 : 0;
+            (menu ? menuWhite : startWhite).push_back(static_cast<double>(white) / static_cast<double>(screen.size()));
+        }
+    });
     RunSteps(game, {
-        [](CGameApp& app) { return MenuUp(app); },
+        [&](CGameApp& app) {
+            menuShown = MenuUp(app);
+            return menuShown.load();
+        },
+        // The sampler's look at the menu as it is drawn.
+        RealWait(std::chrono::milliseconds(600)),
         [threeD = GetParam().m3D](CGameApp& app) {
             if (threeD) {
                 app.Set3DMode(true, true);
@@ -304,9 +351,18 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             return true;
         },
     });
-    ASSERT_EQ(game.Run(), 0);
+    const int firstRun = game.Run();
+    menuShown = true;
+    sampler.join();
+    ASSERT_EQ(firstRun, 0);
     // The run's standard output, failures of the steps included, went to its log.
     ASSERT_FALSE(HasFailure()) << game.Log();
+    ASSERT_FALSE(startWhite.empty()) << "no sample before the menu";
+    ASSERT_FALSE(menuWhite.empty()) << "no sample of the menu";
+    const double menuShare = *std::max_element(menuWhite.begin(), menuWhite.end());
+    for (size_t i = 0; i < startWhite.size(); ++i)
+        EXPECT_LE(startWhite[i], menuShare + 0.005) << "sample " << i << " of " << startWhite.size()
+                                                    << " before the menu; the menu's own share " << menuShare;
     ASSERT_GE(level->LiveAt(), 0);
 
     // The second run starts in a window, where the first left it (its client area).
@@ -330,6 +386,46 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     EXPECT_EQ(placed.top, moved.top);
     EXPECT_EQ(savedX, moved.left);
     EXPECT_EQ(savedY, moved.top);
+
+    // The third run goes to full screen from the menu (through the 3D device where the desktop is a 3D one),
+    // and a click of the server's pointer on Quit ends the program: input maps to the picture as it is shown.
+    game.ClearScript();
+    auto clicked = std::make_shared<bool>(false);
+    RunSteps(game, {
+        [](CGameApp& app) { return MenuUp(app); },
+        [threeD = GetParam().m3D](CGameApp& app) {
+            app.SwitchScreenMode(false, threeD, true);
+            return true;
+        },
+        RealWait(std::chrono::milliseconds(1500)),
+        [&, threeD = GetParam().m3D](CGameApp& app) {
+            EXPECT_TRUE(app.GetMainWindow()->IsFullScreen());
+            EXPECT_EQ(app.GetDisplay()->mIs3D, threeD);
+            Kit::ButtonWidget* quit = app.mMainMenu ? app.mMainMenu->GetButton("quit") : nullptr;
+            EXPECT_NE(quit, nullptr);
+            if (!quit)
+                return true;
+            SaveScreen(fs::path(fbdir) / "Xvfb_screen0", fs::path(fbdir) / "full_screen_menu.png");
+            const Kit::Point corner = quit->GetAbsPos();
+            const Platform::IntPoint real = Platform::Inject::ClientToReal(
+                app.GetMainWindow(), {corner.mX + quit->mWidth / 2, corner.mY + quit->mHeight / 2});
+            // Full screen: the window's client area is the screen's.
+            const std::string click =
+                "xdotool mousemove --sync " + std::to_string(real.x) + " " + std::to_string(real.y) + " click 1";
+            EXPECT_EQ(std::system(click.c_str()), 0);
+            *clicked = true;
+            return true;
+        },
+        // Only Quit ends the run from here.
+        RealWait(std::chrono::milliseconds(10000)),
+        [](CGameApp&) {
+            ADD_FAILURE() << "a click on Quit did not end the program";
+            return true;
+        },
+    });
+    ASSERT_EQ(game.Run(), 0);
+    ASSERT_FALSE(HasFailure()) << game.Log();
+    EXPECT_TRUE(*clicked);
     Platform::SetFrameCapture(false);
 }
 
