@@ -467,8 +467,9 @@ std::unique_ptr<Kit::DDImage> OpaqueImage(Kit::DDInterface* display, int size, u
     auto image = std::make_unique<Kit::DDImage>(display);
     std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size), argb);
     image->SetBits(pixels.data(), size, size);
-    if (surface)
+    if (surface) {
         EXPECT_TRUE(image->GenerateDDSurface());
+    }
     return image;
 }
 

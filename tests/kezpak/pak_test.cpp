@@ -80,7 +80,9 @@ TEST(PakBuilder, RefusesPathsTheReaderCouldNotTellApart)
     std::unordered_map<uint32_t, std::string> seen;
     std::string first, second;
     for (int i = 0; second.empty(); ++i) {
-        const std::string name = "f" + std::to_string(i);
+        // Appended rather than "f" + ...: gcc 12 warns about a bound in the inlined copy of the sum.
+        std::string name = "f";
+        name += std::to_string(i);
         auto [it, fresh] = seen.emplace(JenkinsHash(name.data(), name.size()), name);
         if (!fresh) {
             first = it->second;

@@ -13,8 +13,14 @@ namespace KitTest {
 
 inline std::string Str(const Kit::Rect& r)
 {
-    return "(" + std::to_string(r.mX) + "," + std::to_string(r.mY) + "," +
-           std::to_string(r.mWidth) + "," + std::to_string(r.mHeight) + ")";
+    // Appended piece by piece: gcc 12 warns about a bound in the inlined copies of a chain of sums.
+    std::string text = "(";
+    for (int32_t v : {r.mX, r.mY, r.mWidth, r.mHeight}) {
+        text += std::to_string(v);
+        text += ',';
+    }
+    text.back() = ')';
+    return text;
 }
 
 inline std::string Str(const Kit::Color& c)
@@ -135,9 +141,12 @@ public:
                    const Kit::Rect& srcRect, bool blend) override
     {
         std::string m;
-        for (const auto& row : matrix.m)
-            for (float v : row)
-                m += (m.empty() ? "" : ",") + Str(v);
+        for (const auto& row : matrix.m) {
+            for (float v : row) {
+                m += (m.empty() ? "" : ",");
+                m += Str(v);
+            }
+        }
         Log("BltMatrix " + Name(image) + " " + Str(x) + "," + Str(y) + " matrix=[" + m +
             "] clip=" + Str(clipRect) + " " + Str(color) + " m=" + std::to_string(drawMode) +
             " src=" + Str(srcRect) + " blend=" + std::to_string(blend));
