@@ -48,8 +48,9 @@ TEST_F(CreeperTest, ACreeperCirclesItsHomeAtNinetyDegreesASecondAndRadiusZeroOnl
         EXPECT_NEAR((creeper->GetPos() - onCircle(angle - kPi / 200.0f)).Length(), 0.0f, 0.05f);
         // Five ticks a frame: twenty frames on.
         EXPECT_EQ(creeper->GetAnimation(0)->Frame, (firstFrame + 20) % kCreeperFrames);
-        if (c.Radius == 0.0f)
+        if (c.Radius == 0.0f) {
             EXPECT_EQ(creeper->GetPos(), creeper->GetHome());
+        }
         RemoveAllButDrone();
     }
 }
@@ -169,8 +170,9 @@ TEST_F(CreeperTest, APoweredDroneOrAStrongDamageDealerDestroysACreeperForTheDron
             EXPECT_EQ(creeper->GetTypeFlags(), 0x14u);
             EXPECT_TRUE(mDrone->mCreeperKills.empty());
             EXPECT_EQ(Game::gContext.GoalTargets.size(), 1u);
-            if (dealer)
+            if (dealer) {
                 EXPECT_TRUE(dealer->mDestroyed.empty());
+            }
         } else {
             EXPECT_EQ(creeper->GetTypeFlags(), 0x34u);
             EXPECT_FALSE(creeper->GetAnimation(0)->Visible);

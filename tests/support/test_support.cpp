@@ -91,4 +91,11 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
     return text;
 }
 
+std::string Numbered(const std::string& stem, int number)
+{
+    std::string text = stem;
+    text += std::to_string(number);
+    return text;
+}
+
 }  // namespace KitTest

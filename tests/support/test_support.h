@@ -8,6 +8,10 @@
 
 namespace KitTest {
 
+// The stem followed by the number ("n", 7: "n7"). Built out of line: gcc 12 at -O3 warns about a bound in
+// the inlined copies of `"n" + std::to_string(i)`.
+std::string Numbered(const std::string& stem, int number);
+
 // A fresh folder under the system's temporary folder, removed with everything in it at scope end.
 class TempDir {
 public:

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/test_support.h"
 #include "world_fixture.h"
 
 using namespace WorldTest;
@@ -142,7 +143,7 @@ TEST_F(SceneEntities, AnEntityAddedDuringResetAllIsResetInTheSameWalk)
     // Enough entities that appending one reallocates the list the walk goes over.
     std::vector<CProbe*> probes;
     for (int i = 0; i < 8; ++i)
-        probes.push_back(Add("p" + std::to_string(i), {100.0f + 10.0f * static_cast<float>(i), 100}));
+        probes.push_back(Add(KitTest::Numbered("p", i), {100.0f + 10.0f * static_cast<float>(i), 100}));
     Scene::Ents.shrink_to_fit();
     probes[0]->mOnReset = [] {
         auto* added = new CProbe("added");
@@ -186,7 +187,7 @@ TEST_F(SceneEntities, EntitiesQueuedByADestructorGoInTheSameFlush)
     CProbe* boss = Add("boss", {100, 100});
     std::vector<CProbe*> parts;
     for (int i = 0; i < 8; ++i) // enough to make the queue grow while it is walked
-        parts.push_back(Add("part" + std::to_string(i), {200.0f + 10.0f * static_cast<float>(i), 100}));
+        parts.push_back(Add(KitTest::Numbered("part", i), {200.0f + 10.0f * static_cast<float>(i), 100}));
     boss->mOnDestroy = [&parts] {
         for (CProbe* part : parts)
             Scene::DeleteLater(part);

@@ -6,6 +6,7 @@
 #include "space/world/sound.h"
 #include "support/global_resets.h"
 #include "support/report_recorder.h"
+#include "support/test_support.h"
 
 #include <algorithm>
 #include <climits>
@@ -293,7 +294,7 @@ TEST_F(SoundTest, MissingSoundTakesNoIdAndIsTriedAgain)
 TEST_F(SoundTest, IdsRunOutAt256WithOneLogLine)
 {
     for (int i = 0; i < Sound::kMaxSoundIds; ++i)
-        ASSERT_EQ(Sound::GetSoundId("s" + std::to_string(i)), i);
+        ASSERT_EQ(Sound::GetSoundId(KitTest::Numbered("s", i)), i);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Sound::GetSoundId("one_more"), -1);
     EXPECT_EQ(Play("and_another", 0), -1);
@@ -357,16 +358,16 @@ TEST_F(SoundTest, ThreadLoaderRegistersWhileMainThreadPlays)
     constexpr int kNames = 200;
     std::thread loader([] {
         for (int i = 0; i < kNames; ++i) {
-            Sound::GetSoundId("n" + std::to_string(i));
+            Sound::GetSoundId(KitTest::Numbered("n", i));
             if (i % 10 == 0) {
-                const int key = Sound::Play("n" + std::to_string(i / 2), 6, true);
+                const int key = Sound::Play(KitTest::Numbered("n", i / 2), 6, true);
                 Sound::SetVolume(key, 0.5f);
                 Sound::FadeOut(key, 0.05f);
             }
         }
     });
     for (int i = 0; i < 300; ++i) {
-        const int key = Sound::Play("n" + std::to_string(i % 40), 0, false);
+        const int key = Sound::Play(KitTest::Numbered("n", i % 40), 0, false);
         Sound::IsPlaying(key);
         Sound::Update(0.01f);
     }
@@ -374,7 +375,7 @@ TEST_F(SoundTest, ThreadLoaderRegistersWhileMainThreadPlays)
 
     std::set<int> ids;
     for (int i = 0; i < kNames; ++i) {
-        const std::string name = "n" + std::to_string(i);
+        const std::string name = KitTest::Numbered("n", i);
         EXPECT_EQ(mManager.LoadCounts["sound/" + name], 1) << name;
         ids.insert(Sound::GetSoundId(name));
     }
