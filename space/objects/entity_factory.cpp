@@ -16,6 +16,7 @@
 #include "space/objects/goal.h"
 #include "space/objects/health_pack.h"
 #include "space/objects/mine.h"
+#include "space/objects/push_field_draw.h"
 #include "space/objects/player_start.h"
 #include "space/objects/push_field.h"
 #include "space/objects/sentient_creeper.h"
@@ -28,6 +29,7 @@
 #include "space/objects/stick_point.h"
 #include "space/objects/stoonger_station.h"
 #include "space/objects/vibe_master.h"
+#include "space/objects/vibe_master_tweaks.h"
 #include "space/world/fake_3d_item.h"
 
 namespace LevelLoader {
@@ -161,41 +163,158 @@ Scene::CEntity* CreateQuestionMark(SLoadContext&)
     return CQuestionMark::Create();
 }
 
+// The names each kind's code asks for, on the kind's first row; later rows of the kind share them.
+const char* const kStickPointAnimations[] = {"sp_inactive", "sp_active", "sp_possible"};
+const char* const kStickPointParticles2[] = {"sp_highlight"};
+const SKindNames kStickPointNames{.Animations = kStickPointAnimations, .Particles2 = kStickPointParticles2};
+
+// The time bonus's look and sound share the name.
+const char* const kTimeBonusLook[] = {"time_bonus"};
+const SKindNames kTimeBonusNames{.Animations = kTimeBonusLook, .Sounds = kTimeBonusLook};
+const char* const kInvisibilityAnimations[] = {"invisibility"};
+const SKindNames kInvisibilityNames{.Animations = kInvisibilityAnimations};
+const char* const kBerserkAnimations[] = {"berserk", "shield_berserk"};
+const SKindNames kBerserkNames{.Animations = kBerserkAnimations};
+const char* const kMagnetAnimations[] = {"magnet_standby", "magnet_active"};
+const SKindNames kMagnetNames{.Animations = kMagnetAnimations};
+
+const char* const kStarAnimations[] = {"star", "star_glow"};
+const char* const kStarSounds[] = {"star_dust", "magnet_star_begin", "magnet_star_end"};
+const char* const kStarParticles2[] = {"star_lit1", "star_lit2", "star_lit3"};
+const SKindNames kStarNames{.Animations = kStarAnimations, .Sounds = kStarSounds, .Particles2 = kStarParticles2};
+
+// A creeper's knock plays one of "creeper_coll1" to "3", its death the systems "creeper_death1" and "2".
+const char* const kCreeperAnimations[] = {"creeper", "creeper_debris"};
+const char* const kCreeperSounds[] = {"creeper_death", "drone_made_damage", "creeper_coll1", "creeper_coll2",
+                                      "creeper_coll3"};
+const char* const kCreeperParticles2[] = {"creeper_death1", "creeper_death2"};
+const SKindNames kCreeperNames{
+    .Animations = kCreeperAnimations, .Sounds = kCreeperSounds, .Particles2 = kCreeperParticles2};
+
+// A knock plays one of "icy_coll1" to "4".
+const char* const kBreakableAnimations[] = {"rock_destruction", "debris"};
+const char* const kBreakableSounds[] = {"icy_coll1", "icy_coll2", "icy_coll3", "icy_coll4"};
+const char* const kBreakableParticles[] = {"breakable_collision1", "breakable_collision2"};
+const SKindNames kBreakableNames{
+    .Animations = kBreakableAnimations, .Sounds = kBreakableSounds, .Particles = kBreakableParticles};
+
+const char* const kPuzzleAnimations[] = {"sc_glow"};
+const char* const kPuzzleSounds[] = {"puzzle_pickup", "puzzle_docking", "puzzle_dock", "puzzle_complete"};
+const char* const kPuzzleParticles[] = {"puzzle", "puzzle_complete1", "puzzle_complete2", "puzzle_complete3"};
+const SKindNames kPuzzleNames{
+    .Animations = kPuzzleAnimations, .Sounds = kPuzzleSounds, .Particles = kPuzzleParticles};
+
+// The sparks of push fields and speed strips.
+const char* const kSparkPictures[] = {"particles/flare_64"};
+const SKindNames kPushFieldNames{.Pictures = kSparkPictures};
+
+const char* const kSpaceButtonAnimations[] = {"door/door_trigger_col", "door/door_trigger_close",
+                                              "door/door_trigger_open"};
+const SKindNames kSpaceButtonNames{.Animations = kSpaceButtonAnimations};
+
+// The key's looks, and a door's: its bounce plays "bounce0" or "bounce1".
+const char* const kDoorAnimations[] = {"pass_multy", "pass_red", "pass_green", "pass_blue",
+                                       "door/door_top_close_col", "door/door_top_open_col", "door/door_top_close",
+                                       "door/door_top_open", "door/door_bottom_glow", "door/door_bottom_dark",
+                                       "lightning"};
+const char* const kDoorSounds[] = {"disconnect_door", "in_closed_door", "key_start_door", "key_was_taken",
+                                   "key_finish_door", "bounce0", "bounce1"};
+const SKindNames kDoorNames{.Animations = kDoorAnimations, .Sounds = kDoorSounds};
+
+const char* const kPlayerStartAnimations[] = {"dron_starter"};
+const char* const kPlayerStartSounds[] = {"Start"};
+const char* const kPlayerStartParticles2[] = {"start_drone"};
+const SKindNames kPlayerStartNames{
+    .Animations = kPlayerStartAnimations, .Sounds = kPlayerStartSounds, .Particles2 = kPlayerStartParticles2};
+
+// The standby look and sound share the name; the death bursts "mine_death1" and "2".
+const char* const kMineAnimations[] = {"mine_standby", "mine_debris", "stoonger_destroy"};
+const char* const kMineSounds[] = {"mine_standby", "mine_ready", "mine_death"};
+const char* const kMineParticles2[] = {"mine_death1", "mine_death2"};
+const SKindNames kMineNames{.Animations = kMineAnimations, .Sounds = kMineSounds, .Particles2 = kMineParticles2};
+
+// A health pack's look and sound share the name.
+const char* const kHealthLooks[] = {"helthpack_big", "helthpack_small"};
+const SKindNames kHealthNames{.Animations = kHealthLooks, .Sounds = kHealthLooks};
+
+const char* const kCubeAnimations[] = {"cubics", "cubics_breakable", "cubic_debris"};
+const char* const kCubeSounds[] = {"cube", "cubics_destroy"};
+const char* const kCubeParticles[] = {"cube_destroy1", "cube_destroy2"};
+const SKindNames kCubeNames{.Animations = kCubeAnimations, .Sounds = kCubeSounds, .Particles = kCubeParticles};
+
+const char* const kVibeMasterPictures[] = {"bigboom4"};
+const char* const kVibeMasterAnimations[] = {"vm_360", "vm_brain", "vm_parts/vm_upper_hemisphere",
+                                             "vm_parts/vm_lower_hemisphere", "vibemaster", "vibemaster_debris",
+                                             "stoonger_destroy"};
+const char* const kVibeMasterSounds[] = {"vibe_master_chrg", "vibe_master_jump", "vibe_master_hit",
+                                         "vibe_master_attack", "vibe_master_damage", "vibe_master_death"};
+const char* const kVibeMasterParticles[] = {"vibemaster_death1", "vibemaster_death2"};
+const char* const kVibeMasterParticles2[] = {"vibemaster", "vibemaster_attack", "vibe_master_destruct"};
+const SKindNames kVibeMasterNames{.Pictures = kVibeMasterPictures,
+                                  .Animations = kVibeMasterAnimations,
+                                  .Sounds = kVibeMasterSounds,
+                                  .Particles = kVibeMasterParticles,
+                                  .Particles2 = kVibeMasterParticles2};
+
+// A bumper's look and sound share the name.
+const char* const kBumperLooks[] = {"bumper", "bumper_small"};
+const SKindNames kBumperNames{.Animations = kBumperLooks, .Sounds = kBumperLooks};
+
+const char* const kBonusLineAnimations[] = {"waymark"};
+const char* const kBonusLineSounds[] = {"bumper"};
+const SKindNames kBonusLineNames{.Animations = kBonusLineAnimations, .Sounds = kBonusLineSounds};
+
+const char* const kQuestionMarkAnimations[] = {"question"};
+const SKindNames kQuestionMarkNames{.Animations = kQuestionMarkAnimations};
+
+// The goal's model is a level file, which the data check reads with the levels.
+const char* const kSpeedupLooks[] = {"speedup"};
+const SKindNames kSpeedupNames{.Pictures = kSparkPictures, .Animations = kSpeedupLooks, .Sounds = kSpeedupLooks};
+
+// The station and the rockets it launches.
+const char* const kStationAnimations[] = {"stoonger_station", "rocket_shell", "stoonger", "stoonger_eye",
+                                          "stoonger_destroy", "stoonger_station_debris", "r-wires"};
+const char* const kStationSounds[] = {"stoonger_station_bounce", "stoonger_station_destroy", "stoonger_launching",
+                                      "targetlock", "stoonger_beep", "stoonger_destroy"};
+const char* const kStationParticles2[] = {"stoonger_station_smoke", "mine_death1", "mine_death2", "stoonger"};
+const SKindNames kStationNames{
+    .Animations = kStationAnimations, .Sounds = kStationSounds, .Particles2 = kStationParticles2};
+
 // Tested in order, the first match wins: "bonus_time" before "bonus_", "bumper_small_" before "bumper_".
 const SFactoryRow kSphereRows[] = {
-    {"sp_", CreateStickPoint},
-    {"bonus_time", CreateTimeBonus},
-    {"bonus_", CreateStar},
-    {"creeper_", CreateCreeper},
-    {"breakable_", CreateBreakable},
-    {"puzzle_", CreatePuzzle},
-    {"push_field_", CreatePushField},
-    {"button_", CreateSpaceButton},
-    {"key_", CreateDoorKey},
+    {"sp_", CreateStickPoint, nullptr, &kStickPointNames},
+    {"bonus_time", CreateTimeBonus, nullptr, &kTimeBonusNames},
+    {"bonus_", CreateStar, RegisterStarTweaks, &kStarNames},
+    {"creeper_", CreateCreeper, RegisterCreeperTweaks, &kCreeperNames},
+    {"breakable_", CreateBreakable, RegisterBreakableTweaks, &kBreakableNames},
+    {"puzzle_", CreatePuzzle, nullptr, &kPuzzleNames},
+    {"push_field_", CreatePushField, RegisterPushFieldTweaks, &kPushFieldNames},
+    {"button_", CreateSpaceButton, nullptr, &kSpaceButtonNames},
+    {"key_", CreateDoorKey, RegisterDoorTweaks, &kDoorNames},
     {"static_", CreateStaticObj},
-    {"start_", CreatePlayerStart},
-    {"mine_", CreateMine},
-    {"big_health_", CreateBigHealth},
-    {"small_health_", CreateSmallHealth},
-    {"s_creep_", CreateSentientCreeper},
-    {"magnet_", CreateMagnetBonus},
-    {"berserk_", CreateBerserkBonus},
-    {"aligned_box_", CreateCube},
-    {"invisibility_", CreateInvisibilityBonus},
-    {"vibe_master_", CreateVibeMaster},
-    {"cube_breakable_", CreateCubeBreakable},
+    {"start_", CreatePlayerStart, RegisterPlayerStartTweaks, &kPlayerStartNames},
+    {"mine_", CreateMine, RegisterMineTweaks, &kMineNames},
+    {"big_health_", CreateBigHealth, RegisterHealthTweaks, &kHealthNames},
+    {"small_health_", CreateSmallHealth, RegisterHealthTweaks, &kHealthNames},
+    {"s_creep_", CreateSentientCreeper, RegisterCreeperTweaks, &kCreeperNames},
+    {"magnet_", CreateMagnetBonus, nullptr, &kMagnetNames},
+    {"berserk_", CreateBerserkBonus, nullptr, &kBerserkNames},
+    {"aligned_box_", CreateCube, nullptr, &kCubeNames},
+    {"invisibility_", CreateInvisibilityBonus, nullptr, &kInvisibilityNames},
+    {"vibe_master_", CreateVibeMaster, RegisterVibeMasterTweaks, &kVibeMasterNames},
+    {"cube_breakable_", CreateCubeBreakable, RegisterCubeBreakableTweaks, &kCubeNames},
     {"z_band_", LoadBand},
-    {"bumper_small_", CreateSmallBumper},
-    {"bumper_", CreateBumper},
-    {"trajectory_", CreateBonusLine},
-    {"question_mark_", CreateQuestionMark},
+    {"bumper_small_", CreateSmallBumper, RegisterBumperTweaks, &kBumperNames},
+    {"bumper_", CreateBumper, RegisterBumperTweaks, &kBumperNames},
+    {"trajectory_", CreateBonusLine, RegisterBonusLineTweaks, &kBonusLineNames},
+    {"question_mark_", CreateQuestionMark, nullptr, &kQuestionMarkNames},
     {"goal_", CreateGoal},
 };
 
 const SFactoryRow kLineRows[] = {
-    {"door_", CreateDoor},
-    {"speedup_", CreateSpeedup},
-    {"stoonger_", CreateStoongerStation},
+    {"door_", CreateDoor, RegisterDoorTweaks, &kDoorNames},
+    {"speedup_", CreateSpeedup, RegisterSpeedupTweaks, &kSpeedupNames},
+    {"stoonger_", CreateStoongerStation, RegisterStoongerStationTweaks, &kStationNames},
 };
 
 using NameTable = std::map<std::string, Scene::CEntity*>;
