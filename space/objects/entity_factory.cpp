@@ -27,6 +27,7 @@
 #include "space/objects/star.h"
 #include "space/objects/static_obj.h"
 #include "space/objects/stick_point.h"
+#include "space/objects/stoonger.h"
 #include "space/objects/stoonger_station.h"
 #include "space/objects/vibe_master.h"
 #include "space/objects/vibe_master_tweaks.h"
@@ -164,92 +165,101 @@ Scene::CEntity* CreateQuestionMark(SLoadContext&)
 }
 
 // The names each kind's code asks for, on the kind's first row; later rows of the kind share them.
-const char* const kStickPointAnimations[] = {"sp_inactive", "sp_active", "sp_possible"};
-const char* const kStickPointParticles2[] = {"sp_highlight"};
+const char* const kStickPointAnimations[] = {StickPointNames::kInactive, StickPointNames::kActive,
+                                             StickPointNames::kPossible};
+const char* const kStickPointParticles2[] = {StickPointNames::kHighlightSystem};
 const SKindNames kStickPointNames{.Animations = kStickPointAnimations, .Particles2 = kStickPointParticles2};
 
 // The time bonus's look and sound share the name.
-const char* const kTimeBonusLook[] = {"time_bonus"};
+const char* const kTimeBonusLook[] = {BonusNames::kTime};
 const SKindNames kTimeBonusNames{.Animations = kTimeBonusLook, .Sounds = kTimeBonusLook};
-const char* const kInvisibilityAnimations[] = {"invisibility"};
+const char* const kInvisibilityAnimations[] = {BonusNames::kInvisibility};
 const SKindNames kInvisibilityNames{.Animations = kInvisibilityAnimations};
-const char* const kBerserkAnimations[] = {"berserk", "shield_berserk"};
+const char* const kBerserkAnimations[] = {BonusNames::kBerserk, BonusNames::kBerserkShield};
 const SKindNames kBerserkNames{.Animations = kBerserkAnimations};
-const char* const kMagnetAnimations[] = {"magnet_standby", "magnet_active"};
+const char* const kMagnetAnimations[] = {BonusNames::kMagnetStandby, BonusNames::kMagnetActive};
 const SKindNames kMagnetNames{.Animations = kMagnetAnimations};
 
-const char* const kStarAnimations[] = {"star", "star_glow"};
-const char* const kStarSounds[] = {"star_dust", "magnet_star_begin", "magnet_star_end"};
-const char* const kStarParticles2[] = {"star_lit1", "star_lit2", "star_lit3"};
+const char* const kStarAnimations[] = {StarNames::kLook, StarNames::kLitLook};
+const char* const kStarSounds[] = {StarNames::kDustSound, StarNames::kMagnetBeginSound, StarNames::kMagnetEndSound};
+const char* const kStarParticles2[] = {StarNames::kBurstSystem1, StarNames::kDustSystem, StarNames::kBurstSystem2};
 const SKindNames kStarNames{.Animations = kStarAnimations, .Sounds = kStarSounds, .Particles2 = kStarParticles2};
 
 // A creeper's knock plays one of "creeper_coll1" to "3", its death the systems "creeper_death1" and "2".
-const char* const kCreeperAnimations[] = {"creeper", "creeper_debris"};
-const char* const kCreeperSounds[] = {"creeper_death", "drone_made_damage", "creeper_coll1", "creeper_coll2",
-                                      "creeper_coll3"};
+const char* const kCreeperAnimations[] = {CreeperNames::kLook, CreeperNames::kDebris};
+const char* const kCreeperSounds[] = {CreeperNames::kDeathSound, CreeperNames::kKillSound, "creeper_coll1",
+                                      "creeper_coll2", "creeper_coll3"};
 const char* const kCreeperParticles2[] = {"creeper_death1", "creeper_death2"};
 const SKindNames kCreeperNames{
     .Animations = kCreeperAnimations, .Sounds = kCreeperSounds, .Particles2 = kCreeperParticles2};
 
 // A knock plays one of "icy_coll1" to "4".
-const char* const kBreakableAnimations[] = {"rock_destruction", "debris"};
+const char* const kBreakableAnimations[] = {BreakableNames::kLook, BreakableNames::kDebris};
 const char* const kBreakableSounds[] = {"icy_coll1", "icy_coll2", "icy_coll3", "icy_coll4"};
-const char* const kBreakableParticles[] = {"breakable_collision1", "breakable_collision2"};
+const char* const kBreakableParticles[] = {BreakableNames::kBurstSystem1, BreakableNames::kBurstSystem2};
 const SKindNames kBreakableNames{
     .Animations = kBreakableAnimations, .Sounds = kBreakableSounds, .Particles = kBreakableParticles};
 
-const char* const kPuzzleAnimations[] = {"sc_glow"};
-const char* const kPuzzleSounds[] = {"puzzle_pickup", "puzzle_docking", "puzzle_dock", "puzzle_complete"};
-const char* const kPuzzleParticles[] = {"puzzle", "puzzle_complete1", "puzzle_complete2", "puzzle_complete3"};
-const SKindNames kPuzzleNames{
-    .Animations = kPuzzleAnimations, .Sounds = kPuzzleSounds, .Particles = kPuzzleParticles};
+const char* const kPuzzleAnimations[] = {PuzzleNames::kGlow};
+const char* const kPuzzleSounds[] = {PuzzleNames::kPickupSound, PuzzleNames::kDockingSound, PuzzleNames::kDockSound,
+                                     PuzzleNames::kCompleteSound};
+const char* const kPuzzleParticles[] = {PuzzleNames::kSystem, PuzzleNames::kCompleteSystem1,
+                                        PuzzleNames::kCompleteSystem2, PuzzleNames::kCompleteSystem3};
+const SKindNames kPuzzleNames{.Animations = kPuzzleAnimations, .Sounds = kPuzzleSounds, .Particles = kPuzzleParticles};
 
 // The sparks of push fields and speed strips.
-const char* const kSparkPictures[] = {"particles/flare_64"};
+const char* const kSparkPictures[] = {PushFieldNames::kSpark};
 const SKindNames kPushFieldNames{.Pictures = kSparkPictures};
 
-const char* const kSpaceButtonAnimations[] = {"door/door_trigger_col", "door/door_trigger_close",
-                                              "door/door_trigger_open"};
+const char* const kSpaceButtonAnimations[] = {SpaceButtonNames::kRing, SpaceButtonNames::kClosed,
+                                              SpaceButtonNames::kOpen};
 const SKindNames kSpaceButtonNames{.Animations = kSpaceButtonAnimations};
 
 // The key's looks, and a door's: its bounce plays "bounce0" or "bounce1".
-const char* const kDoorAnimations[] = {"pass_multy", "pass_red", "pass_green", "pass_blue",
-                                       "door/door_top_close_col", "door/door_top_open_col", "door/door_top_close",
-                                       "door/door_top_open", "door/door_bottom_glow", "door/door_bottom_dark",
-                                       "lightning"};
-const char* const kDoorSounds[] = {"disconnect_door", "in_closed_door", "key_start_door", "key_was_taken",
-                                   "key_finish_door", "bounce0", "bounce1"};
+const char* const kDoorAnimations[] = {DoorNames::kKeyAny,     DoorNames::kKeyRed,          DoorNames::kKeyGreen,
+                                       DoorNames::kKeyBlue,    DoorNames::kTopClosedColour, DoorNames::kTopOpenColour,
+                                       DoorNames::kTopClosed,  DoorNames::kTopOpen,         DoorNames::kBottomGlow,
+                                       DoorNames::kBottomDark, DoorNames::kLightning};
+const char* const kDoorSounds[] = {DoorNames::kDisconnectSound,
+                                   DoorNames::kPressSound,
+                                   DoorNames::kKeyStartSound,
+                                   DoorNames::kKeyTakenSound,
+                                   DoorNames::kKeyFinishSound,
+                                   "bounce0",
+                                   "bounce1"};
 const SKindNames kDoorNames{.Animations = kDoorAnimations, .Sounds = kDoorSounds};
 
-const char* const kPlayerStartAnimations[] = {"dron_starter"};
-const char* const kPlayerStartSounds[] = {"Start"};
-const char* const kPlayerStartParticles2[] = {"start_drone"};
+const char* const kPlayerStartAnimations[] = {PlayerStartNames::kLook};
+const char* const kPlayerStartSounds[] = {PlayerStartNames::kStartSound};
+const char* const kPlayerStartParticles2[] = {PlayerStartNames::kDroneSystem};
 const SKindNames kPlayerStartNames{
     .Animations = kPlayerStartAnimations, .Sounds = kPlayerStartSounds, .Particles2 = kPlayerStartParticles2};
 
 // The standby look and sound share the name; the death bursts "mine_death1" and "2".
-const char* const kMineAnimations[] = {"mine_standby", "mine_debris", "stoonger_destroy"};
-const char* const kMineSounds[] = {"mine_standby", "mine_ready", "mine_death"};
-const char* const kMineParticles2[] = {"mine_death1", "mine_death2"};
+const char* const kMineAnimations[] = {MineNames::kStandby, MineNames::kDebris, RocketNames::kBlast};
+const char* const kMineSounds[] = {MineNames::kStandby, MineNames::kReadySound, MineNames::kDeathSound};
+const char* const kMineParticles2[] = {MineNames::kBurstSystem1, MineNames::kBurstSystem2};
 const SKindNames kMineNames{.Animations = kMineAnimations, .Sounds = kMineSounds, .Particles2 = kMineParticles2};
 
 // A health pack's look and sound share the name.
-const char* const kHealthLooks[] = {"helthpack_big", "helthpack_small"};
+const char* const kHealthLooks[] = {HealthNames::kBig, HealthNames::kSmall};
 const SKindNames kHealthNames{.Animations = kHealthLooks, .Sounds = kHealthLooks};
 
-const char* const kCubeAnimations[] = {"cubics", "cubics_breakable", "cubic_debris"};
-const char* const kCubeSounds[] = {"cube", "cubics_destroy"};
-const char* const kCubeParticles[] = {"cube_destroy1", "cube_destroy2"};
+const char* const kCubeAnimations[] = {CubeNames::kLook, CubeNames::kBreakableLook, CubeNames::kDebris};
+const char* const kCubeSounds[] = {CubeNames::kSound, CubeNames::kDestroySound};
+const char* const kCubeParticles[] = {CubeNames::kBurstSystem1, CubeNames::kBurstSystem2};
 const SKindNames kCubeNames{.Animations = kCubeAnimations, .Sounds = kCubeSounds, .Particles = kCubeParticles};
 
-const char* const kVibeMasterPictures[] = {"bigboom4"};
-const char* const kVibeMasterAnimations[] = {"vm_360", "vm_brain", "vm_parts/vm_upper_hemisphere",
-                                             "vm_parts/vm_lower_hemisphere", "vibemaster", "vibemaster_debris",
-                                             "stoonger_destroy"};
-const char* const kVibeMasterSounds[] = {"vibe_master_chrg", "vibe_master_jump", "vibe_master_hit",
-                                         "vibe_master_attack", "vibe_master_damage", "vibe_master_death"};
-const char* const kVibeMasterParticles[] = {"vibemaster_death1", "vibemaster_death2"};
-const char* const kVibeMasterParticles2[] = {"vibemaster", "vibemaster_attack", "vibe_master_destruct"};
+const char* const kVibeMasterPictures[] = {VibeMasterNames::kBlastImage};
+const char* const kVibeMasterAnimations[] = {
+    VibeMasterNames::kClosed, VibeMasterNames::kBrain,  VibeMasterNames::kUpper, VibeMasterNames::kLower,
+    VibeMasterNames::kDepth,  VibeMasterNames::kDebris, RocketNames::kBlast};
+const char* const kVibeMasterSounds[] = {VibeMasterNames::kChargeSound, VibeMasterNames::kJumpSound,
+                                         VibeMasterNames::kHitSound,    VibeMasterNames::kAttackSound,
+                                         VibeMasterNames::kDamageSound, VibeMasterNames::kDeathSound};
+const char* const kVibeMasterParticles[] = {VibeMasterNames::kDeathSystem1, VibeMasterNames::kDeathSystem2};
+const char* const kVibeMasterParticles2[] = {VibeMasterNames::kGlowSystem, VibeMasterNames::kAttackSystem,
+                                             VibeMasterNames::kDestructSystem};
 const SKindNames kVibeMasterNames{.Pictures = kVibeMasterPictures,
                                   .Animations = kVibeMasterAnimations,
                                   .Sounds = kVibeMasterSounds,
@@ -257,26 +267,29 @@ const SKindNames kVibeMasterNames{.Pictures = kVibeMasterPictures,
                                   .Particles2 = kVibeMasterParticles2};
 
 // A bumper's look and sound share the name.
-const char* const kBumperLooks[] = {"bumper", "bumper_small"};
+const char* const kBumperLooks[] = {BonusLineNames::kBounceSound, BumperNames::kSmall};
 const SKindNames kBumperNames{.Animations = kBumperLooks, .Sounds = kBumperLooks};
 
-const char* const kBonusLineAnimations[] = {"waymark"};
-const char* const kBonusLineSounds[] = {"bumper"};
+const char* const kBonusLineAnimations[] = {BonusLineNames::kLook};
+const char* const kBonusLineSounds[] = {BonusLineNames::kBounceSound};
 const SKindNames kBonusLineNames{.Animations = kBonusLineAnimations, .Sounds = kBonusLineSounds};
 
-const char* const kQuestionMarkAnimations[] = {"question"};
+const char* const kQuestionMarkAnimations[] = {QuestionMarkNames::kLook};
 const SKindNames kQuestionMarkNames{.Animations = kQuestionMarkAnimations};
 
 // The goal's model is a level file, which the data check reads with the levels.
-const char* const kSpeedupLooks[] = {"speedup"};
+const char* const kSpeedupLooks[] = {SpeedupNames::kArrow};
 const SKindNames kSpeedupNames{.Pictures = kSparkPictures, .Animations = kSpeedupLooks, .Sounds = kSpeedupLooks};
 
 // The station and the rockets it launches.
-const char* const kStationAnimations[] = {"stoonger_station", "rocket_shell", "stoonger", "stoonger_eye",
-                                          "stoonger_destroy", "stoonger_station_debris", "r-wires"};
-const char* const kStationSounds[] = {"stoonger_station_bounce", "stoonger_station_destroy", "stoonger_launching",
-                                      "targetlock", "stoonger_beep", "stoonger_destroy"};
-const char* const kStationParticles2[] = {"stoonger_station_smoke", "mine_death1", "mine_death2", "stoonger"};
+const char* const kStationAnimations[] = {StationNames::kHead, StationNames::kShell, RocketNames::kBody,
+                                          RocketNames::kEye,   RocketNames::kBlast,  StationNames::kDebris,
+                                          StationNames::kWires};
+const char* const kStationSounds[] = {StationNames::kBounceSound, StationNames::kDestroySound,
+                                      RocketNames::kLaunchSound,  RocketNames::kLockSound,
+                                      RocketNames::kBeepSound,    RocketNames::kBlast};
+const char* const kStationParticles2[] = {StationNames::kSmokeSystem, MineNames::kBurstSystem1,
+                                          MineNames::kBurstSystem2, RocketNames::kTrailSystem};
 const SKindNames kStationNames{
     .Animations = kStationAnimations, .Sounds = kStationSounds, .Particles2 = kStationParticles2};
 
