@@ -32,7 +32,7 @@ void TimeTaken(CBonus&, int phase)
     if (phase != 0)
         return;
     ShowGain("time time time...");
-    Sound::Play("time_bonus", 2, false);
+    Sound::Play(BonusNames::kTime, 2, false);
 }
 
 void InvisibilityTaken(CBonus&, int phase)
@@ -64,19 +64,20 @@ void MagnetTaken(CBonus&, int phase)
 
 void PreloadBerserk()
 {
-    Animation::GetAniDef("shield_berserk");
+    Animation::GetAniDef(BonusNames::kBerserkShield);
 }
 
 void PreloadMagnet()
 {
-    Animation::GetAniDef("magnet_active");
-    Animation::GetAniDef("magnet_standby");
+    Animation::GetAniDef(BonusNames::kMagnetActive);
+    Animation::GetAniDef(BonusNames::kMagnetStandby);
 }
 
-const SBonusKind kTimeBonus{1, "time_bonus", "", 64.0f, 90, EaseInPull, TimeTaken, nullptr};
-const SBonusKind kInvisibilityBonus{2, "invisibility", "", 64.0f, 90, EaseInPull, InvisibilityTaken, nullptr};
-const SBonusKind kBerserkBonus{3, "berserk", "", 64.0f, 90, EaseInPull, BerserkTaken, PreloadBerserk};
-const SBonusKind kMagnetBonus{4, "magnet_standby", "", 64.0f, 90, EaseInPull, MagnetTaken, PreloadMagnet};
+const SBonusKind kTimeBonus{1, BonusNames::kTime, "", 64.0f, 90, EaseInPull, TimeTaken, nullptr};
+const SBonusKind kInvisibilityBonus{2, BonusNames::kInvisibility, "", 64.0f, 90, EaseInPull, InvisibilityTaken,
+                                    nullptr};
+const SBonusKind kBerserkBonus{3, BonusNames::kBerserk, "", 64.0f, 90, EaseInPull, BerserkTaken, PreloadBerserk};
+const SBonusKind kMagnetBonus{4, BonusNames::kMagnetStandby, "", 64.0f, 90, EaseInPull, MagnetTaken, PreloadMagnet};
 
 } // namespace
 

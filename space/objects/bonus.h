@@ -27,6 +27,16 @@ struct SBonusKind {
     void (*Preload)() = nullptr;
 };
 
+// The data the bonuses asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace BonusNames {
+inline constexpr const char* kTime = "time_bonus";
+inline constexpr const char* kInvisibility = "invisibility";
+inline constexpr const char* kBerserk = "berserk";
+inline constexpr const char* kMagnetStandby = "magnet_standby";
+inline constexpr const char* kBerserkShield = "shield_berserk";
+inline constexpr const char* kMagnetActive = "magnet_active";
+} // namespace BonusNames
+
 class CBonus : public Scene::CBodyAnimEntity,
                public IBonus,
                public Physics::IBodyListener,

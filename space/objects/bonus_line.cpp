@@ -32,7 +32,7 @@ CQBonus::CQBonus(int index, IQBonusMan* manager, const Vector2& point, Vector2 d
 {
     if (direction.LengthSq() > 0.00001f)
         direction = direction / direction.Length();
-    mAnim->SetAnimation("waymark");
+    mAnim->SetAnimation(BonusLineNames::kLook);
     mAnim->SetLayer(kBonusLayer);
     mAnim->SetFrame(NearestSector(3.0f * kPi / 2.0f - UnitVectorAngle(direction), mAnim->GetNumFrames()));
     mBody = Physics::CreateBody(this, kBonusRadius);
@@ -146,7 +146,7 @@ void CQBonusMan::OnBonusTouched(int index)
         mTimer = gBonusLineTweaks.QBonusTime;
         return;
     }
-    Sound::Play("bumper", 0, false);
+    Sound::Play(BonusLineNames::kBounceSound, 0, false);
     mState = eOver;
 }
 

@@ -20,6 +20,12 @@ extern SBonusLineTweaks gBonusLineTweaks;
 // Binds gBonusLineTweaks to its keys.
 void RegisterBonusLineTweaks();
 
+// The data a bonus line asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace BonusLineNames {
+inline constexpr const char* kLook = "waymark";
+inline constexpr const char* kBounceSound = "bumper";
+} // namespace BonusLineNames
+
 // One waymark of a line; the scene owns it, the line only knows it by index.
 class CQBonus : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:

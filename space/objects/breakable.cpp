@@ -33,8 +33,8 @@ CBreakable* CBreakable::Create()
 
 CBreakable::CBreakable() : Scene::CBodyAnimEntity(false)
 {
-    Animation::GetAniDef("debris");
-    mAnim->SetAnimation("rock_destruction");
+    Animation::GetAniDef(BreakableNames::kDebris);
+    mAnim->SetAnimation(BreakableNames::kLook);
     mBody = Physics::CreateBody(this, kRadius);
 }
 
@@ -48,7 +48,7 @@ void CBreakable::Load(LevelLoader::SLoadContext& context)
 
 void CBreakable::Reset()
 {
-    mAnim->SetAnimation("rock_destruction");
+    mAnim->SetAnimation(BreakableNames::kLook);
     mAnim->SetLayer(901);
     mAnim->SetFrame(0);
     mAnim->SetVisible(true);
@@ -89,7 +89,7 @@ void CBreakable::OnContact(const Physics::SContacts& contacts)
             Break(contact);
         } else {
             mAnim->SetFrame(mHits);
-            LevelObjects::BurstParticles(contact.Point, "breakable_collision1", "breakable_collision2");
+            LevelObjects::BurstParticles(contact.Point, BreakableNames::kBurstSystem1, BreakableNames::kBurstSystem2);
         }
         if (!strong) {
             body->SetVelocity(v - n * (2.0f * v.Dot(n)));
@@ -120,9 +120,9 @@ void CBreakable::Break(const Physics::SContact& contact)
         gPlayer->AddScore(kBreakScore);
     if (gHUD)
         gHUD->AddStatusText(contact.Point, kBreakScore, "");
-    LevelObjects::BurstParticles(GetPos(), "breakable_collision1", "breakable_collision2");
+    LevelObjects::BurstParticles(GetPos(), BreakableNames::kBurstSystem1, BreakableNames::kBurstSystem2);
     for (int i = 0; i < kDebrisPieces; ++i)
-        CDebris::Spawn("debris", contact.Normal, kDebrisSpeed, GetPos());
+        CDebris::Spawn(BreakableNames::kDebris, contact.Normal, kDebrisSpeed, GetPos());
 }
 
 void CBreakable::AddStateHash(SStateHash& hash) const

@@ -18,6 +18,14 @@ extern SBreakableTweaks gBreakableTweaks;
 // Binds gBreakableTweaks to its keys.
 void RegisterBreakableTweaks();
 
+// The data the breakable rock asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace BreakableNames {
+inline constexpr const char* kLook = "rock_destruction";
+inline constexpr const char* kDebris = "debris";
+inline constexpr const char* kBurstSystem1 = "breakable_collision1";
+inline constexpr const char* kBurstSystem2 = "breakable_collision2";
+} // namespace BreakableNames
+
 class CBreakable : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     // A hit counts only above this speed (world units per second).

@@ -20,12 +20,12 @@ void RegisterBumperTweaks()
 
 CBumper* CBumper::Create()
 {
-    return new CBumper("bumper", 64.0f);
+    return new CBumper(BumperNames::kLarge, 64.0f);
 }
 
 CBumper* CBumper::CreateSmall()
 {
-    return new CBumper("bumper_small", 40.0f);
+    return new CBumper(BumperNames::kSmall, 40.0f);
 }
 
 CBumper::CBumper(const char* animation, float radius)

@@ -20,6 +20,12 @@ extern SBumperTweaks gBumperTweaks;
 // Binds gBumperTweaks to its keys.
 void RegisterBumperTweaks();
 
+// The data the bumpers (each one's look and sound share its name) asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace BumperNames {
+inline constexpr const char* kLarge = "bumper";
+inline constexpr const char* kSmall = "bumper_small";
+} // namespace BumperNames
+
 class CBumper : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     // The drone leaves a bumper at this speed (world units per second).

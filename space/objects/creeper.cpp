@@ -201,10 +201,10 @@ void CHostile::DieAsCreeper(const Physics::SContact& contact, bool byPlayer)
     mBody->SetEnabled(false);
     mAnim->SetVisible(false);
     DeathEffect(contact, "creeper");
-    SpawnDebris(contact, "creeper_debris");
+    SpawnDebris(contact, CreeperNames::kDebris);
     mState = 1;
-    Sound::Play("creeper_death", 1, false);
-    Sound::Play("drone_made_damage", 1, false);
+    Sound::Play(CreeperNames::kDeathSound, 1, false);
+    Sound::Play(CreeperNames::kKillSound, 1, false);
     LeaveGoalTargets();
     const int points = gPlayer ? gPlayer->OnCreeperKilled(byPlayer) : 0;
     if (points != 0 && gHUD)
@@ -247,8 +247,8 @@ CCreeper* CCreeper::Create()
 
 CCreeper::CCreeper() : CHostile(gCreeperTweaks.R, gCreeperTweaks.Restitution), mOrbitRadius(gCreeperTweaks.R)
 {
-    Animation::GetAniDef("creeper_debris");
-    mAnim->SetAnimation("creeper");
+    Animation::GetAniDef(CreeperNames::kDebris);
+    mAnim->SetAnimation(CreeperNames::kLook);
     mAnim->SetLayer(kLayer);
     mAnim->SetUpdateCallback(static_cast<CHostile*>(this), WakeWhenDrawn);
 }

@@ -28,6 +28,14 @@ extern SCreeperTweaks gCreeperTweaks;
 // Binds gCreeperTweaks to its keys.
 void RegisterCreeperTweaks();
 
+// The data the creepers asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace CreeperNames {
+inline constexpr const char* kLook = "creeper";
+inline constexpr const char* kDebris = "creeper_debris";
+inline constexpr const char* kDeathSound = "creeper_death";
+inline constexpr const char* kKillSound = "drone_made_damage";
+} // namespace CreeperNames
+
 class CHostile : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public IDamageDealer {
 public:
     // Ticks during which a hostile that hurt the drone neither hurts it again nor goes to sleep.

@@ -52,7 +52,7 @@ CCube* CCube::Create()
 
 CCube::CCube() : Scene::CBodyAnimEntity(false)
 {
-    mAnim->SetAnimation("cubics");
+    mAnim->SetAnimation(CubeNames::kLook);
     mAnim->SetLayer(901);
     mAnim->ResetPosition(0.0f, 0.0f);
     // Past its end the wobble stands still on its last frame until a bump rewinds it.
@@ -74,7 +74,7 @@ void CCube::OnContact(const Physics::SContacts& contacts)
 {
     if (!gPlayerEntity || contacts.Contacts[0].Other != gPlayerEntity)
         return;
-    Sound::Play("cube", 0, false);
+    Sound::Play(CubeNames::kSound, 0, false);
     mAnim->Rewind();
 }
 
@@ -85,8 +85,8 @@ CCubeBreakable* CCubeBreakable::Create()
 
 CCubeBreakable::CCubeBreakable() : Scene::CBodyAnimEntity(false)
 {
-    Animation::GetAniDef("cubic_debris");
-    mAnim->SetAnimation("cubics_breakable");
+    Animation::GetAniDef(CubeNames::kDebris);
+    mAnim->SetAnimation(CubeNames::kBreakableLook);
     mAnim->SetLayer(700);
 }
 
@@ -101,7 +101,7 @@ void CCubeBreakable::Load(LevelLoader::SLoadContext& context)
 
 void CCubeBreakable::Reset()
 {
-    mAnim->SetAnimation("cubics_breakable");
+    mAnim->SetAnimation(CubeNames::kBreakableLook);
     mAnim->SetLayer(700);
     mAnim->SetVisible(true);
     if (mLine)
@@ -126,14 +126,14 @@ void CCubeBreakable::OnContact(const Physics::SContacts& contacts)
 
 void CCubeBreakable::Shatter(const Vector2& normal)
 {
-    Sound::Play("cubics_destroy", 0, false);
+    Sound::Play(CubeNames::kDestroySound, 0, false);
     // Nothing collides with the block's square again until the next reset.
     if (mLine)
         mLine->SetCategoryMask(0);
     mAnim->SetVisible(false);
-    LevelObjects::BurstParticles(GetPos(), "cube_destroy1", "cube_destroy2");
+    LevelObjects::BurstParticles(GetPos(), CubeNames::kBurstSystem1, CubeNames::kBurstSystem2);
     for (int i = 0; i < kDebrisPieces; ++i)
-        CDebris::Spawn("cubic_debris", normal, gCubeBreakableTweaks.Speed, GetPos());
+        CDebris::Spawn(CubeNames::kDebris, normal, gCubeBreakableTweaks.Speed, GetPos());
 }
 
 void CCubeBreakable::AddStateHash(SStateHash& hash) const

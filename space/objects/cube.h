@@ -23,6 +23,17 @@ extern SCubeBreakableTweaks gCubeBreakableTweaks;
 // Binds gCubeBreakableTweaks to its keys.
 void RegisterCubeBreakableTweaks();
 
+// The data the cubes asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace CubeNames {
+inline constexpr const char* kLook = "cubics";
+inline constexpr const char* kBreakableLook = "cubics_breakable";
+inline constexpr const char* kDebris = "cubic_debris";
+inline constexpr const char* kSound = "cube";
+inline constexpr const char* kDestroySound = "cubics_destroy";
+inline constexpr const char* kBurstSystem1 = "cube_destroy1";
+inline constexpr const char* kBurstSystem2 = "cube_destroy2";
+} // namespace CubeNames
+
 class CCube : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public ICube {
 public:
     static CCube* Create();

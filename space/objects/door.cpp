@@ -45,7 +45,8 @@ constexpr int kArcPart = 8;
 constexpr float kArrivedSq = 25.0f;
 // A flying key covers the way to its post in 1/5 s.
 constexpr float kKeySpeedFactor = 5.0f;
-const char* const kKeyAnimations[4] = {"pass_multy", "pass_red", "pass_green", "pass_blue"};
+const char* const kKeyAnimations[4] = {DoorNames::kKeyAny, DoorNames::kKeyRed, DoorNames::kKeyGreen,
+                                      DoorNames::kKeyBlue};
 
 void ShowBoardQuestionMark(const std::string& id, const Vector2& at)
 {
@@ -127,8 +128,8 @@ CDoor::CDoor() : Scene::CBodyAnimEntity(false, EA_Several)
     for (auto& part : mParts)
         part.reset(Animation::CreateInstance(this));
     // Opening swaps the tops in during play: have them ready.
-    Animation::GetAniDef("door/door_top_open_col");
-    Animation::GetAniDef("door/door_top_open");
+    Animation::GetAniDef(DoorNames::kTopOpenColour);
+    Animation::GetAniDef(DoorNames::kTopOpen);
 }
 
 CDoor::~CDoor()
@@ -222,14 +223,14 @@ void CDoor::Reset()
     for (int i = 9; i <= 10; ++i) {
         Animation::SInstance& lightning = *mParts[i];
         lightning.SetLayer(kLightningLayer);
-        lightning.SetAnimation("lightning");
+        lightning.SetAnimation(DoorNames::kLightning);
         lightning.SetTime(GameRandom::Next() % std::max(1, lightning.GetDuration()));
         lightning.SetVisible(true);
     }
     mPulseTime = mPhase = mLift = 0;
     for (int post = 0; post < 2; ++post) {
-        mParts[post * 4 + 2]->SetAnimation("door/door_bottom_glow");
-        mParts[post * 4 + 3]->SetAnimation("door/door_bottom_dark");
+        mParts[post * 4 + 2]->SetAnimation(DoorNames::kBottomGlow);
+        mParts[post * 4 + 3]->SetAnimation(DoorNames::kBottomDark);
     }
     mPressed = mHasPushNormal = false;
     mSideA = mSideB = -1;
@@ -246,8 +247,8 @@ void CDoor::SetClosed(bool closed)
 {
     mClosed = closed ? 1 : 0;
     SetLineMask(closed ? 0xFFFFFFFFu : 0u);
-    const char* topCol = closed ? "door/door_top_close_col" : "door/door_top_open_col";
-    const char* top = closed ? "door/door_top_close" : "door/door_top_open";
+    const char* topCol = closed ? DoorNames::kTopClosedColour : DoorNames::kTopOpenColour;
+    const char* top = closed ? DoorNames::kTopClosed : DoorNames::kTopOpen;
     mParts[0]->SetAnimation(topCol);
     mParts[4]->SetAnimation(topCol);
     mParts[1]->SetAnimation(top);
@@ -358,7 +359,7 @@ void CDoor::UpdatePress(Scene::CEntity& drone, Physics::IBody& body)
     if (s > 0 && mPushNormal.Dot(v) > 0 && d > r) {
         Sound::FadeOut(mPressVoice, 0.25f);
         mPressVoice = -1;
-        Sound::Play("disconnect_door", 0, false);
+        Sound::Play(DoorNames::kDisconnectSound, 0, false);
         ShowFirstTimeHint();
         mPressed = mHasPushNormal = false;
         mSideA = mSideB = -1;
@@ -449,7 +450,7 @@ void CDoor::OnContact(const Physics::SContacts& contacts)
             const bool overlaps = t >= 0 && t <= ab.LengthSq() && across <= r;
             if (mPushNormal.Dot(toA) < 0 || overlaps) {
                 Sound::FadeOut(mPressVoice, 0.1f);
-                mPressVoice = Sound::Play("in_closed_door", 0, true);
+                mPressVoice = Sound::Play(DoorNames::kPressSound, 0, true);
                 mPressed = true;
             }
         }
@@ -481,7 +482,7 @@ void CDoor::TryKeys(IPlayer& player, const Vector2& p)
     tail->Remove(foundEntity);
     const bool nearerA = (mRestA - p).LengthSq() < (mRestB - p).LengthSq();
     found->FlyTo(nearerA ? mRestA : mRestB);
-    Sound::Play("key_start_door", 0, false);
+    Sound::Play(DoorNames::kKeyStartSound, 0, false);
     const PlayerProfile::SUserRef user = PlayerProfile::GetActiveUser();
     if (user.IsValid && user.User)
         user.User->OpenedDoor = true;
@@ -588,7 +589,7 @@ void CDoorKey::OnContact(const Physics::SContacts& contacts)
             continue;
         tail->Add(this);
         mState = 1;
-        Sound::Play("key_was_taken", 0, false);
+        Sound::Play(DoorNames::kKeyTakenSound, 0, false);
         return;
     }
 }
@@ -616,7 +617,7 @@ bool CDoorKey::Update()
         return false;
     if ((mTarget - GetPos()).LengthSq() < kArrivedSq) {
         SetState(3);
-        Sound::Play("key_finish_door", 0, false);
+        Sound::Play(DoorNames::kKeyFinishSound, 0, false);
         return false;
     }
     return true;

@@ -33,6 +33,26 @@ extern SDoorTweaks gDoorTweaks;
 // Binds gDoorTweaks to its keys.
 void RegisterDoorTweaks();
 
+// The data the doors and their keys asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace DoorNames {
+inline constexpr const char* kTopClosedColour = "door/door_top_close_col";
+inline constexpr const char* kTopOpenColour = "door/door_top_open_col";
+inline constexpr const char* kTopClosed = "door/door_top_close";
+inline constexpr const char* kTopOpen = "door/door_top_open";
+inline constexpr const char* kBottomGlow = "door/door_bottom_glow";
+inline constexpr const char* kBottomDark = "door/door_bottom_dark";
+inline constexpr const char* kLightning = "lightning";
+inline constexpr const char* kKeyAny = "pass_multy";
+inline constexpr const char* kKeyRed = "pass_red";
+inline constexpr const char* kKeyGreen = "pass_green";
+inline constexpr const char* kKeyBlue = "pass_blue";
+inline constexpr const char* kDisconnectSound = "disconnect_door";
+inline constexpr const char* kPressSound = "in_closed_door";
+inline constexpr const char* kKeyStartSound = "key_start_door";
+inline constexpr const char* kKeyTakenSound = "key_was_taken";
+inline constexpr const char* kKeyFinishSound = "key_finish_door";
+} // namespace DoorNames
+
 class CDoor : public Scene::CBodyAnimEntity, public IDoor, public Physics::IBodyListener {
 public:
     static constexpr int kParts = 11;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "space/objects/kind_names.h"
 #include "space/world/scene.h"
 
 class LuaConfig;
@@ -22,12 +23,16 @@ struct SLoadContext {
 // creates are in the scene afterwards.
 void CreateEntities(LuaConfig& config);
 
-// One row of a prefix table: the entity of an element whose name begins with the prefix, or none when the
-// row handles the element itself (decor bands, the goal).
+// One row of a prefix table, the whole description of a level-object kind: the entity of an element whose
+// name begins with the prefix (none when the row handles the element itself: decor bands, the goal), the
+// registration of the kind's tweak values and the names of the data its code asks for. Rows of one kind (the
+// two bumpers) share its registration and names; RegisterObjectTweaks runs each registration once.
 using CreateFunction = Scene::CEntity* (*)(SLoadContext& context);
 struct SFactoryRow {
     const char* Prefix;
     CreateFunction Create;
+    void (*RegisterTweaks)() = nullptr;  // none: the kind has no tweak values
+    const SKindNames* Names = nullptr;   // none: the kind asks for no data by name
 };
 // The prefix tables of Spheres and Lines, tested in order; the first match wins.
 std::span<const SFactoryRow> GetSphereRows();

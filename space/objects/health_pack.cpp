@@ -41,8 +41,8 @@ Vector2 HealthAdhesionPull(const Vector2& target, const Vector2& start, float t)
 
 CHealth* CHealth::Create(bool big)
 {
-    return big ? new CHealth("helthpack_big", gHealthTweaks.BigHealth)
-               : new CHealth("helthpack_small", gHealthTweaks.SmallHealth);
+    return big ? new CHealth(HealthNames::kBig, gHealthTweaks.BigHealth)
+               : new CHealth(HealthNames::kSmall, gHealthTweaks.SmallHealth);
 }
 
 CHealth::CHealth(std::string name, int amount)

@@ -29,6 +29,12 @@ void RegisterHealthTweaks();
 // reached at half of gHealthTweaks.AdhesionTime.
 Vector2 HealthAdhesionPull(const Vector2& target, const Vector2& start, float t);
 
+// The data the health packs (each one's look and sound share its name) asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace HealthNames {
+inline constexpr const char* kBig = "helthpack_big";
+inline constexpr const char* kSmall = "helthpack_small";
+} // namespace HealthNames
+
 class CHealth : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     enum EState { eLying = 0, eFlying = 1, eDone = 2 };

@@ -7,6 +7,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/ui_mediator.h"
 #include "space/objects/object_tweaks.h"
+#include "space/objects/stoonger.h"
 #include "space/objects/player_interface.h"
 #include "space/world/sound.h"
 
@@ -36,11 +37,11 @@ CMine* CMine::Create()
 
 CMine::CMine() : CHostile(gMineTweaks.R, 1.0f)
 {
-    Animation::GetAniDef("mine_standby");
-    Animation::GetAniDef("mine_debris");
-    Animation::GetAniDef("stoonger_destroy");
+    Animation::GetAniDef(MineNames::kStandby);
+    Animation::GetAniDef(MineNames::kDebris);
+    Animation::GetAniDef(RocketNames::kBlast);
     mAnim->SetLayer(kLayer);
-    mAnim->SetAnimation("mine_standby");
+    mAnim->SetAnimation(MineNames::kStandby);
     mAnim->SetUpdateCallback(this, WakeWhileAlive);
 }
 
@@ -56,7 +57,7 @@ void CMine::Reset()
     CHostile::Reset();
     ResetPos(mHome);
     mAnim->SetLayer(kLayer);
-    mAnim->SetAnimation("mine_standby");
+    mAnim->SetAnimation(MineNames::kStandby);
     // An explosion cut short by the restart must not hide the mine later.
     mAnim->SetFinishCallback(nullptr, nullptr);
     mAnim->SetVisible(true);
@@ -86,7 +87,7 @@ bool CMine::Update()
         }
     }
     if (mReady != was)
-        Sound::Play(mReady ? "mine_ready" : "mine_standby", 3, false);
+        Sound::Play(mReady ? MineNames::kReadySound : MineNames::kStandby, 3, false);
     const int frame = mFrameAcc / kMineTicksPerFrame;
     if (mReady && frame < FrameCount() - 1)
         ++mFrameAcc;
@@ -113,13 +114,13 @@ void CMine::Die(const Physics::SContact& contact, bool byPlayer)
     if (points != 0 && gHUD)
         gHUD->AddStatusText(GetPos(), points, "");
     mBody->SetEnabled(false);
-    mAnim->SetAnimation("stoonger_destroy");
+    mAnim->SetAnimation(RocketNames::kBlast);
     mAnim->SetPlayWhenCulled(true);
     mAnim->SetFinishCallback(this, Exploded);
     DeathEffect(contact, "mine");
-    SpawnDebris(contact, "mine_debris");
+    SpawnDebris(contact, MineNames::kDebris);
     mState = 1;
-    Sound::Play("mine_death", 4, false);
+    Sound::Play(MineNames::kDeathSound, 4, false);
     LeaveGoalTargets();
 }
 

@@ -17,6 +17,16 @@ extern SMineTweaks gMineTweaks;
 // Binds gMineTweaks to its keys.
 void RegisterMineTweaks();
 
+// The data the mine asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace MineNames {
+inline constexpr const char* kStandby = "mine_standby";
+inline constexpr const char* kDebris = "mine_debris";
+inline constexpr const char* kReadySound = "mine_ready";
+inline constexpr const char* kDeathSound = "mine_death";
+inline constexpr const char* kBurstSystem1 = "mine_death1";
+inline constexpr const char* kBurstSystem2 = "mine_death2";
+} // namespace MineNames
+
 class CMine : public CHostile, public IMine {
 public:
     // Anything within this distance (world units) arms the mine.

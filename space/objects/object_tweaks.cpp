@@ -1,36 +1,33 @@
 // Registration of the level objects' tweakable values.
 #include "space/objects/object_tweaks.h"
 
-#include "space/objects/bonus_line.h"
-#include "space/objects/breakable.h"
-#include "space/objects/bumper.h"
-#include "space/objects/creeper.h"
-#include "space/objects/cube.h"
-#include "space/objects/door.h"
-#include "space/objects/health_pack.h"
+#include <algorithm>
+#include <vector>
+
+#include "space/objects/entity_factory.h"
 #include "space/objects/hint.h"
-#include "space/objects/mine.h"
 #include "space/objects/player_core.h"
 #include "space/objects/player_links.h"
 #include "space/objects/player_looks.h"
 #include "space/objects/player_magnet.h"
 #include "space/objects/player_physics.h"
 #include "space/objects/player_power_modes.h"
-#include "space/objects/player_start.h"
-#include "space/objects/push_field.h"
-#include "space/objects/speed_strip.h"
-#include "space/objects/star.h"
 #include "space/objects/stoonger.h"
-#include "space/objects/stoonger_station.h"
 #include "space/objects/tail.h"
 #include "space/objects/terrain.h"
 #include "space/objects/trail.h"
-#include "space/objects/vibe_master.h"
 
 void RegisterObjectTweaks()
 {
-    RegisterStarTweaks();
-    RegisterPlayerStartTweaks();
+    // The kinds the factory makes, from their rows; a registration that rows share runs once.
+    std::vector<void (*)()> done;
+    for (const auto rows : {LevelLoader::GetSphereRows(), LevelLoader::GetLineRows()})
+        for (const LevelLoader::SFactoryRow& row : rows)
+            if (row.RegisterTweaks && std::find(done.begin(), done.end(), row.RegisterTweaks) == done.end()) {
+                done.push_back(row.RegisterTweaks);
+                row.RegisterTweaks();
+            }
+    // The drone's parts, the walls, the rockets a station launches and the hint lines: no row makes them.
     RegisterPlayerCoreTweaks();
     RegisterTailTweaks();
     RegisterTrailTweaks();
@@ -38,20 +35,8 @@ void RegisterObjectTweaks()
     RegisterTerrainTweaks();
     RegisterPowerModeTweaks();
     RegisterPlayerLookTweaks();
-    RegisterBreakableTweaks();
-    RegisterBumperTweaks();
-    RegisterCubeBreakableTweaks();
-    RegisterPushFieldTweaks();
-    RegisterSpeedupTweaks();
     RegisterLinkTweaks();
     RegisterMagnetTweaks();
-    RegisterHealthTweaks();
-    RegisterDoorTweaks();
-    RegisterCreeperTweaks();
-    RegisterMineTweaks();
     RegisterStoongerTweaks();
-    RegisterStoongerStationTweaks();
-    RegisterVibeMasterTweaks();
-    RegisterBonusLineTweaks();
     RegisterHintTweaks();
 }

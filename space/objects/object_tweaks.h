@@ -4,8 +4,8 @@
 
 #include "space/foundation/tweak_value.h"
 
-// Runs every object kind's registration: the drone's parts, the level objects, the enemies, the rockets and
-// their stations, the boss, bonus and hint lines. The program calls it once at start-up, before the defaults
+// Runs every object kind's registration: the level objects' from their factory rows, then the drone's parts,
+// the walls, the rockets and the hint lines. The program calls it once at start-up, before the defaults
 // are saved and the tweak files load; a key registered already keeps its first binding.
 void RegisterObjectTweaks();
 

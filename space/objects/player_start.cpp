@@ -33,7 +33,7 @@ CPlayerStart* CPlayerStart::Create()
 
 CPlayerStart::CPlayerStart() : Scene::CBodyAnimEntity(false)
 {
-    mAnim->SetAnimation("dron_starter");
+    mAnim->SetAnimation(PlayerStartNames::kLook);
     mAnim->SetLayer(-10);
 }
 
@@ -89,7 +89,7 @@ void CPlayerStart::Launch()
     if (mLaunched)
         return;
     mLaunched = true;
-    Sound::Play("Start", 0, false);
+    Sound::Play(PlayerStartNames::kStartSound, 0, false);
     const Vector2 dir(std::cos(mAngle), std::sin(mAngle));
     if (gPlayerEntity && gPlayerEntity->GetBody())
         gPlayerEntity->GetBody()->SetVelocity(dir * gPlayerStartTweaks.Velocity);
@@ -103,7 +103,7 @@ void CPlayerStart::Launch()
     }
     Particle2::SFrame* emitter = Particle2::CreateFrame();
     emitter->SetPosition(GetPos() + dir * gPlayerStartTweaks.Particle2Dist, mAngle);
-    emitter->SetSystemRate(Particle2::GetSystem("start_drone"), 1.0f);
+    emitter->SetSystemRate(Particle2::GetSystem(PlayerStartNames::kDroneSystem), 1.0f);
     mEmitter = emitter;
 }
 

@@ -27,6 +27,13 @@ extern SPlayerStartTweaks gPlayerStartTweaks;
 // Binds gPlayerStartTweaks to its keys.
 void RegisterPlayerStartTweaks();
 
+// The data the player start asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace PlayerStartNames {
+inline constexpr const char* kLook = "dron_starter";
+inline constexpr const char* kStartSound = "Start";
+inline constexpr const char* kDroneSystem = "start_drone";
+} // namespace PlayerStartNames
+
 class CPlayerStart : public Scene::CBodyAnimEntity, public IPlayerStart {
 public:
     // Speed-envelope channel of the launch boost.

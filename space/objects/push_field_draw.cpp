@@ -29,7 +29,7 @@ void SSparkSystem::Init(IPushSpawn* spawner, const Vector2& direction)
     Spawner = spawner;
     Direction = direction;
     Target = 5;
-    Image = GetCachedImage("particles/flare_64");
+    Image = GetCachedImage(PushFieldNames::kSpark);
     if (!Image)
         LevelObjects::ReportCheck("push_field_draw", 55, "Img");
     for (int i = 0; i < kSparks; ++i) {

@@ -13,6 +13,11 @@ struct SDrawContext;
 class IPushSpawn;
 struct SStateHash;
 
+// The data the sparks of push fields and speed strips asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace PushFieldNames {
+inline constexpr const char* kSpark = "particles/flare_64";
+} // namespace PushFieldNames
+
 // Tweaks of the push fields, group "PushField": the push (units per second added per contact) at the centre and
 // at the rim; "PushFieldSpeedup", kept for the tweak files and read by nothing; "PushFieldColor" (0xRRGGBB), the
 // tint of the push fields' and the speed strips' sparks.

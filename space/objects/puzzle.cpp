@@ -129,7 +129,7 @@ void CPuzzle::Reset()
     if (mValid) {
         mEmitter = Particle::CreateSpaceFrame();
         mEmitter->SetPosition(mStart, 0.0f);
-        if (Particle::CSystem* system = Particle::GetSystem("puzzle"))
+        if (Particle::CSystem* system = Particle::GetSystem(PuzzleNames::kSystem))
             mEmitter->SetSystem(system, 1.0f);
     }
     mAttractable = true;
@@ -144,7 +144,7 @@ void CPuzzle::OnContact(const Physics::SContacts& contacts)
     SetAttractable(true);
     mState = sCarried;
     Scene::AddDynamic(this);
-    Sound::Play("puzzle_pickup", 0, false);
+    Sound::Play(PuzzleNames::kPickupSound, 0, false);
     std::vector<Scene::CEntity*>& targets = Game::gContext.GoalTargets;
     targets.erase(std::remove(targets.begin(), targets.end(), this), targets.end());
 }
@@ -153,7 +153,7 @@ void CPuzzle::StartDocking(CPuzzleHost* host)
 {
     mState = sDocking;
     mHost = host;
-    Sound::Play("puzzle_docking", 0, false);
+    Sound::Play(PuzzleNames::kDockingSound, 0, false);
     Scene::AddDynamic(this);
     mBody->SetEnabled(false);
 }
@@ -184,7 +184,7 @@ bool CPuzzle::Update()
     mBody->SetPosition(target);
     mHost->OnPieceDocked(this);
     mState = sDocked;
-    Sound::Play("puzzle_dock", 0, false);
+    Sound::Play(PuzzleNames::kDockSound, 0, false);
     return false;
 }
 
@@ -215,7 +215,7 @@ void CPuzzleHost::Load(LevelLoader::SLoadContext& context)
     mPicture->SetAnimation(mPuzzleName + "/bg");
     if (mPicture->IsNoData())
         ReportError("Puzzle animation '%s' not found. Check names.", (mPuzzleName + "/bg").c_str());
-    mGlow->SetAnimation("sc_glow");
+    mGlow->SetAnimation(PuzzleNames::kGlow);
     // No more pieces than the parts animation has places for.
     const int pieces =
         std::min(Animation::GetAniDef(mPuzzleName + "/parts")->GetNumFrames(), Animation::NUM_USER_POINTS);
@@ -376,8 +376,9 @@ void CPuzzleHost::OnPieceDocked(CPuzzle* piece)
     mFade = 0;
     mGlow->SetColor(static_cast<int>(White(1)));
     mGlow->SetVisible(true);
-    Sound::Play("puzzle_complete", 5, false);
-    LevelObjects::BurstParticles(GetPos(), {"puzzle_complete1", "puzzle_complete2", "puzzle_complete3"});
+    Sound::Play(PuzzleNames::kCompleteSound, 5, false);
+    LevelObjects::BurstParticles(
+        GetPos(), {PuzzleNames::kCompleteSystem1, PuzzleNames::kCompleteSystem2, PuzzleNames::kCompleteSystem3});
     Scene::AddDynamic(this);
 }
 

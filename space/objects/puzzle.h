@@ -22,6 +22,19 @@ class CSpaceFrame;
 }
 class CPuzzleHost;
 
+// The data the puzzle asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace PuzzleNames {
+inline constexpr const char* kGlow = "sc_glow";
+inline constexpr const char* kPickupSound = "puzzle_pickup";
+inline constexpr const char* kDockingSound = "puzzle_docking";
+inline constexpr const char* kDockSound = "puzzle_dock";
+inline constexpr const char* kCompleteSound = "puzzle_complete";
+inline constexpr const char* kSystem = "puzzle";
+inline constexpr const char* kCompleteSystem1 = "puzzle_complete1";
+inline constexpr const char* kCompleteSystem2 = "puzzle_complete2";
+inline constexpr const char* kCompleteSystem3 = "puzzle_complete3";
+} // namespace PuzzleNames
+
 class CPuzzle : public Scene::CBodyAnimEntity,
                 public Physics::IBodyListener,
                 public ISuspendable,

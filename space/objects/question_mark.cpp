@@ -36,7 +36,7 @@ void CQuestionMark::Load(LevelLoader::SLoadContext& context)
 
 void CQuestionMark::Reset()
 {
-    mAnim->SetAnimation("question");
+    mAnim->SetAnimation(QuestionMarkNames::kLook);
     mCooldown = 0;
 }
 

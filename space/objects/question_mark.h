@@ -11,6 +11,11 @@
 #include "space/world/scene.h"
 #include "space/world/type_flags.h"
 
+// The data the question mark asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace QuestionMarkNames {
+inline constexpr const char* kLook = "question";
+} // namespace QuestionMarkNames
+
 class CQuestionMark : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     // Game ticks before the sign opens its window again.

@@ -38,8 +38,8 @@ CSentientCreeper* CSentientCreeper::Create()
 
 CSentientCreeper::CSentientCreeper() : CHostile(gCreeperTweaks.R, gCreeperTweaks.Restitution)
 {
-    Animation::GetAniDef("creeper_debris");
-    mAnim->SetAnimation("creeper");
+    Animation::GetAniDef(CreeperNames::kDebris);
+    mAnim->SetAnimation(CreeperNames::kLook);
     mAnim->SetLayer(kLayer);
     mAnim->SetUpdateCallback(static_cast<CHostile*>(this), WakeWhenDrawn);
 }

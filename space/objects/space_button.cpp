@@ -52,7 +52,7 @@ void CSpaceButton::Reset()
         anim->SetLayer(kButtonLayer);
         anim->SetVisible(true);
     }
-    mRing->SetAnimation("door/door_trigger_col");
+    mRing->SetAnimation(SpaceButtonNames::kRing);
     mShownClosed = -1;
     UpdateLook();
     mPressed = 0;
@@ -64,7 +64,7 @@ void CSpaceButton::UpdateLook()
     const int closed = !mDoor || mDoor->IsClosed() ? 1 : 0;
     // Set only on a change, so the picture plays on instead of restarting every tick.
     if (closed != mShownClosed) {
-        mTrigger->SetAnimation(closed ? "door/door_trigger_close" : "door/door_trigger_open");
+        mTrigger->SetAnimation(closed ? SpaceButtonNames::kClosed : SpaceButtonNames::kOpen);
         mShownClosed = closed;
     }
     if (!mDoor) {

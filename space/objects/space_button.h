@@ -12,6 +12,13 @@
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
+// The data the space button asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace SpaceButtonNames {
+inline constexpr const char* kRing = "door/door_trigger_col";
+inline constexpr const char* kClosed = "door/door_trigger_close";
+inline constexpr const char* kOpen = "door/door_trigger_open";
+} // namespace SpaceButtonNames
+
 class CSpaceButton : public Scene::CBodyAnimEntity, public Physics::IBodyListener {
 public:
     static constexpr float kRadius = 64.0f;

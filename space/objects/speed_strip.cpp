@@ -109,7 +109,7 @@ void CSpeedup::Load(LevelLoader::SLoadContext& context)
     BBox box;
     for (int i = 0; i < kArrows; ++i) {
         Animation::SInstance& arrow = *mArrows[i];
-        arrow.SetAnimation("speedup");
+        arrow.SetAnimation(SpeedupNames::kArrow);
         arrow.SetFrame(LevelObjects::FrameForDirection(arrow.GetNumFrames(), direction));
         const Vector2 at = ArrowOffset(i, 0.0f);
         arrow.ResetPosition(at.x, at.y);
@@ -235,7 +235,7 @@ void CSpeedup::OnContact(const Physics::SContacts& contacts)
         gPlayer->AddSpeedEnvelope(0, this, SEnvelope{gSpeedupTweaks.Speed, 0.01f, 0.5f, gSpeedupTweaks.Time});
         gPlayer->AddSpeedEnvelope(40, this, SEnvelope{5000.0f, 0.0f, 0.05f, 0.01f});
     }
-    Sound::Play("speedup", kStripSoundGroup, false);
+    Sound::Play(SpeedupNames::kArrow, kStripSoundGroup, false);
     mTicksSinceBoost = 0;
     mSparks.Target = 50;
 }

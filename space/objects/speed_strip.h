@@ -15,6 +15,11 @@
 #include "space/world/physics.h"
 #include "space/world/scene.h"
 
+// The data the speed strip (its arrows' look and its sound share the name) asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace SpeedupNames {
+inline constexpr const char* kArrow = "speedup";
+} // namespace SpeedupNames
+
 // Tweaks of group "Speedup": the amount (units per second) and release time (s) of the strip's lasting speed
 // envelope; "SpeedupSize" is kept for the tweak files and read by nothing; "DebugSpeedup" draws each strip's
 // axis as a debug line.

@@ -86,8 +86,8 @@ void CStar::Load(LevelLoader::SLoadContext& context)
 
 void CStar::ResetLook()
 {
-    Animation::GetAniDef("star_glow");
-    mAnim->SetAnimation("star");
+    Animation::GetAniDef(StarNames::kLitLook);
+    mAnim->SetAnimation(StarNames::kLook);
     mBody->SetEnabled(true);
     mAnim->SetFrame(0);
     mAnim->SetVisible(true);
@@ -135,13 +135,13 @@ void CStar::OnContact(const Physics::SContacts& contacts)
     Particle2::SFrame* dust = Particle2::CreateFrame();
     dust->SetAttractor(gPlayerEntity, gStarTweaks.DustStandbyTime, gStarTweaks.DustAdhesionTime);
     dust->SetPosition(GetPos(), 0.0f);
-    dust->SetSystemRate(Particle2::GetSystem("star_lit2"), 1.0f);
+    dust->SetSystemRate(Particle2::GetSystem(StarNames::kDustSystem), 1.0f);
     Particle2::ReleaseFrameWhenIdle(dust);
 
     Particle2::SFrame* burst = Particle2::CreateFrame();
     burst->SetPosition(GetPos(), 0.0f);
-    burst->SetSystemRate(Particle2::GetSystem("star_lit1"), 1.0f);
-    burst->SetSystemRate(Particle2::GetSystem("star_lit3"), 1.0f);
+    burst->SetSystemRate(Particle2::GetSystem(StarNames::kBurstSystem1), 1.0f);
+    burst->SetSystemRate(Particle2::GetSystem(StarNames::kBurstSystem2), 1.0f);
     Particle2::ReleaseFrameWhenIdle(burst);
 
     if (gPlayer)
@@ -163,7 +163,7 @@ bool CStar::Update()
     if (mState == sCollected) {
         // Setting the glow animation on every tick of the lit phase keeps it at its start; it runs on once
         // the star has left the per-tick set.
-        mAnim->SetAnimation("star_glow");
+        mAnim->SetAnimation(StarNames::kLitLook);
         mAnim->SetGlow(255);
         mAnim->SetColor(static_cast<int>(mColor));
         mLitTime += 0.01f;
@@ -171,7 +171,7 @@ bool CStar::Update()
             return true;
         if (gStarDustVoice != -1 && Sound::IsPlaying(gStarDustVoice))
             Sound::FadeOut(gStarDustVoice, 0.1f);
-        gStarDustVoice = Sound::Play("star_dust", 0, false);
+        gStarDustVoice = Sound::Play(StarNames::kDustSound, 0, false);
         return false;
     }
     return false;
@@ -183,7 +183,7 @@ void CStar::Restore()
         LevelObjects::ReportCheck("star", 324, "State == sCollected");
     mState = sNormal;
     mBody->SetEnabled(true);
-    mAnim->SetAnimation("star");
+    mAnim->SetAnimation(StarNames::kLook);
     mAnim->SetFrame(mAnim->GetNumFrames() - 1);
     mAnim->SetColor(static_cast<int>(mColor));
     mAnim->SetGlow(255);
@@ -204,13 +204,13 @@ bool CStar::StartAttraction(int mode)
 {
     if (PlayerIsBerserk() || mode != 1)
         return false;
-    Sound::Play("magnet_star_begin", 0, false);
+    Sound::Play(StarNames::kMagnetBeginSound, 0, false);
     return true;
 }
 
 void CStar::OnAttractionEnd()
 {
-    Sound::Play("magnet_star_end", 0, false);
+    Sound::Play(StarNames::kMagnetEndSound, 0, false);
 }
 
 void CStar::AddStateHash(SStateHash& hash) const

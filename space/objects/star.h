@@ -21,6 +21,18 @@ extern SStarTweaks gStarTweaks;
 // Binds gStarTweaks to its keys.
 void RegisterStarTweaks();
 
+// The data the star asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace StarNames {
+inline constexpr const char* kLook = "star";
+inline constexpr const char* kLitLook = "star_glow";
+inline constexpr const char* kDustSound = "star_dust";
+inline constexpr const char* kMagnetBeginSound = "magnet_star_begin";
+inline constexpr const char* kMagnetEndSound = "magnet_star_end";
+inline constexpr const char* kDustSystem = "star_lit2";
+inline constexpr const char* kBurstSystem1 = "star_lit1";
+inline constexpr const char* kBurstSystem2 = "star_lit3";
+} // namespace StarNames
+
 class CStar : public Scene::CBodyAnimEntity,
               public IBonus,
               public Physics::IBodyListener,

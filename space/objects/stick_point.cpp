@@ -23,8 +23,8 @@ CStickPoint* CStickPoint::Create()
 
 CStickPoint::CStickPoint() : Scene::CBodyAnimEntity(false)
 {
-    Animation::GetAniDef("sp_active");
-    Animation::GetAniDef("sp_possible");
+    Animation::GetAniDef(StickPointNames::kActive);
+    Animation::GetAniDef(StickPointNames::kPossible);
     Reset();
 }
 
@@ -58,7 +58,7 @@ void CStickPoint::Load(LevelLoader::SLoadContext& context)
 void CStickPoint::Reset()
 {
     mAnim->SetLayer(700);
-    mAnim->SetAnimation("sp_inactive");
+    mAnim->SetAnimation(StickPointNames::kInactive);
     mPhase = static_cast<float>(GameRandom::Next()) / static_cast<float>(GameRandom::kMax);
     mAnim->SetFrame(FrameFromPhase());
     mRotationSpeed = 0.0f;
@@ -73,14 +73,14 @@ void CStickPoint::SetState(int state)
     mAnim->GetTimeState(timeState);
     switch (state) {
     case 0:
-        mAnim->SetAnimation("sp_inactive");
+        mAnim->SetAnimation(StickPointNames::kInactive);
         break;
     case 1:
-        mAnim->SetAnimation("sp_active");
+        mAnim->SetAnimation(StickPointNames::kActive);
         Scene::AddDynamic(this);
         break;
     case 2:
-        mAnim->SetAnimation("sp_possible");
+        mAnim->SetAnimation(StickPointNames::kPossible);
         break;
     default:
         // An unknown state keeps the point as it was.
@@ -97,7 +97,7 @@ void CStickPoint::Highlight()
         return;
     Particle2::SFrame* frame = Particle2::CreateFrame();
     frame->SetPosition(GetPos(), 0.0f);
-    frame->SetSystemRate(Particle2::GetSystem("sp_highlight"), 1.0f);
+    frame->SetSystemRate(Particle2::GetSystem(StickPointNames::kHighlightSystem), 1.0f);
     mHighlightFrame = frame;
 }
 

@@ -14,6 +14,14 @@ namespace Particle2 {
 class ISpaceFrame;
 }
 
+// The data the stick point asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace StickPointNames {
+inline constexpr const char* kInactive = "sp_inactive";
+inline constexpr const char* kActive = "sp_active";
+inline constexpr const char* kPossible = "sp_possible";
+inline constexpr const char* kHighlightSystem = "sp_highlight";
+} // namespace StickPointNames
+
 class CStickPoint : public Scene::CBodyAnimEntity, public Physics::IBodyListener, public IStickPoint {
 public:
     static CStickPoint* Create();

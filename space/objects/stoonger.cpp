@@ -29,7 +29,7 @@ constexpr float kBeepFade = 0.1f; // seconds
 
 Particle2::SSystem* TrailSystem()
 {
-    return Particle2::GetSystem("stoonger");
+    return Particle2::GetSystem(RocketNames::kTrailSystem);
 }
 
 } // namespace
@@ -88,9 +88,9 @@ CStoonger* CStoonger::Create(const Vector2& pos, const Vector2& direction, IStoo
     auto* rocket = new CStoonger(station);
     Animation::SInstance& body = *rocket->mAnims[0];
     Animation::SInstance& eye = *rocket->mAnims[1];
-    body.SetAnimation("stoonger");
+    body.SetAnimation(RocketNames::kBody);
     body.SetLayer(150);
-    eye.SetAnimation("stoonger_eye");
+    eye.SetAnimation(RocketNames::kEye);
     eye.SetLayer(140);
     eye.SetVisible(false);
     rocket->mHeading = UnitVectorAngle(direction);
@@ -108,7 +108,7 @@ CStoonger* CStoonger::Create(const Vector2& pos, const Vector2& direction, IStoo
     rocket->mBody->SetBodyCollision(true);
     rocket->mBody->SetLineCollision(true);
     rocket->mSpeed = t.MinSpeed;
-    Sound::Play("stoonger_launching", 0, false);
+    Sound::Play(RocketNames::kLaunchSound, 0, false);
     rocket->mTrail = Particle2::CreateFrame();
     return rocket;
 }
@@ -165,7 +165,7 @@ bool CStoonger::Update()
             mSlowPhase = 0;
             mSlowCount = t.SlowCount;
             mSpeed = t.MinSpeed;
-            Sound::Play("targetlock", 0, false);
+            Sound::Play(RocketNames::kLockSound, 0, false);
             mFlightTime = 0.0f;
             mBlinkTime = 0.0f;
         }
@@ -190,7 +190,7 @@ bool CStoonger::Update()
     if (mBeepPending) {
         if (mBeepVoice >= 0 && Sound::IsPlaying(mBeepVoice))
             Sound::FadeOut(mBeepVoice, kBeepFade);
-        mBeepVoice = Sound::Play("stoonger_beep", 0, false);
+        mBeepVoice = Sound::Play(RocketNames::kBeepSound, 0, false);
         mBeepPending = false;
     }
     mBody->SetVelocity(Vector2(std::cos(angle), std::sin(angle)) * mSpeed);
@@ -316,13 +316,13 @@ void CStoonger::StartExplosion()
     SetPos(GetPos());
     mAnims[1]->SetVisible(false);
     Animation::SInstance& blast = *mAnims[0];
-    blast.SetAnimation("stoonger_destroy");
+    blast.SetAnimation(RocketNames::kBlast);
     blast.SetVisible(true);
     blast.SetLayer(-200);
     blast.SetTime(0);
     blast.SetPlayWhenCulled(true);
     blast.SetFinishCallback(this, OnExplosionEnd);
-    Sound::Play("stoonger_destroy", 0, false);
+    Sound::Play(RocketNames::kBlast, 0, false);
     if (mTrail)
         mTrail->SetSystemRate(TrailSystem(), 0.0f);
 }

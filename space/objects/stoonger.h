@@ -20,6 +20,17 @@ namespace Particle2 {
 class ISpaceFrame;
 }
 
+// The data a station's rockets asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace RocketNames {
+inline constexpr const char* kBody = "stoonger";
+inline constexpr const char* kEye = "stoonger_eye";
+inline constexpr const char* kBlast = "stoonger_destroy";
+inline constexpr const char* kLaunchSound = "stoonger_launching";
+inline constexpr const char* kLockSound = "targetlock";
+inline constexpr const char* kBeepSound = "stoonger_beep";
+inline constexpr const char* kTrailSystem = "stoonger";
+} // namespace RocketNames
+
 // The rockets' tweakable values (group "Stoonger"); times in seconds, distances in world units, speeds in
 // units per second, turn rates in degrees per second, weave amplitudes in degrees.
 struct SStoongerTweaks {

@@ -12,6 +12,7 @@
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
+#include "space/objects/mine.h"
 #include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
@@ -29,7 +30,7 @@ constexpr int kWireFlickerTicks = 3;
 
 Particle2::SSystem* SmokeSystem()
 {
-    return Particle2::GetSystem("stoonger_station_smoke");
+    return Particle2::GetSystem(StationNames::kSmokeSystem);
 }
 
 } // namespace
@@ -60,11 +61,12 @@ CStoongerStation::CStoongerStation() : Scene::CBodyAnimEntity(false, EA_Several)
 {
     for (auto& anim : mAnims)
         anim.reset(Animation::CreateInstance(this));
-    mAnims[0]->SetAnimation("stoonger_station");
-    mAnims[1]->SetAnimation("rocket_shell");
+    mAnims[0]->SetAnimation(StationNames::kHead);
+    mAnims[1]->SetAnimation(StationNames::kShell);
     mAnims[1]->SetLayer(902);
     // The rockets and the wreck are ready before play.
-    for (const char* name : {"stoonger", "stoonger_eye", "stoonger_destroy", "stoonger_station_debris", "r-wires"})
+    for (const char* name :
+         {RocketNames::kBody, RocketNames::kEye, RocketNames::kBlast, StationNames::kDebris, StationNames::kWires})
         Animation::GetAniDef(name);
     mBody = Physics::CreateBody(this, kRadius);
     mSmoke = Particle2::CreateFrame();
@@ -132,12 +134,12 @@ void CStoongerStation::Reset()
 {
     const SStoongerStationTweaks& t = gStoongerStationTweaks;
     Animation::SInstance& head = *mAnims[0];
-    head.SetAnimation("stoonger_station");
+    head.SetAnimation(StationNames::kHead);
     head.SetFrame(HeadFrame());
     head.SetLayer(-102);
     Animation::SInstance& blast = *mAnims[2];
     blast.SetLayer(-103);
-    blast.SetAnimation("stoonger_destroy");
+    blast.SetAnimation(RocketNames::kBlast);
     blast.Rewind();
     // The explosion shows only once the station is destroyed.
     blast.SetVisible(false);
@@ -271,7 +273,7 @@ void CStoongerStation::OnContact(const Physics::SContacts& contacts)
             gPlayer->OnCollision(contact.Point, -n, true);
             Hit(contact, gPlayer->GetPowerMode() != 0 ? 3 : 1);
             if (mHealth > 0) {
-                Sound::Play("stoonger_station_bounce", 0, false);
+                Sound::Play(StationNames::kBounceSound, 0, false);
                 if (mDirection.Dot(n) > 0.0f && mHeadHitTime >= t.HeadHitTime) {
                     mHeadHitTime = 0.0f;
                     mFirePending = true; // fires at once, even with a rocket in flight
@@ -311,7 +313,7 @@ void CStoongerStation::Hit(const Physics::SContact& contact, int damage)
 void CStoongerStation::Destroy(const Physics::SContact& contact)
 {
     Animation::SInstance& head = *mAnims[0];
-    head.SetAnimation("r-wires");
+    head.SetAnimation(StationNames::kWires);
     head.SetLayer(901);
     mWireTicks = kWireTicks;
     mAnims[2]->SetVisible(true);
@@ -319,15 +321,15 @@ void CStoongerStation::Destroy(const Physics::SContact& contact)
 
     Particle2::SFrame* burst = Particle2::CreateFrame();
     burst->SetPosition(GetPos(), 0.0f);
-    burst->SetSystemRate(Particle2::GetSystem("mine_death1"), 1.0f);
-    burst->SetSystemRate(Particle2::GetSystem("mine_death2"), 1.0f);
+    burst->SetSystemRate(Particle2::GetSystem(MineNames::kBurstSystem1), 1.0f);
+    burst->SetSystemRate(Particle2::GetSystem(MineNames::kBurstSystem2), 1.0f);
     Particle2::ReleaseFrameWhenIdle(burst);
     for (int i = 0; i < kDebrisPieces; ++i)
-        CDebris::Spawn("stoonger_station_debris", contact.Normal, kDebrisSpeed, GetPos());
+        CDebris::Spawn(StationNames::kDebris, contact.Normal, kDebrisSpeed, GetPos());
 
     if (mSmoke)
         mSmoke->SetSystemRate(SmokeSystem(), 0.0f);
-    Sound::Play("stoonger_station_destroy", 1, false);
+    Sound::Play(StationNames::kDestroySound, 1, false);
     if (gPlayer)
         gPlayer->AddScore(kDestroyScore);
     if (gHUD)

@@ -19,6 +19,17 @@ namespace Particle2 {
 class ISpaceFrame;
 }
 
+// The data the rocket station asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace StationNames {
+inline constexpr const char* kHead = "stoonger_station";
+inline constexpr const char* kShell = "rocket_shell";
+inline constexpr const char* kWires = "r-wires";
+inline constexpr const char* kDebris = "stoonger_station_debris";
+inline constexpr const char* kBounceSound = "stoonger_station_bounce";
+inline constexpr const char* kDestroySound = "stoonger_station_destroy";
+inline constexpr const char* kSmokeSystem = "stoonger_station_smoke";
+} // namespace StationNames
+
 // The stations' tweakable values: the first five in group "Stoonger", the rest in "StoongerStation". Times in
 // seconds, distances in world units, angles in degrees.
 struct SStoongerStationTweaks {

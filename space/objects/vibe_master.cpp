@@ -21,13 +21,6 @@
 
 SVibeMasterTweaks gVibeMasterTweaks;
 
-namespace {
-
-// The flash of the boss's attack.
-constexpr const char* kBlastImage = "bigboom4";
-
-} // namespace
-
 void RegisterVibeMasterTweaks()
 {
     RegisterObjectTweak("VibeMasterToPlayerDist", &gVibeMasterTweaks.ToPlayerDist, "VibeMaster");
@@ -120,8 +113,8 @@ CVibeMaster* CVibeMaster::Create()
 CVibeMaster::CVibeMaster()
 {
     mAbsorbed.Init();
-    Animation::GetAniDef("vibemaster_debris");
-    PreloadImages({kBlastImage});
+    Animation::GetAniDef(VibeMasterNames::kDebris);
+    PreloadImages({VibeMasterNames::kBlastImage});
     mBody = Physics::CreateBody(this, kBodyRadius);
     mHealth = gVibeMasterTweaks.Health;
     mBody->SetBodyCollision(true);
@@ -342,7 +335,7 @@ void CVibeMaster::UpdateRoaming(const Vector2& d, float dist, const Vector2& u, 
     // collapse after a hit asked for that one over it (else the jump, and the agitation it keeps up, never end).
     if (mJumping && GetMode() == GetRequestedMode()) {
         if (mJumpTime < kObjectTick)
-            Sound::Play("vibe_master_jump", kSoundGroup, false);
+            Sound::Play(VibeMasterNames::kJumpSound, kSoundGroup, false);
         mJumpTime += kObjectTick;
         if (mJumpTime > gVibeMasterTweaks.TwitchFirst + gVibeMasterTweaks.TwitchTime + gVibeMasterTweaks.TwitchSecond) {
             mJumping = false;
@@ -359,7 +352,7 @@ void CVibeMaster::UpdateRoaming(const Vector2& d, float dist, const Vector2& u, 
             mTargetVelocity = Vector2();
             if (mChargeVoice != -1 && Sound::IsPlaying(mChargeVoice))
                 Sound::FadeOut(mChargeVoice, 0.1f);
-            mChargeVoice = Sound::Play("vibe_master_chrg", kSoundGroup, true);
+            mChargeVoice = Sound::Play(VibeMasterNames::kChargeSound, kSoundGroup, true);
             RequestMode(EM_Opened);
         } else {
             mState = ES_Roaming;
@@ -396,7 +389,7 @@ void CVibeMaster::UpdateCharging(float dist, const Vector2& u)
             if (drone)
                 drone->SetVelocity(v - u * (2.0f * v.Dot(u)));
             HitDrone(u);
-            Sound::Play("vibe_master_hit", kSoundGroup, false);
+            Sound::Play(VibeMasterNames::kHitSound, kSoundGroup, false);
             Hurt();
         } else {
             TakeDamage(u);
@@ -414,12 +407,12 @@ void CVibeMaster::UpdateAttacking(float dist, const Vector2& u)
         mAttackDone = true;
         Particle2::SFrame* blast = Particle2::CreateFrame();
         blast->SetPosition(GetPos(), 0.0f);
-        blast->SetSystemRate(Particle2::GetSystem("vibemaster_attack"), 1.0f);
+        blast->SetSystemRate(Particle2::GetSystem(VibeMasterNames::kAttackSystem), 1.0f);
         Particle2::ReleaseFrameWhenIdle(blast);
-        Sound::Play("vibe_master_attack", kSoundGroup, false);
+        Sound::Play(VibeMasterNames::kAttackSound, kSoundGroup, false);
         if (dist <= gVibeMasterTweaks.AttackR)
             HitDrone(u);
-        CSymmetryAni::Create(kBlastImage, GetPos(), 1.0f);
+        CSymmetryAni::Create(VibeMasterNames::kBlastImage, GetPos(), 1.0f);
     }
     if (mTimer > gVibeMasterTweaks.AttackTime) {
         mState = ES_Roaming;
@@ -442,7 +435,7 @@ void CVibeMaster::TakeDamage(const Vector2& u)
 {
     mBody->SetVelocity(u * -gVibeMasterTweaks.DamageVelocity);
     mHealth -= gVibeMasterTweaks.DamageFromDron;
-    Sound::Play("vibe_master_damage", kSoundGroup, false);
+    Sound::Play(VibeMasterNames::kDamageSound, kSoundGroup, false);
     if (mHealth > 0) {
         Hurt();
         return;
@@ -452,7 +445,7 @@ void CVibeMaster::TakeDamage(const Vector2& u)
     mTimer = 0.0f;
     Particle2::SFrame* frame = Particle2::CreateFrame();
     frame->SetPosition(GetPos(), 0.0f);
-    frame->SetSystemRate(Particle2::GetSystem("vibe_master_destruct"), 1.0f);
+    frame->SetSystemRate(Particle2::GetSystem(VibeMasterNames::kDestructSystem), 1.0f);
     mDestructFrame = frame;
 }
 
@@ -462,13 +455,13 @@ void CVibeMaster::Explode(const Vector2& n)
         mBonus->ResetPos(GetPos());
         suspendable->SetSuspended(false);
     }
-    Sound::Play("vibe_master_death", kSoundGroup, false);
+    Sound::Play(VibeMasterNames::kDeathSound, kSoundGroup, false);
     mState = ES_Dead;
     mBody->SetVelocity(Vector2());
     mBody->SetEnabled(false);
-    LevelObjects::BurstParticles(GetPos(), "vibemaster_death1", "vibemaster_death2");
+    LevelObjects::BurstParticles(GetPos(), VibeMasterNames::kDeathSystem1, VibeMasterNames::kDeathSystem2);
     for (int i = 0; i < 3; ++i)
-        CDebris::Spawn("vibemaster_debris", -n, kDebrisSpeed, GetPos());
+        CDebris::Spawn(VibeMasterNames::kDebris, -n, kDebrisSpeed, GetPos());
     if (mDestructFrame && Particle2::IsRegistered(mDestructFrame))
         Particle2::ReleaseFrame(mDestructFrame, true, 0.0f);
     mDestructFrame = nullptr;
@@ -555,7 +548,7 @@ int CVibeMaster::StartCharge()
     Particle2::SFrame* frame = Particle2::CreateFrame();
     frame->SetPosition(GetPos(), 0.0f);
     frame->SetAttractor(this, gVibeMasterTweaks.ParticleTimeStandby, gVibeMasterTweaks.ParticleTimeAdhesion);
-    frame->SetSystemRate(Particle2::GetSystem("vibemaster"), 1.0f);
+    frame->SetSystemRate(Particle2::GetSystem(VibeMasterNames::kGlowSystem), 1.0f);
     mChargeFrame = frame;
     return mAbsorbed.Count;
 }

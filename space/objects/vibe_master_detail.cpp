@@ -9,6 +9,7 @@
 #include "space/objects/level_object_util.h"
 #include "space/objects/object_tick.h"
 #include "space/objects/player_interface.h"
+#include "space/objects/stoonger.h"
 #include "space/world/camera.h"
 #include "space/world/state_hash.h"
 
@@ -18,12 +19,12 @@ namespace VibeMaster {
 
 namespace {
 
-constexpr const char* kClosed = "vm_360";
-constexpr const char* kBrain = "vm_brain";
-constexpr const char* kUpper = "vm_parts/vm_upper_hemisphere";
-constexpr const char* kLower = "vm_parts/vm_lower_hemisphere";
-constexpr const char* kDepth = "vibemaster";
-constexpr const char* kDeath = "stoonger_destroy";
+constexpr const char* kClosed = VibeMasterNames::kClosed;
+constexpr const char* kBrain = VibeMasterNames::kBrain;
+constexpr const char* kUpper = VibeMasterNames::kUpper;
+constexpr const char* kLower = VibeMasterNames::kLower;
+constexpr const char* kDepth = VibeMasterNames::kDepth;
+constexpr const char* kDeath = RocketNames::kBlast;
 
 // Game tick, seconds.
 

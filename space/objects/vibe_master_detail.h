@@ -14,6 +14,28 @@
 // 3π/2 (facing down), the facing the closed sphere turns to before it may change its look; compared exactly.
 extern const float gVibeMasterRestAngle;
 
+// The data the boss asks for by name; its factory row (space/objects/entity_factory.cpp) lists them.
+namespace VibeMasterNames {
+inline constexpr const char* kBlastImage = "bigboom4";
+inline constexpr const char* kDebris = "vibemaster_debris";
+inline constexpr const char* kDepth = "vibemaster";
+inline constexpr const char* kClosed = "vm_360";
+inline constexpr const char* kBrain = "vm_brain";
+inline constexpr const char* kUpper = "vm_parts/vm_upper_hemisphere";
+inline constexpr const char* kLower = "vm_parts/vm_lower_hemisphere";
+inline constexpr const char* kChargeSound = "vibe_master_chrg";
+inline constexpr const char* kJumpSound = "vibe_master_jump";
+inline constexpr const char* kHitSound = "vibe_master_hit";
+inline constexpr const char* kAttackSound = "vibe_master_attack";
+inline constexpr const char* kDamageSound = "vibe_master_damage";
+inline constexpr const char* kDeathSound = "vibe_master_death";
+inline constexpr const char* kDeathSystem1 = "vibemaster_death1";
+inline constexpr const char* kDeathSystem2 = "vibemaster_death2";
+inline constexpr const char* kAttackSystem = "vibemaster_attack";
+inline constexpr const char* kDestructSystem = "vibe_master_destruct";
+inline constexpr const char* kGlowSystem = "vibemaster";
+} // namespace VibeMasterNames
+
 namespace VibeMaster {
 
 class CVibeMasterDetail : public Scene::CEntity {

@@ -148,9 +148,17 @@ protected:
     void SetUp() override
     {
         LevelObjectFixture::SetUp();
-        // The sparks of push fields and speed strips.
-        mImages.Add("particles/flare_64", 64, 64);
-        for (const char* name : {"sc01/parts", "sc01/bg", "sc_glow", "waymark", "question"})
+        // What the kinds ask for by name, from their rows, and the puzzle the fixture level names.
+        for (const auto rows : {LevelLoader::GetSphereRows(), LevelLoader::GetLineRows()})
+            for (const LevelLoader::SFactoryRow& row : rows)
+                if (row.Names) {
+                    for (const char* name : row.Names->Pictures)
+                        mImages.Add(name, 64, 64);
+                    for (const char* name : row.Names->Animations)
+                        if (!Animation::AniDefs.count(name))
+                            AnimationTest::AddLoadedDef(name);
+                }
+        for (const char* name : {"sc01/parts", "sc01/bg"})
             AnimationTest::AddLoadedDef(name);
     }
 
@@ -214,6 +222,19 @@ TEST_F(EntityFactoryTest, EachPrefixMakesItsRowsClassInTheTableItIsListedIn)
                               "(WARN) Unresolved references left:",
                               "\tnobody",
                           }));
+}
+
+TEST(EntityFactoryRows, EveryRowIsTheFirstMatchOfItsOwnPrefixSoNoEarlierRowHidesIt)
+{
+    for (const auto rows : {LevelLoader::GetSphereRows(), LevelLoader::GetLineRows()})
+        for (const LevelLoader::SFactoryRow& row : rows) {
+            const std::string name = std::string(row.Prefix) + "1";
+            const LevelLoader::SFactoryRow* first = nullptr;
+            for (const LevelLoader::SFactoryRow& candidate : rows)
+                if (!first && name.rfind(candidate.Prefix, 0) == 0)
+                    first = &candidate;
+            EXPECT_EQ(first, &row) << row.Prefix << " is taken by " << (first ? first->Prefix : "no row");
+        }
 }
 
 TEST_F(EntityFactoryTest, ReferencesResolveAfterBothTablesToTheFirstOfANameAndMissingOnesStayUnresolved)

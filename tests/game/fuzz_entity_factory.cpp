@@ -21,24 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool once = [] {
         SetErrorReportHandler(FuzzReports::IgnoreReport);
         FuzzAnimations::AddDefinition("no_data", 1, 8);
-        FuzzAnimations::AddDefinition("sp_inactive", 12, 32);
-        FuzzAnimations::AddDefinition("sp_active", 12, 32);
-        FuzzAnimations::AddDefinition("sp_possible", 12, 32);
-        FuzzAnimations::AddDefinition("star", 8, 32);
-        FuzzAnimations::AddDefinition("star_glow", 6, 32);
-        FuzzAnimations::AddDefinition("dron_starter", 32, 64);
-        FuzzAnimations::AddDefinition("decor_rock", 8, 16);
-        FuzzAnimations::AddDefinition("speedup", 32, 48);
-        FuzzAnimations::AddDefinition("creeper", 8, 64);
-        FuzzAnimations::AddDefinition("mine_standby", 8, 32);
-        FuzzAnimations::AddDefinition("stoonger_station", 16, 96);
-        FuzzAnimations::AddDefinition("rocket_shell", 1, 80);
-        FuzzAnimations::AddDefinition("waymark", 16, 32);
-        FuzzAnimations::AddDefinition("waymark_contour", 16, 32);
-        FuzzAnimations::AddDefinition("question", 4, 32);
+        // What the kinds ask for, from their rows; the hint lines' marks; names the corpus's levels give.
+        for (const auto rows : {LevelLoader::GetSphereRows(), LevelLoader::GetLineRows()})
+            for (const LevelLoader::SFactoryRow& row : rows)
+                if (row.Names)
+                    for (const char* name : row.Names->Animations)
+                        FuzzAnimations::AddDefinition(name, 8, 64);
+        for (const char* name : {"waymark", "waymark_contour", "decor_rock", "sc01/bg"})
+            FuzzAnimations::AddDefinition(name, 8, 64);
         FuzzAnimations::AddDefinition("sc01/parts", 3, 64);
-        FuzzAnimations::AddDefinition("sc01/bg", 1, 256);
-        FuzzAnimations::AddDefinition("sc_glow", 1, 256);
         return true;
     }();
     (void)once;

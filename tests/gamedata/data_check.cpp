@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <span>
 #include <utility>
 
 #include "audio_check.h"
@@ -31,6 +32,7 @@
 #include "space/foundation/localize.h"
 #include "space/foundation/translated_format.h"
 #include "space/foundation/lua_config.h"
+#include "space/objects/entity_factory.h"
 #include "space/ui/main_menu.h"
 #include "space/ui/simple_layout.h"
 #include "space/ui/ui_layout.h"
@@ -47,85 +49,41 @@ namespace {
 
 const char* const kFonts[] = {"standard", "header", "hud", "couriernew8"};
 const char* const kMusic[] = {"menu", "music", "complete", "death", "berserk"};
-// The sound names the code plays (the start-up screens' skip button, the level objects, the level end); each
-// is "sound/<name>" in the set.
-const char* const kSounds[] = {"button_over", "click", "button_up", "star_dust", "start", "magnet_star_begin",
-                               "magnet_star_end", "time_out", "failed", "good", "amazing", "fabulous", "miracle",
-                               "slider_moving", "creeper_coll1", "health_warning", "bonus0", "drone_damage1",
-                               "drone_damage2", "drone_damage3", "drone_damage4", "player_death", "link_break",
-                               "retarget0", "retarget1", "link_no_target", "collision_bounce", "bounce0", "bounce1",
-                               "slide", "bounce_simple_ramp", "planet_bounce0", "planet_bounce1",
-                               "planet_bounce2", "rage", "rage_fade", "rage_warning", "berserk_begin",
-                               "berserk_end", "berserk_attack", "invis_start", "invis_end", "invis_loop",
-                               "icy_coll1", "icy_coll2", "icy_coll3", "icy_coll4", "bumper",
-                               "bumper_small", "cube", "cubics_destroy", "puzzle_complete",
-                               "score_tick", "medal_gold", "medal_silver", "medal_bronze", "medal_void",
-                               "checkbox_changing",
-                               "speedup",
-                               "attach", "detach", "link_loop", "link_pitched_loop", "magnet_background",
-                               "magnet_end", "time_bonus", "helthpack_big", "helthpack_small",
-                               "creeper_death", "drone_made_damage", "creeper_coll2", "creeper_coll3", "mine_ready",
-                               "mine_standby", "mine_death",
-                               "disconnect_door", "in_closed_door", "key_start_door", "key_was_taken",
-                               "key_finish_door",
-                               "stoonger_launching", "targetlock", "stoonger_beep", "stoonger_destroy",
-                               "stoonger_station_bounce", "stoonger_station_destroy",
-                               "vibe_master_chrg", "vibe_master_jump", "vibe_master_hit", "vibe_master_attack",
-                               "vibe_master_damage", "vibe_master_death",
-                               "puzzle_pickup", "puzzle_docking", "puzzle_dock", "hint_combo", "hint_combo_complete",
-                               "hint_combo_complete_small", "hint_combo_reset"};
-// The animation names the code asks for by name.
-const char* const kCodeAnimations[] = {"no_data",     "cursor_arrow", "sp_inactive", "sp_active",
-                                       "sp_possible", "star",         "star_glow",   "dron_starter",
-                                       "dron",        "player_debris", "drone_sl",   "drone_slr",
+// The sound names the code plays beside the level objects' (which their factory rows name): the start-up
+// screens' skip button, the drone, the hint lines, the level end; each is "sound/<name>" in the set.
+const char* const kSounds[] = {"button_over", "click", "button_up", "time_out", "failed", "good", "amazing",
+                               "fabulous", "miracle", "slider_moving", "creeper_coll1", "health_warning", "bonus0",
+                               "drone_damage1", "drone_damage2", "drone_damage3", "drone_damage4", "player_death",
+                               "link_break", "retarget0", "retarget1", "link_no_target", "collision_bounce",
+                               "bounce0", "bounce1", "slide", "bounce_simple_ramp", "planet_bounce0",
+                               "planet_bounce1", "planet_bounce2", "rage", "rage_fade", "rage_warning",
+                               "berserk_begin", "berserk_end", "berserk_attack", "invis_start", "invis_end",
+                               "invis_loop", "puzzle_complete", "score_tick", "medal_gold", "medal_silver",
+                               "medal_bronze", "medal_void", "checkbox_changing", "attach", "detach", "link_loop",
+                               "link_pitched_loop", "magnet_background", "magnet_end", "hint_combo",
+                               "hint_combo_complete", "hint_combo_complete_small", "hint_combo_reset"};
+// The animation names the code asks for by name, beside the level objects' (their factory rows name them).
+const char* const kCodeAnimations[] = {"no_data", "cursor_arrow", "dron", "player_debris", "drone_sl", "drone_slr",
                                        "medals_small", "amber/planet256", "amber/planet128", "amber/planet64",
                                        "sliding_ramp", "simple_ramp", "simple_ramp_glow", "killer_ramp", "flatwalls",
-                                       "shield", "shield_berserk", "dron_rage",
-                                       "rock_destruction", "debris", "cubic_debris", "cubics_breakable", "bumper",
-                                       "bumper_small", "cubics",
-                                       "medal_gold", "medal_silver", "medal_bronze",
-                                       "speedup",
-                                       "drone_link", "magnet_active", "magnet_standby", "time_bonus", "invisibility",
-                                       "berserk", "helthpack_big", "helthpack_small",
-                                       "creeper", "creeper_debris", "mine_standby", "mine_debris",
-                                       "door/door_top_close_col", "door/door_top_open_col", "door/door_top_close",
-                                       "door/door_top_open", "door/door_bottom_glow", "door/door_bottom_dark",
-                                       "lightning", "door/door_trigger_open", "door/door_trigger_close",
-                                       "door/door_trigger_col", "pass_multy", "pass_red", "pass_green",
-                                       "pass_blue",
-                                       "stoonger", "stoonger_eye", "stoonger_station", "rocket_shell", "r-wires",
-                                       "stoonger_station_debris", "stoonger_destroy",
-                                       "vm_360", "vm_brain", "vm_parts/vm_upper_hemisphere",
-                                       "vm_parts/vm_lower_hemisphere", "vibemaster", "vibemaster_debris",
-                                       "sc_glow", "waymark", "waymark_contour", "question"};
-// The pictures the code looks up by name (the mirrored flash's quarter, the HUD's bars, the menus' pictures,
-// the orbit preview's dots).
-const char* const kCodePictures[] = {"bigboom4",        "shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue",
-                                     "shield_bar_red",  "rage_bar_blue",   "rage_bar_orange",  "rage_bar_empty",
-                                     "main_menu2_sel",  "zv_logo",         "dialog",           "dialog_no_title",
-                                     "orbit_hint_hold", "orbit_hint_release", "rage_dot", "map_star", "map_star_dark",
-                                     "map_star_blink", "map_puzzle_dock", "map_puzzle_part", "map_puzzle_part_blink",
-                                     "map_enemy", "pointer", "interlace", "mouse_down", "mouse_hold_down", "mouse_up",
-                                     "medal_shadow",
-                                     "question_mark_dialog_bg",
-                                     "particles/flare_64",
-                                     "orbit_hint_sp", "orbit_hint_sp_pos",
-                                     "flare/flare"};
-// The particle systems the code starts by name, by folder: "particles2" for the second system, "particles"
-// for the first; each is "<folder>/<name>.lua" in the set.
-const std::pair<const char*, const char*> kCodeParticles[] = {
-    {"particles2", "star_lit1"}, {"particles2", "star_lit2"},    {"particles2", "star_lit3"},
-    {"particles2", "sp_highlight"}, {"particles2", "start_drone"}, {"particles", "player_death1"},
-    {"particles", "player_death2"}, {"particles", "enrage"}, {"particles", "collision_enraged"},
-    {"particles", "collision_normal"}, {"particles", "breakable_collision1"}, {"particles", "breakable_collision2"},
-    {"particles", "cube_destroy1"}, {"particles", "cube_destroy2"},
-    {"particles2", "creeper_death1"}, {"particles2", "creeper_death2"}, {"particles2", "mine_death1"},
-    {"particles2", "stoonger"}, {"particles2", "stoonger_station_smoke"},
-    {"particles2", "mine_death2"},
-    {"particles", "vibemaster_death1"}, {"particles", "vibemaster_death2"}, {"particles2", "vibemaster"},
-    {"particles2", "vibemaster_attack"}, {"particles2", "vibe_master_destruct"},
-    {"particles", "puzzle"}, {"particles", "puzzle_complete1"}, {"particles", "puzzle_complete2"},
-    {"particles", "puzzle_complete3"}};
+                                       "shield", "shield_berserk", "dron_rage", "medal_gold", "medal_silver",
+                                       "medal_bronze", "drone_link", "magnet_active", "waymark", "waymark_contour"};
+// The pictures the code looks up by name beside the level objects' (the HUD's bars, the menus' pictures, the
+// orbit preview's dots).
+const char* const kCodePictures[] = {"shield_bar_blue", "shield_bar_empty", "shield_bar_lightblue", "shield_bar_red",
+                                     "rage_bar_blue", "rage_bar_orange", "rage_bar_empty", "main_menu2_sel",
+                                     "zv_logo", "dialog", "dialog_no_title", "orbit_hint_hold", "orbit_hint_release",
+                                     "rage_dot", "map_star", "map_star_dark", "map_star_blink", "map_puzzle_dock",
+                                     "map_puzzle_part", "map_puzzle_part_blink", "map_enemy", "pointer", "interlace",
+                                     "mouse_down", "mouse_hold_down", "mouse_up", "medal_shadow",
+                                     "question_mark_dialog_bg", "orbit_hint_sp", "orbit_hint_sp_pos", "flare/flare"};
+// The particle systems the code starts by name beside the level objects', by folder: "particles2" for the
+// second system, "particles" for the first; each is "<folder>/<name>.lua" in the set.
+const std::pair<const char*, const char*> kCodeParticles[] = {{"particles", "player_death1"},
+                                                              {"particles", "player_death2"},
+                                                              {"particles", "enrage"},
+                                                              {"particles", "collision_enraged"},
+                                                              {"particles", "collision_normal"}};
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;
@@ -248,6 +206,15 @@ std::string Lower(std::string text)
     return text;
 }
 
+// A sound the sound manager would find by name: "sound/<name>" with an extension it takes (names fold to
+// lower case as data file names do).
+bool SoundExists(const std::string& name)
+{
+    const std::string stem = "sound/" + Lower(name);
+    return std::any_of(std::begin(kSoundExtensions), std::end(kSoundExtensions),
+                       [&](const char* ext) { return Exists(stem + "." + ext); });
+}
+
 // Every file under a folder of the data (disk and archive) with the extension, with its path, sorted.
 std::vector<std::string> ListTree(const std::string& folder, const char* extension)
 {
@@ -271,6 +238,7 @@ std::vector<std::string> ListTree(const std::string& folder, const char* extensi
 struct SChecker {
     std::vector<std::string> problems;
     std::set<std::string> reportedAnimations;
+    std::set<std::string> reportedKindNames;  // "<kind> <name>" of the object kinds' names reported missing
     // The question-mark ids the levels' question marks open, with the level that names each.
     std::map<std::string, std::string> questionMarkIds;
     // Puzzle frames ("puzzle_" elements without a piece id) by level name.
@@ -430,6 +398,33 @@ struct SChecker {
         if (widest > kWidestPackedCrop)
             Problem("animation " + folder + ": a frame's opaque area is " + std::to_string(widest) +
                     " pixels wide, more than the " + std::to_string(kWidestPackedCrop) + " an atlas can pack");
+    }
+
+    // Every picture, animation, sound and particle system a row's kind names is in the set; a name that
+    // several rows share is reported once, with the first row that names it.
+    void ObjectKinds(std::span<const LevelLoader::SFactoryRow> rows)
+    {
+        for (const LevelLoader::SFactoryRow& row : rows) {
+            if (!row.Names)
+                continue;
+            const std::string why = std::string("object kind ") + row.Prefix;
+            auto need = [&](const char* kind, const std::string& item, bool found, const char* what) {
+                if (!found && reportedKindNames.insert(std::string(kind) + " " + item).second)
+                    Problem(std::string(kind) + " " + item + ": missing (" + what + " by " + why + ")");
+            };
+            for (const char* name : row.Names->Pictures)
+                need("picture", name, PictureExists(name), "looked up");
+            for (const char* name : row.Names->Animations)
+                NeedAnimation(name, "asked for by " + why);
+            for (const char* name : row.Names->Sounds)
+                need("sound", std::string("sound/") + name, SoundExists(name), "played");
+            for (const char* name : row.Names->Particles)
+                need("particle system", std::string("particles/") + name + ".lua",
+                     Exists(std::string("particles/") + name + ".lua"), "started");
+            for (const char* name : row.Names->Particles2)
+                need("particle system", std::string("particles2/") + name + ".lua",
+                     Exists(std::string("particles2/") + name + ".lua"), "started");
+        }
     }
 
     void NeedAnimation(const std::string& name, const std::string& why)
@@ -594,10 +589,7 @@ struct SChecker {
             for (std::sregex_iterator it(body.begin(), body.end(), kId), end; it != end; ++it)
                 identifiers.insert((*it)[1].str());
             for (std::sregex_iterator it(body.begin(), body.end(), kSound), end; it != end; ++it) {
-                const std::string stem = "sound/" + (*it)[1].str();
-                const bool found = std::any_of(std::begin(kSoundExtensions), std::end(kSoundExtensions),
-                                               [&](const char* ext) { return Exists(stem + "." + ext); });
-                if (!found)
+                if (!SoundExists((*it)[1].str()))
                     Problem("level script " + path + ": plays " + (*it)[1].str() + ", which is not in sound/");
             }
         }
@@ -1046,6 +1038,8 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     c.Manifest();
     for (const char* name : kCodeAnimations)
         c.NeedAnimation(name, "asked for by the code");
+    c.ObjectKinds(LevelLoader::GetSphereRows());
+    c.ObjectKinds(LevelLoader::GetLineRows());
     // The level list's medal column: nine medals, then no medal and the lock as the last two frames.
     if (Animation::AniDefs.count("medals_small") && Animation::AniDefs.at("medals_small").NumFrames != 11)
         c.Problem("animation medals_small: not 11 frames");
@@ -1191,6 +1185,23 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     Particle::ClearSystems();
     ClearImageCache();
     FreeFonts();
+    return c.problems;
+}
+
+std::vector<std::string> CheckObjectKinds(std::span<const LevelLoader::SFactoryRow> rows)
+{
+    SChecker c;
+    if (!LuaConfig::gState)
+        LuaConfig::Init();
+    // The manifest's names alone: the atlases are the full check's.
+    Animation::AniDefs.clear();
+    TextBuffer text(IO::ReadWholeFile("manifest.lua"));
+    if (!text.Get())
+        c.Problem("file manifest.lua: missing");
+    else
+        Animation::LoadManifest(text.Get());
+    c.ObjectKinds(rows);
+    Animation::AniDefs.clear();
     return c.problems;
 }
 

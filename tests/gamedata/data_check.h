@@ -4,8 +4,11 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "space/objects/entity_factory.h"
 
 namespace GameDataTest {
 
@@ -25,6 +28,12 @@ std::map<std::string, std::string> TranslatedFormatsUsedBySources(const std::str
 // ask for the values its fallback asks for.
 std::vector<std::string> CheckGameData(const std::set<std::string>& identifiers,
                                        const std::map<std::string, std::string>& formats = {});
+
+// The object-kind part of CheckGameData over the given factory rows (the game's, or any a test makes): every
+// picture, animation, sound and particle system a row's kind names is in the data folder that is the current
+// folder (the animations by manifest.lua's names). One line per missing name, naming the first row that asks
+// for it.
+std::vector<std::string> CheckObjectKinds(std::span<const LevelLoader::SFactoryRow> rows);
 
 // The 3D test's card lists in the given folder (where the program runs): vhw.dat and vhwb.dat are there,
 // loose; every line is readable text within the reader's 4000 characters; and the lists let 3D run on
