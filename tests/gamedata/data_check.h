@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "space/ui/dialog_descriptions.h"
+
 namespace GameDataTest {
 
 // Windows-1252 bytes that show a character (control codes and the five undefined bytes left out).
@@ -22,9 +24,10 @@ std::map<std::string, std::string> TranslatedFormatsUsedBySources(const std::str
 
 // Runs every check over the data folder that is the current folder; one line per problem, each naming
 // the missing or broken item. Empty when the set is complete. Each formatted identifier's translation must
-// ask for the values its fallback asks for.
+// ask for the values its fallback asks for; each layout of `dialogs` must hold what its description lists.
 std::vector<std::string> CheckGameData(const std::set<std::string>& identifiers,
-                                       const std::map<std::string, std::string>& formats = {});
+                                       const std::map<std::string, std::string>& formats = {},
+                                       Dialogs::List dialogs = Dialogs::kAll);
 
 // The 3D test's card lists in the given folder (where the program runs): vhw.dat and vhwb.dat are there,
 // loose; every line is readable text within the reader's 4000 characters; and the lists let 3D run on
