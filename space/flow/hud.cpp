@@ -20,6 +20,7 @@
 #include "space/foundation/tweak_value.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/player_interface.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/simple_layout.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/image_lookup.h"

@@ -10,6 +10,7 @@
 #include "space/flow/player_profile.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/tweak_value.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/simple_layout.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/image_lookup.h"

@@ -39,6 +39,7 @@
 #include "space/world/particle.h"
 #include "space/world/physics.h"
 #include "platform/d3d_test_hooks.h"
+#include "space/ui/dialog_descriptions.h"
 #include "tools/layoutdump/layout_check.h"
 
 namespace GameDataTest {

@@ -209,9 +209,11 @@ TEST(GameData, ADialogWhoseLayoutLacksWhatItsDescriptionListsFailsTheCheckNaming
     for (const std::string& line : expected)
         EXPECT_NE(std::find(problems.begin(), problems.end(), line), problems.end()) << line << " in\n" << text;
     // The game's own description of the same layout still holds, and no other layout is blamed.
-    for (const std::string& problem : problems)
-        if (problem.rfind("layout ", 0) == 0)
+    for (const std::string& problem : problems) {
+        if (problem.rfind("layout ", 0) == 0) {
             EXPECT_NE(std::find(expected.begin(), expected.end(), problem), expected.end()) << problem;
+        }
+    }
 }
 
 TEST(GameData, AnimationSourcesTheManifestCannotCarry)

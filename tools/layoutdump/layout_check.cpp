@@ -2,6 +2,7 @@
 #include "tools/layoutdump/layout_check.h"
 
 #include "space/flow/game_assets.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
