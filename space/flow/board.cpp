@@ -40,6 +40,7 @@
 #include "space/foundation/tweak_files.h"
 #include "space/foundation/tweak_value.h"
 #include "space/objects/player_interface.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
 #include "space/ui/help_dialog.h"
 #include "space/ui/options_dialog.h"
@@ -115,7 +116,6 @@ constexpr int kKeyFreeCamera = 'G';
 // Damage dealt when the free camera hands control back to the drone (health points).
 constexpr int kFreeCameraDamage = 30;
 // Dialog number of the quit question.
-constexpr int kQuitQuestionId = 13;
 // Twice the joystick pointer's reach from the screen's centre at the stick's full throw (pixels): three
 // quarters of the screen's width and height.
 constexpr int kStickReachX = ScreenMode::kLogicalWidth * 3 / 2;
@@ -153,7 +153,7 @@ int LevelEnded(void* board, EGameEndReason reason, Game::SLevelResult* result)
 // own message box over whatever is open, one box at a time.
 void ShowProfileNotice(Kit::KitAppBase& app)
 {
-    if (app.GetDialog(COptionsDialog::kMessageBoxId))
+    if (app.GetDialog(EDI_MessageBox))
         return;
     const std::string notice = PlayerProfile::TakeNotice();
     if (notice.empty())
@@ -823,7 +823,7 @@ bool CBoard::CanOpenOptions() const
     // The load state first: while the loader runs, nothing it writes may be read here.
     return mLoadState != ELS_Loading && gCinematicMode == 0 && !Game::gContext.LevelShotMode &&
            GameState != EGS_Finishing && !mLoadRequest && !(app && app->IsSwitchingScreenMode()) &&
-           !LogosShowing() && !(Kit::gKitAppBase && Kit::gKitAppBase->GetDialog(COptionsDialog::kDialogId)) &&
+           !LogosShowing() && !(Kit::gKitAppBase && Kit::gKitAppBase->GetDialog(EDI_Options)) &&
            PlayingLevel();
 }
 
@@ -912,11 +912,11 @@ void CBoard::OnDialogCommand(const std::string& controlName, CCustomDialogTempla
         ++mPauseCount;
         Sound::FadeAllDown(0.1f);
         if (app) {
-            auto* question = new CCustomDialog(kQuitQuestionId);
+            auto* question = new CCustomDialog(EDI_MessageBox);
             question->mCentered = true;
-            question->LoadLayout("messagebox2.xml");
+            question->LoadLayout(Dialogs::kQuestionBox.Layout);
             if (question->mLayout) {
-                if (UI::IPanel* message = question->mLayout->FindPanel("message"))
+                if (UI::IPanel* message = question->mLayout->FindPanel(Dialogs::kQuestionBox.Name("message")))
                     message->SetText(LocalizeString("$$QUIT_COMFIRMATION$$Do you really want to quit?"));
                 question->UpdateLayout();
             }
@@ -929,9 +929,9 @@ void CBoard::OnDialogCommand(const std::string& controlName, CCustomDialogTempla
     } else if (controlName == "continue_level") {
         if (GameState == EGS_Playing)
             mResumeRamp = 200;
-    } else if (controlName == "ok" && dialogId == kQuitQuestionId) {
+    } else if (controlName == "ok" && dialogId == EDI_MessageBox) {
         LoadMainMenu(true);
-    } else if ((controlName == "cancel" && dialogId == kQuitQuestionId) || controlName == "ingame_menu") {
+    } else if ((controlName == "cancel" && dialogId == EDI_MessageBox) || controlName == "ingame_menu") {
         OpenOptions();
     }
 }

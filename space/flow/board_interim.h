@@ -7,9 +7,6 @@ class KitAppBase;
 }  // namespace Kit
 
 namespace Menus {
-// Dialog numbers of the menus.
-constexpr int kLevelSelectId = 14;
-constexpr int kMainMenuId = 17;
 // The main menu and the level select, each added through the application.
 void OpenMainMenu(Kit::KitAppBase& app);
 void OpenLevelSelect(Kit::KitAppBase& app);

@@ -6,13 +6,13 @@
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/level_end_dialog.h"
 #include "space/ui/medal_dialog.h"
 
 namespace {
 
 // Dialog number of the tutorial's completion.
-constexpr int kTutorialCompleteId = 10;
 
 // The result the chain's dialog was opened with.
 Game::SLevelResult ResultOf(CCustomDialogTemplate<CDummy>* dialog)
@@ -55,9 +55,9 @@ void CBoard::OnLevelEnd(EGameEndReason reason, const Game::SLevelResult& result)
         ShowMedal(result);
         return;
     }
-    auto* done = new CCustomDialog(kTutorialCompleteId);
+    auto* done = new CCustomDialog(EDI_LevelEnd);
     done->mCentered = true;
-    done->LoadLayout("tutorial_level_complete.xml");
+    done->LoadLayout(Dialogs::kTutorialComplete.Layout);
     OpenDialog(*app, done, &CBoard::DialogCommand);
 }
 

@@ -35,6 +35,7 @@
 #include "space/foundation/tweak_files.h"
 #include "space/foundation/translated_format.h"
 #include "space/foundation/tweak_value.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/front_end_dialog.h"
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
@@ -140,8 +141,8 @@ void CGameApp::PreTerminate()
         if (GetWidgetManager())
             GetWidgetManager()->RemoveWidget(mBoard.get());
     }
-    if (Kit::Dialog* menu = GetDialog(kMainMenuDialogId)) {
-        KillDialog(kMainMenuDialogId, true, false);
+    if (Kit::Dialog* menu = GetDialog(EDI_MainMenu)) {
+        KillDialog(EDI_MainMenu, true, false);
         delete menu;
     }
     mBoard.reset();

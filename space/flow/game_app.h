@@ -24,9 +24,6 @@ void RegisterGameTweaks();
 
 class CGameApp : public Kit::KitAppBase {
 public:
-    // The dialog number of the main menu, which shut-down closes without deleting through the dialogs.
-    static constexpr int kMainMenuDialogId = 17;
-
     CGameApp();
     ~CGameApp() override;
 

@@ -20,6 +20,7 @@
 #include "space/foundation/tweak_value.h"
 #include "space/objects/level_interfaces.h"
 #include "space/objects/player_interface.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/simple_layout.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/image_lookup.h"
@@ -54,9 +55,11 @@ int Ticks(float seconds)
 }
 
 // The panel ids of the message records, in record order.
-const char* const kMessagePanels[EHM_Count] = {"star_combo", "star_comment", "kill_comment", "rocket_kill",
-                                               "warning",    "bonus",        "goal_hint",    "level_name",
-                                               "tutorial_hint", "progress_hint"};
+const char* const kMessagePanels[EHM_Count] = {
+    Dialogs::kScore.Name("star_combo"),   Dialogs::kScore.Name("star_comment"), Dialogs::kScore.Name("kill_comment"),
+    Dialogs::kScore.Name("rocket_kill"),  Dialogs::kScore.Name("warning"),      Dialogs::kScore.Name("bonus"),
+    Dialogs::kScore.Name("goal_hint"),    Dialogs::kScore.Name("level_name"),   Dialogs::kScore.Name("tutorial_hint"),
+    Dialogs::kScore.Name("progress_hint")};
 // The order in which an update counts the records down.
 const EHudMessage kTickOrder[EHM_Count] = {EHM_StarCombo, EHM_StarComment,  EHM_KillComment, EHM_RocketKill,
                                            EHM_Bonus,     EHM_GoalHint,     EHM_TutorialHint, EHM_LevelName,
@@ -285,7 +288,7 @@ void SHudMessage::Apply()
 
 // ---- CHUD ----
 
-CHUD::CHUD() : mLayout(UI::LoadSimpleLayout("score.xml")), mHint(std::make_unique<CSelAndFireHint>())
+CHUD::CHUD() : mLayout(UI::LoadSimpleLayout(Dialogs::kScore.Layout)), mHint(std::make_unique<CSelAndFireHint>())
 {
     for (int i = 0; i < EHM_Count; ++i) {
         SHudMessage& message = mMessages[i];
@@ -379,7 +382,7 @@ void CHUD::Update()
     }
     mHint->Update();
 
-    SetPanelVisible("status_text", false);
+    SetPanelVisible(Dialogs::kScore.Name("status_text"), false);
 
     for (int i = 0; i < mStatusCount; ++i)
         --mStatus[(mStatusHead + i) % kStatusRingSize].TimeLeft;
@@ -393,9 +396,9 @@ void CHUD::Draw(unsigned flags, Kit::Graphics* g)
 {
     CStereoShift shift(g);
     if (flags & HUD_SCORE)
-        if (UI::IPanel* score = mLayout->FindPanel("score"))
+        if (UI::IPanel* score = mLayout->FindPanel(Dialogs::kScore.Name("score")))
             score->SetText(FormatHudScore(mDisplayedScore));
-    SetPanelVisible("score_group", (flags & HUD_SCORE) != 0);
+    SetPanelVisible(Dialogs::kScore.Name("score_group"), (flags & HUD_SCORE) != 0);
 
     if (flags & HUD_MESSAGES)
         for (EHudMessage which : kPlayMessages)
@@ -406,8 +409,8 @@ void CHUD::Draw(unsigned flags, Kit::Graphics* g)
     }
     mMessages[EHM_Warning].Apply();
 
-    SetPanelVisible("timer", (flags & HUD_TIMER) != 0);
-    if (UI::IPanel* timer = mLayout->FindPanel("timer")) {
+    SetPanelVisible(Dialogs::kScore.Name("timer"), (flags & HUD_TIMER) != 0);
+    if (UI::IPanel* timer = mLayout->FindPanel(Dialogs::kScore.Name("timer"))) {
         const double factor = Game::GetDifficultyFactor();
         const int c = static_cast<int>(Game::gContext.ElapsedTicks / (factor * 100.0) * 100.0);
         timer->SetColor(0xFFFFFFFFu);

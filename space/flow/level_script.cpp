@@ -16,6 +16,7 @@
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/file_io.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/simple_dialog.h"
 #include "space/world/image_lookup.h"
 #include "space/world/particle.h"
@@ -374,7 +375,7 @@ void OnDialogResult(int button)
     gScriptDialogState = 2;
     gScriptSuspended = false;
     if (Kit::gKitAppBase) {
-        Kit::gKitAppBase->KillDialog(CSimpleDialog::kDialogId);
+        Kit::gKitAppBase->KillDialog(EDI_ScriptMessage);
         Game::Shell().FocusBoard();
     }
     gScriptRestart = false;

@@ -10,6 +10,7 @@
 #include "space/flow/player_profile.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/tweak_value.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/simple_layout.h"
 #include "space/ui/ui_layout.h"
 #include "space/world/image_lookup.h"
@@ -135,7 +136,7 @@ void CTargetArrow::Draw(const SWorldView& view) const
 
 // ---- CSelAndFireHint ----
 
-CSelAndFireHint::CSelAndFireHint() : mLayout(UI::LoadSimpleLayout("sel_and_fire.xml"))
+CSelAndFireHint::CSelAndFireHint() : mLayout(UI::LoadSimpleLayout(Dialogs::kSelAndFire.Layout))
 {
     Reset();
 }
@@ -147,7 +148,7 @@ void CSelAndFireHint::Reset()
     PreloadImages({kPointerImage});
     mHintTime = 0;
     mState = EHS_Hidden;
-    if (UI::IPanel* text = mLayout->FindPanel("text"))
+    if (UI::IPanel* text = mLayout->FindPanel(Dialogs::kSelAndFire.Name("text")))
         text->SetColor(kHiddenTextColor);
 }
 
@@ -200,7 +201,7 @@ void CSelAndFireHint::Update()
         a = mHintTime / gSelectAndFireTimeIn;
     else if (mState == EHS_FadingOut)
         a = 1.0f - mHintTime / gSelectAndFireTimeOut;
-    if (UI::IPanel* text = mLayout->FindPanel("text"))
+    if (UI::IPanel* text = mLayout->FindPanel(Dialogs::kSelAndFire.Name("text")))
         text->SetColor(FadeColor(a));
 }
 

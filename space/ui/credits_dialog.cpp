@@ -9,6 +9,7 @@
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/lua_config.h"
+#include "space/ui/dialog_descriptions.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ constexpr int kBackButtonClearance = 16;
 
 }  // namespace
 
-CCredits::CCredits() : CCustomDialogTemplate<CDummy>(kDialogId)
+CCredits::CCredits() : CCustomDialogTemplate<CDummy>(EDI_Credits)
 {
     mCentered = true;
-    LoadLayout("credits.xml");
+    LoadLayout(Dialogs::kCredits.Layout);
     mUserData = this;
     mResultCallback = &CCredits::OnEnd;
     // A missing or broken file has been reported by the loader; the screen then shows its layout alone.
@@ -90,7 +91,7 @@ void CCredits::Draw(Kit::Graphics* dialog)
         return;
     Kit::Graphics clipped(*dialog);
     Kit::Graphics* g = &clipped;
-    if (const Kit::Widget* back = FindControl("cancel"))
+    if (const Kit::Widget* back = FindControl(Dialogs::kCredits.Name("cancel")))
         g->ClipRect(0, 0, mWidth, back->mY - kBackButtonClearance);
     g->mFont = font;
     const int h = font->GetHeight();

@@ -10,7 +10,6 @@
 
 class CCredits : public CCustomDialogTemplate<CDummy> {
 public:
-    static constexpr int kDialogId = 19;
     // Updates (10 ms each) a page stays: 50 to come in, then held until 350, then faded out until 419.
     static constexpr int kPageUpdates = 420;
     static constexpr int kInUpdates = 50;

@@ -5,7 +5,6 @@
 
 class CHelpDialog : public CCustomDialogTemplate<CDummy> {
 public:
-    static constexpr int kDialogId = 22;
 
     // A new help dialog; the caller sets its user data and callback and adds it to the application.
     static CHelpDialog* Create();

@@ -9,6 +9,7 @@
 #include "space/foundation/localize.h"
 #include "space/foundation/math_helpers.h"
 #include "space/foundation/translated_format.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/world/sound.h"
 
 #include <cstdarg>
@@ -18,9 +19,12 @@
 namespace {
 
 // The containers in reveal order; each holds the value panel named like it without "_panel".
+constexpr const SDialogDescription& kScoreScreen = Dialogs::kLevelComplete;
 const char* const kPanelNames[CLevelEndDialog::NUM_PANELS] = {
-    "score_panel", "top_score_panel", "time_panel",   "target_time_panel", "time_bonus_panel",
-    "stars_panel", "star_combo_panel", "enemies_panel", "enemy_combo_panel", ""};
+    kScoreScreen.Name("score_panel"),      kScoreScreen.Name("top_score_panel"),  kScoreScreen.Name("time_panel"),
+    kScoreScreen.Name("target_time_panel"), kScoreScreen.Name("time_bonus_panel"), kScoreScreen.Name("stars_panel"),
+    kScoreScreen.Name("star_combo_panel"), kScoreScreen.Name("enemies_panel"),    kScoreScreen.Name("enemy_combo_panel"),
+    ""};
 constexpr size_t kContainerSuffixLength = 6;  // "_panel"
 
 constexpr int kFadeUpdates = 50;
@@ -34,7 +38,7 @@ void QuitAnswered(void* levelEnd, const std::string& name, CCustomDialog* /*box*
     if (name != "ok")
         return;
     // The score screen is modal under the box and so still open; a screen already taken away is let be.
-    if (Kit::gKitAppBase && Kit::gKitAppBase->GetDialog(CLevelEndDialog::kDialogId) != levelEnd)
+    if (Kit::gKitAppBase && Kit::gKitAppBase->GetDialog(EDI_LevelEnd) != levelEnd)
         return;
     static_cast<CLevelEndDialog*>(levelEnd)->EndDialog("main_menu");
 }
@@ -85,13 +89,13 @@ CLevelEndDialog* CLevelEndDialog::Create(const Game::SLevelResult* result)
     return new CLevelEndDialog(*result);
 }
 
-CLevelEndDialog::CLevelEndDialog(const Game::SLevelResult& result) : CLevelResultDialog(kDialogId, result)
+CLevelEndDialog::CLevelEndDialog(const Game::SLevelResult& result) : CLevelResultDialog(EDI_LevelEnd, result)
 {
     mCentered = true;
-    LoadLayout("level_complete.xml");
+    LoadLayout(Dialogs::kLevelComplete.Layout);
     // Named as the HUD named it at the level's start.
     const std::string levelTitle = LevelList::TitleOf(Game::gContext.LevelName, Game::gContext.LevelTitle);
-    if (UI::IPanel* title = mLayout->FindPanel("name_lbl"))
+    if (UI::IPanel* title = mLayout->FindPanel(Dialogs::kLevelComplete.Name("name_lbl")))
         title->SetText(FormatTranslated("$$LEVEL_COMPLETED$$%s completed", levelTitle.c_str()));
     UpdateLayout();
 }
@@ -105,7 +109,7 @@ void CLevelEndDialog::OnLayoutLoaded()
     mTargetTime = mResult.TargetTime;
 
     if (gCurrentLevel >= LevelList::GetCount()) {
-        if (UI::IPanel* next = mLayout->FindPanel("next_level")) {
+        if (UI::IPanel* next = mLayout->FindPanel(Dialogs::kLevelComplete.Name("next_level"))) {
             next->SetVisible(false);
             const UI::SPoint shift = {next->GetSize().width / 2, 0};
             for (const char* name : {"restart_level", "main_menu"})
@@ -115,23 +119,23 @@ void CLevelEndDialog::OnLayoutLoaded()
     }
 
     const Game::SLevelResult& r = mResult;
-    SetPanelValue("score_panel", "%s", FormatThousands(r.Score).c_str());
-    SetPanelValue("time_panel", "%s", FormatLevelTime(r.Time).c_str());
+    SetPanelValue(Dialogs::kLevelComplete.Name("score_panel"), "%s", FormatThousands(r.Score).c_str());
+    SetPanelValue(Dialogs::kLevelComplete.Name("time_panel"), "%s", FormatLevelTime(r.Time).c_str());
     if (r.TimeBonus != 0)
-        SetPanelValue("time_bonus_panel", "%s", FormatThousands(r.TimeBonus).c_str());
-    SetPanelValue("target_time_panel", "%s", FormatLevelTime(mTargetTime).c_str());
+        SetPanelValue(Dialogs::kLevelComplete.Name("time_bonus_panel"), "%s", FormatThousands(r.TimeBonus).c_str());
+    SetPanelValue(Dialogs::kLevelComplete.Name("target_time_panel"), "%s", FormatLevelTime(mTargetTime).c_str());
     if (r.StarsTotal != 0)
-        SetPanelValue("stars_panel", "%s",
+        SetPanelValue(Dialogs::kLevelComplete.Name("stars_panel"), "%s",
                       FormatTranslated("$$COUNT_OF$$%d/%d", r.StarsCollected, r.StarsTotal).c_str());
     if (r.CreepersTotal != 0)
-        SetPanelValue("enemies_panel", "%s",
+        SetPanelValue(Dialogs::kLevelComplete.Name("enemies_panel"), "%s",
                       FormatTranslated("$$COUNT_OF$$%d/%d", r.CreepersKilled, r.CreepersTotal).c_str());
     if (r.HiscorePlace != 0)
-        SetPanelValue("top_score_panel", "%d", r.HiscorePlace);
+        SetPanelValue(Dialogs::kLevelComplete.Name("top_score_panel"), "%d", r.HiscorePlace);
     if (r.BestKillCombo > 1)
-        SetPanelValue("enemy_combo_panel", "%d", r.BestKillCombo);
+        SetPanelValue(Dialogs::kLevelComplete.Name("enemy_combo_panel"), "%d", r.BestKillCombo);
     if (r.BestStarCombo > 1)
-        SetPanelValue("star_combo_panel", "%d", r.BestStarCombo);
+        SetPanelValue(Dialogs::kLevelComplete.Name("star_combo_panel"), "%d", r.BestStarCombo);
 }
 
 void CLevelEndDialog::SetPanelValue(const char* containerName, const char* format, ...)
@@ -190,10 +194,10 @@ void CLevelEndDialog::OnButton(const std::string& name, bool endModal)
     }
     if (name != "main_menu" || !Kit::gKitAppBase)
         return;
-    auto* box = new CCustomDialog(kQuitBoxId);
+    auto* box = new CCustomDialog(EDI_MessageBox);
     box->mCentered = true;
-    box->LoadLayout("messagebox2.xml");
-    if (UI::IPanel* message = box->mLayout->FindPanel("message"))
+    box->LoadLayout(Dialogs::kQuestionBox.Layout);
+    if (UI::IPanel* message = box->mLayout->FindPanel(Dialogs::kQuestionBox.Name("message")))
         message->SetText(Localize("$$QUIT_COMFIRMATION$$Do you really want to quit?"));
     box->UpdateLayout();
     box->mUserData = this;
@@ -206,13 +210,13 @@ CLevelFailedDialog* CLevelFailedDialog::Create()
     return new CLevelFailedDialog();
 }
 
-CLevelFailedDialog::CLevelFailedDialog() : CCustomDialog(kDialogId)
+CLevelFailedDialog::CLevelFailedDialog() : CCustomDialog(EDI_LevelEnd)
 {
     mCentered = true;
-    LoadLayout("level_failed.xml");
+    LoadLayout(Dialogs::kLevelFailed.Layout);
     if (GameEndValue == kOutOfWorldEnd) {
         const int number = GameRandom::Next() % kOutOfWorldTexts + 1;
-        if (UI::IPanel* text = mLayout->FindPanel("text"))
+        if (UI::IPanel* text = mLayout->FindPanel(Dialogs::kLevelFailed.Name("text")))
             text->SetText(OutOfWorldText(number, ActiveUserName()));
         UpdateLayout();
         mFadeLength = kOutOfWorldFadeUpdates;
@@ -226,9 +230,9 @@ void CLevelFailedDialog::Draw(Kit::Graphics* g)
 {
     const int shown = mUpdateCounter < mFadeLength ? mUpdateCounter : mFadeLength;
     const uint32_t alpha = static_cast<uint32_t>(shown * 254 / mFadeLength + 1) << 24;
-    if (UI::IPanel* fill = mLayout->FindPanel("fill"))
+    if (UI::IPanel* fill = mLayout->FindPanel(Dialogs::kLevelFailed.Name("fill")))
         fill->SetFillColor(alpha);
-    if (UI::IPanel* text = mLayout->FindPanel("text"))
+    if (UI::IPanel* text = mLayout->FindPanel(Dialogs::kLevelFailed.Name("text")))
         text->SetColor(alpha | 0x00FFFFFFu);
     CCustomDialog::Draw(g);
 }

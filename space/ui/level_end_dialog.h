@@ -9,9 +9,7 @@
 
 class CLevelEndDialog : public CLevelResultDialog {
 public:
-    static constexpr int kDialogId = 10;
     // The box that asks before the way to the main menu is taken.
-    static constexpr int kQuitBoxId = 13;
     // Value panels at most, plus the table's empty end entry.
     static constexpr int NUM_PANELS = 10;
     // Updates (10 ms each) between two reveals.
@@ -41,7 +39,6 @@ public:
 
 class CLevelFailedDialog : public CCustomDialog {
 public:
-    static constexpr int kDialogId = 10;
     // Updates (10 ms each) the screen holds after its fade before the level restarts.
     static constexpr int kHoldUpdates = 70;
 

@@ -13,6 +13,7 @@
 #include "space/foundation/file_io.h"
 #include "space/foundation/math_helpers.h"
 #include "space/foundation/tweak_value.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_slider.h"
 #include "space/ui/simple_layout.h"
 #include "space/world/animation.h"
@@ -82,12 +83,12 @@ void RegisterLevelSelectTweaks()
         ->Group = "MainMenu2";
 }
 
-CLevelSelectDialog::CLevelSelectDialog() : CMainDialog(kDialogId)
+CLevelSelectDialog::CLevelSelectDialog() : CMainDialog(EDI_LevelSelect)
 {
     mListBoxImage.reset(FrontEnd::LoadOwnedImage(gLevelSelectListBoxImage));
     mSelectionImage.reset(FrontEnd::LoadOwnedImage("main_menu2_sel"));
     mCentered = true;
-    LoadLayout("level_select.xml");
+    LoadLayout(Dialogs::kLevelSelect.Layout);
     mMedalAnimation = Animation::GetAniDef("medals_small");
 }
 
@@ -104,12 +105,12 @@ PlayerProfile::SUser* CLevelSelectDialog::ActiveProfile()
 
 Kit::ListWidget* CLevelSelectDialog::LevelList()
 {
-    return dynamic_cast<Kit::ListWidget*>(FindControl("levels_list"));
+    return dynamic_cast<Kit::ListWidget*>(FindControl(Dialogs::kLevelSelect.Name("levels_list")));
 }
 
 CSlider* CLevelSelectDialog::SpeedSlider()
 {
-    return dynamic_cast<CSlider*>(FindControl("diff"));
+    return dynamic_cast<CSlider*>(FindControl(Dialogs::kLevelSelect.Name("diff")));
 }
 
 bool CLevelSelectDialog::IsStartable(int row) const
@@ -263,7 +264,7 @@ void CLevelSelectDialog::RefreshSelection()
             if (UI::IPanel* panel = mLayout->FindPanel(id))
                 panel->SetVisible(scores);
         }
-        if (UI::IPanel* start = mLayout->FindPanel("start"); start && hasRow)
+        if (UI::IPanel* start = mLayout->FindPanel(Dialogs::kLevelSelect.Name("start")); start && hasRow)
             start->SetVisible(IsStartable(selected));
     }
     SetMapImage(hasRow && !gLevelList[selected].NoMap ? mLevelRows[selected].Name : std::string());
@@ -323,8 +324,8 @@ void CLevelSelectDialog::ShowHighScores(Kit::ListWidget* list)
             ++i;
         columnRows = std::max(columnRows, i);
     }
-    UI::IPanel* bestScore = mLayout ? mLayout->FindPanel("best_score") : nullptr;
-    UI::IPanel* bestTime = mLayout ? mLayout->FindPanel("best_time") : nullptr;
+    UI::IPanel* bestScore = mLayout ? mLayout->FindPanel(Dialogs::kLevelSelect.Name("best_score")) : nullptr;
+    UI::IPanel* bestTime = mLayout ? mLayout->FindPanel(Dialogs::kLevelSelect.Name("best_time")) : nullptr;
     for (UI::IPanel* panel : {bestScore, bestTime}) {
         if (panel)
             panel->SetText(gLevelSelectEmptyBest);
@@ -341,7 +342,7 @@ void CLevelSelectDialog::ShowHighScores(Kit::ListWidget* list)
     const int shown = std::min(static_cast<int>(table.size()), columnRows);
     const PlayerProfile::SUser* profile = ActiveProfile();
     const int font = UI::gKitLayoutHelper.GetFontIndex("header");
-    UI::IPanel* firstName = mLayout->FindPanel("name_0");
+    UI::IPanel* firstName = mLayout->FindPanel(Dialogs::kLevelSelect.Name("name_0"));
     const int nameWidth = firstName ? firstName->GetSize().width : 0;
     for (int i = 0; i < kScoreRows; ++i) {
         if (UI::IPanel* line = mLayout->FindPanel("hs-line" + std::to_string(i)))

@@ -43,7 +43,6 @@ public:
     using CMainDialog::MouseDown;
     using CMainDialog::Resize;
 
-    static constexpr int kDialogId = 14;
     // Steps of the speed slider: step s plays at difficulty s - 1, step 0 is never kept.
     static constexpr int kSpeedSteps = 11;
     // Where the map picture's centre goes, dialog pixels.

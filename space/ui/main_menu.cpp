@@ -16,6 +16,7 @@
 #include "space/foundation/localize.h"
 #include "space/foundation/tweak_value.h"
 #include "space/ui/credits_dialog.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/options_dialog.h"
 #include "space/world/sound.h"
 
@@ -55,7 +56,7 @@ void RegisterMainMenuTweaks()
         "MainMenu2";
 }
 
-CMainMenu2::CMainMenu2() : CMainDialog(kDialogId)
+CMainMenu2::CMainMenu2() : CMainDialog(EDI_MainMenu)
 {
     mSelectionImage.reset(FrontEnd::LoadOwnedImage("main_menu2_sel"));
     mListFrameImage.reset(FrontEnd::LoadOwnedImage("dialog"));
@@ -66,7 +67,7 @@ CMainMenu2::CMainMenu2() : CMainDialog(kDialogId)
     mNewPlayerText = LocalizeString("$$CLICK_TO_CREATE_NEW_PLAYER$$    - click here to create new player -");
     mVersionText = VersionText(Revision::ReadRevision().mData);
     mCentered = true;
-    LoadLayout("main_menu2.xml");
+    LoadLayout(Dialogs::kMainMenu.Layout);
     Game::Shell().MainMenuOpened(this);
 }
 
@@ -82,12 +83,12 @@ std::string CMainMenu2::VersionText(int revision)
 
 Kit::ListWidget* CMainMenu2::ProfileList()
 {
-    return dynamic_cast<Kit::ListWidget*>(FindControl("profiles"));
+    return dynamic_cast<Kit::ListWidget*>(FindControl(Dialogs::kMainMenu.Name("profiles")));
 }
 
 Kit::EditWidget* CMainMenu2::EditBox()
 {
-    return dynamic_cast<Kit::EditWidget*>(FindControl("edit"));
+    return dynamic_cast<Kit::EditWidget*>(FindControl(Dialogs::kMainMenu.Name("edit")));
 }
 
 void CMainMenu2::OnLayoutLoaded()
@@ -124,8 +125,8 @@ void CMainMenu2::Resize(int x, int y, int width, int height)
 {
     CMainDialog::Resize(x, y, width, height);
     RefreshProfiles();
-    Kit::ButtonWidget* remove = GetButton("remove");
-    Kit::ButtonWidget* play = GetButton("play");
+    Kit::ButtonWidget* remove = GetButton(Dialogs::kMainMenu.Name("remove"));
+    Kit::ButtonWidget* play = GetButton(Dialogs::kMainMenu.Name("play"));
     mRemoveBaseX = remove ? remove->mX : 0;
     mPlayBaseX = play ? play->mX : 0;
 }
@@ -249,9 +250,9 @@ bool CMainMenu2::ApplyEditBox()
         edit->MarkDirty();
     }
     if (PlayerProfile::FindDeletedUser(name) >= 0) {
-        auto* box = new CCustomDialog(kMessageBoxId);
+        auto* box = new CCustomDialog(EDI_MessageBox);
         box->mCentered = true;
-        box->LoadLayout("mm2_msgbox.xml");
+        box->LoadLayout(Dialogs::kDeletedProfileBox.Layout);
         box->UpdateLayout();
         box->mUserData = this;
         box->mResultCallback = &CMainMenu2::OnDeletedNameResult;
@@ -326,7 +327,7 @@ bool CMainMenu2::AllowEditKey(const std::string& name, int keyCode)
 
 void CMainMenu2::OnEditCharRejected(const std::string& /*name*/)
 {
-    if (UI::IPanel* notice = mLayout ? mLayout->FindPanel("inv_char") : nullptr)
+    if (UI::IPanel* notice = mLayout ? mLayout->FindPanel(Dialogs::kMainMenu.Name("inv_char")) : nullptr)
         notice->SetVisible(true);
     mRefusedCountdown = kRefusedUpdates;
     Sound::Play("button_up", 0, false);
@@ -364,14 +365,14 @@ void CMainMenu2::OnButton(const std::string& name, bool /*endModal*/)
     } else if (name == "remove") {
         if (mSelectedRow >= PlayerProfile::GetUserCount())
             return;
-        auto* box = new CCustomDialog(kMessageBoxId);
+        auto* box = new CCustomDialog(EDI_MessageBox);
         box->mCentered = true;
-        box->LoadLayout("messagebox2.xml");
-        if (UI::IPanel* message = box->mLayout->FindPanel("message"))
+        box->LoadLayout(Dialogs::kQuestionBox.Layout);
+        if (UI::IPanel* message = box->mLayout->FindPanel(Dialogs::kQuestionBox.Name("message")))
             message->SetText(Localize("$$ARE_YOU_SURE$$Are you sure?"));
-        if (Kit::ButtonWidget* ok = box->GetButton("ok"))
+        if (Kit::ButtonWidget* ok = box->GetButton(Dialogs::kQuestionBox.Name("ok")))
             ok->mLabel = Localize("$$YES$$Yes");
-        if (Kit::ButtonWidget* cancel = box->GetButton("cancel"))
+        if (Kit::ButtonWidget* cancel = box->GetButton(Dialogs::kQuestionBox.Name("cancel")))
             cancel->mLabel = Localize("$$NO$$No");
         box->UpdateLayout();
         box->mUserData = this;
@@ -417,15 +418,15 @@ void CMainMenu2::Update()
         const int y = target == kOffScreen ? button->mY : rowCentre - button->mHeight / 2;
         button->Resize(x, y, button->mWidth, button->mHeight);
     };
-    place(GetButton("remove"), mRemoveBaseX - mRemoveOffset, mRemoveTarget);
-    place(GetButton("play"), mPlayBaseX + mPlayOffset, mPlayTarget);
+    place(GetButton(Dialogs::kMainMenu.Name("remove")), mRemoveBaseX - mRemoveOffset, mRemoveTarget);
+    place(GetButton(Dialogs::kMainMenu.Name("play")), mPlayBaseX + mPlayOffset, mPlayTarget);
 
-    if (UI::IPanel* caption = mLayout ? mLayout->FindPanel("text") : nullptr) {
+    if (UI::IPanel* caption = mLayout ? mLayout->FindPanel(Dialogs::kMainMenu.Name("text")) : nullptr) {
         // The caption's centre stays 30 pixels above the list whatever the list's height.
         caption->SetOffset({0, list->mY - caption->GetSize().height / 2 - caption->GetPos().y - 30});
     }
     if (mRefusedCountdown > 0 && --mRefusedCountdown == 0) {
-        if (UI::IPanel* notice = mLayout ? mLayout->FindPanel("inv_char") : nullptr)
+        if (UI::IPanel* notice = mLayout ? mLayout->FindPanel(Dialogs::kMainMenu.Name("inv_char")) : nullptr)
             notice->SetVisible(false);
     }
 }

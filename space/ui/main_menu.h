@@ -27,8 +27,6 @@ public:
     using CMainDialog::MouseDown;
     using CMainDialog::Resize;
 
-    static constexpr int kDialogId = 17;
-    static constexpr int kMessageBoxId = 13;
     // Distance "remove" and "play" slide off screen, pixels.
     static constexpr int kOffScreen = 500;
     // Updates the refused-character notice stays.

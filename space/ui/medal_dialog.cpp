@@ -6,6 +6,7 @@
 #include "framework/graphics/graphics.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/translated_format.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
 #include "space/world/animation.h"
 #include "space/world/sound.h"
@@ -24,13 +25,28 @@ void SetPanelColor(UI::ILayout& layout, const char* name, uint32_t rgb, int alph
         panel->SetColor(static_cast<uint32_t>(alpha) << 24 | rgb);
 }
 
+// A name that the medal's layout and both announcements' layouts list.
+consteval const char* FadedName(std::string_view name)
+{
+    Dialogs::kCongratulations.Name(name);
+    Dialogs::kGameComplete.Name(name);
+    return Dialogs::kMedal.Name(name);
+}
+
+// A name that both announcements' layouts list.
+consteval const char* AnnouncementName(std::string_view name)
+{
+    Dialogs::kGameComplete.Name(name);
+    return Dialogs::kCongratulations.Name(name);
+}
+
 // The shared part of both fades: background, header, first line and the "ok" button.
 void FadeCommon(CCustomDialog& dialog, int alpha)
 {
-    SetPanelColor(*dialog.mLayout, "bg", kMedalWhite, alpha);
-    SetPanelColor(*dialog.mLayout, "header", kHeaderCyan, alpha);
-    SetPanelColor(*dialog.mLayout, "line1", kMedalWhite, alpha);
-    if (auto* ok = dynamic_cast<CButton*>(dialog.FindControl("ok")))
+    SetPanelColor(*dialog.mLayout, FadedName("bg"), kMedalWhite, alpha);
+    SetPanelColor(*dialog.mLayout, FadedName("header"), kHeaderCyan, alpha);
+    SetPanelColor(*dialog.mLayout, FadedName("line1"), kMedalWhite, alpha);
+    if (auto* ok = dynamic_cast<CButton*>(dialog.FindControl(FadedName("ok"))))
         ok->mAlpha = alpha;
 }
 
@@ -70,15 +86,15 @@ const char* CMedalDialog::MedalName(int kind)
     }
 }
 
-CMedalDialog::CMedalDialog(const Game::SLevelResult& result) : CLevelResultDialog(kDialogId, result)
+CMedalDialog::CMedalDialog(const Game::SLevelResult& result) : CLevelResultDialog(EDI_LevelEnd, result)
 {
     mCentered = true;
     if (Kit::gKitAppBase)
         mShadow.reset(Kit::gKitAppBase->GetImage("medal_shadow", true));
     mMedalTime = 0;
-    LoadLayout("medal.xml");
+    LoadLayout(Dialogs::kMedal.Layout);
     mFadeCounter = 0;
-    if (UI::IPanel* line = mLayout->FindPanel("line1"))
+    if (UI::IPanel* line = mLayout->FindPanel(Dialogs::kMedal.Name("line1")))
         line->SetText(MedalText(mResult.Medal));
     FadeStep();
 }
@@ -99,7 +115,7 @@ void CMedalDialog::SetUpMedal()
         REPORT_FAILED_CHECK("false && \"medal dialog invoked without medal\"");
         return;
     }
-    if (UI::IPanel* anchor = mLayout->FindPanel("medal_anchor")) {
+    if (UI::IPanel* anchor = mLayout->FindPanel(Dialogs::kMedal.Name("medal_anchor"))) {
         mMedalX = anchor->GetPos().x + anchor->GetSize().width / 2;
         mMedalY = anchor->GetPos().y + anchor->GetSize().height;
     }
@@ -142,19 +158,18 @@ int CMedalDialog::MedalFrame() const
     return frames > 0 ? (mMedalTime * 10 / 100) % frames : 0;
 }
 
-CAnnouncementDialog::CAnnouncementDialog(int dialogId, const Game::SLevelResult& result,
-                                         const std::string& layoutFile)
-    : CLevelResultDialog(dialogId, result)
+CAnnouncementDialog::CAnnouncementDialog(const SDialogDescription& dialog, const Game::SLevelResult& result)
+    : CLevelResultDialog(dialog.Id, result)
 {
     mCentered = true;
-    LoadLayout(layoutFile);
+    LoadLayout(dialog.Layout);
 }
 
 void CAnnouncementDialog::FadeStep()
 {
     const int alpha = AnnouncementAlpha(mFadeCounter);
     FadeCommon(*this, alpha);
-    SetPanelColor(*mLayout, "line2", kMedalWhite, alpha);
+    SetPanelColor(*mLayout, AnnouncementName("line2"), kMedalWhite, alpha);
     UpdateLayout();
 }
 
@@ -185,9 +200,9 @@ std::string CCongratulationsDialog::Ordinal(int place)
 }
 
 CCongratulationsDialog::CCongratulationsDialog(const Game::SLevelResult& result)
-    : CAnnouncementDialog(kDialogId, result, "congratulations.xml")
+    : CAnnouncementDialog(Dialogs::kCongratulations, result)
 {
-    const char* const lines[] = {"line1", "line2"};
+    const char* const lines[] = {Dialogs::kCongratulations.Name("line1"), Dialogs::kCongratulations.Name("line2")};
     int filled = 0;
     auto setLine = [&](int index, const std::string& text) {
         if (UI::IPanel* line = mLayout->FindPanel(lines[index]))
@@ -205,7 +220,7 @@ CCongratulationsDialog::CCongratulationsDialog(const Game::SLevelResult& result)
 }
 
 CGameCompleteDialog::CGameCompleteDialog(const Game::SLevelResult& result)
-    : CAnnouncementDialog(kDialogId, result, "game_complete.xml")
+    : CAnnouncementDialog(Dialogs::kGameComplete, result)
 {
     mFadeCounter = 0;
     FadeStep();

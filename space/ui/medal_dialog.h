@@ -2,6 +2,7 @@
 // table or a time record, and the end of the game. Each fades in and waits for its "ok".
 #pragma once
 
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/level_result_dialog.h"
 
 #include <memory>
@@ -22,7 +23,6 @@ int AnnouncementAlpha(int fadeCounter);
 
 class CMedalDialog : public CLevelResultDialog {
 public:
-    static constexpr int kDialogId = 10;
     explicit CMedalDialog(const Game::SLevelResult& result);
     ~CMedalDialog() override;
 
@@ -50,7 +50,7 @@ private:
 // The congratulations and game-complete dialogs: the same fade of "bg", "header", both lines and "ok".
 class CAnnouncementDialog : public CLevelResultDialog {
 public:
-    CAnnouncementDialog(int dialogId, const Game::SLevelResult& result, const std::string& layoutFile);
+    CAnnouncementDialog(const SDialogDescription& dialog, const Game::SLevelResult& result);
 
     void Update() override;
 
@@ -62,7 +62,6 @@ protected:
 
 class CCongratulationsDialog : public CAnnouncementDialog {
 public:
-    static constexpr int kDialogId = 10;
 
     explicit CCongratulationsDialog(const Game::SLevelResult& result);
 
@@ -72,7 +71,6 @@ public:
 
 class CGameCompleteDialog : public CAnnouncementDialog {
 public:
-    static constexpr int kDialogId = 21;
 
     explicit CGameCompleteDialog(const Game::SLevelResult& result);
 };

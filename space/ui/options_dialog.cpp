@@ -10,6 +10,7 @@
 #include "space/flow/head_tracker.h"
 #include "space/flow/player_profile.h"
 #include "space/foundation/localize.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/world/sound.h"
 
 namespace {
@@ -47,13 +48,13 @@ bool StereoOutputOn()
 }  // namespace
 
 COptionsDialog::COptionsDialog(bool inGame)
-    : CCustomDialogTemplate<CDummy>(kDialogId), mInGame(inGame), mFullScreenSeen(IsFullScreen()),
+    : CCustomDialogTemplate<CDummy>(EDI_Options), mInGame(inGame), mFullScreenSeen(IsFullScreen()),
       mSpeed(Game::gContext.Difficulty)
 {
     // The controls take their first states while the layout loads, so the speed, the slider voice and the
     // screen state are set above, before it.
     mCentered = true;
-    LoadLayout("options.xml");
+    LoadLayout(Dialogs::kOptions.Layout);
     if (mInGame) {
         const PlayerProfile::SUserRef user = PlayerProfile::GetUser(PlayerProfile::LastActive);
         if (user.IsValid && user.User)
@@ -65,11 +66,11 @@ COptionsDialog::~COptionsDialog() = default;
 
 CCustomDialog* COptionsDialog::OpenMessageBox(const char* text, void* userData, DialogResultCallback callback)
 {
-    auto* box = new CCustomDialog(kMessageBoxId);
+    auto* box = new CCustomDialog(EDI_MessageBox);
     box->mCentered = true;
-    box->LoadLayout("messagebox.xml");
+    box->LoadLayout(Dialogs::kMessageBox.Layout);
     if (text && *text && box->mLayout) {
-        if (UI::IPanel* message = box->mLayout->FindPanel("message"))
+        if (UI::IPanel* message = box->mLayout->FindPanel(Dialogs::kMessageBox.Name("message")))
             message->SetText(Localize(text));
         box->UpdateLayout();
     }
@@ -91,18 +92,18 @@ void COptionsDialog::OnLayoutLoaded()
         if (UI::IPanel* panel = mLayout->FindPanel(id))
             panel->SetVisible(visible);
     };
-    show("game_buttons", mInGame);
-    show("main_buttons", !mInGame);
-    show("game_menu_caption", mInGame);
-    show("main_menu_caption", !mInGame);
-    show("goal_hint", mInGame);
-    show("speed_caption", mInGame);
-    show("speed_slider", mInGame);
+    show(Dialogs::kOptions.Name("game_buttons"), mInGame);
+    show(Dialogs::kOptions.Name("main_buttons"), !mInGame);
+    show(Dialogs::kOptions.Name("game_menu_caption"), mInGame);
+    show(Dialogs::kOptions.Name("main_menu_caption"), !mInGame);
+    show(Dialogs::kOptions.Name("goal_hint"), mInGame);
+    show(Dialogs::kOptions.Name("speed_caption"), mInGame);
+    show(Dialogs::kOptions.Name("speed_slider"), mInGame);
     for (const char* id : {"goal_hint", "speed_caption"})
         if (UI::IPanel* panel = mLayout->FindPanel(id))
             panel->SetCollapsed(!mInGame);
     if (mInGame)
-        if (UI::IPanel* goal = mLayout->FindPanel("goal_hint"))
+        if (UI::IPanel* goal = mLayout->FindPanel(Dialogs::kOptions.Name("goal_hint")))
             goal->SetText(Game::GetGoalText());
     UpdateLayout();
     MarkDirty();
@@ -228,8 +229,8 @@ void COptionsDialog::OnButton(const std::string& name, bool endModal)
 {
     Game::SetDifficulty(mSpeed);
     Sound::FadeOut(mSliderSound, kSliderFade);
-    auto* accel = dynamic_cast<Kit::Checkbox*>(FindControl("3d_accel"));
-    auto* fullScreen = dynamic_cast<Kit::Checkbox*>(FindControl("fullscreen"));
+    auto* accel = dynamic_cast<Kit::Checkbox*>(FindControl(Dialogs::kOptions.Name("3d_accel")));
+    auto* fullScreen = dynamic_cast<Kit::Checkbox*>(FindControl(Dialogs::kOptions.Name("fullscreen")));
     const bool want3D = accel ? accel->mChecked : DisplayIs3D();
     const bool wantFullScreen = fullScreen ? fullScreen->mChecked : IsFullScreen();
     if (want3D == DisplayIs3D() && wantFullScreen == IsFullScreen()) {
@@ -248,7 +249,7 @@ void COptionsDialog::OnScreenModeBoxClosed(void* userData, const std::string& /*
     // Whatever the box's button, the options end with the button that switched the mode.
     auto* dialog = static_cast<COptionsDialog*>(userData);
     // Only while that dialog is still the open options (nothing else may have replaced it meanwhile).
-    if (!Kit::gKitAppBase || Kit::gKitAppBase->GetDialog(kDialogId) != dialog)
+    if (!Kit::gKitAppBase || Kit::gKitAppBase->GetDialog(EDI_Options) != dialog)
         return;
     const std::string name = dialog->mPendingName;
     dialog->EndDialog(name);
@@ -268,7 +269,7 @@ void COptionsDialog::Update()
         return;
     const bool fullScreen = IsFullScreen();
     if (fullScreen != mFullScreenSeen) {
-        SetBox("fullscreen", fullScreen);
+        SetBox(Dialogs::kOptions.Name("fullscreen"), fullScreen);
         mFullScreenSeen = fullScreen;
     }
 }

@@ -11,8 +11,6 @@
 
 class COptionsDialog : public CCustomDialogTemplate<CDummy> {
 public:
-    static constexpr int kDialogId = 9;
-    static constexpr int kMessageBoxId = 13;
     // Positions of the speed slider: 0 (refused) and 1 to 10 for the speeds 0 to 9.
     static constexpr int kSpeedSteps = 11;
 
@@ -30,7 +28,7 @@ public:
     void OnButton(const std::string& name, bool endModal) override;
     void OnLayoutLoaded() override;
 
-    // The plain box of "messagebox.xml" (dialog 13), with the translated text in its panel "message" unless
+    // The plain box of "messagebox.xml" (EDI_MessageBox), with the translated text in its panel "message" unless
     // the text is empty; added through the application and returned (owned by it).
     static CCustomDialog* OpenMessageBox(const char* text, void* userData, DialogResultCallback callback);
 

@@ -7,6 +7,7 @@
 #include "space/flow/joystick.h"
 #include "space/foundation/localize.h"
 #include "space/foundation/lua_config.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/front_end_dialog.h"
 #include "space/world/animation.h"
 
@@ -23,10 +24,10 @@ uint64_t gTextsLoadedInto = 0;
 }  // namespace
 
 CQuestionMarkDialog::CQuestionMarkDialog(const std::string& id, int originX, int originY)
-    : CCustomDialogTemplate<CDummy>(kDialogId), mId(id), mOriginX(originX), mOriginY(originY)
+    : CCustomDialogTemplate<CDummy>(EDI_QuestionMark), mId(id), mOriginX(originX), mOriginY(originY)
 {
     mCentered = true;
-    LoadLayout("question_mark.xml");
+    LoadLayout(Dialogs::kQuestionMark.Layout);
     if (gTextsLoadedInto != LuaConfig::StateNumber()) {
         gTextsLoadedInto = LuaConfig::StateNumber();
         // A missing or broken file has been reported by the loader; every entry then reads as absent.
@@ -46,7 +47,7 @@ CQuestionMarkDialog::CQuestionMarkDialog(const std::string& id, int originX, int
         }
     }
     if (mLayout)
-        if (UI::IPanel* panel = mLayout->FindPanel("text"))
+        if (UI::IPanel* panel = mLayout->FindPanel(Dialogs::kQuestionMark.Name("text")))
             panel->SetText(LocalizeString(text));
     if (animation.empty())
         mPicture.reset(FrontEnd::LoadOwnedImage(picture));
@@ -58,7 +59,7 @@ CQuestionMarkDialog::CQuestionMarkDialog(const std::string& id, int originX, int
 
     // The window comes to rest centred on the question mark, but inside the dialog's area.
     const UI::CPanel* root = mLayout ? mLayout->GetRoot() : nullptr;
-    UI::IPanel* window = mLayout ? mLayout->FindPanel("window") : nullptr;
+    UI::IPanel* window = mLayout ? mLayout->FindPanel(Dialogs::kQuestionMark.Name("window")) : nullptr;
     if (root && window) {
         const UI::SSize r = root->GetSize();
         const UI::SSize s = window->GetSize();
@@ -86,10 +87,10 @@ void CQuestionMarkDialog::Update()
     ++mUpdateCounter;
     if (mLayout) {
         if (mUpdateCounter == kGrowUpdates)
-            if (UI::IPanel* window = mLayout->FindPanel("window"))
+            if (UI::IPanel* window = mLayout->FindPanel(Dialogs::kQuestionMark.Name("window")))
                 window->SetVisible(true);
         if (mUpdateCounter == kClosableAt)
-            if (UI::IPanel* prompt = mLayout->FindPanel("continue_text"))
+            if (UI::IPanel* prompt = mLayout->FindPanel(Dialogs::kQuestionMark.Name("continue_text")))
                 prompt->SetVisible(true);
     }
     MarkDirty();
@@ -129,7 +130,7 @@ void CQuestionMarkDialog::Draw(Kit::Graphics* g)
 {
     if (!mLayout)
         return;
-    UI::IPanel* window = mLayout->FindPanel("window");
+    UI::IPanel* window = mLayout->FindPanel(Dialogs::kQuestionMark.Name("window"));
     const UI::SSize s = window ? window->GetSize() : UI::SSize{};
     const int c = mUpdateCounter;
     // Panels are not moved with their parent, so the window and each of its texts take the offset.
@@ -154,7 +155,7 @@ void CQuestionMarkDialog::Draw(Kit::Graphics* g)
     if (c < kGrowUpdates)
         return;
 
-    UI::IPanel* image = mLayout->FindPanel("image");
+    UI::IPanel* image = mLayout->FindPanel(Dialogs::kQuestionMark.Name("image"));
     if (!image || (!mPicture && !mAnimation))
         return;
     const UI::SPoint pos = image->GetPos();

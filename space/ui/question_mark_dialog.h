@@ -23,7 +23,6 @@ class CQuestionMarkDialog : public CCustomDialogTemplate<CDummy> {
 public:
     using CCustomDialogTemplate<CDummy>::MouseDown;
 
-    static constexpr int kDialogId = 20;
     // Updates (10 ms each): the window grows until 30, the prompt shows and input ends it from 60.
     static constexpr int kGrowUpdates = 30;
     static constexpr int kClosableAt = 60;

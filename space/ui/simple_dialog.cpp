@@ -6,6 +6,7 @@
 #include "framework/graphics/image_font.h"
 #include "framework/widgets/widget_manager.h"
 #include "space/flow/game_assets.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
 
 #include <cmath>
@@ -47,7 +48,7 @@ void FillGlass(Kit::Graphics* g, int x, int y, int width, int height)
 }  // namespace
 
 CSimpleDialog::CSimpleDialog(const std::string& header, const std::string& text)
-    : Kit::Dialog(kDialogId, true, header, text, "", BUTTONS_NONE)
+    : Kit::Dialog(EDI_ScriptMessage, true, header, text, "", BUTTONS_NONE)
 {
     SetColor(COLOR_LINES, Kit::Color(255, 255, 255, 255));
     SetHeaderFont(gFonts[1]);

@@ -16,7 +16,6 @@ using SimpleDialogCallback = void (*)(void* userData, int buttonIndex, CSimpleDi
 
 class CSimpleDialog : public Kit::Dialog {
 public:
-    static constexpr int kDialogId = 11;
     // Where the level script opens the window, pixels of the 800x600 screen, and the frame picture it gets
     // (the buttons' row lies inside that frame, at y 440).
     static constexpr int kScriptX = 197, kScriptY = 140, kScriptWidth = 384, kScriptHeight = 360;

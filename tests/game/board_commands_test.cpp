@@ -15,6 +15,7 @@
 #include "space/flow/game_app.h"
 #include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/help_dialog.h"
 #include "space/ui/level_end_dialog.h"
 #include "space/ui/medal_dialog.h"
@@ -26,10 +27,10 @@ namespace {
 
 using KitTest::GameHarness;
 
-constexpr int kOptions = COptionsDialog::kDialogId;
-constexpr int kQuestionMark = CQuestionMarkDialog::kDialogId;
+constexpr int kOptions = EDI_Options;
+constexpr int kQuestionMark = EDI_QuestionMark;
 constexpr int kQuit = 13;
-constexpr int kHelp = CHelpDialog::kDialogId;
+constexpr int kHelp = EDI_Help;
 
 // The layouts the commands open, each with the buttons its dialog ends with.
 void WriteDialogLayouts(const GameHarness& game)
@@ -164,9 +165,9 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
             return false;
         // The main menu holds the board paused over the menu level: the steps start without it.
         if (!menuClosed) {
-            if (app.GetDialog(Menus::kMainMenuId)) {
+            if (app.GetDialog(EDI_MainMenu)) {
                 menuSeen = true;
-                app.KillDialog(Menus::kMainMenuId);
+                app.KillDialog(EDI_MainMenu);
             } else if (menuSeen && gMenuPause == 0) {
                 menuClosed = true;
             }
@@ -187,7 +188,7 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
         // opens the level select over it.
         if (CBoardProbe(board).MenuRequest() != EMR_None)
             return false;
-        levelSelect = app.GetDialog(Menus::kLevelSelectId) != nullptr;
+        levelSelect = app.GetDialog(EDI_LevelSelect) != nullptr;
         return true;
     });
     ASSERT_EQ(game.Run(), 0);
@@ -245,9 +246,9 @@ TEST(BoardCommandsThread, LevelEndChainShowsMedalRecordAndGameCompleteOncePerUse
         board.OnLevelEnd(c.reason, result);
         std::vector<std::string> titles;
         for (int guard = 0; guard < 6; ++guard) {
-            Kit::Dialog* open = app.GetDialog(CLevelEndDialog::kDialogId);
+            Kit::Dialog* open = app.GetDialog(EDI_LevelEnd);
             if (!open)
-                open = app.GetDialog(CGameCompleteDialog::kDialogId);
+                open = app.GetDialog(EDI_GameComplete);
             if (!open)
                 break;
             const std::string title = dynamic_cast<CMedalDialog*>(open)             ? "medal"

@@ -6,6 +6,7 @@
 #include "space/flow/mouse_look.h"
 #include "space/foundation/lua_config.h"
 #include "space/ui/credits_dialog.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/question_mark_dialog.h"
 #include "space/world/animation_detail.h"
 #include "support/game/run_state_resets.h"
@@ -41,7 +42,7 @@ protected:
     }
     ~CreditsTest() override
     {
-        mApp.KillDialog(CCredits::kDialogId);
+        mApp.KillDialog(EDI_Credits);
         Update();
         ForgetLuaTable("Credits");
     }
@@ -133,9 +134,9 @@ TEST_F(CreditsTest, MouseLookIsOffWhileOpenAndCancelBringsTheMainMenuBack)
     EXPECT_FALSE(Game::gContext.MouseLook);
     // What the settings store at exit meanwhile is the player's own choice.
     EXPECT_TRUE(MouseLook::PlayerChoice());
-    dynamic_cast<CCustomDialog*>(mApp.GetDialog(CCredits::kDialogId))->OnButton("cancel", true);
-    EXPECT_NE(mApp.GetDialog(CMainMenu2::kDialogId), nullptr);
-    EXPECT_EQ(mApp.GetDialog(CCredits::kDialogId), nullptr);
+    dynamic_cast<CCustomDialog*>(mApp.GetDialog(EDI_Credits))->OnButton("cancel", true);
+    EXPECT_NE(mApp.GetDialog(EDI_MainMenu), nullptr);
+    EXPECT_EQ(mApp.GetDialog(EDI_Credits), nullptr);
     Update();
     EXPECT_TRUE(Game::gContext.MouseLook);
 }
@@ -164,7 +165,7 @@ protected:
     }
     ~QuestionMarkTest() override
     {
-        mApp.KillDialog(CQuestionMarkDialog::kDialogId);
+        mApp.KillDialog(EDI_QuestionMark);
         Update();
         for (const char* name : {"five", "single"})
             Animation::AniDefs.erase(name);
@@ -255,7 +256,7 @@ TEST_F(QuestionMarkTest, AnimationFrames)
             window->mUpdateCounter = c;
             window->Draw(&g);
         }
-        mApp.KillDialog(CQuestionMarkDialog::kDialogId);
+        mApp.KillDialog(EDI_QuestionMark);
         Update();
     }
 }
@@ -266,7 +267,7 @@ TEST_F(QuestionMarkTest, TheWindowComesToRestOnItsPointButInsideTheScreen)
     const UI::SSize size = window->mLayout->FindPanel("window")->GetSize();
     EXPECT_EQ(window->mCentreX, 800 - size.width / 2);
     EXPECT_EQ(window->mCentreY, 300);
-    mApp.KillDialog(CQuestionMarkDialog::kDialogId);
+    mApp.KillDialog(EDI_QuestionMark);
     Update();
     window = Open("Door", 5, 20);
     EXPECT_EQ(window->mCentreX, size.width / 2);
@@ -276,7 +277,7 @@ TEST_F(QuestionMarkTest, TheWindowComesToRestOnItsPointButInsideTheScreen)
 TEST_F(QuestionMarkTest, TheTextsAreReadOnceARun)
 {
     Open("Door");
-    mApp.KillDialog(CQuestionMarkDialog::kDialogId);
+    mApp.KillDialog(EDI_QuestionMark);
     Update();
     mFolder.Write("question_marks.lua", "Door = { Text = \"Changed\" },\n");
     CQuestionMarkDialog* window = Open("Door");
@@ -286,7 +287,7 @@ TEST_F(QuestionMarkTest, TheTextsAreReadOnceARun)
 TEST_F(QuestionMarkTest, ANewConfigurationStateReadsTheTextsAgain)
 {
     Open("Door");
-    mApp.KillDialog(CQuestionMarkDialog::kDialogId);
+    mApp.KillDialog(EDI_QuestionMark);
     Update();
     // A new game in the same process: the old state, and the texts read into it, are gone.
     mFolder.Write("question_marks.lua", "Door = { Text = \"Changed\" },\n");

@@ -26,6 +26,7 @@
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/main_menu.h"
 #include "space/ui/options_dialog.h"
 #include "support/image_compare.h"
@@ -93,7 +94,7 @@ bool MenuUp(CGameApp& app)
     return app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live && !app.GetBoard()->LoadRequested();
 }
 
-bool OptionsOpen(CGameApp& app) { return app.GetDialog(COptionsDialog::kDialogId) != nullptr; }
+bool OptionsOpen(CGameApp& app) { return app.GetDialog(EDI_Options) != nullptr; }
 
 void MovePointer(CGameApp& app, int x, int y)
 {

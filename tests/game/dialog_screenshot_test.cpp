@@ -4,6 +4,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/widgets/checkbox.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/custom_widget.h"
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
@@ -97,22 +98,21 @@ protected:
 TEST_F(DialogScreenshots, MessageBoxesHelpAndTutorialEnd)
 {
     struct Case {
-        const char* file;
-        int id;
+        const SDialogDescription& dialog;
         const char* text;
     } cases[] = {
-        {"messagebox.xml", 13, nullptr},
-        {"messagebox2.xml", 13, "$$QUIT_COMFIRMATION$$Do you really want to quit?"},
-        {"mm2_msgbox.xml", 13, nullptr},
-        {"help.xml", 22, nullptr},
-        {"mouse_help.xml", 22, nullptr},
-        {"tutorial_level_complete.xml", 10, nullptr},
+        {Dialogs::kMessageBox, nullptr},
+        {Dialogs::kQuestionBox, "$$QUIT_COMFIRMATION$$Do you really want to quit?"},
+        {Dialogs::kDeletedProfileBox, nullptr},
+        {Dialogs::kJoystickHelp, nullptr},
+        {Dialogs::kMouseHelp, nullptr},
+        {Dialogs::kTutorialComplete, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        OpenLayout(c.file, c.id, c.text);
-        EXPECT_TRUE(Shot(fs::path(c.file).stem().string()));
-        mApp.KillDialog(c.id);
+        SCOPED_TRACE(c.dialog.Layout);
+        OpenLayout(c.dialog.Layout, c.dialog.Id, c.text);
+        EXPECT_TRUE(Shot(fs::path(c.dialog.Layout).stem().string()));
+        mApp.KillDialog(c.dialog.Id);
         Update();
     }
     EXPECT_TRUE(mReports.Messages().empty());

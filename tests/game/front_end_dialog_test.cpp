@@ -6,6 +6,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/mouse_look.h"
 #include "tests/game/front_end_fixture.h"
+#include "space/ui/dialog_descriptions.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ TEST_F(ScreenSaver, AnyInputEndsItAndBringsTheMenuBack)
         EXPECT_TRUE(Game::gContext.MouseLook);
         EXPECT_FALSE(Manager().mKeyDown[65]);
         EXPECT_EQ(Manager().mActualDownButtons, 0);
-        mApp.KillDialog(9);
+        mApp.KillDialog(EDI_Options);
         Update();
     }
 }
@@ -154,7 +155,7 @@ TEST_F(ScreenSaver, ClosingDuringTheSaverKeepsThePlayersMouseLook)
     ASSERT_TRUE(mMenu->mScreenSaverActive);
     // What the settings store gets at exit, before the dialogs are deleted.
     EXPECT_TRUE(MouseLook::PlayerChoice());
-    mApp.KillDialog(CMainMenu2::kDialogId, true, false);
+    mApp.KillDialog(EDI_MainMenu, true, false);
     delete mMenu;
     mMenu = nullptr;
     EXPECT_TRUE(Game::gContext.MouseLook);
@@ -166,7 +167,7 @@ TEST_F(ScreenSaver, EndingTheMenuReleasesTheBoardOnce)
     mMenu->OnButton("quit", false);
     Update();
     EXPECT_EQ(gMenuPause, 0);
-    EXPECT_EQ(mApp.GetDialog(CMainMenu2::kDialogId), nullptr);
+    EXPECT_EQ(mApp.GetDialog(EDI_MainMenu), nullptr);
 }
 
 TEST_F(ScreenSaver, AMenuReplacedWithoutEndingLetsTheBoardGo)

@@ -11,6 +11,7 @@
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/front_end_dialog.h"
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
@@ -45,7 +46,7 @@ protected:
     ~FrontEndFixture() override
     {
         // Menus still open are taken off before the stores they read are emptied.
-        for (int id : {CMainMenu2::kDialogId, CLevelSelectDialog::kDialogId, CMainMenu2::kMessageBoxId})
+        for (int id : {EDI_MainMenu, EDI_LevelSelect, EDI_MessageBox})
             mApp.KillDialog(id);
         Update();
         // Every menu gave its request back, whether it ended or was deleted.

@@ -14,6 +14,7 @@
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_slider.h"
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
@@ -114,7 +115,7 @@ TEST_F(FrontEndRun, StartingALevelReleasesTheBoardOnceAndAsksForTheLoadThread)
             app.mMainMenu->RefreshProfiles();
         });
         mGame.At(menuAt + 10, [&](CGameApp& app) {
-            auto* select = dynamic_cast<CLevelSelectDialog*>(app.GetDialog(CLevelSelectDialog::kDialogId));
+            auto* select = dynamic_cast<CLevelSelectDialog*>(app.GetDialog(EDI_LevelSelect));
             ASSERT_NE(select, nullptr);
             select->SpeedSlider()->SetStep(10);
             select->OnButton("start", false);

@@ -31,6 +31,7 @@
 #include "space/flow/player_profile.h"
 #include "space/foundation/file_server.h"
 #include "space/ui/custom_widget.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/main_menu.h"
 #include "support/fake_file_server.h"
 #include "support/window_inject.h"
@@ -98,7 +99,7 @@ void RunMenu(GameHarness& game, SSeen& seen, int length, std::function<void(CGam
     auto lastBox = std::make_shared<Kit::Widget*>(nullptr);
     auto boxAt = std::make_shared<int>(-1);
     game.CloseWhen([&seen, menuAt, lastBox, boxAt, length, atMenu](CGameApp& app) {
-        auto* box = dynamic_cast<CCustomDialog*>(app.GetDialog(CMainMenu2::kMessageBoxId));
+        auto* box = dynamic_cast<CCustomDialog*>(app.GetDialog(EDI_MessageBox));
         if (box && box != *lastBox) {
             ++seen.Boxes;
             *boxAt = app.GetUpdateCount();
@@ -127,7 +128,7 @@ void RunMenu(GameHarness& game, SSeen& seen, int length, std::function<void(CGam
 void TypePilot(CGameApp& app, int since, int at, const std::string& name)
 {
     if (since == at) {
-        auto* menu = dynamic_cast<CMainMenu2*>(app.GetDialog(CMainMenu2::kDialogId));
+        auto* menu = dynamic_cast<CMainMenu2*>(app.GetDialog(EDI_MainMenu));
         Kit::ListWidget* list = menu ? menu->ProfileList() : nullptr;
         if (!list)
             return;

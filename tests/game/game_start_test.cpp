@@ -15,6 +15,7 @@
 #include "space/flow/game_app.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
+#include "space/ui/dialog_descriptions.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using KitTest::GameHarness;
 
 bool MenuOpen(CGameApp& app)
 {
-    return app.GetDialog(Menus::kMainMenuId) != nullptr;
+    return app.GetDialog(EDI_MainMenu) != nullptr;
 }
 
 TEST(GameStartThread, StartsOnTheMenuLevelWithItsVersionLinesAndClosesCleanly)
@@ -250,7 +251,7 @@ TEST(GameStartThread, ARecordedRunReplaysTickForTickOnAnUnevenMachine)
     // The main menu holds the board paused: both runs take it away as soon as it shows, so the level ticks.
     auto noMenu = [](CGameApp& app) {
         if (MenuOpen(app))
-            app.KillDialog(Menus::kMainMenuId);
+            app.KillDialog(EDI_MainMenu);
         return false;
     };
     game.CloseWhen(noMenu);

@@ -1,5 +1,6 @@
 // Layout dialogs: the controls a layout names, their properties, placing and centring on joining the
 // application, input through the widget manager, the joystick's fire button, and ending by name.
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/custom_widget.h"
 #include "space/ui/game_button.h"
 #include "space/ui/help_dialog.h"
@@ -357,7 +358,7 @@ TEST_F(LayoutDialog, AMessageBoxReplacesAnOpenOneWithoutItsCallback)
                              "<button id='ok' p3='$:3' width='80' height='30' endmodal='true'/></panel>");
     LoadStringsFromText("QUIT_COMFIRMATION Really?\n");
     auto open = [&](const char* text) {
-        auto* box = new CCustomDialog(13);
+        auto* box = new CCustomDialog(EDI_MessageBox);
         box->mCentered = true;
         box->LoadLayout("box.xml");
         box->mLayout->FindPanel("message")->SetText(Localize(text));

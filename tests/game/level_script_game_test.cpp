@@ -6,6 +6,7 @@
 
 #include "game_fixture.h"
 #include "space/flow/game_app.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
 #include "space/ui/simple_dialog.h"
 
@@ -25,7 +26,7 @@ TEST(LevelScriptGameThread, MessageWindowOpensOverThePlayingBoardAndItsButtonRes
                    "end\n");
     std::string labels;
     game.CloseWhen([&](CGameApp& app) {
-        if (auto* dialog = dynamic_cast<CSimpleDialog*>(app.GetDialog(CSimpleDialog::kDialogId))) {
+        if (auto* dialog = dynamic_cast<CSimpleDialog*>(app.GetDialog(EDI_ScriptMessage))) {
             for (const auto& button : dialog->mButtons)
                 labels += button->mLabel + ";";
             dialog->ButtonDepress(0);

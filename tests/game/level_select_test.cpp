@@ -3,6 +3,7 @@
 // slider, and what starting a level or leaving stores.
 #include "framework/widgets/button_widget.h"
 #include "space/flow/game_context.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_slider.h"
 #include "space/ui/simple_layout.h"
 #include "space/world/animation.h"
@@ -63,7 +64,7 @@ TEST_F(LevelSelect, RecordsOpenTheirLevelAndTheNextOne)
     Manager().KeyDown(13);
     dialog->OnListClicked("levels_list", 2, 2);
     Update();
-    EXPECT_EQ(mApp.GetDialog(CLevelSelectDialog::kDialogId), dialog);
+    EXPECT_EQ(mApp.GetDialog(EDI_LevelSelect), dialog);
 }
 
 TEST_F(LevelSelect, MedalPicturesFollowTheRecordAndTheRow)
@@ -183,7 +184,7 @@ TEST_F(LevelSelect, StartingStoresTheChoiceAndReleasesTheBoard)
     EXPECT_EQ(Profile().ScrollPos, scroll);
     EXPECT_EQ(Profile().Difficulty, 9);
     EXPECT_EQ(gMenuPause, 0);
-    EXPECT_EQ(mApp.GetDialog(CLevelSelectDialog::kDialogId), nullptr);
+    EXPECT_EQ(mApp.GetDialog(EDI_LevelSelect), nullptr);
 }
 
 TEST_F(LevelSelect, ReopeningRestoresSelectionAndScrollCorrectedToShowTheRow)
@@ -269,9 +270,9 @@ TEST_F(LevelSelect, LeavingStoresTheSpeedAndOpensANewMainMenu)
             dialog->OnButton("main_menu", false);
         Update();
         EXPECT_EQ(Profile().Difficulty, 6);
-        EXPECT_NE(mApp.GetDialog(CMainMenu2::kDialogId), nullptr);
+        EXPECT_NE(mApp.GetDialog(EDI_MainMenu), nullptr);
         EXPECT_EQ(gMenuPause, 1);  // the new menu's
-        mApp.KillDialog(CMainMenu2::kDialogId);
+        mApp.KillDialog(EDI_MainMenu);
         Update();
     }
 }

@@ -3,6 +3,7 @@
 #include "framework/widgets/button_widget.h"
 #include "platform/desktop_test_hooks.h"
 #include "platform/message_box.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
 #include "support/app_access.h"
 #include "tests/game/front_end_fixture.h"
@@ -38,7 +39,7 @@ protected:
     // Answers the open question box with the button name.
     void Answer(const std::string& button)
     {
-        auto* box = dynamic_cast<CCustomDialog*>(mApp.GetDialog(CMainMenu2::kMessageBoxId));
+        auto* box = dynamic_cast<CCustomDialog*>(mApp.GetDialog(EDI_MessageBox));
         ASSERT_NE(box, nullptr);
         box->OnButton(button, true);
         Update();
@@ -115,7 +116,7 @@ TEST_F(MainMenu, ADeletedNameAsksFirst)
         CMainMenu2* menu = OpenMainMenu();
         menu->mPlayRequested = true;
         CreateProfile(menu, "Hole");
-        ASSERT_NE(mApp.GetDialog(CMainMenu2::kMessageBoxId), nullptr);
+        ASSERT_NE(mApp.GetDialog(EDI_MessageBox), nullptr);
         EXPECT_EQ(Names(), std::vector<std::string>{"Hell"});  // nothing before the answer
         Answer(c.answer);
         EXPECT_EQ(Names(), c.names);
@@ -126,12 +127,12 @@ TEST_F(MainMenu, ADeletedNameAsksFirst)
         }
         // A pending play goes on to the level select, unless the answer was cancel.
         const bool cancelled = c.names.size() == 1;
-        EXPECT_EQ(mApp.GetDialog(CLevelSelectDialog::kDialogId) == nullptr, cancelled);
+        EXPECT_EQ(mApp.GetDialog(EDI_LevelSelect) == nullptr, cancelled);
         if (cancelled) {
             EXPECT_FALSE(menu->mPlayRequested);
         }
-        mApp.KillDialog(CLevelSelectDialog::kDialogId);
-        mApp.KillDialog(CMainMenu2::kDialogId);
+        mApp.KillDialog(EDI_LevelSelect);
+        mApp.KillDialog(EDI_MainMenu);
         Update();
     }
 }
@@ -166,8 +167,8 @@ TEST_F(MainMenu, ABrokenQuestionLayoutIsNamedAndTheQuestionClosesLeavingTheMenuU
             << boxes.back();
         Update();
         // The question went without removing anything; the menu is there and takes the next click.
-        EXPECT_EQ(mApp.GetDialog(CMainMenu2::kMessageBoxId), nullptr);
-        EXPECT_EQ(mApp.GetDialog(CMainMenu2::kDialogId), menu);
+        EXPECT_EQ(mApp.GetDialog(EDI_MessageBox), nullptr);
+        EXPECT_EQ(mApp.GetDialog(EDI_MainMenu), menu);
         EXPECT_EQ(Names().size(), 2u);
     }
 }
@@ -179,7 +180,7 @@ TEST_F(MainMenu, RemovingAsksAndMovesTheActiveProfile)
     CMainMenu2* menu = OpenMainMenu();
     EXPECT_EQ(menu->mSelectedRow, 1);
     menu->OnButton("remove", false);
-    auto* box = dynamic_cast<CCustomDialog*>(mApp.GetDialog(CMainMenu2::kMessageBoxId));
+    auto* box = dynamic_cast<CCustomDialog*>(mApp.GetDialog(EDI_MessageBox));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetButton("ok")->mLabel, "Yes");
     EXPECT_EQ(box->GetButton("cancel")->mLabel, "No");
@@ -201,7 +202,7 @@ TEST_F(MainMenu, RemovingAsksAndMovesTheActiveProfile)
     // "remove" on the new-player row asks nothing.
     menu->mSelectedRow = 1;
     menu->OnButton("remove", false);
-    EXPECT_EQ(mApp.GetDialog(CMainMenu2::kMessageBoxId), nullptr);
+    EXPECT_EQ(mApp.GetDialog(EDI_MessageBox), nullptr);
 }
 
 TEST_F(MainMenu, ARefusedCharacterShowsTheNoticeForFiftyUpdates)
@@ -243,8 +244,8 @@ TEST_F(MainMenu, PlayAppearsBesideTheSelectionOnceANameIsTyped)
     menu->OnButton("play", false);
     Update();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Hole", "H"}));
-    EXPECT_NE(mApp.GetDialog(CLevelSelectDialog::kDialogId), nullptr);
-    EXPECT_EQ(mApp.GetDialog(CMainMenu2::kDialogId), nullptr);
+    EXPECT_NE(mApp.GetDialog(EDI_LevelSelect), nullptr);
+    EXPECT_EQ(mApp.GetDialog(EDI_MainMenu), nullptr);
     EXPECT_EQ(gMenuPause, 1);  // the level select's
 }
 
@@ -256,7 +257,7 @@ TEST_F(MainMenu, DoubleClickOnAProfileOpensTheLevelSelectForIt)
     menu->OnListClicked("profiles", 1, 2);
     Update();
     EXPECT_EQ(PlayerProfile::LastActive, 1);
-    EXPECT_NE(mApp.GetDialog(CLevelSelectDialog::kDialogId), nullptr);
+    EXPECT_NE(mApp.GetDialog(EDI_LevelSelect), nullptr);
 }
 
 TEST_F(MainMenu, VersionTextNamesTheRevisionOrNa)
@@ -309,7 +310,7 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
             EXPECT_EQ(log.rfind(c.log, 0), 0u) << log;
         else
             EXPECT_EQ(log, "");
-        mApp.KillDialog(CMainMenu2::kDialogId);
+        mApp.KillDialog(EDI_MainMenu);
     }
     KitTest::AppAccess::Run(mApp).mShutdown = false;
     KitTest::AppAccess::Web(mApp).mURLOpening = false;

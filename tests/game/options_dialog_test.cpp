@@ -6,6 +6,7 @@
 #include "framework/widgets/checkbox.h"
 #include "space/flow/head_tracker.h"
 #include "space/flow/player_profile.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/options_dialog.h"
 #include "support/app_access.h"
 #include "tests/game/dialog_fixture.h"
@@ -61,7 +62,7 @@ protected:
     }
     ~OptionsDialogTest() override
     {
-        for (int id : {COptionsDialog::kDialogId, COptionsDialog::kMessageBoxId})
+        for (int id : {EDI_Options, EDI_MessageBox})
             mApp.KillDialog(id);
         Update();
         PlayerProfile::CreateTables();
@@ -86,8 +87,8 @@ protected:
     {
         static_cast<OptionsDialogTest*>(self)->mEnded.push_back(name);
     }
-    COptionsDialog* Options() { return dynamic_cast<COptionsDialog*>(mApp.GetDialog(COptionsDialog::kDialogId)); }
-    CCustomDialog* Box() { return dynamic_cast<CCustomDialog*>(mApp.GetDialog(COptionsDialog::kMessageBoxId)); }
+    COptionsDialog* Options() { return dynamic_cast<COptionsDialog*>(mApp.GetDialog(EDI_Options)); }
+    CCustomDialog* Box() { return dynamic_cast<CCustomDialog*>(mApp.GetDialog(EDI_MessageBox)); }
     Kit::Checkbox* BoxNamed(const std::string& name)
     {
         return dynamic_cast<Kit::Checkbox*>(Options()->FindControl(name));
@@ -157,7 +158,7 @@ TEST_F(OptionsDialogTest, EachFormShowsItsRowsAndTheMainMenuFormClosesTheGapOfTh
         // Escape leaves only the in-game form.
         dialog->KeyDown(27);
         EXPECT_EQ(Options() == nullptr, inGame);
-        mApp.KillDialog(COptionsDialog::kDialogId);
+        mApp.KillDialog(EDI_Options);
         Update();
     }
     // The main-menu frame is shorter by the two in-game rows (44 and 36 pixels) and the second row of in-game
@@ -280,8 +281,8 @@ TEST_F(OptionsDialogTest, ThreeDAccelerationNeedsAPassedTest)
         EXPECT_EQ(Count(TakeSounds(), "checkbox_changing"), c.accepted ? 1 : 0);
         Options()->OnButton("continue_level", true);
         EXPECT_EQ(mApp.mSwitches.size(), c.accepted ? 1u : 0u);
-        mApp.KillDialog(COptionsDialog::kMessageBoxId);
-        mApp.KillDialog(COptionsDialog::kDialogId);
+        mApp.KillDialog(EDI_MessageBox);
+        mApp.KillDialog(EDI_Options);
         Update();
         mApp.mSwitches.clear();
         mApp.GetDisplay()->mIs3D = false;
@@ -320,8 +321,8 @@ TEST_F(OptionsDialogTest, StereoOutputNeedsTheDeviceAndFullScreen)
             EXPECT_EQ(HeadTracker::gStereoWanted, 0);
             EXPECT_EQ(gStereoRequested, 0);
         }
-        mApp.KillDialog(COptionsDialog::kMessageBoxId);
-        mApp.KillDialog(COptionsDialog::kDialogId);
+        mApp.KillDialog(EDI_MessageBox);
+        mApp.KillDialog(EDI_Options);
         Update();
     }
 }

@@ -22,6 +22,7 @@
 
 #include "campaign_run.h"
 #include "front_end_path.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/game_app.h"
 #include "space/foundation/file_io.h"
 #include "space/objects/puzzle.h"
@@ -159,7 +160,7 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
                 return pilot.TicksFlown() >= kSegmentTicks;
             if (endedAt < 0 && GameDataTest::LevelEnded())
                 endedAt = app.GetUpdateCount();
-            endDialog = endDialog || app.GetDialog(10) != nullptr;
+            endDialog = endDialog || app.GetDialog(EDI_LevelEnd) != nullptr;
             return endedAt >= 0 && app.GetUpdateCount() >= endedAt + kAfterEndUpdates;
         });
         for (const std::string& report : recording.Game().Reports())

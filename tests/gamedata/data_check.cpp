@@ -41,6 +41,7 @@
 #include "space/world/particle.h"
 #include "space/world/physics.h"
 #include "platform/d3d_test_hooks.h"
+#include "space/ui/dialog_descriptions.h"
 #include "tools/layoutdump/layout_check.h"
 
 namespace GameDataTest {
@@ -97,59 +98,12 @@ const char* const kInterfacePictures[] = {"dialog_button_start", "dialog_button_
 const std::set<std::string> kBoardCommands = {"restart_level", "next_level", "main_menu", "ask_for_main_menu", "help",
                                               "continue_level", "resume_game", "ingame_menu"};
 
-// What the code asks of each layout file beyond the ids that layoutdump's rules find (every layout): end-modal
-// buttons by name, and the joystick button.
-struct SLayoutNeeds {
-    const char* file;
-    std::vector<std::string> endModalButtons;
-    std::string joystickButton;  // empty: none asked for
-    bool helpScreen = false;     // every button names a board command
-    std::vector<std::string> sliders = {};  // room to move: at least kSliderTravel pixels wider than the thumb
-};
 // Pixels a slider's thumb must be able to travel.
 constexpr int kSliderTravel = 40;
-const SLayoutNeeds kLayouts[] = {
-    {"messagebox.xml", {"ok"}, "", false},
-    {"messagebox2.xml", {"ok", "cancel"}, "", false},
-    {"mm2_msgbox.xml", {"ok", "replace", "cancel"}, "", false},
-    {"help.xml", {"resume_game", "ingame_menu"}, "resume_game", true},
-    {"mouse_help.xml", {"resume_game", "ingame_menu"}, "", true},
-    {"tutorial_level_complete.xml", {"next_level", "restart_level", "main_menu"}, "", false},
-    {"main_menu2.xml", {}, "", false},
-    {"level_select.xml", {}, "", false, {"diff"}},
-    {"score.xml", {}, "", false},
-    {"sel_and_fire.xml", {}, "", false},
-    {"level_complete.xml", {"next_level", "restart_level"}, "next_level", false},
-    {"level_failed.xml", {}, "", false},
-    {"medal.xml", {"ok"}, "ok", false},
-    {"congratulations.xml", {"ok"}, "ok", false},
-    {"game_complete.xml", {"ok"}, "ok", false},
-    {"options.xml", {"continue_level", "restart_level", "ask_for_main_menu", "help", "ok"}, "continue_level", false,
-     {"volume_slider", "sfx_slider", "speed_slider"}},
-    {"credits.xml", {"cancel"}, "", false},
-    {"question_mark.xml", {}, "", false},
-};
 // The question-mark texts the code opens by id (the drone's first rage, the first door).
 const char* const kCodeQuestionMarks[] = {"Enraged", "FirstTimeDoor"};
 // Pixels a credits line may take in the "hud" font: the screen less a margin on each side.
 constexpr int kCreditsLineWidth = 760;
-// Panels the code writes texts into, by layout file: each must be a "text" element.
-const std::map<std::string, std::vector<std::string>> kTextPanels = {
-    {"score.xml",
-     {"score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill", "warning", "bonus",
-      "goal_hint", "level_name", "tutorial_hint", "progress_hint"}},
-    {"sel_and_fire.xml", {"text"}},
-    {"level_complete.xml",
-     {"name_lbl", "score", "top_score", "time", "target_time", "time_bonus", "stars", "star_combo", "enemies",
-      "enemy_combo"}},
-    {"level_failed.xml", {"text"}},
-    {"medal.xml", {"header", "line1"}},
-    {"congratulations.xml", {"header", "line1", "line2"}},
-    {"game_complete.xml", {"header", "line1", "line2"}},
-    {"options.xml", {"goal_hint"}},
-    {"question_mark.xml", {"text"}},
-};
-
 // A PNG picture's width from its header (bytes 16 to 19, big-endian); -1 when it is missing or no PNG.
 int PngWidth(const std::string& file)
 {
@@ -841,12 +795,12 @@ struct SChecker {
 
     // Every .xml of the set: layoutdump's rules, loaded and arranged with the game's fonts; a warning logged
     // meanwhile is a problem too.
-    void Layouts()
+    void Layouts(Dialogs::List dialogs)
     {
         for (const std::string& file : ListTree("", "xml")) {
             std::vector<std::string> found;
             testing::internal::CaptureStdout();
-            LayoutCheck::CheckLayoutFile(file, found);
+            LayoutCheck::CheckLayoutFile(file, found, dialogs);
             const std::string log = testing::internal::GetCapturedStdout();
             for (size_t at = log.find("(WARN) "); at != std::string::npos; at = log.find("(WARN) ", at + 1))
                 found.push_back(file + ": warning: " + log.substr(at + 7, log.find('\n', at) - at - 7));
@@ -855,11 +809,12 @@ struct SChecker {
         }
     }
 
-    // A layout loads and arranges without a report and holds what its creators ask of it (its "$$ID$$" texts
-    // are checked with the layout rules of every layout).
-    void Layout(const SLayoutNeeds& needs)
+    // A layout that a dialog (or the HUD) loads is there, loads and arranges without a report and holds what
+    // its description asks beyond the names layoutdump's rules find (its "$$ID$$" texts are checked with the
+    // layout rules of every layout).
+    void Layout(const SDialogDescription& dialog)
     {
-        const std::string file = needs.file;
+        const std::string file = dialog.Layout;
         TextBuffer text(IO::ReadWholeFile(file.c_str()));
         if (!text.Get()) {
             Problem("layout " + file + ": missing");
@@ -875,22 +830,21 @@ struct SChecker {
             Problem("layout " + file + ": does not build");
             return;
         }
-        const auto textPanels = kTextPanels.find(file);
-        for (const std::string& id : textPanels == kTextPanels.end() ? std::vector<std::string>{} : textPanels->second) {
+        for (const std::string id : dialog.TextPanels) {
             auto* panel = static_cast<UI::CPanel*>(layout->FindPanel(id));
             if (!panel)
                 Problem("layout " + file + ": no panel '" + id + "'");
             else if (panel->GetElementName() != "text")
                 Problem("layout " + file + ": panel '" + id + "' is a '" + panel->GetElementName() + "', not a text");
         }
-        auto find = [&](const std::string& name) -> const SControlRecorder::SControl* {
+        auto find = [&](const std::string& name, const char* type) -> const SControlRecorder::SControl* {
             for (const auto& control : factory.controls)
-                if (control.name == name && control.type == "button")
+                if (control.name == name && control.type == type)
                     return &control;
             return nullptr;
         };
-        for (const std::string& name : needs.endModalButtons) {
-            const SControlRecorder::SControl* button = find(name);
+        for (const std::string name : dialog.EndButtons) {
+            const SControlRecorder::SControl* button = find(name, "button");
             if (!button)
                 Problem("layout " + file + ": no button '" + name + "'");
             else if (button->attributes.count("endmodal") == 0 || button->attributes.at("endmodal") != "true")
@@ -900,20 +854,18 @@ struct SChecker {
         for (const auto& control : factory.controls)
             if (control.attributes.count("joystick") && control.attributes.at("joystick") == "true")
                 joystick = control.name;
-        if (joystick != needs.joystickButton)
-            Problem("layout " + file + ": the joystick presses '" + joystick + "', not '" + needs.joystickButton + "'");
-        for (const std::string& name : needs.sliders) {
-            const SControlRecorder::SControl* slider = nullptr;
-            for (const auto& control : factory.controls)
-                if (control.name == name && control.type == "slider")
-                    slider = &control;
+        if (joystick != dialog.JoystickButton)
+            Problem("layout " + file + ": the joystick presses '" + joystick + "', not '" + dialog.JoystickButton +
+                    "'");
+        for (const std::string name : dialog.Sliders) {
+            const SControlRecorder::SControl* slider = find(name, "slider");
             const int thumb = std::max(PngWidth("slider_thumb.png"), 0);
             const int width = slider && slider->attributes.count("width") ? std::atoi(slider->attributes.at("width").c_str()) : 0;
             if (width < thumb + kSliderTravel)
                 Problem("layout " + file + ": slider '" + name + "' is not " + std::to_string(kSliderTravel) +
                         " pixels wider than its thumb");
         }
-        if (needs.helpScreen)
+        if (dialog.HelpScreen)
             for (const auto& control : factory.controls)
                 if (control.type == "button" && !kBoardCommands.count(control.name))
                     Problem("layout " + file + ": button '" + control.name + "' names no board command");
@@ -980,7 +932,7 @@ std::map<std::string, std::string> TranslatedFormatsUsedBySources(const std::str
 }
 
 std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersIn,
-                                       const std::map<std::string, std::string>& formats)
+                                       const std::map<std::string, std::string>& formats, Dialogs::List dialogs)
 {
     SChecker c;
     std::set<std::string> identifiers = identifiersIn;
@@ -1028,8 +980,8 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
             }
         cfg.Close();
     }
-    for (const SLayoutNeeds& layout : kLayouts)
-        c.Layout(layout);
+    for (const SDialogDescription* dialog : dialogs)
+        c.Layout(*dialog);
     c.LuaTextIds(identifiers);
     c.LevelScriptNames(identifiers);
     c.Language(identifiers, formats, language);
@@ -1179,7 +1131,7 @@ std::vector<std::string> CheckGameData(const std::set<std::string>& identifiersI
     Particle::ClearSystems();
     Particle::gTemplatesLoaded = false;
     c.Particles();
-    c.Layouts();
+    c.Layouts(dialogs);
     c.CreditsFit();
     c.ScriptButtonsFit();
     Particle::ClearSystems();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "space/objects/entity_factory.h"
+#include "space/ui/dialog_descriptions.h"
 
 namespace GameDataTest {
 
@@ -25,9 +26,10 @@ std::map<std::string, std::string> TranslatedFormatsUsedBySources(const std::str
 
 // Runs every check over the data folder that is the current folder; one line per problem, each naming
 // the missing or broken item. Empty when the set is complete. Each formatted identifier's translation must
-// ask for the values its fallback asks for.
+// ask for the values its fallback asks for; each layout of `dialogs` must hold what its description lists.
 std::vector<std::string> CheckGameData(const std::set<std::string>& identifiers,
-                                       const std::map<std::string, std::string>& formats = {});
+                                       const std::map<std::string, std::string>& formats = {},
+                                       Dialogs::List dialogs = Dialogs::kAll);
 
 // The object-kind part of CheckGameData over the given factory rows (the game's, or any a test makes): every
 // picture, animation, sound and particle system a row's kind names is in the data folder that is the current

@@ -12,6 +12,7 @@
 #include "space/flow/game_app.h"
 #include "space/flow/logo_sequence.h"
 #include "space/ui/credits_dialog.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/main_menu.h"
 #include "space/ui/options_dialog.h"
 #include "space/ui/question_mark_dialog.h"
@@ -47,7 +48,7 @@ TEST(DialogLook, OptionsCreditsAndQuestionMarks)
         game.At(m + 5, [](CGameApp& a) { a.mMainMenu->OnButton("options", false); });
         game.ShotAt(m + 20, kShots / "options_main_menu.png");
         game.At(m + 25, [](CGameApp& a) {
-            auto* options = dynamic_cast<COptionsDialog*>(Open(a, COptionsDialog::kDialogId));
+            auto* options = dynamic_cast<COptionsDialog*>(Open(a, EDI_Options));
             ASSERT_NE(options, nullptr);
             auto* box = dynamic_cast<Kit::Checkbox*>(options->FindControl("fullscreen"));
             box->SetChecked(!box->mChecked, true);
@@ -55,9 +56,9 @@ TEST(DialogLook, OptionsCreditsAndQuestionMarks)
         });
         game.ShotAt(m + 40, kShots / "screen_mode_box.png");
         game.At(m + 45, [](CGameApp& a) {
-            ASSERT_NE(Open(a, COptionsDialog::kMessageBoxId), nullptr);
-            Open(a, COptionsDialog::kMessageBoxId)->OnButton("ok", true);
-            EXPECT_EQ(a.GetDialog(COptionsDialog::kDialogId), nullptr);
+            ASSERT_NE(Open(a, EDI_MessageBox), nullptr);
+            Open(a, EDI_MessageBox)->OnButton("ok", true);
+            EXPECT_EQ(a.GetDialog(EDI_Options), nullptr);
             a.mMainMenu->OnButton("credits", false);
         });
         // The second page rising into place (its lower lines appear above the Back button, not under it),
@@ -65,20 +66,20 @@ TEST(DialogLook, OptionsCreditsAndQuestionMarks)
         game.ShotAt(m + 46 + 420 + 30, kShots / "credits_rising.png");
         game.ShotAt(m + 46 + 420 + 200, kShots / "credits_page.png");
         game.At(m + 670, [](CGameApp& a) {
-            Open(a, CCredits::kDialogId)->OnButton("cancel", true);
+            Open(a, EDI_Credits)->OnButton("cancel", true);
             // The in-game form over the level, without the menu.
-            a.KillDialog(Menus::kMainMenuId);
+            a.KillDialog(EDI_MainMenu);
             a.GetBoard()->OpenOptions();
         });
         game.ShotAt(m + 690, kShots / "options_in_game.png");
         game.At(m + 695, [](CGameApp& a) {
-            Open(a, COptionsDialog::kDialogId)->KeyDown(27);
+            Open(a, EDI_Options)->KeyDown(27);
             CBoard& board = *a.GetBoard();
             board.ShowQuestionMark("FirstTimeDoor", board.ScreenToWorld(Vector2(250, 200)));
         });
         game.ShotAt(m + 780, kShots / "question_mark_picture.png");
         game.At(m + 785, [](CGameApp& a) {
-            Open(a, CQuestionMarkDialog::kDialogId)->KeyDown(32);
+            Open(a, EDI_QuestionMark)->KeyDown(32);
             CBoard& board = *a.GetBoard();
             board.ShowQuestionMark("Enraged", board.ScreenToWorld(Vector2(700, 450)));
         });

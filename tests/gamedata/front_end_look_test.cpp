@@ -21,6 +21,7 @@
 #include "space/flow/level_list.h"
 #include "space/flow/logo_sequence.h"
 #include "space/flow/player_profile.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
 #include "space/world/starfield.h"
@@ -161,12 +162,12 @@ TEST(FrontEndLookThread, MainMenuLevelSelectAndScreenSaver)
     SListColors listColors;
     std::vector<std::vector<SListRow>> listStates;
     const auto list = [](CGameApp& a) {
-        auto* dialog = dynamic_cast<CLevelSelectDialog*>(a.GetDialog(CLevelSelectDialog::kDialogId));
+        auto* dialog = dynamic_cast<CLevelSelectDialog*>(a.GetDialog(EDI_LevelSelect));
         return dialog ? dynamic_cast<Kit::ListWidget*>(dialog->FindControl("levels_list")) : nullptr;
     };
     const auto point = [&listColors, list](int selected, int hovered) {
         return [&listColors, list, selected, hovered](CGameApp& a) {
-            auto* dialog = dynamic_cast<CLevelSelectDialog*>(a.GetDialog(CLevelSelectDialog::kDialogId));
+            auto* dialog = dynamic_cast<CLevelSelectDialog*>(a.GetDialog(EDI_LevelSelect));
             Kit::ListWidget* levels = list(a);
             if (!dialog || !levels)
                 return;

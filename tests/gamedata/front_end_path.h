@@ -14,6 +14,7 @@
 #include "space/flow/logo_sequence.h"
 #include "space/flow/player_profile.h"
 #include "space/ui/custom_widget.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/help_dialog.h"
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
@@ -49,7 +50,7 @@ public:
         case ES_Menu:
             // No profile yet: the list's first row is the new-pilot row, which opens the name entry.
             if (inStage == 30) {
-                auto* menu = dynamic_cast<CCustomDialog*>(app.GetDialog(CMainMenu2::kDialogId));
+                auto* menu = dynamic_cast<CCustomDialog*>(app.GetDialog(EDI_MainMenu));
                 Kit::Widget* list = menu ? menu->FindControl("profiles") : nullptr;
                 if (!list)
                     return Fail("no pilot list in the main menu");
@@ -64,9 +65,9 @@ public:
                 Enter(ES_NameTyped, now);
             break;
         case ES_NameTyped:
-            if (inStage == 10 && !Click(app, CMainMenu2::kDialogId, "play"))
+            if (inStage == 10 && !Click(app, EDI_MainMenu, "play"))
                 return Fail("no play button in the main menu");
-            if (app.GetDialog(CLevelSelectDialog::kDialogId) && !gLevelList.empty())
+            if (app.GetDialog(EDI_LevelSelect) && !gLevelList.empty())
                 Enter(ES_LevelSelect, now);
             break;
         case ES_LevelSelect:
@@ -78,11 +79,11 @@ public:
         case ES_InLevel:
             // The controls are shown to a new pilot once (First Light shows them after its greeting): read, then
             // closed.
-            if (app.GetDialog(CHelpDialog::kDialogId)) {
+            if (app.GetDialog(EDI_Help)) {
                 if (mHelpSince < 0)
                     mHelpSince = now;
                 if (now - mHelpSince == 30)
-                    Click(app, CHelpDialog::kDialogId, "resume_game");
+                    Click(app, EDI_Help, "resume_game");
                 return false;
             }
             mHelpSince = -1;
@@ -156,16 +157,16 @@ private:
         const int startAt = 30 + keys * kKeyGap + 20;
         // Full speed, as the pilot flies every level: a click at the speed slider's right end.
         if (inStage == startAt - 10) {
-            auto* select = dynamic_cast<CCustomDialog*>(app.GetDialog(CLevelSelectDialog::kDialogId));
+            auto* select = dynamic_cast<CCustomDialog*>(app.GetDialog(EDI_LevelSelect));
             Kit::Widget* slider = select ? select->FindControl("diff") : nullptr;
             if (!slider || !slider->mVisible)
                 return Fail("no speed slider in the level select");
             const Kit::Point at = slider->GetAbsPos();
             KitTest::GameHarness::ClickAt(app, at.mX + slider->mWidth - 1, at.mY + slider->mHeight / 2);
         }
-        if (inStage == startAt && !Click(app, CLevelSelectDialog::kDialogId, "start"))
+        if (inStage == startAt && !Click(app, EDI_LevelSelect, "start"))
             return Fail("no start button in the level select");
-        if (inStage > startAt && !app.GetDialog(CLevelSelectDialog::kDialogId))
+        if (inStage > startAt && !app.GetDialog(EDI_LevelSelect))
             Enter(ES_Loading, app.GetUpdateCount());
         return false;
     }

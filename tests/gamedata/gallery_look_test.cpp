@@ -16,6 +16,7 @@
 #include "space/flow/level_list.h"
 #include "space/flow/logo_sequence.h"
 #include "space/flow/player_profile.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/help_dialog.h"
 #include "space/ui/level_end_dialog.h"
 #include "space/ui/main_menu.h"
@@ -63,22 +64,22 @@ struct SScreen {
 };
 
 const std::vector<SScreen> kScreens = {
-    {"help", CHelpDialog::kDialogId, 30, [](CGameApp& a) { a.AddDialog(CHelpDialog::Create()); }, true},
+    {"help", EDI_Help, 30, [](CGameApp& a) { a.AddDialog(CHelpDialog::Create()); }, true},
     // Halfway through its fade to black, before it would restart the level.
     {"level_failed", 10, 30,
      [](CGameApp& a) { a.GetBoard()->OnLevelEnd(EGER_Failed, GoldResult()); }, true},
-    {"congratulations", CCongratulationsDialog::kDialogId, kAnnouncementFadeUpdates + 20,
+    {"congratulations", EDI_LevelEnd, kAnnouncementFadeUpdates + 20,
      [](CGameApp& a) { a.GetBoard()->ShowRecord(GoldResult()); }, true},
     // Every value revealed.
-    {"level_end", CLevelEndDialog::kDialogId, CLevelEndDialog::kRevealUpdates * (CLevelEndDialog::NUM_PANELS + 2),
+    {"level_end", EDI_LevelEnd, CLevelEndDialog::kRevealUpdates * (CLevelEndDialog::NUM_PANELS + 2),
      [](CGameApp& a) { a.GetBoard()->ShowLevelEnd(GoldResult()); }, true},
-    {"game_complete", CGameCompleteDialog::kDialogId, kAnnouncementFadeUpdates + 20,
+    {"game_complete", EDI_GameComplete, kAnnouncementFadeUpdates + 20,
      [](CGameApp& a) { a.AddDialog(new CGameCompleteDialog(GoldResult())); }, true},
     // The medal turns: a few frames into its loop after the fade.
-    {"medal", CMedalDialog::kDialogId, kAnnouncementFadeUpdates + 40,
+    {"medal", EDI_LevelEnd, kAnnouncementFadeUpdates + 40,
      [](CGameApp& a) { a.GetBoard()->ShowMedal(GoldResult()); }, true},
     // The pause: the in-game options, as Escape in play opens them.
-    {"pause", COptionsDialog::kDialogId, 20, [](CGameApp& a) { a.GetBoard()->OpenOptions(); }, false},
+    {"pause", EDI_Options, 20, [](CGameApp& a) { a.GetBoard()->OpenOptions(); }, false},
 };
 
 TEST(GalleryLook, LevelEndChainHelpAndPause)
@@ -96,7 +97,7 @@ TEST(GalleryLook, LevelEndChainHelpAndPause)
         // the menu held it (paused), so that the pictures behind the screens are the same in every run.
         game.At(menuAt + 1, [](CGameApp& a) {
             Game::Shell().PauseBoard(1);
-            a.KillDialog(Menus::kMainMenuId);
+            a.KillDialog(EDI_MainMenu);
             PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Pilot"));
             Game::gContext.LevelTitle = "First Light";
         });
@@ -107,7 +108,7 @@ TEST(GalleryLook, LevelEndChainHelpAndPause)
             const int id = screen.DialogId;
             game.At(at + screen.RestUpdates + 5, [id, name = std::string(screen.Name)](CGameApp& a) {
                 EXPECT_NE(a.GetDialog(id), nullptr) << name << " is not open";
-                if (id == COptionsDialog::kDialogId) {
+                if (id == EDI_Options) {
                     // Closed as a player would, so that the board resumes.
                     if (auto* options = dynamic_cast<CCustomDialog*>(a.GetDialog(id)))
                         options->KeyDown(27);

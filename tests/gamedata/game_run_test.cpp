@@ -11,6 +11,7 @@
 #include "space/flow/music_selection.h"
 #include "space/flow/game_app.h"
 #include "support/game/game_harness.h"
+#include "space/ui/dialog_descriptions.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(GameRunThread, TheBuiltSetStartsOnTheMenuLevelWithoutAFailedCheck)
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
         const bool menu = board->GetLoadState() == ELS_Live && LogoSequence::IsDone() &&
-                          app.GetDialog(Menus::kMainMenuId) != nullptr;
+                          app.GetDialog(EDI_MainMenu) != nullptr;
         if (menuAt < 0 && menu) {
             menuAt = app.GetUpdateCount();
             game.ShotAt(menuAt + 30, shots / "menu.png");

@@ -22,6 +22,7 @@
 #include "space/foundation/file_io.h"
 #include "space/objects/player_interface.h"
 #include "space/ui/custom_widget.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
 #include "space/ui/help_dialog.h"
 #include "space/ui/level_end_dialog.h"
@@ -113,25 +114,25 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
             break;
         case ES_Loading:
             // The first level greets the player with its script's message.
-            if (app.GetDialog(CSimpleDialog::kDialogId))
+            if (app.GetDialog(EDI_ScriptMessage))
                 enter(ES_Greeting, app);
             break;
         case ES_Greeting:
             // Its first button flies the level; a new pilot is shown the controls next.
             if (inStage == 60) {
-                auto* greeting = dynamic_cast<CSimpleDialog*>(app.GetDialog(CSimpleDialog::kDialogId));
+                auto* greeting = dynamic_cast<CSimpleDialog*>(app.GetDialog(EDI_ScriptMessage));
                 if (!greeting || greeting->mButtons.empty())
                     return true;
                 greetingButtons = static_cast<int>(greeting->mButtons.size());
                 GameHarness::ClickMiddleOf(app, *greeting->mButtons.front());
             }
-            if (app.GetDialog(CHelpDialog::kDialogId))
+            if (app.GetDialog(EDI_Help))
                 enter(ES_Help, app);
             break;
         case ES_Help:
             if (inStage == 30)
-                Click(app, CHelpDialog::kDialogId, "resume_game");
-            if (inStage > 30 && !app.GetDialog(CHelpDialog::kDialogId))
+                Click(app, EDI_Help, "resume_game");
+            if (inStage > 30 && !app.GetDialog(EDI_Help))
                 enter(ES_Started, app);
             break;
         case ES_Started:
@@ -139,35 +140,35 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
                 Platform::Inject::PushKey(app.GetMainWindow(), kEscape, true);
                 Platform::Inject::PushKey(app.GetMainWindow(), kEscape, false);
             }
-            if (app.GetDialog(COptionsDialog::kDialogId)) {
+            if (app.GetDialog(EDI_Options)) {
                 sawOptions = true;
                 enter(ES_Paused, app);
             }
             break;
         case ES_Paused:
             if (inStage == 30)
-                Click(app, COptionsDialog::kDialogId, "continue_level");
-            if (inStage > 30 && !app.GetDialog(COptionsDialog::kDialogId))
+                Click(app, EDI_Options, "continue_level");
+            if (inStage > 30 && !app.GetDialog(EDI_Options))
                 enter(ES_Flying, app);
             break;
         case ES_Flying:
             pilot.Step(app);
-            if (app.GetDialog(CLevelEndDialog::kDialogId))
+            if (app.GetDialog(EDI_LevelEnd))
                 enter(ES_LevelEnd, app);
             break;
         case ES_LevelEnd:
             // The medal and announcements take an OK; the level end offers the way back to the main menu,
             // which asks first.
-            if (app.GetDialog(CLevelEndDialog::kQuitBoxId) && inStage % 40 == 19)
-                Click(app, CLevelEndDialog::kQuitBoxId, "ok");
-            if (app.GetDialog(CLevelEndDialog::kDialogId) && inStage % 40 == 39) {
+            if (app.GetDialog(EDI_MessageBox) && inStage % 40 == 19)
+                Click(app, EDI_MessageBox, "ok");
+            if (app.GetDialog(EDI_LevelEnd) && inStage % 40 == 39) {
                 sawMedalOrEnd = true;
-                if (!Click(app, CLevelEndDialog::kDialogId, "main_menu"))
-                    Click(app, CLevelEndDialog::kDialogId, "ok");
+                if (!Click(app, EDI_LevelEnd, "main_menu"))
+                    Click(app, EDI_LevelEnd, "ok");
             }
             // Back over the menu level, at the level select the player came from.
-            if (!app.GetDialog(CLevelEndDialog::kDialogId) && live && Game::gContext.LevelName == "main_menu" &&
-                app.GetDialog(CLevelSelectDialog::kDialogId)) {
+            if (!app.GetDialog(EDI_LevelEnd) && live && Game::gContext.LevelName == "main_menu" &&
+                app.GetDialog(EDI_LevelSelect)) {
                 enter(ES_BackAtMenu, app);
                 // The profile as the level end left it (the run unloads it when the program ends).
                 if (PlayerProfile::GetUserCount() == 1)
@@ -263,7 +264,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
             const std::string& level = Game::gContext.LevelName;
             if (levels.empty() || levels.back() != level)
                 levels.push_back(level);
-            auto* greeting = dynamic_cast<CSimpleDialog*>(app.GetDialog(CSimpleDialog::kDialogId));
+            auto* greeting = dynamic_cast<CSimpleDialog*>(app.GetDialog(EDI_ScriptMessage));
             if (greeting && level == "c01_first_light") {
                 // The greeting's buttons are "Fly" and "Learn"; learning offers "Watch" and "Train".
                 // The learning message takes the greeting's place within one update: the labels tell them apart.
@@ -288,7 +289,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                 return false;
             }
             messageLabel.clear();
-            levelEndDialog = levelEndDialog || app.GetDialog(CLevelEndDialog::kDialogId) != nullptr;
+            levelEndDialog = levelEndDialog || app.GetDialog(EDI_LevelEnd) != nullptr;
             if (choice == kShowMe) {
                 // The demonstration: the script has the pointer and the button.
                 inputShutOut = inputShutOut || !board->MouseInputEnabled();
@@ -315,11 +316,11 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                 trainingStars = Game::gContext.StarsTotal;
                 trainingHud = board->GetHudParts();
                 trainingEnded = trainingEnded || GameState == EGS_Finishing;
-                if (!shot && app.GetDialog(CSimpleDialog::kDialogId)) {
+                if (!shot && app.GetDialog(EDI_ScriptMessage)) {
                     shot = true;
                     game.Game().ShotAt(app.GetUpdateCount() + 5, shots / "c00_training_done.png");
                 }
-                if (app.GetDialog(CSimpleDialog::kDialogId) && gPlayerEntity && gPlayer) {
+                if (app.GetDialog(EDI_ScriptMessage) && gPlayerEntity && gPlayer) {
                     const Vector2 at = gPlayerEntity->GetPos();
                     const int score = gPlayer->GetScore()->Score;
                     if (closingUpdates++ == 0) {

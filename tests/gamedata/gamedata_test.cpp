@@ -22,6 +22,7 @@
 #include "framework/imagelib/image_lib.h"
 #include "kezpak/pak.h"
 #include "space/foundation/lua_config.h"
+#include "space/ui/dialog_descriptions.h"
 #include "support/image_compare.h"
 #include "support/data_folder.h"
 #include "support/test_support.h"
@@ -165,6 +166,54 @@ TEST(GameData, QuestionMarksAndCreditsTheCheckRefuses)
         EXPECT_TRUE(problem.find("question_marks.lua: no entry '") == 0 || problem.find("no_such_animation") !=
                         std::string::npos || problem.find("credits.lua:") == 0)
             << problem;
+}
+
+// A dialog described beside the game's own: the check holds its layout to every list of its description,
+// with nothing added to the check itself.
+TEST(GameData, ADialogWhoseLayoutLacksWhatItsDescriptionListsFailsTheCheckNamingEach)
+{
+    static constexpr const char* kFinds[] = {"cancel", "back_arrow"};
+    static constexpr const char* kTexts[] = {"scroll_text"};
+    static constexpr const char* kEnds[] = {"cancel", "close"};
+    static constexpr const char* kSliders[] = {"scroll_speed"};
+    static constexpr SDialogDescription kScratchCredits{.Id = EDI_Credits,
+                                                       .Layout = "credits.xml",
+                                                       .Finds = kFinds,
+                                                       .TextPanels = kTexts,
+                                                       .EndButtons = kEnds,
+                                                       .Sliders = kSliders,
+                                                       .JoystickButton = "cancel"};
+    static constexpr SDialogDescription kScratchMissing{.Id = EDI_Help, .Layout = "scratch_help.xml"};
+    std::vector<const SDialogDescription*> dialogs(std::begin(Dialogs::kAll), std::end(Dialogs::kAll));
+    dialogs.push_back(&kScratchCredits);
+    dialogs.push_back(&kScratchMissing);
+
+    KitTest::TempDir copy;
+    fs::copy(kStage, copy.Path(), fs::copy_options::recursive);
+    const fs::path old = fs::current_path();
+    fs::current_path(copy.Path());
+    const std::vector<std::string> problems = GameDataTest::CheckGameData({}, {}, dialogs);
+    fs::current_path(old);
+    const std::string text = Joined(problems);
+    const std::vector<std::string> expected = {
+        "layout credits.xml: no panel 'back_arrow' that the code finds",
+        "layout credits.xml: no panel 'scroll_text' that the code finds",
+        "layout credits.xml: no panel 'close' that the code finds",
+        "layout credits.xml: no panel 'scroll_speed' that the code finds",
+        "layout credits.xml: no panel 'scroll_text'",
+        "layout credits.xml: no button 'close'",
+        "layout credits.xml: slider 'scroll_speed' is not 40 pixels wider than its thumb",
+        "layout credits.xml: the joystick presses '', not 'cancel'",
+        "layout scratch_help.xml: missing",
+    };
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(problems.begin(), problems.end(), line), problems.end()) << line << " in\n" << text;
+    // The game's own description of the same layout still holds, and no other layout is blamed.
+    for (const std::string& problem : problems) {
+        if (problem.rfind("layout ", 0) == 0) {
+            EXPECT_NE(std::find(expected.begin(), expected.end(), problem), expected.end()) << problem;
+        }
+    }
 }
 
 TEST(GameData, AnimationSourcesTheManifestCannotCarry)

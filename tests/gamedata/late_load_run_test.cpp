@@ -9,6 +9,7 @@
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/objects/player_interface.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/medal_dialog.h"
 #include "support/game/scripted_pilot.h"
 
@@ -46,7 +47,7 @@ TEST(LateLoadRun, ABerserkDroneWithoutPickupAndAGoldMedalAtTheEndLoadNoAnimation
             endedAt = app.GetUpdateCount();
             return false;
         }
-        if (auto* medal = dynamic_cast<CMedalDialog*>(app.GetDialog(CMedalDialog::kDialogId)))
+        if (auto* medal = dynamic_cast<CMedalDialog*>(app.GetDialog(EDI_LevelEnd)))
             medalShown = medalShown || (medal->mResult.Medal == 1 && medal->mMedalAnimation != nullptr);
         return app.GetUpdateCount() >= endedAt + kMedalUpdates;
     });

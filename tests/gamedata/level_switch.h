@@ -12,6 +12,7 @@
 #include "space/flow/board_interim.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/world/camera.h"
 #include "space/world/scene.h"
 
@@ -44,8 +45,8 @@ public:
     bool Step(CGameApp& app)
     {
         CBoard* board = app.GetBoard();
-        if (app.GetDialog(Menus::kMainMenuId))
-            app.KillDialog(Menus::kMainMenuId);
+        if (app.GetDialog(EDI_MainMenu))
+            app.KillDialog(EDI_MainMenu);
         if (mAsked < 0) {
             if (board->GetLoadState() == ELS_Live && app.GetUpdateCount() >= mAfter) {
                 mAsked = app.GetUpdateCount();

@@ -17,6 +17,7 @@
 #include "space/objects/puzzle.h"
 #include "space/objects/question_mark.h"
 #include "space/objects/tail.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/question_mark_dialog.h"
 #include "space/world/world_clock.h"
 #include "support/game/game_harness.h"
@@ -104,7 +105,7 @@ TEST(PuzzleHintsRun, TheLoaderBuildsPuzzleHintsBonusLineAndQuestionMarkAndTheDro
                     linesTicking = linesTicking && Ticking(piece);
             TouchByDrone(GameDataTest::EntitiesOf<CQuestionMark>().at(0));
         }
-        dialogOpened = dialogOpened || app.GetDialog(CQuestionMarkDialog::kDialogId) != nullptr;
+        dialogOpened = dialogOpened || app.GetDialog(EDI_QuestionMark) != nullptr;
         return dialogOpened || gTickCount > hintsTicks + 60;
     });
     game.SetUpdateLimit(4000);

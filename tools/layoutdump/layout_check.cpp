@@ -2,6 +2,7 @@
 #include "tools/layoutdump/layout_check.h"
 
 #include "space/flow/game_assets.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
@@ -17,58 +18,16 @@
 #include <climits>
 #include <cstdio>
 #include <regex>
+#include <set>
 
 namespace LayoutCheck {
 
 namespace {
 
-// Ids that the game's code finds in each layout (panels it fills, shows or hides, controls it looks up, and
-// the buttons whose names the dialogs' result callbacks compare); every one must exist.
-struct SCodeIds {
-    const char* File;
-    std::vector<const char*> Ids;
-};
-const std::vector<SCodeIds>& CodeIds()
-{
-    static const std::vector<SCodeIds> table = {
-        {"congratulations.xml", {"bg", "header", "line1", "line2", "ok"}},
-        {"credits.xml", {"cancel"}},
-        {"game_complete.xml", {"bg", "header", "line1", "line2", "ok"}},
-        {"help.xml", {"resume_game", "ingame_menu"}},
-        {"level_complete.xml",
-         {"name_lbl", "score_panel", "score", "top_score_panel", "top_score", "time_panel", "time",
-          "target_time_panel", "target_time", "time_bonus_panel", "time_bonus", "stars_panel", "stars",
-          "star_combo_panel", "star_combo", "enemies_panel", "enemies", "enemy_combo_panel", "enemy_combo",
-          "main_menu", "restart_level", "next_level"}},
-        {"level_failed.xml", {"fill", "text"}},
-        {"level_select.xml",
-         {"levels_list", "diff", "start", "main_menu", "list_up", "list_down", "highscores", "hs-line0", "hs-line9",
-          "name_0", "name_9", "score_0", "score_9", "personal_best", "best_score", "best_time"}},
-        {"main_menu2.xml",
-         {"profiles", "edit", "play", "remove", "options", "credits", "quit", "buynow", "text", "inv_char"}},
-        {"medal.xml", {"bg", "header", "line1", "medal_anchor", "ok"}},
-        {"messagebox.xml", {"message"}},
-        {"messagebox2.xml", {"message", "ok", "cancel"}},
-        {"mm2_msgbox.xml", {"ok", "replace", "cancel"}},
-        {"mouse_help.xml", {"resume_game", "ingame_menu"}},
-        {"options.xml",
-         {"volume_slider", "sfx_slider", "speed_slider", "fullscreen", "3d_accel", "custom_cursor", "mouse_look",
-          "dralk", "game_buttons", "main_buttons", "game_menu_caption", "main_menu_caption", "goal_hint",
-          "speed_caption", "continue_level", "restart_level", "ask_for_main_menu", "help", "ok"}},
-        {"question_mark.xml", {"window", "text", "continue_text", "image"}},
-        {"score.xml",
-         {"score_group", "score", "timer", "status_text", "star_combo", "star_comment", "kill_comment", "rocket_kill",
-          "warning", "bonus", "level_name", "goal_hint", "progress_hint", "tutorial_hint"}},
-        {"sel_and_fire.xml", {"text"}},
-        {"tutorial_level_complete.xml", {"next_level", "restart_level", "main_menu"}},
-    };
-    return table;
-}
-
 // Lists whose dialog adds to the row height that the list's font gives, and draws a frame picture of its
 // own around the list, grown by FrameGrowth pixels on every side.
 struct SCodeList {
-    const char* File;
+    const SDialogDescription* Dialog;
     const char* Id;
     const int* ExtraRowHeight;
     const std::string* FrameImage;
@@ -79,8 +38,10 @@ const int kNoExtraRows = 0;
 const std::vector<SCodeList>& CodeLists()
 {
     static const std::vector<SCodeList> table = {
-        {"level_select.xml", "levels_list", &gLevelSelectAdditiveHeight, &gLevelSelectListBoxImage, 50},
-        {"main_menu2.xml", "profiles", &kNoExtraRows, &kProfileListFrame, 50},
+        {&Dialogs::kLevelSelect, Dialogs::kLevelSelect.Name("levels_list"),
+         &gLevelSelectAdditiveHeight, &gLevelSelectListBoxImage, 50},
+        {&Dialogs::kMainMenu, Dialogs::kMainMenu.Name("profiles"), &kNoExtraRows,
+         &kProfileListFrame, 50},
     };
     return table;
 }
@@ -226,7 +187,7 @@ void CheckControls(const std::string& file, UI::CPanel* root, const CNamingFacto
         }
     }
     for (const SCodeList& list : CodeLists()) {
-        if (file != list.File)
+        if (file != list.Dialog->Layout)
             continue;
         const auto it = std::find_if(factory.mControls.begin(), factory.mControls.end(),
                                      [&](const SControl& c) { return c.Name == list.Id && c.Type == "listbox"; });
@@ -314,7 +275,7 @@ void CNamingFactory::SetControlProperty(int id, const std::string& name, const s
 }
 
 void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& layout, CNamingFactory& factory,
-                     std::vector<std::string>& problems)
+                     std::vector<std::string>& problems, Dialogs::List dialogs)
 {
     auto walk = [&](auto& self, UI::CPanel* panel) -> void {
         std::string image = panel->GetImageName();
@@ -356,12 +317,14 @@ void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& lay
         }
     }
 
-    for (const SCodeIds& entry : CodeIds()) {
-        if (file != entry.File)
+    std::set<std::string> reported;
+    for (const SDialogDescription* dialog : dialogs) {
+        if (file != dialog->Layout)
             continue;
-        for (const char* id : entry.Ids)
-            if (!layout.FindPanel(id))
+        dialog->ForEachName([&](const char* id) {
+            if (!layout.FindPanel(id) && reported.insert(id).second)
                 problems.push_back(file + ": no panel '" + id + "' that the code finds");
+        });
     }
 }
 
@@ -415,7 +378,7 @@ void CheckScriptWindows(std::vector<std::string>& problems)
     }
 }
 
-void CheckLayoutFile(const std::string& file, std::vector<std::string>& problems)
+void CheckLayoutFile(const std::string& file, std::vector<std::string>& problems, Dialogs::List dialogs)
 {
     TextBuffer text(IO::ReadWholeFile(file.c_str()));
     if (!text) {
@@ -428,7 +391,7 @@ void CheckLayoutFile(const std::string& file, std::vector<std::string>& problems
         ScopedErrorReportHandler handler(OnReport);
         CNamingFactory factory;
         std::unique_ptr<UI::ILayout> layout = UI::LoadLayout(text.Get(), &UI::gKitLayoutHelper, &factory);
-        CheckLayoutData(file, text.Get(), *layout, factory, problems);
+        CheckLayoutData(file, text.Get(), *layout, factory, problems, dialogs);
     }
     gReportSink = nullptr;
     gReportFile = nullptr;

@@ -10,6 +10,7 @@
 
 #include "framework/graphics/value_types.h"
 
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/ui_layout.h"
 
 namespace LayoutCheck {
@@ -49,10 +50,11 @@ inline int LabelRoom(int buttonWidth)
 std::string CurrentReportText();
 
 // The rules over a loaded layout, its text and the controls its factory made; one line per problem, each
-// starting with the file name. Images are looked up through GetCachedImage, ids through the loaded string
-// table, and texts are measured with the game's fonts (gFonts) as the controls draw them.
+// starting with the file name; every name that a description of `dialogs` for this file lists must be a panel.
+// Images are looked up through GetCachedImage, ids through the loaded string table, and texts are measured
+// with the game's fonts (gFonts) as the controls draw them.
 void CheckLayoutData(const std::string& file, const char* text, UI::ILayout& layout, CNamingFactory& factory,
-                     std::vector<std::string>& problems);
+                     std::vector<std::string>& problems, Dialogs::List dialogs = Dialogs::kAll);
 
 // The level script's message window at `window` with buttons labelled `labels` (one "Ok" when empty): each
 // button lies inside the window's frame and its label fits it in the header font; problems start with
@@ -66,6 +68,7 @@ void CheckScriptWindows(std::vector<std::string>& problems);
 
 // Reads the file through the file layer, loads and arranges it with the game's layout helper and fonts
 // (gFonts), and applies the rules above; a report raised meanwhile is a problem too.
-void CheckLayoutFile(const std::string& file, std::vector<std::string>& problems);
+void CheckLayoutFile(const std::string& file, std::vector<std::string>& problems,
+                     Dialogs::List dialogs = Dialogs::kAll);
 
 }  // namespace LayoutCheck

@@ -15,6 +15,7 @@
 #include "space/objects/puzzle.h"
 #include "space/objects/space_button.h"
 #include "space/objects/tail.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
 #include "space/ui/question_mark_dialog.h"
 #include "space/ui/simple_dialog.h"
@@ -266,7 +267,7 @@ void ScriptedPilot::FindCreepers(std::vector<SPilotTarget>& targets)
 void ScriptedPilot::Step(CGameApp& app)
 {
     // A question mark's message holds the game until a click, which it takes once it shows its prompt.
-    if (app.GetDialog(CQuestionMarkDialog::kDialogId)) {
+    if (app.GetDialog(EDI_QuestionMark)) {
         if (mButtonDown) {
             PushButton(app, false);
             mButtonDown = false;
@@ -280,7 +281,7 @@ void ScriptedPilot::Step(CGameApp& app)
     }
     // A level script's message waits for one of its buttons (the game runs on meanwhile): the pilot reads it
     // for a while and takes the first, the way on.
-    if (auto* message = dynamic_cast<CSimpleDialog*>(app.GetDialog(CSimpleDialog::kDialogId))) {
+    if (auto* message = dynamic_cast<CSimpleDialog*>(app.GetDialog(EDI_ScriptMessage))) {
         if (mButtonDown) {
             PushButton(app, false);
             mButtonDown = false;
