@@ -29,8 +29,10 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKIT_SANITIZE=ON -DKIT_WERROR=ON -DKIT_BUILD_BENCH=OFF -DKIT_UNITY=ON
 # The library graph, printed; a cycle between libraries fails the run.
 "$here/scripts/check_library_graph.sh" "$build"
-# The application object and the board keep their state private: a public or protected data member fails the run.
+# The application object, its parts and the board keep their state private: a public or protected data member
+# fails the run.
 "$here/scripts/check_private_state.sh" "$here/framework/app/kit_app_base.h" KitAppBase \
+  "$here/framework/app/demo_session.h" DemoSession "$here/framework/app/loop_clock.h" LoopClock \
   "$here/space/flow/board.h" CBoard
 # The include graph between the game's folders flow, objects and ui, printed; units of different folders that
 # include each other in a cycle fail the run.

@@ -116,7 +116,7 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
         // The main menu holds the board paused: it goes whenever it shows.
         if (app.GetDialog(Menus::kMainMenuId))
             app.KillDialog(Menus::kMainMenuId);
-        if (board->GetLoadState() != ELS_Live || app.GetUpdateCount() < 30)
+        if (board->GetLoadState() != ELS_Live || app.Clock().UpdateCount() < 30)
             return false;
         if (!loading) {
             if (next == levels.size())
@@ -132,9 +132,9 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
             return false;
         if (liveAt < 0) {
             loads.push_back(MillisecondsSince(asked));
-            liveAt = app.GetUpdateCount();
+            liveAt = app.Clock().UpdateCount();
         }
-        if (app.GetUpdateCount() < liveAt + kWarmUpdates || !live(app, *board, next))
+        if (app.Clock().UpdateCount() < liveAt + kWarmUpdates || !live(app, *board, next))
             return false;
         ++next;
         loading = false;
@@ -524,14 +524,14 @@ void BM_CampaignMemoryAfterThreeLevels(benchmark::State& state)
             if (index != flying || since < 0) {
                 pilot = KitTest::ScriptedPilot();
                 flying = index;
-                since = app.GetUpdateCount();
+                since = app.Clock().UpdateCount();
             }
             pilot.Step(app);
-            if (!pilot.Finished() && app.GetUpdateCount() - since < kLevelUpdates)
+            if (!pilot.Finished() && app.Clock().UpdateCount() - since < kLevelUpdates)
                 return false;
             finished += pilot.Finished();
             std::fprintf(stderr, "%s: %s after %d updates\n", levels[index].c_str(),
-                         pilot.Finished() ? "finished" : "not finished", app.GetUpdateCount() - since);
+                         pilot.Finished() ? "finished" : "not finished", app.Clock().UpdateCount() - since);
             resident = StatusMiB("VmRSS");
             return true;
         });

@@ -250,7 +250,7 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live, const
         if (board->GetLoadState() != ELS_Live)
             return false;
         if (asked == Clock::time_point()) {
-            if (app.GetUpdateCount() < 30)
+            if (app.Clock().UpdateCount() < 30)
                 return false; // the menu level first
             board->SetPendingLevel(level);
             asked = Clock::now();
@@ -261,10 +261,10 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live, const
             return false;
         if (liveAt < 0) {
             loadMs = MillisecondsSince(asked);
-            liveAt = app.GetUpdateCount();
+            liveAt = app.Clock().UpdateCount();
         }
         Aim(*board);
-        return app.GetUpdateCount() >= liveAt + kWarmUpdates && live(app, *board);
+        return app.Clock().UpdateCount() >= liveAt + kWarmUpdates && live(app, *board);
     });
     game.SetUpdateLimit(100000);
     game.Run();

@@ -131,7 +131,11 @@ KitAppBase::KitAppBase()
         mImages.mAdd8BitMaxTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
     for (const auto& [id, text] : kStringTable)
         mDialogs.mStringProperties[id] = text;
-    mDemo.mDemoFileName = mDemo.mDemoPrefix + ".dmo";
+    // A playback that cannot go on shows why and ends the run with exit code 1.
+    mDemo.SetStopHandler([this](const std::string& text) {
+        Popup(text);
+        EndWithFailure();
+    });
     mMedia = std::make_unique<Platform::MediaSubsystems>();
     mSingleInstance = std::make_unique<Platform::SingleInstance>();
     AppPartMakers& makers = GetAppPartMakers();
@@ -281,10 +285,10 @@ void KitAppBase::Init()
         mRun.mRandSeed = static_cast<int>(Platform::TickCount());
     gRandomGenerator.Seed(static_cast<uint32_t>(mRun.mRandSeed));
 
-    if (mDemo.mPlaying) {
+    if (mDemo.IsPlaying()) {
         std::string error;
         if (!ReadDemoFile(error)) {
-            mDemo.mPlaying = false;
+            mDemo.End();
             Popup(error);
             ExitProgram(1);
         }
@@ -311,13 +315,9 @@ void KitAppBase::Init()
 
     MakeWindow();
 
-    if (mDemo.mPlaying) {
+    if (mDemo.IsPlaying()) {
         // The first recorded event is the screen mode of the first display initialisation.
-        ReadDemoHeaderIfNeeded();
-        mDemo.mDemoNeedsHeader = true;
-        mScreen.mIsWindowed = mDemo.mDemoBuffer.ReadBits(8, false) != 0;
-        mScreen.mRefreshRate = mDemo.mDemoBuffer.ReadBits(8, false);
-        CheckDemoEventEnd();
+        mDemo.ReplayScreenMode(mScreen.mIsWindowed, mScreen.mRefreshRate);
     }
 
     // The manager runs silent by itself when no audio device opens.
@@ -361,14 +361,13 @@ void KitAppBase::Start()
         Platform::SleepMs(20);
 
     DebugOutput("Seconds       = %g\r\n", static_cast<double>(Platform::TimeMs() - t0) / 1000.0);
-    DebugOutput("Sleep Count   = %d\r\n", mLoop.mSleepCount);
-    DebugOutput("Update Count  = %d\r\n", mLoop.mUpdateCount);
-    DebugOutput("Draw Count    = %d\r\n", mLoop.mDrawCount);
-    DebugOutput("Draw Time     = %d\r\n", mLoop.mDrawTimeTotal);
-    DebugOutput("Screen Blt    = %d\r\n", mLoop.mLastPresentTime);
-    if (mLoop.mDrawTimeTotal + mLoop.mLastPresentTime > 0)
-        DebugOutput("Avg FPS       = %d\r\n",
-                    mLoop.mDrawCount * 1000 / (mLoop.mDrawTimeTotal + mLoop.mLastPresentTime));
+    DebugOutput("Sleep Count   = %d\r\n", mClock.SleepCount());
+    DebugOutput("Update Count  = %d\r\n", mClock.UpdateCount());
+    DebugOutput("Draw Count    = %d\r\n", mClock.DrawCount());
+    DebugOutput("Draw Time     = %d\r\n", mClock.DrawTimeTotal());
+    DebugOutput("Screen Blt    = %d\r\n", mClock.LastPresentTime());
+    if (mClock.DrawTimeTotal() + mClock.LastPresentTime() > 0)
+        DebugOutput("Avg FPS       = %d\r\n", mClock.AverageFps());
 
     PreTerminate();
     WriteSettingsOnce();
@@ -385,7 +384,7 @@ void KitAppBase::Shutdown()
         return;
     mRun.mLeaveLoop = true;
     ShutdownHook();
-    if (mDemo.mPlaying) {
+    if (mDemo.IsPlaying()) {
         SetMusicVolume(mVolumes.mDemoMusicVolume);
         SetSfxVolume(mVolumes.mDemoSfxVolume);
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "framework/app/bit_buffer.h"
+#include "framework/app/demo_session.h"
+#include "framework/app/loop_clock.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/image_host.h"
 #include "framework/graphics/shared_image.h"
@@ -206,11 +208,12 @@ public:
     // Delivers notifications of later copies (type 0: come to the front) to HandleNotifyGameMessage.
     void PollNotifyMessages();
 
-    // Demo stream headers and files.
-    void WriteDemoTimingBlock();
-    bool ReadDemoTimingBlock();
+    // Demo stream headers and files (the demo session does the work).
+    void WriteDemoTimingBlock() { mDemo.WriteTimingBlock(); }
+    bool ReadDemoTimingBlock() { return mDemo.ReadTimingBlock(); }
+    // Reads the demo file named on the command line; its seed becomes the run's.
     [[nodiscard]] bool ReadDemoFile(std::string& error);
-    void WriteDemoFile();
+    void WriteDemoFile() { mDemo.WriteFile(static_cast<uint32_t>(mRun.mRandSeed), mIdentity.mProductVersion); }
 
     // Demo playback (kit_app_demo.cpp). The dispatcher of recorded events, run before each update.
     void ProcessDemo();
@@ -225,10 +228,11 @@ public:
     void JumpToTime(const std::string& text);
     // Whether the jump dialog or the marker list is open; the run waits meanwhile.
     bool DemoControlDialogOpen() const;
-    // What the game needs to stay in step with a demo: whether one records or plays, and the time the
-    // run has advanced (updates x frame time, ms), which is the same in both runs.
-    bool IsDemoActive() const { return mDemo.mRecording || mDemo.mPlaying; }
-    int64_t GetDemoElapsedMs() const { return static_cast<int64_t>(mLoop.mUpdateCount) * mLoop.mFrameTime; }
+    // The demo being recorded or played, and the loop's clock (counts, speed, pause, fast-forward).
+    DemoSession& Demo() { return mDemo; }
+    const DemoSession& Demo() const { return mDemo; }
+    LoopClock& Clock() { return mClock; }
+    const LoopClock& Clock() const { return mClock; }
     // The seed of the framework's random generator (the demo's while playing).
     int GetRandSeed() const { return mRun.mRandSeed; }
 
@@ -282,20 +286,6 @@ public:
                     mScreen.mPresentationRect[3]);
     }
 
-    // The loop's counts and speed.
-    int GetUpdateCount() const { return mLoop.mUpdateCount; }
-    int GetDrawCount() const { return mLoop.mDrawCount; }
-    int GetSleepCount() const { return mLoop.mSleepCount; }
-    // Milliseconds per update.
-    int GetFrameTime() const { return mLoop.mFrameTime; }
-    double GetUpdateMultiplier() const { return mLoop.mUpdateMultiplier; }
-    void SetUpdateMultiplier(double multiplier) { mLoop.mUpdateMultiplier = multiplier; }
-    bool IsPaused() const { return mLoop.mPaused; }
-    void SetPaused(bool paused) { mLoop.mPaused = paused; }
-    // The update a played demo runs ahead to without drawing in real time.
-    int GetFastForwardTarget() const { return mLoop.mFastForwardTarget; }
-    void SetFastForwardTarget(int update) { mLoop.mFastForwardTarget = update; }
-
     // The run.
     // Ends the run with a failure: the loop stops and the program's exit code becomes 1.
     void EndWithFailure();
@@ -332,13 +322,6 @@ public:
     bool LoadingThreadStarted() const { return mLoader.mLoadingThreadStarted; }
     bool LoadingThreadFinished() const { return mLoader.mLoadingThreadFinished; }
     bool LoadingThreadCompletionHandled() const { return mLoader.mLoadingThreadCompletedHandled; }
-
-    // The demo session.
-    bool IsRecording() const { return mDemo.mRecording; }
-    bool IsPlaying() const { return mDemo.mPlaying; }
-    const std::string& GetDemoFileName() const { return mDemo.mDemoFileName; }
-    // The recorded run's number of updates.
-    int GetDemoLength() const { return mDemo.mDemoLength; }
 
     // The debug keys and the overlays.
     bool DebugKeysEnabled() const { return mOverlays.mDebugKeysEnabled; }
@@ -511,20 +494,13 @@ protected:
     // The display's recursive lock, or the application's own before there is a display.
     CritSect& DisplayCritSect() const;
 
-    // Demo events written by the loop and the window code: the header of a long event of the type.
-    void WriteDemoEventHeader(int type);
-
-    // Recording of input as it reaches the widgets: pointer position (logical), buttons, one-byte events.
-    void RecordDemoPointer(int x, int y);
-    void RecordDemoButton(bool down, int clicks);
-    void RecordDemoByte(int type, int value);
     // The shell's share of a minimise or restore, of an activation change, and of the pointer leaving the
     // client area at (x, y); the same for live and replayed events.
     void ApplyMinimized(bool minimized);
     void ApplyActivation();
     void PointerLeft(int x, int y);
-    // One recorded event whose header was just taken.
-    void DispatchDemoEvent();
+    // One replayed event, applied as the live one is.
+    void DispatchDemoEvent(const DemoEvent& event);
     // The playback dialogs' controls (kit_app_demo.cpp).
     struct DemoControls;
     struct DemoControlsDeleter {
@@ -592,34 +568,15 @@ private:
         bool mTabletPC = false;
     };
 
-    // Frame timing and the loop's own state (kit_app_loop.cpp).
+    // The loop's own state beside its clock (kit_app_loop.cpp).
     struct LoopTiming {
-        // Adds the real time since the last call (ms) to the bank, which holds at most `maxBank`.
-        void BankElapsed(uint32_t now, double maxBank);
-        // Forgets the banked time: the next update waits a whole step from `now`.
-        void ClearBacklog(uint32_t now);
-
-        int mFrameTime = 10;
-        double mUpdateMultiplier = 1.0;
-        double mTimeBank = 0.0;
-        uint32_t mLastTime = 0;
         int mLoopState = 0;
-        int mUpdateCount = 0;
-        int mDrawCount = 0;
-        int mSleepCount = 0;
         int mUpdatesSinceDraw = 0;
         int mUpdateDepth = 0;
         uint32_t mLastDrawTime = 0;
         uint32_t mNextDrawAllowed = 0;
-        int mStepMode = 0;
-        bool mPaused = false;
-        int mFastForwardTarget = 0;
-        bool mFastForward = false;
         bool mDrawing = false;
         bool mUpdatedSinceDraw = true;
-        int mDrawTimeTotal = 0;
-        int mLastPresentTime = 0;
-        bool mFastForwardRedraw = false;
         bool mRedrawFailing = false;
         uint32_t mLastRedrawAttempt = 0;
         uint32_t mLastFastForwardDraw = 0;
@@ -705,28 +662,6 @@ private:
         std::atomic<int> mCompletedLoadingThreadTasks{0};
         std::atomic<bool> mComThreadRunning{false};
         std::thread mLoadingThread;
-    };
-
-    // The demo being recorded or played (kit_app_demo.cpp, the stream in demo_file.cpp).
-    struct DemoSession {
-        bool mRecording = false;
-        bool mPlaying = false;
-        bool mClosing = false;
-        Buffer mDemoBuffer;
-        int mDemoLength = 0;
-        int mLastDemoUpdateCount = 0;
-        bool mDemoIsShort = false;
-        int mDemoType = 0;
-        bool mDemoNeedsHeader = true;
-        // Whether the event whose header was read last began inside the stream (a header read past the last
-        // event takes zero bits, which is no error).
-        bool mDemoEventInStream = false;
-        bool mDemoLoadingComplete = false;
-        int mDemoMouseX = 0;
-        int mDemoMouseY = 0;
-        std::list<std::pair<std::string, int>> mDemoMarkerList;
-        std::string mDemoPrefix = "kitapp";
-        std::string mDemoFileName;
     };
 
     // The debug keys' switches and the FPS and demo-time overlays (kit_app_debug.cpp).
@@ -818,12 +753,14 @@ private:
 
     AppIdentity mIdentity;
     ScreenSettings mScreen;
+    LoopClock mClock;
     LoopTiming mLoop;
     RunState mRun;
     WindowInput mInput;
     Volumes mVolumes;
     LoadingThread mLoader;
-    DemoSession mDemo;
+    // Stamps its events with the clock's update count.
+    DemoSession mDemo{mClock};
     DebugOverlays mOverlays;
     ScreenSaverFilter mSaver;
     IdleBlanking mIdle;
@@ -848,12 +785,6 @@ private:
     // The playback dialogs' controls (kit_app_demo.cpp).
     std::unique_ptr<DemoControls, DemoControlsDeleter> mDemoControls;
 
-    void ReadDemoHeaderIfNeeded();
-    // After an event's payload was read: a stream that ran out inside the event ends the playback.
-    void CheckDemoEventEnd();
-    // Ends a playback that cannot go on: one message naming the update where it stopped (and, in the log, the
-    // file), then the run ends with exit code 1. `why` completes "The demo stopped at update N: ".
-    void StopDemoPlayback(const std::string& why);
     // Creates the main window for the current mode and the display on first use.
     void CreateMainWindow();
     // Mouse messages of the input queue.

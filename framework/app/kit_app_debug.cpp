@@ -168,12 +168,12 @@ bool KitAppBase::DebugKeyDown(int key)
         return true;
     case Platform::VK_F10:
         if (ctrl) {
-            mLoop.mUpdateMultiplier = mLoop.mUpdateMultiplier == 0.25 ? 1.0 : 0.25;
+            mClock.ToggleSlowMotion();
         } else if (shift) {
-            mLoop.mStepMode = 0;
+            mClock.SetStepMode(LoopClock::STEP_OFF);
             ClearUpdateBacklog();
         } else {
-            mLoop.mStepMode = 1;
+            mClock.SetStepMode(LoopClock::STEP_ONE);
         }
         return true;
     case Platform::VK_F11:
@@ -237,7 +237,7 @@ std::string KitAppBase::GetFPSText()
 
 std::string KitAppBase::GetDemoTimeText() const
 {
-    int t = (mDemo.mDemoLength - mLoop.mUpdateCount) * mLoop.mFrameTime;
+    int t = (mDemo.Length() - mClock.UpdateCount()) * mClock.FrameTime();
     return StrFormat("%02d:%02d:%02d", t / 3600000, (t / 60000) % 60, t / 1000 - (t / 60000) * 60);
 }
 
@@ -247,10 +247,10 @@ void KitAppBase::RenderOverlays()
         return;
     if (mOverlays.mOverlayMode == 0 || mOverlays.mOverlayMode == 1)
         RenderOverlayText(this, mOverlays.mFPSImage, mOverlays.mFPSFont, GetFPSText());
-    if (mDemo.mPlaying) {
+    if (mDemo.IsPlaying()) {
         // About once a second of game time.
         uint32_t now = Platform::TickCount();
-        double interval = mLoop.mUpdateMultiplier > 0.0 ? 1000.0 / mLoop.mUpdateMultiplier : 1000.0;
+        double interval = mClock.Multiplier() > 0.0 ? 1000.0 / mClock.Multiplier() : 1000.0;
         if (!mOverlays.mDemoTimeDrawn || now - mOverlays.mLastDemoTimeDraw >= interval) {
             mOverlays.mDemoTimeDrawn = true;
             mOverlays.mLastDemoTimeDraw = now;
@@ -267,7 +267,7 @@ void KitAppBase::DrawOverlayImages(Image* screen)
     int fpsHeight = mOverlays.mFPSImage->GetHeight();
     g.DrawImage(mOverlays.mFPSImage.get(), mScreen.mWidth - mOverlays.mFPSImage->GetWidth() - kOverlayMargin,
                 mScreen.mHeight - fpsHeight - kOverlayMargin);
-    if (mDemo.mPlaying && mOverlays.mDemoTimeImage)
+    if (mDemo.IsPlaying() && mOverlays.mDemoTimeImage)
         g.DrawImage(mOverlays.mDemoTimeImage.get(),
                     mScreen.mWidth - mOverlays.mDemoTimeImage->GetWidth() - kOverlayMargin,
                     mScreen.mHeight - mOverlays.mDemoTimeImage->GetHeight() - fpsHeight - 15);

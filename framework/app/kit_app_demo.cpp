@@ -34,8 +34,6 @@ constexpr int kMarkerListId = 100;
 constexpr const char* kJumpTimeValue = "DemoJumpTime";
 constexpr size_t kJumpTextMax = 500;
 constexpr uint32_t kJumpStoredMax = 1000;
-// Speed steps of '+' and '-'.
-constexpr double kSpeedStep = 1.5;
 // The jump dialog's seconds are held within this (over three years), so that folding fields never overflows.
 constexpr int64_t kMaxJumpSeconds = 100000000;
 
@@ -83,9 +81,9 @@ struct KitAppBase::DemoControls : public DialogListener, public EditListener, pu
         if (clicks != 2 || line < 0 || line >= static_cast<int>(mMarkerUpdates.size()))
             return;
         int update = mMarkerUpdates[static_cast<size_t>(line)];
-        if (update <= mApp.mLoop.mUpdateCount)
+        if (update <= mApp.mClock.UpdateCount())
             return;
-        mApp.mLoop.mFastForwardTarget = update;
+        mApp.mClock.FastForwardTo(update);
         mApp.CloseDemoControls();
     }
 
@@ -102,158 +100,67 @@ void KitAppBase::DemoControlsDeleter::operator()(DemoControls* controls) const
     delete controls;
 }
 
-// ---- recording ----
-
-void KitAppBase::RecordDemoPointer(int x, int y)
-{
-    if (!mDemo.mRecording)
-        return;
-    x = ClampDemoPosition(x);
-    y = ClampDemoPosition(y);
-    int dx = x - mDemo.mDemoMouseX;
-    int dy = y - mDemo.mDemoMouseY;
-    if (dx == 0 && dy == 0)
-        return;
-    if (std::abs(dx) < kDemoShortMoveLimit && std::abs(dy) < kDemoShortMoveLimit) {
-        WriteDemoTimingBlock();
-        mDemo.mDemoBuffer.WriteBits(1, 1);
-        mDemo.mDemoBuffer.WriteBits(EDSE_MouseMove, 1);
-        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(dx) & 0x3F, 6);
-        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(dy) & 0x3F, 6);
-    } else {
-        WriteDemoEventHeader(EDLE_MousePosition);
-        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(x) & 0xFFF, 12);
-        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(y) & 0xFFF, 12);
-    }
-    mDemo.mDemoMouseX = x;
-    mDemo.mDemoMouseY = y;
-}
-
-void KitAppBase::RecordDemoButton(bool down, int clicks)
-{
-    if (!mDemo.mRecording)
-        return;
-    WriteDemoTimingBlock();
-    mDemo.mDemoBuffer.WriteBits(1, 1);
-    mDemo.mDemoBuffer.WriteBits(EDSE_MouseButton, 1);
-    mDemo.mDemoBuffer.WriteBits(down ? 1 : 0, 1);
-    mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(clicks) & 0x7, 3);
-}
-
-void KitAppBase::RecordDemoByte(int type, int value)
-{
-    if (!mDemo.mRecording)
-        return;
-    WriteDemoEventHeader(type);
-    mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(value) & 0xFF, 8);
-}
-
 // ---- playback ----
 
 void KitAppBase::ProcessDemo()
 {
-    if (!mDemo.mPlaying)
+    if (!mDemo.IsPlaying())
         return;
     // The run waits while a playback dialog is open.
     if (DemoControlDialogOpen())
         return;
-    // A header already read stays due however few bits follow it (a close may end the stream on a byte's
-    // boundary); a new one is read only while an event is left.
-    while (!mRun.mShutdown && !mDemo.mClosing && mLoop.mUpdateCount == mDemo.mLastDemoUpdateCount &&
-           (!mDemo.mDemoNeedsHeader || DemoEventsLeft(mDemo.mDemoBuffer))) {
-        if (mDemo.mDemoNeedsHeader && !ReadDemoTimingBlock())
-            break;
-        mDemo.mDemoNeedsHeader = true;
-        DispatchDemoEvent();
-        CheckDemoEventEnd();
+    DemoEvent event;
+    while (!mRun.mShutdown && mDemo.TakeDueEvent(event)) {
+        DispatchDemoEvent(event);
+        mDemo.CheckEventEnd();
     }
 }
 
-void KitAppBase::CheckDemoEventEnd()
-{
-    // Past the last event the stream reads as zero bits; an event that began inside it and ran past its end
-    // comes from a cut or damaged file, and what follows would be made up.
-    if (mDemo.mDemoEventInStream && mDemo.mDemoBuffer.ReadPastEnd())
-        StopDemoPlayback("the demo file ends in the middle of an event");
-}
-
-void KitAppBase::StopDemoPlayback(const std::string& why)
-{
-    if (!mDemo.mPlaying || mDemo.mClosing)
-        return;
-    // Nothing more is read from the stream, also by the settings and sync answers asked during the shut-down.
-    mDemo.mClosing = true;
-    const std::string text = StrFormat("The demo stopped at update %d: %s.", mLoop.mUpdateCount, why.c_str());
-    LogError("%s (demo file '%s')\n", text.c_str(), mDemo.mDemoFileName.c_str());
-    Popup(text);
-    EndWithFailure();
-}
-
-void KitAppBase::DispatchDemoEvent()
+void KitAppBase::DispatchDemoEvent(const DemoEvent& event)
 {
     AppWidgetPort* port = mWidgetPort.get();
-    auto moveTo = [&](int x, int y) {
-        mDemo.mDemoMouseX = x;
-        mDemo.mDemoMouseY = y;
+    if (event.mShort) {
         if (port)
             port->NoteInput();
-        // As live: the widgets see the pointer only while the application is active.
-        if (mInput.mActive && port)
-            port->MouseMove(x, y);
-    };
-    if (mDemo.mDemoIsShort) {
-        if (mDemo.mDemoType == EDSE_MouseMove) {
-            int dx = mDemo.mDemoBuffer.ReadBits(6, true);
-            int dy = mDemo.mDemoBuffer.ReadBits(6, true);
-            moveTo(mDemo.mDemoMouseX + dx, mDemo.mDemoMouseY + dy);
-        } else {
-            bool down = mDemo.mDemoBuffer.ReadBits(1, false) != 0;
-            int clicks = mDemo.mDemoBuffer.ReadBits(3, true);
-            if (port) {
-                port->NoteInput();
-                if (down)
-                    port->MouseDown(mDemo.mDemoMouseX, mDemo.mDemoMouseY, clicks);
-                else
-                    port->MouseUp(mDemo.mDemoMouseX, mDemo.mDemoMouseY, clicks);
-            }
+        if (event.mType == EDSE_MouseMove) {
+            // As live: the widgets see the pointer only while the application is active.
+            if (mInput.mActive && port)
+                port->MouseMove(event.mX, event.mY);
+        } else if (port) {
+            if (event.mFlag)
+                port->MouseDown(event.mX, event.mY, event.mValue);
+            else
+                port->MouseUp(event.mX, event.mY, event.mValue);
         }
         return;
     }
-    switch (mDemo.mDemoType) {
-    case EDLE_MousePosition: {
-        int x = mDemo.mDemoBuffer.ReadBits(12, true);
-        int y = mDemo.mDemoBuffer.ReadBits(12, true);
-        moveTo(x, y);
+    switch (event.mType) {
+    case EDLE_MousePosition:
+        if (port)
+            port->NoteInput();
+        if (mInput.mActive && port)
+            port->MouseMove(event.mX, event.mY);
         break;
-    }
     case EDLE_Activate:
-        mInput.mActive = mDemo.mDemoBuffer.ReadBits(1, false) != 0;
+        mInput.mActive = event.mFlag;
         ApplyActivation();
         break;
-    case EDLE_Minimize: {
-        bool minimized = mDemo.mDemoBuffer.ReadBits(8, false) != 0;
+    case EDLE_Minimize:
         if (!mRun.mShutdown)
-            ApplyMinimized(minimized);
+            ApplyMinimized(event.mFlag);
         break;
-    }
     case EDLE_KeyDown:
-    case EDLE_KeyUp: {
-        int key = mDemo.mDemoBuffer.ReadBits(8, false);
-        if (port) {
-            if (mDemo.mDemoType == EDLE_KeyDown)
-                port->KeyDown(key);
-            else
-                port->KeyUp(key);
-        }
-        break;
-    }
-    case EDLE_KeyChar: {
-        bool wide = mDemo.mDemoBuffer.ReadBits(1, false) != 0;
-        int ch = mDemo.mDemoBuffer.ReadBits(wide ? 16 : 8, false);
         if (port)
-            port->KeyChar(static_cast<char>(ch & 0xFF));
+            port->KeyDown(event.mValue);
         break;
-    }
+    case EDLE_KeyUp:
+        if (port)
+            port->KeyUp(event.mValue);
+        break;
+    case EDLE_KeyChar:
+        if (port)
+            port->KeyChar(static_cast<char>(event.mValue & 0xFF));
+        break;
     case EDLE_Close:
         Shutdown();
         break;
@@ -262,27 +169,23 @@ void KitAppBase::DispatchDemoEvent()
         EnforceCursor();
         break;
     case EDLE_MouseLeave:
-        PointerLeft(mDemo.mDemoMouseX, mDemo.mDemoMouseY);
+        PointerLeft(event.mX, event.mY);
         mInput.mMouseIn = false;
         EnforceCursor();
         break;
-    case EDLE_LoadingDone:
-        mDemo.mDemoLoadingComplete = true;
-        break;
-    case EDLE_MouseWheel: {
-        int delta = mDemo.mDemoBuffer.ReadBits(8, true);
+    case EDLE_MouseWheel:
         if (port) {
             port->NoteInput();
-            port->MouseWheel(delta);
+            port->MouseWheel(event.mValue);
         }
         break;
-    }
     case EDLE_ScreenMode:
-        mScreen.mIsWindowed = mDemo.mDemoBuffer.ReadBits(8, false) != 0;
-        mScreen.mRefreshRate = mDemo.mDemoBuffer.ReadBits(8, false);
+        mScreen.mIsWindowed = event.mFlag;
+        mScreen.mRefreshRate = event.mValue;
         break;
     default:
-        // Fillers, and the events that settings and sync operations consume in place.
+        // Fillers, the loading's completion (the session notes it), and the events that settings and sync
+        // operations consume in place.
         break;
     }
 }
@@ -297,16 +200,16 @@ void KitAppBase::DemoPlaybackKey(int ch)
         return; // the keys belong to the open dialog
     switch (ch) {
     case '+':
-        mLoop.mUpdateMultiplier *= kSpeedStep;
+        mClock.SpeedUp();
         break;
     case '-':
-        mLoop.mUpdateMultiplier /= kSpeedStep;
+        mClock.SlowDown();
         break;
     case '=':
-        mLoop.mUpdateMultiplier = 1.0;
+        mClock.SetMultiplier(1.0);
         break;
     case '0':
-        mLoop.mFastForwardTarget = mDemo.mDemoLength;
+        mClock.FastForwardTo(mDemo.Length());
         break;
     case '4':
     case '5':
@@ -314,8 +217,8 @@ void KitAppBase::DemoPlaybackKey(int ch)
     case '7':
     case '8':
     case '9':
-        mLoop.mFastForwardTarget = SaturatedInt(static_cast<int64_t>(mDemo.mDemoLength) -
-                                                int64_t(kDigitSeconds[ch - '4']) * 1000 / mLoop.mFrameTime);
+        mClock.FastForwardTo(SaturatedInt(static_cast<int64_t>(mDemo.Length()) -
+                                          mClock.UpdatesIn(int64_t(kDigitSeconds[ch - '4']) * 1000)));
         break;
     case 'J':
     case 'j':
@@ -327,16 +230,15 @@ void KitAppBase::DemoPlaybackKey(int ch)
         break;
     case 'M':
     case 'm':
-        mLoop.mFastForward = true;
+        mClock.FastForwardToEnd();
         break;
     case 'N':
     case 'n':
-        mLoop.mFastForwardTarget = mLoop.mUpdateCount + 1;
-        mLoop.mFastForwardRedraw = true;
+        mClock.SingleStep();
         break;
     case 'P':
     case 'p':
-        mLoop.mPaused = !mLoop.mPaused;
+        mClock.SetPaused(!mClock.IsPaused());
         ClearUpdateBacklog();
         break;
     case 'S':
@@ -384,8 +286,8 @@ void KitAppBase::JumpToTime(const std::string& text)
     std::string taken = text.substr(0, std::min(text.size(), kJumpTextMax));
     WriteStoredText(kJumpTimeValue, taken);
     int seconds = ParseJumpTime(taken);
-    mLoop.mFastForwardTarget = SaturatedInt(static_cast<int64_t>(mDemo.mDemoLength) -
-                                            (static_cast<int64_t>(seconds) + 1) * 1000 / mLoop.mFrameTime);
+    mClock.FastForwardTo(SaturatedInt(static_cast<int64_t>(mDemo.Length()) -
+                                      mClock.UpdatesIn((static_cast<int64_t>(seconds) + 1) * 1000)));
 }
 
 bool KitAppBase::DemoControlDialogOpen() const
@@ -461,12 +363,12 @@ void KitAppBase::ShowMarkerList()
     c.mList->Resize(dialog->mContentInsetLeft, top, kWidth - dialog->mContentInsetLeft - dialog->mContentInsetRight,
                     kHeight - top - dialog->mContentInsetBottom - dialog->mButtonHeight - 10);
     c.mMarkerUpdates.clear();
-    for (const auto& [name, update] : mDemo.mDemoMarkerList) {
-        if (update <= mLoop.mUpdateCount)
+    for (const auto& [name, update] : mDemo.MarkerList()) {
+        if (update <= mClock.UpdateCount())
             continue;
         // Time from the marker to the end of the demo (ms); a marker of a damaged file past the end shows 0.
         const int64_t t =
-            std::max<int64_t>(0, (static_cast<int64_t>(mDemo.mDemoLength) - update) * int64_t(mLoop.mFrameTime));
+            std::max<int64_t>(0, (static_cast<int64_t>(mDemo.Length()) - update) * int64_t(mClock.FrameTime()));
         c.mList->AddLine(StrFormat("%s (%02lld:%02lld:%02lld)", name.c_str(), static_cast<long long>(t / 3600000),
                                    static_cast<long long>((t / 60000) % 60), static_cast<long long>((t / 1000) % 60)),
                          false);

@@ -18,8 +18,6 @@ namespace Kit {
 
 namespace {
 
-// At most this much real time (ms) is banked: after a stall the loop catches up 20 updates at 10 ms.
-constexpr double kMaxTimeBank = 200.0;
 // While the loading thread runs, each pass leaves it up to this many milliseconds.
 constexpr int kMaxLoaderYield = 250;
 
@@ -56,7 +54,7 @@ bool KitAppBase::UpdateAppStep(bool* updated)
 
     if (mLoop.mLoopState == 0) {
         const uint32_t tick = Platform::TickCount();
-        if (!mLoop.mNotifyPolled || tick - mLoop.mLastNotifyPoll >= static_cast<uint32_t>(mLoop.mFrameTime)) {
+        if (!mLoop.mNotifyPolled || tick - mLoop.mLastNotifyPoll >= static_cast<uint32_t>(mClock.FrameTime())) {
             mLoop.mNotifyPolled = true;
             mLoop.mLastNotifyPoll = tick;
             PollNotifyMessages();
@@ -74,17 +72,17 @@ bool KitAppBase::UpdateAppStep(bool* updated)
     }
 
     bool result = true;
-    if (mLoop.mStepMode == 0) {
-        int before = mLoop.mUpdateCount;
+    if (mClock.StepMode() == LoopClock::STEP_OFF) {
+        int before = mClock.UpdateCount();
         result = Process(true);
         if (updated)
-            *updated = mLoop.mUpdateCount != before;
-    } else if (mLoop.mStepMode == 1) {
-        mLoop.mStepMode = 2;
+            *updated = mClock.UpdateCount() != before;
+    } else if (mClock.StepMode() == LoopClock::STEP_ONE) {
+        mClock.SetStepMode(LoopClock::STEP_DONE);
         DoUpdateFrames();
         DrawDirtyStuff();
     } else {
-        Platform::SleepMs(static_cast<uint32_t>(mLoop.mFrameTime));
+        Platform::SleepMs(static_cast<uint32_t>(mClock.FrameTime()));
         mLoop.mLoopState = 3;
     }
     --mLoop.mUpdateDepth;
@@ -96,7 +94,7 @@ bool KitAppBase::Process(bool allowSleep)
     if (mRun.mShutdownRequested.exchange(false, std::memory_order_acq_rel))
         Shutdown();
 
-    double step = mLoop.mUpdateMultiplier > 0.0 ? mLoop.mFrameTime / mLoop.mUpdateMultiplier : 0.0;
+    double step = mClock.Step();
 
     if (DemoControlDialogOpen()) {
         // The run waits while a playback dialog is worked; only the dialog changes on the screen. Such
@@ -105,22 +103,21 @@ bool KitAppBase::Process(bool allowSleep)
         DrawDirtyStuff();
         mLoop.mLoopState = 3;
         if (allowSleep)
-            Platform::SleepMs(static_cast<uint32_t>(mLoop.mFrameTime));
+            Platform::SleepMs(static_cast<uint32_t>(mClock.FrameTime()));
         return true;
     }
 
-    if (mDemo.mPlaying && (mLoop.mUpdateCount < mLoop.mFastForwardTarget || mLoop.mFastForward)) {
-        if (!mVolumes.mMuteOnFastForward && !mLoop.mFastForwardRedraw) {
+    if (mDemo.IsPlaying() && mClock.IsFastForwarding()) {
+        if (!mVolumes.mMuteOnFastForward && !mClock.RedrawRequested()) {
             Mute(true);
             mVolumes.mMuteOnFastForward = true;
         }
-        while (mLoop.mUpdateCount < mLoop.mFastForwardTarget || mLoop.mFastForward) {
-            mLoop.mTimeBank = 0.0;
-            mLoop.mLastTime = Platform::TimeMs();
-            int before = mLoop.mUpdateCount;
+        while (mClock.IsFastForwarding()) {
+            mClock.ClearBacklog(Platform::TimeMs());
+            int before = mClock.UpdateCount();
             if (DoUpdateFrames())
                 ProcessSafeDeleteList();
-            if (mLoop.mUpdateCount == before)
+            if (mClock.UpdateCount() == before)
                 return true;
             // Every update of a demo is followed by its draw, also when running ahead: the game steps
             // inside its draw, so the draws must fall where they fell in the recorded run.
@@ -130,8 +127,8 @@ bool KitAppBase::Process(bool allowSleep)
                 mLoop.mLastFastForwardDraw = tick;
                 mLoop.mFastForwardDrawTimeSet = true;
             }
-            if (tick - mLoop.mLastFastForwardDraw >= 1000 || mLoop.mFastForwardRedraw) {
-                mLoop.mFastForwardRedraw = false;
+            if (tick - mLoop.mLastFastForwardDraw >= 1000 || mClock.RedrawRequested()) {
+                mClock.TakeRedrawRequest();
                 mLoop.mLastFastForwardDraw = tick;
                 return true;
             }
@@ -146,13 +143,13 @@ bool KitAppBase::Process(bool allowSleep)
         Unmute(true);
     }
 
-    if (mLoop.mPaused || mLoop.mUpdateMultiplier <= 0.0) {
+    if (mClock.IsStopped()) {
         ProcessSafeDeleteList();
         // Back to the message pump on the next step, so that input and a close still arrive; the
         // frame-time sleep keeps a stopped program from spinning.
         mLoop.mLoopState = 3;
         if (allowSleep)
-            Platform::SleepMs(static_cast<uint32_t>(mLoop.mFrameTime));
+            Platform::SleepMs(static_cast<uint32_t>(mClock.FrameTime()));
         return true;
     }
 
@@ -161,17 +158,17 @@ bool KitAppBase::Process(bool allowSleep)
     UpdateFTimeAcc();
 
     bool drawOrSleep = false;
-    if (mLoop.mLoopState == 1 && IsDemoActive()) {
+    if (mLoop.mLoopState == 1 && mDemo.IsActive()) {
         // While a demo records or plays, each update is followed by exactly one draw and no draw comes
         // without an update, whatever the machine's speed: the recorded run and its playback then draw
         // at the same update numbers.
         mLoop.mLoopState = 3;
-        if (mLoop.mTimeBank < step) {
+        if (!mClock.UpdateDue(step)) {
             if (!SleepUntilStep(step, allowSleep, slept))
                 return false;
         } else if (DoUpdateFrames()) {
             ProcessSafeDeleteList();
-            mLoop.mTimeBank -= step;
+            mClock.SpendStep(step);
             mLoop.mUpdatedSinceDraw = true;
             mLoop.mUpdatesSinceDraw = 0;
             DrawDirtyStuff();
@@ -184,12 +181,12 @@ bool KitAppBase::Process(bool allowSleep)
     } else if (mLoop.mLoopState == 1) {
         // After ceil(10 x multiplier) updates in a row a draw is forced, so that a saturated loop still
         // shows frames.
-        int forceAfter = static_cast<int>(std::ceil(10.0 * mLoop.mUpdateMultiplier));
+        int forceAfter = static_cast<int>(std::ceil(10.0 * mClock.Multiplier()));
         bool forceDraw = mLoop.mUpdatesSinceDraw >= forceAfter && mLoader.mLoadingThreadCompletedHandled;
         ++mLoop.mUpdatesSinceDraw;
         if (forceDraw) {
             drawOrSleep = true;
-        } else if (mLoop.mTimeBank < step) {
+        } else if (!mClock.UpdateDue(step)) {
             drawOrSleep = true;
         } else {
             if (DoUpdateFrames())
@@ -199,7 +196,7 @@ bool KitAppBase::Process(bool allowSleep)
     } else if (mLoop.mLoopState == 2) {
         mLoop.mLoopState = 3;
         ProcessSafeDeleteList();
-        mLoop.mTimeBank -= step;
+        mClock.SpendStep(step);
     } else {
         drawOrSleep = true;
     }
@@ -218,7 +215,7 @@ bool KitAppBase::Process(bool allowSleep)
     // draw and never catches up on updates, so the yield held every update back to about three draws' time
     // and the start-up logos, which count updates, stayed some ten times as long. A demo pass sleeps until the
     // next update is due, which leaves the loader its time.
-    if (mLoader.mLoadingThreadRunning && !IsDemoActive()) {
+    if (mLoader.mLoadingThreadRunning && !mDemo.IsActive()) {
         int worked = static_cast<int>(Platform::TimeMs() - static_cast<uint32_t>(slept) - now);
         int yield = worked * 2 - slept;
         if (yield > kMaxLoaderYield)
@@ -236,42 +233,25 @@ bool KitAppBase::Process(bool allowSleep)
 
 bool KitAppBase::SleepUntilStep(double step, bool allowSleep, int& slept)
 {
-    int wait = static_cast<int>(step - mLoop.mTimeBank);
+    int wait = mClock.WaitFor(step);
     if (wait <= 0)
         return true;
     if (!allowSleep)
         return false;
-    ++mLoop.mSleepCount;
+    mClock.CountSleep();
     Platform::SleepMs(static_cast<uint32_t>(wait));
     slept = wait;
     return true;
 }
 
-void KitAppBase::LoopTiming::BankElapsed(uint32_t now, double maxBank)
-{
-    if (mLastTime == 0) {
-        mLastTime = now;
-        return;
-    }
-    uint32_t elapsed = now - mLastTime;
-    mTimeBank = std::min(mTimeBank + static_cast<double>(elapsed), maxBank);
-    mLastTime = now;
-}
-
-void KitAppBase::LoopTiming::ClearBacklog(uint32_t now)
-{
-    mTimeBank = 0.0;
-    mLastTime = now;
-}
-
 void KitAppBase::UpdateFTimeAcc()
 {
-    mLoop.BankElapsed(Platform::TimeMs(), kMaxTimeBank);
+    mClock.BankElapsed(Platform::TimeMs());
 }
 
 void KitAppBase::ClearUpdateBacklog()
 {
-    mLoop.ClearBacklog(Platform::TimeMs());
+    mClock.ClearBacklog(Platform::TimeMs());
 }
 
 bool KitAppBase::DoUpdateFrames()
@@ -284,23 +264,21 @@ bool KitAppBase::DoUpdateFrames()
         UpdateDesktopScreenSaver();
         LoadingThreadCompleted();
     };
-    if (mDemo.mPlaying) {
-        if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled && mDemo.mDemoLoadingComplete)
+    if (mDemo.IsPlaying()) {
+        if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled && mDemo.LoadingDoneSeen())
             handleCompletion();
         // The loader is done but the stream, read to its end, never said so: the run would wait for ever.
-        if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled &&
-            !mDemo.mDemoLoadingComplete && mDemo.mDemoNeedsHeader && !DemoEventsLeft(mDemo.mDemoBuffer)) {
-            StopDemoPlayback("the demo file ends before its loading is done");
+        if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled && !mDemo.LoadingDoneSeen() &&
+            mDemo.StreamDone()) {
+            mDemo.Stop("the demo file ends before its loading is done");
             return false;
         }
         // The update waits for the recorded completion and for the next recorded event.
-        bool eventDueNow = !mDemo.mDemoNeedsHeader && mLoop.mUpdateCount == mDemo.mLastDemoUpdateCount;
-        if (mLoader.mLoadingThreadCompletedHandled != mDemo.mDemoLoadingComplete || eventDueNow)
+        if (mLoader.mLoadingThreadCompletedHandled != mDemo.LoadingDoneSeen() || mDemo.EventDueNow())
             return false;
     } else if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled) {
         handleCompletion();
-        if (mDemo.mRecording)
-            WriteDemoEventHeader(EDLE_LoadingDone);
+        mDemo.RecordEvent(EDLE_LoadingDone);
     }
     UpdateFrames();
     return true;
@@ -308,7 +286,7 @@ bool KitAppBase::DoUpdateFrames()
 
 void KitAppBase::UpdateFrames()
 {
-    ++mLoop.mUpdateCount;
+    mClock.CountUpdate();
     if (!mInput.mMinimized && mWidgetPort)
         mWidgetPort->UpdateFrame();
     if (mMusicInterface)
@@ -332,7 +310,7 @@ bool KitAppBase::DrawDirtyStuff()
         mIdle.mLastIdlePoll = start;
         UpdateDesktopScreenSaver();
         // No blanking for idleness in a demo: it would hold back a draw that the other run made.
-        if (!IsDemoActive())
+        if (!mDemo.IsActive())
             CheckIdleBlank(start);
     }
     if (mIdle.mIdleBlanked) {
@@ -375,8 +353,7 @@ bool KitAppBase::DrawDirtyStuff()
         return false;
     }
 
-    ++mLoop.mDrawCount;
-    mLoop.mDrawTimeTotal += static_cast<int>(Platform::TimeMs() - start);
+    mClock.CountDraw(static_cast<int>(Platform::TimeMs() - start));
     if (mDDInterface)
         DrawOverlayImages(mDDInterface->mScreenImage);
 
@@ -390,7 +367,7 @@ bool KitAppBase::DrawDirtyStuff()
     mLoop.mLastDrawTime = Platform::TimeMs();
     Redraw(nullptr);
     UpdateFTimeAcc();
-    mLoop.mLastPresentTime = static_cast<int>(Platform::TimeMs() - mLoop.mLastDrawTime);
+    mClock.SetLastPresentTime(static_cast<int>(Platform::TimeMs() - mLoop.mLastDrawTime));
 
     uint32_t timer = Platform::TimeMs();
     if (mLoader.mLoadingThreadStarted && !mLoader.mLoadingThreadFinished) {
@@ -481,13 +458,6 @@ void KitAppBase::ProcessSafeDeleteList()
             ++it;
         }
     }
-}
-
-void KitAppBase::WriteDemoEventHeader(int type)
-{
-    WriteDemoTimingBlock();
-    mDemo.mDemoBuffer.WriteBits(0, 1);
-    mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(type), 5);
 }
 
 }  // namespace Kit

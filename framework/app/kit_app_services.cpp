@@ -303,7 +303,7 @@ std::string KitAppBase::GetProductVersion(const std::string& /*path*/)
 
 void KitAppBase::CopyToClipboard(const std::string& text)
 {
-    if (mDemo.mPlaying)
+    if (mDemo.IsPlaying())
         return;
     // A copy the system refuses leaves the clipboard as it was; there is nothing to tell the user.
     static_cast<void>(Platform::SetClipboardText(text));
@@ -312,7 +312,7 @@ void KitAppBase::CopyToClipboard(const std::string& text)
 std::string KitAppBase::GetClipboard()
 {
     std::string text;
-    if (!mDemo.mPlaying)
+    if (!mDemo.IsPlaying())
         Platform::GetClipboardText(text);
     DemoSyncString(text);
     return text;
@@ -320,28 +320,10 @@ std::string KitAppBase::GetClipboard()
 
 void KitAppBase::DemoSyncBuffer(Buffer& buffer)
 {
-    if (mDemo.mPlaying) {
-        if (mDemo.mClosing)
-            return;
-        ReadDemoHeaderIfNeeded();
-        mDemo.mDemoNeedsHeader = true;
-        uint32_t count = static_cast<uint32_t>(mDemo.mDemoBuffer.ReadBits(32, false));
-        // A count beyond the stream's end takes only what is there.
-        uint64_t left = (static_cast<uint64_t>(mDemo.mDemoBuffer.Bytes().size()) * 8 -
-                         static_cast<uint64_t>(mDemo.mDemoBuffer.ReadPosition())) /
-                        8;
-        if (count > left)
-            count = static_cast<uint32_t>(left);
-        buffer.Clear();
-        for (uint32_t i = 0; i < count; ++i)
-            buffer.WriteByte(mDemo.mDemoBuffer.ReadByte());
-        CheckDemoEventEnd();
-    } else if (mDemo.mRecording) {
-        WriteDemoEventHeader(EDLE_SyncBuffer);
-        int count = buffer.DataSize();
-        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(count), 32);
-        mDemo.mDemoBuffer.WriteByteBlock(count, buffer.Bytes().data());
-    }
+    if (mDemo.IsPlaying())
+        mDemo.ReplaySync(buffer);
+    else
+        mDemo.RecordSync(buffer);
 }
 
 void KitAppBase::DemoSyncString(std::string& text)

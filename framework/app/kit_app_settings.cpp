@@ -46,14 +46,6 @@ bool IsAbsoluteName(const std::string& name)
            (name.size() > 2 && name[2] == '\\');
 }
 
-void WriteU32(std::FILE* f, uint32_t value)
-{
-    unsigned char b[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                          static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-    std::fwrite(b, 1, 4, f);
-}
-
-
 }  // namespace
 
 std::pair<std::string, std::string> KitAppBase::RegistryPath(const std::string& name) const
@@ -65,56 +57,17 @@ std::pair<std::string, std::string> KitAppBase::RegistryPath(const std::string& 
     return {key + "\\" + name.substr(0, slash), name.substr(slash + 1)};
 }
 
-void KitAppBase::ReadDemoHeaderIfNeeded()
-{
-    if (mDemo.mDemoNeedsHeader)
-        ReadDemoTimingBlock();
-}
-
-void KitAppBase::WriteDemoTimingBlock()
-{
-    while (mLoop.mUpdateCount - mDemo.mLastDemoUpdateCount > kDemoMaxDelta) {
-        mDemo.mDemoBuffer.WriteBits(kDemoMaxDelta, 4);
-        mDemo.mLastDemoUpdateCount += kDemoMaxDelta;
-        mDemo.mDemoBuffer.WriteBits(0, 1);
-        mDemo.mDemoBuffer.WriteBits(EDLE_Filler, 5);
-    }
-    mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(mLoop.mUpdateCount - mDemo.mLastDemoUpdateCount), 4);
-    mDemo.mLastDemoUpdateCount = mLoop.mUpdateCount;
-}
-
-bool KitAppBase::ReadDemoTimingBlock()
-{
-    mDemo.mDemoEventInStream = DemoEventsLeft(mDemo.mDemoBuffer);
-    mDemo.mDemoBuffer.ClearReadPastEnd();
-    mDemo.mLastDemoUpdateCount += mDemo.mDemoBuffer.ReadBits(4, false);
-    mDemo.mDemoIsShort = mDemo.mDemoBuffer.ReadBits(1, false) == 1;
-    mDemo.mDemoType = mDemo.mDemoBuffer.ReadBits(mDemo.mDemoIsShort ? 1 : 5, false);
-    mDemo.mDemoNeedsHeader = false;
-    return mLoop.mUpdateCount == mDemo.mLastDemoUpdateCount;
-}
-
 bool KitAppBase::RegistryWrite(const std::string& name, uint32_t type, const void* data, uint32_t size)
 {
     if (mIdentity.mRegKey.empty())
         return false;
-    if (mDemo.mPlaying) {
-        if (mDemo.mClosing)
-            return true;
-        ReadDemoHeaderIfNeeded();
-        mDemo.mDemoNeedsHeader = true;
-        const bool written = mDemo.mDemoBuffer.ReadBits(1, false) != 0;
-        CheckDemoEventEnd();
-        return written;
-    }
+    if (mDemo.IsPlaying())
+        return mDemo.ReplaySettingsWrite();
     auto [key, valueName] = RegistryPath(name);
     Platform::SettingsStore& store = StoreFor(mIdentity.mRegKey);
     // A value that could not be saved is a failed write, also in the recorded answer.
     bool ok = (store.KeyExists(key) || store.CreateKey(key)) && store.SetValue(key, valueName, type, data, size);
-    if (mDemo.mRecording) {
-        WriteDemoEventHeader(EDLE_RegistryWrite);
-        mDemo.mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
-    }
+    mDemo.RecordSettingsWrite(ok);
     return ok;
 }
 
@@ -122,45 +75,12 @@ bool KitAppBase::RegistryRead(const std::string& name, uint32_t& type, void* dat
 {
     if (mIdentity.mRegKey.empty())
         return false;
-    if (mDemo.mPlaying) {
-        if (mDemo.mClosing)
-            return false;
-        ReadDemoHeaderIfNeeded();
-        mDemo.mDemoNeedsHeader = true;
-        if (mDemo.mDemoBuffer.ReadBits(1, false) == 0) {
-            CheckDemoEventEnd();
-            return false;
-        }
-        type = static_cast<uint32_t>(mDemo.mDemoBuffer.ReadBits(32, false));
-        uint32_t recorded = static_cast<uint32_t>(mDemo.mDemoBuffer.ReadBits(32, false));
-        // Only what fits goes into the caller's buffer; the rest of the recorded reply is skipped.
-        uint32_t copied = recorded < size ? recorded : size;
-        uint8_t* out = static_cast<uint8_t*>(data);
-        for (uint32_t i = 0; i < copied; ++i)
-            out[i] = mDemo.mDemoBuffer.ReadByte();
-        uint64_t left = static_cast<uint64_t>(mDemo.mDemoBuffer.Bytes().size()) * 8 -
-                        static_cast<uint64_t>(mDemo.mDemoBuffer.ReadPosition());
-        uint64_t skip = recorded - copied;
-        if (skip > left / 8 + 1)
-            skip = left / 8 + 1;
-        for (uint64_t i = 0; i < skip; ++i)
-            mDemo.mDemoBuffer.ReadByte();
-        size = copied;
-        CheckDemoEventEnd();
-        return true;
-    }
+    if (mDemo.IsPlaying())
+        return mDemo.ReplaySettingsRead(type, data, size);
     auto [key, valueName] = RegistryPath(name);
     bool ok =
         StoreFor(mIdentity.mRegKey).QueryValue(key, valueName, type, data, size) == Platform::SettingsStore::EQR_Ok;
-    if (mDemo.mRecording) {
-        WriteDemoEventHeader(EDLE_RegistryRead);
-        mDemo.mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
-        if (ok) {
-            mDemo.mDemoBuffer.WriteBits(type, 32);
-            mDemo.mDemoBuffer.WriteBits(size, 32);
-            mDemo.mDemoBuffer.WriteByteBlock(static_cast<int>(size), static_cast<const uint8_t*>(data));
-        }
-    }
+    mDemo.RecordSettingsRead(ok, type, data, size);
     return ok;
 }
 
@@ -307,30 +227,26 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
 {
     // Numbered demos are pruned, numbered, recorded and played in the write folder.
     if (key == "-play") {
-        mDemo.mPlaying = true;
-        mDemo.mRecording = false;
+        mDemo.Play();
     } else if (key == "-recnum") {
         int keep = 0;
         if (!StringToInt(value, keep) || keep <= 0)
             keep = 5;
-        int n = PruneDemoFiles(mDemo.mDemoPrefix, keep, true);
-        mDemo.mDemoFileName = DemoPathFor(mDemo.mDemoPrefix + std::to_string(n + 1) + ".dmo");
-        mDemo.mRecording = true;
-        mDemo.mPlaying = false;
+        int n = PruneDemoFiles(mDemo.Prefix(), keep, true);
+        mDemo.SetFileName(DemoPathFor(mDemo.Prefix() + std::to_string(n + 1) + ".dmo"));
+        mDemo.Record();
     } else if (key == "-playnum") {
         int d = 0;
         if (!StringToInt(value, d))
             d = 0;
         d = d - 1 < 0 ? 0 : d - 1;
-        int n = PruneDemoFiles(mDemo.mDemoPrefix, d, false);
-        mDemo.mDemoFileName = DemoPathFor(mDemo.mDemoPrefix + std::to_string(n - d) + ".dmo");
-        mDemo.mRecording = false;
-        mDemo.mPlaying = true;
+        int n = PruneDemoFiles(mDemo.Prefix(), d, false);
+        mDemo.SetFileName(DemoPathFor(mDemo.Prefix() + std::to_string(n - d) + ".dmo"));
+        mDemo.Play();
     } else if (key == "-record") {
-        mDemo.mRecording = true;
-        mDemo.mPlaying = false;
+        mDemo.Record();
     } else if (key == "-demofile") {
-        mDemo.mDemoFileName = DemoPathFor(value);
+        mDemo.SetFileName(DemoPathFor(value));
     } else if (key == "-crash") {
         // The crash handler takes over from here: crash report, then the end of the process.
         std::raise(SIGSEGV);
@@ -389,47 +305,13 @@ int KitAppBase::PruneDemoFiles(const std::string& prefix, int keep, bool del)
 
 bool KitAppBase::ReadDemoFile(std::string& error)
 {
-    SDemoFile demo;
-    if (!ReadDemoFileParts(mDemo.mDemoFileName, &mIdentity.mProductVersion, demo, error)) {
-        // The seed of a refused file is not used: the run keeps its own. The player is shown the error; the
-        // log also names the file.
-        LogError("Cannot play the demo file '%s': %s\n", mDemo.mDemoFileName.c_str(), error.c_str());
+    // The seed of a refused file is not used: the run keeps its own.
+    uint32_t seed = 0;
+    if (!mDemo.Load(mIdentity.mProductVersion, seed, error))
         return false;
-    }
-    mRun.mRandSeed = static_cast<int>(demo.mSeed);
-    gRandomGenerator.Seed(demo.mSeed);
-    mDemo.mDemoMarkerList = std::move(demo.mMarkers);
-    mDemo.mDemoLength = demo.mLength;
-    mDemo.mDemoBuffer.SetBytes(demo.mStream.data(), demo.mStream.size());
-    mDemo.mDemoBuffer.SetReadPosition(0);
+    mRun.mRandSeed = static_cast<int>(seed);
+    gRandomGenerator.Seed(seed);
     return true;
-}
-
-void KitAppBase::WriteDemoFile()
-{
-    if (!mDemo.mRecording)
-        return;
-    Platform::FilePtr file(std::fopen(ToSystemPath(mDemo.mDemoFileName).c_str(), "w+b"));
-    if (!file)
-        return;
-    std::FILE* f = file.get();
-    WriteU32(f, kDemoMagic);
-    WriteU32(f, kDemoVersion);
-    WriteU32(f, static_cast<uint32_t>(mRun.mRandSeed));
-    size_t length = mIdentity.mProductVersion.size() & 0xFFFF;
-    unsigned char lengthBytes[2] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8)};
-    std::fwrite(lengthBytes, 1, 2, f);
-    std::fwrite(mIdentity.mProductVersion.data(), 1, length, f);
-    Buffer markers;
-    markers.WriteInt32(static_cast<int32_t>(mDemo.mDemoMarkerList.size()));
-    for (const auto& [name, update] : mDemo.mDemoMarkerList) {
-        markers.WriteText(name);
-        markers.WriteInt32(update);
-    }
-    WriteU32(f, static_cast<uint32_t>(markers.DataSize()));
-    std::fwrite(markers.Bytes().data(), 1, static_cast<size_t>(markers.DataSize()), f);
-    WriteU32(f, static_cast<uint32_t>(mLoop.mUpdateCount));
-    std::fwrite(mDemo.mDemoBuffer.Bytes().data(), 1, static_cast<size_t>(mDemo.mDemoBuffer.DataSize()), f);
 }
 
 }  // namespace Kit

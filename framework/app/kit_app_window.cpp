@@ -133,7 +133,7 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
     if (!IsQueuedMessage(message))
         return DefWindowProc(window, message, wParam, lParam);
 
-    if (message == WM_ACTIVATEAPP && window == mHWnd && !mDemo.mPlaying) {
+    if (message == WM_ACTIVATEAPP && window == mHWnd && !mDemo.IsPlaying()) {
         mInput.mActive = wParam != 0;
         if (!mInput.mActive)
             ClipCursor(nullptr);
@@ -151,9 +151,9 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
         if (keyDown && DebugKeyDownImmediate(static_cast<int>(wParam), mInput.mCtrlDown, mInput.mAltDown))
             return 0;
     }
-    if (mDemo.mPlaying && message == WM_KEYDOWN)
+    if (mDemo.IsPlaying() && message == WM_KEYDOWN)
         DebugKeyDown(static_cast<int>(wParam));
-    if (mDemo.mPlaying && message == WM_CHAR && !DemoControlDialogOpen()) {
+    if (mDemo.IsPlaying() && message == WM_CHAR && !DemoControlDialogOpen()) {
         // A playback key is used up here: it is not input for the run, nor for a dialog it opens.
         DemoPlaybackKey(static_cast<int>(wParam & 0xFF));
         return 0;
@@ -209,7 +209,7 @@ bool KitAppBase::ProcessDeferredMessages()
 
     // A demo being played ignores live input; the recorded events stand in for it. The playback
     // dialogs (jump, marker list) are the exception: they are worked live while the run waits.
-    if (mDemo.mPlaying && IsLiveInput(m.message) && !DemoControlDialogOpen())
+    if (mDemo.IsPlaying() && IsLiveInput(m.message) && !DemoControlDialogOpen())
         return !mInput.mDeferredMessages.empty();
 
     AppWidgetPort* port = mWidgetPort.get();
@@ -233,7 +233,7 @@ bool KitAppBase::ProcessDeferredMessages()
         // Only what reaches the widgets is recorded: a key the shell or the debug keys used up is
         // not given to them on playback either.
         if (!(mOverlays.mDebugKeysEnabled && DebugKeyDown(key))) {
-            RecordDemoByte(EDLE_KeyDown, key);
+            mDemo.RecordByte(EDLE_KeyDown, key);
             if (port)
                 port->KeyDown(key);
         }
@@ -242,17 +242,13 @@ bool KitAppBase::ProcessDeferredMessages()
     case WM_KEYUP:
     case WM_SYSKEYUP:
         mInput.mLastInputTime = mInput.mLastTimerTick;
-        RecordDemoByte(EDLE_KeyUp, key);
+        mDemo.RecordByte(EDLE_KeyUp, key);
         if (port)
             port->KeyUp(key);
         break;
     case WM_CHAR:
         mInput.mLastInputTime = mInput.mLastTimerTick;
-        if (mDemo.mRecording) {
-            WriteDemoEventHeader(EDLE_KeyChar);
-            mDemo.mDemoBuffer.WriteBits(0, 1);  // narrow
-            mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(m.wParam & 0xFF), 8);
-        }
+        mDemo.RecordChar(static_cast<int>(m.wParam & 0xFF));
         if (port)
             port->KeyChar(static_cast<char>(m.wParam & 0xFF));
         break;
@@ -266,7 +262,7 @@ bool KitAppBase::ProcessDeferredMessages()
     case WM_SIZE:
         if (m.window == mHWnd && !mRun.mShutdown) {
             bool minimized = m.wParam == SIZE_MINIMIZED;
-            RecordDemoByte(EDLE_Minimize, minimized ? 1 : 0);
+            mDemo.RecordByte(EDLE_Minimize, minimized ? 1 : 0);
             ApplyMinimized(minimized);
             if (m.wParam == SIZE_MAXIMIZED)
                 SwitchScreenMode(false);
@@ -281,10 +277,7 @@ bool KitAppBase::ProcessDeferredMessages()
         break;
     case WM_ACTIVATEAPP:
         if (m.window == mHWnd && !mRun.mCrashed && !mRun.mShutdown) {
-            if (mDemo.mRecording) {
-                WriteDemoEventHeader(EDLE_Activate);
-                mDemo.mDemoBuffer.WriteBits(mInput.mActive ? 1 : 0, 1);
-            }
+            mDemo.RecordBit(EDLE_Activate, mInput.mActive);
             ApplyActivation();
         }
         break;
@@ -292,17 +285,14 @@ bool KitAppBase::ProcessDeferredMessages()
         if (!mRun.mCrashed && mRun.mRunning) {
             URLCheckTimer(TickCount());
             // While playing, the recorded enter and leave events stand in for the live pointer.
-            if (!mDemo.mPlaying)
+            if (!mDemo.IsPlaying())
                 CheckPointerInWindow();
         }
         break;
     case WM_MOUSEWHEEL:
         {
             int delta = static_cast<int8_t>(SignedHighWord(static_cast<intptr_t>(m.wParam)) / WHEEL_DELTA);
-            if (mDemo.mRecording) {
-                WriteDemoEventHeader(EDLE_MouseWheel);
-                mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(delta) & 0xFF, 8);
-            }
+            mDemo.RecordByte(EDLE_MouseWheel, delta);
             if (port) {
                 port->NoteInput();
                 port->MouseWheel(delta);
@@ -311,9 +301,8 @@ bool KitAppBase::ProcessDeferredMessages()
         break;
     case WM_CLOSE:
         if (m.window == mHWnd || m.window == mInvisHWnd) {
-            if (mDemo.mRecording)
-                WriteDemoEventHeader(EDLE_Close);
-            mDemo.mClosing = true;
+            mDemo.RecordEvent(EDLE_Close);
+            mDemo.Close();
             Shutdown();
         }
         break;
@@ -337,23 +326,22 @@ void KitAppBase::HandleMouseMessage(const Message& m)
     y = ClampDemoPosition(y);
     mInput.mLastInputTime = mInput.mLastTimerTick;
     // The logical position is recorded, so that playback needs no mapping of its own.
-    RecordDemoPointer(x, y);
+    mDemo.RecordPointer(x, y);
     if (mInput.mActive && port)
         port->MouseMove(x, y);
     if (!mInput.mMouseIn) {
-        if (mDemo.mRecording)
-            WriteDemoEventHeader(EDLE_MouseEnter);
+        mDemo.RecordEvent(EDLE_MouseEnter);
         mInput.mMouseIn = true;
         EnforceCursor();
     }
     auto down = [&](int clicks) {
-        RecordDemoButton(true, clicks);
+        mDemo.RecordButton(true, clicks);
         SetCapture(mHWnd);
         if (port)
             port->MouseDown(x, y, clicks);
     };
     auto up = [&](int bit, int clicks) {
-        RecordDemoButton(false, clicks);
+        mDemo.RecordButton(false, clicks);
         // The capture goes only when no other button is still held.
         if (!port || (port->ActualDownButtons() & ~bit) == 0)
             ReleaseCapture();
@@ -387,8 +375,8 @@ void KitAppBase::CheckPointerInWindow()
     }
     if (inside == mInput.mMouseIn)
         return;
-    if (mDemo.mRecording && !mRun.mShutdown)
-        WriteDemoEventHeader(inside ? EDLE_MouseEnter : EDLE_MouseLeave);
+    if (!mRun.mShutdown)
+        mDemo.RecordEvent(inside ? EDLE_MouseEnter : EDLE_MouseLeave);
     if (!inside && mWidgetPort) {
         origin = mHWnd ? mHWnd->ClientToScreen({0, 0}) : IntPoint{};
         int x = p.x - origin.x;
@@ -512,7 +500,7 @@ void KitAppBase::CreateMainWindow()
     info.proc = AppWindowProc;
     info.width = mScreen.mWidth;
     info.height = mScreen.mHeight;
-    if (!mDemo.mPlaying && !mScreen.mIsWindowed) {
+    if (!mDemo.IsPlaying() && !mScreen.mIsWindowed) {
         info.style = WS_POPUP | WS_VISIBLE;
         info.exStyle = WS_EX_TOPMOST;
         mScreen.mIsPhysWindowed = false;
@@ -619,7 +607,7 @@ void KitAppBase::MakeWindow()
             hooks.mStore = &store;
             hooks.mKeyPath = RegistryPath("Test3D\\x").first;
         }
-        hooks.mIsPlayingDemo = [this] { return mDemo.mPlaying; };
+        hooks.mIsPlayingDemo = [this] { return mDemo.IsPlaying(); };
         hooks.mSyncString = [this](std::string& text) { DemoSyncString(text); };
         hooks.mSyncBool = [](bool& flag) { DemoSyncBool(flag); };
         mDDInterface->mTestResultsChanged = [this] { ThreeDTestHook(); };
@@ -683,7 +671,7 @@ void KitAppBase::MakeWindow()
         mWidgetPort->MarkAllDirty();
     }
     if (mHWnd)
-        mHWnd->SetTimer(kFrameTimerId, static_cast<uint32_t>(mLoop.mFrameTime));
+        mHWnd->SetTimer(kFrameTimerId, static_cast<uint32_t>(mClock.FrameTime()));
 }
 
 DisplaySettings KitAppBase::GetDisplaySettings() const
@@ -740,11 +728,7 @@ int KitAppBase::InitDisplay()
 void KitAppBase::RecordScreenMode()
 {
     mScreen.mRefreshRate = mDDInterface->mRefreshRate;
-    if (mDemo.mRecording) {
-        WriteDemoEventHeader(EDLE_ScreenMode);
-        mDemo.mDemoBuffer.WriteBits(mScreen.mIsWindowed ? 1 : 0, 8);
-        mDemo.mDemoBuffer.WriteBits(static_cast<uint32_t>(mScreen.mRefreshRate) & 0xFF, 8);
-    }
+    mDemo.RecordScreenMode(mScreen.mIsWindowed, mScreen.mRefreshRate);
 }
 
 void KitAppBase::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)

@@ -526,15 +526,15 @@ double CBoard::StepSimulation()
     double dt = 0.0;
     if (gCinematicMode == 2 && gCaptureCinematic && gCinematicFPS > 0) {
         dt = 1.0 / gCinematicFPS;
-    } else if (app && app->IsDemoActive()) {
+    } else if (app && app->Demo().IsActive()) {
         // A demo's time is its updates, never the wall clock: the ticks per draw are the same in both runs.
-        dt = std::max(SimStep::DemoFrameTime(app->GetUpdateCount() - mLastStepUpdate), SimStep::kMinFrameSeconds);
+        dt = std::max(SimStep::DemoFrameTime(app->Clock().UpdateCount() - mLastStepUpdate), SimStep::kMinFrameSeconds);
         mLastRealTime = Platform::TimeMs();
     } else {
         dt = SimStep::MeasureFrameTime(mLastRealTime);
     }
     if (app)
-        mLastStepUpdate = app->GetUpdateCount();
+        mLastStepUpdate = app->Clock().UpdateCount();
 
     SimStep::SStepInput input;
     input.mFrameSeconds = dt;

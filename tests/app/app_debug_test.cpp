@@ -76,14 +76,14 @@ TEST_F(AppDebugTest, OverlayMultiplierAndStepKeys)
         double after;
     } cases[] = {{1.0, 0.25}, {0.25, 1.0}, {0.5, 0.25}};
     for (const Case& c : cases) {
-        mApp.SetUpdateMultiplier(c.before);
+        mApp.Clock().SetMultiplier(c.before);
         EXPECT_TRUE(Press(VK_F10, {VK_CONTROL}));
-        EXPECT_EQ(mApp.GetUpdateMultiplier(), c.after) << c.before;
+        EXPECT_EQ(mApp.Clock().Multiplier(), c.after) << c.before;
     }
     EXPECT_TRUE(Press(VK_F10));
-    EXPECT_EQ(KitTest::AppAccess::Loop(mApp).mStepMode, 1);
+    EXPECT_EQ(mApp.Clock().StepMode(), Kit::LoopClock::STEP_ONE);
     EXPECT_TRUE(Press(VK_F10, {VK_SHIFT}));
-    EXPECT_EQ(KitTest::AppAccess::Loop(mApp).mStepMode, 0);
+    EXPECT_EQ(mApp.Clock().StepMode(), Kit::LoopClock::STEP_OFF);
     EXPECT_FALSE(Press('Q'));
     // Alt+R finds no constants to re-read: the key table is cleared.
     mApp.GetWidgetManager()->mKeyDown[static_cast<int>('W')] = true;
@@ -122,10 +122,11 @@ TEST_F(AppDebugTest, FrameRateIsZeroFirstThenMeasuredPerSecond)
 
 TEST_F(AppDebugTest, DemoTimeTextShowsTheTimeLeft)
 {
-    KitTest::AppAccess::Loop(mApp).mFrameTime = 10;
-    KitTest::AppAccess::Demo(mApp).mDemoLength = 366100 + 200;  // 1 h 1 min 1 s left after 200 updates
-    KitTest::AppAccess::Loop(mApp).mUpdateCount = 200;
+    ASSERT_EQ(mApp.Clock().FrameTime(), 10);
+    mApp.Demo().PlayStream({}, 366100 + 200);  // 1 h 1 min 1 s left after 200 updates
+    mApp.Clock().SetUpdateCount(200);
     EXPECT_EQ(mApp.GetDemoTimeText(), "01:01:01");
+    mApp.Demo().End();
 }
 
 // A display of the given size for the application, made the display of the program for the test.

@@ -36,22 +36,20 @@ public:
     void UpdateFrames() override
     {
         LoopApp::UpdateFrames();
-        auto it = mAt.find(GetUpdateCount());
+        auto it = mAt.find(Clock().UpdateCount());
         if (it != mAt.end())
             it->second();
     }
     // Writes a typed character (19 bits) or a close (10 bits) into the recording at the given update.
     void RecordCharAt(int update, int ch)
     {
-        KitTest::AppAccess::Loop(*this).mUpdateCount = update;
-        WriteDemoEventHeader(Kit::EDLE_KeyChar);
-        KitTest::AppAccess::Demo(*this).mDemoBuffer.WriteBits(0, 1);
-        KitTest::AppAccess::Demo(*this).mDemoBuffer.WriteBits(static_cast<uint32_t>(ch), 8);
+        Clock().SetUpdateCount(update);
+        Demo().RecordChar(ch);
     }
     void RecordCloseAt(int update)
     {
-        KitTest::AppAccess::Loop(*this).mUpdateCount = update;
-        WriteDemoEventHeader(Kit::EDLE_Close);
+        Clock().SetUpdateCount(update);
+        Demo().RecordEvent(Kit::EDLE_Close);
     }
 };
 
@@ -74,34 +72,36 @@ protected:
     // Runs loop steps until the application shuts down (or a minute of virtual time has passed).
     void RunToEnd()
     {
-        for (int i = 0; i < 200000 && !mApp->IsShutdown() && mApp->GetUpdateCount() < 6000; ++i)
+        for (int i = 0; i < 200000 && !mApp->IsShutdown() && mApp->Clock().UpdateCount() < 6000; ++i)
             mApp->UpdateAppStep(nullptr);
     }
     // Starts playing the demo file: the loader counts as done in both runs.
     void InitPlaying()
     {
         InitAndShow();
-        ASSERT_TRUE(mApp->IsPlaying());
-        KitTest::AppAccess::Demo(*mApp).mDemoLoadingComplete = true;
+        ASSERT_TRUE(mApp->Demo().IsPlaying());
+        mApp->Demo().SetLoadingDoneSeen(true);
     }
-    // Records a start-up, writes it as a demo of 10 000 updates (100 s) with the markers, and plays it.
-    void TestAppWithDemo(const std::list<std::pair<std::string, int>>& markers = {}, bool logInput = true)
+    // Records a start-up, writes it as a demo of `length` updates (10 000: 100 s) with the markers, and plays it.
+    void TestAppWithDemo(const std::list<std::pair<std::string, int>>& markers = {}, bool logInput = true,
+                         int length = 10000)
     {
         Platform::SetCommandLineArgs({"game", "-record", "-demofile=long.dmo"});
         MakeScriptApp(logInput);
         InitAndShow();
         Steps(10);
-        int updates = mApp->GetUpdateCount();
-        KitTest::AppAccess::Loop(*mApp).mUpdateCount = 10000;
-        KitTest::AppAccess::Demo(*mApp).mDemoMarkerList = markers;
+        int updates = mApp->Clock().UpdateCount();
+        mApp->Clock().SetUpdateCount(length);
+        for (const auto& [name, update] : markers)
+            mApp->Demo().AddMarker(name, update);
         mApp->WriteDemoFile();
-        KitTest::AppAccess::Loop(*mApp).mUpdateCount = updates;
-        KitTest::AppAccess::Demo(*mApp).mRecording = false;
+        mApp->Clock().SetUpdateCount(updates);
+        mApp->Demo().End();
         EndApp();
         Platform::SetCommandLineArgs({"game", "-play", "-demofile=long.dmo"});
         MakeScriptApp(logInput);
         InitPlaying();
-        ASSERT_EQ(mApp->GetDemoLength(), 10000);
+        ASSERT_EQ(mApp->Demo().Length(), length);
     }
     // Opens the marker list with its key; its list, or null.
     Kit::ListWidget* OpenMarkerList()
@@ -132,9 +132,9 @@ TEST_F(DemoTest, AScriptedRecordingListsItsFillersMovesAndButtons)
     Platform::SetCommandLineArgs({"game", "-record", "-demofile=script.dmo"});
     ScriptApp& app = MakeScriptApp();
     InitAndShow();
-    ASSERT_TRUE(app.IsRecording());
+    ASSERT_TRUE(app.Demo().IsRecording());
     // The script starts a little after start-up, with a key that sets the reference update.
-    const int u = app.GetUpdateCount() + 5;
+    const int u = app.Clock().UpdateCount() + 5;
     app.mAt[u] = [&] { PushKey(app.GetMainWindow(), 'A', true); };
     app.mAt[u + 40] = [&] { PushKey(app.GetMainWindow(), 'B', true); };  // 40 idle updates
     app.mAt[u + 41] = [&] { PushMouseMove(app.GetMainWindow(), 100, 100); };
@@ -179,7 +179,7 @@ TEST_F(DemoTest, APointerOutsideTheWindowIsRecordedWithItsSign)
     Platform::SetCommandLineArgs({"game", "-record", "-demofile=drag.dmo"});
     ScriptApp& app = MakeScriptApp();
     InitAndShow();
-    const int u = app.GetUpdateCount() + 2;
+    const int u = app.Clock().UpdateCount() + 2;
     app.mAt[u] = [&] {
         PushMouseMove(app.GetMainWindow(), 50, 300);
         PushMouseButton(app.GetMainWindow(), 1, true, 50, 300);
@@ -227,11 +227,11 @@ TEST_F(DemoTest, PlaybackStopsAtTheLastRecordedEvent)
             ScriptApp& recording = MakeScriptApp();
             InitAndShow();
             Steps(5);
-            const int u = recording.GetUpdateCount() + 1;
+            const int u = recording.Clock().UpdateCount() + 1;
             // Characters of 19 bits (3 modulo 8) until the last event leaves `unused` bits of its byte.
             const int lastBits = closeLast ? 10 : 19;
             int chars = 0;
-            while ((KitTest::AppAccess::Demo(recording).mDemoBuffer.BitSize() + lastBits + unused) % 8 != 0) {
+            while ((recording.Demo().Stream().BitSize() + lastBits + unused) % 8 != 0) {
                 recording.RecordCharAt(u, 'a');
                 ++chars;
             }
@@ -241,21 +241,21 @@ TEST_F(DemoTest, PlaybackStopsAtTheLastRecordedEvent)
                 recording.RecordCharAt(u, 'b');
                 ++chars;
             }
-            ASSERT_EQ(KitTest::AppAccess::Demo(recording).mDemoBuffer.DataSize() * 8 -
-                          KitTest::AppAccess::Demo(recording).mDemoBuffer.BitSize(),
+            ASSERT_EQ(recording.Demo().Stream().DataSize() * 8 -
+                          recording.Demo().Stream().BitSize(),
                       unused);
-            KitTest::AppAccess::Loop(recording).mUpdateCount = u + 20;
+            recording.Clock().SetUpdateCount(u + 20);
             recording.WriteDemoFile();
-            KitTest::AppAccess::Demo(recording).mRecording = false;
+            recording.Demo().End();
             EndApp();
 
             Platform::SetCommandLineArgs({"game", "-play", "-demofile=end.dmo"});
             MakeScriptApp();
             InitPlaying();
-            for (int i = 0; i < 20000 && !mApp->IsShutdown() && mApp->GetUpdateCount() < u + 40; ++i)
+            for (int i = 0; i < 20000 && !mApp->IsShutdown() && mApp->Clock().UpdateCount() < u + 40; ++i)
                 mApp->UpdateAppStep(nullptr);
             EXPECT_EQ(mApp->IsShutdown(), closeLast);
-            EXPECT_EQ(mApp->GetUpdateCount(), closeLast ? u + 5 : u + 40);
+            EXPECT_EQ(mApp->Clock().UpdateCount(), closeLast ? u + 5 : u + 40);
             EXPECT_EQ(mPort->Count("KeyChar"), chars);
             EXPECT_EQ(mPort->Count("MouseMove"), 0);
             EndApp();
@@ -283,12 +283,12 @@ TEST_F(DemoTest, APlaybackThatCannotGoOnStopsWithAMessageAndExitCodeOne)
         ScriptApp& recording = MakeScriptApp();
         InitAndShow();
         Steps(5);
-        const int u = recording.GetUpdateCount() + 1;
+        const int u = recording.Clock().UpdateCount() + 1;
         recording.RecordCharAt(u, 'a');
         recording.RecordCharAt(u + 3, 'b');
-        KitTest::AppAccess::Loop(recording).mUpdateCount = u + 20;
+        recording.Clock().SetUpdateCount(u + 20);
         recording.WriteDemoFile();
-        KitTest::AppAccess::Demo(recording).mRecording = false;
+        recording.Demo().End();
         EndApp();
         if (c.cut)
             std::filesystem::resize_file(WritePath("cut.dmo"), std::filesystem::file_size(WritePath("cut.dmo")) - 1);
@@ -302,12 +302,12 @@ TEST_F(DemoTest, APlaybackThatCannotGoOnStopsWithAMessageAndExitCodeOne)
         MakeScriptApp();
         InitPlaying();
         if (c.loaderDone) {
-            KitTest::AppAccess::Demo(*mApp).mDemoLoadingComplete = false;
+            mApp->Demo().SetLoadingDoneSeen(false);
             KitTest::AppAccess::Loader(*mApp).mLoadingThreadCompletedHandled = false;
             KitTest::AppAccess::Loader(*mApp).mLoadingThreadFinished = true;
         }
         testing::internal::CaptureStdout();
-        for (int i = 0; i < 20000 && !mApp->IsShutdown() && mApp->GetUpdateCount() < u + 40; ++i)
+        for (int i = 0; i < 20000 && !mApp->IsShutdown() && mApp->Clock().UpdateCount() < u + 40; ++i)
             mApp->UpdateAppStep(nullptr);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(mApp->IsShutdown());
@@ -330,7 +330,7 @@ TEST_F(DemoTest, AnInvalidDemoFileIsNamedInTheLog)
     std::filesystem::create_directories(WritePath(""));
     std::ofstream(WritePath("garbage.dmo"), std::ios::binary) << "not a demo at all";
     MakeScriptApp();
-    KitTest::AppAccess::Demo(*mApp).mDemoFileName = WritePath("garbage.dmo").string();
+    mApp->Demo().SetFileName(WritePath("garbage.dmo").string());
     testing::internal::CaptureStdout();
     std::string error;
     EXPECT_FALSE(mApp->ReadDemoFile(error));
@@ -347,12 +347,12 @@ TEST_F(DemoTest, AWaitingPlaybackRestsAndEndsOnCloseOrTheEndOfTheSession)
     for (const bool signal : {false, true}) {
         SCOPED_TRACE(signal ? "SIGTERM" : "window close");
         TestAppWithDemo();
-        KitTest::AppAccess::Demo(*mApp).mDemoLoadingComplete = false;
+        mApp->Demo().SetLoadingDoneSeen(false);
         Steps(20);
-        const int updates = mApp->GetUpdateCount();
+        const int updates = mApp->Clock().UpdateCount();
         const uint32_t before = Platform::TimeMs();
         Steps(400);
-        EXPECT_EQ(mApp->GetUpdateCount(), updates);
+        EXPECT_EQ(mApp->Clock().UpdateCount(), updates);
         EXPECT_GE(Platform::TimeMs() - before, 100u) << "the waiting loop spins";
         ASSERT_FALSE(mApp->IsShutdown());
         if (signal)
@@ -391,32 +391,32 @@ TEST_F(DemoTest, PlaybackKeysSetSpeedTargetsPauseAndSound)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        app.SetUpdateMultiplier(1.0);
-        app.SetFastForwardTarget(0);
-        KitTest::AppAccess::Loop(app).mFastForward = false;
-        app.SetPaused(false);
+        app.Clock().SetMultiplier(1.0);
+        app.Clock().FastForwardTo(0);
+        app.Clock().StopFastForwardToEnd();
+        app.Clock().SetPaused(false);
         for (const char* k = c.keys; *k; ++k)
             app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, static_cast<uintptr_t>(*k), 0);
-        EXPECT_DOUBLE_EQ(app.GetUpdateMultiplier(), c.multiplier);
-        EXPECT_EQ(app.GetFastForwardTarget(), c.target);
-        EXPECT_EQ(KitTest::AppAccess::Loop(app).mFastForward, c.fastForward);
-        EXPECT_EQ(app.IsPaused(), c.paused);
+        EXPECT_DOUBLE_EQ(app.Clock().Multiplier(), c.multiplier);
+        EXPECT_EQ(app.Clock().FastForwardTarget(), c.target);
+        EXPECT_EQ(app.Clock().IsFastForwardingToEnd(), c.fastForward);
+        EXPECT_EQ(app.Clock().IsPaused(), c.paused);
     }
-    app.SetPaused(false);
+    app.Clock().SetPaused(false);
 }
 
 TEST_F(DemoTest, SingleStepsRunOneUpdateAndOneDrawEach)
 {
     TestAppWithDemo();
     LoopApp& app = *mApp;
-    app.SetPaused(true);
+    app.Clock().SetPaused(true);
     Steps(20);
-    int updates = app.GetUpdateCount();
+    int updates = app.Clock().UpdateCount();
     for (int press = 1; press <= 3; ++press) {
         size_t draws = app.mDrawAtUpdate.size();
         app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, 'n', 0);
         Steps(20);
-        EXPECT_EQ(app.GetUpdateCount(), updates + press);
+        EXPECT_EQ(app.Clock().UpdateCount(), updates + press);
         ASSERT_EQ(app.mDrawAtUpdate.size(), draws + 1);
         EXPECT_EQ(app.mDrawAtUpdate.back(), updates + press);
     }
@@ -443,14 +443,14 @@ TEST_F(DemoTest, WhileTheLoaderRunsARecordingUpdatesAsOftenAsANormalRun)
         mPort = new KitTest::RecordingPort;
         KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
         InitAndShow();
-        EXPECT_EQ(mApp->IsRecording(), record);
+        EXPECT_EQ(mApp->Demo().IsRecording(), record);
         auto& loader = KitTest::AppAccess::Loader(*mApp);
         loader.mLoadingThreadStarted = true;
         loader.mLoadingThreadRunning = true;
         loader.mLoadingThreadCompletedHandled = false;
-        const int first = mApp->GetUpdateCount();
+        const int first = mApp->Clock().UpdateCount();
         const uint32_t start = Platform::TimeMs();
-        for (int i = 0; i < 100000 && mApp->GetUpdateCount() < first + 100; ++i)
+        for (int i = 0; i < 100000 && mApp->Clock().UpdateCount() < first + 100; ++i)
             mApp->UpdateAppStep(nullptr);
         const uint32_t took = Platform::TimeMs() - start;
         // No thread ran: the application must not wait for one when it goes.
@@ -458,7 +458,7 @@ TEST_F(DemoTest, WhileTheLoaderRunsARecordingUpdatesAsOftenAsANormalRun)
         loader.mLoadingThreadStarted = false;
         loader.mLoadingThreadFinished = true;
         loader.mLoadingThreadCompletedHandled = true;
-        KitTest::AppAccess::Demo(*mApp).mRecording = false;
+        mApp->Demo().End();
         EndApp();
         return took;
     };
@@ -475,13 +475,13 @@ TEST_F(DemoTest, FastForwardMutesUntilTheTargetAndSoundToggles)
     TestAppWithDemo();
     auto& app = static_cast<ScriptApp&>(*mApp);
     app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, '9', 0);  // 5 s before the end
-    int target = app.GetFastForwardTarget();
+    int target = app.Clock().FastForwardTarget();
     bool mutedOnTheWay = false;
     app.mAt[target / 2] = [&] { mutedOnTheWay = app.GetAutoMuteCount() > 0; };
-    for (int i = 0; i < 50000 && app.GetUpdateCount() < target; ++i)
+    for (int i = 0; i < 50000 && app.Clock().UpdateCount() < target; ++i)
         app.UpdateAppStep(nullptr);
     Steps(10);
-    EXPECT_GE(app.GetUpdateCount(), target);
+    EXPECT_GE(app.Clock().UpdateCount(), target);
     EXPECT_TRUE(mutedOnTheWay);
     EXPECT_EQ(app.GetAutoMuteCount(), 0);
     // Every update of the run ahead was drawn.
@@ -530,17 +530,17 @@ TEST_F(DemoTest, TheJumpDialogKeepsItsTextAndSetsTheTarget)
     Steps(5);
     EXPECT_EQ(edit->mString, "");
     // While the dialog is up the run waits, and playback keys are the dialog's.
-    int updates = app.GetUpdateCount();
+    int updates = app.Clock().UpdateCount();
     app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, '0', 0);
-    EXPECT_EQ(app.GetFastForwardTarget(), 0);
+    EXPECT_EQ(app.Clock().FastForwardTarget(), 0);
     mClock.AdvanceMs(500);
     Steps(30);
-    EXPECT_EQ(app.GetUpdateCount(), updates);
+    EXPECT_EQ(app.Clock().UpdateCount(), updates);
     edit->SetText("1:30");
     edit->KeyDown(Platform::VK_RETURN);
     EXPECT_FALSE(app.DemoControlDialogOpen());
     // 91 s (the second in progress counts) before the end of the 100 s demo.
-    EXPECT_EQ(app.GetFastForwardTarget(), 10000 - 9100);
+    EXPECT_EQ(app.Clock().FastForwardTarget(), 10000 - 9100);
     Steps(5);
 
     // The text comes back, all selected, the next time.
@@ -552,19 +552,19 @@ TEST_F(DemoTest, TheJumpDialogKeepsItsTextAndSetsTheTarget)
     EXPECT_EQ(edit->mCursorPos, 4);
     Kit::Dialog* dialog = app.GetDialog(0x7F01);
     ASSERT_NE(dialog, nullptr);
-    app.SetFastForwardTarget(0);
+    app.Clock().FastForwardTo(0);
     dialog->ButtonDepress(Kit::Dialog::ID_CANCEL);
     EXPECT_FALSE(app.DemoControlDialogOpen());
-    EXPECT_EQ(app.GetFastForwardTarget(), 0);
+    EXPECT_EQ(app.Clock().FastForwardTarget(), 0);
 }
 
 TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
 {
     TestAppWithDemo({{"start", 10}, {"boss", 4000}, {"end", 9000}}, false);
     LoopApp& app = *mApp;
-    for (int i = 0; i < 1000 && app.GetUpdateCount() <= 10; ++i)
+    for (int i = 0; i < 1000 && app.Clock().UpdateCount() <= 10; ++i)
         app.UpdateAppStep(nullptr);
-    ASSERT_GT(app.GetUpdateCount(), 10);
+    ASSERT_GT(app.Clock().UpdateCount(), 10);
     Kit::ListWidget* list = OpenMarkerList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(app.DemoControlDialogOpen());
@@ -574,18 +574,17 @@ TEST_F(DemoTest, TheMarkerListShowsMarkersAheadAndJumpsToOne)
     EXPECT_TRUE(app.DemoControlDialogOpen());
     list->mListListener->ListClicked(list->mId, 0, 2);
     EXPECT_FALSE(app.DemoControlDialogOpen());
-    EXPECT_EQ(app.GetFastForwardTarget(), 4000);
+    EXPECT_EQ(app.Clock().FastForwardTarget(), 4000);
 }
 
 // A damaged file's markers and length cannot overflow the times the list shows.
 TEST_F(DemoTest, TheMarkerListHoldsTheTimesOfADamagedFile)
 {
-    TestAppWithDemo({{"far", 20}, {"near", 30}}, false);
+    TestAppWithDemo({{"far", 20}, {"near", std::numeric_limits<int>::max() - 1}}, false,
+                    std::numeric_limits<int>::max());
     LoopApp& app = *mApp;
-    for (int i = 0; i < 1000 && app.GetUpdateCount() <= 10; ++i)
+    for (int i = 0; i < 1000 && app.Clock().UpdateCount() <= 10; ++i)
         app.UpdateAppStep(nullptr);
-    KitTest::AppAccess::Demo(app).mDemoLength = std::numeric_limits<int>::max();
-    KitTest::AppAccess::Demo(app).mDemoMarkerList.back().second = std::numeric_limits<int>::max() - 1;
     Kit::ListWidget* list = OpenMarkerList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(app.DemoControlDialogOpen());
@@ -607,7 +606,7 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     ASSERT_TRUE(mApp->GetDisplay()->mTested3D);
     bool failed = mApp->GetDisplay()->m3DTestFailed;
     int refresh = mApp->GetRefreshRate();
-    mApp->mCloseAtUpdate = mApp->GetUpdateCount() + 2;
+    mApp->mCloseAtUpdate = mApp->Clock().UpdateCount() + 2;
     RunToEnd();
     EndApp();
     std::vector<std::string> lines = EventLines("3d.dmo");
@@ -624,7 +623,7 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     EXPECT_EQ(mApp->GetRefreshRate(), refresh);
     RunToEnd();
     EXPECT_TRUE(mApp->IsShutdown());
-    EXPECT_FALSE(KitTest::AppAccess::Demo(*mApp).mClosing);
+    EXPECT_FALSE(mApp->Demo().IsClosing());
 }
 
 } // namespace

@@ -86,15 +86,15 @@ TEST_F(AppTest, NormalRunPrintsStatisticsAndClearsInProgress)
         std::string out = ::testing::internal::GetCapturedStderr();
         auto counted = [](const char* label, int value) { return label + std::to_string(value) + "\r\n"; };
         for (const std::string& line :
-             {std::string("Seconds       = "), counted("Sleep Count   = ", app.GetSleepCount()),
-              counted("Update Count  = ", app.GetUpdateCount()), counted("Draw Count    = ", app.GetDrawCount()),
-              counted("Draw Time     = ", KitTest::AppAccess::Loop(app).mDrawTimeTotal),
-              counted("Screen Blt    = ", KitTest::AppAccess::Loop(app).mLastPresentTime),
+             {std::string("Seconds       = "), counted("Sleep Count   = ", app.Clock().SleepCount()),
+              counted("Update Count  = ", app.Clock().UpdateCount()), counted("Draw Count    = ", app.Clock().DrawCount()),
+              counted("Draw Time     = ", app.Clock().DrawTimeTotal()),
+              counted("Screen Blt    = ", app.Clock().LastPresentTime()),
               std::string("Resource Loading Time: ")})
             EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
         // The average needs time spent drawing or presenting.
         EXPECT_EQ(out.find("Avg FPS") != std::string::npos,
-                  KitTest::AppAccess::Loop(app).mDrawTimeTotal + KitTest::AppAccess::Loop(app).mLastPresentTime > 0);
+                  app.Clock().DrawTimeTotal() + app.Clock().LastPresentTime() > 0);
         EXPECT_TRUE(app.IsShutdown());
         EXPECT_FALSE(app.IsRunning());
         // The loop may run an update (and handle the loader's completion) before the request arrives.
@@ -213,7 +213,7 @@ TEST_F(AppTest, ConstructionDefaults)
 {
     TestApp app;
     EXPECT_EQ(Kit::gKitAppBase, &app);
-    EXPECT_EQ(app.GetDemoFileName(), "kitapp.dmo");
+    EXPECT_EQ(app.Demo().FileName(), "kitapp.dmo");
     EXPECT_EQ(app.GetVersionText(), "1.0");
     EXPECT_EQ(KitTest::AppAccess::Images(app).mAdd8BitMaxTable[255], 255);
     EXPECT_EQ(KitTest::AppAccess::Images(app).mAdd8BitMaxTable[256], 255);
@@ -232,14 +232,10 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
         TestApp recorder;
         recorder.HandleCmdLineParam("-recnum", "");
         KitTest::AppAccess::Run(recorder).mRandSeed = 1234;
-        KitTest::AppAccess::Demo(recorder).mDemoMarkerList.emplace_back("boss", 500);
+        recorder.Demo().AddMarker("boss", 500);
         // The screen-mode event that the first display initialisation records.
-        recorder.WriteDemoTimingBlock();
-        KitTest::AppAccess::Demo(recorder).mDemoBuffer.WriteBits(0, 1);
-        KitTest::AppAccess::Demo(recorder).mDemoBuffer.WriteBits(23, 5);
-        KitTest::AppAccess::Demo(recorder).mDemoBuffer.WriteBits(1, 8);
-        KitTest::AppAccess::Demo(recorder).mDemoBuffer.WriteBits(60, 8);
-        KitTest::AppAccess::Loop(recorder).mUpdateCount = 777;
+        recorder.Demo().RecordScreenMode(true, 60);
+        recorder.Clock().SetUpdateCount(777);
     }
     ASSERT_TRUE(std::filesystem::exists(WritePath("kitapp1.dmo")));
     Platform::SetCommandLineArgs({"game", "-playnum=1"});
@@ -249,17 +245,17 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
     KitTest::AppAccess::Run(player).mRandSeed = 99;
     KitTest::AppAccess::Run(player).mRandSeedFixed = true;
     player.Init();
-    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_TRUE(player.Demo().IsPlaying());
     EXPECT_EQ(KitTest::AppAccess::Run(player).mRandSeed, 1234);
-    EXPECT_EQ(player.GetDemoLength(), 777);
-    EXPECT_EQ(KitTest::AppAccess::Demo(player).mDemoMarkerList.size(), 1u);
-    EXPECT_EQ(KitTest::AppAccess::Demo(player).mDemoMarkerList.front(), (std::pair<std::string, int>{"boss", 500}));
+    EXPECT_EQ(player.Demo().Length(), 777);
+    EXPECT_EQ(player.Demo().MarkerList().size(), 1u);
+    EXPECT_EQ(player.Demo().MarkerList().front(), (std::pair<std::string, int>{"boss", 500}));
     EXPECT_TRUE(player.IsWindowed());
     EXPECT_EQ(player.GetRefreshRate(), 60);
     Kit::MersenneTwister seeded;
     seeded.Seed(1234);
     EXPECT_EQ(Kit::gRandomGenerator.State(), seeded.State());
-    KitTest::AppAccess::Demo(player).mPlaying = false;
+    player.Demo().End();
 }
 
 TEST_F(AppTest, AFixedRandomSeedIsKeptByInit)
@@ -306,7 +302,7 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
     for (const Case& c : cases) {
         mDir.Write("write/bad.dmo", c.bytes);
         TestApp app;
-        KitTest::AppAccess::Demo(app).mDemoFileName = WritePath("bad.dmo").string();
+        app.Demo().SetFileName(WritePath("bad.dmo").string());
         std::string error;
         EXPECT_FALSE(app.ReadDemoFile(error));
         EXPECT_EQ(error, c.error);
@@ -318,11 +314,11 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
                                          std::string("\x04\0\0\0\0\0\0\0", 8) + std::string("\x39\x05\0\0\xAB", 5));
         TestApp app;
         app.SetVersionText(longVersion);
-        KitTest::AppAccess::Demo(app).mDemoFileName = WritePath("long.dmo").string();
+        app.Demo().SetFileName(WritePath("long.dmo").string());
         std::string error;
         ASSERT_TRUE(app.ReadDemoFile(error)) << error;
-        EXPECT_EQ(app.GetDemoLength(), 0x539);
-        EXPECT_EQ(KitTest::AppAccess::Demo(app).mDemoBuffer.Bytes(), std::vector<uint8_t>{0xAB});
+        EXPECT_EQ(app.Demo().Length(), 0x539);
+        EXPECT_EQ(app.Demo().Stream().Bytes(), std::vector<uint8_t>{0xAB});
     }
     // A file that cannot be played ends the program before anything is written.
     for (const char* name : {"missing.dmo", "bad.dmo"}) {

@@ -24,14 +24,14 @@ TEST_F(LoopTest, AStallRunsTwentyUpdatesThenSleeps)
 {
     MakeApp();
     InitAndShow();
-    int updates = mApp->GetUpdateCount();
-    int sleeps = mApp->GetSleepCount();
+    int updates = mApp->Clock().UpdateCount();
+    int sleeps = mApp->Clock().SleepCount();
     mClock.AdvanceMs(300);
-    for (int i = 0; i < 500 && mApp->GetSleepCount() == sleeps; ++i)
+    for (int i = 0; i < 500 && mApp->Clock().SleepCount() == sleeps; ++i)
         mApp->UpdateAppStep(nullptr);
-    EXPECT_EQ(mApp->GetUpdateCount() - updates, 20);  // 200 ms banked at most
-    EXPECT_EQ(mApp->GetSleepCount(), sleeps + 1);
-    EXPECT_LT(KitTest::AppAccess::Loop(*mApp).mTimeBank, 10.0);
+    EXPECT_EQ(mApp->Clock().UpdateCount() - updates, 20);  // 200 ms banked at most
+    EXPECT_EQ(mApp->Clock().SleepCount(), sleeps + 1);
+    EXPECT_LT(mApp->Clock().TimeBank(), 10.0);
 }
 
 TEST_F(LoopTest, TheMultiplierSetsTheStepAndTheForcedDraws)
@@ -45,13 +45,13 @@ TEST_F(LoopTest, TheMultiplierSetsTheStepAndTheForcedDraws)
         SCOPED_TRACE(c.multiplier);
         MakeApp();
         InitAndShow();
-        mApp->SetUpdateMultiplier(c.multiplier);
+        mApp->Clock().SetMultiplier(c.multiplier);
         // A stall: the catch-up updates run back to back, a draw forced after every `forcedAfter`.
         mApp->mDrawAtUpdate.clear();
-        int first = mApp->GetUpdateCount();
+        int first = mApp->Clock().UpdateCount();
         mClock.AdvanceMs(200);
-        int sleeps = mApp->GetSleepCount();
-        for (int i = 0; i < 1000 && mApp->GetSleepCount() == sleeps; ++i)
+        int sleeps = mApp->Clock().SleepCount();
+        for (int i = 0; i < 1000 && mApp->Clock().SleepCount() == sleeps; ++i)
             mApp->UpdateAppStep(nullptr);
         ASSERT_FALSE(mApp->mDrawAtUpdate.empty());
         EXPECT_EQ(mApp->mDrawAtUpdate.front() - first, c.forcedAfter);
@@ -70,17 +70,17 @@ TEST_F(LoopTest, MultiplierZeroRunsNoUpdatesButTakesInput)
 {
     MakeApp();
     InitAndShow();
-    mApp->SetUpdateMultiplier(0.0);
-    int updates = mApp->GetUpdateCount();
-    int draws = mApp->GetDrawCount();
+    mApp->Clock().SetMultiplier(0.0);
+    int updates = mApp->Clock().UpdateCount();
+    int draws = mApp->Clock().DrawCount();
     uint32_t start = Platform::TimeMs();
     Steps(300);
     EXPECT_GT(Platform::TimeMs() - start, 500u);  // time went on
     Platform::Inject::PushKey(mApp->GetMainWindow(), 'A', true);
     Settle();
     EXPECT_EQ(mPort->Count("KeyDown 65"), 1);
-    EXPECT_EQ(mApp->GetUpdateCount(), updates);
-    EXPECT_EQ(mApp->GetDrawCount(), draws);
+    EXPECT_EQ(mApp->Clock().UpdateCount(), updates);
+    EXPECT_EQ(mApp->Clock().DrawCount(), draws);
 }
 
 TEST_F(LoopTest, APresentHappensAtLeastOnceASecond)
@@ -93,7 +93,7 @@ TEST_F(LoopTest, APresentHappensAtLeastOnceASecond)
     uint32_t start = Platform::TimeMs();
     while (Platform::TimeMs() - start < 3500)
         mApp->UpdateAppStep(nullptr);
-    EXPECT_EQ(mApp->GetDrawCount(), 3);
+    EXPECT_EQ(mApp->Clock().DrawCount(), 3);
     EXPECT_EQ(Platform::GetDisplayCounters().presents - presents, 3);
 }
 
@@ -103,8 +103,8 @@ TEST_F(LoopTest, ARedScreenIsPresentedRed)
     InitAndShow();
     mPort->mDrawSomething = true;
     mClock.AdvanceMs(10);
-    int draws = mApp->GetDrawCount();
-    for (int i = 0; i < 50 && mApp->GetDrawCount() == draws; ++i)
+    int draws = mApp->Clock().DrawCount();
+    for (int i = 0; i < 50 && mApp->Clock().DrawCount() == draws; ++i)
         mApp->UpdateAppStep(nullptr);
     int w = 0, h = 0;
     std::vector<uint32_t> frame;
@@ -124,10 +124,10 @@ TEST_F(LoopTest, AWholeRunEndsWithTheClose)
     app.Start();
     std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(app.IsShutdown());
-    EXPECT_TRUE(KitTest::AppAccess::Demo(app).mClosing);
-    EXPECT_GE(app.GetUpdateCount(), 30);
-    EXPECT_LT(app.GetUpdateCount(), 40);
-    EXPECT_NE(out.find("Update Count  = " + std::to_string(app.GetUpdateCount())), std::string::npos) << out;
+    EXPECT_TRUE(app.Demo().IsClosing());
+    EXPECT_GE(app.Clock().UpdateCount(), 30);
+    EXPECT_LT(app.Clock().UpdateCount(), 40);
+    EXPECT_NE(out.find("Update Count  = " + std::to_string(app.Clock().UpdateCount())), std::string::npos) << out;
 }
 
 TEST_F(LoopTest, SafeDeletesWaitUntilTheirDepthUnwinds)
@@ -181,10 +181,10 @@ TEST_F(LoopTest, StereoFramesAlternateEyes)
     gStereoHandle = 7;
     gStereoRequested = 1;
     for (int frames = 0; frames < 4;) {
-        const int draws = mApp->GetDrawCount();
+        const int draws = mApp->Clock().DrawCount();
         mClock.AdvanceMs(10);
         mApp->UpdateAppStep(nullptr);
-        frames += mApp->GetDrawCount() - draws;
+        frames += mApp->Clock().DrawCount() - draws;
     }
     // Switched on once; every frame flips the eye, waits for the driver and presents that eye.
     const std::vector<std::string> calls = StereoCalls();
@@ -206,7 +206,7 @@ TEST_F(LoopTest, StereoFramesAlternateEyes)
     // Stereo no longer wanted: switched off once, eye 0, no more driver calls per frame.
     gStereoRequested = 0;
     StereoCalls().clear();
-    for (const int draws = mApp->GetDrawCount(); mApp->GetDrawCount() < draws + 3;) {
+    for (const int draws = mApp->Clock().DrawCount(); mApp->Clock().DrawCount() < draws + 3;) {
         mClock.AdvanceMs(10);
         mApp->UpdateAppStep(nullptr);
     }
@@ -238,8 +238,8 @@ TEST_F(LoopTest, TheWidgetManagerGetsInputAndDrawsTheScreen)
     EXPECT_EQ(widget.mLog, (std::vector<std::string>{"KeyDown 81", "KeyChar 113", "MouseWheel 1"}));
     // The dirty widget is drawn into the display's screen image and presented.
     mClock.AdvanceMs(10);
-    int draws = app.GetDrawCount();
-    for (int i = 0; i < 50 && app.GetDrawCount() == draws; ++i)
+    int draws = app.Clock().DrawCount();
+    for (int i = 0; i < 50 && app.Clock().DrawCount() == draws; ++i)
         app.UpdateAppStep(nullptr);
     int w = 0, h = 0;
     std::vector<uint32_t> frame;

@@ -226,18 +226,16 @@ TEST_F(AppServicesTest, ClipboardRoundTripsAndDemosSyncIt)
     EXPECT_EQ(app.GetClipboard(), text);
 
     // Recording keeps the text; playback returns it whatever the clipboard holds.
-    KitTest::AppAccess::Demo(app).mRecording = true;
-    KitTest::AppAccess::Loop(app).mUpdateCount = 3;
+    app.Demo().Record();
+    app.Clock().SetUpdateCount(3);
     EXPECT_EQ(app.GetClipboard(), text);
-    KitTest::AppAccess::Demo(app).mRecording = false;
-    KitTest::AppAccess::Demo(app).mPlaying = true;
-    KitTest::AppAccess::Demo(app).mDemoBuffer.SetReadPosition(0);
-    KitTest::AppAccess::Demo(app).mLastDemoUpdateCount = 0;
-    KitTest::AppAccess::Demo(app).mDemoNeedsHeader = true;
+    app.Demo().End();
+    app.Demo().Play();
+    app.Demo().Rewind();
     ASSERT_TRUE(Platform::SetClipboardText("live"));
     app.CopyToClipboard("ignored while playing");
     EXPECT_EQ(app.GetClipboard(), text);
-    KitTest::AppAccess::Demo(app).mPlaying = false;
+    app.Demo().End();
     std::string now;
     ASSERT_TRUE(Platform::GetClipboardText(now));
     EXPECT_EQ(now, "live");

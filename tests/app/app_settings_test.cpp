@@ -124,21 +124,21 @@ TEST_F(AppTest, SubKeyNamesAndAnEmptyKey)
     std::filesystem::remove(mDir.Path() / "config" / "settings.ini");
     TestApp empty;
     empty.SetRegistryKey("");
-    KitTest::AppAccess::Demo(empty).mRecording = true;
+    empty.Demo().Record();
     EXPECT_FALSE(empty.RegistryWrite("X", Platform::ERVT_Dword, &one, 4));
     uint32_t type = 0, size = 4;
     EXPECT_FALSE(empty.RegistryRead("X", type, &stored, size));
     empty.ReadFromRegistry();
     empty.WriteToRegistry();
     EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "config" / "settings.ini"));
-    EXPECT_EQ(KitTest::AppAccess::Demo(empty).mDemoBuffer.BitSize(), 0);
-    KitTest::AppAccess::Demo(empty).mRecording = false;
+    EXPECT_EQ(empty.Demo().Stream().BitSize(), 0);
+    empty.Demo().End();
 }
 
 TEST_F(AppTest, RecordedSettingsAnswersReplayAndAreCutToTheBuffer)
 {
     TestApp recorder;
-    KitTest::AppAccess::Demo(recorder).mRecording = true;
+    recorder.Demo().Record();
     const char big[] = "0123456789";
     ASSERT_TRUE(recorder.RegistryWrite("Big", Platform::ERVT_Binary, big, 10));
     char out[16] = {};
@@ -146,16 +146,13 @@ TEST_F(AppTest, RecordedSettingsAnswersReplayAndAreCutToTheBuffer)
     ASSERT_TRUE(recorder.RegistryRead("Big", type, out, size));
     size = 4;
     EXPECT_FALSE(recorder.RegistryRead("Missing", type, out, size));
-    KitTest::AppAccess::Loop(recorder).mUpdateCount = 7;
+    recorder.Clock().SetUpdateCount(7);
     size = sizeof out;
     ASSERT_TRUE(recorder.RegistryRead("Big", type, out, size));
-    KitTest::AppAccess::Demo(recorder).mRecording = false;
+    recorder.Demo().End();
 
     TestApp player;
-    KitTest::AppAccess::Demo(player).mPlaying = true;
-    KitTest::AppAccess::Demo(player).mDemoBuffer.SetBytes(
-        KitTest::AppAccess::Demo(recorder).mDemoBuffer.Bytes().data(),
-        KitTest::AppAccess::Demo(recorder).mDemoBuffer.Bytes().size());
+    player.Demo().PlayStream(recorder.Demo().Stream().Bytes(), 0);
     std::filesystem::remove(mDir.Path() / "config" / "settings.ini");  // playback never reads the store
     EXPECT_TRUE(player.RegistryWrite("Big", Platform::ERVT_Binary, big, 10));
     char small[4] = {};
@@ -166,17 +163,17 @@ TEST_F(AppTest, RecordedSettingsAnswersReplayAndAreCutToTheBuffer)
     EXPECT_EQ(std::memcmp(small, "0123", 4), 0);
     size = 4;
     EXPECT_FALSE(player.RegistryRead("Missing", type, small, size));
-    KitTest::AppAccess::Loop(player).mUpdateCount = 7;
+    player.Clock().SetUpdateCount(7);
     size = sizeof out;
     std::memset(out, 0, sizeof out);
     ASSERT_TRUE(player.RegistryRead("Big", type, out, size));  // still in step after the cut reply
     EXPECT_EQ(size, 10u);
     EXPECT_EQ(std::memcmp(out, big, 10), 0);
     EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "config" / "settings.ini"));
-    KitTest::AppAccess::Demo(player).mClosing = true;
+    player.Demo().Close();
     EXPECT_TRUE(player.RegistryWrite("Big", Platform::ERVT_Binary, big, 10));
     EXPECT_FALSE(player.RegistryRead("Big", type, out, size));
-    KitTest::AppAccess::Demo(player).mPlaying = false;
+    player.Demo().End();
 }
 
 TEST_F(AppTest, CommandLineOptionsSplitAndApply)
@@ -189,9 +186,9 @@ TEST_F(AppTest, CommandLineOptionsSplitAndApply)
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(app.mParams, (Pairs{{"-demofile", "a b.dmo"}, {"-play", ""}, {"-screensaver", ""},
                                   {"-changedir", "/srv/g"}}));
-    EXPECT_EQ(app.GetDemoFileName(), WritePath("a b.dmo").string());
-    EXPECT_TRUE(app.IsPlaying());
-    EXPECT_FALSE(app.IsRecording());
+    EXPECT_EQ(app.Demo().FileName(), WritePath("a b.dmo").string());
+    EXPECT_TRUE(app.Demo().IsPlaying());
+    EXPECT_FALSE(app.Demo().IsRecording());
     EXPECT_TRUE(app.IsScreenSaver());
     EXPECT_EQ(app.GetProgramFolder(), "/srv/g");
 
@@ -256,8 +253,8 @@ TEST_F(AppTest, NumberedDemosLiveInTheWriteFolder)
     recorder.HandleCmdLineParam("-recnum", "3");
     EXPECT_FALSE(std::filesystem::exists(WritePath("kitapp1.dmo")));
     EXPECT_TRUE(std::filesystem::exists(WritePath("kitapp2.dmo")));
-    EXPECT_EQ(recorder.GetDemoFileName(), WritePath("kitapp4.dmo").string());
-    EXPECT_TRUE(recorder.IsRecording());
+    EXPECT_EQ(recorder.Demo().FileName(), WritePath("kitapp4.dmo").string());
+    EXPECT_TRUE(recorder.Demo().IsRecording());
 
     for (const char* name : {"kitapp2.dmo", "kitapp3.dmo"})
         std::filesystem::remove(WritePath(name));
@@ -265,17 +262,17 @@ TEST_F(AppTest, NumberedDemosLiveInTheWriteFolder)
     mDir.Write("write/kitapp5.dmo", "d");
     TestApp player;
     player.HandleCmdLineParam("-playnum", "2");
-    EXPECT_EQ(player.GetDemoFileName(), WritePath("kitapp4.dmo").string());
-    EXPECT_TRUE(player.IsPlaying());
-    EXPECT_FALSE(player.IsRecording());
+    EXPECT_EQ(player.Demo().FileName(), WritePath("kitapp4.dmo").string());
+    EXPECT_TRUE(player.Demo().IsPlaying());
+    EXPECT_FALSE(player.Demo().IsRecording());
     EXPECT_TRUE(std::filesystem::exists(WritePath("kitapp4.dmo")));  // playing deletes nothing
 
     for (const char* name : {"kitapp4.dmo", "kitapp5.dmo", "kitappx.dmo", "kitapp-7.dmo"})
         std::filesystem::remove(WritePath(name));
     TestApp first;
     first.HandleCmdLineParam("-recnum", "");
-    EXPECT_EQ(first.GetDemoFileName(), WritePath("kitapp1.dmo").string());
-    KitTest::AppAccess::Demo(player).mPlaying = false;
-    KitTest::AppAccess::Demo(recorder).mRecording = false;
-    KitTest::AppAccess::Demo(first).mRecording = false;
+    EXPECT_EQ(first.Demo().FileName(), WritePath("kitapp1.dmo").string());
+    player.Demo().End();
+    recorder.Demo().End();
+    first.Demo().End();
 }

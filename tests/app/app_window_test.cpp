@@ -64,7 +64,7 @@ TEST_F(LoopTest, QueueingRules)
     Platform::Inject::PushKey(w, 'C', true);
     Steps(3);
     EXPECT_TRUE(mApp->IsShutdown());
-    EXPECT_TRUE(KitTest::AppAccess::Demo(*mApp).mClosing);
+    EXPECT_TRUE(mApp->Demo().IsClosing());
     EXPECT_EQ(mPort->Count("KeyDown 67"), 0);
     EXPECT_FALSE(mApp->UpdateAppStep(nullptr));
 }
@@ -159,7 +159,7 @@ TEST_F(LoopTest, PointerLeavingWithoutAMouseMessageIsSeenAtTheNextTick)
     EXPECT_EQ(mPort->Count("MouseMove 10,10"), 1);
     // The pointer goes away through another window: no mouse event, only the next timer tick sees it.
     Platform::Inject::SetCursorScreenPos({origin.x - 50, origin.y + 10}, nullptr);
-    mClock.AdvanceMs(static_cast<uint64_t>(mApp->GetFrameTime()));
+    mClock.AdvanceMs(static_cast<uint64_t>(mApp->Clock().FrameTime()));
     Settle();
     Settle();
     EXPECT_FALSE(mApp->IsMouseIn());

@@ -149,7 +149,7 @@ public:
 
     bool DrawDirtyStuff() override
     {
-        mDrawAtUpdate.push_back(GetUpdateCount());
+        mDrawAtUpdate.push_back(Clock().UpdateCount());
         return KitAppBase::DrawDirtyStuff();
     }
     void PostDDInterfaceInitHook() override
@@ -163,14 +163,14 @@ public:
     {
         if (mClock && !mUpdateJitterMs.empty())
             mClock->AdvanceMs(
-                static_cast<uint64_t>(mUpdateJitterMs[static_cast<size_t>(GetUpdateCount()) % mUpdateJitterMs.size()]));
+                static_cast<uint64_t>(mUpdateJitterMs[static_cast<size_t>(Clock().UpdateCount()) % mUpdateJitterMs.size()]));
         KitAppBase::UpdateFrames();
-        if (GetUpdateCount() > kGiveUpUpdates) {
+        if (Clock().UpdateCount() > kGiveUpUpdates) {
             mGaveUp = true;
             Shutdown();
             return;
         }
-        if (!LoadingThreadCompletionHandled() || GetUpdateCount() % kStepUpdates != 0)
+        if (!LoadingThreadCompletionHandled() || Clock().UpdateCount() % kStepUpdates != 0)
             return;
         RunStep(mStep++);
     }
@@ -386,7 +386,7 @@ TEST_F(FrameworkEndToEndTest, AReplayedDemoGivesTheSameWidgetTraceAndDraws)
             auto recorder = std::make_unique<E2EApp>();
             recorder->mScale = c.recordScale;
             recorder->Init();
-            ASSERT_TRUE(recorder->IsRecording());
+            ASSERT_TRUE(recorder->Demo().IsRecording());
             recorder->GetMainWindow()->Show(true);
             recorder->Start();
             ASSERT_FALSE(recorder->mGaveUp);
@@ -403,11 +403,11 @@ TEST_F(FrameworkEndToEndTest, AReplayedDemoGivesTheSameWidgetTraceAndDraws)
         player->mUpdateJitterMs = c.replayJitterMs;
         player->mClock = &mClock;
         player->Init();
-        ASSERT_TRUE(player->IsPlaying());
+        ASSERT_TRUE(player->Demo().IsPlaying());
         player->GetMainWindow()->Show(true);
         player->Start();
         EXPECT_FALSE(player->mGaveUp) << "the recorded close did not end the replay";
-        EXPECT_FALSE(KitTest::AppAccess::Demo(*player).mClosing) << "a live close ended the replay";
+        EXPECT_FALSE(player->Demo().IsClosing()) << "a live close ended the replay";
         EXPECT_EQ(player->mCalls, recordedCalls);
         EXPECT_EQ(player->mDrawAtUpdate, recordedDraws);
         EXPECT_NEAR(player->mSliderValue, 0.5, 0.01);

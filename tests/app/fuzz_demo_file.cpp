@@ -18,11 +18,10 @@ constexpr int kMaxUpdates = 20000;
 
 void Play(Kit::KitAppBase& app)
 {
-    KitTest::AppAccess::Demo(app).mPlaying = true;
+    app.Demo().Play();
     app.SetRegistryKey("Maker\\Game");
-    KitTest::AppAccess::Demo(app).mDemoNeedsHeader = true;
-    KitTest::AppAccess::Demo(app).mLastDemoUpdateCount = 0;
-    KitTest::AppAccess::Loop(app).mUpdateCount = 0;
+    app.Demo().Rewind();
+    app.Clock().SetUpdateCount(0);
     // The stream's first settings answer, as a game would ask at start-up.
     uint8_t buffer[16];
     uint32_t type = 0, got = sizeof buffer;
@@ -32,17 +31,15 @@ void Play(Kit::KitAppBase& app)
     Kit::Buffer synced;
     app.DemoSyncBuffer(synced);
     // Then every event at its update, as the loop would deliver them.
-    while (!app.IsShutdown() && app.GetUpdateCount() < kMaxUpdates &&
-           KitTest::AppAccess::Demo(app).mDemoBuffer.ReadPosition() <
-               KitTest::AppAccess::Demo(app).mDemoBuffer.BitSize()) {
+    while (!app.IsShutdown() && app.Clock().UpdateCount() < kMaxUpdates &&
+           app.Demo().Stream().ReadPosition() < app.Demo().Stream().BitSize()) {
         app.ProcessDemo();
-        ++KitTest::AppAccess::Loop(app).mUpdateCount;
+        app.Clock().CountUpdate();
     }
     // A replayed close shuts the application down; the next input starts afresh.
     KitTest::AppAccess::Run(app).mShutdown = false;
     KitTest::AppAccess::Run(app).mLeaveLoop = false;
-    KitTest::AppAccess::Demo(app).mPlaying = false;
-    KitTest::AppAccess::Demo(app).mClosing = false;
+    app.Demo().End();
 }
 
 } // namespace
@@ -59,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    KitTest::AppAccess::Demo(*app).mDemoFileName = path;
+    app->Demo().SetFileName(path);
     std::string error;
     if (app->ReadDemoFile(error))
         Play(*app);

@@ -133,12 +133,12 @@ public:
     {
         mUpdateTimes.push_back(Platform::TimeMs());
         TestApp::UpdateFrames();
-        if (GetUpdateCount() == mCloseAtUpdate)
+        if (Clock().UpdateCount() == mCloseAtUpdate)
             Platform::Inject::PushWindowEvent(GetMainWindow(), Platform::Inject::WindowEvent::Close);
     }
     bool DrawDirtyStuff() override
     {
-        mDrawAtUpdate.push_back(GetUpdateCount());
+        mDrawAtUpdate.push_back(Clock().UpdateCount());
         return TestApp::DrawDirtyStuff();
     }
 };

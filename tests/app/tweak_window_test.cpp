@@ -157,10 +157,10 @@ TEST_F(TweakWindowTest, OpensBesideTheGameAndEditsAValueLive)
     EXPECT_EQ(mTweakWindow->GetEditor(0)->mString, "3");
 
     TypeIntoFirstRow("7");
-    int updatesBefore = mApp->GetUpdateCount();
+    int updatesBefore = mApp->Clock().UpdateCount();
     Pump(30);
     EXPECT_EQ(mLives, 7);
-    EXPECT_GT(mApp->GetUpdateCount(), updatesBefore);  // the game's loop kept running
+    EXPECT_GT(mApp->Clock().UpdateCount(), updatesBefore);  // the game's loop kept running
     EXPECT_FALSE(mApp->IsShutdown());
 
     // A refused edit leaves the value and shows it again.
@@ -202,11 +202,11 @@ TEST_F(TweakWindowTest, ClickingIntoTheTweakWindowKeepsTheGameActive)
     for (const auto& step : steps) {
         for (const auto& [window, event] : step.events)
             PushWindowEvent(window, event);
-        const int updates = mApp->GetUpdateCount();
+        const int updates = mApp->Clock().UpdateCount();
         Pump(5);
         EXPECT_EQ(mApp->HasFocus(), step.gameHasFocus) << step.what;
         EXPECT_EQ(mApp->IsMuted(), !step.gameHasFocus) << step.what;
-        EXPECT_GT(mApp->GetUpdateCount(), updates) << step.what;
+        EXPECT_GT(mApp->Clock().UpdateCount(), updates) << step.what;
     }
 }
 

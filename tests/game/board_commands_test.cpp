@@ -231,7 +231,7 @@ TEST(BoardCommandsThread, LevelEndChainShowsMedalRecordAndGameCompleteOncePerUse
     bool gameComplete = false;
     game.CloseWhen([&](CGameApp& app) {
         CBoard& board = *app.GetBoard();
-        if (board.GetLoadState() != ELS_Live || app.GetUpdateCount() < 5)
+        if (board.GetLoadState() != ELS_Live || app.Clock().UpdateCount() < 5)
             return false;
         if (next == 0) {
             PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Tester"));

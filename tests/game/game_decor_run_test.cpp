@@ -61,16 +61,16 @@ TEST(GameDecorRunThread, ParallaxAndAFlashAreDrawnIntoTheScreenImage)
     Vector2 cameraAfter(-1e9f, -1e9f); // the view of the pictured update
     game.CloseWhen([&](CGameApp& app) {
         if (liveAt < 0 && app.GetBoard()->GetLoadState() == ELS_Live)
-            liveAt = app.GetUpdateCount();
-        if (liveAt >= 0 && flashAt < 0 && app.GetUpdateCount() >= liveAt + 100) {
-            flashAt = app.GetUpdateCount();
+            liveAt = app.Clock().UpdateCount();
+        if (liveAt >= 0 && flashAt < 0 && app.Clock().UpdateCount() >= liveAt + 100) {
+            flashAt = app.Clock().UpdateCount();
             CSymmetryAni::Create("bigboom4", {0, -100}, 1.0f);
             camera = gCamera.ViewPos;
             game.ShotAt(flashAt + 1, shot);
         }
-        if (flashAt >= 0 && app.GetUpdateCount() == flashAt + 1)
+        if (flashAt >= 0 && app.Clock().UpdateCount() == flashAt + 1)
             cameraAfter = gCamera.ViewPos;
-        return flashAt >= 0 && app.GetUpdateCount() >= flashAt + 20;
+        return flashAt >= 0 && app.Clock().UpdateCount() >= flashAt + 20;
     });
     const int code = game.Run();
     // The debug switch is a global of the process: later runs start on the menu again.

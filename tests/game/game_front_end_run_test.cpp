@@ -42,10 +42,10 @@ protected:
         mGame.CloseWhen([this, length, schedule](CGameApp& app) {
             if (mMenuAt < 0 && app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live &&
                 !app.GetBoard()->LoadRequested()) {
-                mMenuAt = app.GetUpdateCount();
+                mMenuAt = app.Clock().UpdateCount();
                 schedule(mMenuAt);
             }
-            return mMenuAt >= 0 && app.GetUpdateCount() >= mMenuAt + length;
+            return mMenuAt >= 0 && app.Clock().UpdateCount() >= mMenuAt + length;
         });
         mGame.SetUpdateLimit(3000);
     }

@@ -87,14 +87,14 @@ TEST(GameProfileRunThread, ALoadThroughTheBoardStartsItsLevelTwice)
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
         if (asked < 0 && board->GetLoadState() == ELS_Live) {
-            asked = app.GetUpdateCount();
+            asked = app.Clock().UpdateCount();
             gLevelStarts = 0;
             Game::gLevelHooks.ScriptStart = [] { ++gLevelStarts; };
             board->SetPendingLevel("t_one");
             board->DoNextLevel(true);
             return false;
         }
-        if (asked >= 0 && app.GetUpdateCount() > asked && board->GetLoadState() == ELS_Live) {
+        if (asked >= 0 && app.Clock().UpdateCount() > asked && board->GetLoadState() == ELS_Live) {
             startsWhenLive = gLevelStarts;
             return true;
         }

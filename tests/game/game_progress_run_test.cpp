@@ -102,17 +102,17 @@ void RunMenu(GameHarness& game, SSeen& seen, int length, std::function<void(CGam
         auto* box = dynamic_cast<CCustomDialog*>(app.GetDialog(EDI_MessageBox));
         if (box && box != *lastBox) {
             ++seen.Boxes;
-            *boxAt = app.GetUpdateCount();
+            *boxAt = app.Clock().UpdateCount();
         }
         *lastBox = box;
-        if (box && app.GetUpdateCount() == *boxAt + 5)
+        if (box && app.Clock().UpdateCount() == *boxAt + 5)
             if (Kit::ButtonWidget* ok = box->GetButton("ok"))
                 GameHarness::ClickMiddleOf(app, *ok);
         if (*menuAt < 0 && app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live)
-            *menuAt = app.GetUpdateCount();
+            *menuAt = app.Clock().UpdateCount();
         if (*menuAt < 0)
             return false;
-        const int since = app.GetUpdateCount() - *menuAt;
+        const int since = app.Clock().UpdateCount() - *menuAt;
         if (atMenu)
             atMenu(app, since);
         seen.Users = PlayerProfile::GetUserCount();

@@ -108,13 +108,13 @@ TEST_F(JoystickDemoTest, RecordedDemoReplaysWithoutTheDevice)
     auto read = [] { return SState{Joystick::gX, Joystick::gY, Joystick::gButton0, Joystick::gButton1}; };
 
     KitTest::TestApp recorder;
-    KitTest::AppAccess::Demo(recorder).mRecording = true;
+    recorder.Demo().Record();
     std::vector<SState> recorded;
     {
         Platform::VirtualJoystick device(2, 2);
         ASSERT_TRUE(Joystick::Init());
         for (int i = 0; i < 6; ++i) {
-            KitTest::AppAccess::Loop(recorder).mUpdateCount = i + 1;
+            recorder.Clock().SetUpdateCount(i + 1);
             device.SetAxis(0, 5000 * i);
             device.SetAxis(1, -3000 * i);
             device.SetButton(0, i % 3 == 0);
@@ -125,24 +125,21 @@ TEST_F(JoystickDemoTest, RecordedDemoReplaysWithoutTheDevice)
             recorded.push_back(read());
         }
     }
-    KitTest::AppAccess::Demo(recorder).mRecording = false;
+    recorder.Demo().End();
     Joystick::Release();
 
     KitTest::TestApp player;
-    KitTest::AppAccess::Demo(player).mPlaying = true;
-    KitTest::AppAccess::Demo(player).mDemoBuffer.SetBytes(
-        KitTest::AppAccess::Demo(recorder).mDemoBuffer.Bytes().data(),
-        KitTest::AppAccess::Demo(recorder).mDemoBuffer.Bytes().size());
+    player.Demo().PlayStream(recorder.Demo().Stream().Bytes(), 0);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(Joystick::Init());  // no device now: the recorded answer
     std::vector<SState> replayed;
     for (int i = 0; i < 6; ++i) {
-        KitTest::AppAccess::Loop(player).mUpdateCount = i + 1;
+        player.Clock().SetUpdateCount(i + 1);
         Joystick::Poll();
         replayed.push_back(read());
     }
     testing::internal::GetCapturedStdout();
-    KitTest::AppAccess::Demo(player).mPlaying = false;
+    player.Demo().End();
     EXPECT_EQ(replayed, recorded);
     EXPECT_NE(recorded.back(), (SState{0, 0, 0, 0}));
 }

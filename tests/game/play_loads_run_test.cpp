@@ -34,8 +34,8 @@ TEST(GamePlayLoads, AnOpenInPlayIsCountedAndOneUnderAPausingDialogIsNot)
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
         if (liveAt < 0 && board->GetLoadState() == ELS_Live && CBoardProbe(*board).Ticked())
-            liveAt = app.GetUpdateCount();
-        if (liveAt < 0 || app.GetUpdateCount() < liveAt + 10)
+            liveAt = app.Clock().UpdateCount();
+        if (liveAt < 0 || app.Clock().UpdateCount() < liveAt + 10)
             return false;
         const int before = IO::OpensDuringPlay();
         static_cast<void>(IO::OpenFile("notes.txt"));

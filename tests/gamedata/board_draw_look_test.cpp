@@ -43,25 +43,25 @@ TEST(BoardDrawLook, TheOrbitLevelDrawsBackgroundStarsObjectsAndPointer)
         LogoSequence::Skip();
         // The headless display has no 3D acceleration: the background is drawn as on a strong one.
         gForceHighLOD = true;
-        if (asked < 0 && board->GetLoadState() == ELS_Live && app.GetUpdateCount() >= 30) {
-            asked = app.GetUpdateCount();
+        if (asked < 0 && board->GetLoadState() == ELS_Live && app.Clock().UpdateCount() >= 30) {
+            asked = app.Clock().UpdateCount();
             board->SetPendingLevel("t_orbit");
             board->DoNextLevel(true);
             return false;
         }
         if (asked >= 0 && liveAt < 0 && board->GetLoadState() == ELS_Live && Game::gContext.LevelName == "t_orbit") {
-            liveAt = app.GetUpdateCount();
+            liveAt = app.Clock().UpdateCount();
             game.ShotAt(liveAt + 40, shot);
         }
 
         // The pointer enters the window (where it lands is the window's business; the test reads it back).
         if (liveAt >= 0)
             Platform::Inject::PushMouseMove(app.GetMainWindow(), 400, 300);
-        if (liveAt >= 0 && app.GetUpdateCount() == liveAt + 40) {
+        if (liveAt >= 0 && app.Clock().UpdateCount() == liveAt + 40) {
             pointerX = app.GetWidgetManager()->mLastMouseX;
             pointerY = app.GetWidgetManager()->mLastMouseY;
         }
-        return liveAt >= 0 && app.GetUpdateCount() >= liveAt + 42;
+        return liveAt >= 0 && app.Clock().UpdateCount() >= liveAt + 42;
     });
     EXPECT_EQ(game.Run(), 0);
     gForceHighLOD = false;

@@ -100,7 +100,7 @@ TEST(BossRun, TheBossChargesDiesOffScreenAndWinsTheCreepersGoal)
             }
             return t > 400;
         }
-        const int update = app.GetUpdateCount();
+        const int update = app.Clock().UpdateCount();
         const int state = boss->GetState();
         if (state <= CVibeMaster::ES_Attacking && chargedAt < 0) {
             Pin(boss->GetPos() + Vector2(-260, -100));

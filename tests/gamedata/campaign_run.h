@@ -164,7 +164,7 @@ public:
             WatchLevelEnd();
             const bool close = step(app);
             if (run.EndedAt < 0 && LevelEnded()) {
-                run.EndedAt = app.GetUpdateCount();
+                run.EndedAt = app.Clock().UpdateCount();
                 run.End = ReadLevelEnd();
             }
             return close;

@@ -97,7 +97,7 @@ SCampaignRun Replay(const std::string& level, const fs::path& demo, const SCampa
     const int lastUpdate = whole ? recording.Updates : recording.Ticks[static_cast<size_t>(ticks)].mUpdate;
     const bool closedByDemo = whole && start == GameDataTest::EStart::Fresh;
     SCampaignRun run = replay.Run({"-play", "-demofile=" + demo.string()},
-                                  [&](CGameApp& app) { return !closedByDemo && app.GetUpdateCount() >= lastUpdate; });
+                                  [&](CGameApp& app) { return !closedByDemo && app.Clock().UpdateCount() >= lastUpdate; });
     for (const std::string& report : replay.Game().Reports())
         ADD_FAILURE() << report;
     // Everything a level can use is loaded with it: its ticks and draws never wait for a file.
@@ -145,11 +145,11 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
             if (!startShot && Game::gContext.LevelName == level && GameState == EGS_WaitingForInput &&
                 pilot.LaunchTicks() == 50) {
                 startShot = true;
-                recording.Game().ShotAt(app.GetUpdateCount() + 1, shots / (level + "_start.png"));
+                recording.Game().ShotAt(app.Clock().UpdateCount() + 1, shots / (level + "_start.png"));
             }
             if (!playShot && pilot.TicksFlown() >= kSegmentTicks - 50) {
                 playShot = true;
-                recording.Game().ShotAt(app.GetUpdateCount() + 1, shots / (level + "_play.png"));
+                recording.Game().ShotAt(app.Clock().UpdateCount() + 1, shots / (level + "_play.png"));
             }
             if (Game::gContext.LevelName == level && GameState == EGS_Playing && gPlayer) {
                 starsTotal = Game::gContext.StarsTotal;
@@ -159,9 +159,9 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
             if (!whole)
                 return pilot.TicksFlown() >= kSegmentTicks;
             if (endedAt < 0 && GameDataTest::LevelEnded())
-                endedAt = app.GetUpdateCount();
+                endedAt = app.Clock().UpdateCount();
             endDialog = endDialog || app.GetDialog(EDI_LevelEnd) != nullptr;
-            return endedAt >= 0 && app.GetUpdateCount() >= endedAt + kAfterEndUpdates;
+            return endedAt >= 0 && app.Clock().UpdateCount() >= endedAt + kAfterEndUpdates;
         });
         for (const std::string& report : recording.Game().Reports())
             ADD_FAILURE() << report;

@@ -167,10 +167,10 @@ TEST(CinematicRun, ThePilotsInputRecordsAndReplaysTickForTickAndACapturedReplayS
     int savedAfterPause = -1;
     capture.RunTicks(captured, kCaptureTicks, [&](CGameApp& app) {
         if (pausedAt < 0 && captured.size() >= 100) {
-            pausedAt = app.GetUpdateCount();
+            pausedAt = app.Clock().UpdateCount();
             savedAtPause = SavedFrames(capture.Game().WriteFolder());
             app.GetBoard()->PauseBoard(1);
-        } else if (pausedAt >= 0 && savedAfterPause < 0 && app.GetUpdateCount() >= pausedAt + 100) {
+        } else if (pausedAt >= 0 && savedAfterPause < 0 && app.Clock().UpdateCount() >= pausedAt + 100) {
             savedAfterPause = SavedFrames(capture.Game().WriteFolder());
             app.GetBoard()->PauseBoard(-1);
         }

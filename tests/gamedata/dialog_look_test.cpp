@@ -43,7 +43,7 @@ TEST(DialogLook, OptionsCreditsAndQuestionMarks)
     game.CloseWhen([&](CGameApp& app) {
         if (menuAt >= 0 || !LogoSequence::IsDone() || app.GetBoard()->GetLoadState() != ELS_Live || !app.mMainMenu)
             return false;
-        menuAt = app.GetUpdateCount();
+        menuAt = app.Clock().UpdateCount();
         const int m = menuAt;
         game.At(m + 5, [](CGameApp& a) { a.mMainMenu->OnButton("options", false); });
         game.ShotAt(m + 20, kShots / "options_main_menu.png");
@@ -86,7 +86,7 @@ TEST(DialogLook, OptionsCreditsAndQuestionMarks)
         game.ShotAt(m + 885, kShots / "question_mark_animation.png");
         return false;
     });
-    game.CloseWhen([&](CGameApp& app) { return menuAt >= 0 && app.GetUpdateCount() >= menuAt + 890; });
+    game.CloseWhen([&](CGameApp& app) { return menuAt >= 0 && app.Clock().UpdateCount() >= menuAt + 890; });
     game.SetUpdateLimit(3000);
     EXPECT_EQ(game.Run(), 0);
     Starfield::gLoadState = Starfield::ELS_NotLoaded;

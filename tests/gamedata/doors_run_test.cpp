@@ -97,7 +97,7 @@ TEST(DoorsRun, TwoKeysOpenTheirDoorsAndTheThirdDoorStopsTheDrone)
         // A little after the press starts the barrier's arcs have faded in around the drone.
         if (!shotAsked && pressedAt >= 0 && t >= pressedAt + 15) {
             shotAsked = true;
-            game.ShotAt(app.GetUpdateCount() + 1, shot);
+            game.ShotAt(app.Clock().UpdateCount() + 1, shot);
         }
         // Aim along the row of doors, press and let go to launch, then keep steering at the goal.
         GameDataTest::AimAt(*board, goal);

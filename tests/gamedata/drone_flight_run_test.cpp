@@ -50,7 +50,7 @@ TEST(DroneFlightRun, LaunchLinkOrbitReleaseAndCollectStars)
         if (liveAt < 0) {
             if (!gPlayer)
                 return false;
-            liveAt = app.GetUpdateCount();
+            liveAt = app.Clock().UpdateCount();
         }
         CBoard* board = app.GetBoard();
         // The script runs on game ticks: the level's first updates tick slowly while the view fades in.
@@ -90,7 +90,7 @@ TEST(DroneFlightRun, LaunchLinkOrbitReleaseAndCollectStars)
             lastArm = arm;
             if (!shotAsked && t >= linkedAt + 150) {
                 shotAsked = true;
-                game.ShotAt(app.GetUpdateCount() + 1, shot);
+                game.ShotAt(app.Clock().UpdateCount() + 1, shot);
             }
         }
         if (!link && linkedAt >= 0 && releasedAt < 0)

@@ -71,7 +71,7 @@ TEST(EnemiesRun, TheEnemiesPlayTheirPartsAndABerserkDroneDestroysTheCirclingCree
         }
         if (!shotAsked && t >= 40) {
             shotAsked = true;
-            game.ShotAt(app.GetUpdateCount() + 1, shot);
+            game.ShotAt(app.Clock().UpdateCount() + 1, shot);
         }
         if (!looked && t >= 60) {
             looked = true;

@@ -188,7 +188,7 @@ TEST(FrontEndLookThread, MainMenuLevelSelectAndScreenSaver)
         if (menuAt >= 0 || !LogoSequence::IsDone() || app.GetBoard()->GetLoadState() != ELS_Live ||
             !app.mMainMenu)
             return false;
-        menuAt = app.GetUpdateCount();
+        menuAt = app.Clock().UpdateCount();
         game.ShotAt(menuAt + 20, kShots / "main_menu_empty.png");
         game.At(menuAt + 25, [](CGameApp& a) {
             for (const char* name : {"Ace", "Nova", "Hello"})
@@ -234,7 +234,7 @@ TEST(FrontEndLookThread, MainMenuLevelSelectAndScreenSaver)
         game.ShotAt(menuAt + 605, kShots / "screen_saver.png");
         return false;
     });
-    game.CloseWhen([&](CGameApp& app) { return menuAt >= 0 && app.GetUpdateCount() >= menuAt + 610; });
+    game.CloseWhen([&](CGameApp& app) { return menuAt >= 0 && app.Clock().UpdateCount() >= menuAt + 610; });
     game.SetUpdateLimit(3000);
     EXPECT_EQ(game.Run(), 0);
     // The star field keeps the pictures of the run that loaded them; that run's image cache is gone now.

@@ -37,7 +37,7 @@ public:
     // from the update the level is live on.
     bool Step(CGameApp& app)
     {
-        const int now = app.GetUpdateCount();
+        const int now = app.Clock().UpdateCount();
         const int inStage = now - mStageSince;
         CBoard* board = app.GetBoard();
         const bool live = board && board->GetLoadState() == ELS_Live;
@@ -167,7 +167,7 @@ private:
         if (inStage == startAt && !Click(app, EDI_LevelSelect, "start"))
             return Fail("no start button in the level select");
         if (inStage > startAt && !app.GetDialog(EDI_LevelSelect))
-            Enter(ES_Loading, app.GetUpdateCount());
+            Enter(ES_Loading, app.Clock().UpdateCount());
         return false;
     }
 

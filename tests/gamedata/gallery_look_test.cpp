@@ -92,7 +92,7 @@ TEST(GalleryLook, LevelEndChainHelpAndPause)
     game.CloseWhen([&](CGameApp& app) {
         if (menuAt >= 0 || !LogoSequence::IsDone() || app.GetBoard()->GetLoadState() != ELS_Live || !app.mMainMenu)
             return false;
-        menuAt = app.GetUpdateCount();
+        menuAt = app.Clock().UpdateCount();
         // The level's own screens come without the menu over them, for a pilot who plays. The world stays as
         // the menu held it (paused), so that the pictures behind the screens are the same in every run.
         game.At(menuAt + 1, [](CGameApp& a) {
@@ -121,7 +121,7 @@ TEST(GalleryLook, LevelEndChainHelpAndPause)
         lastUpdate = at;
         return false;
     });
-    game.CloseWhen([&](CGameApp& app) { return menuAt >= 0 && app.GetUpdateCount() >= lastUpdate; });
+    game.CloseWhen([&](CGameApp& app) { return menuAt >= 0 && app.Clock().UpdateCount() >= lastUpdate; });
     game.SetUpdateLimit(3000);
     EXPECT_EQ(game.Run(), 0);
     // The star field keeps the pictures of the run that loaded them; that run's image cache is gone now.

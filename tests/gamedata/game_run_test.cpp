@@ -33,16 +33,16 @@ TEST(GameRunThread, TheBuiltSetStartsOnTheMenuLevelWithoutAFailedCheck)
         const bool menu = board->GetLoadState() == ELS_Live && LogoSequence::IsDone() &&
                           app.GetDialog(EDI_MainMenu) != nullptr;
         if (menuAt < 0 && menu) {
-            menuAt = app.GetUpdateCount();
+            menuAt = app.Clock().UpdateCount();
             game.ShotAt(menuAt + 30, shots / "menu.png");
         }
-        if (menuAt >= 0 && reloadAt < 0 && app.GetUpdateCount() >= menuAt + 40) {
-            reloadAt = app.GetUpdateCount();
+        if (menuAt >= 0 && reloadAt < 0 && app.Clock().UpdateCount() >= menuAt + 40) {
+            reloadAt = app.Clock().UpdateCount();
             game.SlowLoads(500);
             board->LoadMainMenu(false);
             game.ShotAt(reloadAt + 25, shots / "loading.png");
         }
-        return reloadAt >= 0 && app.GetUpdateCount() >= reloadAt + 30;
+        return reloadAt >= 0 && app.Clock().UpdateCount() >= reloadAt + 30;
     });
     EXPECT_EQ(game.Run(), 0);
     EXPECT_GE(game.LiveAtUpdate(), 1);
@@ -93,7 +93,7 @@ TEST(GameRunThread, ClosingWhileTheMenuMusicPlaysLeavesNoArchiveOrMusicFileOpen)
     int archivesWhilePlaying = -1;
     bool musicPlaying = false;
     game.CloseWhen([&](CGameApp& app) {
-        if (app.GetUpdateCount() < 20)
+        if (app.Clock().UpdateCount() < 20)
             return false;
         archivesWhilePlaying = OpenFilesNaming("data.pak");
         musicPlaying = app.GetMusicInterface() != nullptr && gCurrentMusic != 0;

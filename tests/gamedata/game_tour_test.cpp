@@ -90,11 +90,11 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
     std::string stages;  // each stage and the update it began at, for a failure message
     auto enter = [&](EStage next, CGameApp& app) {
         stage = next;
-        stageSince = app.GetUpdateCount();
+        stageSince = app.Clock().UpdateCount();
         stages += " " + std::to_string(next) + "@" + std::to_string(stageSince);
     };
     game.CloseWhen([&](CGameApp& app) {
-        const int now = app.GetUpdateCount();
+        const int now = app.Clock().UpdateCount();
         const int inStage = now - stageSince;
         CBoard* board = app.GetBoard();
         const bool live = board && board->GetLoadState() == ELS_Live;
@@ -272,9 +272,9 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                 const bool first = label == "Fly";
                 if (label != messageLabel) {
                     messageLabel = label;
-                    greetingSince = app.GetUpdateCount();
+                    greetingSince = app.Clock().UpdateCount();
                     if (first && ++greetings == 1 && choice == kShowMe)
-                        game.Game().ShotAt(app.GetUpdateCount() + 20, shots / "c01_greeting.png");
+                        game.Game().ShotAt(app.Clock().UpdateCount() + 20, shots / "c01_greeting.png");
                 }
                 if (greetings == 1)
                     startSpeed = Game::gContext.Difficulty;
@@ -283,7 +283,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                     speedBack = Game::gContext.Difficulty;
                     return true;
                 }
-                if (app.GetUpdateCount() - greetingSince == 30 && greeting->mButtons.size() == 2) {
+                if (app.Clock().UpdateCount() - greetingSince == 30 && greeting->mButtons.size() == 2) {
                     GameHarness::ClickMiddleOf(app, *greeting->mButtons[first ? 1 : static_cast<size_t>(choice)]);
                 }
                 return false;
@@ -302,7 +302,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                 launched = launched || (!board->MouseInputEnabled() && GameState == EGS_Playing);
                 if (!shot && board->GetReplayCursor() == 2 && launched) {
                     shot = true;
-                    game.Game().ShotAt(app.GetUpdateCount() + 60, shots / "c01_demonstration.png");
+                    game.Game().ShotAt(app.Clock().UpdateCount() + 60, shots / "c01_demonstration.png");
                 }
                 if (launched && !restarted && board->MouseInputEnabled() && GameState == EGS_WaitingForInput)
                     restarted = true;
@@ -318,7 +318,7 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                 trainingEnded = trainingEnded || GameState == EGS_Finishing;
                 if (!shot && app.GetDialog(EDI_ScriptMessage)) {
                     shot = true;
-                    game.Game().ShotAt(app.GetUpdateCount() + 5, shots / "c00_training_done.png");
+                    game.Game().ShotAt(app.Clock().UpdateCount() + 5, shots / "c00_training_done.png");
                 }
                 if (app.GetDialog(EDI_ScriptMessage) && gPlayerEntity && gPlayer) {
                     const Vector2 at = gPlayerEntity->GetPos();

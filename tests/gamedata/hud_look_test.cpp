@@ -84,16 +84,16 @@ TEST(HudLook, TheHudOverTheFirstLevelLooksAsApproved)
     bool drawn = false;
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
-        if (asked < 0 && board->GetLoadState() == ELS_Live && app.GetUpdateCount() >= 30) {
-            asked = app.GetUpdateCount();
+        if (asked < 0 && board->GetLoadState() == ELS_Live && app.Clock().UpdateCount() >= 30) {
+            asked = app.Clock().UpdateCount();
             board->SetPendingLevel("c01_first_light");
             board->DoNextLevel(true);
             return false;
         }
-        if (asked >= 0 && liveAt < 0 && app.GetUpdateCount() > asked && board->GetLoadState() == ELS_Live &&
+        if (asked >= 0 && liveAt < 0 && app.Clock().UpdateCount() > asked && board->GetLoadState() == ELS_Live &&
             Game::gContext.LevelName == "c01_first_light")
-            liveAt = app.GetUpdateCount();
-        if (liveAt < 0 || app.GetUpdateCount() < liveAt + 60)
+            liveAt = app.Clock().UpdateCount();
+        if (liveAt < 0 || app.Clock().UpdateCount() < liveAt + 60)
             return false;
         // The running program's fonts, image cache and data: the HUD over the level's last frame...
         Kit::DDImage* screen = app.GetDisplay() ? app.GetDisplay()->mScreenImage : nullptr;

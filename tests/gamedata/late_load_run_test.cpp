@@ -44,12 +44,12 @@ TEST(LateLoadRun, ABerserkDroneWithoutPickupAndAGoldMedalAtTheEndLoadNoAnimation
             Game::gContext.Score = 0;
             Game::FinishGame(EGER_Complete, 0);
             Game::EndLevel(0, false);
-            endedAt = app.GetUpdateCount();
+            endedAt = app.Clock().UpdateCount();
             return false;
         }
         if (auto* medal = dynamic_cast<CMedalDialog*>(app.GetDialog(EDI_LevelEnd)))
             medalShown = medalShown || (medal->mResult.Medal == 1 && medal->mMedalAnimation != nullptr);
-        return app.GetUpdateCount() >= endedAt + kMedalUpdates;
+        return app.Clock().UpdateCount() >= endedAt + kMedalUpdates;
     });
     for (const std::string& report : game.Game().Reports())
         ADD_FAILURE() << report;

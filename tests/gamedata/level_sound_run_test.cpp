@@ -104,12 +104,12 @@ TEST(LevelSoundRun, AWholeLevelWithItsMusicAndEffectsAtDefaultVolumesNeverReache
     replay.Game().SetUpdateLimit(kept.Updates + 200);
     bool chaptersTrack = false;
     const GameDataTest::SCampaignRun run = replay.Run({"-play", "-demofile=" + demo.string()}, [&](CGameApp& app) {
-        output.UpdateTo(app.GetUpdateCount());
+        output.UpdateTo(app.Clock().UpdateCount());
         // find, not []: a name looked up before the game loads its track must not be given id 0.
         const auto chapter = gMusicIds.find("chapter4");
         chaptersTrack = chaptersTrack || (gCurrentMusic != 0 && chapter != gMusicIds.end() &&
                                           gCurrentMusic == chapter->second && output.Music().IsPlaying(gCurrentMusic));
-        return app.GetUpdateCount() >= kept.Updates;
+        return app.Clock().UpdateCount() >= kept.Updates;
     });
     EXPECT_EQ(run.EndedAt, kept.EndedAt) << "the replay did not reach the level end";
     EXPECT_TRUE(chaptersTrack) << "the level's Music setting did not play its chapter's track";

@@ -48,16 +48,16 @@ public:
         if (app.GetDialog(EDI_MainMenu))
             app.KillDialog(EDI_MainMenu);
         if (mAsked < 0) {
-            if (board->GetLoadState() == ELS_Live && app.GetUpdateCount() >= mAfter) {
-                mAsked = app.GetUpdateCount();
+            if (board->GetLoadState() == ELS_Live && app.Clock().UpdateCount() >= mAfter) {
+                mAsked = app.Clock().UpdateCount();
                 board->SetPendingLevel(mLevel);
                 board->DoNextLevel(true);
             }
             return false;
         }
-        if (mLiveAt < 0 && app.GetUpdateCount() > mAsked && board->GetLoadState() == ELS_Live &&
+        if (mLiveAt < 0 && app.Clock().UpdateCount() > mAsked && board->GetLoadState() == ELS_Live &&
             Game::gContext.LevelName == mLevel)
-            mLiveAt = app.GetUpdateCount();
+            mLiveAt = app.Clock().UpdateCount();
         return mLiveAt >= 0;
     }
     // The update on which the level went live, -1 before.

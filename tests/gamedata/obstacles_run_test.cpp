@@ -59,7 +59,7 @@ TEST(ObstaclesRun, TheDroneLaunchedAtTheGoalWinsSpiralsInAndLeavesOneGoalStar)
             return false;
         CBoard* board = app.GetBoard();
         if (liveAt < 0) {
-            liveAt = app.GetUpdateCount();
+            liveAt = app.Clock().UpdateCount();
             objects[0] = CountOf<CBreakable>();
             objects[1] = CountOf<CBumper>();
             objects[2] = CountOf<CCube>();
@@ -71,7 +71,7 @@ TEST(ObstaclesRun, TheDroneLaunchedAtTheGoalWinsSpiralsInAndLeavesOneGoalStar)
         const int t = gTickCount;
         if (!shotAsked && t >= 5) {
             shotAsked = true;
-            game.ShotAt(app.GetUpdateCount() + 1, shot);
+            game.ShotAt(app.Clock().UpdateCount() + 1, shot);
         }
         // Aim at the goal, press and let go to launch, then keep steering at it.
         GameDataTest::AimAt(*board, goal);

@@ -39,9 +39,9 @@ SOrbitRun RunOrbit(GameHarness& game, const std::vector<std::string>& args = {})
     game.CloseWhen([&](CGameApp& app) {
         if (!level.Step(app))
             return false;
-        if (app.GetUpdateCount() == level.LiveAt())
+        if (app.Clock().UpdateCount() == level.LiveAt())
             run.Entities = Scene::Ents.size();
-        return app.GetUpdateCount() >= level.LiveAt() + 300;
+        return app.Clock().UpdateCount() >= level.LiveAt() + 300;
     });
     EXPECT_EQ(game.Run(args), 0);
     for (const std::string& report : game.Reports())

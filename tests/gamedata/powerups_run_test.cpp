@@ -85,7 +85,7 @@ TEST(PowerupsRun, TheMagnetBonusActivatesTheMagnetAndTheLinkShowsItsChain)
         stars = gPlayer->GetScore()->Stars;
         if (shotAt < 0 && activeAt >= 0 && linkedAt >= 0 && t >= std::max(activeAt, linkedAt) + 120) {
             shotAt = t;
-            game.ShotAt(app.GetUpdateCount() + 1, shot);
+            game.ShotAt(app.Clock().UpdateCount() + 1, shot);
         }
         return t > 900 || (shotAt >= 0 && t > shotAt + 20);
     });

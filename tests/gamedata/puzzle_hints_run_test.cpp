@@ -74,7 +74,7 @@ TEST(PuzzleHintsRun, TheLoaderBuildsPuzzleHintsBonusLineAndQuestionMarkAndTheDro
                 goalTargets = Game::gContext.GoalTargets.size();
                 if (auto* host = dynamic_cast<IPuzzleHost*>(Game::gContext.PuzzleHost))
                     missing = host->CountMissingPieces();
-                game.ShotAt(app.GetUpdateCount() + 3, shots / "puzzle_level.png");
+                game.ShotAt(app.Clock().UpdateCount() + 3, shots / "puzzle_level.png");
             }
             // Several game ticks may pass in one update.
             if (!touchedPiece && gTickCount >= puzzleTicks + 5 && !GameDataTest::EntitiesOf<CPuzzle>().empty()) {
@@ -95,7 +95,7 @@ TEST(PuzzleHintsRun, TheLoaderBuildsPuzzleHintsBonusLineAndQuestionMarkAndTheDro
             hintObjects[1] = static_cast<int>(GameDataTest::EntitiesOf<CQBonus>().size());
             hintObjects[2] = static_cast<int>(GameDataTest::EntitiesOf<CQBonusMan>().size());
             hintObjects[3] = static_cast<int>(GameDataTest::EntitiesOf<CQuestionMark>().size());
-            game.ShotAt(app.GetUpdateCount() + 3, shots / "hints_level.png");
+            game.ShotAt(app.Clock().UpdateCount() + 3, shots / "hints_level.png");
         }
         if (!touchedMark && gTickCount >= hintsTicks + 5) {
             touchedMark = true;

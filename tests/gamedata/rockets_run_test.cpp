@@ -82,7 +82,7 @@ TEST(RocketsRun, AStationFiresAsPlayStartsAndIsToldWhenItsRocketsBlastHasPlayed)
                 lockedAt = t;
         if (shotAt < 0 && lockedAt >= 0 && t >= lockedAt + 15) {
             shotAt = t;
-            game.ShotAt(app.GetUpdateCount() + 1, shot);
+            game.ShotAt(app.Clock().UpdateCount() + 1, shot);
         }
         if (firstRocketAt >= 0 && rocketGoneAt < 0 && first->GetShooted() == 0)
             rocketGoneAt = t;

@@ -54,22 +54,22 @@ TEST(SkipButtonRun, TheButtonCoversNothingOfTheHudAndAClickOnItEndsTheTips)
         if (shownAt < 0) {
             if (!button->mVisible)
                 return false;
-            shownAt = app.GetUpdateCount();
-            game.Game().ShotAt(app.GetUpdateCount() + 1, shots / "c12_vibe_core_tips.png");
+            shownAt = app.Clock().UpdateCount();
+            game.Game().ShotAt(app.Clock().UpdateCount() + 1, shots / "c12_vibe_core_tips.png");
             covered = HudPixelsWithin(*board, button->mX, button->mY, button->mWidth, button->mHeight);
             hudPixels = HudPixelsWithin(*board, 0, 0, 800, 600);
             return false;
         }
-        if (clickedAt < 0 && app.GetUpdateCount() >= shownAt + 5) {
+        if (clickedAt < 0 && app.Clock().UpdateCount() >= shownAt + 5) {
             // The tips last seconds: the button is still there for its click.
             EXPECT_TRUE(button->mVisible);
-            clickedAt = app.GetUpdateCount();
+            clickedAt = app.Clock().UpdateCount();
             KitTest::GameHarness::ClickMiddleOf(app, *button);
             return false;
         }
         if (clickedAt >= 0 && hiddenAt < 0 && !button->mVisible)
-            hiddenAt = app.GetUpdateCount();
-        return hiddenAt >= 0 || app.GetUpdateCount() > shownAt + 300;
+            hiddenAt = app.Clock().UpdateCount();
+        return hiddenAt >= 0 || app.Clock().UpdateCount() > shownAt + 300;
     });
     for (const std::string& report : game.Game().Reports())
         ADD_FAILURE() << report;

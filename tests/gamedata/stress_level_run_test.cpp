@@ -51,9 +51,9 @@ TEST(StressLevelRun, PushFieldsStripsAndDressedLinesLoadAndPlay)
     game.CloseWhen([&](CGameApp& app) {
         if (!level.Step(app))
             return false;
-        if (app.GetUpdateCount() == level.LiveAt())
+        if (app.Clock().UpdateCount() == level.LiveAt())
             kinds = CountKinds();
-        return app.GetUpdateCount() >= level.LiveAt() + 30;
+        return app.Clock().UpdateCount() >= level.LiveAt() + 30;
     });
     game.SetUpdateLimit(20000);
     EXPECT_EQ(game.Run(), 0);

@@ -20,7 +20,6 @@ struct AppAccess {
     static auto& Input(Kit::KitAppBase& app) { return app.mInput; }
     static auto& Volumes(Kit::KitAppBase& app) { return app.mVolumes; }
     static auto& Loader(Kit::KitAppBase& app) { return app.mLoader; }
-    static auto& Demo(Kit::KitAppBase& app) { return app.mDemo; }
     static auto& Overlays(Kit::KitAppBase& app) { return app.mOverlays; }
     static auto& Saver(Kit::KitAppBase& app) { return app.mSaver; }
     static auto& Idle(Kit::KitAppBase& app) { return app.mIdle; }

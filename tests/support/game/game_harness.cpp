@@ -159,13 +159,13 @@ void GameHarness::CloseWhen(std::function<bool(CGameApp&)> condition)
 
 void GameHarness::CloseAfterUpdates(int updates)
 {
-    CloseWhen([updates](CGameApp& app) { return app.GetUpdateCount() >= updates; });
+    CloseWhen([updates](CGameApp& app) { return app.Clock().UpdateCount() >= updates; });
 }
 
 void GameHarness::CloseWhenLive(int updatesAfter)
 {
     CloseWhen(
-        [this, updatesAfter](CGameApp& app) { return mLiveAt >= 0 && app.GetUpdateCount() >= mLiveAt + updatesAfter; });
+        [this, updatesAfter](CGameApp& app) { return mLiveAt >= 0 && app.Clock().UpdateCount() >= mLiveAt + updatesAfter; });
 }
 
 void GameHarness::CloseWhenLog(const std::string& text)
@@ -273,15 +273,15 @@ void GameHarness::AppMade(CGameApp&)
 
 void GameHarness::Updated(CGameApp& app)
 {
-    mUpdates = app.GetUpdateCount();
+    mUpdates = app.Clock().UpdateCount();
     if (mLiveAt < 0 && app.GetBoard() && app.GetBoard()->GetLoadState() == ELS_Live)
-        mLiveAt = app.GetUpdateCount();
-    auto [first, last] = mActions.equal_range(app.GetUpdateCount());
+        mLiveAt = app.Clock().UpdateCount();
+    auto [first, last] = mActions.equal_range(app.Clock().UpdateCount());
     for (auto it = first; it != last; ++it)
         it->second(app);
     if (mClosing)
         return;
-    bool close = app.GetUpdateCount() >= mUpdateLimit;
+    bool close = app.Clock().UpdateCount() >= mUpdateLimit;
     for (const auto& condition : mCloseConditions)
         close = close || condition(app);
     if (close)
@@ -304,12 +304,12 @@ void GameHarness::Drawn(CGameApp& app)
     mTicksAtLastDraw = gTickCount;
     // Outside demos a draw need not follow every update: a shot waits for the first draw at or after its
     // update.
-    while (!mShots.empty() && mShots.begin()->first <= app.GetUpdateCount()) {
+    while (!mShots.empty() && mShots.begin()->first <= app.Clock().UpdateCount()) {
         Shot(app, mShots.begin()->second);
         mShots.erase(mShots.begin());
     }
     if (!mShotFolder.empty())
-        Shot(app, mShotFolder / ("draw_" + std::to_string(app.GetUpdateCount()) + ".png"));
+        Shot(app, mShotFolder / ("draw_" + std::to_string(app.Clock().UpdateCount()) + ".png"));
 }
 
 void GameHarness::Shot(CGameApp& app, const std::filesystem::path& png)
@@ -328,7 +328,7 @@ void GameHarness::Shot(CGameApp& app, const std::filesystem::path& png)
 void GameHarness::Ticked(CGameApp& app)
 {
     if (mRecordTicks)
-        mTicks.push_back({app.GetUpdateCount(), gTickCount, WorldHash()});
+        mTicks.push_back({app.Clock().UpdateCount(), gTickCount, WorldHash()});
     for (const auto& watch : mTickWatches)
         watch(app);
 }
