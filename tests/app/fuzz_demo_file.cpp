@@ -19,7 +19,7 @@ constexpr int kMaxUpdates = 20000;
 void Play(Kit::KitAppBase& app)
 {
     KitTest::AppAccess::Demo(app).mPlaying = true;
-    app.SetRegistryKey("Maker\\Game");
+    app.Identity().mRegKey = "Maker\\Game";
     KitTest::AppAccess::Demo(app).mDemoNeedsHeader = true;
     KitTest::AppAccess::Demo(app).mLastDemoUpdateCount = 0;
     KitTest::AppAccess::Loop(app).mUpdateCount = 0;

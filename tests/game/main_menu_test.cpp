@@ -294,7 +294,7 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
             return c.browser;
         });
         KitTest::AppAccess::Run(mApp).mShutdown = false;
-        KitTest::AppAccess::Web(mApp).mURLOpening = false;
+        mApp.Web().mURLOpening = false;
         CMainMenu2* menu = OpenMainMenu();
         testing::internal::CaptureStdout();
         menu->OnButton("buynow", true);
@@ -312,7 +312,7 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
         mApp.KillDialog(CMainMenu2::kDialogId);
     }
     KitTest::AppAccess::Run(mApp).mShutdown = false;
-    KitTest::AppAccess::Web(mApp).mURLOpening = false;
+    mApp.Web().mURLOpening = false;
 }
 
 }  // namespace
