@@ -80,7 +80,7 @@ double MillisecondsSince(Clock::time_point start)
 bool UseDepth(CGameApp& app, int bits)
 {
     Platform::GetDisplayBackend().desktopBitsPerPixel = bits;
-    app.SetBitsPerPixel(bits);
+    app.Screen().mBitsPerPixel = bits;
     app.SwitchScreenMode(true, false, true);
     return app.GetDisplay() && app.GetDisplay()->mPixelFormat.mBitsPerPixel == bits;
 }
@@ -440,7 +440,7 @@ void BM_CampaignDrawnFrame(benchmark::State& state)
                     } else {
                         frames.push_back(MillisecondsSince(last));
                         if (!work.Empty())
-                            replays.push_back(work.Replay(app.GetWidth(), app.GetHeight()));
+                            replays.push_back(work.Replay(app.Screen().mWidth, app.Screen().mHeight));
                     }
                 }
                 pilot.Step(app);

@@ -68,9 +68,9 @@ AppPartMakers& GetAppPartMakers()
         AppPartMakers standard;
         standard.mWidgetManager = [](KitAppBase& app) { return std::make_shared<WidgetManager>(&app); };
         standard.mSoundManager = [](KitAppBase& app) {
-            return std::make_shared<DSoundManager>(app.GetMainWindow(), app.UsesFMod());
+            return std::make_shared<DSoundManager>(app.GetMainWindow(), app.Volumes().mUseFMod);
         };
-        standard.mMusicInterface = [](KitAppBase& app) { return MakeDeviceMusicInterface(app.UsesFMod()); };
+        standard.mMusicInterface = [](KitAppBase& app) { return MakeDeviceMusicInterface(app.Volumes().mUseFMod); };
         return standard;
     }();
     return makers;
@@ -155,7 +155,7 @@ KitAppBase::~KitAppBase()
     Shutdown();
     ConfirmHardwareAcceleration();
     // The loading thread may still be creating images and sounds: wait for it before the parts go.
-    while (mLoader.mLoadingThreadStarted && !mLoader.mLoadingThreadFinished)
+    while (mLoader.Busy())
         Platform::SleepMs(20);
     if (mLoader.mLoadingThread.joinable())
         mLoader.mLoadingThread.join();
@@ -357,7 +357,7 @@ void KitAppBase::Start()
     MainLoop();
     mRun.mRunning = false;
 
-    while (mLoader.mLoadingThreadStarted && !mLoader.mLoadingThreadFinished)
+    while (mLoader.Busy())
         Platform::SleepMs(20);
 
     DebugOutput("Seconds       = %g\r\n", static_cast<double>(Platform::TimeMs() - t0) / 1000.0);
@@ -459,15 +459,7 @@ void KitAppBase::PollNotifyMessages()
 
 double KitAppBase::GetLoadingThreadProgress()
 {
-    if (mLoader.mLoadingThreadCompletedHandled)
-        return 1.0;
-    if (!mLoader.mLoadingThreadStarted)
-        return 0.0;
-    int total = mLoader.mNumLoadingThreadTasks;
-    if (total == 0)
-        return 0.0;
-    double progress = static_cast<double>(mLoader.mCompletedLoadingThreadTasks) / total;
-    return progress > 1.0 ? 1.0 : progress;
+    return mLoader.Progress();
 }
 
 void KitAppBase::LaunchLoadingThread()

@@ -2,9 +2,15 @@
 // the hooks a game overrides; also the settings store access and command-line options of the application.
 #pragma once
 
+#include "framework/app/app_config.h"
 #include "framework/app/bit_buffer.h"
 #include "framework/app/demo_session.h"
 #include "framework/app/loop_clock.h"
+#include "framework/app/debug_overlays.h"
+#include "framework/app/loading_thread_state.h"
+#include "framework/app/screensaver_state.h"
+#include "framework/app/volume_state.h"
+#include "framework/app/web_page_opening.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/image_host.h"
 #include "framework/graphics/shared_image.h"
@@ -236,55 +242,12 @@ public:
     // The seed of the framework's random generator (the demo's while playing).
     int GetRandSeed() const { return mRun.mRandSeed; }
 
-    // The state of the parts, read and changed by name.
-    // Identity: set by the application's constructor, before Init.
-    void SetFullCompanyName(const std::string& name) { mIdentity.mFullCompanyName = name; }
-    const std::string& GetCompanyName() const { return mIdentity.mCompanyName; }
-    void SetCompanyName(const std::string& name) { mIdentity.mCompanyName = name; }
-    const std::string& GetProductName() const { return mIdentity.mProdName; }
-    void SetProductName(const std::string& name) { mIdentity.mProdName = name; }
-    const std::string& GetTitle() const { return mIdentity.mTitle; }
-    void SetTitle(const std::string& title) { mIdentity.mTitle = title; }
-    void SetRegistryKey(const std::string& key) { mIdentity.mRegKey = key; }
-    const std::string& GetProgramFolder() const { return mIdentity.mProgramFolder; }
-    // The version text of demo headers and crash reports.
-    const std::string& GetVersionText() const { return mIdentity.mProductVersion; }
-    void SetVersionText(const std::string& version) { mIdentity.mProductVersion = version; }
-    // The picture of the main window's icon, looked up by the image loader (none when empty).
-    void SetIconFile(const std::string& name) { mIdentity.mIconFile = name; }
-
-    // The logical screen (pixels), its depth and the window mode.
-    int GetWidth() const { return mScreen.mWidth; }
-    int GetHeight() const { return mScreen.mHeight; }
-    void SetScreenSize(int width, int height)
-    {
-        mScreen.mWidth = width;
-        mScreen.mHeight = height;
-    }
-    int GetBitsPerPixel() const { return mScreen.mBitsPerPixel; }
-    void SetBitsPerPixel(int bits) { mScreen.mBitsPerPixel = bits; }
-    // The user's choice of windowed mode, and whether the window made is a normal one.
-    bool IsWindowed() const { return mScreen.mIsWindowed; }
-    void SetWindowed(bool windowed) { mScreen.mIsWindowed = windowed; }
-    bool IsPhysWindowed() const { return mScreen.mIsPhysWindowed; }
-    bool WindowedModeFailed() const { return mScreen.mWindowedModeFailed; }
-    bool FullScreenFailed() const { return mScreen.mFullScreenFailed; }
-    // The remembered window position; -1 centres.
-    int GetPreferredX() const { return mScreen.mPreferredX; }
-    int GetPreferredY() const { return mScreen.mPreferredY; }
-    int GetRefreshRate() const { return mScreen.mRefreshRate; }
-    // Turn 3D on when the 3D test passes and no stored choice exists.
-    void SetAutoEnable3D(bool on) { mScreen.mAutoEnable3D = on; }
-    bool Was3DSwitched() const { return mScreen.mSwitched3D; }
-    // The game draws its own pointer; the system cursor is hidden.
-    bool CustomCursorsEnabled() const { return mScreen.mCustomCursorsEnabled; }
-    void SetCustomCursorsEnabled(bool on) { mScreen.mCustomCursorsEnabled = on; }
-    // Where the draw buffer lands in the display (x, y, w, h).
-    Rect GetPresentationRect() const
-    {
-        return Rect(mScreen.mPresentationRect[0], mScreen.mPresentationRect[1], mScreen.mPresentationRect[2],
-                    mScreen.mPresentationRect[3]);
-    }
+    // The configuration parts, read and changed by name: the identity texts (set by the application's
+    // constructor, before Init) and the logical screen, window mode and display settings.
+    AppIdentity& Identity() { return mIdentity; }
+    const AppIdentity& Identity() const { return mIdentity; }
+    ScreenSettings& Screen() { return mScreen; }
+    const ScreenSettings& Screen() const { return mScreen; }
 
     // The run.
     // Ends the run with a failure: the loop stops and the program's exit code becomes 1.
@@ -313,25 +276,16 @@ public:
     void SetClipCursor(bool clip) { mInput.mClipCursor = clip; }
     bool GetClipCursor() const { return mInput.mClipCursor; }
 
-    // Sound options: the FMOD option is read by Init.
-    bool UsesFMod() const { return mVolumes.mUseFMod; }
-    void SetUseFMod(bool on) { mVolumes.mUseFMod = on; }
-    int GetAutoMuteCount() const { return mVolumes.mAutoMuteCount; }
+    // The parts with their own state and rules: volumes and mutes (with the FMOD option Init reads), the
+    // loading thread, the debug keys and overlays, screensaver mode, idle blanking and a web page being
+    // opened.
+    VolumeState& Volumes() { return mVolumes; }
+    LoadingThreadState& Loader() { return mLoader; }
+    DebugOverlays& Overlays() { return mOverlays; }
+    ScreenSaverFilter& Saver() { return mSaver; }
+    IdleBlanking& Idle() { return mIdle; }
+    WebPageOpening& Web() { return mWeb; }
 
-    // The loading thread's state.
-    bool LoadingThreadStarted() const { return mLoader.mLoadingThreadStarted; }
-    bool LoadingThreadFinished() const { return mLoader.mLoadingThreadFinished; }
-    bool LoadingThreadCompletionHandled() const { return mLoader.mLoadingThreadCompletedHandled; }
-
-    // The debug keys and the overlays.
-    bool DebugKeysEnabled() const { return mOverlays.mDebugKeysEnabled; }
-    bool ShowsFPS() const { return mOverlays.mShowFPS; }
-
-    // Screensaver mode (set by the command line) and idle blanking.
-    bool IsScreenSaver() const { return mSaver.mScreenSaver; }
-    bool IsIdleBlanked() const { return mIdle.mIdleBlanked; }
-    // Whether a web page is being handed to the browser.
-    bool IsOpeningURL() const { return mWeb.mURLOpening; }
 
     // The owned parts (null where absent).
     Platform::Window* GetMainWindow() const { return mHWnd; }
@@ -393,7 +347,7 @@ public:
     double GetSfxVolume() const { return mVolumes.mSfxVolume; }
     double GetMasterVolume() const;
     void SetMasterVolume(double volume);
-    bool IsMuted() const { return mVolumes.mMuteCount > 0; }
+    bool IsMuted() const { return mVolumes.IsMuted(); }
 
     std::string GetProductVersion(const std::string& path);
     void CopyToClipboard(const std::string& text);
@@ -519,55 +473,6 @@ private:
     // WriteToRegistry with every value saved in one write of the settings file (kit_app_settings.cpp).
     void WriteSettingsOnce();
 
-    // Identity texts (kit_app_base.cpp).
-    struct AppIdentity {
-        std::string mFullCompanyName;
-        std::string mCompanyName;
-        std::string mProdName = "Product";
-        std::string mTitle = "KitApp";
-        std::string mRegKey;
-        std::string mProgramFolder;
-        std::string mProductVersion;
-        // The main window's icon: a picture of the data (read once, at the first window) and its pixels.
-        std::string mIconFile;
-        bool mIconRead = false;
-        std::vector<uint32_t> mIconPixels;
-        int mIconWidth = 0;
-        int mIconHeight = 0;
-    };
-
-    // Screen and display settings (kit_app_window.cpp).
-    struct ScreenSettings {
-        int mWidth = 640;
-        int mHeight = 480;
-        int mBitsPerPixel = 16;
-        int mPreferredX = -1;
-        int mPreferredY = -1;
-        bool mIsWindowed = false;
-        bool mIsPhysWindowed = true;
-        bool mWindowedModeFailed = false;
-        bool mFullScreenFailed = false;
-        int mScreenRect[4] = {0, 0, 0, 0};
-        bool mForceWindowAspect = false;
-        int mWindowAspectNum = 4;
-        int mWindowAspectDen = 3;
-        bool mStretch = false;
-        bool mAllowPageFlip = true;
-        int mRefreshRate = 100;
-        int mMinVidMemory = 6;
-        int mRecVidMemory = 14;
-        bool mAutoEnable3D = false;
-        bool mTest3D = false;
-        bool mSwitched3D = false;
-        bool mCustomCursorsEnabled = false;
-        bool mWaitForVSync = false;
-        bool mSoftVSyncWait = false;             // the loop waits itself; the display presents at once
-        bool mVSyncBroken = false;               // the display found no usable refresh rate
-        int mPresentationRect[4] = {0, 0, 0, 0};  // where the draw buffer lands in the display (x, y, w, h)
-        bool mVideoOnlyDraw = false;
-        bool mTabletPC = false;
-    };
-
     // The loop's own state beside its clock (kit_app_loop.cpp).
     struct LoopTiming {
         int mLoopState = 0;
@@ -633,99 +538,6 @@ private:
         uint32_t mMonitorPowerTick = 0;
     };
 
-    // Volumes (0 to 1) and mutes (kit_app_services.cpp).
-    struct Volumes {
-        // Counts one more mute (an automatic one also apart).
-        void AddMute(bool autoMute);
-        // Takes one mute back; false when there was none.
-        bool RemoveMute(bool autoMute);
-
-        double mMusicVolume = 0.85;
-        double mSfxVolume = 0.85;
-        double mDemoMusicVolume = 0.0;
-        double mDemoSfxVolume = 0.0;
-        int mMuteCount = 0;
-        int mAutoMuteCount = 0;
-        bool mMuteOnFastForward = false;
-        // The FMOD option: the music interface with samples and intro-and-loop songs, and the same option
-        // for the sound manager. Off unless the application sets it before Init.
-        bool mUseFMod = false;
-    };
-
-    // The loading thread and its progress (kit_app_base.cpp).
-    struct LoadingThread {
-        std::atomic<bool> mLoadingThreadStarted{false};
-        std::atomic<bool> mLoadingThreadFinished{false};
-        bool mLoadingThreadCompletedHandled = false;
-        std::atomic<bool> mLoadingThreadRunning{false};
-        std::atomic<int> mNumLoadingThreadTasks{0};
-        std::atomic<int> mCompletedLoadingThreadTasks{0};
-        std::atomic<bool> mComThreadRunning{false};
-        std::thread mLoadingThread;
-    };
-
-    // The debug keys' switches and the FPS and demo-time overlays (kit_app_debug.cpp).
-    struct DebugOverlays {
-        // Counts one draw attempt and returns the frame rate shown: 0 right after a restart, then frames
-        // per measured second. `now` is the performance counter (ns).
-        int CountFrame(int64_t now);
-        void Restart(int64_t now);
-
-        bool mShowFPS = false;
-        int mOverlayMode = 0;
-        bool mDebugKeysEnabled = false;
-        // The measurement: frames since the start, the value shown, running and reset flags, and the
-        // start (performance counter, ns).
-        int mFPSFrameCount = 0;
-        int mFPSValue = 0;
-        bool mFPSMeasuring = false;
-        bool mFPSReset = false;
-        int64_t mFPSStart = 0;
-        // The overlay images and their fonts, made on first use; the time of the last demo-time redraw.
-        std::unique_ptr<DDImage> mFPSImage;
-        std::unique_ptr<DDImage> mDemoTimeImage;
-        std::unique_ptr<Font> mFPSFont;
-        std::unique_ptr<Font> mDemoTimeFont;
-        uint32_t mLastDemoTimeDraw = 0;
-        bool mDemoTimeDrawn = false;
-    };
-
-    // Screensaver mode's message filter (kit_app_screensaver.cpp): first message seen, ending (every
-    // message passes from then on), the reference pointer position and the number of pointer moves.
-    struct ScreenSaverFilter {
-        // The pointer position (screen) the moves are counted from.
-        void TakeReference(int x, int y);
-        // Counts a move to a new position (screen); true while the moves are few enough to be jitter.
-        bool IsJitter(int x, int y);
-
-        bool mScreenSaver = false;
-        bool mScrCreated = false;
-        bool mScrEnding = false;
-        int mScrRefX = 0;
-        int mScrRefY = 0;
-        int mScrMoveCount = 0;
-    };
-
-    // Idle blanking (kit_app_screensaver.cpp).
-    struct IdleBlanking {
-        bool mIdleBlanked = false;       // the user is idle past the system screensaver timeout
-        bool mScreenSaverActive = false;  // the system's screensaver setting, read every 10 s
-        uint32_t mIdleLimit = 0;         // ms
-        uint32_t mLastIdleSettingsRead = 0;
-        bool mIdleSettingsRead = false;
-        uint32_t mLastIdlePoll = 0;
-        int mDesktopSaverAllowed = -1;   // what the desktop was last told: 0 blocked, 1 allowed, -1 nothing yet
-    };
-
-    // A web page being handed to the browser, whose outcome is decided later (kit_app_screensaver.cpp).
-    struct WebPageOpening {
-        bool mURLOpening = false;
-        bool mQuitAfterURL = false;
-        std::string mURL;
-        uint32_t mURLOpenTick = 0;
-        uint32_t mTimerResumeTick = 0;
-    };
-
     // The memory images and the shared images (kit_app_services.cpp).
     struct ImageCache {
         struct SharedImageEntry {
@@ -757,8 +569,8 @@ private:
     LoopTiming mLoop;
     RunState mRun;
     WindowInput mInput;
-    Volumes mVolumes;
-    LoadingThread mLoader;
+    VolumeState mVolumes;
+    LoadingThreadState mLoader;
     // Stamps its events with the clock's update count.
     DemoSession mDemo{mClock};
     DebugOverlays mOverlays;

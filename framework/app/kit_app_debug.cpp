@@ -28,7 +28,6 @@ namespace Kit {
 namespace {
 
 constexpr int kThumbSize = 64;  // pixels, both ways
-constexpr int64_t kFPSIntervalNs = 1'000'000'000;
 constexpr int kOverlayWidth = 50;   // pixels
 constexpr int kOverlayMargin = 10;  // pixels from the screen's right and bottom edges
 
@@ -144,12 +143,10 @@ bool KitAppBase::DebugKeyDown(int key)
         }
         return false;
     case Platform::VK_F1 + 2:  // F3
-        if (shift) {
-            mOverlays.mShowFPS = true;
-            mOverlays.mOverlayMode = mOverlays.mOverlayMode >= 1 ? 0 : mOverlays.mOverlayMode + 1;
-        } else {
-            mOverlays.mShowFPS = !mOverlays.mShowFPS;
-        }
+        if (shift)
+            mOverlays.StepMode();
+        else
+            mOverlays.ToggleShown();
         if (mWidgetManager)
             mWidgetManager->MarkAllDirty();
         if (mOverlays.mShowFPS)
@@ -187,34 +184,6 @@ bool KitAppBase::DebugKeyDown(int key)
     }
 }
 
-void KitAppBase::DebugOverlays::Restart(int64_t now)
-{
-    mFPSMeasuring = true;
-    mFPSFrameCount = 0;
-    mFPSValue = 0;
-    mFPSReset = true;
-    mFPSStart = now;
-}
-
-int KitAppBase::DebugOverlays::CountFrame(int64_t now)
-{
-    ++mFPSFrameCount;
-    int64_t elapsed = mFPSMeasuring ? now - mFPSStart : 0;
-    if (elapsed >= kFPSIntervalNs || mFPSReset) {
-        if (mFPSReset) {
-            mFPSValue = 0;
-            mFPSReset = false;
-        } else {
-            double ms = static_cast<double>(elapsed) / 1e6;
-            mFPSValue = static_cast<int>(mFPSFrameCount * 1000.0 / ms + 0.5);
-        }
-        mFPSMeasuring = true;
-        mFPSStart = now;
-        mFPSFrameCount = 0;
-    }
-    return mFPSValue;
-}
-
 void KitAppBase::RestartFPSMeasurement()
 {
     mOverlays.Restart(Platform::PerformanceCounter());
@@ -237,8 +206,7 @@ std::string KitAppBase::GetFPSText()
 
 std::string KitAppBase::GetDemoTimeText() const
 {
-    int t = (mDemo.Length() - mClock.UpdateCount()) * mClock.FrameTime();
-    return StrFormat("%02d:%02d:%02d", t / 3600000, (t / 60000) % 60, t / 1000 - (t / 60000) * 60);
+    return DebugOverlays::DemoTimeText((mDemo.Length() - mClock.UpdateCount()) * mClock.FrameTime());
 }
 
 void KitAppBase::RenderOverlays()

@@ -8,8 +8,6 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 
-#include <algorithm>
-
 namespace Kit {
 
 namespace {
@@ -20,35 +18,10 @@ constexpr uint32_t kWmNcActivate = 0x0086;
 constexpr uint32_t kScNextWindow = 0xF040;
 constexpr uint32_t kScPrevWindow = 0xF050;
 
-// Pointer moves up to this count are jitter; the next one ends the saver.
-constexpr int kScrMaxJitterMoves = 3;
 // Messages caused by switching the monitor off do not end the saver for this long (ms).
 constexpr uint32_t kMonitorPowerGraceMs = 1000;
 
-constexpr uint32_t kIdleSettingsPollMs = 10000;
-
-// The URL outcome: the window timer must have flowed without a stall for this long before it decides.
-constexpr uint32_t kTimerStallMs = 500;
-constexpr uint32_t kTimerFlowMs = 5000;
-constexpr uint32_t kURLSucceededAfterMs = 8000;  // inactive: the browser took the focus
-constexpr uint32_t kURLFailedAfterMs = 12000;    // still active: no browser came up
-
 }  // namespace
-
-void KitAppBase::ScreenSaverFilter::TakeReference(int x, int y)
-{
-    mScrRefX = x;
-    mScrRefY = y;
-}
-
-bool KitAppBase::ScreenSaverFilter::IsJitter(int x, int y)
-{
-    if (x != mScrRefX || y != mScrRefY) {
-        ++mScrMoveCount;
-        TakeReference(x, y);
-    }
-    return mScrMoveCount <= kScrMaxJitterMoves;
-}
 
 bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window,
                                        uint32_t message, uintptr_t wParam)
@@ -128,32 +101,21 @@ void KitAppBase::CheckIdleBlank(uint32_t now)
     if (mSaver.mScreenSaver || !mScreen.mIsPhysWindowed)
         return;
     Platform::IdleProvider& provider = Platform::GetIdleProvider();
-    if (!mIdle.mIdleSettingsRead || now - mIdle.mLastIdleSettingsRead > kIdleSettingsPollMs) {
-        mIdle.mIdleSettingsRead = true;
-        mIdle.mLastIdleSettingsRead = now;
+    if (mIdle.SettingsDue(now)) {
         int seconds = 0;
         bool active = false;
         provider.GetScreenSaverTimeout(seconds, active);
-        mIdle.mScreenSaverActive = active;
-        mIdle.mIdleLimit = static_cast<uint32_t>(std::max(seconds - 2, 1)) * 1000u;
-        if (!active)
-            mIdle.mIdleBlanked = false;
+        mIdle.TakeSettings(now, seconds, active);
     }
     uint32_t lastInput = 0;
     if (provider.GetLastInputTick(lastInput))
         mInput.mLastInputTime = static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput;
     if (!mIdle.mScreenSaverActive)
         return;
-    uint32_t idle = now - mInput.mLastInputTime;
-    if (mIdle.mIdleBlanked) {
-        if (provider.IsScreenSaverRunning() || idle >= mIdle.mIdleLimit)
-            return;
-        mIdle.mIdleBlanked = false;
-        if (mWidgetManager)
-            mWidgetManager->MarkAllDirty();
-    } else if (idle > mIdle.mIdleLimit) {
-        mIdle.mIdleBlanked = true;
-    }
+    // The system is asked whether its screensaver shows only while blanked.
+    const bool saverRunning = mIdle.mIdleBlanked && provider.IsScreenSaverRunning();
+    if (mIdle.Poll(now - mInput.mLastInputTime, saverRunning) && mWidgetManager)
+        mWidgetManager->MarkAllDirty();
 }
 
 bool KitAppBase::DesktopScreenSaverAllowed() const
@@ -172,12 +134,8 @@ void KitAppBase::UpdateDesktopScreenSaver()
 
 bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)
 {
-    if (mWeb.mURLOpening && address == mWeb.mURL)
+    if (!mWeb.Begin(address, shutdownAfter, Platform::TickCount()))
         return true;
-    mWeb.mQuitAfterURL = shutdownAfter;
-    mWeb.mURLOpening = true;
-    mWeb.mURL = address;
-    mWeb.mURLOpenTick = Platform::TickCount();
     if (!Platform::OpenWebPage(address)) {
         URLOpenFailed(address);
         return false;
@@ -187,33 +145,28 @@ bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)
 
 void KitAppBase::URLOpenFailed(const std::string& /*address*/)
 {
-    mWeb.mURLOpening = false;
+    mWeb.End();
 }
 
 void KitAppBase::URLOpenSucceeded(const std::string& /*address*/)
 {
-    mWeb.mURLOpening = false;
-    if (mWeb.mQuitAfterURL)
+    if (mWeb.End())
         Shutdown();
 }
 
 void KitAppBase::URLCheckActivateApp(bool active)
 {
-    if (mWeb.mURLOpening && !active)
+    if (mWeb.OnActivate(active) == WebPageOpening::Outcome::Succeeded)
         URLOpenSucceeded(mWeb.mURL);
 }
 
 void KitAppBase::URLCheckTimer(uint32_t tick)
 {
-    if (tick - mInput.mLastTimerTick > kTimerStallMs)
-        mWeb.mTimerResumeTick = tick;
+    const WebPageOpening::Outcome outcome = mWeb.OnTimer(tick, mInput.mLastTimerTick, mInput.mActive);
     mInput.mLastTimerTick = tick;
-    if (!mWeb.mURLOpening || tick - mWeb.mTimerResumeTick <= kTimerFlowMs)
-        return;
-    uint32_t waited = tick - mWeb.mURLOpenTick;
-    if (waited > kURLSucceededAfterMs && !mInput.mActive)
+    if (outcome == WebPageOpening::Outcome::Succeeded)
         URLOpenSucceeded(mWeb.mURL);
-    else if (waited > kURLFailedAfterMs && mInput.mActive)
+    else if (outcome == WebPageOpening::Outcome::Failed)
         URLOpenFailed(mWeb.mURL);
 }
 

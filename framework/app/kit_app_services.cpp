@@ -28,10 +28,7 @@ CritSect& KitAppBase::DisplayCritSect() const
 
 void KitAppBase::ReleaseImageServices()
 {
-    mOverlays.mFPSImage.reset();
-    mOverlays.mDemoTimeImage.reset();
-    mOverlays.mFPSFont.reset();
-    mOverlays.mDemoTimeFont.reset();
+    mOverlays.ReleaseImages();
     {
         AutoCrit lock(DisplayCritSect());
         for (auto& [key, entry] : mImages.mSharedImageMap) {
@@ -241,13 +238,13 @@ void KitAppBase::SetMasterVolume(double volume)
 void KitAppBase::SetMusicVolume(double volume)
 {
     mVolumes.mMusicVolume = volume;
-    ApplyMusicVolume(IsMuted() ? 0.0 : volume);
+    ApplyMusicVolume(mVolumes.Applied(volume));
 }
 
 void KitAppBase::SetSfxVolume(double volume)
 {
     mVolumes.mSfxVolume = volume;
-    ApplySfxVolume(IsMuted() ? 0.0 : volume);
+    ApplySfxVolume(mVolumes.Applied(volume));
 }
 
 // Each goes to its part when that exists.
@@ -261,23 +258,6 @@ void KitAppBase::ApplySfxVolume(double volume)
 {
     if (mSoundManager)
         mSoundManager->SetVolume(volume);
-}
-
-void KitAppBase::Volumes::AddMute(bool autoMute)
-{
-    ++mMuteCount;
-    if (autoMute)
-        ++mAutoMuteCount;
-}
-
-bool KitAppBase::Volumes::RemoveMute(bool autoMute)
-{
-    if (mMuteCount <= 0)
-        return false;
-    --mMuteCount;
-    if (autoMute)
-        --mAutoMuteCount;
-    return true;
 }
 
 void KitAppBase::Mute(bool autoMute)

@@ -417,7 +417,7 @@ void CBoard::Update()
     const bool logos = LogosShowing();
     if (app) {
         // Stereo output only in full screen, and there when the player wants it.
-        if (app->IsWindowed())
+        if (app->Screen().mIsWindowed)
             gStereoRequested = 0;
         else if (HeadTracker::gStereoWanted)
             gStereoRequested = 1;
@@ -709,7 +709,7 @@ void CBoard::TakeLevelShot(Kit::Graphics* g)
     if (!Game::gContext.LevelShotMode)
         return;
     // The shell's resource-loading thread has no work in this game, but a tile still waits for its end.
-    if (Kit::gKitAppBase && Kit::gKitAppBase->LoadingThreadStarted() && !Kit::gKitAppBase->LoadingThreadFinished())
+    if (Kit::gKitAppBase && Kit::gKitAppBase->Loader().Busy())
         return;
     LevelShot::Capture(this, g);
 }
@@ -979,7 +979,7 @@ void CBoard::KeyDown(int keyCode)
         mSpaceHeld = true;
     if (mLoadState == ELS_Loading)
         return;
-    if (keyCode == kKeyFreeCamera && Kit::gKitAppBase && Kit::gKitAppBase->DebugKeysEnabled()) {
+    if (keyCode == kKeyFreeCamera && Kit::gKitAppBase && Kit::gKitAppBase->Overlays().mDebugKeysEnabled) {
         mControlMode = mControlMode == 1 ? 0 : 1;
         // Leaving the free camera costs the drone some health.
         if (mControlMode == 1 && gPlayer)

@@ -112,9 +112,9 @@ void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
             mMousePos[0] = mPrevMousePos[0] = ScreenMode::kLogicalWidth;
             mMousePos[1] = mPrevMousePos[1] = ScreenMode::kLogicalHeight;
             if (app) {
-                if (app->IsWindowed() && app->GetMainWindow()) {
+                if (app->Screen().mIsWindowed && app->GetMainWindow()) {
                     const Platform::IntPoint origin = app->GetMainWindow()->ClientToScreen({0, 0});
-                    Platform::SetCursorPos({origin.x + app->GetWidth() - 1, origin.y + app->GetHeight() - 1});
+                    Platform::SetCursorPos({origin.x + app->Screen().mWidth - 1, origin.y + app->Screen().mHeight - 1});
                 } else {
                     const Platform::IntPoint screen = Platform::GetScreenSize();
                     Platform::SetCursorPos({screen.x - 1, screen.y - 1});

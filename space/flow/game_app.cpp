@@ -93,21 +93,24 @@ void RegisterGameTweaks()
 
 CGameApp::CGameApp()
 {
-    SetCompanyName("KezGames");
-    SetFullCompanyName("KezGames");
-    SetProductName("Zorvandel");
-    SetTitle("Zorvandel");
+    Kit::AppIdentity& identity = Identity();
+    identity.mCompanyName = "KezGames";
+    identity.mFullCompanyName = "KezGames";
+    identity.mProdName = "Zorvandel";
+    identity.mTitle = "Zorvandel";
     // The drone's emblem; the window gets the larger of the two sizes the data holds.
-    SetIconFile("icon/main_icon_64");
-    SetVersionText("1.0");
-    SetRegistryKey(GetCompanyName() + "\\" + GetProductName());
-    SetScreenSize(gHiRes ? gHiResWidth : 800, gHiRes ? gHiResHeight : 600);
-    SetBitsPerPixel(32);
-    SetWindowed(false);
-    SetCustomCursorsEnabled(true);
+    identity.mIconFile = "icon/main_icon_64";
+    identity.mProductVersion = "1.0";
+    identity.mRegKey = identity.mCompanyName + "\\" + identity.mProdName;
+    Kit::ScreenSettings& screen = Screen();
+    screen.mWidth = gHiRes ? gHiResWidth : 800;
+    screen.mHeight = gHiRes ? gHiResHeight : 600;
+    screen.mBitsPerPixel = 32;
+    screen.mIsWindowed = false;
+    screen.mCustomCursorsEnabled = true;
     SetMusicVolume(1.0);
     SetSfxVolume(1.0);
-    SetAutoEnable3D(gAuto3D);
+    screen.mAutoEnable3D = gAuto3D;
 }
 
 CGameApp::~CGameApp()
@@ -232,7 +235,7 @@ void CGameApp::Start()
     if (mBoard)
         return;
     mBoard = std::make_unique<CBoard>(this);
-    mBoard->Resize(0, 0, GetWidth(), GetHeight());
+    mBoard->Resize(0, 0, Screen().mWidth, Screen().mHeight);
     if (GetWidgetManager())
         GetWidgetManager()->AddWidget(mBoard.get());
     KitAppBase::Start();
@@ -309,7 +312,7 @@ Kit::DDImage* CGameApp::GetImage(const std::string& fileName, bool commitBits)
 void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 {
     const bool is3D = GetDisplay() && GetDisplay()->mIs3D;
-    const bool change = wantWindowed != IsWindowed() || want3D != is3D || force;
+    const bool change = wantWindowed != Screen().mIsWindowed || want3D != is3D || force;
     // The pointer keeps its place in the logical screen across the switch.
     const ScreenMode::SPoint logical = PointerInLogicalScreen();
     // Focus changes during the switch open no options; the switch itself does below.
@@ -328,7 +331,7 @@ void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 ScreenMode::SPoint CGameApp::PointerInLogicalScreen() const
 {
     const Platform::IntPoint cursor = Platform::GetCursorPos();
-    if (IsWindowed() && GetMainWindow()) {
+    if (Screen().mIsWindowed && GetMainWindow()) {
         const Platform::IntPoint origin = GetMainWindow()->ClientToScreen({0, 0});
         return {cursor.x - origin.x, cursor.y - origin.y};
     }
@@ -338,7 +341,7 @@ ScreenMode::SPoint CGameApp::PointerInLogicalScreen() const
 
 void CGameApp::PlacePointerInLogicalScreen(ScreenMode::SPoint logical)
 {
-    if (IsWindowed() && GetMainWindow()) {
+    if (Screen().mIsWindowed && GetMainWindow()) {
         const Platform::IntPoint origin = GetMainWindow()->ClientToScreen({0, 0});
         Platform::SetCursorPos({origin.x + logical.mX, origin.y + logical.mY});
         return;

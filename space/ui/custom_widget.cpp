@@ -73,7 +73,8 @@ void CCustomWidgetTemplate<TBase, TMixin>::LoadLayout(const std::string& fileNam
         const std::string message = "The layout " + fileName + " cannot be loaded:\n" + problem;
         LogError("%s\n", message.c_str());
         if (Kit::gKitAppBase)
-            Kit::gKitAppBase->MsgBox(message, Kit::gKitAppBase->GetTitle(), Platform::MB_OK | Platform::MB_ICONERROR);
+            Kit::gKitAppBase->MsgBox(message, Kit::gKitAppBase->Identity().mTitle,
+                                     Platform::MB_OK | Platform::MB_ICONERROR);
     }
     OnLayoutLoaded();
 }

@@ -23,7 +23,7 @@ constexpr int kOptionsKeyEscape = 27;
 
 bool IsFullScreen()
 {
-    return Kit::gKitAppBase && !Kit::gKitAppBase->IsWindowed();
+    return Kit::gKitAppBase && !Kit::gKitAppBase->Screen().mIsWindowed;
 }
 
 bool DisplayIs3D()
@@ -128,7 +128,7 @@ void COptionsDialog::OnControlCreated(const std::string& name, Kit::Widget* cont
     } else if (name == "3d_accel" && box) {
         box->SetChecked(DisplayIs3D(), false);
     } else if (name == "custom_cursor" && box) {
-        box->SetChecked(app && app->CustomCursorsEnabled(), false);
+        box->SetChecked(app && app->Screen().mCustomCursorsEnabled, false);
     } else if (name == "mouse_look" && box) {
         box->SetChecked(Game::gContext.MouseLook, false);
     } else if (name == "dralk" && box) {
@@ -216,7 +216,7 @@ void COptionsDialog::OnCheckbox(const std::string& name, bool checked)
         gStereoRequested = checked ? 1 : 0;
     } else if (name == "custom_cursor") {
         if (app)
-            app->SetCustomCursorsEnabled(checked);
+            app->Screen().mCustomCursorsEnabled = checked;
     } else if (name == "mouse_look") {
         Game::gContext.MouseLook = checked;
     } else if (name != "fullscreen") {

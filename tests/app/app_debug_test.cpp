@@ -63,13 +63,13 @@ protected:
 TEST_F(AppDebugTest, OverlayMultiplierAndStepKeys)
 {
     EXPECT_FALSE(Press(kF3, {VK_SHIFT}));
-    EXPECT_TRUE(mApp.ShowsFPS());
-    EXPECT_EQ(KitTest::AppAccess::Overlays(mApp).mOverlayMode, 1);
+    EXPECT_TRUE(mApp.Overlays().mShowFPS);
+    EXPECT_EQ(mApp.Overlays().mOverlayMode, 1);
     EXPECT_FALSE(Press(kF3, {VK_SHIFT}));
-    EXPECT_TRUE(mApp.ShowsFPS());
-    EXPECT_EQ(KitTest::AppAccess::Overlays(mApp).mOverlayMode, 0);
+    EXPECT_TRUE(mApp.Overlays().mShowFPS);
+    EXPECT_EQ(mApp.Overlays().mOverlayMode, 0);
     EXPECT_FALSE(Press(kF3));
-    EXPECT_FALSE(mApp.ShowsFPS());
+    EXPECT_FALSE(mApp.Overlays().mShowFPS);
 
     struct Case {
         double before;
@@ -96,7 +96,7 @@ TEST_F(AppDebugTest, FrameRateIsZeroFirstThenMeasuredPerSecond)
     Platform::VirtualClock clock;
     Platform::ScopedClock scoped(clock);
     Press(kF3);
-    ASSERT_TRUE(mApp.ShowsFPS());
+    ASSERT_TRUE(mApp.Overlays().mShowFPS);
     EXPECT_EQ(mApp.GetFPSText(), "FPS: 0");
     // 50 frames 20 ms apart: the value changes once a full second has passed.
     std::string text;
@@ -114,7 +114,7 @@ TEST_F(AppDebugTest, FrameRateIsZeroFirstThenMeasuredPerSecond)
     }
     EXPECT_EQ(text, "FPS: 25");
     // The pointer overlay shows the last pointer position.
-    KitTest::AppAccess::Overlays(mApp).mOverlayMode = 1;
+    mApp.Overlays().mOverlayMode = 1;
     mApp.GetWidgetManager()->mLastMouseX = 12;
     mApp.GetWidgetManager()->mLastMouseY = 34;
     EXPECT_EQ(mApp.GetFPSText(), "12,34");
@@ -134,9 +134,9 @@ class DisplayScope : public KitTest::HeadlessDisplay {
 public:
     DisplayScope(Kit::KitAppBase& app, int width, int height)
     {
-        KitTest::AppAccess::Screen(app).mWidth = width;
-        KitTest::AppAccess::Screen(app).mHeight = height;
-        app.SetBitsPerPixel(32);
+        app.Screen().mWidth = width;
+        app.Screen().mHeight = height;
+        app.Screen().mBitsPerPixel = 32;
         Make(app.GetDisplaySettings());
         mResult = mWindow ? mDisplay->Init(mWindow, true) : -1;
         Kit::DDInterface::SetAppDisplay(mDisplay.get());
@@ -177,14 +177,14 @@ TEST_F(AppDebugTest, FrameRateOverlayIsRenderedAndPlacedBottomRight)
     Kit::DDImage* screen = scope.mDisplay->mScreenImage;
     screen->FillRect(Kit::Rect(0, 0, 200, 100), Kit::Color(0x0000FFu), Kit::DRAWMODE_NORMAL);
     mApp.RenderOverlays();
-    EXPECT_EQ(KitTest::AppAccess::Overlays(mApp).mFPSImage, nullptr);  // nothing while the overlay is off
+    EXPECT_EQ(mApp.Overlays().mFPSImage, nullptr);  // nothing while the overlay is off
     Press(kF3);
     mApp.RenderOverlays();
-    ASSERT_NE(KitTest::AppAccess::Overlays(mApp).mFPSImage, nullptr);
-    int w = KitTest::AppAccess::Overlays(mApp).mFPSImage->GetWidth();
-    int h = KitTest::AppAccess::Overlays(mApp).mFPSImage->GetHeight();
+    ASSERT_NE(mApp.Overlays().mFPSImage, nullptr);
+    int w = mApp.Overlays().mFPSImage->GetWidth();
+    int h = mApp.Overlays().mFPSImage->GetHeight();
     EXPECT_EQ(w, 50);
-    EXPECT_EQ(h, KitTest::AppAccess::Overlays(mApp).mFPSFont->GetHeight() + 4);
+    EXPECT_EQ(h, mApp.Overlays().mFPSFont->GetHeight() + 4);
     EXPECT_GT(h, 4);
     mApp.DrawOverlayImages(screen);
     const uint32_t* bits = screen->GetBits();

@@ -303,8 +303,8 @@ TEST_F(DemoTest, APlaybackThatCannotGoOnStopsWithAMessageAndExitCodeOne)
         InitPlaying();
         if (c.loaderDone) {
             mApp->Demo().SetLoadingDoneSeen(false);
-            KitTest::AppAccess::Loader(*mApp).mLoadingThreadCompletedHandled = false;
-            KitTest::AppAccess::Loader(*mApp).mLoadingThreadFinished = true;
+            mApp->Loader().mLoadingThreadCompletedHandled = false;
+            mApp->Loader().mLoadingThreadFinished = true;
         }
         testing::internal::CaptureStdout();
         for (int i = 0; i < 20000 && !mApp->IsShutdown() && mApp->Clock().UpdateCount() < u + 40; ++i)
@@ -444,7 +444,7 @@ TEST_F(DemoTest, WhileTheLoaderRunsARecordingUpdatesAsOftenAsANormalRun)
         KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
         InitAndShow();
         EXPECT_EQ(mApp->Demo().IsRecording(), record);
-        auto& loader = KitTest::AppAccess::Loader(*mApp);
+        auto& loader = mApp->Loader();
         loader.mLoadingThreadStarted = true;
         loader.mLoadingThreadRunning = true;
         loader.mLoadingThreadCompletedHandled = false;
@@ -477,13 +477,13 @@ TEST_F(DemoTest, FastForwardMutesUntilTheTargetAndSoundToggles)
     app.WindowProc(app.GetMainWindow(), Platform::WM_CHAR, '9', 0);  // 5 s before the end
     int target = app.Clock().FastForwardTarget();
     bool mutedOnTheWay = false;
-    app.mAt[target / 2] = [&] { mutedOnTheWay = app.GetAutoMuteCount() > 0; };
+    app.mAt[target / 2] = [&] { mutedOnTheWay = app.Volumes().mAutoMuteCount > 0; };
     for (int i = 0; i < 50000 && app.Clock().UpdateCount() < target; ++i)
         app.UpdateAppStep(nullptr);
     Steps(10);
     EXPECT_GE(app.Clock().UpdateCount(), target);
     EXPECT_TRUE(mutedOnTheWay);
-    EXPECT_EQ(app.GetAutoMuteCount(), 0);
+    EXPECT_EQ(app.Volumes().mAutoMuteCount, 0);
     // Every update of the run ahead was drawn.
     for (int u = 1; u <= target; ++u)
         ASSERT_EQ(std::count(app.mDrawAtUpdate.begin(), app.mDrawAtUpdate.end(), u), 1) << u;
@@ -605,7 +605,7 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     InitAndShow();
     ASSERT_TRUE(mApp->GetDisplay()->mTested3D);
     bool failed = mApp->GetDisplay()->m3DTestFailed;
-    int refresh = mApp->GetRefreshRate();
+    int refresh = mApp->Screen().mRefreshRate;
     mApp->mCloseAtUpdate = mApp->Clock().UpdateCount() + 2;
     RunToEnd();
     EndApp();
@@ -620,7 +620,7 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     MakeScriptApp();
     InitPlaying();
     EXPECT_EQ(mApp->GetDisplay()->m3DTestFailed, failed);
-    EXPECT_EQ(mApp->GetRefreshRate(), refresh);
+    EXPECT_EQ(mApp->Screen().mRefreshRate, refresh);
     RunToEnd();
     EXPECT_TRUE(mApp->IsShutdown());
     EXPECT_FALSE(mApp->Demo().IsClosing());

@@ -45,7 +45,7 @@ TEST_F(AppDialogsTest, ScreensaverModeWritesMessagesToAFileAndAnswersOk)
     });
     Kit::KitAppBase::RestartScreenSaverErrorLog();
     KitTest::TestApp app;
-    KitTest::AppAccess::Saver(app).mScreenSaver = true;
+    app.Saver().mScreenSaver = true;
     EXPECT_EQ(app.MsgBox("first problem", "Caption", Platform::MB_YESNO), 1);
     EXPECT_EQ(app.MsgBox(L"second", L"Caption", Platform::MB_OK), 1);
     app.Popup("third");
@@ -69,12 +69,12 @@ TEST_F(AppDialogsTest, MessageBoxesAndPopupsOutsideScreensaverMode)
         popupShownDuringBox = app.IsPopupShown();
         return Platform::IDNO;
     });
-    app.SetWindowed(false);
+    app.Screen().mIsWindowed = false;
     EXPECT_EQ(app.MsgBox("Sure?", "Question", Platform::MB_YESNO), Platform::IDNO);
     EXPECT_TRUE(popupShownDuringBox);
     EXPECT_FALSE(app.IsPopupShown());
 
-    app.SetWindowed(true);
+    app.Screen().mIsWindowed = true;
     app.SetString("FATAL_ERROR", L"Fehler");
     static_cast<Kit::KitAppBase&>(app).Popup(L"broken");
     EXPECT_FALSE(popupShownDuringBox);
@@ -110,8 +110,8 @@ class AppDialogTest : public KitTest::AppTest {
 protected:
     AppDialogTest()
     {
-        KitTest::AppAccess::Screen(mApp).mWidth = 800;
-        KitTest::AppAccess::Screen(mApp).mHeight = 600;
+        mApp.Screen().mWidth = 800;
+        mApp.Screen().mHeight = 600;
         KitTest::AppAccess::SetWidgetManager(mApp, std::make_shared<Kit::WidgetManager>(&mApp));
         mPort = new DeletingPort;
         KitTest::AppAccess::SetWidgetPort(mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));

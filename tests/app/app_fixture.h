@@ -20,9 +20,9 @@ class TestApp : public Kit::KitAppBase {
 public:
     TestApp()
     {
-        SetCompanyName("Maker");
-        SetProductName("Game");
-        SetRegistryKey("Maker\\Game");
+        Identity().mCompanyName = "Maker";
+        Identity().mProdName = "Game";
+        Identity().mRegKey = "Maker\\Game";
     }
 
     std::vector<std::pair<std::string, std::string>> mParams;

@@ -157,26 +157,26 @@ TEST_F(AppTest, CrashInfoAndLoadingProgress)
     Platform::ScopedClock use(clock);
     TestApp app;
     KitTest::AppAccess::Run(app).mPrimaryThreadNumber = 0x1a2b;
-    app.SetWindowed(true);
+    app.Screen().mIsWindowed = true;
     clock.AdvanceMs(3723'999);
     EXPECT_EQ(app.GetCrashInfo(), "Product: Game\r\nVersion: 1.0\r\nTime Loaded: 01:02:03\r\nFullscreen: No\r\n"
                                   "Primary ThreadId: 1A2B\r\n");
-    app.SetWindowed(false);
+    app.Screen().mIsWindowed = false;
     EXPECT_NE(app.GetCrashInfo().find("Fullscreen: Yes"), std::string::npos);
     app.HandleCrash();
     EXPECT_TRUE(app.HasCrashed());
     EXPECT_EQ(app.GetMusicVolume(), 0.0);
 
     EXPECT_EQ(app.GetLoadingThreadProgress(), 0.0);
-    KitTest::AppAccess::Loader(app).mLoadingThreadStarted = true;
+    app.Loader().mLoadingThreadStarted = true;
     EXPECT_EQ(app.GetLoadingThreadProgress(), 0.0);  // no tasks reported
-    KitTest::AppAccess::Loader(app).mNumLoadingThreadTasks = 4;
-    KitTest::AppAccess::Loader(app).mCompletedLoadingThreadTasks = 1;
+    app.Loader().mNumLoadingThreadTasks = 4;
+    app.Loader().mCompletedLoadingThreadTasks = 1;
     EXPECT_EQ(app.GetLoadingThreadProgress(), 0.25);
-    KitTest::AppAccess::Loader(app).mCompletedLoadingThreadTasks = 9;
+    app.Loader().mCompletedLoadingThreadTasks = 9;
     EXPECT_EQ(app.GetLoadingThreadProgress(), 1.0);
-    KitTest::AppAccess::Loader(app).mLoadingThreadStarted = false;
-    KitTest::AppAccess::Loader(app).mLoadingThreadCompletedHandled = true;
+    app.Loader().mLoadingThreadStarted = false;
+    app.Loader().mLoadingThreadCompletedHandled = true;
     EXPECT_EQ(app.GetLoadingThreadProgress(), 1.0);
 }
 
@@ -192,7 +192,7 @@ TEST_F(AppTest, CrashRunsTheApplicationsHookBeforeTheReport)
                 CrashingApp app;
                 app.mRealWindow = true;
                 app.mFaultInHook = faultInHook;
-                app.SetWindowed(true);
+                app.Screen().mIsWindowed = true;
                 app.Init();
                 app.GetMainWindow()->Show(false);
                 SetCrashDumpFolders(folder.string(), "");
@@ -214,15 +214,15 @@ TEST_F(AppTest, ConstructionDefaults)
     TestApp app;
     EXPECT_EQ(Kit::gKitAppBase, &app);
     EXPECT_EQ(app.Demo().FileName(), "kitapp.dmo");
-    EXPECT_EQ(app.GetVersionText(), "1.0");
-    EXPECT_EQ(KitTest::AppAccess::Images(app).mAdd8BitMaxTable[255], 255);
-    EXPECT_EQ(KitTest::AppAccess::Images(app).mAdd8BitMaxTable[256], 255);
-    EXPECT_EQ(KitTest::AppAccess::Images(app).mAdd8BitMaxTable[100], 100);
+    EXPECT_EQ(app.Identity().mProductVersion, "1.0");
+    EXPECT_EQ(app.GetSaturatingAddTable()[255], 255);
+    EXPECT_EQ(app.GetSaturatingAddTable()[256], 255);
+    EXPECT_EQ(app.GetSaturatingAddTable()[100], 100);
     EXPECT_EQ(app.GetString("DIALOG_BUTTON_CANCEL", "x"), "CANCEL");
     EXPECT_EQ(app.GetString("NO_SUCH_TEXT", "default"), "default");
-    EXPECT_FALSE(app.GetProgramFolder().empty());
-    EXPECT_EQ(app.GetWidth(), 640);
-    EXPECT_EQ(app.GetBitsPerPixel(), 16);
+    EXPECT_FALSE(app.Identity().mProgramFolder.empty());
+    EXPECT_EQ(app.Screen().mWidth, 640);
+    EXPECT_EQ(app.Screen().mBitsPerPixel, 16);
     EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.85);
 }
 
@@ -240,7 +240,7 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
     ASSERT_TRUE(std::filesystem::exists(WritePath("kitapp1.dmo")));
     Platform::SetCommandLineArgs({"game", "-playnum=1"});
     TestApp player;
-    player.SetRegistryKey("");
+    player.Identity().mRegKey = "";
     // A fixed seed gives way to the demo's.
     KitTest::AppAccess::Run(player).mRandSeed = 99;
     KitTest::AppAccess::Run(player).mRandSeedFixed = true;
@@ -250,8 +250,8 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
     EXPECT_EQ(player.Demo().Length(), 777);
     EXPECT_EQ(player.Demo().MarkerList().size(), 1u);
     EXPECT_EQ(player.Demo().MarkerList().front(), (std::pair<std::string, int>{"boss", 500}));
-    EXPECT_TRUE(player.IsWindowed());
-    EXPECT_EQ(player.GetRefreshRate(), 60);
+    EXPECT_TRUE(player.Screen().mIsWindowed);
+    EXPECT_EQ(player.Screen().mRefreshRate, 60);
     Kit::MersenneTwister seeded;
     seeded.Seed(1234);
     EXPECT_EQ(Kit::gRandomGenerator.State(), seeded.State());
@@ -262,7 +262,7 @@ TEST_F(AppTest, AFixedRandomSeedIsKeptByInit)
 {
     Platform::SetCommandLineArgs({"game"});
     TestApp app;
-    app.SetRegistryKey("");
+    app.Identity().mRegKey = "";
     KitTest::AppAccess::Run(app).mRandSeed = 4701;
     KitTest::AppAccess::Run(app).mRandSeedFixed = true;
     app.Init();
@@ -313,7 +313,7 @@ TEST_F(AppTest, BadDemoFilesGiveTheirErrors)
         mDir.Write("write/long.dmo", header + std::string("\x2C\x01", 2) + longVersion +
                                          std::string("\x04\0\0\0\0\0\0\0", 8) + std::string("\x39\x05\0\0\xAB", 5));
         TestApp app;
-        app.SetVersionText(longVersion);
+        app.Identity().mProductVersion = longVersion;
         app.Demo().SetFileName(WritePath("long.dmo").string());
         std::string error;
         ASSERT_TRUE(app.ReadDemoFile(error)) << error;
@@ -426,13 +426,13 @@ TEST_F(AppTest, WindowAsLargeAsTheDesktopStartsFullScreen)
     for (const Case& c : cases) {
         Platform::Inject::SetScreen(800, 600, Platform::IntRect{0, 0, 800, 560});
         TestApp app;
-        app.SetRegistryKey("");  // no stored screen mode
-        KitTest::AppAccess::Screen(app).mWidth = c.width;
-        KitTest::AppAccess::Screen(app).mHeight = c.height;
-        app.SetWindowed(true);
+        app.Identity().mRegKey = "";  // no stored screen mode
+        app.Screen().mWidth = c.width;
+        app.Screen().mHeight = c.height;
+        app.Screen().mIsWindowed = true;
         app.Init();
-        EXPECT_EQ(app.IsWindowed(), c.windowed) << c.width << "x" << c.height;
-        EXPECT_EQ(app.WindowedModeFailed(), !c.windowed);
+        EXPECT_EQ(app.Screen().mIsWindowed, c.windowed) << c.width << "x" << c.height;
+        EXPECT_EQ(app.Screen().mWindowedModeFailed, !c.windowed);
         Platform::Inject::SetScreen(0, 0, Platform::IntRect{});
     }
 }

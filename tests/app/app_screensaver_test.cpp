@@ -31,7 +31,7 @@ protected:
         info.messageOnly = true;
         info.proc = NullProc;
         mWindow = Window::Create(info);
-        KitTest::AppAccess::Saver(mApp).mScreenSaver = true;
+        mApp.Saver().mScreenSaver = true;
         KitTest::AppAccess::SetMainWindow(mApp, mWindow);
     }
     ~ScreenSaverTest() override
@@ -104,7 +104,7 @@ TEST_F(ScreenSaverTest, KeysButtonsAndDeactivationEndTheSaverAndSystemCommandsAr
     };
     for (const Case& c : cases) {
         KitTest::TestApp app;
-        KitTest::AppAccess::Saver(app).mScreenSaver = true;
+        app.Saver().mScreenSaver = true;
         KitTest::AppAccess::SetMainWindow(app, mWindow);
         intptr_t result = -1;
         EXPECT_FALSE(app.ScreenSaverWindowProc(0, result, mWindow, c.message, c.wParam)) << c.message;
@@ -130,7 +130,7 @@ TEST_F(ScreenSaverTest, MonitorPowerOffGraceAndOtherWindows)
     EXPECT_EQ(ClosesQueued(), 0);
     // A key is no side effect of the monitor going off.
     KitTest::TestApp other;
-    KitTest::AppAccess::Saver(other).mScreenSaver = true;
+    other.Saver().mScreenSaver = true;
     intptr_t result = 0;
     // Not the main window: ends nothing.
     EXPECT_FALSE(other.ScreenSaverWindowProc(0, result, mWindow, WM_KEYDOWN, 'A'));
@@ -166,7 +166,7 @@ protected:
         auto fake = std::make_unique<FakeIdle>();
         mIdle = fake.get();
         SetIdleProvider(std::move(fake));
-        KitTest::AppAccess::Screen(mApp).mIsPhysWindowed = true;
+        mApp.Screen().mIsPhysWindowed = true;
     }
     ~IdleTest() override { SetIdleProvider(nullptr); }
     FakeIdle* mIdle = nullptr;
@@ -177,19 +177,19 @@ TEST_F(IdleTest, ShortTimeoutGivesOneSecondLimitAndBlanksAfterIt)
 {
     mIdle->mLastInput = 50000;
     mApp.CheckIdleBlank(50000);
-    EXPECT_EQ(KitTest::AppAccess::Idle(mApp).mIdleLimit, 1000u);
+    EXPECT_EQ(mApp.Idle().mIdleLimit, 1000u);
     mApp.CheckIdleBlank(51000);
-    EXPECT_FALSE(mApp.IsIdleBlanked());  // idle must exceed the limit
+    EXPECT_FALSE(mApp.Idle().mIdleBlanked);  // idle must exceed the limit
     mApp.CheckIdleBlank(51001);
-    EXPECT_TRUE(mApp.IsIdleBlanked());
+    EXPECT_TRUE(mApp.Idle().mIdleBlanked);
     // The system's screensaver running keeps the blanking whatever the input says.
     mIdle->mLastInput = 51500;
     mIdle->mRunning = true;
     mApp.CheckIdleBlank(51600);
-    EXPECT_TRUE(mApp.IsIdleBlanked());
+    EXPECT_TRUE(mApp.Idle().mIdleBlanked);
     mIdle->mRunning = false;
     mApp.CheckIdleBlank(51700);
-    EXPECT_FALSE(mApp.IsIdleBlanked());
+    EXPECT_FALSE(mApp.Idle().mIdleBlanked);
     // A last-input tick in the future is taken as now.
     mIdle->mLastInput = 60000;
     mApp.CheckIdleBlank(52000);
@@ -198,32 +198,32 @@ TEST_F(IdleTest, ShortTimeoutGivesOneSecondLimitAndBlanksAfterIt)
     // A longer timeout: limit = timeout - 2 s, read again only after 10 s.
     mIdle->mTimeout = 60;
     mApp.CheckIdleBlank(60000);
-    EXPECT_EQ(KitTest::AppAccess::Idle(mApp).mIdleLimit, 1000u);
+    EXPECT_EQ(mApp.Idle().mIdleLimit, 1000u);
     mApp.CheckIdleBlank(60001);
-    EXPECT_EQ(KitTest::AppAccess::Idle(mApp).mIdleLimit, 58000u);
+    EXPECT_EQ(mApp.Idle().mIdleLimit, 58000u);
 }
 
 TEST_F(IdleTest, NoBlankingInFullScreenInScreensaverModeOrWithoutAScreensaver)
 {
     mIdle->mLastInput = 0;
-    KitTest::AppAccess::Screen(mApp).mIsPhysWindowed = false;
+    mApp.Screen().mIsPhysWindowed = false;
     mApp.CheckIdleBlank(100000);
-    EXPECT_FALSE(mApp.IsIdleBlanked());
-    KitTest::AppAccess::Screen(mApp).mIsPhysWindowed = true;
-    KitTest::AppAccess::Saver(mApp).mScreenSaver = true;
+    EXPECT_FALSE(mApp.Idle().mIdleBlanked);
+    mApp.Screen().mIsPhysWindowed = true;
+    mApp.Saver().mScreenSaver = true;
     mApp.CheckIdleBlank(100000);
-    EXPECT_FALSE(mApp.IsIdleBlanked());
-    KitTest::AppAccess::Saver(mApp).mScreenSaver = false;
+    EXPECT_FALSE(mApp.Idle().mIdleBlanked);
+    mApp.Saver().mScreenSaver = false;
     mIdle->mActive = false;
     mApp.CheckIdleBlank(100000);
-    EXPECT_FALSE(mApp.IsIdleBlanked());
+    EXPECT_FALSE(mApp.Idle().mIdleBlanked);
     // The system default: no screensaver timeout on this platform.
     SetIdleProvider(nullptr);
     KitTest::TestApp plain;
-    KitTest::AppAccess::Screen(plain).mIsPhysWindowed = true;
+    plain.Screen().mIsPhysWindowed = true;
     KitTest::AppAccess::Input(plain).mLastInputTime = 0;
     plain.CheckIdleBlank(1000000);
-    EXPECT_FALSE(plain.IsIdleBlanked());
+    EXPECT_FALSE(plain.Idle().mIdleBlanked);
 }
 
 class UrlTest : public KitTest::AppTest {
@@ -258,7 +258,7 @@ TEST_F(UrlTest, TheAddressReachesTheOpenerAsOneArgumentAndRunsNothingElse)
     std::string address = "http://example.invalid/a b;touch '" + (mDir.Path() / "pwned").string() +
                           "'&x=$(touch " + (mDir.Path() / "pwned2").string() + ")|`id`";
     EXPECT_TRUE(app.OpenURL(address));
-    EXPECT_TRUE(app.IsOpeningURL());
+    EXPECT_TRUE(app.Web().mURLOpening);
     EXPECT_EQ(WaitForRecord(), "1\n" + address + "\n");
     EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "pwned2"));
@@ -274,10 +274,10 @@ TEST_F(UrlTest, SpawnFailureAndEmptyAddressFailAtOnce)
     SetWebPageOpener((mDir.Path() / "no-such-opener").string());
     KitTest::TestApp app;
     EXPECT_FALSE(app.OpenURL("http://example.invalid/"));
-    EXPECT_FALSE(app.IsOpeningURL());
+    EXPECT_FALSE(app.Web().mURLOpening);
     SetWebPageOpener("");
     EXPECT_FALSE(app.OpenURL(""));
-    EXPECT_FALSE(app.IsOpeningURL());
+    EXPECT_FALSE(app.Web().mURLOpening);
 }
 
 // Records the outcome hooks.
@@ -311,7 +311,7 @@ TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
         KitTest::AppAccess::Input(app).mActive = c.active;
         uint32_t t0 = TickCount();
         KitTest::AppAccess::Input(app).mLastTimerTick = t0;
-        KitTest::AppAccess::Web(app).mTimerResumeTick = t0;
+        app.Web().mTimerResumeTick = t0;
         ASSERT_TRUE(app.OpenURL("u"));
         uint32_t decided = 0;
         for (uint32_t t = 100; t <= 20000 && !decided; t += 100) {
@@ -347,7 +347,7 @@ class ScreenSaverLoopTest : public KitTest::LoopTest {
 protected:
     void StartSaver()
     {
-        KitTest::AppAccess::Saver(MakeApp()).mScreenSaver = true;
+        MakeApp().Saver().mScreenSaver = true;
         InitAndShow();
         ASSERT_FALSE(mApp->IsShutdown());
     }

@@ -203,16 +203,16 @@ TEST_F(AppServicesTest, MuteCountsAndTheVolumesThePartsReceive)
     app.Mute(true);
     app.Unmute(true);
     EXPECT_TRUE(app.IsMuted());
-    EXPECT_EQ(KitTest::AppAccess::Volumes(app).mMuteCount - app.GetAutoMuteCount(), 0);  // "Muted" would be stored as 0
+    EXPECT_EQ(app.Volumes().mMuteCount - app.Volumes().mAutoMuteCount, 0);  // "Muted" would be stored as 0
     app.SetMusicVolume(0.25);  // while muted: stored, the music interface gets 0
     EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.25);
     app.Unmute(true);
     EXPECT_FALSE(app.IsMuted());
     app.Unmute(false);  // nothing left to unmute
-    EXPECT_EQ(KitTest::AppAccess::Volumes(app).mMuteCount, 0);
-    EXPECT_EQ(app.GetAutoMuteCount(), 0);
+    EXPECT_EQ(app.Volumes().mMuteCount, 0);
+    EXPECT_EQ(app.Volumes().mAutoMuteCount, 0);
     app.Mute(false);
-    EXPECT_EQ(KitTest::AppAccess::Volumes(app).mMuteCount - app.GetAutoMuteCount(), 1);
+    EXPECT_EQ(app.Volumes().mMuteCount - app.Volumes().mAutoMuteCount, 1);
 
     EXPECT_EQ(app.mMusic, (std::vector<double>{0.5, 0.0, 0.0, 0.0, 0.0, 0.25, 0.0}));
     EXPECT_EQ(app.mSfx, (std::vector<double>{0.75, 0.0, 0.0, 0.0, 0.75, 0.0}));

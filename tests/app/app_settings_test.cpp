@@ -38,13 +38,13 @@ TEST_F(AppTest, SettingsConvertVolumesAndIgnoreValuesOfTheWrongType)
     ASSERT_TRUE(store.SetValue(kKey, "ScreenMode", Platform::ERVT_String, "0", 2));  // a text: ignored
 
     TestApp app;
-    app.SetWindowed(false);
+    app.Screen().mIsWindowed = false;
     app.ReadFromRegistry();
     EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.85);
     EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.85);  // missing: default
-    EXPECT_EQ(app.GetPreferredX(), 12);
-    EXPECT_EQ(app.GetPreferredY(), -1);
-    EXPECT_FALSE(app.IsWindowed());
+    EXPECT_EQ(app.Screen().mPreferredX, 12);
+    EXPECT_EQ(app.Screen().mPreferredY, -1);
+    EXPECT_FALSE(app.Screen().mIsWindowed);
     uint32_t inProgress = 0;
     ASSERT_TRUE(StoredDword(kKey, "InProgress", inProgress));
     EXPECT_EQ(inProgress, 1u);
@@ -54,7 +54,7 @@ TEST_F(AppTest, SettingsConvertVolumesAndIgnoreValuesOfTheWrongType)
         uint32_t stored;
     };
     for (Case c : {Case{0.857, 85}, Case{0.29, 29}, Case{0.57, 57}, Case{0.58, 58}, Case{1.0, 100}, Case{0.0, 0}}) {
-        KitTest::AppAccess::Volumes(app).mMusicVolume = c.volume;
+        app.Volumes().mMusicVolume = c.volume;
         app.WriteToRegistry();
         uint32_t stored = 0;
         ASSERT_TRUE(StoredDword(kKey, "MusicVolume", stored));
@@ -67,7 +67,7 @@ TEST_F(AppTest, SettingsConvertVolumesAndIgnoreValuesOfTheWrongType)
     EXPECT_EQ(screenMode, 1u);
 
     // A volume read back and written again does not creep down from run to run.
-    KitTest::AppAccess::Volumes(app).mMusicVolume = 0.29;
+    app.Volumes().mMusicVolume = 0.29;
     for (int run = 0; run < 3; ++run) {
         app.WriteToRegistry();
         app.ReadFromRegistry();
@@ -93,9 +93,9 @@ TEST_F(AppTest, SettingsOutsideTheirRangesAreClampedWhenRead)
     app.ReadFromRegistry();
     EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 1.0);
     EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.0);
-    EXPECT_EQ(KitTest::AppAccess::Volumes(app).mMuteCount, 1);
-    EXPECT_EQ(app.GetPreferredX(), 32767);
-    EXPECT_EQ(app.GetPreferredY(), -32767);
+    EXPECT_EQ(app.Volumes().mMuteCount, 1);
+    EXPECT_EQ(app.Screen().mPreferredX, 32767);
+    EXPECT_EQ(app.Screen().mPreferredY, -32767);
     // What is written back is the clamped value.
     app.WriteToRegistry();
     uint32_t stored = 0;
@@ -123,7 +123,7 @@ TEST_F(AppTest, SubKeyNamesAndAnEmptyKey)
     // An empty key: no access at all, nothing recorded.
     std::filesystem::remove(mDir.Path() / "config" / "settings.ini");
     TestApp empty;
-    empty.SetRegistryKey("");
+    empty.Identity().mRegKey = "";
     empty.Demo().Record();
     EXPECT_FALSE(empty.RegistryWrite("X", Platform::ERVT_Dword, &one, 4));
     uint32_t type = 0, size = 4;
@@ -189,8 +189,8 @@ TEST_F(AppTest, CommandLineOptionsSplitAndApply)
     EXPECT_EQ(app.Demo().FileName(), WritePath("a b.dmo").string());
     EXPECT_TRUE(app.Demo().IsPlaying());
     EXPECT_FALSE(app.Demo().IsRecording());
-    EXPECT_TRUE(app.IsScreenSaver());
-    EXPECT_EQ(app.GetProgramFolder(), "/srv/g");
+    EXPECT_TRUE(app.Saver().mScreenSaver);
+    EXPECT_EQ(app.Identity().mProgramFolder, "/srv/g");
 
     struct Case {
         const char* line;

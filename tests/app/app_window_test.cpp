@@ -85,7 +85,7 @@ TEST_F(LoopTest, AltEnterAndMaximiseSwitchTheMode)
         SCOPED_TRACE(c.name);
         MakeApp();
         InitAndShow();
-        KitTest::AppAccess::Screen(*mApp).mFullScreenFailed = c.fullScreenFailed;
+        mApp->Screen().mFullScreenFailed = c.fullScreenFailed;
         Platform::Window* before = mApp->GetMainWindow();
         // Window objects may reuse a freed address: the SDL window id tells windows apart.
         const uint32_t beforeId = before->GetNativeId();
@@ -98,8 +98,8 @@ TEST_F(LoopTest, AltEnterAndMaximiseSwitchTheMode)
             Platform::Inject::PushKey(before, Platform::VK_MENU, false);
         }
         Settle();
-        EXPECT_EQ(mApp->IsWindowed(), !c.expectFullScreen);
-        EXPECT_EQ(mApp->IsPhysWindowed(), !c.expectFullScreen);
+        EXPECT_EQ(mApp->Screen().mIsWindowed, !c.expectFullScreen);
+        EXPECT_EQ(mApp->Screen().mIsPhysWindowed, !c.expectFullScreen);
         if (c.expectFullScreen) {
             EXPECT_NE(mApp->GetMainWindow()->GetNativeId(), beforeId);  // a new window for the new mode
             EXPECT_TRUE(mApp->GetMainWindow()->IsFullScreen());
@@ -134,16 +134,16 @@ TEST_F(LoopTest, WindowPlacement)
     }
     // The real window goes there too, and moving it moves the preferred position.
     LoopApp& app = MakeApp();
-    KitTest::AppAccess::Screen(app).mPreferredX = 1500;
-    KitTest::AppAccess::Screen(app).mPreferredY = 900;
+    app.Screen().mPreferredX = 1500;
+    app.Screen().mPreferredY = 900;
     InitAndShow();
     Platform::IntRect r = app.GetMainWindow()->GetNormalRect();
     EXPECT_EQ(r.left, 1920 - 4 - 800);
     EXPECT_EQ(r.top, 1040 - 4 - 600);
     Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::Moved, 300, 200);
     Settle();
-    EXPECT_EQ(app.GetPreferredX(), 300);
-    EXPECT_EQ(app.GetPreferredY(), 200);
+    EXPECT_EQ(app.Screen().mPreferredX, 300);
+    EXPECT_EQ(app.Screen().mPreferredY, 200);
 }
 
 TEST_F(LoopTest, PointerLeavingWithoutAMouseMessageIsSeenAtTheNextTick)
@@ -194,18 +194,18 @@ TEST_F(LoopTest, FocusLossMutesAndReleasesEverything)
     MakeApp();
     InitAndShow();
     EXPECT_TRUE(mApp->HasFocus());
-    int autoMutes = mApp->GetAutoMuteCount();
+    int autoMutes = mApp->Volumes().mAutoMuteCount;
     Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), WindowEvent::FocusLost);
     Settle();
     EXPECT_FALSE(mApp->IsActive());
     EXPECT_FALSE(mApp->HasFocus());
-    EXPECT_EQ(mApp->GetAutoMuteCount(), autoMutes + 1);
+    EXPECT_EQ(mApp->Volumes().mAutoMuteCount, autoMutes + 1);
     EXPECT_EQ(mPort->Count("ReleaseAllKeys"), 1);
     EXPECT_EQ(mPort->Count("ReleaseAllButtons"), 1);
     Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), WindowEvent::FocusGained);
     Settle();
     EXPECT_TRUE(mApp->HasFocus());
-    EXPECT_EQ(mApp->GetAutoMuteCount(), autoMutes);
+    EXPECT_EQ(mApp->Volumes().mAutoMuteCount, autoMutes);
     EXPECT_EQ(mPort->Count("GotFocus"), 1);
 }
 
@@ -244,11 +244,11 @@ TEST_F(LoopTest, DisplayResultsFallBackToTheOtherMode)
         Platform::GetDisplayBackend().refuseExclusive = c.refuseExclusive;
         Platform::GetDisplayBackend().refuseDisplayMode = c.refuseMode;
         LoopApp& app = MakeApp();
-        app.SetWindowed(c.windowed);
+        app.Screen().mIsWindowed = c.windowed;
         app.Init();
-        EXPECT_EQ(app.IsWindowed(), c.expectWindowed);
-        EXPECT_EQ(app.WindowedModeFailed(), c.windowedFailed);
-        EXPECT_EQ(app.FullScreenFailed(), c.fullScreenFailed);
+        EXPECT_EQ(app.Screen().mIsWindowed, c.expectWindowed);
+        EXPECT_EQ(app.Screen().mWindowedModeFailed, c.windowedFailed);
+        EXPECT_EQ(app.Screen().mFullScreenFailed, c.fullScreenFailed);
         EXPECT_TRUE(app.GetDisplay()->mInitialized);
         EXPECT_EQ(mPort->mScreen, app.GetDisplay()->mScreenImage);
         EndApp();
@@ -268,18 +268,17 @@ TEST_F(LoopTest, TheDisplayTakesTheApplicationsSettingsAndHandsBackWhereItPresen
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoopApp& app = MakeApp();
-        KitTest::AppAccess::Screen(app).mForceWindowAspect = true;
-        KitTest::AppAccess::Screen(app).mWindowAspectNum = 16;
-        KitTest::AppAccess::Screen(app).mWindowAspectDen = 9;
-        KitTest::AppAccess::Screen(app).mStretch = c.stretch;
+        app.Screen().mForceWindowAspect = true;
+        app.Screen().mWindowAspectNum = 16;
+        app.Screen().mWindowAspectDen = 9;
+        app.Screen().mStretch = c.stretch;
         app.Init();
         ASSERT_TRUE(app.GetDisplay()->mInitialized);
         EXPECT_EQ(app.GetDisplay()->mPresentationRect, c.expected);
-        EXPECT_EQ(Kit::Rect(app.GetPresentationRect().mX, app.GetPresentationRect().mY,
-                            app.GetPresentationRect().mWidth, app.GetPresentationRect().mHeight),
-                  c.expected);
+        const int* kept = app.Screen().mPresentationRect;
+        EXPECT_EQ(Kit::Rect(kept[0], kept[1], kept[2], kept[3]), c.expected);
         // Each present takes the application's current choices.
-        KitTest::AppAccess::Screen(app).mAllowPageFlip = false;
+        app.Screen().mAllowPageFlip = false;
         app.Redraw(nullptr);
         EXPECT_FALSE(app.GetDisplay()->mSettings.mAllowPageFlip);
         EndApp();
@@ -306,7 +305,7 @@ TEST_F(LoopTest, AStored3DChoiceFallsBackTo2DAndIsErased)
     InitAndShow();
     mApp->SwitchScreenMode(true, true, false);
     EXPECT_FALSE(mApp->GetDisplay()->mIs3D);
-    EXPECT_TRUE(mApp->Was3DSwitched());
+    EXPECT_TRUE(mApp->Screen().mSwitched3D);
     EXPECT_TRUE(mApp->GetDisplay()->mInitialized);
     Platform::ResetD3DBackend();
 }
@@ -333,7 +332,7 @@ TEST_F(LoopTest, FatalDisplayResultsShowTheirMessageAndExit)
                 Platform::GetDisplayBackend().refuseDisplayMode = c.refuseMode;
                 Platform::GetDisplayBackend().failSurfaceCreation = c.failSurface;
                 LoopApp& app = MakeApp();
-                app.SetWindowed(c.refuseMode ? false : true);
+                app.Screen().mIsWindowed = c.refuseMode ? false : true;
                 app.Init();
                 std::_Exit(5);
             },
@@ -373,7 +372,7 @@ TEST_F(LoopTest, ExitConfirmsASwitchedOnHardwareAcceleration)
         }
         InitAndShow();
         // As if 3D had come on during the run.
-        KitTest::AppAccess::Screen(*mApp).mSwitched3D = true;
+        mApp->Screen().mSwitched3D = true;
         mApp->GetDisplay()->mIs3D = true;
         mApp.reset();
         EXPECT_EQ(asked, c.expectAsked ? 1 : 0);
@@ -416,8 +415,8 @@ TEST_F(LoopTest, ExitAsksAboutAFailingThreeDBackEnd)
             ASSERT_TRUE(mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &one, sizeof one));
         }
         InitAndShow();
-        KitTest::AppAccess::Saver(*mApp).mScreenSaver = c.screenSaver;
-        KitTest::AppAccess::Screen(*mApp).mSwitched3D = c.switched3D;
+        mApp->Saver().mScreenSaver = c.screenSaver;
+        mApp->Screen().mSwitched3D = c.switched3D;
         Kit::gD3DRenderTargetFailed = true;
         if (c.failedPresent) {
             mApp->GetDisplay()->Cleanup();

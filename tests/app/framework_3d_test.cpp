@@ -84,10 +84,10 @@ protected:
         mApp = std::make_unique<KitTest::LoopApp>();
         KitTest::AppAccess::SetWidgetManager(*mApp, std::make_shared<Kit::WidgetManager>(mApp.get()));
         KitTest::AppAccess::UseWidgetManagerPort(*mApp);
-        KitTest::AppAccess::Screen(*mApp).mTest3D = true;
+        mApp->Screen().mTest3D = true;
         InitAndShow();
         mScene = new SceneWidget(mApp.get());
-        mScene->Resize(0, 0, mApp->GetWidth(), mApp->GetHeight());
+        mScene->Resize(0, 0, mApp->Screen().mWidth, mApp->Screen().mHeight);
         mApp->GetWidgetManager()->AddWidget(mScene);
         Chord({Platform::VK_CONTROL, Platform::VK_MENU}, 'D');  // debug keys on
     }
@@ -119,8 +119,8 @@ protected:
         int w = 0, h = 0;
         std::vector<uint32_t> pixels;
         EXPECT_TRUE(Platform::GetLastPresentedFrame(w, h, pixels));
-        EXPECT_EQ(w, mApp->GetWidth());
-        EXPECT_EQ(h, mApp->GetHeight());
+        EXPECT_EQ(w, mApp->Screen().mWidth);
+        EXPECT_EQ(h, mApp->Screen().mHeight);
         return pixels;
     }
 
@@ -146,8 +146,8 @@ protected:
         KitTest::ScopedDrawLog drawLog;
         const std::vector<uint32_t> frame3D = Frame();
         EXPECT_GT(drawLog.Calls().size(), 50u) << "the scene did not go through the 3D device";
-        EXPECT_TRUE(KitTest::MatchesPicture(frame3D.data(), frame2D.data(), mApp->GetWidth(), mApp->GetHeight(),
-                                            "the 2D frame", mDir.Path() / "scene3d.actual.png",
+        EXPECT_TRUE(KitTest::MatchesPicture(frame3D.data(), frame2D.data(), mApp->Screen().mWidth,
+                                            mApp->Screen().mHeight, "the 2D frame", mDir.Path() / "scene3d.actual.png",
                                             mDir.Path() / "scene3d.diff.png", KitTest::SImageTolerance{8, 0.005}));
         Kit::D3DInterface* d3d = mApp->GetDisplay()->mD3DInterface.get();
         ASSERT_TRUE(d3d && d3d->mDevice);
@@ -178,14 +178,14 @@ protected:
         Platform::ScopedMessageBoxAnswerer answerer([](const Platform::MessageBoxRequest&) { return Platform::IDOK; });
         Start();
         auto* stretch = new StretchWidget;
-        stretch->Resize(0, 0, mApp->GetWidth(), mApp->GetHeight());
+        stretch->Resize(0, 0, mApp->Screen().mWidth, mApp->Screen().mHeight);
         mApp->GetWidgetManager()->AddWidget(stretch);
         // Counts the squares' pixels that are neither black nor white, inside the stretched picture.
         auto greys = [&](const std::vector<uint32_t>& frame) {
             int count = 0;
             for (int y = StretchWidget::kTop + 2; y < StretchWidget::kTop + 2 * StretchWidget::kChecks - 2; ++y)
                 for (int x = StretchWidget::kLeft + 2; x < StretchWidget::kLeft + 2 * StretchWidget::kChecks - 2; ++x) {
-                    const uint32_t red = frame[static_cast<size_t>(y) * static_cast<size_t>(mApp->GetWidth()) +
+                    const uint32_t red = frame[static_cast<size_t>(y) * static_cast<size_t>(mApp->Screen().mWidth) +
                                                static_cast<size_t>(x)] >> 16 & 0xFF;
                     count += red > 24 && red < 231 ? 1 : 0;
                 }

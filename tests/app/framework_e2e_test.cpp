@@ -76,12 +76,13 @@ public:
 
     E2EApp()
     {
-        SetCompanyName("Maker");
-        SetProductName("E2E");
-        SetRegistryKey("Maker\\E2E");
-        SetScreenSize(800, 600);
-        SetBitsPerPixel(32);
-        SetWindowed(true);
+        Identity().mCompanyName = "Maker";
+        Identity().mProdName = "E2E";
+        Identity().mRegKey = "Maker\\E2E";
+        Screen().mWidth = 800;
+        Screen().mHeight = 600;
+        Screen().mBitsPerPixel = 32;
+        Screen().mIsWindowed = true;
         SetOnlyAllowOneCopy(false);
         if (!GetWidgetManager())
             KitTest::AppAccess::SetWidgetManager(*this, std::make_shared<Kit::WidgetManager>(this));
@@ -155,8 +156,8 @@ public:
     void PostDDInterfaceInitHook() override
     {
         if (mScale != 1 && GetWidgetPort())
-            GetWidgetPort()->SetMouseMapping(Kit::Rect(0, 0, GetWidth() * mScale, GetHeight() * mScale),
-                                             Kit::Rect(0, 0, GetWidth(), GetHeight()));
+            GetWidgetPort()->SetMouseMapping(Kit::Rect(0, 0, Screen().mWidth * mScale, Screen().mHeight * mScale),
+                                             Kit::Rect(0, 0, Screen().mWidth, Screen().mHeight));
     }
 
     void UpdateFrames() override
@@ -170,7 +171,7 @@ public:
             Shutdown();
             return;
         }
-        if (!LoadingThreadCompletionHandled() || Clock().UpdateCount() % kStepUpdates != 0)
+        if (!Loader().mLoadingThreadCompletedHandled || Clock().UpdateCount() % kStepUpdates != 0)
             return;
         RunStep(mStep++);
     }
@@ -272,11 +273,11 @@ private:
             break;
         case 7: Chord({Platform::VK_MENU}, Platform::VK_RETURN); break;  // to full screen
         case 8:
-            mWindowedAtStep.push_back(IsWindowed());
+            mWindowedAtStep.push_back(Screen().mIsWindowed);
             Chord({Platform::VK_MENU}, Platform::VK_RETURN);  // and back
             break;
         case 9:
-            mWindowedAtStep.push_back(IsWindowed());
+            mWindowedAtStep.push_back(Screen().mIsWindowed);
             Chord({Platform::VK_CONTROL, Platform::VK_MENU}, 'D');  // debug keys on
             break;
         case 10: Chord({}, Platform::VK_F11); break;

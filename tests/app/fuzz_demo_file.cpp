@@ -19,7 +19,7 @@ constexpr int kMaxUpdates = 20000;
 void Play(Kit::KitAppBase& app)
 {
     app.Demo().Play();
-    app.SetRegistryKey("Maker\\Game");
+    app.Identity().mRegKey = "Maker\\Game";
     app.Demo().Rewind();
     app.Clock().SetUpdateCount(0);
     // The stream's first settings answer, as a game would ask at start-up.

@@ -90,9 +90,9 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         auto app = std::make_unique<KitTest::LoopApp>();
         auto* port = new CountingPort;
         AppAccess::SetWidgetPort(*app, std::unique_ptr<Kit::AppWidgetPort>(port));
-        AppAccess::Screen(*app).mWidth = 320;
-        AppAccess::Screen(*app).mHeight = 240;
-        AppAccess::Saver(*app).mScreenSaver = c.screenSaverMode;
+        app->Screen().mWidth = 320;
+        app->Screen().mHeight = 240;
+        app->Saver().mScreenSaver = c.screenSaverMode;
         app->Init();
         ASSERT_NE(app->GetMainWindow(), nullptr) << c.what;
         if (c.fullScreen)
@@ -102,14 +102,14 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         AppAccess::Run(*app).mRunning = true;
         AppAccess::Input(*app).mLastInputTime = AppAccess::Input(*app).mLastTimerTick = Platform::TimeMs();
         // The loader is done: its completion is handled at the next update.
-        AppAccess::Loader(*app).mLoadingThreadFinished = true;
+        app->Loader().mLoadingThreadFinished = true;
         // The program starts up while the user is busy with it (however slow the machine).
         for (const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
              Clock::now() < end && app->mUpdateTimes.size() < 20;) {
             AppAccess::Input(*app).mLastInputTime = Platform::TimeMs();
             app->UpdateAppStep(nullptr);
         }
-        ASSERT_TRUE(AppAccess::Loader(*app).mLoadingThreadCompletedHandled) << c.what;
+        ASSERT_TRUE(app->Loader().mLoadingThreadCompletedHandled) << c.what;
 
         // The user's last input: the pointer moves into the window.
         ASSERT_EQ(std::system(PointerMove(*app).c_str()), 0);
@@ -121,7 +121,7 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         const size_t updatesBefore = app->mUpdateTimes.size();
         for (const Clock::time_point end = Clock::now() + std::chrono::seconds(8); Clock::now() < end;) {
             app->UpdateAppStep(nullptr);
-            if (app->IsIdleBlanked() && !blanked) {
+            if (app->Idle().mIdleBlanked && !blanked) {
                 blanked = true;
                 updatesAtBlank = app->mUpdateTimes.size();
                 drawsAtBlank = port->mDraws;
@@ -132,7 +132,7 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         EXPECT_EQ(saverOn, c.blanks) << c.what;
         EXPECT_GT(blanked ? updatesAtBlank : app->mUpdateTimes.size(), updatesBefore + 10) << c.what;
         if (c.blanks) {
-            EXPECT_TRUE(app->IsIdleBlanked());
+            EXPECT_TRUE(app->Idle().mIdleBlanked);
             // Nothing updated or drawn since.
             EXPECT_EQ(app->mUpdateTimes.size(), updatesAtBlank);
             EXPECT_EQ(port->mDraws, drawsAtBlank);
@@ -143,7 +143,7 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
             bool resumed = false;
             for (const Clock::time_point end = Clock::now() + std::chrono::seconds(4); Clock::now() < end && !resumed;) {
                 app->UpdateAppStep(nullptr);
-                resumed = !app->IsIdleBlanked() && app->mUpdateTimes.size() > updatesAtBlank + 10 &&
+                resumed = !app->Idle().mIdleBlanked && app->mUpdateTimes.size() > updatesAtBlank + 10 &&
                           port->mDraws > drawsAtBlank + 2;
             }
             EXPECT_TRUE(resumed);

@@ -124,10 +124,10 @@ public:
     LoopApp()
     {
         mRealWindow = true;
-        KitTest::AppAccess::Screen(*this).mWidth = 800;
-        KitTest::AppAccess::Screen(*this).mHeight = 600;
-        KitTest::AppAccess::Screen(*this).mBitsPerPixel = 32;
-        KitTest::AppAccess::Screen(*this).mIsWindowed = true;
+        this->Screen().mWidth = 800;
+        this->Screen().mHeight = 600;
+        this->Screen().mBitsPerPixel = 32;
+        this->Screen().mIsWindowed = true;
     }
     void UpdateFrames() override
     {
@@ -179,7 +179,7 @@ protected:
         ASSERT_NE(mApp->GetMainWindow(), nullptr);
         mApp->GetMainWindow()->Show(true);
         KitTest::AppAccess::Run(*mApp).mRunning = true;
-        KitTest::AppAccess::Loader(*mApp).mLoadingThreadCompletedHandled = true;
+        mApp->Loader().mLoadingThreadCompletedHandled = true;
         Settle();
         mApp->ClearUpdateBacklog();
         if (mPort)

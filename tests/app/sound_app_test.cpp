@@ -40,7 +40,7 @@ TEST_F(SoundAppTest, DeviceThreadPlaysReleasesAndShutsDownWhileVoicesPlay)
 {
     TestApp app;
     app.mRealWindow = true;
-    app.SetWindowed(true);
+    app.Screen().mIsWindowed = true;
     app.Init();
     auto* manager = dynamic_cast<Kit::DSoundManager*>(app.GetSoundManager().get());
     ASSERT_TRUE(manager);
@@ -170,7 +170,7 @@ TEST_F(SoundAppTest, TheFModOptionChoosesTheMusicInterface)
 {
     for (bool useFMod : {false, true}) {
         TestApp app;
-        app.SetUseFMod(useFMod);
+        app.Volumes().mUseFMod = useFMod;
         app.Init();
         Kit::MusicInterface* music = app.GetMusicInterface().get();
         EXPECT_EQ(dynamic_cast<Kit::FModMusicInterface*>(music) != nullptr, useFMod) << useFMod;

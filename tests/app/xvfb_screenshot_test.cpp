@@ -52,8 +52,8 @@ TEST_F(AppTest, ARedFrameReachesARealXServer)
     auto* port = new KitTest::RecordingPort;
     port->mDrawSomething = true;
     KitTest::LoopApp app;
-    KitTest::AppAccess::Screen(app).mWidth = 320;
-    KitTest::AppAccess::Screen(app).mHeight = 240;
+    app.Screen().mWidth = 320;
+    app.Screen().mHeight = 240;
     KitTest::AppAccess::SetWidgetPort(app, std::unique_ptr<Kit::AppWidgetPort>(port));
     app.Init();
     ASSERT_NE(app.GetMainWindow(), nullptr);
@@ -62,7 +62,7 @@ TEST_F(AppTest, ARedFrameReachesARealXServer)
     // count from it).
     KitTest::AppAccess::Run(app).mRunning = true;
     KitTest::AppAccess::Input(app).mLastInputTime = KitTest::AppAccess::Input(app).mLastTimerTick = Platform::TimeMs();
-    KitTest::AppAccess::Loader(app).mLoadingThreadCompletedHandled = true;
+    app.Loader().mLoadingThreadCompletedHandled = true;
     int red = -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -118,15 +118,15 @@ TEST_F(AppTest, TheMainWindowShowsItsIconOnARealXServer)
     ASSERT_TRUE(ImageLib::WritePNGImage("icon/emblem_64.png", picture));
 
     KitTest::LoopApp app;
-    app.SetTitle("Icon Probe");
-    app.SetIconFile("icon/emblem_64");
-    KitTest::AppAccess::Screen(app).mWidth = 320;
-    KitTest::AppAccess::Screen(app).mHeight = 240;
+    app.Identity().mTitle = "Icon Probe";
+    app.Identity().mIconFile = "icon/emblem_64";
+    app.Screen().mWidth = 320;
+    app.Screen().mHeight = 240;
     app.Init();
     ASSERT_NE(app.GetMainWindow(), nullptr);
     app.GetMainWindow()->Show(true);
     KitTest::AppAccess::Run(app).mRunning = true;
-    KitTest::AppAccess::Loader(app).mLoadingThreadCompletedHandled = true;
+    app.Loader().mLoadingThreadCompletedHandled = true;
     std::vector<uint32_t> icon;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (icon.empty() && std::chrono::steady_clock::now() < deadline) {

@@ -341,14 +341,15 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         },
         // Until the program has heard of the move, and a little longer for anything a manager adds.
         [](CGameApp& app) {
-            return app.GetPreferredX() >= kMovedX && app.GetPreferredX() < kMovedX + 50 && app.GetPreferredY() >= kMovedY &&
-                   app.GetPreferredY() < kMovedY + 50;
+            const Kit::ScreenSettings& screen = app.Screen();
+            return screen.mPreferredX >= kMovedX && screen.mPreferredX < kMovedX + 50 &&
+                   screen.mPreferredY >= kMovedY && screen.mPreferredY < kMovedY + 50;
         },
         RealWait(std::chrono::milliseconds(500)),
         [&](CGameApp& app) {
             moved = app.GetMainWindow()->GetNormalRect();
-            EXPECT_EQ(app.GetPreferredX(), moved.left);
-            EXPECT_EQ(app.GetPreferredY(), moved.top);
+            EXPECT_EQ(app.Screen().mPreferredX, moved.left);
+            EXPECT_EQ(app.Screen().mPreferredY, moved.top);
             return true;
         },
     });
@@ -376,8 +377,8 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         [&](CGameApp& app) {
                            EXPECT_FALSE(app.GetMainWindow()->IsFullScreen());
                            placed = app.GetMainWindow()->GetNormalRect();
-                           savedX = app.GetPreferredX();
-                           savedY = app.GetPreferredY();
+                           savedX = app.Screen().mPreferredX;
+                           savedY = app.Screen().mPreferredY;
             return true;
         },
     });

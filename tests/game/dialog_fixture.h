@@ -30,8 +30,8 @@ class DialogFixtureOf : public KitTest::AppTest {
 protected:
     DialogFixtureOf()
     {
-        KitTest::AppAccess::Screen(mApp).mWidth = 800;
-        KitTest::AppAccess::Screen(mApp).mHeight = 600;
+        mApp.Screen().mWidth = 800;
+        mApp.Screen().mHeight = 600;
         KitTest::AppAccess::SetWidgetManager(mApp, std::make_shared<Kit::WidgetManager>(&mApp));
         mApp.GetWidgetManager()->mWidth = 800;
         mApp.GetWidgetManager()->mHeight = 600;

@@ -132,7 +132,7 @@ TEST(GameStartThread, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAnd
             return false;
         // On a 1920 x 1080 display the picture is 1440 wide from x = 240: (1000, 540) is logical (422, 300).
         Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
-        wasWindowed = app.IsWindowed();
+        wasWindowed = app.Screen().mIsWindowed;
         Platform::Inject::SetCursorScreenPos({1000, 540}, app.GetMainWindow());
         app.SwitchScreenMode(true, false, false);
         const Platform::IntPoint origin = app.GetMainWindow()->ClientToScreen({0, 0});

@@ -295,7 +295,7 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
             return c.browser;
         });
         KitTest::AppAccess::Run(mApp).mShutdown = false;
-        KitTest::AppAccess::Web(mApp).mURLOpening = false;
+        mApp.Web().mURLOpening = false;
         CMainMenu2* menu = OpenMainMenu();
         testing::internal::CaptureStdout();
         menu->OnButton("buynow", true);
@@ -313,7 +313,7 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
         mApp.KillDialog(EDI_MainMenu);
     }
     KitTest::AppAccess::Run(mApp).mShutdown = false;
-    KitTest::AppAccess::Web(mApp).mURLOpening = false;
+    mApp.Web().mURLOpening = false;
 }
 
 }  // namespace

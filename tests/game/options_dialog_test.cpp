@@ -33,7 +33,7 @@ public:
     void SwitchScreenMode(bool wantWindowed, bool want3D, bool /*force*/) override
     {
         mSwitches.push_back({wantWindowed, want3D});
-        SetWindowed(wantWindowed);
+        Screen().mIsWindowed = wantWindowed;
         if (GetDisplay())
             GetDisplay()->mIs3D = want3D;
     }
@@ -53,7 +53,7 @@ protected:
                             "NO_3D_ACCELERATION 3D acceleration is not available on this computer.\n");
         PlayerProfile::CreateTables();
         PlayerProfile::LastActive = -1;
-        mApp.SetWindowed(true);
+        mApp.Screen().mIsWindowed = true;
         KitTest::AppAccess::SetDisplay(mApp, std::make_unique<Kit::DDInterface>());
         gStereoHandle = -1;
         gStereoActive = 0;
@@ -304,7 +304,7 @@ TEST_F(OptionsDialogTest, StereoOutputNeedsTheDeviceAndFullScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gStereoHandle = c.handle;
-        mApp.SetWindowed(c.windowed);
+        mApp.Screen().mIsWindowed = c.windowed;
         HeadTracker::gStereoWanted = 0;
         gStereoRequested = 0;
         Open(true);
@@ -329,14 +329,14 @@ TEST_F(OptionsDialogTest, StereoOutputNeedsTheDeviceAndFullScreen)
 
 TEST_F(OptionsDialogTest, VolumesCursorAndMouseLookTakeEffectAtOnce)
 {
-    mApp.SetCustomCursorsEnabled(false);
+    mApp.Screen().mCustomCursorsEnabled = false;
     Game::gContext.MouseLook = true;
     Open(false);
     EXPECT_TRUE(BoxNamed("mouse_look")->mChecked);
     TakeSounds();
     Toggle("custom_cursor");
     Toggle("mouse_look");
-    EXPECT_TRUE(mApp.CustomCursorsEnabled());
+    EXPECT_TRUE(mApp.Screen().mCustomCursorsEnabled);
     EXPECT_FALSE(Game::gContext.MouseLook);
     PressSlider("volume_slider", 0.5);
     EXPECT_NEAR(mApp.GetMusicVolume(), 0.5, 0.01);
@@ -355,11 +355,11 @@ TEST_F(OptionsDialogTest, AScreenModeChangedElsewhereTicksTheBoxWithoutASound)
 {
     Open(false);
     TakeSounds();
-    mApp.SetWindowed(false);
+    mApp.Screen().mIsWindowed = false;
     Update();
     EXPECT_TRUE(BoxNamed("fullscreen")->mChecked);
     EXPECT_TRUE(TakeSounds().empty());
-    mApp.SetWindowed(true);
+    mApp.Screen().mIsWindowed = true;
     Update();
     EXPECT_FALSE(BoxNamed("fullscreen")->mChecked);
 }

@@ -1,5 +1,5 @@
-// White-box tests' way into the application object's private parts: the loop, the demo session, the
-// window state and the rest, and the owned parts a test puts in place of the real ones.
+// White-box tests' way into the application object's private parts: the loop, the run, the demo session,
+// the window state and the dialogs, and the owned parts a test puts in place of the real ones.
 #pragma once
 
 #include "framework/app/kit_app_base.h"
@@ -13,18 +13,9 @@
 namespace KitTest {
 
 struct AppAccess {
-    static auto& Identity(Kit::KitAppBase& app) { return app.mIdentity; }
-    static auto& Screen(Kit::KitAppBase& app) { return app.mScreen; }
     static auto& Loop(Kit::KitAppBase& app) { return app.mLoop; }
     static auto& Run(Kit::KitAppBase& app) { return app.mRun; }
     static auto& Input(Kit::KitAppBase& app) { return app.mInput; }
-    static auto& Volumes(Kit::KitAppBase& app) { return app.mVolumes; }
-    static auto& Loader(Kit::KitAppBase& app) { return app.mLoader; }
-    static auto& Overlays(Kit::KitAppBase& app) { return app.mOverlays; }
-    static auto& Saver(Kit::KitAppBase& app) { return app.mSaver; }
-    static auto& Idle(Kit::KitAppBase& app) { return app.mIdle; }
-    static auto& Web(Kit::KitAppBase& app) { return app.mWeb; }
-    static auto& Images(Kit::KitAppBase& app) { return app.mImages; }
     static auto& Dialogs(Kit::KitAppBase& app) { return app.mDialogs; }
 
     // A window of the test's own as the main window (null: none); the application never destroys it
