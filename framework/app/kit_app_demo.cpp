@@ -198,7 +198,7 @@ void KitAppBase::DispatchDemoEvent()
         if (port)
             port->NoteInput();
         // As live: the widgets see the pointer only while the application is active.
-        if (mInput.mActive && port)
+        if (mInput.IsActive() && port)
             port->MouseMove(x, y);
     };
     if (mDemo.mDemoIsShort) {
@@ -227,7 +227,7 @@ void KitAppBase::DispatchDemoEvent()
         break;
     }
     case EDLE_Activate:
-        mInput.mActive = mDemo.mDemoBuffer.ReadBits(1, false) != 0;
+        mInput.SetActive(mDemo.mDemoBuffer.ReadBits(1, false) != 0);
         ApplyActivation();
         break;
     case EDLE_Minimize: {
@@ -258,12 +258,12 @@ void KitAppBase::DispatchDemoEvent()
         Shutdown();
         break;
     case EDLE_MouseEnter:
-        mInput.mMouseIn = true;
+        mInput.SetMouseIn(true);
         EnforceCursor();
         break;
     case EDLE_MouseLeave:
         PointerLeft(mDemo.mDemoMouseX, mDemo.mDemoMouseY);
-        mInput.mMouseIn = false;
+        mInput.SetMouseIn(false);
         EnforceCursor();
         break;
     case EDLE_LoadingDone:

@@ -115,8 +115,8 @@ bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platfo
         return false;
     bool graced = message == Platform::WM_ACTIVATE || message == Platform::WM_ACTIVATEAPP ||
                   message == kWmNcActivate || message == Platform::WM_CLOSE || message == Platform::WM_MOUSEMOVE;
-    if (graced && mInput.mMonitorPowerTick != 0 &&
-        Platform::TickCount() - mInput.mMonitorPowerTick < kMonitorPowerGraceMs)
+    if (graced && mInput.GetMonitorPowerTick() != 0 &&
+        Platform::TickCount() - mInput.GetMonitorPowerTick() < kMonitorPowerGraceMs)
         return false;
     mSaver.mScrEnding = true;
     Platform::PostMessage(window, Platform::WM_CLOSE, 0, 0);
@@ -141,10 +141,10 @@ void KitAppBase::CheckIdleBlank(uint32_t now)
     }
     uint32_t lastInput = 0;
     if (provider.GetLastInputTick(lastInput))
-        mInput.mLastInputTime = static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput;
+        mInput.SetLastInputTime(static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput);
     if (!mIdle.mScreenSaverActive)
         return;
-    uint32_t idle = now - mInput.mLastInputTime;
+    uint32_t idle = now - mInput.GetLastInputTime();
     if (mIdle.mIdleBlanked) {
         if (provider.IsScreenSaverRunning() || idle >= mIdle.mIdleLimit)
             return;
@@ -205,15 +205,15 @@ void KitAppBase::URLCheckActivateApp(bool active)
 
 void KitAppBase::URLCheckTimer(uint32_t tick)
 {
-    if (tick - mInput.mLastTimerTick > kTimerStallMs)
+    if (tick - mInput.GetLastTimerTick() > kTimerStallMs)
         mWeb.mTimerResumeTick = tick;
-    mInput.mLastTimerTick = tick;
+    mInput.SetLastTimerTick(tick);
     if (!mWeb.mURLOpening || tick - mWeb.mTimerResumeTick <= kTimerFlowMs)
         return;
     uint32_t waited = tick - mWeb.mURLOpenTick;
-    if (waited > kURLSucceededAfterMs && !mInput.mActive)
+    if (waited > kURLSucceededAfterMs && !mInput.IsActive())
         URLOpenSucceeded(mWeb.mURL);
-    else if (waited > kURLFailedAfterMs && mInput.mActive)
+    else if (waited > kURLFailedAfterMs && mInput.IsActive())
         URLOpenFailed(mWeb.mURL);
 }
 

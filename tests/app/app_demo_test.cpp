@@ -604,8 +604,8 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     Platform::SetCommandLineArgs({"game", "-record", "-demofile=3d.dmo"});
     MakeScriptApp();
     InitAndShow();
-    ASSERT_TRUE(mApp->GetDisplay()->mTested3D);
-    bool failed = mApp->GetDisplay()->m3DTestFailed;
+    ASSERT_TRUE(mApp->GetDisplay()->Tested3D());
+    bool failed = mApp->GetDisplay()->Failed3DTest();
     int refresh = mApp->GetRefreshRate();
     mApp->mCloseAtUpdate = mApp->GetUpdateCount() + 2;
     RunToEnd();
@@ -620,7 +620,7 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     Platform::SetCommandLineArgs({"game", "-play", "-demofile=3d.dmo"});
     MakeScriptApp();
     InitPlaying();
-    EXPECT_EQ(mApp->GetDisplay()->m3DTestFailed, failed);
+    EXPECT_EQ(mApp->GetDisplay()->Failed3DTest(), failed);
     EXPECT_EQ(mApp->GetRefreshRate(), refresh);
     RunToEnd();
     EXPECT_TRUE(mApp->IsShutdown());

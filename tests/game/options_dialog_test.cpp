@@ -34,7 +34,7 @@ public:
         mSwitches.push_back({wantWindowed, want3D});
         SetWindowed(wantWindowed);
         if (GetDisplay())
-            GetDisplay()->mIs3D = want3D;
+            GetDisplay()->Set3D(want3D);
     }
     std::vector<SSwitch> mSwitches;
 };
@@ -263,11 +263,11 @@ TEST_F(OptionsDialogTest, ThreeDAccelerationNeedsAPassedTest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mApp.GetDisplay()->m3DTester.reset();
+        mApp.GetDisplay()->Set3DTester(nullptr);
         if (c.reason) {
-            mApp.GetDisplay()->m3DTester = std::make_unique<Kit::D3DTester>();
-            mApp.GetDisplay()->m3DTester->mTestRan = c.ran;
-            mApp.GetDisplay()->m3DTester->mFailureReason = c.reason;
+            mApp.GetDisplay()->Set3DTester(std::make_unique<Kit::D3DTester>());
+            mApp.GetDisplay()->Get3DTester()->mTestRan = c.ran;
+            mApp.GetDisplay()->Get3DTester()->mFailureReason = c.reason;
         }
         Open(true);
         TakeSounds();
@@ -284,7 +284,7 @@ TEST_F(OptionsDialogTest, ThreeDAccelerationNeedsAPassedTest)
         mApp.KillDialog(COptionsDialog::kDialogId);
         Update();
         mApp.mSwitches.clear();
-        mApp.GetDisplay()->mIs3D = false;
+        mApp.GetDisplay()->Set3D(false);
     }
 }
 

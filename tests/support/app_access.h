@@ -17,7 +17,6 @@ struct AppAccess {
     static auto& Screen(Kit::KitAppBase& app) { return app.mScreen; }
     static auto& Loop(Kit::KitAppBase& app) { return app.mLoop; }
     static auto& Run(Kit::KitAppBase& app) { return app.mRun; }
-    static auto& Input(Kit::KitAppBase& app) { return app.mInput; }
     static auto& Volumes(Kit::KitAppBase& app) { return app.mVolumes; }
     static auto& Loader(Kit::KitAppBase& app) { return app.mLoader; }
     static auto& Demo(Kit::KitAppBase& app) { return app.mDemo; }
@@ -26,7 +25,6 @@ struct AppAccess {
     static auto& Idle(Kit::KitAppBase& app) { return app.mIdle; }
     static auto& Web(Kit::KitAppBase& app) { return app.mWeb; }
     static auto& Images(Kit::KitAppBase& app) { return app.mImages; }
-    static auto& Dialogs(Kit::KitAppBase& app) { return app.mDialogs; }
 
     // A window of the test's own as the main window (null: none); the application never destroys it
     // as long as the test takes it back before the application goes.
