@@ -281,13 +281,13 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         Updates(10),
         [&](CGameApp& app) {
             // The menu is left as it was: no pause dialog, the menu's own pause only.
-            EXPECT_FALSE(app.IsActive());
+            EXPECT_FALSE(app.GetWindowInput().IsActive());
             EXPECT_FALSE(OptionsOpen(app));
             EXPECT_EQ(app.GetBoard()->GetPauseCount(), pauseBefore);
             Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusGained);
             return true;
         },
-        [](CGameApp& app) { return app.IsActive() && app.mMainMenu && app.mMainMenu->mScreenSaverActive; },
+        [](CGameApp& app) { return app.GetWindowInput().IsActive() && app.mMainMenu && app.mMainMenu->mScreenSaverActive; },
         [](CGameApp& app) {
             EXPECT_FALSE(app.GetWindowInput().GetClipCursor());
             MovePointer(app, 400, 300);
