@@ -34,6 +34,9 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 "$here/scripts/check_private_state.sh" "$here/framework/app/kit_app_base.h" KitAppBase \
   "$here/framework/app/demo_session.h" DemoSession "$here/framework/app/loop_clock.h" LoopClock \
   "$here/space/flow/board.h" CBoard
+# So do the application's dialog registry and window input state, and the display.
+"$here/scripts/check_private_state.sh" "$here/framework/app/dialog_registry.h" DialogRegistry \
+  "$here/framework/app/window_input.h" WindowInput "$here/framework/graphics/dd_interface.h" DDInterface
 # The include graph between the game's folders flow, objects and ui, printed; units of different folders that
 # include each other in a cycle fail the run.
 python3 "$here/scripts/include_graph.py" "$here"

@@ -23,15 +23,15 @@ enum EScenePath { ESP_Software2D, ESP_SoftwareRenderer3D, ESP_OpenGL3D };
 class SceneHost : public Kit::ImageHost {
 public:
     Kit::DDInterface* mDisplay = nullptr;
-    bool IsDisplay3D() const override { return mDisplay && mDisplay->mIs3D; }
+    bool IsDisplay3D() const override { return mDisplay && mDisplay->Is3D(); }
     bool ReadBackImageBits(Kit::MemoryImage* image, uint32_t* bits) override
     {
-        return IsDisplay3D() && mDisplay->mD3DInterface->ReadBackImageBits(image, bits);
+        return IsDisplay3D() && mDisplay->GetD3DInterface()->ReadBackImageBits(image, bits);
     }
     void RemoveImageTextures(Kit::MemoryImage* image) override
     {
         if (mDisplay)
-            mDisplay->mD3DInterface->RemoveImage(image);
+            mDisplay->GetD3DInterface()->RemoveImage(image);
     }
 };
 
@@ -60,14 +60,14 @@ void BM_SpriteSceneFrame(benchmark::State& state)
         Kit::DDInterface display;
         host.mDisplay = &display;
         Kit::DDInterface::SetAppDisplay(&display);
-        display.mIs3D = path != ESP_Software2D;
+        display.Set3D(path != ESP_Software2D);
         if (display.Init(window, true) != 0) {
-            state.SkipWithError(("display: " + display.mErrorString).c_str());
+            state.SkipWithError(("display: " + display.GetErrorString()).c_str());
         } else {
             KitTest::SpriteScene scene;
             int frame = 0;
             for (auto _ : state) {
-                Kit::Graphics g(display.mScreenImage);
+                Kit::Graphics g(display.GetScreenImage());
                 scene.Draw(g, frame++);
                 benchmark::DoNotOptimize(display.Redraw());
             }

@@ -124,13 +124,13 @@ KitAppBase::KitAppBase()
     mRun.mConstructionTick = Platform::TickCount();
     // Until the loop starts (which sets it again) the user counts as active since now: a draw before it must
     // not find the user idle since the clock's start.
-    mInput.mLastInputTime = mRun.mConstructionTick;
+    mInput.SetLastInputTime(mRun.mConstructionTick);
     mLoop.mLastDrawTime = Platform::TimeMs();
     mLoop.mNextDrawAllowed = mLoop.mLastDrawTime;
     for (int i = 0; i < 512; ++i)
         mImages.mAdd8BitMaxTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
     for (const auto& [id, text] : kStringTable)
-        mDialogs.mStringProperties[id] = text;
+        mDialogs.SetString(id, text);
     // A playback that cannot go on shows why and ends the run with exit code 1.
     mDemo.SetStopHandler([this](const std::string& text) {
         Popup(text);
@@ -207,20 +207,20 @@ void KitAppBase::ConfirmHardwareAcceleration()
         uint32_t stored = 0;
         uint32_t size = sizeof(stored);
         bool hasChoice = RegistryRead("Is3D", type, &stored, size) && type == Platform::ERVT_Dword;
-        bool testFailedOrNone = !mDDInterface->mTested3D || mDDInterface->m3DTestFailed;
+        bool testFailedOrNone = !mDDInterface->Tested3D() || mDDInterface->Failed3DTest();
         bool askedYes = false;
-        if (!hasChoice && testFailedOrNone && mDDInterface->mIs3D) {
+        if (!hasChoice && testFailedOrNone && mDDInterface->Is3D()) {
             int answer = ask("HARDWARE_ACCEL_SWITCHED_ON",
                              "Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
                              "performance, it should be switched off.\r\nWould you like to keep Hardware Acceleration "
                              "switched on?");
-            mDDInterface->mIs3D = answer == Platform::IDYES;
+            mDDInterface->Set3D(answer == Platform::IDYES);
             if (answer != Platform::IDYES)
                 return;  // not stored: the next run asks again
             askedYes = true;
         }
         if (hasChoice || !testFailedOrNone || askedYes)
-            storeIs3D(mDDInterface->mIs3D ? 1 : 0);
+            storeIs3D(mDDInterface->Is3D() ? 1 : 0);
         if (askedYes)
             return;
     }
@@ -273,7 +273,7 @@ void KitAppBase::Init()
     std::filesystem::path lockFolder = Platform::RuntimeFolder();
     if (lockFolder.empty())
         lockFolder = std::filesystem::path(WriteFolder().empty() ? std::string(".") : ToSystemPath(WriteFolder()));
-    mInput.mNotifyGameMessage = Platform::RegisterWindowMessage(mIdentity.mProdName + "Notify");
+    mInput.SetNotifyMessage(Platform::RegisterWindowMessage(mIdentity.mProdName + "Notify"));
     // The write folder is locked too: a copy started with another runtime folder would otherwise run on the
     // same saves, and the later exit would save its older view of them over the other copy's.
     const std::filesystem::path writeFolder =
@@ -332,7 +332,7 @@ void KitAppBase::Init()
     SetMusicVolume(mVolumes.mMusicVolume);
 
     if (mSaver.mScreenSaver) {
-        mInput.mCursorNum = 11;
+        mInput.SetCursorNum(11);
         EnforceCursor();
     }
 
@@ -351,8 +351,8 @@ void KitAppBase::Start()
 
     uint32_t t0 = Platform::TimeMs();
     mRun.mRunning = true;
-    mInput.mLastInputTime = t0;
-    mInput.mLastTimerTick = t0;
+    mInput.SetLastInputTime(t0);
+    mInput.SetLastTimerTick(t0);
 
     MainLoop();
     mRun.mRunning = false;
@@ -392,8 +392,8 @@ void KitAppBase::Shutdown()
         mMusicInterface->StopAllMusic();
     while (mLoader.mComThreadRunning)
         Platform::SleepMs(10);
-    if (!mScreen.mIsPhysWindowed && mDDInterface && mDDInterface->mDD)
-        mDDInterface->mDD->RestoreDisplayMode();
+    if (!mScreen.mIsPhysWindowed && mDDInterface && mDDInterface->GetDirectDraw())
+        mDDInterface->GetDirectDraw()->RestoreDisplayMode();
     if (mHWnd)
         mHWnd->Hide();
     if (mRun.mReadFromRegistry)
@@ -450,8 +450,8 @@ void KitAppBase::PollNotifyMessages()
 {
     // A later copy's request arrives as the registered notify message to the main window.
     for (const auto& [type, parameter] : mSingleInstance->PollNotifications()) {
-        if (mHWnd && mInput.mNotifyGameMessage != 0)
-            Platform::PostMessage(mHWnd, mInput.mNotifyGameMessage, static_cast<uintptr_t>(type), parameter);
+        if (mHWnd && mInput.GetNotifyMessage() != 0)
+            Platform::PostMessage(mHWnd, mInput.GetNotifyMessage(), static_cast<uintptr_t>(type), parameter);
         else
             HandleNotifyGameMessage(type, parameter);
     }
@@ -497,8 +497,7 @@ std::string KitAppBase::GetCrashInfo()
 
 std::string KitAppBase::GetString(const std::string& id, const std::string& defaultText) const
 {
-    auto it = mDialogs.mStringProperties.find(id);
-    return it == mDialogs.mStringProperties.end() ? defaultText : WideToNarrow(it->second);
+    return mDialogs.GetString(id, defaultText);
 }
 
 std::string KitAppBase::WriteFolder() const

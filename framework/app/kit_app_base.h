@@ -11,6 +11,8 @@
 #include "framework/app/screensaver_state.h"
 #include "framework/app/volume_state.h"
 #include "framework/app/web_page_opening.h"
+#include "framework/app/dialog_registry.h"
+#include "framework/app/window_input.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/image_host.h"
 #include "framework/graphics/shared_image.h"
@@ -163,7 +165,7 @@ public:
     virtual void MainLoop();
     virtual bool UpdateAppStep(bool* updated);
     virtual bool UpdateApp();
-    virtual bool CanRestoreWindow() { return !mInput.mWindowDisabled; }
+    virtual bool CanRestoreWindow() { return !mInput.IsWindowDisabled(); }
 
     // Loop helpers.
     void UpdateFTimeAcc();
@@ -266,15 +268,11 @@ public:
         mRun.mRandSeedFixed = true;
     }
 
-    // The window and the input as the shell saw them last.
-    bool IsActive() const { return mInput.mActive; }
-    bool HasFocus() const { return mInput.mHasFocus; }
-    bool IsMinimized() const { return mInput.mMinimized; }
-    bool IsMouseIn() const { return mInput.mMouseIn; }
-    bool IsPopupShown() const { return mInput.mPopupShown; }
-    // Confine the pointer to the window while active.
-    void SetClipCursor(bool clip) { mInput.mClipCursor = clip; }
-    bool GetClipCursor() const { return mInput.mClipCursor; }
+    // The window and the input as the shell saw them last (activation, focus, the pointer and its
+    // confinement), and the open dialogs with the message boxes' state.
+    WindowInput& GetWindowInput() { return mInput; }
+    const WindowInput& GetWindowInput() const { return mInput; }
+    const DialogRegistry& GetDialogRegistry() const { return mDialogs; }
 
     // The parts with their own state and rules: volumes and mutes (with the FMOD option Init reads), the
     // loading thread, the debug keys and overlays, screensaver mode, idle blanking and a web page being
@@ -388,8 +386,6 @@ public:
     void EndPopup();
     // Screensaver mode shows no boxes: their texts go to "ScrError.txt" with the time and tick count.
     void LogScreenSaverError(const std::string& text);
-    // The next screensaver message starts the file afresh, as the first one of a run does (for tests).
-    static void RestartScreenSaverErrorLog();
 
     // Debug keys, overlays, screenshots and the image dump (kit_app_debug.cpp).
     // The function keys of the debug set; true when the key was used up.
@@ -518,26 +514,6 @@ private:
         int mExitCode = 0;
     };
 
-    // The window's state as the window procedure and the input queue keep it (kit_app_window.cpp).
-    struct WindowInput {
-        int mCursorNum = 0;
-        bool mPopupShown = false;
-        bool mMouseIn = false;
-        bool mMinimized = false;
-        bool mWindowDisabled = false;
-        bool mActive = true;
-        bool mHasFocus = true;
-        bool mCtrlDown = false;
-        bool mAltDown = false;
-        uint32_t mLastInputTime = 0;
-        uint32_t mLastTimerTick = 0;
-        uint32_t mNotifyGameMessage = 0;
-        std::list<Platform::Message> mDeferredMessages;
-        bool mMinimizedByProc = false;  // set by the window procedure before the queued WM_SIZE is handled
-        bool mClipCursor = false;      // confine the pointer to the window while active
-        uint32_t mMonitorPowerTick = 0;
-    };
-
     // The memory images and the shared images (kit_app_services.cpp).
     struct ImageCache {
         struct SharedImageEntry {
@@ -551,16 +527,6 @@ private:
         mutable CritSect mImageCritSect;
         // Additive blending: entry i is min(i, 255).
         uint8_t mAdd8BitMaxTable[512];
-    };
-
-    // Open dialogs by id and in order of addition, and the string table (kit_app_dialogs.cpp).
-    struct DialogRegistry {
-        // The open dialog of the id, or null.
-        Dialog* Find(int id) const;
-        std::map<int, Dialog*> mDialogMap;
-        std::list<Dialog*> mDialogList;
-        // Identifier -> text, filled by the constructor.
-        std::map<std::string, std::wstring> mStringProperties;
     };
 
     AppIdentity mIdentity;

@@ -155,10 +155,10 @@ bool KitAppBase::DebugKeyDown(int key)
     case Platform::VK_F1 + 7:  // F8
         if (shift) {
             DDInterface* display = DDInterface::GetAppDisplay();
-            bool want3D = !(display && display->mIs3D);
+            bool want3D = !(display && display->Is3D());
             Set3DMode(want3D, true);
             display = DDInterface::GetAppDisplay();
-            MsgBox(StrFormat("3D-Mode: %s", display && display->mIs3D ? "ON" : "OFF"), "Mode Switch", 0);
+            MsgBox(StrFormat("3D-Mode: %s", display && display->Is3D() ? "ON" : "OFF"), "Mode Switch", 0);
         } else {
             ShowVideoStats();
         }
@@ -244,7 +244,7 @@ void KitAppBase::DrawOverlayImages(Image* screen)
 void KitAppBase::TakeScreenshot()
 {
     DDInterface* display = DDInterface::GetAppDisplay();
-    if (!display || !display->mDrawSurface)
+    if (!display || !display->GetDrawSurface())
         return;
     std::string folder = GetAppDataFolder() + "_screenshots";
     MkDir(folder);
@@ -266,8 +266,8 @@ void KitAppBase::TakeScreenshot()
     // reads the surface even where the display would refuse to lock its own draw surface.
     std::unique_ptr<ImageLib::Image> picture;
     {
-        AutoCrit lock(display->mCritSect);
-        Platform::RefPtr<Platform::Surface> surface = std::move(display->mDrawSurface);
+        AutoCrit lock(display->GetCritSect());
+        Platform::RefPtr<Platform::Surface> surface = display->SwapDrawSurface({});
         DDImage temp(display);
         temp.SetSurface(surface);
         if (uint32_t* bits = temp.GetBits()) {
@@ -275,7 +275,7 @@ void KitAppBase::TakeScreenshot()
             std::copy(bits, bits + static_cast<size_t>(temp.GetWidth()) * temp.GetHeight(), picture->GetBits());
         }
         temp.SetSurface(nullptr);
-        display->mDrawSurface = std::move(surface);
+        display->SwapDrawSurface(std::move(surface));
     }
     if (picture) {
         if (!ImageLib::WritePNGImage(file, *picture))
@@ -386,12 +386,12 @@ std::string KitAppBase::GetVideoStatsText()
 {
     DDInterface* display = DDInterface::GetAppDisplay();
     // Recommended: the 3D test ran and reported neither a failure nor a warning; Supported: no failure.
-    const D3DTester* tester = display ? display->m3DTester.get() : nullptr;
+    const D3DTester* tester = display ? display->Get3DTester() : nullptr;
     const char* verdict = "Unsupported";
     if (tester && tester->mFailureReason.empty())
         verdict = tester->mWarning.empty() ? "Recommended" : "Supported";
     std::string text = StrFormat("3D-Mode is %s (3D is %s on this system)\r\n\r\n",
-                                 display && display->mIs3D ? "On" : "Off", verdict);
+                                 display && display->Is3D() ? "On" : "Off", verdict);
     text += StrFormat("Num Images: %d\r\n", static_cast<int>(GetMemoryImageCount()));
     text += StrFormat("Num Sounds: %d\r\n", mSoundManager ? mSoundManager->GetNumSounds() : 0);
     uint64_t total = 0;

@@ -124,7 +124,7 @@ void KitAppBase::DispatchDemoEvent(const DemoEvent& event)
             port->NoteInput();
         if (event.mType == EDSE_MouseMove) {
             // As live: the widgets see the pointer only while the application is active.
-            if (mInput.mActive && port)
+            if (mInput.IsActive() && port)
                 port->MouseMove(event.mX, event.mY);
         } else if (port) {
             if (event.mFlag)
@@ -138,11 +138,11 @@ void KitAppBase::DispatchDemoEvent(const DemoEvent& event)
     case EDLE_MousePosition:
         if (port)
             port->NoteInput();
-        if (mInput.mActive && port)
+        if (mInput.IsActive() && port)
             port->MouseMove(event.mX, event.mY);
         break;
     case EDLE_Activate:
-        mInput.mActive = event.mFlag;
+        mInput.SetActive(event.mFlag);
         ApplyActivation();
         break;
     case EDLE_Minimize:
@@ -165,12 +165,12 @@ void KitAppBase::DispatchDemoEvent(const DemoEvent& event)
         Shutdown();
         break;
     case EDLE_MouseEnter:
-        mInput.mMouseIn = true;
+        mInput.SetMouseIn(true);
         EnforceCursor();
         break;
     case EDLE_MouseLeave:
         PointerLeft(event.mX, event.mY);
-        mInput.mMouseIn = false;
+        mInput.SetMouseIn(false);
         EnforceCursor();
         break;
     case EDLE_MouseWheel:

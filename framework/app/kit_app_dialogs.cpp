@@ -1,63 +1,36 @@
-// The application's message boxes and popups (kept out of the way of a full-screen picture, written to a
-// file in screensaver mode) and its string table entries.
+// The application's dialogs by id, message boxes and popups (kept out of the way of a full-screen picture,
+// written to a file in screensaver mode) and its string table entries, over its dialog registry.
 #include "framework/app/kit_app_base.h"
 
 #include "framework/graphics/sys_font.h"
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/widget_manager.h"
 #include "framework/widgets/widget_services.h"
-#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <ctime>
-
 namespace Kit {
-
-namespace {
-
-// The first screensaver message of the run starts the file afresh.
-std::atomic<bool> gFirstScreenSaverError{true};
-
-}  // namespace
 
 void KitAppBase::SetString(const std::string& id, const std::wstring& text)
 {
-    mDialogs.mStringProperties[id] = text;
+    mDialogs.SetString(id, text);
 }
 
 void KitAppBase::LogScreenSaverError(const std::string& text)
 {
-    bool first = gFirstScreenSaverError.exchange(false);
-    FILE* file = std::fopen("ScrError.txt", first ? "w" : "a+");
-    if (!file)
-        return;
-    char timeText[16] = "00:00:00";
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local))
-        std::strftime(timeText, sizeof(timeText), "%H:%M:%S", &local);
-    std::fprintf(file, "%s %s %u\n", text.c_str(), timeText, Platform::TickCount());
-    std::fclose(file);
+    DialogRegistry::LogScreenSaverError(text);
 }
-
-void KitAppBase::RestartScreenSaverErrorLog() { gFirstScreenSaverError = true; }
 
 void KitAppBase::BeginPopup()
 {
     // The box needs no flip to the desktop's surface here: SDL shows it above the full-screen window.
     // Input is not queued while it is up.
-    if (!mScreen.mIsWindowed)
-        mInput.mPopupShown = true;
+    mDialogs.BeginMessageBox(mScreen.mIsWindowed);
 }
 
 void KitAppBase::EndPopup()
 {
-    if (!mScreen.mIsWindowed)
-        mInput.mPopupShown = false;
+    mDialogs.EndMessageBox(mScreen.mIsWindowed);
     // The time the box was up is not caught up on, and keys released meanwhile are not held.
     ClearUpdateBacklog();
     ClearKeyStates();
@@ -121,13 +94,9 @@ Dialog* KitAppBase::DoDialog(int id, bool modal, const std::string& header, cons
 void KitAppBase::AddDialog(int id, Dialog* dialog)
 {
     KillDialog(id);
-    if (dialog->mWidth == 0) {
-        // Half the screen wide, centred, a fifth of the screen down, as tall as its content needs.
-        int width = mScreen.mWidth / 2;
-        dialog->Resize((mScreen.mWidth - width) / 2, mScreen.mHeight / 5, width, dialog->GetPreferredHeight(width));
-    }
-    mDialogs.mDialogMap[id] = dialog;
-    mDialogs.mDialogList.push_back(dialog);
+    if (dialog->mWidth == 0)
+        DialogRegistry::PlaceUnsized(*dialog, mScreen.mWidth, mScreen.mHeight);
+    mDialogs.Add(id, dialog);
     if (mWidgetManager) {
         mWidgetManager->AddWidget(dialog);
         if (dialog->IsModal()) {
@@ -142,12 +111,6 @@ void KitAppBase::AddDialog(Dialog* dialog)
     AddDialog(dialog->mId, dialog);
 }
 
-Dialog* KitAppBase::DialogRegistry::Find(int id) const
-{
-    auto it = mDialogMap.find(id);
-    return it == mDialogMap.end() ? nullptr : it->second;
-}
-
 Dialog* KitAppBase::GetDialog(int id)
 {
     return mDialogs.Find(id);
@@ -155,16 +118,9 @@ Dialog* KitAppBase::GetDialog(int id)
 
 bool KitAppBase::KillDialog(int id, bool removeWidget, bool deleteWidget)
 {
-    auto it = mDialogs.mDialogMap.find(id);
-    if (it == mDialogs.mDialogMap.end())
+    Dialog* dialog = mDialogs.Remove(id);
+    if (!dialog)
         return false;
-    Dialog* dialog = it->second;
-    if (dialog->mResult == -1)
-        dialog->mResult = 0;
-    auto listed = std::find(mDialogs.mDialogList.begin(), mDialogs.mDialogList.end(), dialog);
-    if (listed != mDialogs.mDialogList.end())
-        mDialogs.mDialogList.erase(listed);
-    mDialogs.mDialogMap.erase(it);
     if (removeWidget && mWidgetManager)
         mWidgetManager->RemoveWidget(dialog);
     if (dialog->IsModal()) {
@@ -189,7 +145,7 @@ bool KitAppBase::KillDialog(Dialog* dialog)
 
 int KitAppBase::GetDialogCount()
 {
-    return static_cast<int>(mDialogs.mDialogMap.size());
+    return mDialogs.Count();
 }
 
 void KitAppBase::DialogButtonPress(int dialogId, int buttonId)
@@ -210,13 +166,11 @@ void KitAppBase::DialogButtonDepress(int dialogId, int buttonId)
 
 void KitAppBase::ReleaseDialogs()
 {
-    for (auto& [id, dialog] : mDialogs.mDialogMap) {
+    for (Dialog* dialog : mDialogs.TakeAll()) {
         if (mWidgetManager)
             mWidgetManager->RemoveWidget(dialog);
         delete dialog;
     }
-    mDialogs.mDialogMap.clear();
-    mDialogs.mDialogList.clear();
 }
 
 void KitAppBase::InstallWidgetServices()

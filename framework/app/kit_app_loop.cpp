@@ -287,7 +287,7 @@ bool KitAppBase::DoUpdateFrames()
 void KitAppBase::UpdateFrames()
 {
     mClock.CountUpdate();
-    if (!mInput.mMinimized && mWidgetPort)
+    if (!mInput.IsMinimized() && mWidgetPort)
         mWidgetPort->UpdateFrame();
     if (mMusicInterface)
         mMusicInterface->Update();
@@ -355,11 +355,11 @@ bool KitAppBase::DrawDirtyStuff()
 
     mClock.CountDraw(static_cast<int>(Platform::TimeMs() - start));
     if (mDDInterface)
-        DrawOverlayImages(mDDInterface->mScreenImage);
+        DrawOverlayImages(mDDInterface->GetScreenImage());
 
     if (mScreen.mWaitForVSync && mScreen.mIsPhysWindowed && mDDInterface) {
         uint32_t since = Platform::TimeMs() - mLoop.mLastDrawTime;
-        uint32_t period = static_cast<uint32_t>(mDDInterface->mMillisecondsPerFrame);
+        uint32_t period = static_cast<uint32_t>(mDDInterface->GetMillisecondsPerFrame());
         if (since < period)
             Platform::SleepMs(period - since);
     }
@@ -386,7 +386,7 @@ void KitAppBase::Redraw(const Rect* rect)
 {
     if (mLoop.mDrawing || mRun.mShutdown || mIdle.mIdleBlanked || !mDDInterface)
         return;
-    mDDInterface->mSettings = GetDisplaySettings();
+    mDDInterface->SetSettings(GetDisplaySettings());
     if (mDDInterface->Redraw(rect)) {
         if (mLoop.mRedrawFailing) {
             mLoop.mRedrawFailing = false;
@@ -400,11 +400,11 @@ void KitAppBase::Redraw(const Rect* rect)
     // question at exit.
     gD3DRenderTargetFailed = false;
     mLoop.mRedrawFailing = true;
-    bool minimized = mInput.mMinimized || (mHWnd && mHWnd->IsMinimized());
+    bool minimized = mInput.IsMinimized() || (mHWnd && mHWnd->IsMinimized());
     if (minimized)
         return;
     uint32_t now = Platform::TickCount();
-    if (!(mInput.mActive || (mScreen.mIsPhysWindowed && now - mLoop.mLastRedrawAttempt > 1000)))
+    if (!(mInput.IsActive() || (mScreen.mIsPhysWindowed && now - mLoop.mLastRedrawAttempt > 1000)))
         return;
     mLoop.mLastRedrawAttempt = now;
     if (mWidgetPort)
@@ -427,11 +427,11 @@ void KitAppBase::Redraw(const Rect* rect)
     if (result == DDInterface::RESULT_OK) {
         ReInitImages();
         if (mWidgetPort) {
-            mWidgetPort->SetScreenImage(mDDInterface->mScreenImage);
+            mWidgetPort->SetScreenImage(mDDInterface->GetScreenImage());
             mWidgetPort->MarkAllDirty();
         }
     } else if (result == DDInterface::RESULT_INVALID_COLORDEPTH && mScreen.mIsWindowed) {
-        if (mInput.mActive) {
+        if (mInput.IsActive()) {
             mScreen.mWindowedModeFailed = true;
             SwitchScreenMode(false);
         }

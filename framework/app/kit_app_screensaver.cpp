@@ -88,8 +88,8 @@ bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platfo
         return false;
     bool graced = message == Platform::WM_ACTIVATE || message == Platform::WM_ACTIVATEAPP ||
                   message == kWmNcActivate || message == Platform::WM_CLOSE || message == Platform::WM_MOUSEMOVE;
-    if (graced && mInput.mMonitorPowerTick != 0 &&
-        Platform::TickCount() - mInput.mMonitorPowerTick < kMonitorPowerGraceMs)
+    if (graced && mInput.GetMonitorPowerTick() != 0 &&
+        Platform::TickCount() - mInput.GetMonitorPowerTick() < kMonitorPowerGraceMs)
         return false;
     mSaver.mScrEnding = true;
     Platform::PostMessage(window, Platform::WM_CLOSE, 0, 0);
@@ -109,12 +109,12 @@ void KitAppBase::CheckIdleBlank(uint32_t now)
     }
     uint32_t lastInput = 0;
     if (provider.GetLastInputTick(lastInput))
-        mInput.mLastInputTime = static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput;
+        mInput.SetLastInputTime(static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput);
     if (!mIdle.mScreenSaverActive)
         return;
     // The system is asked whether its screensaver shows only while blanked.
     const bool saverRunning = mIdle.mIdleBlanked && provider.IsScreenSaverRunning();
-    if (mIdle.Poll(now - mInput.mLastInputTime, saverRunning) && mWidgetManager)
+    if (mIdle.Poll(now - mInput.GetLastInputTime(), saverRunning) && mWidgetManager)
         mWidgetManager->MarkAllDirty();
 }
 
@@ -162,8 +162,8 @@ void KitAppBase::URLCheckActivateApp(bool active)
 
 void KitAppBase::URLCheckTimer(uint32_t tick)
 {
-    const WebPageOpening::Outcome outcome = mWeb.OnTimer(tick, mInput.mLastTimerTick, mInput.mActive);
-    mInput.mLastTimerTick = tick;
+    const WebPageOpening::Outcome outcome = mWeb.OnTimer(tick, mInput.GetLastTimerTick(), mInput.IsActive());
+    mInput.SetLastTimerTick(tick);
     if (outcome == WebPageOpening::Outcome::Succeeded)
         URLOpenSucceeded(mWeb.mURL);
     else if (outcome == WebPageOpening::Outcome::Failed)

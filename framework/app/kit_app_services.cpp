@@ -22,7 +22,7 @@ CritSect& KitAppBase::DisplayCritSect() const
     // loader thread (which locks the display for its surface) and a display change on the main thread
     // (which walks the set) take the locks in one order.
     if (DDInterface* display = DDInterface::GetAppDisplay())
-        return display->mCritSect;
+        return display->GetCritSect();
     return mImages.mImageCritSect;
 }
 
@@ -67,20 +67,20 @@ const PixelFormat* KitAppBase::GetDisplayFormat() const
 bool KitAppBase::IsDisplay3D() const
 {
     DDInterface* display = DDInterface::GetAppDisplay();
-    return display && display->mIs3D;
+    return display && display->Is3D();
 }
 
 bool KitAppBase::ReadBackImageBits(MemoryImage* image, uint32_t* bits)
 {
     DDInterface* display = DDInterface::GetAppDisplay();
-    return display && display->mD3DInterface && display->mD3DInterface->ReadBackImageBits(image, bits);
+    return display && display->GetD3DInterface() && display->GetD3DInterface()->ReadBackImageBits(image, bits);
 }
 
 void KitAppBase::RemoveImageTextures(MemoryImage* image)
 {
     DDInterface* display = DDInterface::GetAppDisplay();
-    if (display && display->mD3DInterface)
-        display->mD3DInterface->RemoveImage(image);
+    if (display && display->GetD3DInterface())
+        display->GetD3DInterface()->RemoveImage(image);
 }
 
 std::vector<MemoryImage*> KitAppBase::GetMemoryImages()

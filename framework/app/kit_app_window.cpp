@@ -84,7 +84,7 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
         DebugOutput("DESTROYED HWND: %d\r\n", static_cast<int>(window->GetNativeId()));
         return DefWindowProc(window, message, wParam, lParam);
     case WM_ENABLE:
-        mInput.mWindowDisabled = wParam == 0;
+        mInput.SetWindowDisabled(wParam == 0);
         return DefWindowProc(window, message, wParam, lParam);
     case WM_PAINT:
         if (mRun.mInitialized && !mRun.mCrashed) {
@@ -115,7 +115,7 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
     case WM_SYSCOMMAND: {
         uint32_t command = static_cast<uint32_t>(wParam) & 0xFFF0u;
         if (command == SC_MONITORPOWER) {
-            mInput.mMonitorPowerTick = TickCount();
+            mInput.SetMonitorPowerTick(TickCount());
             if (!mLoader.mLoadingThreadCompletedHandled)
                 return 0;
         } else if (command == SC_SCREENSAVE) {
@@ -126,7 +126,7 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
     }
     default: break;
     }
-    if (mInput.mNotifyGameMessage != 0 && message == mInput.mNotifyGameMessage && window == mHWnd) {
+    if (mInput.GetNotifyMessage() != 0 && message == mInput.GetNotifyMessage() && window == mHWnd) {
         HandleNotifyGameMessage(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     }
@@ -134,21 +134,18 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
         return DefWindowProc(window, message, wParam, lParam);
 
     if (message == WM_ACTIVATEAPP && window == mHWnd && !mDemo.IsPlaying()) {
-        mInput.mActive = wParam != 0;
-        if (!mInput.mActive)
+        mInput.SetActive(wParam != 0);
+        if (!mInput.IsActive())
             ClipCursor(nullptr);
     }
-    if (mInput.mPopupShown)
+    if (mDialogs.IsPopupShown())
         return DefWindowProc(window, message, wParam, lParam);
 
     bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     bool keyUp = message == WM_KEYUP || message == WM_SYSKEYUP;
     if (keyDown || keyUp) {
-        if (wParam == VK_CONTROL)
-            mInput.mCtrlDown = keyDown;
-        if (wParam == VK_MENU)
-            mInput.mAltDown = keyDown;
-        if (keyDown && DebugKeyDownImmediate(static_cast<int>(wParam), mInput.mCtrlDown, mInput.mAltDown))
+        mInput.NoteKey(wParam, keyDown);
+        if (keyDown && DebugKeyDownImmediate(static_cast<int>(wParam), mInput.CtrlDown(), mInput.AltDown()))
             return 0;
     }
     if (mDemo.IsPlaying() && message == WM_KEYDOWN)
@@ -159,33 +156,21 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
         return 0;
     }
 
-    // Queueing rules: one timer at the end of the queue, nothing after a close, one colour or display change.
-    bool queue = true;
-    if (!mInput.mDeferredMessages.empty()) {
-        uint32_t last = mInput.mDeferredMessages.back().message;
-        if (message == WM_TIMER && last == WM_TIMER)
-            return DefWindowProc(window, message, wParam, lParam);
-        if (last == WM_CLOSE)
-            queue = false;
-        if (message == WM_SYSCOLORCHANGE || message == WM_DISPLAYCHANGE) {
-            for (const Message& m : mInput.mDeferredMessages)
-                if (m.message == WM_SYSCOLORCHANGE || m.message == WM_DISPLAYCHANGE)
-                    queue = false;
-        }
+    switch (mInput.Enqueue({window, message, wParam, lParam})) {
+    case WindowInput::Queueing::RepeatedTimer: return DefWindowProc(window, message, wParam, lParam);
+    case WindowInput::Queueing::Dropped: return 0;
+    case WindowInput::Queueing::Queued: break;
     }
-    if (!queue)
-        return 0;
-    mInput.mDeferredMessages.push_back({window, message, wParam, lParam});
 
     switch (message) {
     case WM_MOUSEMOVE:
-        if (mInput.mActive && mInput.mClipCursor)
+        if (mInput.ConfinesPointer())
             ClipCursorToWindow(window);
         else
             ClipCursor(nullptr);
         break;
     case WM_SIZE:
-        mInput.mMinimizedByProc = wParam == SIZE_MINIMIZED;
+        mInput.NoteMinimizedByProc(wParam == SIZE_MINIMIZED);
         break;
     case WM_SYSKEYDOWN:
         // Alt+F4 still reaches the default processing, which closes the window.
@@ -202,22 +187,21 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
 
 bool KitAppBase::ProcessDeferredMessages()
 {
-    if (mInput.mDeferredMessages.empty())
+    Message m;
+    if (!mInput.TakeNext(m))
         return false;
-    Message m = mInput.mDeferredMessages.front();
-    mInput.mDeferredMessages.pop_front();
 
     // A demo being played ignores live input; the recorded events stand in for it. The playback
     // dialogs (jump, marker list) are the exception: they are worked live while the run waits.
     if (mDemo.IsPlaying() && IsLiveInput(m.message) && !DemoControlDialogOpen())
-        return !mInput.mDeferredMessages.empty();
+        return mInput.HasQueued();
 
     AppWidgetPort* port = mWidgetPort.get();
     int key = static_cast<int>(m.wParam);
     switch (m.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-        mInput.mLastInputTime = mInput.mLastTimerTick;
+        mInput.NoteInput();
         if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !mScreen.mWindowedModeFailed &&
             !mScreen.mFullScreenFailed) {
             SwitchScreenMode(!mScreen.mIsWindowed);
@@ -225,7 +209,7 @@ bool KitAppBase::ProcessDeferredMessages()
             break;
         }
         bool ctrlAlt =
-            port ? port->IsKeyDown(VK_CONTROL) && port->IsKeyDown(VK_MENU) : mInput.mCtrlDown && mInput.mAltDown;
+            port ? port->IsKeyDown(VK_CONTROL) && port->IsKeyDown(VK_MENU) : mInput.CtrlDown() && mInput.AltDown();
         if (key == 'D' && ctrlAlt) {
             // The confirmation sound of the original system does not exist here: nothing is played.
             mOverlays.mDebugKeysEnabled = !mOverlays.mDebugKeysEnabled;
@@ -241,13 +225,13 @@ bool KitAppBase::ProcessDeferredMessages()
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        mInput.mLastInputTime = mInput.mLastTimerTick;
+        mInput.NoteInput();
         mDemo.RecordByte(EDLE_KeyUp, key);
         if (port)
             port->KeyUp(key);
         break;
     case WM_CHAR:
-        mInput.mLastInputTime = mInput.mLastTimerTick;
+        mInput.NoteInput();
         mDemo.RecordChar(static_cast<int>(m.wParam & 0xFF));
         if (port)
             port->KeyChar(static_cast<char>(m.wParam & 0xFF));
@@ -277,7 +261,7 @@ bool KitAppBase::ProcessDeferredMessages()
         break;
     case WM_ACTIVATEAPP:
         if (m.window == mHWnd && !mRun.mCrashed && !mRun.mShutdown) {
-            mDemo.RecordBit(EDLE_Activate, mInput.mActive);
+            mDemo.RecordBit(EDLE_Activate, mInput.IsActive());
             ApplyActivation();
         }
         break;
@@ -311,7 +295,7 @@ bool KitAppBase::ProcessDeferredMessages()
             HandleMouseMessage(m);
         break;
     }
-    return !mInput.mDeferredMessages.empty();
+    return mInput.HasQueued();
 }
 
 void KitAppBase::HandleMouseMessage(const Message& m)
@@ -324,14 +308,14 @@ void KitAppBase::HandleMouseMessage(const Message& m)
     // Held to the range a demo keeps (a drag far outside the window), so that a replay sees what play saw.
     x = ClampDemoPosition(x);
     y = ClampDemoPosition(y);
-    mInput.mLastInputTime = mInput.mLastTimerTick;
+    mInput.NoteInput();
     // The logical position is recorded, so that playback needs no mapping of its own.
     mDemo.RecordPointer(x, y);
-    if (mInput.mActive && port)
+    if (mInput.IsActive() && port)
         port->MouseMove(x, y);
-    if (!mInput.mMouseIn) {
+    if (!mInput.IsMouseIn()) {
         mDemo.RecordEvent(EDLE_MouseEnter);
-        mInput.mMouseIn = true;
+        mInput.SetMouseIn(true);
         EnforceCursor();
     }
     auto down = [&](int clicks) {
@@ -367,13 +351,13 @@ void KitAppBase::CheckPointerInWindow()
     bool inside = false;
     IntPoint origin;
     if (mHWnd && WindowFromPoint(p) == mHWnd) {
-        int w = mDDInterface ? mDDInterface->mDisplayWidth : mScreen.mWidth;
-        int h = mDDInterface ? mDDInterface->mDisplayHeight : mScreen.mHeight;
+        int w = mDDInterface ? mDDInterface->GetDisplayWidth() : mScreen.mWidth;
+        int h = mDDInterface ? mDDInterface->GetDisplayHeight() : mScreen.mHeight;
         origin = mHWnd->ClientToScreen({0, 0});
         IntPoint corner = mHWnd->ClientToScreen({w, h});
         inside = p.x >= origin.x && p.y >= origin.y && p.x < corner.x && p.y < corner.y;
     }
-    if (inside == mInput.mMouseIn)
+    if (inside == mInput.IsMouseIn())
         return;
     if (!mRun.mShutdown)
         mDemo.RecordEvent(inside ? EDLE_MouseEnter : EDLE_MouseLeave);
@@ -384,7 +368,7 @@ void KitAppBase::CheckPointerInWindow()
         mWidgetPort->RemapMouse(x, y);
         PointerLeft(x, y);
     }
-    mInput.mMouseIn = inside;
+    mInput.SetMouseIn(inside);
     EnforceCursor();
 }
 
@@ -400,8 +384,7 @@ void KitAppBase::PointerLeft(int x, int y)
 
 void KitAppBase::ApplyMinimized(bool minimized)
 {
-    if (minimized != mInput.mMinimized) {
-        mInput.mMinimized = minimized;
+    if (mInput.SetMinimized(minimized)) {
         if (minimized) {
             Mute(true);
         } else {
@@ -416,18 +399,16 @@ void KitAppBase::ApplyMinimized(bool minimized)
 void KitAppBase::ApplyActivation()
 {
     UpdateFocusState();
-    if (mInput.mActive && !mScreen.mIsWindowed && mWidgetPort)
+    if (mInput.IsActive() && !mScreen.mIsWindowed && mWidgetPort)
         mWidgetPort->MarkAllDirty();
-    URLCheckActivateApp(mInput.mActive);
+    URLCheckActivateApp(mInput.IsActive());
 }
 
 void KitAppBase::UpdateFocusState()
 {
-    bool hasFocus = mInput.mActive && !mInput.mMinimized;
-    if (hasFocus == mInput.mHasFocus)
+    if (!mInput.UpdateFocus())
         return;
-    mInput.mHasFocus = hasFocus;
-    if (hasFocus) {
+    if (mInput.HasFocus()) {
         Unmute(true);
         if (mWidgetPort)
             mWidgetPort->GotFocus();
@@ -447,20 +428,19 @@ void KitAppBase::ClearKeyStates()
 {
     if (mWidgetPort)
         mWidgetPort->ClearKeyTable();
-    mInput.mCtrlDown = false;
-    mInput.mAltDown = false;
+    mInput.ClearModifiers();
 }
 
 void KitAppBase::SetCursorNum(int cursorNum)
 {
-    mInput.mCursorNum = cursorNum;
+    mInput.SetCursorNum(cursorNum);
     EnforceCursor();
 }
 
 void KitAppBase::EnforceCursor()
 {
     // The game draws its own pointer: no system cursor over the active window.
-    ShowSystemCursor(!(mScreen.mCustomCursorsEnabled && mInput.mActive));
+    ShowSystemCursor(!(mScreen.mCustomCursorsEnabled && mInput.IsActive()));
 }
 
 void KitAppBase::ClipCursorToWindow(Window* window)
@@ -595,12 +575,12 @@ void KitAppBase::MakeWindow()
         mDDInterface = std::make_unique<DDInterface>(GetDisplaySettings());
         DDInterface::SetAppDisplay(mDDInterface.get());
         // A failed device call is kept for the next start as "Test3D\RuntimeError".
-        mDDInterface->mD3DInterface->mRuntimeErrorWriter = [this](const std::string& text) {
+        mDDInterface->GetD3DInterface()->mRuntimeErrorWriter = [this](const std::string& text) {
             static_cast<void>(RegistryWrite("Test3D\\RuntimeError", Platform::ERVT_String, text.c_str(),
                                             static_cast<uint32_t>(text.size() + 1)));
         };
-        mDDInterface->mD3DInterface->mIsMinimized = [this] { return mInput.mMinimized; };
-        D3DTestHooks& hooks = mDDInterface->m3DTestHooks;
+        mDDInterface->GetD3DInterface()->mIsMinimized = [this] { return mInput.IsMinimized(); };
+        D3DTestHooks& hooks = mDDInterface->Get3DTestHooks();
         if (!mIdentity.mRegKey.empty()) {
             Platform::SettingsStore& store = Platform::UserSettings();
             store.SetFile(Platform::DefaultSettingsFile(mIdentity.mRegKey));
@@ -610,10 +590,10 @@ void KitAppBase::MakeWindow()
         hooks.mIsPlayingDemo = [this] { return mDemo.IsPlaying(); };
         hooks.mSyncString = [this](std::string& text) { DemoSyncString(text); };
         hooks.mSyncBool = [](bool& flag) { DemoSyncBool(flag); };
-        mDDInterface->mTestResultsChanged = [this] { ThreeDTestHook(); };
+        mDDInterface->SetTestResultsChanged([this] { ThreeDTestHook(); });
         Tweak::gDisplayIs3D = [] {
             DDInterface* display = DDInterface::GetAppDisplay();
-            return display != nullptr && display->mIs3D;
+            return display != nullptr && display->Is3D();
         };
         uint32_t type = 0;
         uint32_t value = 0;
@@ -625,12 +605,12 @@ void KitAppBase::MakeWindow()
             }
             if (value != 0)
                 mScreen.mTest3D = true;
-            mDDInterface->mIs3D = value != 0;
+            mDDInterface->Set3D(value != 0);
         }
     }
 
     int result = InitDisplay();
-    if (mDDInterface->m3DTestFailed)
+    if (mDDInterface->Failed3DTest())
         RegistryEraseValue("Is3D");
 
     if (mScreen.mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
@@ -646,28 +626,28 @@ void KitAppBase::MakeWindow()
         (result == DDInterface::RESULT_EXCLUSIVE_FAIL || result == DDInterface::RESULT_DISPCHANGE_FAIL)) {
         mScreen.mFullScreenFailed = true;
         SwitchScreenMode(true);
-    } else if (result == DDInterface::RESULT_3D_FAIL || (result != 0 && mDDInterface->mIs3D)) {
+    } else if (result == DDInterface::RESULT_3D_FAIL || (result != 0 && mDDInterface->Is3D())) {
         Set3DMode(false, true);
         return;
     } else if (result != 0) {
         Popup(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-              DDInterface::ResultToString(result) + " " + mDDInterface->mErrorString);
+              DDInterface::ResultToString(result) + " " + mDDInterface->GetErrorString());
         ExitProgram(1);
     }
 
-    bool wasActive = mInput.mActive;
-    mInput.mActive = mHWnd != nullptr && GetActiveWindow() == mHWnd;
-    mInput.mMinimizedByProc = false;
-    if (mInput.mMinimized) {
+    bool wasActive = mInput.IsActive();
+    mInput.SetActive(mHWnd != nullptr && GetActiveWindow() == mHWnd);
+    mInput.NoteMinimizedByProc(false);
+    if (mInput.IsMinimized()) {
         Unmute(true);
-        mInput.mMinimized = false;
+        mInput.SetMinimized(false);
         UpdateFocusState();
     }
-    if (mInput.mActive != wasActive)
+    if (mInput.IsActive() != wasActive)
         UpdateFocusState();
     ReInitImages();
     if (mWidgetPort && mDDInterface) {
-        mWidgetPort->SetScreenImage(mDDInterface->mScreenImage);
+        mWidgetPort->SetScreenImage(mDDInterface->GetScreenImage());
         mWidgetPort->MarkAllDirty();
     }
     if (mHWnd)
@@ -687,7 +667,7 @@ DisplaySettings KitAppBase::GetDisplaySettings() const
     settings.mAllowPageFlip = mScreen.mAllowPageFlip;
     settings.mWaitForVSync = mScreen.mWaitForVSync;
     settings.mSoftVSyncWait = mScreen.mSoftVSyncWait;
-    settings.mPopupShown = mInput.mPopupShown;
+    settings.mPopupShown = mDialogs.IsPopupShown();
     settings.mRun3DTest = mScreen.mAutoEnable3D || mScreen.mTest3D;
     settings.mAutoEnable3D = mScreen.mAutoEnable3D;
     settings.mMinVidMemory = mScreen.mMinVidMemory;
@@ -699,27 +679,27 @@ int KitAppBase::InitDisplay()
 {
     PreDDInterfaceInitHook();
     DeleteNativeImageData();
-    mDDInterface->mSettings = GetDisplaySettings();
+    mDDInterface->SetSettings(GetDisplaySettings());
     int result = mDDInterface->Init(mHWnd, mScreen.mIsPhysWindowed);
-    const Rect& presentation = mDDInterface->mPresentationRect;
+    const Rect& presentation = mDDInterface->GetPresentationRect();
     mScreen.mPresentationRect[0] = presentation.mX;
     mScreen.mPresentationRect[1] = presentation.mY;
     mScreen.mPresentationRect[2] = presentation.mWidth;
     mScreen.mPresentationRect[3] = presentation.mHeight;
-    if (mDDInterface->mVSyncBroken)
+    if (mDDInterface->IsVSyncBroken())
         mScreen.mVSyncBroken = true;
     RecordScreenMode();
     if (result != 0)
         return result;
-    int dw = mDDInterface->mDisplayWidth;
-    int dh = mDDInterface->mDisplayHeight;
+    int dw = mDDInterface->GetDisplayWidth();
+    int dh = mDDInterface->GetDisplayHeight();
     mScreen.mScreenRect[0] = (mScreen.mWidth - dw) / 2;
     mScreen.mScreenRect[1] = (mScreen.mHeight - dh) / 2;
     mScreen.mScreenRect[2] = dw;
     mScreen.mScreenRect[3] = dh;
     if (mWidgetPort)
         mWidgetPort->SetMouseMapping(
-            mDDInterface->mPresentationRect,
+            mDDInterface->GetPresentationRect(),
             Rect(mScreen.mScreenRect[0], mScreen.mScreenRect[1], mScreen.mScreenRect[2], mScreen.mScreenRect[3]));
     PostDDInterfaceInitHook();
     return 0;
@@ -727,7 +707,7 @@ int KitAppBase::InitDisplay()
 
 void KitAppBase::RecordScreenMode()
 {
-    mScreen.mRefreshRate = mDDInterface->mRefreshRate;
+    mScreen.mRefreshRate = mDDInterface->GetRefreshRate();
     mDemo.RecordScreenMode(mScreen.mIsWindowed, mScreen.mRefreshRate);
 }
 
@@ -739,9 +719,9 @@ void KitAppBase::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
         Set3DMode(want3D, true);
         return;
     }
-    if (mDDInterface && want3D != mDDInterface->mIs3D) {
+    if (mDDInterface && want3D != mDDInterface->Is3D()) {
         mScreen.mSwitched3D = true;
-        mDDInterface->mIs3D = want3D;
+        mDDInterface->Set3D(want3D);
     }
     mScreen.mIsWindowed = wantWindowed;
     MakeWindow();
@@ -752,20 +732,20 @@ void KitAppBase::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 
 void KitAppBase::SwitchScreenMode(bool wantWindowed)
 {
-    SwitchScreenMode(wantWindowed, mDDInterface && mDDInterface->mIs3D, false);
+    SwitchScreenMode(wantWindowed, mDDInterface && mDDInterface->Is3D(), false);
 }
 
 void KitAppBase::SwitchScreenMode()
 {
-    SwitchScreenMode(mScreen.mIsWindowed, mDDInterface && mDDInterface->mIs3D, true);
+    SwitchScreenMode(mScreen.mIsWindowed, mDDInterface && mDDInterface->Is3D(), true);
 }
 
 void KitAppBase::Set3DMode(bool want3D, bool reinit)
 {
-    if (!mDDInterface || mDDInterface->mIs3D == want3D)
+    if (!mDDInterface || mDDInterface->Is3D() == want3D)
         return;
     mScreen.mSwitched3D = true;
-    mDDInterface->mIs3D = want3D;
+    mDDInterface->Set3D(want3D);
     if (!reinit)
         return;
     int result = InitDisplay();
@@ -775,12 +755,12 @@ void KitAppBase::Set3DMode(bool want3D, bool reinit)
             return;
         }
         Popup(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-              DDInterface::ResultToString(result) + " " + mDDInterface->mErrorString);
+              DDInterface::ResultToString(result) + " " + mDDInterface->GetErrorString());
         ExitProgram(1);
     }
     ReInitImages();
     if (mWidgetPort) {
-        mWidgetPort->SetScreenImage(mDDInterface->mScreenImage);
+        mWidgetPort->SetScreenImage(mDDInterface->GetScreenImage());
         mWidgetPort->MarkAllDirty();
     }
 }
@@ -796,7 +776,7 @@ void KitAppBase::SetVideoOnlyDraw(bool videoOnly)
         mWidgetPort->SetScreenImage(nullptr);
     mDDInterface->SetVideoOnlyDraw(videoOnly);
     if (mWidgetPort) {
-        mWidgetPort->SetScreenImage(mDDInterface->mScreenImage);
+        mWidgetPort->SetScreenImage(mDDInterface->GetScreenImage());
         mWidgetPort->MarkAllDirty();
     }
 }

@@ -51,7 +51,7 @@ DDImage::DDImage(DDInterface* display) : MemoryImage(GetImageHost())
 DDImage::~DDImage()
 {
     if (mDDInterface) {
-        AutoCrit lock(mDDInterface->mCritSect);
+        AutoCrit lock(mDDInterface->GetCritSect());
         mSurface.Reset();
         mDDInterface->RemoveDDImage(this);
     }
@@ -59,12 +59,12 @@ DDImage::~DDImage()
 
 D3DInterface* DDImage::Drawing3D() const
 {
-    return IsDrawSurface3D() ? mDDInterface->mD3DInterface.get() : nullptr;
+    return IsDrawSurface3D() ? mDDInterface->GetD3DInterface() : nullptr;
 }
 
 bool DDImage::IsDrawSurface3D() const
 {
-    return mDDInterface && mDDInterface->mIs3D && mSurface && mSurface == mDDInterface->mDrawSurface;
+    return mDDInterface && mDDInterface->Is3D() && mSurface && mSurface == mDDInterface->GetDrawSurface();
 }
 
 bool DDImage::LockSurface()
@@ -133,7 +133,7 @@ bool DDImage::GenerateDDSurface()
     desc.width = mWidth;
     desc.height = mHeight;
 
-    AutoCrit lock(mDDInterface->mCritSect);
+    AutoCrit lock(mDDInterface->GetCritSect());
     if (mDDInterface->CreateSurface(desc, mSurface.Put()) != Platform::DD_OK || !mSurface) {
         mSurface.Reset();
         return false;
@@ -235,7 +235,7 @@ void DDImage::PurgeBits()
         return;
     mPurgeBits = true;
     CommitBits();
-    if (mDDInterface && mDDInterface->mIs3D) {
+    if (mDDInterface && mDDInterface->Is3D()) {
         if (mSurface) {
             GetBits();
             DeleteDDSurface();

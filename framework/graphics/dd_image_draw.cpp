@@ -64,7 +64,7 @@ SurfaceDraw::Source ArgbSource(MemoryImage& src)
 
 }  // namespace
 
-bool DDImage::Is3DMode() const { return mDDInterface && mDDInterface->mIs3D; }
+bool DDImage::Is3DMode() const { return mDDInterface && mDDInterface->Is3D(); }
 
 const PixelFormat& DDImage::DisplayFormat() const
 {
@@ -258,7 +258,7 @@ void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const
     }
     CommitBits();
     const bool cursorArea =
-        mDDInterface && (this == mDDInterface->mOldCursorAreaImage || this == mDDInterface->mNewCursorAreaImage);
+        mDDInterface && mDDInterface->IsCursorAreaImage(this);
     if (mHasAlpha || mHasTrans || (Is3DMode() && !cursorArea)) {
         MemoryImage::Blt(image, x, y, srcRect, color, drawMode);
         return;

@@ -156,6 +156,16 @@ HResult DDInterface::CreateSurface(const Platform::SurfaceDesc& desc, Platform::
     return result;
 }
 
+const std::vector<int32_t>& DDInterface::GetAddTable(int channel) const
+{
+    return channel == 0 ? mRedAddTable : channel == 1 ? mGreenAddTable : mBlueAddTable;
+}
+
+const uint32_t* DDInterface::GetConvTable(int channel) const
+{
+    return channel == 0 ? mRedConvTable : channel == 1 ? mGreenConvTable : mBlueConvTable;
+}
+
 void DDInterface::RebuildTables()
 {
     const PixelFormat& f = mPixelFormat;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kit {
@@ -105,6 +106,78 @@ public:
     static bool IsWider(const Ratio& a, const Ratio& b);
     static void MaskShiftAndBits(uint32_t mask, int32_t& shift, int32_t& bits);
 
+    // What the application asked for at the last set-up or present (see DisplaySettings).
+    const DisplaySettings& GetSettings() const { return mSettings; }
+    void SetSettings(const DisplaySettings& settings) { mSettings = settings; }
+
+    // Drawing goes through Direct3D; the application switches it before the next Init.
+    bool Is3D() const { return mIs3D; }
+    void Set3D(bool on) { mIs3D = on; }
+    // The 3D back-end (made with the display; its device exists only while a 3D display is set up).
+    D3DInterface* GetD3DInterface() const { return mD3DInterface.get(); }
+    // The display's recursive lock: the image set, the surfaces and the presenting run under it.
+    CritSect& GetCritSect() { return mCritSect; }
+
+    Platform::DirectDraw* GetDirectDraw() const { return mDD.Get(); }
+    Platform::Surface* GetPrimarySurface() const { return mPrimarySurface.Get(); }
+    Platform::Surface* GetSecondarySurface() const { return mSecondarySurface.Get(); }
+    Platform::Surface* GetDrawSurface() const { return mDrawSurface.Get(); }
+    // Puts another surface in the draw surface's place and returns the one it held (a screenshot reads the
+    // draw surface through an image of its own meanwhile).
+    Platform::RefPtr<Platform::Surface> SwapDrawSurface(Platform::RefPtr<Platform::Surface> surface)
+    {
+        std::swap(surface, mDrawSurface);
+        return surface;
+    }
+    // The image the widgets draw into, over the draw or the secondary surface (null before Init).
+    DDImage* GetScreenImage() const { return mScreenImage; }
+    // Whether the image is one of the two cursor-area images (never drawn as the screen).
+    bool IsCursorAreaImage(const DDImage* image) const
+    {
+        return image != nullptr && (image == mOldCursorAreaImage || image == mNewCursorAreaImage);
+    }
+    const DDImage* GetOldCursorAreaImage() const { return mOldCursorAreaImage; }
+
+    // The geometry chosen by Init (pixels): the draw buffer, the display (the mode in full screen, the
+    // client size in a window), whether the display was widened beyond the draw buffer's aspect, and where
+    // the draw buffer lands in the display.
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    int GetDisplayWidth() const { return mDisplayWidth; }
+    int GetDisplayHeight() const { return mDisplayHeight; }
+    bool IsWidescreen() const { return mIsWidescreen; }
+    const Rect& GetPresentationRect() const { return mPresentationRect; }
+    // The refresh rate (Hz, 60 to 100) and the frame time (ms) taken from it; whether the measured rate was
+    // unusable (the application then stops relying on vertical sync).
+    int GetRefreshRate() const { return mRefreshRate; }
+    int GetMillisecondsPerFrame() const { return mMillisecondsPerFrame; }
+    bool IsVSyncBroken() const { return mVSyncBroken; }
+    // Presents in a row whose wait for the beam failed (from 3 on the windowed present waits for the blank).
+    int GetScanLineFailCount() const { return mScanLineFailCount; }
+    // Set by the last Init that returned 0, cleared by the next Init.
+    bool IsInitialized() const { return mInitialized; }
+    Platform::Window* GetWindow() const { return mWindow; }
+    bool IsWindowed() const { return mIsWindowed; }
+
+    // The blitters' tables for the primary surface's masks (channel 0 red, 1 green, 2 blue): the additive
+    // clamp table (2 x max + 1 entries, entry i = min(i, max)) and the alpha-scaled mask table (256 entries).
+    const std::vector<int32_t>& GetAddTable(int channel) const;
+    const uint32_t* GetConvTable(int channel) const;
+
+    // The 3D test: whether it ran for this display and failed, the tester (null until it ran), what it needs
+    // of the application, and the application's hook told when a run found results other than the cached.
+    bool Tested3D() const { return mTested3D; }
+    bool Failed3DTest() const { return m3DTestFailed; }
+    D3DTester* Get3DTester() const { return m3DTester.get(); }
+    // A tester with results of the caller's in place of a run (null: the test has not run).
+    void Set3DTester(std::unique_ptr<D3DTester> tester) { m3DTester = std::move(tester); }
+    D3DTestHooks& Get3DTestHooks() { return m3DTestHooks; }
+    void SetTestResultsChanged(std::function<void()> hook) { mTestResultsChanged = std::move(hook); }
+
+    // The last failure: "call: result name".
+    const std::string& GetErrorString() const { return mErrorString; }
+
+private:
     DisplaySettings mSettings;
     bool mIs3D = false;
     // The 3D back-end (made with the display; its device exists only while a 3D display is set up).
@@ -151,7 +224,6 @@ public:
     int mCursorY = 0;
     int mCursorOldX = 0;
     int mCursorOldY = 0;
-    Image* mCursorImage = nullptr;
     bool mHasOldCursorArea = false;
     Platform::RefPtr<Platform::Surface> mOldCursorArea;
     Platform::RefPtr<Platform::Surface> mNewCursorArea;
@@ -166,7 +238,6 @@ public:
     std::function<void()> mTestResultsChanged;
     std::string mErrorString;
 
-private:
     void RebuildTables();
     // The overlay cursor: nothing sets a cursor image, so drawing only clears the saved flag.
     void DrawCursorTo(Platform::Surface* surface);

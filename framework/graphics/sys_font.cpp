@@ -195,7 +195,7 @@ void SysFont::DrawOnSurface(Graphics* g, int x, int y, const std::string& text, 
         dd->GenerateDDSurface();
     if (!dd->mSurface || !dd->mDDInterface)
         return;
-    AutoCrit displayLock(dd->mDDInterface->mCritSect);
+    AutoCrit displayLock(dd->mDDInterface->GetCritSect());
     // On the 3D draw surface the open scene is closed first, so the frame's 3D drawing is in the
     // pixels under the text; the image refuses its own lock there, so the surface is locked directly.
     // The next 3D drawing opens a new scene over the text.

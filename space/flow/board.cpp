@@ -423,7 +423,7 @@ void CBoard::Update()
             gStereoRequested = 1;
         // The pointer is held in the window only while it steers the drone in a running level: in the front
         // end (its screen saver included) the player must be able to reach the window's close button.
-        app->SetClipCursor(PlayingLevel() && mPauseCount == 0 && mMouseInput && !Game::gContext.Joystick &&
+        app->GetWindowInput().SetClipCursor(PlayingLevel() && mPauseCount == 0 && mMouseInput && !Game::gContext.Joystick &&
                            gCinematicMode != 2);
     }
     if (logos)
@@ -471,7 +471,7 @@ void CBoard::Update()
         LoadMainMenu(false);
         return;
     }
-    if (app && !app->IsActive())
+    if (app && !app->GetWindowInput().IsActive())
         return;
     if (mLoadRequest) {
         mLoadRequest = false;
@@ -516,7 +516,7 @@ void CBoard::Update()
     // The low-health warning sounds once per 50 sound frames while the drone is in play.
     if (mPauseCount == 0 && GameState == EGS_Playing)
         gPlayer->UpdateHealthWarning();
-    if (!app || app->IsActive())
+    if (!app || app->GetWindowInput().IsActive())
         MarkDirty();
 }
 

@@ -88,8 +88,8 @@ void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
         mCursorMemory.CinematicMode = gCinematicMode;
     }
     const bool joystick = mCursorMemory.Joystick;
-    state.PointerInside = app ? app->IsMouseIn() : true;
-    state.AppActive = app ? app->IsActive() : true;
+    state.PointerInside = app ? app->GetWindowInput().IsMouseIn() : true;
+    state.AppActive = app ? app->GetWindowInput().IsActive() : true;
     state.Joystick = joystick;
     state.CinematicMode = mCursorMemory.CinematicMode;
     state.Logos = !LogoSequence::IsDone();

@@ -123,7 +123,7 @@ void CGameApp::UpdateFrames()
     const int64_t start = Platform::PerformanceCounter();
     Sound::Update(0.01f);
     // While another application has the focus nothing of the game moves.
-    if (IsActive())
+    if (GetWindowInput().IsActive())
         KitAppBase::UpdateFrames();
     if (IGameRunObserver* observer = GetGameRunObserver())
         observer->Updated(*this);
@@ -311,7 +311,7 @@ Kit::DDImage* CGameApp::GetImage(const std::string& fileName, bool commitBits)
 
 void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 {
-    const bool is3D = GetDisplay() && GetDisplay()->mIs3D;
+    const bool is3D = GetDisplay() && GetDisplay()->Is3D();
     const bool change = wantWindowed != Screen().mIsWindowed || want3D != is3D || force;
     // The pointer keeps its place in the logical screen across the switch.
     const ScreenMode::SPoint logical = PointerInLogicalScreen();

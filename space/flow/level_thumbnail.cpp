@@ -466,7 +466,7 @@ std::unique_ptr<ImageLib::Image> CopyScreenTile(Kit::Image* screen, int width, i
 {
     auto* memory = dynamic_cast<Kit::MemoryImage*>(screen);
     const auto* display = dynamic_cast<Kit::DDImage*>(screen);
-    if (!memory || (display && display->mDDInterface && display->mDDInterface->mIs3D)) {
+    if (!memory || (display && display->mDDInterface && display->mDDInterface->Is3D())) {
         ReportFailedCheck(__LINE__, "Level shots can only be captured in sofware mode");
         return nullptr;
     }

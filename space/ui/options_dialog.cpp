@@ -29,14 +29,14 @@ bool IsFullScreen()
 bool DisplayIs3D()
 {
     Kit::KitAppBase* app = Kit::gKitAppBase;
-    return app && app->GetDisplay() && app->GetDisplay()->mIs3D;
+    return app && app->GetDisplay() && app->GetDisplay()->Is3D();
 }
 
 // 3D drawing may be chosen only after the display's 3D test ran and found nothing against it.
 bool Passed3DTest()
 {
     Kit::KitAppBase* app = Kit::gKitAppBase;
-    const Kit::D3DTester* tester = app && app->GetDisplay() ? app->GetDisplay()->m3DTester.get() : nullptr;
+    const Kit::D3DTester* tester = app && app->GetDisplay() ? app->GetDisplay()->Get3DTester() : nullptr;
     return tester && tester->mTestRan && tester->mFailureReason.empty();
 }
 

@@ -150,15 +150,15 @@ TEST_F(AppDebugTest, ScreenshotTakesTheNextNumberAndTheDrawSurfacesPixels)
     DisplayScope scope(mApp, 64, 48);
     ASSERT_EQ(scope.mResult, Kit::DDInterface::RESULT_OK);
     Kit::DDInterface& display = *scope.mDisplay;
-    ASSERT_NE(display.mDrawSurface, nullptr);
-    display.mScreenImage->FillRect(Kit::Rect(0, 0, 64, 48), Kit::Color(0x3060A0u), Kit::DRAWMODE_NORMAL);
-    display.mScreenImage->FillRect(Kit::Rect(10, 5, 4, 4), Kit::Color(0xFF0000u), Kit::DRAWMODE_NORMAL);
+    ASSERT_NE(display.GetDrawSurface(), nullptr);
+    display.GetScreenImage()->FillRect(Kit::Rect(0, 0, 64, 48), Kit::Color(0x3060A0u), Kit::DRAWMODE_NORMAL);
+    display.GetScreenImage()->FillRect(Kit::Rect(10, 5, 4, 4), Kit::Color(0xFF0000u), Kit::DRAWMODE_NORMAL);
 
     std::filesystem::path folder = WritePath("_screenshots");
     std::filesystem::create_directories(folder);
     for (const char* name : {"image1.png", "image7.png", "image12.txt", "other9.png"})
         std::ofstream(folder / name) << "x";
-    std::vector<uint32_t> screen(display.mScreenImage->GetBits(), display.mScreenImage->GetBits() + 64 * 48);
+    std::vector<uint32_t> screen(display.GetScreenImage()->GetBits(), display.GetScreenImage()->GetBits() + 64 * 48);
     EXPECT_TRUE(Press(VK_F11));
     auto shot = ImageLib::GetPNGImage((folder / "image8.png").string());
     ASSERT_TRUE(shot);
@@ -167,14 +167,14 @@ TEST_F(AppDebugTest, ScreenshotTakesTheNextNumberAndTheDrawSurfacesPixels)
     for (int i = 0; i < 64 * 48; ++i)
         ASSERT_EQ(shot->GetBits()[i], screen[static_cast<size_t>(i)] | 0xFF000000u) << i;
     EXPECT_NE(screen[6 * 64 + 11] & 0xFFFFFF, screen[0] & 0xFFFFFF);
-    EXPECT_NE(display.mDrawSurface, nullptr);  // given back to the display
+    EXPECT_NE(display.GetDrawSurface(), nullptr);  // given back to the display
 }
 
 TEST_F(AppDebugTest, FrameRateOverlayIsRenderedAndPlacedBottomRight)
 {
     DisplayScope scope(mApp, 200, 100);
     ASSERT_EQ(scope.mResult, Kit::DDInterface::RESULT_OK);
-    Kit::DDImage* screen = scope.mDisplay->mScreenImage;
+    Kit::DDImage* screen = scope.mDisplay->GetScreenImage();
     screen->FillRect(Kit::Rect(0, 0, 200, 100), Kit::Color(0x0000FFu), Kit::DRAWMODE_NORMAL);
     mApp.RenderOverlays();
     EXPECT_EQ(mApp.Overlays().mFPSImage, nullptr);  // nothing while the overlay is off
@@ -318,7 +318,7 @@ TEST_F(AppDebugTest, VideoStatsIn3DModeCountTexturesByFormat)
     {
         DisplayScope scope(mApp, 200, 100);
         Kit::DDInterface& display = *scope.mDisplay;
-        display.mIs3D = true;
+        display.Set3D(true);
         ASSERT_EQ(display.Init(scope.mWindow, true), Kit::DDInterface::RESULT_OK);
         Kit::DDImage opaque, soft;
         opaque.Create(100, 40);
@@ -327,8 +327,8 @@ TEST_F(AppDebugTest, VideoStatsIn3DModeCountTexturesByFormat)
         soft.Create(64, 64);
         std::fill(soft.GetBits(), soft.GetBits() + 64 * 64, 0x80FF0000u);
         soft.BitsChanged();
-        display.mScreenImage->Blt(&opaque, 0, 0, Kit::Rect(0, 0, 100, 40), Kit::Color::White, 0);
-        display.mScreenImage->Blt(&soft, 100, 0, Kit::Rect(0, 0, 64, 64), Kit::Color::White, 0);
+        display.GetScreenImage()->Blt(&opaque, 0, 0, Kit::Rect(0, 0, 100, 40), Kit::Color::White, 0);
+        display.GetScreenImage()->Blt(&soft, 100, 0, Kit::Rect(0, 0, 64, 64), Kit::Color::White, 0);
         EXPECT_TRUE(Press(kF8));
     }
     Platform::ResetD3DBackend();

@@ -603,8 +603,8 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     Platform::SetCommandLineArgs({"game", "-record", "-demofile=3d.dmo"});
     MakeScriptApp();
     InitAndShow();
-    ASSERT_TRUE(mApp->GetDisplay()->mTested3D);
-    bool failed = mApp->GetDisplay()->m3DTestFailed;
+    ASSERT_TRUE(mApp->GetDisplay()->Tested3D());
+    bool failed = mApp->GetDisplay()->Failed3DTest();
     int refresh = mApp->Screen().mRefreshRate;
     mApp->mCloseAtUpdate = mApp->Clock().UpdateCount() + 2;
     RunToEnd();
@@ -619,7 +619,7 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     Platform::SetCommandLineArgs({"game", "-play", "-demofile=3d.dmo"});
     MakeScriptApp();
     InitPlaying();
-    EXPECT_EQ(mApp->GetDisplay()->m3DTestFailed, failed);
+    EXPECT_EQ(mApp->GetDisplay()->Failed3DTest(), failed);
     EXPECT_EQ(mApp->Screen().mRefreshRate, refresh);
     RunToEnd();
     EXPECT_TRUE(mApp->IsShutdown());

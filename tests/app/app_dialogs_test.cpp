@@ -43,7 +43,7 @@ TEST_F(AppDialogsTest, ScreensaverModeWritesMessagesToAFileAndAnswersOk)
         shown.push_back(r);
         return Platform::IDNO;
     });
-    Kit::KitAppBase::RestartScreenSaverErrorLog();
+    Kit::DialogRegistry::RestartScreenSaverErrorLog();
     KitTest::TestApp app;
     app.Saver().mScreenSaver = true;
     EXPECT_EQ(app.MsgBox("first problem", "Caption", Platform::MB_YESNO), 1);
@@ -66,13 +66,13 @@ TEST_F(AppDialogsTest, MessageBoxesAndPopupsOutsideScreensaverMode)
     KitTest::TestApp app;
     Platform::ScopedMessageBoxAnswerer answerer([&](const Platform::MessageBoxRequest& r) {
         shown.push_back(r);
-        popupShownDuringBox = app.IsPopupShown();
+        popupShownDuringBox = app.GetDialogRegistry().IsPopupShown();
         return Platform::IDNO;
     });
     app.Screen().mIsWindowed = false;
     EXPECT_EQ(app.MsgBox("Sure?", "Question", Platform::MB_YESNO), Platform::IDNO);
     EXPECT_TRUE(popupShownDuringBox);
-    EXPECT_FALSE(app.IsPopupShown());
+    EXPECT_FALSE(app.GetDialogRegistry().IsPopupShown());
 
     app.Screen().mIsWindowed = true;
     app.SetString("FATAL_ERROR", L"Fehler");

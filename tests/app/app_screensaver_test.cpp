@@ -123,7 +123,7 @@ TEST_F(ScreenSaverTest, MonitorPowerOffGraceAndOtherWindows)
 {
     VirtualClock clock;
     ScopedClock scoped(clock);
-    KitTest::AppAccess::Input(mApp).mMonitorPowerTick = TickCount();
+    mApp.GetWindowInput().SetMonitorPowerTick(TickCount());
     clock.AdvanceMs(500);
     EXPECT_FALSE(Filter(WM_ACTIVATEAPP, 0));
     EXPECT_FALSE(Filter(WM_CLOSE));
@@ -193,7 +193,7 @@ TEST_F(IdleTest, ShortTimeoutGivesOneSecondLimitAndBlanksAfterIt)
     // A last-input tick in the future is taken as now.
     mIdle->mLastInput = 60000;
     mApp.CheckIdleBlank(52000);
-    EXPECT_EQ(KitTest::AppAccess::Input(mApp).mLastInputTime, 52000u);
+    EXPECT_EQ(mApp.GetWindowInput().GetLastInputTime(), 52000u);
 
     // A longer timeout: limit = timeout - 2 s, read again only after 10 s.
     mIdle->mTimeout = 60;
@@ -221,7 +221,7 @@ TEST_F(IdleTest, NoBlankingInFullScreenInScreensaverModeOrWithoutAScreensaver)
     SetIdleProvider(nullptr);
     KitTest::TestApp plain;
     plain.Screen().mIsPhysWindowed = true;
-    KitTest::AppAccess::Input(plain).mLastInputTime = 0;
+    plain.GetWindowInput().SetLastInputTime(0);
     plain.CheckIdleBlank(1000000);
     EXPECT_FALSE(plain.Idle().mIdleBlanked);
 }
@@ -308,9 +308,9 @@ TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
     } cases[] = {{false, 8100, "ok u"}, {true, 12100, "fail u"}};
     for (const Case& c : cases) {
         UrlApp app;
-        KitTest::AppAccess::Input(app).mActive = c.active;
+        app.GetWindowInput().SetActive(c.active);
         uint32_t t0 = TickCount();
-        KitTest::AppAccess::Input(app).mLastTimerTick = t0;
+        app.GetWindowInput().SetLastTimerTick(t0);
         app.Web().mTimerResumeTick = t0;
         ASSERT_TRUE(app.OpenURL("u"));
         uint32_t decided = 0;
@@ -325,7 +325,7 @@ TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
     }
     // A stalled timer restarts the 5 s of flow; focus loss decides at once; success may shut down.
     UrlApp app;
-    KitTest::AppAccess::Input(app).mLastTimerTick = TickCount();
+    app.GetWindowInput().SetLastTimerTick(TickCount());
     ASSERT_TRUE(app.OpenURL("v", true));
     clock.AdvanceMs(9000);
     app.URLCheckTimer(TickCount());  // a stall: no decision yet

@@ -48,14 +48,14 @@ TEST_F(LoopTest, QueueingRules)
     // Two timers in a row while the loop is busy: one is queued.
     Platform::SendMessage(w, Platform::WM_TIMER, Kit::kFrameTimerId, 0);
     Platform::SendMessage(w, Platform::WM_TIMER, Kit::kFrameTimerId, 0);
-    EXPECT_EQ(KitTest::AppAccess::Input(*mApp).mDeferredMessages.size(), 1u);
+    EXPECT_EQ(mApp->GetWindowInput().QueuedCount(), 1u);
     Platform::SendMessage(w, Platform::WM_KEYDOWN, 'B', 0);
     Platform::SendMessage(w, Platform::WM_TIMER, Kit::kFrameTimerId, 0);
-    EXPECT_EQ(KitTest::AppAccess::Input(*mApp).mDeferredMessages.size(), 3u);
+    EXPECT_EQ(mApp->GetWindowInput().QueuedCount(), 3u);
     // One colour or display change at a time.
     Platform::SendMessage(w, Platform::WM_DISPLAYCHANGE, 32, 0);
     Platform::SendMessage(w, Platform::WM_SYSCOLORCHANGE, 0, 0);
-    EXPECT_EQ(KitTest::AppAccess::Input(*mApp).mDeferredMessages.size(), 4u);
+    EXPECT_EQ(mApp->GetWindowInput().QueuedCount(), 4u);
     Settle();
     EXPECT_EQ(mPort->Count("SysColorChanged"), 1);
 
@@ -103,7 +103,7 @@ TEST_F(LoopTest, AltEnterAndMaximiseSwitchTheMode)
         if (c.expectFullScreen) {
             EXPECT_NE(mApp->GetMainWindow()->GetNativeId(), beforeId);  // a new window for the new mode
             EXPECT_TRUE(mApp->GetMainWindow()->IsFullScreen());
-            EXPECT_TRUE(mApp->GetDisplay()->mInitialized);
+            EXPECT_TRUE(mApp->GetDisplay()->IsInitialized());
             EXPECT_EQ(mPort->Count("KeyDown 13"), 0);
         } else {
             EXPECT_EQ(mApp->GetMainWindow()->GetNativeId(), beforeId);
@@ -155,14 +155,14 @@ TEST_F(LoopTest, PointerLeavingWithoutAMouseMessageIsSeenAtTheNextTick)
     Platform::Inject::SetCursorScreenPos({origin.x + 10, origin.y + 10}, w);
     Platform::Inject::PushMouseMove(w, 10, 10);
     Settle();
-    EXPECT_TRUE(mApp->IsMouseIn());
+    EXPECT_TRUE(mApp->GetWindowInput().IsMouseIn());
     EXPECT_EQ(mPort->Count("MouseMove 10,10"), 1);
     // The pointer goes away through another window: no mouse event, only the next timer tick sees it.
     Platform::Inject::SetCursorScreenPos({origin.x - 50, origin.y + 10}, nullptr);
     mClock.AdvanceMs(static_cast<uint64_t>(mApp->Clock().FrameTime()));
     Settle();
     Settle();
-    EXPECT_FALSE(mApp->IsMouseIn());
+    EXPECT_FALSE(mApp->GetWindowInput().IsMouseIn());
     EXPECT_EQ(mPort->Count("ClearMouseIn"), 1);
     EXPECT_EQ(mPort->Count("MouseExit"), 1);
 }
@@ -193,18 +193,18 @@ TEST_F(LoopTest, FocusLossMutesAndReleasesEverything)
 {
     MakeApp();
     InitAndShow();
-    EXPECT_TRUE(mApp->HasFocus());
+    EXPECT_TRUE(mApp->GetWindowInput().HasFocus());
     int autoMutes = mApp->Volumes().mAutoMuteCount;
     Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), WindowEvent::FocusLost);
     Settle();
-    EXPECT_FALSE(mApp->IsActive());
-    EXPECT_FALSE(mApp->HasFocus());
+    EXPECT_FALSE(mApp->GetWindowInput().IsActive());
+    EXPECT_FALSE(mApp->GetWindowInput().HasFocus());
     EXPECT_EQ(mApp->Volumes().mAutoMuteCount, autoMutes + 1);
     EXPECT_EQ(mPort->Count("ReleaseAllKeys"), 1);
     EXPECT_EQ(mPort->Count("ReleaseAllButtons"), 1);
     Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), WindowEvent::FocusGained);
     Settle();
-    EXPECT_TRUE(mApp->HasFocus());
+    EXPECT_TRUE(mApp->GetWindowInput().HasFocus());
     EXPECT_EQ(mApp->Volumes().mAutoMuteCount, autoMutes);
     EXPECT_EQ(mPort->Count("GotFocus"), 1);
 }
@@ -249,8 +249,8 @@ TEST_F(LoopTest, DisplayResultsFallBackToTheOtherMode)
         EXPECT_EQ(app.Screen().mIsWindowed, c.expectWindowed);
         EXPECT_EQ(app.Screen().mWindowedModeFailed, c.windowedFailed);
         EXPECT_EQ(app.Screen().mFullScreenFailed, c.fullScreenFailed);
-        EXPECT_TRUE(app.GetDisplay()->mInitialized);
-        EXPECT_EQ(mPort->mScreen, app.GetDisplay()->mScreenImage);
+        EXPECT_TRUE(app.GetDisplay()->IsInitialized());
+        EXPECT_EQ(mPort->mScreen, app.GetDisplay()->GetScreenImage());
         EndApp();
     }
 }
@@ -273,14 +273,14 @@ TEST_F(LoopTest, TheDisplayTakesTheApplicationsSettingsAndHandsBackWhereItPresen
         app.Screen().mWindowAspectDen = 9;
         app.Screen().mStretch = c.stretch;
         app.Init();
-        ASSERT_TRUE(app.GetDisplay()->mInitialized);
-        EXPECT_EQ(app.GetDisplay()->mPresentationRect, c.expected);
+        ASSERT_TRUE(app.GetDisplay()->IsInitialized());
+        EXPECT_EQ(app.GetDisplay()->GetPresentationRect(), c.expected);
         const int* kept = app.Screen().mPresentationRect;
         EXPECT_EQ(Kit::Rect(kept[0], kept[1], kept[2], kept[3]), c.expected);
         // Each present takes the application's current choices.
         app.Screen().mAllowPageFlip = false;
         app.Redraw(nullptr);
-        EXPECT_FALSE(app.GetDisplay()->mSettings.mAllowPageFlip);
+        EXPECT_FALSE(app.GetDisplay()->GetSettings().mAllowPageFlip);
         EndApp();
     }
 }
@@ -294,8 +294,8 @@ TEST_F(LoopTest, AStored3DChoiceFallsBackTo2DAndIsErased)
         uint32_t one = 1;
         ASSERT_TRUE(mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &one, sizeof one));
         mApp->Init();
-        EXPECT_FALSE(mApp->GetDisplay()->mIs3D);
-        EXPECT_TRUE(mApp->GetDisplay()->mInitialized);
+        EXPECT_FALSE(mApp->GetDisplay()->Is3D());
+        EXPECT_TRUE(mApp->GetDisplay()->IsInitialized());
         mApp.reset();
     }
     uint32_t value = 0;
@@ -304,9 +304,9 @@ TEST_F(LoopTest, AStored3DChoiceFallsBackTo2DAndIsErased)
     MakeApp();
     InitAndShow();
     mApp->SwitchScreenMode(true, true, false);
-    EXPECT_FALSE(mApp->GetDisplay()->mIs3D);
+    EXPECT_FALSE(mApp->GetDisplay()->Is3D());
     EXPECT_TRUE(mApp->Screen().mSwitched3D);
-    EXPECT_TRUE(mApp->GetDisplay()->mInitialized);
+    EXPECT_TRUE(mApp->GetDisplay()->IsInitialized());
     Platform::ResetD3DBackend();
 }
 
@@ -373,7 +373,7 @@ TEST_F(LoopTest, ExitConfirmsASwitchedOnHardwareAcceleration)
         InitAndShow();
         // As if 3D had come on during the run.
         mApp->Screen().mSwitched3D = true;
-        mApp->GetDisplay()->mIs3D = true;
+        mApp->GetDisplay()->Set3D(true);
         mApp.reset();
         EXPECT_EQ(asked, c.expectAsked ? 1 : 0);
         uint32_t value = 99;
@@ -423,7 +423,7 @@ TEST_F(LoopTest, ExitAsksAboutAFailingThreeDBackEnd)
             mApp->Redraw(nullptr);
             EXPECT_FALSE(Kit::gD3DRenderTargetFailed);
         }
-        mApp->GetDisplay()->mIs3D = c.switched3D;
+        mApp->GetDisplay()->Set3D(c.switched3D);
         mApp.reset();
         Kit::gD3DRenderTargetFailed = false;
         EXPECT_EQ(asked, c.expectAsked ? 1 : 0);
@@ -451,7 +451,7 @@ TEST_F(LoopTest, AChangedThreeDTestResultCallsTheHook)
         uint32_t one = 1;
         ASSERT_TRUE(mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &one, sizeof one));
         InitAndShow();
-        ASSERT_TRUE(mApp->GetDisplay()->mTested3D);
+        ASSERT_TRUE(mApp->GetDisplay()->Tested3D());
         mApp.reset();
     }
     EXPECT_EQ(calls[0], 1);
@@ -463,14 +463,14 @@ TEST_F(LoopTest, AFailedPresentRecoversOnceTheWindowIsNotMinimised)
     MakeApp();
     InitAndShow();
     mApp->GetDisplay()->Cleanup();  // the display lost its surfaces
-    KitTest::AppAccess::Input(*mApp).mMinimized = true;
+    mApp->GetWindowInput().SetMinimized(true);
     mApp->Redraw(nullptr);
     EXPECT_TRUE(KitTest::AppAccess::Loop(*mApp).mRedrawFailing);
-    EXPECT_FALSE(mApp->GetDisplay()->mInitialized);  // no attempt while minimised
-    KitTest::AppAccess::Input(*mApp).mMinimized = false;
+    EXPECT_FALSE(mApp->GetDisplay()->IsInitialized());  // no attempt while minimised
+    mApp->GetWindowInput().SetMinimized(false);
     mApp->Redraw(nullptr);
-    EXPECT_TRUE(mApp->GetDisplay()->mInitialized);
-    EXPECT_EQ(mPort->mScreen, mApp->GetDisplay()->mScreenImage);
+    EXPECT_TRUE(mApp->GetDisplay()->IsInitialized());
+    EXPECT_EQ(mPort->mScreen, mApp->GetDisplay()->GetScreenImage());
     mApp->Redraw(nullptr);
     EXPECT_FALSE(KitTest::AppAccess::Loop(*mApp).mRedrawFailing);
 }
@@ -482,9 +482,9 @@ TEST_F(LoopTest, ALaterCopyBringsTheMinimisedWindowBack)
     Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), WindowEvent::Minimized);
     Settle();
     EXPECT_TRUE(mApp->GetMainWindow()->IsMinimized());
-    EXPECT_TRUE(mApp->IsMinimized());
-    ASSERT_NE(KitTest::AppAccess::Input(*mApp).mNotifyGameMessage, 0u);
-    Platform::PostMessage(mApp->GetMainWindow(), KitTest::AppAccess::Input(*mApp).mNotifyGameMessage, 0, 0);
+    EXPECT_TRUE(mApp->GetWindowInput().IsMinimized());
+    ASSERT_NE(mApp->GetWindowInput().GetNotifyMessage(), 0u);
+    Platform::PostMessage(mApp->GetMainWindow(), mApp->GetWindowInput().GetNotifyMessage(), 0, 0);
     Settle();
     EXPECT_FALSE(mApp->GetMainWindow()->IsMinimized());
     EXPECT_EQ(Platform::GetActiveWindow(), mApp->GetMainWindow());

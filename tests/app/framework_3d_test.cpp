@@ -135,21 +135,21 @@ protected:
             return Platform::IDOK;
         });
         Start();
-        ASSERT_FALSE(mApp->GetDisplay()->mIs3D);
+        ASSERT_FALSE(mApp->GetDisplay()->Is3D());
         const std::vector<uint32_t> frame2D = Frame();
 
         Chord({Platform::VK_SHIFT}, kF8);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Mode Switch");
         EXPECT_EQ(boxes[0].text, "3D-Mode: ON");
-        ASSERT_TRUE(mApp->GetDisplay()->mIs3D);
+        ASSERT_TRUE(mApp->GetDisplay()->Is3D());
         KitTest::ScopedDrawLog drawLog;
         const std::vector<uint32_t> frame3D = Frame();
         EXPECT_GT(drawLog.Calls().size(), 50u) << "the scene did not go through the 3D device";
         EXPECT_TRUE(KitTest::MatchesPicture(frame3D.data(), frame2D.data(), mApp->Screen().mWidth,
                                             mApp->Screen().mHeight, "the 2D frame", mDir.Path() / "scene3d.actual.png",
                                             mDir.Path() / "scene3d.diff.png", KitTest::SImageTolerance{8, 0.005}));
-        Kit::D3DInterface* d3d = mApp->GetDisplay()->mD3DInterface.get();
+        Kit::D3DInterface* d3d = mApp->GetDisplay()->GetD3DInterface();
         ASSERT_TRUE(d3d && d3d->mDevice);
         mUsedOpenGL = d3d->mDevice->UsesOpenGL();
 
@@ -166,7 +166,7 @@ protected:
         Chord({Platform::VK_SHIFT}, kF8);
         ASSERT_EQ(boxes.size(), 3u);
         EXPECT_EQ(boxes[2].text, "3D-Mode: OFF");
-        EXPECT_FALSE(mApp->GetDisplay()->mIs3D);
+        EXPECT_FALSE(mApp->GetDisplay()->Is3D());
         EXPECT_EQ(Frame(), frame2D) << "back in 2D the frame is the 2D one again";
     }
 
@@ -196,14 +196,14 @@ protected:
         EXPECT_EQ(greys(frame2D), 0);
 
         Chord({Platform::VK_SHIFT}, kF8);
-        ASSERT_TRUE(mApp->GetDisplay()->mIs3D);
+        ASSERT_TRUE(mApp->GetDisplay()->Is3D());
         stretch->MarkDirty();
         const std::vector<uint32_t> frame3D = Frame();
         EXPECT_TRUE(stretch->mContextIs3D);
-        EXPECT_TRUE(Kit::Graphics(mApp->GetDisplay()->mScreenImage).mIs3D);
+        EXPECT_TRUE(Kit::Graphics(mApp->GetDisplay()->GetScreenImage()).mIs3D);
         EXPECT_GT(greys(frame3D), StretchWidget::kChecks * StretchWidget::kChecks)
             << "the stretched checkerboard is not blended";
-        mUsedOpenGL = mApp->GetDisplay()->mD3DInterface->mDevice->UsesOpenGL();
+        mUsedOpenGL = mApp->GetDisplay()->GetD3DInterface()->mDevice->UsesOpenGL();
         mApp->GetWidgetManager()->RemoveWidget(stretch);
         delete stretch;
     }

@@ -138,8 +138,8 @@ public:
     bool DebugKeyDown(int key) override
     {
         // The screen as it is when the screenshot is taken, to compare with the file.
-        if (key == Platform::VK_F11 && GetDisplay() && GetDisplay()->mScreenImage) {
-            Kit::DDImage* screen = GetDisplay()->mScreenImage;
+        if (key == Platform::VK_F11 && GetDisplay() && GetDisplay()->GetScreenImage()) {
+            Kit::DDImage* screen = GetDisplay()->GetScreenImage();
             mShotWidth = screen->GetWidth();
             mShotHeight = screen->GetHeight();
             const uint32_t* bits = screen->GetBits();

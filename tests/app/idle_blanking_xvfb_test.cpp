@@ -100,13 +100,14 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         app->GetMainWindow()->Show(true);
         // As the main loop starts: the user's last input is now.
         AppAccess::Run(*app).mRunning = true;
-        AppAccess::Input(*app).mLastInputTime = AppAccess::Input(*app).mLastTimerTick = Platform::TimeMs();
+        app->GetWindowInput().SetLastTimerTick(Platform::TimeMs());
+        app->GetWindowInput().NoteInput();
         // The loader is done: its completion is handled at the next update.
         app->Loader().mLoadingThreadFinished = true;
         // The program starts up while the user is busy with it (however slow the machine).
         for (const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
              Clock::now() < end && app->mUpdateTimes.size() < 20;) {
-            AppAccess::Input(*app).mLastInputTime = Platform::TimeMs();
+            app->GetWindowInput().SetLastInputTime(Platform::TimeMs());
             app->UpdateAppStep(nullptr);
         }
         ASSERT_TRUE(app->Loader().mLoadingThreadCompletedHandled) << c.what;

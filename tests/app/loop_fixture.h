@@ -199,7 +199,7 @@ protected:
             int before = KitTest::AppAccess::Loop(*mApp).mLoopState;
             mApp->UpdateAppStep(nullptr);
             pumped = pumped || before == 0 || before == 3;
-            if (pumped && KitTest::AppAccess::Input(*mApp).mDeferredMessages.empty() &&
+            if (pumped && !mApp->GetWindowInput().HasQueued() &&
                 KitTest::AppAccess::Loop(*mApp).mLoopState != 0)
                 break;
         }

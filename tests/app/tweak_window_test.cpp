@@ -187,7 +187,7 @@ TEST_F(TweakWindowTest, ClickingIntoTheTweakWindowKeepsTheGameActive)
     Platform::Window* game = mApp->GetMainWindow();
     Platform::Window* tweak = mTweakWindow->GetWindow();
     Pump(5);
-    ASSERT_TRUE(mApp->HasFocus());
+    ASSERT_TRUE(mApp->GetWindowInput().HasFocus());
     const struct {
         const char* what;
         std::vector<std::pair<Platform::Window*, WindowEvent>> events;
@@ -204,7 +204,7 @@ TEST_F(TweakWindowTest, ClickingIntoTheTweakWindowKeepsTheGameActive)
             PushWindowEvent(window, event);
         const int updates = mApp->Clock().UpdateCount();
         Pump(5);
-        EXPECT_EQ(mApp->HasFocus(), step.gameHasFocus) << step.what;
+        EXPECT_EQ(mApp->GetWindowInput().HasFocus(), step.gameHasFocus) << step.what;
         EXPECT_EQ(mApp->IsMuted(), !step.gameHasFocus) << step.what;
         EXPECT_GT(mApp->Clock().UpdateCount(), updates) << step.what;
     }

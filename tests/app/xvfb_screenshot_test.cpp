@@ -61,7 +61,8 @@ TEST_F(AppTest, ARedFrameReachesARealXServer)
     // As the main loop starts: the user's last input is now (the server's screensaver timeout makes idle blanking
     // count from it).
     KitTest::AppAccess::Run(app).mRunning = true;
-    KitTest::AppAccess::Input(app).mLastInputTime = KitTest::AppAccess::Input(app).mLastTimerTick = Platform::TimeMs();
+    app.GetWindowInput().SetLastTimerTick(Platform::TimeMs());
+    app.GetWindowInput().NoteInput();
     app.Loader().mLoadingThreadCompletedHandled = true;
     int red = -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

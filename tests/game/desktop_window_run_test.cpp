@@ -109,7 +109,7 @@ void PaintBlocks(CGameApp& app)
     ASSERT_NE(display, nullptr);
     for (int by = 0; by < 6; ++by)
         for (int bx = 0; bx < 8; ++bx)
-            display->mScreenImage->FillRect(Kit::Rect(bx * 100, by * 100, 100, 100),
+            display->GetScreenImage()->FillRect(Kit::Rect(bx * 100, by * 100, 100, 100),
                                             Kit::Color(40 + bx * 30, 40 + by * 40, 200 - bx * 10), 0);
     ASSERT_TRUE(display->Redraw());
 }
@@ -262,7 +262,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         [threeD = GetParam().m3D](CGameApp& app) {
             if (threeD) {
                 app.Set3DMode(true, true);
-                EXPECT_TRUE(app.GetDisplay()->mIs3D) << "no 3D device";
+                EXPECT_TRUE(app.GetDisplay()->Is3D()) << "no 3D device";
             }
             return true;
         },
@@ -282,15 +282,15 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         Updates(10),
         [&](CGameApp& app) {
             // The menu is left as it was: no pause dialog, the menu's own pause only.
-            EXPECT_FALSE(app.IsActive());
+            EXPECT_FALSE(app.GetWindowInput().IsActive());
             EXPECT_FALSE(OptionsOpen(app));
             EXPECT_EQ(app.GetBoard()->GetPauseCount(), pauseBefore);
             Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusGained);
             return true;
         },
-        [](CGameApp& app) { return app.IsActive() && app.mMainMenu && app.mMainMenu->mScreenSaverActive; },
+        [](CGameApp& app) { return app.GetWindowInput().IsActive() && app.mMainMenu && app.mMainMenu->mScreenSaverActive; },
         [](CGameApp& app) {
-            EXPECT_FALSE(app.GetClipCursor());
+            EXPECT_FALSE(app.GetWindowInput().GetClipCursor());
             MovePointer(app, 400, 300);
             return true;
         },
@@ -304,7 +304,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         Updates(20),
         [](CGameApp& app) {
             EXPECT_TRUE(app.GetBoard()->PlayingLevel());
-            EXPECT_TRUE(app.GetClipCursor());
+            EXPECT_TRUE(app.GetWindowInput().GetClipCursor());
             MovePointer(app, 410, 310);
             return true;
         },
@@ -402,7 +402,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         RealWait(std::chrono::milliseconds(1500)),
         [&, threeD = GetParam().m3D](CGameApp& app) {
             EXPECT_TRUE(app.GetMainWindow()->IsFullScreen());
-            EXPECT_EQ(app.GetDisplay()->mIs3D, threeD);
+            EXPECT_EQ(app.GetDisplay()->Is3D(), threeD);
             Kit::ButtonWidget* quit = app.mMainMenu ? app.mMainMenu->GetButton("quit") : nullptr;
             EXPECT_NE(quit, nullptr);
             if (!quit)

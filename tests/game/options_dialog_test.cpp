@@ -35,7 +35,7 @@ public:
         mSwitches.push_back({wantWindowed, want3D});
         Screen().mIsWindowed = wantWindowed;
         if (GetDisplay())
-            GetDisplay()->mIs3D = want3D;
+            GetDisplay()->Set3D(want3D);
     }
     std::vector<SSwitch> mSwitches;
 };
@@ -264,11 +264,11 @@ TEST_F(OptionsDialogTest, ThreeDAccelerationNeedsAPassedTest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mApp.GetDisplay()->m3DTester.reset();
+        mApp.GetDisplay()->Set3DTester(nullptr);
         if (c.reason) {
-            mApp.GetDisplay()->m3DTester = std::make_unique<Kit::D3DTester>();
-            mApp.GetDisplay()->m3DTester->mTestRan = c.ran;
-            mApp.GetDisplay()->m3DTester->mFailureReason = c.reason;
+            mApp.GetDisplay()->Set3DTester(std::make_unique<Kit::D3DTester>());
+            mApp.GetDisplay()->Get3DTester()->mTestRan = c.ran;
+            mApp.GetDisplay()->Get3DTester()->mFailureReason = c.reason;
         }
         Open(true);
         TakeSounds();
@@ -285,7 +285,7 @@ TEST_F(OptionsDialogTest, ThreeDAccelerationNeedsAPassedTest)
         mApp.KillDialog(EDI_Options);
         Update();
         mApp.mSwitches.clear();
-        mApp.GetDisplay()->mIs3D = false;
+        mApp.GetDisplay()->Set3D(false);
     }
 }
 

@@ -96,7 +96,7 @@ TEST(HudLook, TheHudOverTheFirstLevelLooksAsApproved)
         if (liveAt < 0 || app.Clock().UpdateCount() < liveAt + 60)
             return false;
         // The running program's fonts, image cache and data: the HUD over the level's last frame...
-        Kit::DDImage* screen = app.GetDisplay() ? app.GetDisplay()->mScreenImage : nullptr;
+        Kit::DDImage* screen = app.GetDisplay() ? app.GetDisplay()->GetScreenImage() : nullptr;
         if (screen && screen->GetBits()) {
             Kit::MemoryImage frame;
             frame.Create(800, 600);

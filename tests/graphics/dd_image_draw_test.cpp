@@ -376,7 +376,7 @@ TEST_F(DDImageDrawTest, RasteriserGetsTheSurfaceFormat)
     };
     const Case cases[] = {{16, false, 0xFFFF}, {16, true, 0x7FFF}, {32, false, 0xFFFFFF}};
     for (const Case& c : cases) {
-        mDisplay = std::make_unique<Kit::DDInterface>(mDisplay->mSettings);
+        mDisplay = std::make_unique<Kit::DDInterface>(mDisplay->GetSettings());
         InitDisplay(c.bits, c.use555);
         auto texture = MakeImage(4, 4, 0xFFFFFFFF);
         auto image = MakeImage(8, 8, 0xFF000000);

@@ -46,9 +46,9 @@ TEST_F(DisplayTest, WindowedInitLogsTheRequestAndSetsUpA32BitDisplay)
     EXPECT_EQ(mDisplay->mPixelFormat.mBitsPerPixel, 32);
     EXPECT_EQ(mDisplay->mPixelFormat.mRedShift, 16);
     EXPECT_TRUE(Kit::gDisplayRGBOrdered);
-    ASSERT_NE(mDisplay->mScreenImage, nullptr);
-    EXPECT_EQ(mDisplay->mScreenImage->mWidth, 800);
-    EXPECT_EQ(mDisplay->mOldCursorAreaImage->mWidth, 64);
+    ASSERT_NE(mDisplay->GetScreenImage(), nullptr);
+    EXPECT_EQ(mDisplay->GetScreenImage()->mWidth, 800);
+    EXPECT_EQ(mDisplay->GetOldCursorAreaImage()->mWidth, 64);
 }
 
 TEST_F(DisplayTest, A565PrimaryGivesItsShiftsAndTables)
@@ -62,11 +62,11 @@ TEST_F(DisplayTest, A565PrimaryGivesItsShiftsAndTables)
     EXPECT_EQ(f.mRedBits, 5);
     EXPECT_EQ(f.mGreenBits, 6);
     EXPECT_EQ(f.mBlueBits, 5);
-    EXPECT_EQ(mDisplay->mRedAddTable.size(), 63u);
-    EXPECT_EQ(mDisplay->mGreenAddTable.size(), 127u);
-    EXPECT_EQ(mDisplay->mBlueAddTable.size(), 63u);
-    EXPECT_EQ(mDisplay->mRedAddTable[62], 31);
-    EXPECT_EQ(mDisplay->mRedConvTable[128], (128u * 0xF800u / 255u) & 0xF800u);
+    EXPECT_EQ(mDisplay->GetAddTable(0).size(), 63u);
+    EXPECT_EQ(mDisplay->GetAddTable(1).size(), 127u);
+    EXPECT_EQ(mDisplay->GetAddTable(2).size(), 63u);
+    EXPECT_EQ(mDisplay->GetAddTable(0)[62], 31);
+    EXPECT_EQ(mDisplay->GetConvTable(0)[128], (128u * 0xF800u / 255u) & 0xF800u);
 }
 
 TEST_F(DisplayTest, ResultCodesAndErrorTexts)
@@ -95,9 +95,9 @@ TEST_F(DisplayTest, ResultCodesAndErrorTexts)
         Platform::GetDisplayBackend().refuseExclusive = c.refuseExclusive;
         EXPECT_EQ(mDisplay->Init(mWindow, c.windowed), c.expected) << c.name;
         if (*c.error) {
-            EXPECT_EQ(mDisplay->mErrorString, c.error) << c.name;
+            EXPECT_EQ(mDisplay->GetErrorString(), c.error) << c.name;
         }
-        EXPECT_EQ(mDisplay->mInitialized, c.expected == 0) << c.name;
+        EXPECT_EQ(mDisplay->IsInitialized(), c.expected == 0) << c.name;
     }
     EXPECT_EQ(Kit::DDInterface::ResultToString(6), "RESULT_INVALID_COLORDEPTH");
     EXPECT_EQ(Kit::DDInterface::ResultToString(7), "RESULT_UNKNOWN");
@@ -121,15 +121,15 @@ TEST_F(DisplayTest, FullScreenKeepsTheDrawBuffersModeIn2DAnd3DOnEveryDesktop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Platform::Inject::SetScreen(c.screenWidth, c.screenHeight, {0, 0, c.screenWidth, c.screenHeight - 40});
-        mDisplay->mSettings.mStretch = c.stretch;
-        mDisplay->mIs3D = c.is3D;
+        ChangeSettings([&](Kit::DisplaySettings& s) { s.mStretch = c.stretch; });
+        mDisplay->Set3D(c.is3D);
         ASSERT_EQ(mDisplay->Init(mWindow, false), 0);
-        EXPECT_EQ(mDisplay->mIs3D, c.is3D);
-        EXPECT_FALSE(mDisplay->mIsWidescreen);
-        EXPECT_EQ(mDisplay->mWidth, 800);
-        EXPECT_EQ(mDisplay->mDisplayWidth, 800);
-        EXPECT_EQ(mDisplay->mDisplayHeight, 600);
-        EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 800, 600));
+        EXPECT_EQ(mDisplay->Is3D(), c.is3D);
+        EXPECT_FALSE(mDisplay->IsWidescreen());
+        EXPECT_EQ(mDisplay->GetWidth(), 800);
+        EXPECT_EQ(mDisplay->GetDisplayWidth(), 800);
+        EXPECT_EQ(mDisplay->GetDisplayHeight(), 600);
+        EXPECT_EQ(mDisplay->GetPresentationRect(), Kit::Rect(0, 0, 800, 600));
         EXPECT_EQ(mWindow->GetClientRect().Width(), 800);
         EXPECT_EQ(mWindow->GetClientRect().Height(), 600);
     }
@@ -138,14 +138,16 @@ TEST_F(DisplayTest, FullScreenKeepsTheDrawBuffersModeIn2DAnd3DOnEveryDesktop)
 // A windowed mode widened to a forced aspect leaves nothing of its widening to the full-screen mode after it.
 TEST_F(DisplayTest, AWidenedWindowedModeDoesNotCarryIntoFullScreen)
 {
-    mDisplay->mSettings.mForceWindowAspect = true;
-    mDisplay->mSettings.mWindowAspectNum = 16;
-    mDisplay->mSettings.mWindowAspectDen = 9;
+    ChangeSettings([&](Kit::DisplaySettings& s) {
+        s.mForceWindowAspect = true;
+        s.mWindowAspectNum = 16;
+        s.mWindowAspectDen = 9;
+    });
     ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
-    EXPECT_TRUE(mDisplay->mIsWidescreen);
+    EXPECT_TRUE(mDisplay->IsWidescreen());
     ASSERT_EQ(mDisplay->Init(mWindow, false), 0);
-    EXPECT_FALSE(mDisplay->mIsWidescreen);
-    EXPECT_EQ(mDisplay->mPresentationRect, Kit::Rect(0, 0, 800, 600));
+    EXPECT_FALSE(mDisplay->IsWidescreen());
+    EXPECT_EQ(mDisplay->GetPresentationRect(), Kit::Rect(0, 0, 800, 600));
 }
 
 // The 3D device's viewport covers the window's client area from its origin, depth 0 to 1, from the device's
@@ -165,13 +167,15 @@ TEST_F(DisplayTest, The3DDevicesViewportCoversTheClientAreaAndFollowsAModeChange
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mDisplay->mSettings.mForceWindowAspect = c.widen;
-        mDisplay->mSettings.mWindowAspectNum = 16;
-        mDisplay->mSettings.mWindowAspectDen = 9;
-        mDisplay->mIs3D = true;
-        ASSERT_EQ(mDisplay->Init(mWindow, c.windowed), Kit::DDInterface::RESULT_OK) << mDisplay->mErrorString;
-        ASSERT_TRUE(mDisplay->mIs3D);
-        const Kit::D3DInterface& d3d = *mDisplay->mD3DInterface;
+        ChangeSettings([&](Kit::DisplaySettings& s) {
+            s.mForceWindowAspect = c.widen;
+            s.mWindowAspectNum = 16;
+            s.mWindowAspectDen = 9;
+        });
+        mDisplay->Set3D(true);
+        ASSERT_EQ(mDisplay->Init(mWindow, c.windowed), Kit::DDInterface::RESULT_OK) << mDisplay->GetErrorString();
+        ASSERT_TRUE(mDisplay->Is3D());
+        const Kit::D3DInterface& d3d = *mDisplay->GetD3DInterface();
         EXPECT_EQ(d3d.mViewportX, 0u);
         EXPECT_EQ(d3d.mViewportY, 0u);
         EXPECT_EQ(d3d.mViewportWidth, c.width);
@@ -200,7 +204,7 @@ TEST_F(DisplayTest, RatiosAndTheAspectTest)
 TEST_F(DisplayTest, ARedScreenIsPresentedRed)
 {
     ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
-    Kit::DDImage* screen = mDisplay->mScreenImage;
+    Kit::DDImage* screen = mDisplay->GetScreenImage();
     ASSERT_TRUE(screen->LockSurface());
     const Platform::SurfaceLock& l = screen->mLockedSurfaceDesc;
     for (int y = 0; y < l.height; ++y)
@@ -261,11 +265,11 @@ TEST_F(DisplayTest, SurfaceImagesConvertAndKeyTheirPixels)
 void PaintDrawSurface(Kit::DDInterface& display, uint32_t rgb)
 {
     Platform::SurfaceLock l;
-    ASSERT_EQ(display.mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_WRITEONLY), Platform::DD_OK);
+    ASSERT_EQ(display.GetDrawSurface()->Lock(nullptr, l, Platform::DDLOCK_WRITEONLY), Platform::DD_OK);
     for (int y = 0; y < l.height; ++y)
         for (int x = 0; x < l.width; ++x)
             reinterpret_cast<uint32_t*>(l.bits + y * l.pitch)[x] = rgb;
-    display.mDrawSurface->Unlock();
+    display.GetDrawSurface()->Unlock();
 }
 
 TEST_F(DisplayTest, TheSplitPresentIsBoundedAndGivesUpAfterThreeMisses)
@@ -273,7 +277,7 @@ TEST_F(DisplayTest, TheSplitPresentIsBoundedAndGivesUpAfterThreeMisses)
     Platform::VirtualClock clock;
     Platform::ScopedClock scope(clock);
     ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
-    mDisplay->mSettings.mWaitForVSync = true;
+    ChangeSettings([&](Kit::DisplaySettings& s) { s.mWaitForVSync = true; });
     Platform::DisplayBackend& backend = Platform::GetDisplayBackend();
 
     // The beam passes the split line once, then seems to stand still below it: the second wait ends
@@ -286,14 +290,14 @@ TEST_F(DisplayTest, TheSplitPresentIsBoundedAndGivesUpAfterThreeMisses)
     EXPECT_GE(Platform::TickCount() - start, 200u);
     EXPECT_LT(Platform::TickCount() - start, 1000u);
     EXPECT_EQ(Platform::GetDisplayCounters().blts - blts, 1);
-    EXPECT_EQ(mDisplay->mScanLineFailCount, 0);
+    EXPECT_EQ(mDisplay->GetScanLineFailCount(), 0);
 
     // Never above the split line: each frame misses; after three misses the present only waits for
     // the vertical blank and no longer polls.
     backend.scanLines = {400};
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(mDisplay->Redraw());
-    EXPECT_EQ(mDisplay->mScanLineFailCount, 3);
+    EXPECT_EQ(mDisplay->GetScanLineFailCount(), 3);
     size_t calls = backend.scanLineCalls;
     blts = Platform::GetDisplayCounters().blts;
     EXPECT_TRUE(mDisplay->Redraw());
@@ -308,7 +312,7 @@ TEST_F(DisplayTest, TheSplitPresentShowsOnlyWholeFrames)
     Platform::VirtualClock clock;
     Platform::ScopedClock scope(clock);
     ASSERT_EQ(mDisplay->Init(mWindow, true), 0);
-    mDisplay->mSettings.mWaitForVSync = true;
+    ChangeSettings([&](Kit::DisplaySettings& s) { s.mWaitForVSync = true; });
     Platform::DisplayBackend& backend = Platform::GetDisplayBackend();
     struct Case {
         const char* name;
@@ -342,30 +346,30 @@ TEST_F(DisplayTest, TheSplitPresentShowsOnlyWholeFrames)
 
 TEST_F(DisplayTest, In3DModeTheScreenImageDrawsThroughTheDevice)
 {
-    mDisplay->mIs3D = true;
+    mDisplay->Set3D(true);
     ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
     KitTest::ScopedDrawLog drawLog;
-    mDisplay->mScreenImage->FillRect(Kit::Rect(10, 20, 30, 5), Kit::Color(0, 0, 255), 0);
+    mDisplay->GetScreenImage()->FillRect(Kit::Rect(10, 20, 30, 5), Kit::Color(0, 0, 255), 0);
     ASSERT_EQ(drawLog.Calls().size(), 1u);
     EXPECT_TRUE(mDisplay->Redraw());
-    EXPECT_TRUE(mDisplay->mIs3D);
+    EXPECT_TRUE(mDisplay->Is3D());
     Platform::SurfaceLock l;
-    ASSERT_EQ(mDisplay->mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
+    ASSERT_EQ(mDisplay->GetDrawSurface()->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
     const uint32_t* row = reinterpret_cast<const uint32_t*>(l.bits + 20 * l.pitch);
     EXPECT_EQ(row[10] & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(row[39] & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(row[40] & 0xFFFFFFu, 0u);
-    mDisplay->mDrawSurface->Unlock();
+    mDisplay->GetDrawSurface()->Unlock();
 }
 
 // Text is drawn into the surface after the frame's scene is closed; 3D drawing after it opens a new scene
 // over the text.
 TEST_F(DisplayTest, In3DModeTextClosesTheSceneAndLandsBetweenTheDrawings)
 {
-    mDisplay->mIs3D = true;
+    mDisplay->Set3D(true);
     ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
-    Kit::D3DInterface* d3d = mDisplay->mD3DInterface.get();
-    Kit::DDImage* screen = mDisplay->mScreenImage;
+    Kit::D3DInterface* d3d = mDisplay->GetD3DInterface();
+    Kit::DDImage* screen = mDisplay->GetScreenImage();
     screen->FillRect(Kit::Rect(0, 0, 200, 60), Kit::Color(0, 0, 128), 0);
     EXPECT_TRUE(d3d->mSceneOpen);
     Kit::SysFont font(nullptr, "DejaVu Sans", 24);
@@ -380,7 +384,7 @@ TEST_F(DisplayTest, In3DModeTextClosesTheSceneAndLandsBetweenTheDrawings)
     ASSERT_TRUE(mDisplay->Redraw());
 
     Platform::SurfaceLock l;
-    ASSERT_EQ(mDisplay->mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
+    ASSERT_EQ(mDisplay->GetDrawSurface()->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
     int white = 0, blue = 0, green = 0;
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 200; ++x) {
@@ -389,7 +393,7 @@ TEST_F(DisplayTest, In3DModeTextClosesTheSceneAndLandsBetweenTheDrawings)
             blue += p == 0x000080u ? 1 : 0;
             green += p == 0x008000u ? 1 : 0;
         }
-    mDisplay->mDrawSurface->Unlock();
+    mDisplay->GetDrawSurface()->Unlock();
     EXPECT_GT(white, 40) << "no text left of the second fill";
     EXPECT_GT(blue, 500);
     EXPECT_EQ(green, 160 * 60) << "the fill after the text covers it";
@@ -403,11 +407,11 @@ TEST_F(DisplayTest, In3DModeCoverageSpansAreDrawnAsAnImageOfTheirBox)
     const uint8_t coverage[] = {255, 127, 0, 0, 0,  //
                                 0, 255, 64, 0, 0};
     auto drawAndRead = [&](bool in3D) {
-        mDisplay->mIs3D = in3D;
+        mDisplay->Set3D(in3D);
         EXPECT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
-        mDisplay->mScreenImage->FillRect(Kit::Rect(0, 0, 40, 20), Kit::Color(0, 0, 0), 0);
+        mDisplay->GetScreenImage()->FillRect(Kit::Rect(0, 0, 40, 20), Kit::Color(0, 0, 0), 0);
         KitTest::ScopedDrawLog drawLog;
-        mDisplay->mScreenImage->FillScanLinesWithCoverage(spans, 2, Kit::Color(255, 255, 255), 0, coverage, 20, 10,
+        mDisplay->GetScreenImage()->FillScanLinesWithCoverage(spans, 2, Kit::Color(255, 255, 255), 0, coverage, 20, 10,
                                                           5, 2);
         if (in3D) {
             EXPECT_EQ(drawLog.Calls().size(), 1u);
@@ -416,11 +420,11 @@ TEST_F(DisplayTest, In3DModeCoverageSpansAreDrawnAsAnImageOfTheirBox)
         EXPECT_TRUE(mDisplay->Redraw());
         std::vector<uint32_t> out;
         Platform::SurfaceLock l;
-        EXPECT_EQ(mDisplay->mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
+        EXPECT_EQ(mDisplay->GetDrawSurface()->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
         for (int y = 9; y < 13; ++y)
             for (int x = 19; x < 25; ++x)
                 out.push_back(reinterpret_cast<const uint32_t*>(l.bits + y * l.pitch)[x] & 0xFFu);
-        mDisplay->mDrawSurface->Unlock();
+        mDisplay->GetDrawSurface()->Unlock();
         return out;
     };
     const std::vector<uint32_t> flat = drawAndRead(false);
@@ -436,17 +440,17 @@ TEST_F(DisplayTest, In3DModeCoverageSpansAreDrawnAsAnImageOfTheirBox)
 
 TEST_F(DisplayTest, AFailedDeviceCallSendsTheDisplayBackTo2D)
 {
-    mDisplay->mIs3D = true;
+    mDisplay->Set3D(true);
     ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
     std::string written;
-    mDisplay->mD3DInterface->mRuntimeErrorWriter = [&](const std::string& text) { written = text; };
+    mDisplay->GetD3DInterface()->mRuntimeErrorWriter = [&](const std::string& text) { written = text; };
     Platform::GetD3DBackend().mDrawFailure = Platform::DDERR_SURFACELOST;
-    mDisplay->mScreenImage->DrawLine(1, 1, 50, 40, Kit::Color(255, 255, 255), 0);
+    mDisplay->GetScreenImage()->DrawLine(1, 1, 50, 40, Kit::Color(255, 255, 255), 0);
     EXPECT_EQ(written, "DrawPrimitive (Line): DDERR_SURFACELOST");
     EXPECT_FALSE(mDisplay->Redraw());
-    EXPECT_FALSE(mDisplay->mIs3D);
+    EXPECT_FALSE(mDisplay->Is3D());
     // Back in 2D the screen image draws on the surface again.
-    mDisplay->mScreenImage->FillRect(Kit::Rect(0, 0, 2, 2), Kit::Color(255, 0, 0), 0);
+    mDisplay->GetScreenImage()->FillRect(Kit::Rect(0, 0, 2, 2), Kit::Color(255, 0, 0), 0);
     Platform::GetD3DBackend().mDrawFailure = Platform::DD_OK;
     EXPECT_TRUE(mDisplay->Redraw());
 }
@@ -454,9 +458,9 @@ TEST_F(DisplayTest, AFailedDeviceCallSendsTheDisplayBackTo2D)
 TEST_F(DisplayTest, NoDeviceFailsThe3DSetUpWithItsReason)
 {
     Platform::GetD3DBackend().mAvailable = false;
-    mDisplay->mIs3D = true;
+    mDisplay->Set3D(true);
     EXPECT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_3D_FAIL);
-    EXPECT_EQ(mDisplay->mErrorString, "3D init error: CreateDevice IID_IDirect3DHALDevice: DDERR_UNSUPPORTED");
+    EXPECT_EQ(mDisplay->GetErrorString(), "3D init error: CreateDevice IID_IDirect3DHALDevice: DDERR_UNSUPPORTED");
 }
 
 namespace {
@@ -476,9 +480,9 @@ std::unique_ptr<Kit::DDImage> OpaqueImage(Kit::DDInterface* display, int size, u
 uint32_t DrawSurfacePixel(Kit::DDInterface& display, int x, int y)
 {
     Platform::SurfaceLock l;
-    EXPECT_EQ(display.mDrawSurface->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
+    EXPECT_EQ(display.GetDrawSurface()->Lock(nullptr, l, Platform::DDLOCK_READONLY), Platform::DD_OK);
     const uint32_t pixel = reinterpret_cast<const uint32_t*>(l.bits + static_cast<ptrdiff_t>(y) * l.pitch)[x];
-    display.mDrawSurface->Unlock();
+    display.GetDrawSurface()->Unlock();
     return pixel & 0xFFFFFFu;
 }
 
@@ -489,10 +493,10 @@ uint32_t DrawSurfacePixel(Kit::DDInterface& display, int x, int y)
 TEST_F(DisplayTest, OnlyTheThreeDDrawSurfaceGivesAThreeDContext)
 {
     ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
-    EXPECT_FALSE(Kit::Graphics(mDisplay->mScreenImage).mIs3D);
-    mDisplay->mIs3D = true;
+    EXPECT_FALSE(Kit::Graphics(mDisplay->GetScreenImage()).mIs3D);
+    mDisplay->Set3D(true);
     ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
-    EXPECT_TRUE(Kit::Graphics(mDisplay->mScreenImage).mIs3D);
+    EXPECT_TRUE(Kit::Graphics(mDisplay->GetScreenImage()).mIs3D);
     auto other = OpaqueImage(mDisplay.get(), 4, 0xFF102030u, true);
     EXPECT_FALSE(Kit::Graphics(other.get()).mIs3D);
 }
@@ -501,10 +505,10 @@ TEST_F(DisplayTest, OnlyTheThreeDDrawSurfaceGivesAThreeDContext)
 // surface copy between the device's drawings; any other blit goes to the device.
 TEST_F(DisplayTest, In3DModeAnOpaqueSurfacePictureIsCopiedSurfaceToSurface)
 {
-    mDisplay->mIs3D = true;
+    mDisplay->Set3D(true);
     ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
-    Kit::DDImage* screen = mDisplay->mScreenImage;
-    Kit::D3DInterface* d3d = mDisplay->mD3DInterface.get();
+    Kit::DDImage* screen = mDisplay->GetScreenImage();
+    Kit::D3DInterface* d3d = mDisplay->GetD3DInterface();
     auto red = OpaqueImage(mDisplay.get(), 8, 0xFFFF0000u, true);
     screen->FillRect(Kit::Rect(0, 0, 100, 100), Kit::Color(0, 0, 255), Kit::DRAWMODE_NORMAL);
     KitTest::ScopedDrawLog drawLog;
@@ -549,10 +553,10 @@ TEST_F(DisplayTest, In3DModeAnOpaqueSurfacePictureIsCopiedSurfaceToSurface)
 // them draws nothing (it wrote through a null pointer).
 TEST_F(DisplayTest, In3DModeAVideoMemoryScreenIgnoresDrawingOnItsPixels)
 {
-    mDisplay->mIs3D = true;
+    mDisplay->Set3D(true);
     ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
     mDisplay->SetVideoOnlyDraw(true);
-    Kit::DDImage* screen = mDisplay->mScreenImage;
+    Kit::DDImage* screen = mDisplay->GetScreenImage();
     ASSERT_TRUE(screen->mNoLock);
     ASSERT_EQ(screen->Drawing3D(), nullptr);
     auto picture = OpaqueImage(mDisplay.get(), 8, 0xFF00FF00u, false);
@@ -575,5 +579,5 @@ TEST_F(DisplayTest, In3DModeAVideoMemoryScreenIgnoresDrawingOnItsPixels)
     for (const auto& draw : draws)
         draw();
     EXPECT_EQ(screen->mBits, nullptr);
-    mDisplay->mD3DInterface->RemoveImage(picture.get());
+    mDisplay->GetD3DInterface()->RemoveImage(picture.get());
 }

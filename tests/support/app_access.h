@@ -15,8 +15,6 @@ namespace KitTest {
 struct AppAccess {
     static auto& Loop(Kit::KitAppBase& app) { return app.mLoop; }
     static auto& Run(Kit::KitAppBase& app) { return app.mRun; }
-    static auto& Input(Kit::KitAppBase& app) { return app.mInput; }
-    static auto& Dialogs(Kit::KitAppBase& app) { return app.mDialogs; }
 
     // A window of the test's own as the main window (null: none); the application never destroys it
     // as long as the test takes it back before the application goes.

@@ -56,6 +56,14 @@ public:
         settings.mBitsPerPixel = 32;
         Make(settings);
     }
+    // Changes the display's settings as the application hands a fresh value before a set-up or a present.
+    template <typename Edit>
+    void ChangeSettings(Edit edit)
+    {
+        Kit::DisplaySettings settings = mDisplay->GetSettings();
+        edit(settings);
+        mDisplay->SetSettings(settings);
+    }
     // Ends the display, then the window, and resets the backend's test state.
     void Close()
     {

@@ -314,7 +314,7 @@ void GameHarness::Drawn(CGameApp& app)
 
 void GameHarness::Shot(CGameApp& app, const std::filesystem::path& png)
 {
-    Kit::DDImage* screen = app.GetDisplay() ? app.GetDisplay()->mScreenImage : nullptr;
+    Kit::DDImage* screen = app.GetDisplay() ? app.GetDisplay()->GetScreenImage() : nullptr;
     if (!screen || !screen->GetBits())
         return;
     ImageLib::Image picture(screen->GetWidth(), screen->GetHeight());
