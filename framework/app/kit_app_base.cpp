@@ -132,6 +132,7 @@ KitAppBase::KitAppBase()
     for (const auto& [id, text] : kStringTable)
         mDialogs.mStringProperties[id] = text;
     mDemo.mDemoFileName = mDemo.mDemoPrefix + ".dmo";
+    DescribeSettings();
     mMedia = std::make_unique<Platform::MediaSubsystems>();
     mSingleInstance = std::make_unique<Platform::SingleInstance>();
     AppPartMakers& makers = GetAppPartMakers();

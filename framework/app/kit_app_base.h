@@ -2,6 +2,7 @@
 // the hooks a game overrides; also the settings store access and command-line options of the application.
 #pragma once
 
+#include "framework/app/app_settings.h"
 #include "framework/app/bit_buffer.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/image_host.h"
@@ -185,7 +186,7 @@ public:
 
     // Display set-up for the current window and mode; returns the display's result code.
     int InitDisplay();
-    // The display's settings taken from this application's fields.
+    // The display's settings taken from this application's fields (the settings table's display rows).
     DisplaySettings GetDisplaySettings() const;
     void RecordScreenMode();
     void Set3DMode(bool want3D, bool reinit);
@@ -200,6 +201,8 @@ public:
     [[nodiscard]] bool RegistryWrite(const std::string& name, uint32_t type, const void* data, uint32_t size);
     [[nodiscard]] bool RegistryRead(const std::string& name, uint32_t& type, void* data, uint32_t& size);
     void RegistryEraseValue(const std::string& name);
+    // The settings table: the shell's rows, and after them those a game adds in its constructor.
+    AppSettings& Settings() { return mSettings; }
     // Deletes the oldest numbered demo when `del` is set and at least `keep` exist; returns the largest number.
     int PruneDemoFiles(const std::string& prefix, int keep, bool del);
 
@@ -542,6 +545,11 @@ private:
 
     // WriteToRegistry with every value saved in one write of the settings file (kit_app_settings.cpp).
     void WriteSettingsOnce();
+    // The shell's rows of the settings table (kit_app_settings.cpp), made by the constructor.
+    void DescribeSettings();
+    // RegistryRead and RegistryWrite as the settings table reaches the store.
+    AppSettings::SStore SettingsStore();
+    AppSettings mSettings;
 
     // Identity texts (kit_app_base.cpp).
     struct AppIdentity {
