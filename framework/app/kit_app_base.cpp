@@ -136,6 +136,7 @@ KitAppBase::KitAppBase()
         Popup(text);
         EndWithFailure();
     });
+    DescribeSettings();
     mMedia = std::make_unique<Platform::MediaSubsystems>();
     mSingleInstance = std::make_unique<Platform::SingleInstance>();
     AppPartMakers& makers = GetAppPartMakers();

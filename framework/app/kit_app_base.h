@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/app/app_config.h"
+#include "framework/app/app_settings.h"
 #include "framework/app/bit_buffer.h"
 #include "framework/app/demo_session.h"
 #include "framework/app/loop_clock.h"
@@ -195,7 +196,7 @@ public:
 
     // Display set-up for the current window and mode; returns the display's result code.
     int InitDisplay();
-    // The display's settings taken from this application's fields.
+    // The display's settings taken from this application's fields (the settings table's display rows).
     DisplaySettings GetDisplaySettings() const;
     void RecordScreenMode();
     void Set3DMode(bool want3D, bool reinit);
@@ -210,6 +211,8 @@ public:
     [[nodiscard]] bool RegistryWrite(const std::string& name, uint32_t type, const void* data, uint32_t size);
     [[nodiscard]] bool RegistryRead(const std::string& name, uint32_t& type, void* data, uint32_t& size);
     void RegistryEraseValue(const std::string& name);
+    // The settings table: the shell's rows, and after them those a game adds in its constructor.
+    AppSettings& Settings() { return mSettings; }
     // Deletes the oldest numbered demo when `del` is set and at least `keep` exist; returns the largest number.
     int PruneDemoFiles(const std::string& prefix, int keep, bool del);
 
@@ -468,6 +471,11 @@ private:
 
     // WriteToRegistry with every value saved in one write of the settings file (kit_app_settings.cpp).
     void WriteSettingsOnce();
+    // The shell's rows of the settings table (kit_app_settings.cpp), made by the constructor.
+    void DescribeSettings();
+    // RegistryRead and RegistryWrite as the settings table reaches the store.
+    AppSettings::SStore SettingsStore();
+    AppSettings mSettings;
 
     // The loop's own state beside its clock (kit_app_loop.cpp).
     struct LoopTiming {

@@ -6,6 +6,7 @@
 #include "space/foundation/base/kit_utils.h"
 #include "space/foundation/base/log.h"
 #include "framework/app/random.h"
+#include "framework/graphics/dd_interface.h"
 #include "platform/command_line.h"
 #include "platform/file_search.h"
 #include "platform/settings_store.h"
@@ -94,22 +95,99 @@ void KitAppBase::RegistryEraseValue(const std::string& name)
     static_cast<void>(StoreFor(mIdentity.mRegKey).DeleteValue(key, valueName));
 }
 
+void KitAppBase::DescribeSettings()
+{
+    using Kind = AppSettings::EKind;
+    auto volume = [](double& field) {
+        return std::pair{[&field] { return static_cast<int>(VolumeToHundredths(field)); },
+                         [&field](int hundredths) { field = hundredths / 100.0; }};
+    };
+    auto number = [](int& field) {
+        return std::pair{[&field] { return field; }, [&field](int value) { field = value; }};
+    };
+    auto flag = [](bool& field) {
+        return std::pair{[&field] { return field ? 1 : 0; }, [&field](int value) { field = value != 0; }};
+    };
+    // The stored rows in the order they are read (which demos record) and written. The numbers are clamped to
+    // what the program ever writes or can use, so that a hand-edited value (a volume of 0x7fffffff hundredths,
+    // a window position whose sum with the window's width overflows) is neither used nor written back.
+    const auto [musicGet, musicSet] = volume(mVolumes.mMusicVolume);
+    mSettings.Add({.mKey = "MusicVolume", .mHigh = kMaxVolumeHundredths, .mDefault = 85, .mGet = musicGet,
+                   .mSet = musicSet});
+    const auto [sfxGet, sfxSet] = volume(mVolumes.mSfxVolume);
+    mSettings.Add(
+        {.mKey = "SfxVolume", .mHigh = kMaxVolumeHundredths, .mDefault = 85, .mGet = sfxGet, .mSet = sfxSet});
+    // Only the user's own mutes are kept; a stored mute is one of them.
+    mSettings.Add({.mKey = "Muted",
+                   .mGet = [this] { return mVolumes.mMuteCount - mVolumes.mAutoMuteCount > 0 ? 1 : 0; },
+                   .mSet = [this](int muted) { mVolumes.mMuteCount = muted; }});
+    mSettings.Add({.mKey = "ScreenMode",
+                   .mKind = Kind::Switch,
+                   .mDefault = 1,
+                   .mGet = [this] { return mScreen.mIsWindowed ? 0 : 1; },
+                   .mSet = [this](int fullScreen) { mScreen.mIsWindowed = fullScreen == 0; }});
+    const auto [xGet, xSet] = number(mScreen.mPreferredX);
+    mSettings.Add({.mKey = "PreferredX", .mLow = -kMaxWindowCoordinate, .mHigh = kMaxWindowCoordinate,
+                   .mDefault = -1, .mGet = xGet, .mSet = xSet});
+    const auto [yGet, ySet] = number(mScreen.mPreferredY);
+    mSettings.Add({.mKey = "PreferredY", .mLow = -kMaxWindowCoordinate, .mHigh = kMaxWindowCoordinate,
+                   .mDefault = -1, .mGet = yGet, .mSet = ySet});
+    mSettings.Add({.mKey = "CustomCursors",
+                   .mKind = Kind::Switch,
+                   .mGet = flag(mScreen.mCustomCursorsEnabled).first,
+                   .mSet = [this](int on) {
+                       mScreen.mCustomCursorsEnabled = on != 0;
+                       EnforceCursor();
+                   }});
+    const auto [vsyncGet, vsyncSet] = flag(mScreen.mWaitForVSync);
+    mSettings.Add({.mKey = "WaitForVSync", .mKind = Kind::Switch, .mGet = vsyncGet, .mSet = vsyncSet,
+                   .mDisplaySwitch = &DisplaySettings::mWaitForVSync});
+    // Left at 1 by a run that ends without saving its settings (a crash).
+    mSettings.Add({.mKey = "InProgress", .mKind = Kind::RunMarker});
+
+    // What the display takes and nothing stores, handed to it before each set-up and each present.
+    auto shownNumber = [&](int& field, int DisplaySettings::* target) {
+        const auto [get, set] = number(field);
+        mSettings.Add({.mGet = get, .mSet = set, .mDisplayNumber = target});
+    };
+    auto shownSwitch = [&](bool& field, bool DisplaySettings::* target) {
+        const auto [get, set] = flag(field);
+        mSettings.Add({.mGet = get, .mSet = set, .mDisplaySwitch = target});
+    };
+    shownNumber(mScreen.mWidth, &DisplaySettings::mWidth);
+    shownNumber(mScreen.mHeight, &DisplaySettings::mHeight);
+    shownNumber(mScreen.mBitsPerPixel, &DisplaySettings::mBitsPerPixel);
+    shownSwitch(mScreen.mForceWindowAspect, &DisplaySettings::mForceWindowAspect);
+    shownNumber(mScreen.mWindowAspectNum, &DisplaySettings::mWindowAspectNum);
+    shownNumber(mScreen.mWindowAspectDen, &DisplaySettings::mWindowAspectDen);
+    shownSwitch(mScreen.mStretch, &DisplaySettings::mStretch);
+    shownSwitch(mScreen.mAllowPageFlip, &DisplaySettings::mAllowPageFlip);
+    shownSwitch(mScreen.mSoftVSyncWait, &DisplaySettings::mSoftVSyncWait);
+    mSettings.Add({.mGet = [this] { return mDialogs.IsPopupShown() ? 1 : 0; },
+                   .mDisplaySwitch = &DisplaySettings::mPopupShown});
+    shownSwitch(mScreen.mAutoEnable3D, &DisplaySettings::mAutoEnable3D);
+    shownNumber(mScreen.mMinVidMemory, &DisplaySettings::mMinVidMemory);
+    shownNumber(mScreen.mRecVidMemory, &DisplaySettings::mRecVidMemory);
+    // 3D is asked for when it is switched on by itself or tested on request.
+    mSettings.Add({.mGet = [this] { return mScreen.mAutoEnable3D || mScreen.mTest3D ? 1 : 0; },
+                   .mDisplaySwitch = &DisplaySettings::mRun3DTest});
+}
+
+AppSettings::SStore KitAppBase::SettingsStore()
+{
+    return {[this](const std::string& name, uint32_t& type, void* data, uint32_t& size) {
+                return RegistryRead(name, type, data, size);
+            },
+            [this](const std::string& name, uint32_t type, const void* data, uint32_t size) {
+                return RegistryWrite(name, type, data, size);
+            }};
+}
+
 void KitAppBase::WriteToRegistry()
 {
     // Settings are kept on a best-effort basis: one that cannot be stored keeps its previous stored
     // value, and the program runs on with the value it has.
-    auto writeDword = [this](const char* name, uint32_t value) {
-        static_cast<void>(RegistryWrite(name, Platform::ERVT_Dword, &value, sizeof value));
-    };
-    writeDword("MusicVolume", VolumeToHundredths(mVolumes.mMusicVolume));
-    writeDword("SfxVolume", VolumeToHundredths(mVolumes.mSfxVolume));
-    writeDword("Muted", mVolumes.mMuteCount - mVolumes.mAutoMuteCount > 0 ? 1 : 0);
-    writeDword("ScreenMode", mScreen.mIsWindowed ? 0 : 1);
-    writeDword("PreferredX", static_cast<uint32_t>(mScreen.mPreferredX));
-    writeDword("PreferredY", static_cast<uint32_t>(mScreen.mPreferredY));
-    writeDword("CustomCursors", mScreen.mCustomCursorsEnabled ? 1 : 0);
-    writeDword("InProgress", 0);
-    writeDword("WaitForVSync", mScreen.mWaitForVSync ? 1 : 0);
+    mSettings.Write(SettingsStore());
 }
 
 void KitAppBase::WriteSettingsOnce()
@@ -132,49 +210,8 @@ void KitAppBase::ReadFromRegistry()
     mIdentity.mRegKey = GetString("RegistryKey", mIdentity.mRegKey);
     if (mIdentity.mRegKey.empty())
         return;
-    // A value counts only when it is a DWORD; anything else leaves the field at its default.
-    auto readDword = [this](const char* name, int& value) {
-        uint32_t type = 0;
-        uint32_t data = 0;
-        uint32_t size = sizeof data;
-        if (!RegistryRead(name, type, &data, size) || type != Platform::ERVT_Dword || size != sizeof data)
-            return false;
-        value = static_cast<int>(data);
-        return true;
-    };
-    // The numbers are clamped to what the program ever writes or can use, so that a hand-edited value
-    // (a volume of 0x7fffffff hundredths, a window position whose sum with the window's width overflows)
-    // is neither used nor written back.
-    auto readDwordIn = [&readDword](const char* name, int low, int high, int& value) {
-        if (!readDword(name, value))
-            return false;
-        value = std::clamp(value, low, high);
-        return true;
-    };
-    int v = 0;
-    if (readDwordIn("MusicVolume", 0, kMaxVolumeHundredths, v))
-        mVolumes.mMusicVolume = v / 100.0;
-    if (readDwordIn("SfxVolume", 0, kMaxVolumeHundredths, v))
-        mVolumes.mSfxVolume = v / 100.0;
-    if (readDwordIn("Muted", 0, 1, v))
-        mVolumes.mMuteCount = v;
-    if (readDword("ScreenMode", v))
-        mScreen.mIsWindowed = (v == 0);
-    if (readDwordIn("PreferredX", -kMaxWindowCoordinate, kMaxWindowCoordinate, v))
-        mScreen.mPreferredX = v;
-    if (readDwordIn("PreferredY", -kMaxWindowCoordinate, kMaxWindowCoordinate, v))
-        mScreen.mPreferredY = v;
-    if (readDword("CustomCursors", v)) {
-        mScreen.mCustomCursorsEnabled = (v != 0);
-        EnforceCursor();
-    }
-    if (readDword("WaitForVSync", v))
-        mScreen.mWaitForVSync = (v != 0);
-    readDword("InProgress", v);  // read so that demos record it; the value is not used
-    if (!mSaver.mScreenSaver) {
-        uint32_t one = 1;
-        static_cast<void>(RegistryWrite("InProgress", Platform::ERVT_Dword, &one, sizeof one));
-    }
+    // A screen saver leaves no mark of a run in progress.
+    mSettings.Read(SettingsStore(), !mSaver.mScreenSaver);
 }
 
 bool KitAppBase::ReadStoredText(const std::string& name, uint32_t maxBytes, std::string& text)

@@ -654,26 +654,7 @@ void KitAppBase::MakeWindow()
         mHWnd->SetTimer(kFrameTimerId, static_cast<uint32_t>(mClock.FrameTime()));
 }
 
-DisplaySettings KitAppBase::GetDisplaySettings() const
-{
-    DisplaySettings settings;
-    settings.mWidth = mScreen.mWidth;
-    settings.mHeight = mScreen.mHeight;
-    settings.mBitsPerPixel = mScreen.mBitsPerPixel;
-    settings.mForceWindowAspect = mScreen.mForceWindowAspect;
-    settings.mWindowAspectNum = mScreen.mWindowAspectNum;
-    settings.mWindowAspectDen = mScreen.mWindowAspectDen;
-    settings.mStretch = mScreen.mStretch;
-    settings.mAllowPageFlip = mScreen.mAllowPageFlip;
-    settings.mWaitForVSync = mScreen.mWaitForVSync;
-    settings.mSoftVSyncWait = mScreen.mSoftVSyncWait;
-    settings.mPopupShown = mDialogs.IsPopupShown();
-    settings.mRun3DTest = mScreen.mAutoEnable3D || mScreen.mTest3D;
-    settings.mAutoEnable3D = mScreen.mAutoEnable3D;
-    settings.mMinVidMemory = mScreen.mMinVidMemory;
-    settings.mRecVidMemory = mScreen.mRecVidMemory;
-    return settings;
-}
+DisplaySettings KitAppBase::GetDisplaySettings() const { return mSettings.ForDisplay(); }
 
 int KitAppBase::InitDisplay()
 {

@@ -2,6 +2,7 @@
 // auto-release instances have finished, and the loaders with their decoded-sound cache.
 #pragma once
 
+#include "framework/sound/sound_formats.h"
 #include "framework/sound/sound_manager.h"
 
 #include <atomic>
@@ -98,6 +99,8 @@ public:
     bool DecodeWithFmod(unsigned int id, const std::string& fileName);
     bool DecodeOggFile(unsigned int id, const std::string& fileName);
     bool ReadAuFile(unsigned int id, const std::string& fileName);
+    // Any effect reader of the sound formats' table, on a file of its format.
+    bool ReadWith(SoundFormats::EffectReader reader, unsigned int id, const std::string& fileName);
     // Writes the id's PCM as a cache file recording the source's name and last-write time.
     bool WriteCacheFile(unsigned int id, const std::string& cacheName, const std::string& sourceName);
     // The source's last-write time on disk; false (time 0) when it is not on disk.

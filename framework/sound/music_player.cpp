@@ -1,6 +1,7 @@
 // The music player: songs with a decoder and a streaming voice each, filled ahead on a decoder thread.
 #include "framework/sound/music_player.h"
 
+#include "framework/sound/sound_formats.h"
 #include "space/foundation/base/kit_utils.h"
 #include "platform/audio_mixer.h"
 #include "platform/audio_stream.h"
@@ -25,13 +26,6 @@ constexpr int kPumpIntervalMs = 20;
 // where filling a whole ring at once (some 4 ms) held up the tick behind it. Resting 1 ms per 23 ms of output
 // still fills an empty ring about 20 times faster than it plays.
 constexpr int kSliceRestMs = 1;
-
-// The text after the last '.', lower-cased; empty without a '.'.
-std::string Extension(const std::string& fileName)
-{
-    const size_t dot = fileName.rfind('.');
-    return dot == std::string::npos ? std::string() : Lower(fileName.substr(dot + 1));
-}
 
 }  // namespace
 
@@ -72,16 +66,8 @@ MusicPlayer::Handle MusicPlayer::Load(const std::string& fileName, bool module)
     std::vector<uint8_t> bytes;
     if (!ReadSongFile(fileName, bytes))
         return 0;
-    MusicDecoders::DecoderPtr decoder;
-    if (module)
-        decoder = MusicDecoders::OpenModule(std::move(bytes), fileName);
-    else if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF"))
-        decoder = MusicDecoders::OpenWav(std::move(bytes), fileName);
-    else if (Extension(fileName) == "mp3")
-        decoder = MusicDecoders::OpenMp3(std::move(bytes), fileName);
-    else
-        decoder = MusicDecoders::OpenOgg(std::move(bytes), fileName);
-    return Add(std::move(decoder), module);
+    const SoundFormats::MusicOpener open = SoundFormats::MusicFormatFor(bytes, fileName, module).mOpenMusic;
+    return Add(open(std::move(bytes), fileName), module);
 }
 
 bool MusicPlayer::ReadSongFile(const std::string& fileName, std::vector<uint8_t>& bytes)
@@ -111,8 +97,7 @@ bool MusicPlayer::ReadSongFile(const std::string& fileName, std::vector<uint8_t>
 
 MusicPlayer::Handle MusicPlayer::LoadByName(const std::string& fileName, bool* module)
 {
-    const std::string ext = Extension(fileName);
-    const bool isModule = ext != "wav" && ext != "ogg" && ext != "mp3";
+    const bool isModule = SoundFormats::IsModuleName(fileName);
     if (module)
         *module = isModule;
     return isModule ? LoadModule(fileName) : LoadStream(fileName);

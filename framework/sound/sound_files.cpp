@@ -5,6 +5,7 @@
 #include "space/foundation/base/kit_utils.h"
 #include "framework/sound/dsound_manager.h"
 #include "framework/sound/mp3_decoder.h"
+#include "framework/sound/sound_formats.h"
 #include "platform/audio_mixer.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/base/log.h"
@@ -490,27 +491,30 @@ bool WriteCache(const Platform::SoundBuffer& buffer, const std::string& cacheNam
 
 namespace Kit {
 
+bool DSoundManager::ReadWith(SoundFormats::EffectReader reader, unsigned int id, const std::string& fileName)
+{
+    return InstallBuffer(id, reader(Stream::StreamPtr(IO::OpenFile(fileName.c_str())), mMixer, fileName));
+}
+
 bool DSoundManager::ReadWavFile(unsigned int id, const std::string& fileName)
 {
-    return InstallBuffer(id, SoundFiles::ReadWav(Stream::StreamPtr(IO::OpenFile(fileName.c_str())), mMixer, fileName));
+    return ReadWith(SoundFiles::ReadWav, id, fileName);
 }
 
 // The MP3 decoder that the FMOD option brings: libmpg123 here, reading through the file layer like the others.
 bool DSoundManager::DecodeWithFmod(unsigned int id, const std::string& fileName)
 {
-    return InstallBuffer(id,
-                         SoundFiles::DecodeMp3(Stream::StreamPtr(IO::OpenFile(fileName.c_str())), mMixer, fileName));
+    return ReadWith(SoundFiles::DecodeMp3, id, fileName);
 }
 
 bool DSoundManager::DecodeOggFile(unsigned int id, const std::string& fileName)
 {
-    return InstallBuffer(id,
-                         SoundFiles::DecodeOgg(Stream::StreamPtr(IO::OpenFile(fileName.c_str())), mMixer, fileName));
+    return ReadWith(SoundFiles::DecodeOgg, id, fileName);
 }
 
 bool DSoundManager::ReadAuFile(unsigned int id, const std::string& fileName)
 {
-    return InstallBuffer(id, SoundFiles::ReadAu(Stream::StreamPtr(IO::OpenFile(fileName.c_str())), mMixer, fileName));
+    return ReadWith(SoundFiles::ReadAu, id, fileName);
 }
 
 bool DSoundManager::GetSourceFileTime(const std::string& fileName, uint64_t& time)
@@ -546,19 +550,17 @@ bool DSoundManager::LoadSound(unsigned int id, const std::string& fileName)
     const std::string cacheName = SoundFiles::CacheFileFor(fileName);
     if (!cacheName.empty() && ReadWavFile(id, cacheName))
         return true;
-    if (ReadWavFile(id, fileName + ".wav"))
-        return true;
-    if (mUseFmod && DecodeWithFmod(id, fileName + ".mp3")) {
-        WriteCacheFile(id, cacheName, fileName + ".mp3");
-        return true;
-    }
-    if (DecodeOggFile(id, fileName + ".ogg")) {
-        WriteCacheFile(id, cacheName, fileName + ".ogg");
-        AllowAllAccess(cacheName);
-        return true;
-    }
-    if (ReadAuFile(id, fileName + ".au")) {
-        WriteCacheFile(id, cacheName, fileName + ".au");
+    // The source files by extension, in the table's order; what had to be decoded is kept in the cache.
+    for (const SoundFormats::SFormat& format : SoundFormats::All()) {
+        if (!format.mReadEffect || (format.mEffectNeedsMp3Option && !mUseFmod))
+            continue;
+        const std::string sourceName = fileName + "." + format.mExtension;
+        if (!ReadWith(format.mReadEffect, id, sourceName))
+            continue;
+        if (format.mEffectCached) {
+            WriteCacheFile(id, cacheName, sourceName);
+            AllowAllAccess(cacheName);
+        }
         return true;
     }
     return false;

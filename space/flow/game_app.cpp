@@ -111,6 +111,13 @@ CGameApp::CGameApp()
     SetMusicVolume(1.0);
     SetSfxVolume(1.0);
     screen.mAutoEnable3D = gAuto3D;
+    // Only a value of exactly four bytes is the flag, whatever its stored type. A screen saver or the credits
+    // may have switched mouse look off for a while: the player's own choice is what is kept.
+    Settings().Add({.mKey = kMouseLookValue,
+                    .mKind = Kit::AppSettings::EKind::Switch,
+                    .mGet = [] { return MouseLook::PlayerChoice() ? 1 : 0; },
+                    .mSet = [](int on) { Game::gContext.MouseLook = on != 0; },
+                    .mAnyType = true});
 }
 
 CGameApp::~CGameApp()
@@ -157,15 +164,6 @@ void CGameApp::PreTerminate()
         GetSoundManager()->ReleaseSounds();
 }
 
-void CGameApp::WriteToRegistry()
-{
-    KitAppBase::WriteToRegistry();
-    // A screen saver or the credits may have switched mouse look off for a while: the player's own choice
-    // is what is kept.
-    const uint32_t value = MouseLook::PlayerChoice() ? 1 : 0;
-    static_cast<void>(RegistryWrite(kMouseLookValue, Platform::ERVT_Dword, &value, sizeof value));
-}
-
 void CGameApp::ReadFromRegistry()
 {
     KitAppBase::ReadFromRegistry();
@@ -181,15 +179,6 @@ void CGameApp::ReadFromRegistry()
             "$$SETTINGS_DAMAGED$$Your settings file was damaged. It is kept as %s; the settings that could be "
             "read are used.",
             std::filesystem::path(keptAs).filename().string().c_str()));
-    }
-    uint32_t type = 0;
-    uint8_t bytes[8] = {};
-    uint32_t size = sizeof bytes;
-    // Only a value of exactly four bytes is the flag; anything else leaves it as it was.
-    if (RegistryRead(kMouseLookValue, type, bytes, size) && size == 4) {
-        const uint32_t value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-        Game::gContext.MouseLook = value != 0;
     }
 }
 

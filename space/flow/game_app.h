@@ -29,7 +29,6 @@ public:
 
     void UpdateFrames() override;
     void PreTerminate() override;
-    void WriteToRegistry() override;
     void ReadFromRegistry() override;
     void HandleCmdLineParam(const std::string& key, const std::string& value) override;
     std::vector<std::string> ValidCmdLineOptions() const override;

@@ -23,6 +23,7 @@
 #include "framework/graphics/image_font.h"
 #include "framework/imagelib/image_lib.h"
 #include "framework/imagelib/tga_crop.h"
+#include "framework/sound/sound_formats.h"
 #include "space/flow/game_assets.h"
 #include "space/flow/level_load.h"
 #include "space/flow/level_script.h"
@@ -88,8 +89,12 @@ const std::pair<const char*, const char*> kCodeParticles[] = {{"particles", "pla
 // The precache registers every file of sound/ under one of the sound manager's 256 ids; the game's own
 // sounds keep well below that so that a level's extra names still find free ids.
 constexpr size_t kMaxSoundFiles = 192;
-// Sound files the loader takes, by extension.
-const char* const kSoundExtensions[] = {"wav", "ogg", "au"};
+// Whether the sound loader takes files of the extension (lower case, no dot) without the FMOD option.
+bool IsSoundExtension(const std::string& extension)
+{
+    const SoundFormats::SFormat* format = SoundFormats::WithExtension(extension);
+    return format && format->mReadEffect && !format->mEffectNeedsMp3Option;
+}
 const char* const kInterfacePictures[] = {"dialog_button_start", "dialog_button_start_down", "dialog_button_start_over",
                                           "dialog_button", "dialog_button_over", "dialog_button_down",
                                           "slider_track", "slider_thumb", "checkbox_unchecked", "checkbox_checked"};
@@ -165,8 +170,10 @@ std::string Lower(std::string text)
 bool SoundExists(const std::string& name)
 {
     const std::string stem = "sound/" + Lower(name);
-    return std::any_of(std::begin(kSoundExtensions), std::end(kSoundExtensions),
-                       [&](const char* ext) { return Exists(stem + "." + ext); });
+    const auto formats = SoundFormats::All();
+    return std::any_of(formats.begin(), formats.end(), [&](const SoundFormats::SFormat& f) {
+        return f.mExtension && IsSoundExtension(f.mExtension) && Exists(stem + "." + f.mExtension);
+    });
 }
 
 // Every file under a folder of the data (disk and archive) with the extension, with its path, sorted.
@@ -735,7 +742,7 @@ struct SChecker {
                 Problem("sound " + path + ": name with capitals");
             const size_t dot = file.Name.rfind('.');
             const std::string ext = dot == std::string::npos ? "" : file.Name.substr(dot + 1);
-            if (std::find(std::begin(kSoundExtensions), std::end(kSoundExtensions), ext) == std::end(kSoundExtensions)) {
+            if (!IsSoundExtension(ext)) {
                 Problem("sound " + path + ": not a kind the sound loader takes");
                 continue;
             }

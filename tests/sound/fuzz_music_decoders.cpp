@@ -1,6 +1,6 @@
-// Fuzz target: the music decoders (WAV, Ogg Vorbis, MP3, modules) on arbitrary bytes open or refuse, and an
+// Fuzz target: every music decoder of the sound formats' table on arbitrary bytes open or refuse, and an
 // opened one decodes, jumps and decodes again without crashing or reading outside its input.
-#include "framework/sound/music_decoders.h"
+#include "framework/sound/sound_formats.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    for (auto open :
-         {MusicDecoders::OpenWav, MusicDecoders::OpenOgg, MusicDecoders::OpenMp3, MusicDecoders::OpenModule}) {
-        MusicDecoders::DecoderPtr decoder = open(std::vector<uint8_t>(data, data + size), "fuzz");
+    for (const SoundFormats::SFormat& format : SoundFormats::All()) {
+        if (!format.mOpenMusic)
+            continue;
+        MusicDecoders::DecoderPtr decoder = format.mOpenMusic(std::vector<uint8_t>(data, data + size), "fuzz");
         if (!decoder)
             continue;
         int16_t frames[1024 * 2];

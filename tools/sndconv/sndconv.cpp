@@ -2,10 +2,10 @@
 // tracker module rendered for a number of seconds) and writes it as a 16-bit PCM WAV.
 #include "framework/sound/music_decoders.h"
 #include "framework/sound/sound_files.h"
+#include "framework/sound/sound_formats.h"
 #include "platform/audio_mixer.h"
 #include "space/foundation/base/memory_stream.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,28 +19,26 @@ namespace {
 
 constexpr double kDefaultModuleSeconds = 30.0;
 
+// The extensions of the formats read as sound effects, as ".wav, .mp3, ...".
+std::string EffectExtensions()
+{
+    std::string list;
+    for (const SoundFormats::SFormat& format : SoundFormats::All())
+        if (format.mReadEffect)
+            list += std::string(list.empty() ? "" : ", ") + "." + format.mExtension;
+    return list;
+}
+
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: sndconv [--seconds N] <input> <output.wav>\n"
-                 "  Decodes <input> through the game's readers, chosen by its extension: .wav, .au, .ogg, .mp3;\n"
+                 "  Decodes <input> through the game's readers, chosen by its extension: %s;\n"
                  "  any other name is a tracker module, rendered at 44100 Hz stereo for N seconds (default %g)\n"
                  "  or to its end. Writes 16-bit PCM at the decoded rate and channel count.\n"
                  "  Exit code 0 on success, 1 when the output cannot be written, 2 on bad usage or input.\n",
-                 kDefaultModuleSeconds);
+                 EffectExtensions().c_str(), kDefaultModuleSeconds);
     return 2;
-}
-
-std::string Extension(const std::string& name)
-{
-    const size_t dot = name.rfind('.');
-    const size_t slash = name.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ext = name.substr(dot + 1);
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
 }
 
 struct SDecoded {
@@ -50,13 +48,9 @@ struct SDecoded {
 };
 
 // A sound effect's reader over the file's bytes; false when the reader refuses them.
-bool DecodeEffect(const std::string& ext, const std::vector<uint8_t>& bytes, const std::string& name, SDecoded& out)
+bool DecodeEffect(SoundFormats::EffectReader reader, const std::vector<uint8_t>& bytes, const std::string& name,
+                  SDecoded& out)
 {
-    using Reader = SoundFiles::BufferPtr (*)(Stream::StreamPtr, const SoundFiles::MixerPtr&, const std::string&);
-    const Reader reader = ext == "wav" ? SoundFiles::ReadWav
-                          : ext == "au"  ? SoundFiles::ReadAu
-                          : ext == "ogg" ? SoundFiles::DecodeOgg
-                                         : SoundFiles::DecodeMp3;
     const std::shared_ptr<Platform::AudioMixer> mixer = Platform::AudioMixer::Create();
     const SoundFiles::BufferPtr buffer =
         reader(std::make_unique<Stream::MemoryStream>(bytes.data(), bytes.size()), mixer, name);
@@ -163,10 +157,12 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string ext = Extension(input);
+    const std::string ext = SoundFormats::Extension(input);
+    const SoundFormats::SFormat* format = SoundFormats::WithExtension(ext);
     SDecoded sound;
-    const bool effect = ext == "wav" || ext == "au" || ext == "ogg" || ext == "mp3";
-    const bool read = effect ? DecodeEffect(ext, bytes, input, sound) : RenderModule(std::move(bytes), input, seconds, sound);
+    const bool effect = format && format->mReadEffect;
+    const bool read = effect ? DecodeEffect(format->mReadEffect, bytes, input, sound)
+                             : RenderModule(std::move(bytes), input, seconds, sound);
     if (!read) {
         std::fprintf(stderr, "sndconv: cannot read '%s' as %s\n", input.c_str(),
                      effect ? ("a ." + ext + " file").c_str() : "a tracker module");
