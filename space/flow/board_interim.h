@@ -1,16 +1,7 @@
-// How the board and the menus open the main menu and the level select.
+// The dialog numbers of the front-end menus the board and the tests look for.
 #pragma once
 
-namespace Kit {
-class Graphics;
-class KitAppBase;
-}  // namespace Kit
-
 namespace Menus {
-// Dialog numbers of the menus.
 constexpr int kLevelSelectId = 14;
 constexpr int kMainMenuId = 17;
-// The main menu and the level select, each added through the application.
-void OpenMainMenu(Kit::KitAppBase& app);
-void OpenLevelSelect(Kit::KitAppBase& app);
 }  // namespace Menus

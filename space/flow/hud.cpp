@@ -26,7 +26,6 @@
 #include "space/world/scene.h"
 #include "space/world/sound.h"
 
-IUImediator* gHUD = nullptr;
 
 namespace {
 

@@ -47,13 +47,6 @@ constexpr float kArrivedSq = 25.0f;
 constexpr float kKeySpeedFactor = 5.0f;
 const char* const kKeyAnimations[4] = {"pass_multy", "pass_red", "pass_green", "pass_blue"};
 
-void ShowBoardQuestionMark(const std::string& id, const Vector2& at)
-{
-    Game::Shell().ShowQuestionMark(id, at);
-}
-
-CDoor::HintHook gHintHook = ShowBoardQuestionMark;
-
 Vector2 Perpendicular(const Vector2& v)
 {
     return {-v.y, v.x};
@@ -82,13 +75,6 @@ bool TangentPoints(const Vector2& e, const Vector2& p, float r, Vector2& first, 
 }
 
 } // namespace
-
-CDoor::HintHook CDoor::SetHintHook(HintHook hook)
-{
-    const HintHook previous = gHintHook;
-    gHintHook = hook;
-    return previous;
-}
 
 unsigned CDoor::ParseColour(const std::string& text, bool* ok)
 {
@@ -416,8 +402,7 @@ void CDoor::ShowFirstTimeHint()
         return;
     if (user.User->OpenedDoor || mHintTimer > 0)
         return;
-    if (gHintHook)
-        gHintHook("FirstTimeDoor", GetPos());
+    Game::Shell().ShowQuestionMark("FirstTimeDoor", GetPos());
     mHintTimer = kHintTicks;
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "space/flow/game_context.h"
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/objects/object_tweaks.h"
 #include "space/objects/player_interface.h"
 #include "space/world/sound.h"
@@ -110,8 +110,8 @@ void CMine::OnHitPlayer()
 void CMine::Die(const Physics::SContact& contact, bool byPlayer)
 {
     const int points = gPlayer ? gPlayer->OnMineKilled(byPlayer) : 0;
-    if (points != 0 && gHUD)
-        gHUD->AddStatusText(GetPos(), points, "");
+    if (points != 0)
+        Game::Shell().AddStatusText(GetPos(), points, "");
     mBody->SetEnabled(false);
     mAnim->SetAnimation("stoonger_destroy");
     mAnim->SetPlayWhenCulled(true);

@@ -1,9 +1,7 @@
 // The settings dialog in its main-menu and in-game forms.
 #include "space/ui/options_dialog.h"
 
-#include "framework/app/kit_app_base.h"
-#include "framework/graphics/d3d_tester.h"
-#include "framework/graphics/dd_interface.h"
+#include "space/flow/game_shell.h"
 #include "framework/graphics/stereo_output.h"
 #include "framework/widgets/checkbox.h"
 #include "space/flow/game_context.h"
@@ -22,21 +20,12 @@ constexpr int kOptionsKeyEscape = 27;
 
 bool IsFullScreen()
 {
-    return Kit::gKitAppBase && !Kit::gKitAppBase->IsWindowed();
+    return Game::Shell().IsFullScreen();
 }
 
 bool DisplayIs3D()
 {
-    Kit::KitAppBase* app = Kit::gKitAppBase;
-    return app && app->GetDisplay() && app->GetDisplay()->mIs3D;
-}
-
-// 3D drawing may be chosen only after the display's 3D test ran and found nothing against it.
-bool Passed3DTest()
-{
-    Kit::KitAppBase* app = Kit::gKitAppBase;
-    const Kit::D3DTester* tester = app && app->GetDisplay() ? app->GetDisplay()->m3DTester.get() : nullptr;
-    return tester && tester->mTestRan && tester->mFailureReason.empty();
+    return Game::Shell().Draws3D();
 }
 
 bool StereoOutputOn()
@@ -75,12 +64,7 @@ CCustomDialog* COptionsDialog::OpenMessageBox(const char* text, void* userData, 
     }
     box->mUserData = userData;
     box->mResultCallback = callback;
-    if (!Kit::gKitAppBase) {
-        delete box;
-        return nullptr;
-    }
-    Kit::gKitAppBase->AddDialog(box);
-    return box;
+    return Game::Shell().ShowDialog(box) ? box : nullptr;
 }
 
 void COptionsDialog::OnLayoutLoaded()
@@ -110,13 +94,12 @@ void COptionsDialog::OnLayoutLoaded()
 
 void COptionsDialog::OnControlCreated(const std::string& name, Kit::Widget* control)
 {
-    Kit::KitAppBase* app = Kit::gKitAppBase;
     auto* box = dynamic_cast<Kit::Checkbox*>(control);
     auto* slider = dynamic_cast<Kit::Slider*>(control);
     if (name == "volume_slider" && slider) {
-        slider->SetValue(app ? app->GetMusicVolume() : 0.0);
+        slider->SetValue(Game::Shell().MusicVolume());
     } else if (name == "sfx_slider" && slider) {
-        slider->SetValue(app ? app->GetSfxVolume() : 0.0);
+        slider->SetValue(Game::Shell().SfxVolume());
     } else if (name == "speed_slider") {
         if (auto* stepped = dynamic_cast<CSlider*>(control)) {
             stepped->mSteps = kSpeedSteps;
@@ -127,7 +110,7 @@ void COptionsDialog::OnControlCreated(const std::string& name, Kit::Widget* cont
     } else if (name == "3d_accel" && box) {
         box->SetChecked(DisplayIs3D(), false);
     } else if (name == "custom_cursor" && box) {
-        box->SetChecked(app && app->CustomCursorsEnabled(), false);
+        box->SetChecked(Game::Shell().CustomCursors(), false);
     } else if (name == "mouse_look" && box) {
         box->SetChecked(Game::gContext.MouseLook, false);
     } else if (name == "dralk" && box) {
@@ -143,13 +126,10 @@ void COptionsDialog::PlaySliderSound()
 
 void COptionsDialog::OnSlider(const std::string& name, double value)
 {
-    Kit::KitAppBase* app = Kit::gKitAppBase;
     if (name == "volume_slider") {
-        if (app)
-            app->SetMusicVolume(value);
+        Game::Shell().SetMusicVolume(value);
     } else if (name == "sfx_slider") {
-        if (app)
-            app->SetSfxVolume(value);
+        Game::Shell().SetSfxVolume(value);
         PlaySliderSound();
     } else if (name == "speed_slider") {
         auto* slider = dynamic_cast<CSlider*>(FindControl(name));
@@ -192,9 +172,9 @@ void COptionsDialog::OnCheckbox(const std::string& name, bool checked)
 {
     if (!dynamic_cast<Kit::Checkbox*>(FindControl(name)))
         return;
-    Kit::KitAppBase* app = Kit::gKitAppBase;
     if (name == "3d_accel") {
-        if (!Passed3DTest()) {
+        // 3D drawing may be chosen only after the display's 3D test ran and found nothing against it.
+        if (!Game::Shell().Passed3DTest()) {
             SetBox(name, false);
             // The box's own text says why.
             OpenMessageBox(nullptr, nullptr, nullptr);
@@ -214,8 +194,7 @@ void COptionsDialog::OnCheckbox(const std::string& name, bool checked)
         HeadTracker::gStereoWanted = checked ? 1 : 0;
         gStereoRequested = checked ? 1 : 0;
     } else if (name == "custom_cursor") {
-        if (app)
-            app->SetCustomCursorsEnabled(checked);
+        Game::Shell().SetCustomCursors(checked);
     } else if (name == "mouse_look") {
         Game::gContext.MouseLook = checked;
     } else if (name != "fullscreen") {
@@ -237,8 +216,7 @@ void COptionsDialog::OnButton(const std::string& name, bool endModal)
             EndDialog(name);
         return;
     }
-    if (Kit::gKitAppBase)
-        Kit::gKitAppBase->SwitchScreenMode(!wantFullScreen, want3D, false);
+    Game::Shell().SwitchScreenMode(wantFullScreen, want3D);
     OpenMessageBox("$$SCREEN_MODE_CHANGED$$Screen mode was changed", this, &COptionsDialog::OnScreenModeBoxClosed);
     mPendingName = name;
 }
@@ -248,7 +226,7 @@ void COptionsDialog::OnScreenModeBoxClosed(void* userData, const std::string& /*
     // Whatever the box's button, the options end with the button that switched the mode.
     auto* dialog = static_cast<COptionsDialog*>(userData);
     // Only while that dialog is still the open options (nothing else may have replaced it meanwhile).
-    if (!Kit::gKitAppBase || Kit::gKitAppBase->GetDialog(kDialogId) != dialog)
+    if (!Game::Shell().IsDialogOpen(kDialogId, dialog))
         return;
     const std::string name = dialog->mPendingName;
     dialog->EndDialog(name);

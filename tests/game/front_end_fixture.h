@@ -49,9 +49,9 @@ protected:
             mApp.KillDialog(id);
         Update();
         // Every menu gave its request back, whether it ended or was deleted.
-        EXPECT_EQ(gMenuPause, 0);
-        while (gMenuPause != 0)
-            Game::Shell().PauseBoard(gMenuPause > 0 ? -1 : +1);
+        EXPECT_EQ(Game::Shell().MenuHolds(), 0);
+        while (Game::Shell().MenuHolds() != 0)
+            Game::Shell().PauseBoard(Game::Shell().MenuHolds() > 0 ? -1 : +1);
         PlayerProfile::CreateTables();
         PlayerProfile::LastActive = -1;
         gLevelList.clear();

@@ -17,7 +17,7 @@ TEST(GameShell, ReachesTheBoardOnlyOnceInstalled)
     Platform::ScopedClock scoped(clock);
     for (const bool installed : {false, true}) {
         CBoard board;
-        gMenuPause = 0;
+        ASSERT_EQ(Game::Shell().MenuHolds(), 0);
         {
             std::unique_ptr<CScopedGameShell> shell;
             if (installed)
@@ -25,13 +25,13 @@ TEST(GameShell, ReachesTheBoardOnlyOnceInstalled)
             Game::Shell().ShowQuestionMark("Hint", Vector2(10, 20));
             EXPECT_EQ(board.GetPauseCount(), installed ? 1 : 0) << installed;
             Game::Shell().PauseBoard(+1);
-            EXPECT_EQ(gMenuPause, 1) << installed;
+            EXPECT_EQ(Game::Shell().MenuHolds(), 1) << installed;
             EXPECT_EQ(board.GetPauseCount(), installed ? 2 : 0) << installed;
             Game::Shell().RequestLevel("level_7");
             EXPECT_EQ(board.LoadRequested(), installed) << installed;
             Game::Shell().PauseBoard(-1);
         }
-        EXPECT_EQ(gMenuPause, 0) << installed;
+        EXPECT_EQ(Game::Shell().MenuHolds(), 0) << installed;
     }
     // The scope put back the shell it replaced: none.
     EXPECT_EQ(Game::SetShell(nullptr), nullptr);

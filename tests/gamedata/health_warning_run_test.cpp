@@ -46,11 +46,11 @@ TEST(HealthWarningRun, DamageBelowFifteenArmsFiveWarningsFiftySoundFramesApart)
         }
         const size_t played = warnings().size();
         if (pausedAt < 0 && played == 2) {
-            board->PauseBoard(1);
+            Game::Shell().PauseBoard(1);
             pausedAt = Sound::GetFrameCounter();
         }
         if (pausedAt >= 0 && resumedAt < 0 && Sound::GetFrameCounter() - pausedAt >= kPauseFrames) {
-            board->PauseBoard(-1);
+            Game::Shell().PauseBoard(-1);
             resumedAt = Sound::GetFrameCounter();
         }
         // Some frames after the last warning's time, to see that no sixth one comes.
