@@ -18,16 +18,6 @@ constexpr char kCheckboxSound[] = "checkbox_changing";
 constexpr float kSliderFade = 0.1f;
 constexpr int kOptionsKeyEscape = 27;
 
-bool IsFullScreen()
-{
-    return Game::Shell().IsFullScreen();
-}
-
-bool DisplayIs3D()
-{
-    return Game::Shell().Draws3D();
-}
-
 bool StereoOutputOn()
 {
     return gStereoActive != 0 && gStereoHandle != -1;
@@ -36,7 +26,7 @@ bool StereoOutputOn()
 }  // namespace
 
 COptionsDialog::COptionsDialog(bool inGame)
-    : CCustomDialogTemplate<CDummy>(kDialogId), mInGame(inGame), mFullScreenSeen(IsFullScreen()),
+    : CCustomDialogTemplate<CDummy>(kDialogId), mInGame(inGame), mFullScreenSeen(Game::Shell().IsFullScreen()),
       mSpeed(Game::gContext.Difficulty)
 {
     // The controls take their first states while the layout loads, so the speed, the slider voice and the
@@ -106,9 +96,9 @@ void COptionsDialog::OnControlCreated(const std::string& name, Kit::Widget* cont
             stepped->SetStep(mSpeed + 1);
         }
     } else if (name == "fullscreen" && box) {
-        box->SetChecked(IsFullScreen(), false);
+        box->SetChecked(Game::Shell().IsFullScreen(), false);
     } else if (name == "3d_accel" && box) {
-        box->SetChecked(DisplayIs3D(), false);
+        box->SetChecked(Game::Shell().Draws3D(), false);
     } else if (name == "custom_cursor" && box) {
         box->SetChecked(Game::Shell().CustomCursors(), false);
     } else if (name == "mouse_look" && box) {
@@ -186,7 +176,7 @@ void COptionsDialog::OnCheckbox(const std::string& name, bool checked)
             OpenMessageBox("$$BRELM_NOT_FOUND$$Brelm Dralk hardware not found", nullptr, nullptr);
             return;
         }
-        if (!IsFullScreen()) {
+        if (!Game::Shell().IsFullScreen()) {
             SetBox(name, false);
             OpenMessageBox("$$ONLY_FULLSCREEN$$Only\xA0" "supported in\xA0" "full-screen mode", nullptr, nullptr);
             return;
@@ -209,9 +199,9 @@ void COptionsDialog::OnButton(const std::string& name, bool endModal)
     Sound::FadeOut(mSliderSound, kSliderFade);
     auto* accel = dynamic_cast<Kit::Checkbox*>(FindControl("3d_accel"));
     auto* fullScreen = dynamic_cast<Kit::Checkbox*>(FindControl("fullscreen"));
-    const bool want3D = accel ? accel->mChecked : DisplayIs3D();
-    const bool wantFullScreen = fullScreen ? fullScreen->mChecked : IsFullScreen();
-    if (want3D == DisplayIs3D() && wantFullScreen == IsFullScreen()) {
+    const bool want3D = accel ? accel->mChecked : Game::Shell().Draws3D();
+    const bool wantFullScreen = fullScreen ? fullScreen->mChecked : Game::Shell().IsFullScreen();
+    if (want3D == Game::Shell().Draws3D() && wantFullScreen == Game::Shell().IsFullScreen()) {
         if (endModal)
             EndDialog(name);
         return;
@@ -244,7 +234,7 @@ void COptionsDialog::Update()
     CCustomDialogTemplate<CDummy>::Update();
     if (mLayoutFailed)
         return;
-    const bool fullScreen = IsFullScreen();
+    const bool fullScreen = Game::Shell().IsFullScreen();
     if (fullScreen != mFullScreenSeen) {
         SetBox("fullscreen", fullScreen);
         mFullScreenSeen = fullScreen;
