@@ -36,7 +36,6 @@ TEST(HealthWarningRun, DamageBelowFifteenArmsFiveWarningsFiftySoundFramesApart)
     game.Game().SetUpdateLimit(6000);
     game.Run({}, [&](CGameApp& app) {
         pilot.Step(app);
-        CBoard* board = app.GetBoard();
         if (damagedAt < 0 && GameState == EGS_Playing && pilot.TicksFlown() >= 50 && gPlayer) {
             // From full health to 12: across 15, so the warnings are armed.
             EXPECT_GE(gPlayer->GetHealth(), 15);
