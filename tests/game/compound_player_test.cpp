@@ -288,16 +288,11 @@ TEST_F(CompoundPlayerTest, KillsWithinTheComboWindowScoreMore)
 // Records the HUD calls of the core as text.
 class CHudRecorder : public CBareGameShell {
 public:
-    void ShowBonusGain(const std::string&) override {}
-    void ShowTutorialMessage(const std::string&, SColor, float, float) override {}
-    void SetFullscreenFade(int) override {}
     void ShowStarCombo(int combo, int points) override { Add("star", combo, points); }
     void ShowKillCombo(int combo, int points) override { Add("kill", combo, points); }
     void ShowStarComboScore(int combo, int score) override { Add("star score", combo, score); }
     void ShowKillComboScore(int combo, int score) override { Add("kill score", combo, score); }
     void UpdateProgressHint() override { mCalls.push_back("progress"); }
-    void ShowRocketKill() override {}
-    void AddStatusText(const Vector2&, int, const char*) override {}
     void Add(const char* what, int a, int b)
     {
         mCalls.push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(b));

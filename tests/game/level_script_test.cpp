@@ -36,13 +36,6 @@ public:
         mFade = fade;
     }
     void SetFullscreenFade(int alpha) override { mFade255 = alpha; }
-    void ShowStarCombo(int, int) override {}
-    void ShowKillCombo(int, int) override {}
-    void ShowStarComboScore(int, int) override {}
-    void ShowKillComboScore(int, int) override {}
-    void UpdateProgressHint() override {}
-    void ShowRocketKill() override {}
-    void AddStatusText(const Vector2&, int, const char*) override {}
 
     std::vector<std::string> mBonus;
     std::string mTutorial;

@@ -22,13 +22,6 @@ public:
     };
     void ShowQuestionMark(const std::string& id, const Vector2& at) override { mQuestionMarks.push_back({id, at}); }
     void ShowBonusGain(const std::string& text) override { mGains.push_back(text); }
-    void ShowTutorialMessage(const std::string&, SColor, float, float) override {}
-    void SetFullscreenFade(int) override {}
-    void ShowStarCombo(int, int) override {}
-    void ShowKillCombo(int, int) override {}
-    void ShowStarComboScore(int, int) override {}
-    void ShowKillComboScore(int, int) override {}
-    void UpdateProgressHint() override {}
     void ShowRocketKill() override { ++mRocketKills; }
     void AddStatusText(const Vector2& pos, int value, const char* prefix) override
     {
