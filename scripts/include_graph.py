@@ -2,8 +2,12 @@
 """Prints the include graph between the game's folders space/flow, space/objects and space/ui, and fails when
 units of different folders include each other in a cycle. A unit is a header with its source file
 (flow/board.h and flow/board.cpp are the unit flow/board): a cycle through units is a loop the linker never
-sees but that ties the folders together all the same. Usage: include_graph.py [repository root]"""
+sees but that ties the folders together all the same.
+Also fails where the game's objects, dialogs or level script reach the application other than through the game
+shell (space/flow/game_shell.h): a use of the application global or an include of the application's header in
+space/objects, space/ui or space/flow/level_script*. Usage: include_graph.py [repository root]"""
 import collections
+import glob
 import os
 import re
 import sys
@@ -74,6 +78,27 @@ def cycles(units):
     return found
 
 
+# The files that reach the application only through the game shell, as globs under the repository root.
+SHELL_ONLY = ("space/objects/*", "space/ui/*", "space/flow/level_script*")
+APPLICATION = re.compile(r'\bgKitAppBase\b|^\s*#\s*include\s+"framework/app/kit_app_base\.h"', re.M)
+LINE_COMMENT = re.compile(r"//.*$", re.M)
+
+
+def application_uses(root):
+    """(path, line number, line) of each use of the application in the files that must go through the shell."""
+    found = []
+    for pattern in SHELL_ONLY:
+        for path in sorted(glob.glob(os.path.join(root, pattern))):
+            if os.path.splitext(path)[1] not in (".h", ".cpp"):
+                continue
+            with open(path, encoding="utf-8") as source:
+                for number, line in enumerate(source, 1):
+                    code = line if line.lstrip().startswith("#") else LINE_COMMENT.sub("", line)
+                    if APPLICATION.search(code):
+                        found.append((os.path.relpath(path, root), number, line.strip()))
+    return found
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     units = read_units(root)
@@ -90,6 +115,14 @@ def main():
             status = 1
     if status == 0:
         print("No cycle across the folders.")
+    uses = application_uses(root)
+    for path, number, line in uses:
+        print("error: %s:%d reaches the application other than through the game shell: %s" % (path, number, line),
+              file=sys.stderr)
+    if uses:
+        status = 1
+    else:
+        print("Objects, dialogs and the level script reach the application only through the game shell.")
     return status
 
 

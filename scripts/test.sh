@@ -38,7 +38,8 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 "$here/scripts/check_private_state.sh" "$here/framework/app/dialog_registry.h" DialogRegistry \
   "$here/framework/app/window_input.h" WindowInput "$here/framework/graphics/dd_interface.h" DDInterface
 # The include graph between the game's folders flow, objects and ui, printed; units of different folders that
-# include each other in a cycle fail the run.
+# include each other in a cycle fail the run, and so does a use of the application global or header in objects,
+# ui or the level script (they go through the game shell).
 python3 "$here/scripts/include_graph.py" "$here"
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1

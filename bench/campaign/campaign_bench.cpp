@@ -26,7 +26,7 @@
 #include "platform/surface_test_hooks.h"
 #include "platform/thread_info.h"
 #include "space/flow/board.h"
-#include "space/flow/board_interim.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/flow/game_main.h"
@@ -114,8 +114,8 @@ std::vector<double> RunLevels(const std::vector<std::string>& levels, int bits,
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
         // The main menu holds the board paused: it goes whenever it shows.
-        if (app.GetDialog(Menus::kMainMenuId))
-            app.KillDialog(Menus::kMainMenuId);
+        if (app.GetDialog(EDI_MainMenu))
+            app.KillDialog(EDI_MainMenu);
         if (board->GetLoadState() != ELS_Live || app.Clock().UpdateCount() < 30)
             return false;
         if (!loading) {

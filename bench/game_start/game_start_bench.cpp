@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "space/flow/board.h"
-#include "space/flow/board_interim.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/game_app.h"
 #include "space/flow/logo_sequence.h"
 #include "support/game/game_harness.h"
@@ -84,7 +84,7 @@ void BM_StartToFirstMenuFrame(benchmark::State& state)
         double elapsed = 0.0;
         const Clock::time_point start = Clock::now();
         game.CloseWhen([&](CGameApp& app) {
-            if (app.GetDialog(Menus::kMainMenuId) == nullptr)
+            if (app.GetDialog(EDI_MainMenu) == nullptr)
                 return false;
             elapsed = MillisecondsSince(start);
             return true;
@@ -128,7 +128,7 @@ void LoadLevel(benchmark::State& state, const std::string& level)
         double elapsed = 0.0;
         game.CloseWhen([&](CGameApp& app) {
             CBoard* board = app.GetBoard();
-            if (board->GetLoadState() != ELS_Live || app.GetDialog(Menus::kMainMenuId) == nullptr)
+            if (board->GetLoadState() != ELS_Live || app.GetDialog(EDI_MainMenu) == nullptr)
                 return false;
             if (loading) {
                 elapsed = MillisecondsSince(asked);

@@ -23,7 +23,7 @@
 
 #include "kezpak/pak.h"
 #include "space/flow/board.h"
-#include "space/flow/board_interim.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/flow/game_main.h"
@@ -245,8 +245,8 @@ double RunStressLevel(const std::function<bool(CGameApp&, CBoard&)>& live, const
     game.CloseWhen([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
         // The main menu holds the board paused: it goes whenever it shows.
-        if (app.GetDialog(Menus::kMainMenuId))
-            app.KillDialog(Menus::kMainMenuId);
+        if (app.GetDialog(EDI_MainMenu))
+            app.KillDialog(EDI_MainMenu);
         if (board->GetLoadState() != ELS_Live)
             return false;
         if (asked == Clock::time_point()) {

@@ -13,7 +13,6 @@
 #include "framework/graphics/stereo_output.h"
 #include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
-#include "space/flow/board_interim.h"
 #include "space/flow/cinematic.h"
 #include "space/flow/hud.h"
 #include "space/flow/minimap.h"
@@ -216,8 +215,6 @@ CBoard::~CBoard()
         IO::SetPlayCheck(nullptr);
     }
     Animation::gLateLoadCallback = {};
-    if (mHUD && gHUD == mHUD.get())
-        gHUD = nullptr;
     mHUD.reset();
     if (Game::gContext.LevelEndUserData == this) {
         Game::gContext.OnLevelEndCallback = nullptr;
@@ -244,7 +241,6 @@ void CBoard::AddedToManager(Kit::WidgetManager* manager)
     mDragCamera = false;
     mZoom = static_cast<float>(std::max(mWidth, mHeight));
     mHUD = std::make_unique<CHUD>();
-    gHUD = mHUD.get();
     mFramesDrawn = 0;
     LogoSequence::Load();
     mTicked = false;
@@ -283,8 +279,6 @@ void CBoard::RemovedFromManager(Kit::WidgetManager* manager)
     Game::UnloadLevel();
     if (mSkipButton)
         manager->RemoveWidget(mSkipButton.get());
-    if (gHUD == mHUD.get())
-        gHUD = nullptr;
     mHUD.reset();
     // The logo pictures are the application's images: they go with the board, before the application.
     LogoSequence::Skip();
@@ -457,9 +451,9 @@ void CBoard::Update()
     if (mLoadState == ELS_Live && mMenuRequest != EMR_None) {
         if (app) {
             if (mMenuRequest == EMR_LevelSelect)
-                Menus::OpenLevelSelect(*app);
+                Game::Shell().OpenLevelSelect();
             else
-                Menus::OpenMainMenu(*app);
+                Game::Shell().OpenMainMenu();
         }
         mMenuRequest = EMR_None;
         mMenuCameraOffset.y = gMainMenuCameraOffset;
@@ -848,14 +842,12 @@ void CBoard::OpenOptions()
     OpenDialog(*Kit::gKitAppBase, new COptionsDialog(true), &DialogCommand);
 }
 
-void CBoard::PauseBoard(int delta)
+void CBoard::MenuHoldsChanged(int before, int after)
 {
-    const int before = gMenuPause;
-    gMenuPause += delta;
-    if (before == 0 && gMenuPause != 0) {
+    if (before == 0 && after != 0) {
         ++mPauseCount;
         Sound::FadeAllDown(0.1f);
-    } else if (before != 0 && gMenuPause == 0) {
+    } else if (before != 0 && after == 0) {
         --mPauseCount;
         Sound::FadeAllUp(0.1f);
         CheckPauseNotNegative(mPauseCount);

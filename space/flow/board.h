@@ -117,8 +117,9 @@ public:
     // In level-shot mode, the thumbnail tool's turn after the board has drawn.
     void TakeLevelShot(Kit::Graphics* g);
 
-    // The menus' pause: the first hold pauses the board, the last release resumes it.
-    void PauseBoard(int delta);
+    // The menus' holds (IGameShell::PauseBoard) went from before to after: the first hold pauses the board, the
+    // last release resumes it.
+    void MenuHoldsChanged(int before, int after);
     // What a dialog the board opened ended with, by control name.
     void OnDialogCommand(const std::string& controlName, CCustomDialogTemplate<CDummy>* dialog);
     // A dialog's result callback, and the one to the board's OnDialogCommand (the board is the user data).

@@ -17,7 +17,6 @@
 #include "platform/settings_store.h"
 #include "platform/window.h"
 #include "space/flow/board.h"
-#include "space/flow/board_interim.h"
 #include "space/flow/game_assets.h"
 #include "space/flow/game_context.h"
 #include "space/flow/game_main.h"

@@ -13,7 +13,6 @@
 #include "platform/command_line.h"
 #include "platform/folders.h"
 #include "platform/window.h"
-#include "space/flow/board_interim.h"
 #include "space/flow/level_script.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_assets.h"

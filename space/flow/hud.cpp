@@ -27,7 +27,6 @@
 #include "space/world/scene.h"
 #include "space/world/sound.h"
 
-IUImediator* gHUD = nullptr;
 
 namespace {
 

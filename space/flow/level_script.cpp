@@ -9,7 +9,6 @@
 
 #include <lua.hpp>
 
-#include "framework/app/kit_app_base.h"
 #include "framework/widgets/widget_manager.h"
 #include "space/flow/game_shell.h"
 #include "space/flow/level_load.h"
@@ -363,10 +362,7 @@ void ShowMessageDialog()
     dialog->mResultCallback = &OnDialogResultCallback;
     dialog->Resize(CSimpleDialog::kScriptX, CSimpleDialog::kScriptY, CSimpleDialog::kScriptWidth,
                    CSimpleDialog::kScriptHeight);
-    if (Kit::gKitAppBase)
-        Kit::gKitAppBase->AddDialog(dialog);
-    else
-        delete dialog;
+    Game::Shell().ShowDialog(dialog);
 }
 
 void OnDialogResult(int button)
@@ -374,10 +370,8 @@ void OnDialogResult(int button)
     gScriptResumeValue = button;
     gScriptDialogState = 2;
     gScriptSuspended = false;
-    if (Kit::gKitAppBase) {
-        Kit::gKitAppBase->KillDialog(EDI_ScriptMessage);
-        Game::Shell().FocusBoard();
-    }
+    Game::Shell().CloseDialog(EDI_ScriptMessage);
+    Game::Shell().FocusBoard();
     gScriptRestart = false;
     Resume();
     // A restart asked in this resume is carried out now; the tick that follows would miss it.

@@ -11,7 +11,6 @@
 #include "space/flow/game_context.h"
 #include "space/flow/level_script.h"
 #include "space/flow/player_profile.h"
-#include "space/flow/ui_mediator.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
@@ -257,8 +256,7 @@ int BonusGainMessage(lua_State* l)
 {
     CheckArgs(l, 1);
     const std::string text = GetStringArg(l);
-    if (gHUD)
-        gHUD->ShowBonusGain(text);
+    Game::Shell().ShowBonusGain(text);
     return 0;
 }
 
@@ -289,8 +287,7 @@ int TutorialMessage(lua_State* l)
 {
     CheckArgs(l, 1);
     const std::string text = GetStringArg(l);
-    if (gHUD)
-        gHUD->ShowTutorialMessage(text, SColor(kTutorialColor), kTutorialShowSeconds, kTutorialFadeSeconds);
+    Game::Shell().ShowTutorialMessage(text, SColor(kTutorialColor), kTutorialShowSeconds, kTutorialFadeSeconds);
     return 0;
 }
 
@@ -301,8 +298,7 @@ int TutorialMessageEx(lua_State* l)
     const float showSeconds = GetFloatArg(l, 3);
     const SColor color = GetColorArg(l, 2);
     const std::string text = GetStringArg(l);
-    if (gHUD)
-        gHUD->ShowTutorialMessage(text, color, showSeconds, fadeSeconds);
+    Game::Shell().ShowTutorialMessage(text, color, showSeconds, fadeSeconds);
     return 0;
 }
 
@@ -317,8 +313,7 @@ int SetFullscreenFade(lua_State* l)
 {
     CheckArgs(l, 1);
     const int value = GetIntArg(l, 1);
-    if (gHUD)
-        gHUD->SetFullscreenFade(value);
+    Game::Shell().SetFullscreenFade(value);
     return 0;
 }
 

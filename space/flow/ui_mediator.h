@@ -1,4 +1,4 @@
-// The HUD as level objects, the drone and the level script see it: the calls they make and the one global instance.
+// The HUD as level objects, the drone and the level script see it: the calls they make, through the game shell.
 #pragma once
 
 #include <string>
@@ -28,6 +28,3 @@ public:
     // A number floating at a world position; the prefix is a static text, not copied.
     virtual void AddStatusText(const Vector2& pos, int value, const char* prefix) = 0;
 };
-
-// The HUD while a board exists, else null: calls through it are then skipped.
-extern IUImediator* gHUD;

@@ -2,7 +2,7 @@
 // faded out over 90 ticks with the effect 40 ticks after the pickup.
 #include "space/objects/bonus.h"
 
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/localize.h"
 #include "space/objects/entity_factory.h"
@@ -23,8 +23,7 @@ float EaseInPull(float t)
 
 void ShowGain(const char* text)
 {
-    if (gHUD)
-        gHUD->ShowBonusGain(text);
+    Game::Shell().ShowBonusGain(text);
 }
 
 void TimeTaken(CBonus&, int phase)

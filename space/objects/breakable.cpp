@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
@@ -118,8 +118,7 @@ void CBreakable::Break(const Physics::SContact& contact)
     Scene::RemoveDynamic(this);
     if (gPlayer)
         gPlayer->AddScore(kBreakScore);
-    if (gHUD)
-        gHUD->AddStatusText(contact.Point, kBreakScore, "");
+    Game::Shell().AddStatusText(contact.Point, kBreakScore, "");
     LevelObjects::BurstParticles(GetPos(), BreakableNames::kBurstSystem1, BreakableNames::kBurstSystem2);
     for (int i = 0; i < kDebrisPieces; ++i)
         CDebris::Spawn(BreakableNames::kDebris, contact.Normal, kDebrisSpeed, GetPos());

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "space/flow/game_context.h"
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/debris.h"
@@ -207,8 +207,8 @@ void CHostile::DieAsCreeper(const Physics::SContact& contact, bool byPlayer)
     Sound::Play(CreeperNames::kKillSound, 1, false);
     LeaveGoalTargets();
     const int points = gPlayer ? gPlayer->OnCreeperKilled(byPlayer) : 0;
-    if (points != 0 && gHUD)
-        gHUD->AddStatusText(GetPos(), points, "");
+    if (points != 0)
+        Game::Shell().AddStatusText(GetPos(), points, "");
 }
 
 void CHostile::KnockAsCreeper(int& hitTimer)

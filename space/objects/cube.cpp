@@ -1,7 +1,7 @@
 // The two square blocks: their collision squares, the cube's wobble and the breakable cube's shattering.
 #include "space/objects/cube.h"
 
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
 #include "space/objects/level_object_util.h"
@@ -117,8 +117,7 @@ void CCubeBreakable::OnContact(const Physics::SContacts& contacts)
         if (gPlayer)
             gPlayer->OnCollision(contact.Point, -contact.Normal, true);
         Shatter(contact.Normal);
-        if (gHUD)
-            gHUD->AddStatusText(contact.Point, kScore, "");
+        Game::Shell().AddStatusText(contact.Point, kScore, "");
         if (gPlayer)
             gPlayer->AddScore(kScore);
     }

@@ -48,13 +48,6 @@ constexpr float kKeySpeedFactor = 5.0f;
 const char* const kKeyAnimations[4] = {DoorNames::kKeyAny, DoorNames::kKeyRed, DoorNames::kKeyGreen,
                                       DoorNames::kKeyBlue};
 
-void ShowBoardQuestionMark(const std::string& id, const Vector2& at)
-{
-    Game::Shell().ShowQuestionMark(id, at);
-}
-
-CDoor::HintHook gHintHook = ShowBoardQuestionMark;
-
 Vector2 Perpendicular(const Vector2& v)
 {
     return {-v.y, v.x};
@@ -83,13 +76,6 @@ bool TangentPoints(const Vector2& e, const Vector2& p, float r, Vector2& first, 
 }
 
 } // namespace
-
-CDoor::HintHook CDoor::SetHintHook(HintHook hook)
-{
-    const HintHook previous = gHintHook;
-    gHintHook = hook;
-    return previous;
-}
 
 unsigned CDoor::ParseColour(const std::string& text, bool* ok)
 {
@@ -417,8 +403,7 @@ void CDoor::ShowFirstTimeHint()
         return;
     if (user.User->OpenedDoor || mHintTimer > 0)
         return;
-    if (gHintHook)
-        gHintHook("FirstTimeDoor", GetPos());
+    Game::Shell().ShowQuestionMark("FirstTimeDoor", GetPos());
     mHintTimer = kHintTicks;
 }
 

@@ -5,7 +5,7 @@
 // are drawn (the game harness draws every tick); their sparks are CLightParts (space/world/light_parts.h), whose
 // drifts come from the game generator and which a level restart deletes. The door's line is added while it loads, so
 // tests build the lines before its reset, as for blocks. The door's "first time" question mark goes through
-// CDoor::SetHintHook, which tests replace to see it without a board.
+// the game shell, which tests replace to see it without a board.
 #pragma once
 
 #include <memory>
@@ -83,9 +83,6 @@ public:
     // by spaces from the eighth character on (the first seven are a label). Anything else is white, with
     // ok (when given) false.
     static unsigned ParseColour(const std::string& text, bool* ok = nullptr);
-    // Where the first-time hint goes; the board's question mark unless a test puts its own.
-    using HintHook = void (*)(const std::string& id, const Vector2& at);
-    static HintHook SetHintHook(HintHook hook);
 
     bool IsPressed() const { return mPressed; }
     int GetIndex() const { return mIndex; }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "space/flow/game_context.h"
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/localize.h"
 #include "space/objects/entity_factory.h"
@@ -117,8 +117,7 @@ bool CHealth::Update()
         gPendingHealth -= mAmount;
         Sound::Play(mSoundName, 0, false);
         gPlayer->AddHealth(mAmount);
-        if (gHUD)
-            gHUD->AddStatusText(p, mAmount, Localize("$$SHIELD_PLUS$$shield +"));
+        Game::Shell().AddStatusText(p, mAmount, Localize("$$SHIELD_PLUS$$shield +"));
     }
     if (mTime > gHealthTweaks.AdhesionTime) {
         mState = eDone;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
 #include "space/foundation/translated_format.h"
@@ -55,9 +55,7 @@ uint32_t WithAlpha(uint32_t rgb, int alpha)
 
 void ShowLineCombo(int score, uint32_t color)
 {
-    if (!gHUD)
-        return;
-    gHUD->ShowTutorialMessage(FormatTranslated("$$LINE_COMBO$$line combo %d", score), SColor(color), 0.1f, 0.2f);
+    Game::Shell().ShowTutorialMessage(FormatTranslated("$$LINE_COMBO$$line combo %d", score), SColor(color), 0.1f, 0.2f);
 }
 
 // Angle between two unit directions as a part of a half turn; a dot product rounded past ±1 is clamped.

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "space/flow/game_context.h"
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/objects/object_tweaks.h"
 #include "space/objects/stoonger.h"
 #include "space/objects/player_interface.h"
@@ -111,8 +111,8 @@ void CMine::OnHitPlayer()
 void CMine::Die(const Physics::SContact& contact, bool byPlayer)
 {
     const int points = gPlayer ? gPlayer->OnMineKilled(byPlayer) : 0;
-    if (points != 0 && gHUD)
-        gHUD->AddStatusText(GetPos(), points, "");
+    if (points != 0)
+        Game::Shell().AddStatusText(GetPos(), points, "");
     mBody->SetEnabled(false);
     mAnim->SetAnimation(RocketNames::kBlast);
     mAnim->SetPlayWhenCulled(true);

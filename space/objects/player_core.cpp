@@ -7,7 +7,7 @@
 
 #include "space/flow/game_context.h"
 #include "space/flow/music_selection.h"
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/foundation/base/error_report.h"
 #include "space/objects/compound_player.h"
 #include "space/objects/debris.h"
@@ -235,15 +235,14 @@ void CUberPlayerComponent::CheckBounds()
 void CUberPlayerComponent::UpdateCombos()
 {
     if (mStarComboTimer > 0 && --mStarComboTimer == 0) {
-        if (mStarCombo > 1 && gHUD)
-            gHUD->ShowStarComboScore(mStarCombo, mStarComboPoints);
+        if (mStarCombo > 1)
+            Game::Shell().ShowStarComboScore(mStarCombo, mStarComboPoints);
         mStats.BestStarCombo = std::max(mStats.BestStarCombo, mStarCombo);
         mStarCombo = 0;
         mStarComboPoints = 0;
     }
     if (mKillComboTimer != 0 && --mKillComboTimer == 0) {
-        if (gHUD)
-            gHUD->ShowKillComboScore(mKillCombo, mKillComboPoints);
+        Game::Shell().ShowKillComboScore(mKillCombo, mKillComboPoints);
         mStats.BestKillCombo = std::max(mStats.BestKillCombo, mKillCombo);
         mKillCombo = 0;
         mKillComboPoints = 0;
@@ -253,8 +252,8 @@ void CUberPlayerComponent::UpdateCombos()
 void CUberPlayerComponent::OnStarCollected()
 {
     ++mStats.Stars;
-    if (Game::gContext.Goal == Game::EGoal_Stars && gHUD)
-        gHUD->UpdateProgressHint();
+    if (Game::gContext.Goal == Game::EGoal_Stars)
+        Game::Shell().UpdateProgressHint();
     ++mStarCombo;
     mStarComboTimer = static_cast<int>(gPlayerCoreTweaks.ComboTime * 100.0f);
     const int voice = Sound::Play("bonus0", 2, false);
@@ -263,8 +262,7 @@ void CUberPlayerComponent::OnStarCollected()
     const int points = 2 * (5 * mStarCombo + 45);
     mStats.Score += points;
     mStarComboPoints += points;
-    if (gHUD)
-        gHUD->ShowStarCombo(mStarCombo, mStarComboPoints);
+    Game::Shell().ShowStarCombo(mStarCombo, mStarComboPoints);
 }
 
 int CUberPlayerComponent::ScoreKill(int base)
@@ -274,8 +272,7 @@ int CUberPlayerComponent::ScoreKill(int base)
     mKillComboTimer = static_cast<int>(gPlayerCoreTweaks.EnemyComboTime * 100.0f);
     mStats.Score += points;
     mKillComboPoints += points;
-    if (gHUD)
-        gHUD->ShowKillCombo(mKillCombo, mKillComboPoints);
+    Game::Shell().ShowKillCombo(mKillCombo, mKillComboPoints);
     return points;
 }
 
@@ -290,8 +287,8 @@ int CUberPlayerComponent::OnCreeperKilled(bool scored)
     ++mStats.Creepers;
     if (mHealth <= 0)
         return 0;
-    if (Game::gContext.Goal == Game::EGoal_Creepers && gHUD)
-        gHUD->UpdateProgressHint();
+    if (Game::gContext.Goal == Game::EGoal_Creepers)
+        Game::Shell().UpdateProgressHint();
     return scored ? ScoreKill(2000) : 0;
 }
 

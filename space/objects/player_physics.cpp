@@ -10,7 +10,7 @@
 #include "framework/graphics/image.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_hooks.h"
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/foundation/base/error_report.h"
 #include "space/objects/goal_star.h"
 #include "space/objects/level_interfaces.h"
@@ -277,8 +277,7 @@ void CPlayerPhysics::OnControl(const SControlMsg& control)
         if (starts.empty()) {
             if (control.ButtonHeld && !mButton) {
                 Game::BeginPlay();
-                if (gHUD)
-                    gHUD->UpdateProgressHint();
+                Game::Shell().UpdateProgressHint();
             }
         } else if (auto* ps = dynamic_cast<IPlayerStart*>(starts.front()); !ps) {
             LevelObjects::ReportCheck("co_player_physics", 932, "ps");
@@ -287,8 +286,7 @@ void CPlayerPhysics::OnControl(const SControlMsg& control)
             if (!control.ButtonHeld && mButton) {
                 ps->Launch();
                 Game::BeginPlay();
-                if (gHUD)
-                    gHUD->UpdateProgressHint();
+                Game::Shell().UpdateProgressHint();
             }
         }
     }

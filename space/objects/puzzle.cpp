@@ -6,7 +6,7 @@
 
 #include "space/flow/game_context.h"
 #include "space/flow/level_hooks.h"
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/lua_config.h"
 #include "space/objects/entity_factory.h"
@@ -280,8 +280,8 @@ void CPuzzleHost::OnContact(const Physics::SContacts& contacts)
             if (auto* piece = dynamic_cast<CPuzzle*>(tail->Get(i)))
                 Mark(mDelivered, piece->GetId());
     const bool puzzleGoal = Game::gContext.Goal == Game::EGoal_Puzzle;
-    if (puzzleGoal && gHUD)
-        gHUD->UpdateProgressHint();
+    if (puzzleGoal)
+        Game::Shell().UpdateProgressHint();
     if (CountMissingPieces() == 0 && puzzleGoal) {
         gCamera.CatchFactor = 10.0f;
         gCamera.Target = this;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "space/flow/game_context.h"
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/objects/level_object_util.h"
 #include "space/objects/object_tick.h"
 #include "space/objects/object_tweaks.h"
@@ -305,8 +305,7 @@ void CStoonger::OnDamageDealt(Scene::CEntity* target)
         return;
     if (gPlayer)
         gPlayer->AddScore(kKillScore);
-    if (gHUD)
-        gHUD->ShowRocketKill();
+    Game::Shell().ShowRocketKill();
 }
 
 void CStoonger::StartExplosion()

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "space/flow/game_context.h"
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell.h"
 #include "space/foundation/game_random.h"
 #include "space/objects/debris.h"
 #include "space/objects/entity_factory.h"
@@ -332,8 +332,7 @@ void CStoongerStation::Destroy(const Physics::SContact& contact)
     Sound::Play(StationNames::kDestroySound, 1, false);
     if (gPlayer)
         gPlayer->AddScore(kDestroyScore);
-    if (gHUD)
-        gHUD->AddStatusText(GetPos(), kDestroyScore, "");
+    Game::Shell().AddStatusText(GetPos(), kDestroyScore, "");
 }
 
 void CStoongerStation::OnRocketGone()

@@ -1,7 +1,6 @@
 // The credits screen.
 #include "space/ui/credits_dialog.h"
 
-#include "framework/app/kit_app_base.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image_font.h"
 #include "framework/widgets/widget.h"

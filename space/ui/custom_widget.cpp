@@ -1,7 +1,7 @@
 // The layout dialog: control factory, event routing by control name, joystick press and ending.
 #include "space/ui/custom_widget.h"
 
-#include "framework/app/kit_app_base.h"
+#include "space/flow/game_shell.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image_font.h"
 #include "framework/widgets/checkbox.h"
@@ -10,7 +10,6 @@
 #include "space/flow/game_context.h"
 #include "space/flow/joystick.h"
 #include "space/flow/game_assets.h"
-#include "platform/message_box.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
@@ -72,9 +71,7 @@ void CCustomWidgetTemplate<TBase, TMixin>::LoadLayout(const std::string& fileNam
         mLayoutFailed = true;
         const std::string message = "The layout " + fileName + " cannot be loaded:\n" + problem;
         LogError("%s\n", message.c_str());
-        if (Kit::gKitAppBase)
-            Kit::gKitAppBase->MsgBox(message, Kit::gKitAppBase->Identity().mTitle,
-                                     Platform::MB_OK | Platform::MB_ICONERROR);
+        Game::Shell().ShowError(message);
     }
     OnLayoutLoaded();
 }
@@ -395,8 +392,7 @@ void CCustomDialogTemplate<TMixin>::OnButton(const std::string& name, bool endMo
 template <class TMixin>
 void CCustomDialogTemplate<TMixin>::EndDialog(const std::string& name)
 {
-    if (Kit::gKitAppBase)
-        Kit::gKitAppBase->KillDialog(this);
+    Game::Shell().CloseDialog(this);
     if (mResultCallback)
         mResultCallback(mUserData, name, this);
 }

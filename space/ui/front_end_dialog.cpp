@@ -1,7 +1,6 @@
 // The front-end menus' base: board pause, backdrop, idle count and the screen saver with its news ticker.
 #include "space/ui/front_end_dialog.h"
 
-#include "framework/app/kit_app_base.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/graphics.h"
@@ -75,7 +74,7 @@ Kit::Rect SelectionBar(const Kit::ListWidget* list, int top, int extraRight)
 
 Kit::Image* LoadOwnedImage(const std::string& name)
 {
-    return Kit::gKitAppBase ? Kit::gKitAppBase->GetImage(name, true) : nullptr;
+    return Game::Shell().LoadPicture(name).release();
 }
 
 }  // namespace FrontEnd
@@ -90,11 +89,7 @@ CMainDialog::CMainDialog(int dialogId) : CCustomDialog(dialogId)
 {
     Game::Shell().PauseBoard(+1);
     mHoldsPause = true;
-    if (Kit::gKitAppBase && Kit::gKitAppBase->GetWidgetManager()) {
-        const Kit::WidgetManager* manager = Kit::gKitAppBase->GetWidgetManager().get();
-        mLastMouseX = manager->mLastMouseX;
-        mLastMouseY = manager->mLastMouseY;
-    }
+    Game::Shell().LastPointerPosition(mLastMouseX, mLastMouseY);
     for (const char* item : kNewsItems) {
         mNewsText += Localize(item);
         mNewsText.append(kNewsGap, ' ');
@@ -245,8 +240,7 @@ void CMainDialog::FinishDialog(const std::string& name)
     if (mHoldsPause)
         Game::Shell().PauseBoard(-1);
     mHoldsPause = false;
-    if (Kit::gKitAppBase)
-        Kit::gKitAppBase->KillDialog(this);
+    Game::Shell().CloseDialog(this);
     if (mResultCallback)
         mResultCallback(mUserData, name, this);
 }

@@ -1,7 +1,7 @@
 // The score screen and the level-failed screen.
 #include "space/ui/level_end_dialog.h"
 
-#include "framework/app/kit_app_base.h"
+#include "space/flow/game_shell.h"
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
@@ -38,9 +38,10 @@ void QuitAnswered(void* levelEnd, const std::string& name, CCustomDialog* /*box*
     if (name != "ok")
         return;
     // The score screen is modal under the box and so still open; a screen already taken away is let be.
-    if (Kit::gKitAppBase && Kit::gKitAppBase->GetDialog(EDI_LevelEnd) != levelEnd)
+    auto* dialog = static_cast<CLevelEndDialog*>(levelEnd);
+    if (!Game::Shell().IsDialogOpen(EDI_LevelEnd, dialog))
         return;
-    static_cast<CLevelEndDialog*>(levelEnd)->EndDialog("main_menu");
+    dialog->EndDialog("main_menu");
 }
 
 // The active user's name, empty without one.
@@ -192,7 +193,7 @@ void CLevelEndDialog::OnButton(const std::string& name, bool endModal)
         EndDialog(name);
         return;
     }
-    if (name != "main_menu" || !Kit::gKitAppBase)
+    if (name != "main_menu")
         return;
     auto* box = new CCustomDialog(EDI_MessageBox);
     box->mCentered = true;
@@ -202,7 +203,7 @@ void CLevelEndDialog::OnButton(const std::string& name, bool endModal)
     box->UpdateLayout();
     box->mUserData = this;
     box->mResultCallback = &QuitAnswered;
-    Kit::gKitAppBase->AddDialog(box);
+    Game::Shell().ShowDialog(box);
 }
 
 CLevelFailedDialog* CLevelFailedDialog::Create()

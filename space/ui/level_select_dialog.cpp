@@ -1,7 +1,6 @@
 // The level select: level rows with their locks and medals, score table, speed slider and level start.
 #include "space/ui/level_select_dialog.h"
 
-#include "framework/app/kit_app_base.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image.h"
 #include "framework/widgets/list_widget.h"
@@ -131,7 +130,7 @@ void CLevelSelectDialog::OnLayoutLoaded()
     if (gAllLevelsUnlocked)
         return;
     bool present = IO::OpenFile(kUnlockFile) != nullptr;
-    Kit::KitAppBase::DemoSyncBool(present);
+    Game::Shell().KeepForDemo(present);
     if (present)
         gAllLevelsUnlocked = true;
 }

@@ -1,7 +1,6 @@
 // The main menu over the menu level: player profiles, the name entry and the ways out of the menu.
 #include "space/ui/main_menu.h"
 
-#include "framework/app/kit_app_base.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image.h"
@@ -256,10 +255,7 @@ bool CMainMenu2::ApplyEditBox()
         box->UpdateLayout();
         box->mUserData = this;
         box->mResultCallback = &CMainMenu2::OnDeletedNameResult;
-        if (Kit::gKitAppBase)
-            Kit::gKitAppBase->AddDialog(box);
-        else
-            delete box;
+        Game::Shell().ShowDialog(box);
         return true;
     }
     PlayerProfile::SetActiveUser(PlayerProfile::AddUser(name));
@@ -335,33 +331,27 @@ void CMainMenu2::OnEditCharRejected(const std::string& /*name*/)
 
 void CMainMenu2::OnButton(const std::string& name, bool /*endModal*/)
 {
-    Kit::KitAppBase* app = Kit::gKitAppBase;
+    IGameShell& shell = Game::Shell();
     if (name == "quit") {
         CMainDialog::EndDialog("");
-        if (app)
-            app->Shutdown();
+        shell.Quit();
     } else if (name == "options") {
-        if (app)
-            app->AddDialog(new COptionsDialog(false));
+        shell.ShowDialog(new COptionsDialog(false));
     } else if (name == "play") {
         mPlayRequested = true;
         ApplyEditBox();
     } else if (name == "credits") {
-        if (app) {
-            app->AddDialog(new CCredits());
+        if (shell.ShowDialog(new CCredits()))
             CMainDialog::EndDialog("");
-        }
     } else if (name == "buynow") {
-        if (app) {
-            // The data folder is the current folder; the browser gets the page's full path as it is.
-            std::error_code error;
-            const std::filesystem::path page = std::filesystem::absolute(gBuyNowPage, error);
-            if (error || !std::filesystem::is_regular_file(page, error))
-                LogWarn("The purchase page '%s' is not in the data folder\n", gBuyNowPage.c_str());
-            else if (!app->OpenURL(page.string(), true))
-                LogWarn("Cannot open the purchase page '%s'\n", page.string().c_str());
-            app->Shutdown();
-        }
+        // The data folder is the current folder; the browser gets the page's full path as it is.
+        std::error_code error;
+        const std::filesystem::path page = std::filesystem::absolute(gBuyNowPage, error);
+        if (error || !std::filesystem::is_regular_file(page, error))
+            LogWarn("The purchase page '%s' is not in the data folder\n", gBuyNowPage.c_str());
+        else if (!shell.OpenWebPageAtQuit(page.string()))
+            LogWarn("Cannot open the purchase page '%s'\n", page.string().c_str());
+        shell.Quit();
     } else if (name == "remove") {
         if (mSelectedRow >= PlayerProfile::GetUserCount())
             return;
@@ -377,10 +367,7 @@ void CMainMenu2::OnButton(const std::string& name, bool /*endModal*/)
         box->UpdateLayout();
         box->mUserData = this;
         box->mResultCallback = &CMainMenu2::OnRemoveResult;
-        if (app)
-            app->AddDialog(box);
-        else
-            delete box;
+        shell.ShowDialog(box);
     }
 }
 

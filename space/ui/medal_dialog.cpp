@@ -1,7 +1,7 @@
 // The medal, congratulations and game-complete announcements.
 #include "space/ui/medal_dialog.h"
 
-#include "framework/app/kit_app_base.h"
+#include "space/flow/game_shell.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/graphics.h"
 #include "space/foundation/localize.h"
@@ -89,8 +89,7 @@ const char* CMedalDialog::MedalName(int kind)
 CMedalDialog::CMedalDialog(const Game::SLevelResult& result) : CLevelResultDialog(EDI_LevelEnd, result)
 {
     mCentered = true;
-    if (Kit::gKitAppBase)
-        mShadow.reset(Kit::gKitAppBase->GetImage("medal_shadow", true));
+    mShadow = Game::Shell().LoadPicture("medal_shadow");
     mMedalTime = 0;
     LoadLayout(Dialogs::kMedal.Layout);
     mFadeCounter = 0;

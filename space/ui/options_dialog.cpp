@@ -1,9 +1,7 @@
 // The settings dialog in its main-menu and in-game forms.
 #include "space/ui/options_dialog.h"
 
-#include "framework/app/kit_app_base.h"
-#include "framework/graphics/d3d_tester.h"
-#include "framework/graphics/dd_interface.h"
+#include "space/flow/game_shell.h"
 #include "framework/graphics/stereo_output.h"
 #include "framework/widgets/checkbox.h"
 #include "space/flow/game_context.h"
@@ -21,25 +19,6 @@ constexpr char kCheckboxSound[] = "checkbox_changing";
 constexpr float kSliderFade = 0.1f;
 constexpr int kOptionsKeyEscape = 27;
 
-bool IsFullScreen()
-{
-    return Kit::gKitAppBase && !Kit::gKitAppBase->Screen().mIsWindowed;
-}
-
-bool DisplayIs3D()
-{
-    Kit::KitAppBase* app = Kit::gKitAppBase;
-    return app && app->GetDisplay() && app->GetDisplay()->Is3D();
-}
-
-// 3D drawing may be chosen only after the display's 3D test ran and found nothing against it.
-bool Passed3DTest()
-{
-    Kit::KitAppBase* app = Kit::gKitAppBase;
-    const Kit::D3DTester* tester = app && app->GetDisplay() ? app->GetDisplay()->Get3DTester() : nullptr;
-    return tester && tester->mTestRan && tester->mFailureReason.empty();
-}
-
 bool StereoOutputOn()
 {
     return gStereoActive != 0 && gStereoHandle != -1;
@@ -48,7 +27,7 @@ bool StereoOutputOn()
 }  // namespace
 
 COptionsDialog::COptionsDialog(bool inGame)
-    : CCustomDialogTemplate<CDummy>(EDI_Options), mInGame(inGame), mFullScreenSeen(IsFullScreen()),
+    : CCustomDialogTemplate<CDummy>(EDI_Options), mInGame(inGame), mFullScreenSeen(Game::Shell().IsFullScreen()),
       mSpeed(Game::gContext.Difficulty)
 {
     // The controls take their first states while the layout loads, so the speed, the slider voice and the
@@ -76,12 +55,7 @@ CCustomDialog* COptionsDialog::OpenMessageBox(const char* text, void* userData, 
     }
     box->mUserData = userData;
     box->mResultCallback = callback;
-    if (!Kit::gKitAppBase) {
-        delete box;
-        return nullptr;
-    }
-    Kit::gKitAppBase->AddDialog(box);
-    return box;
+    return Game::Shell().ShowDialog(box) ? box : nullptr;
 }
 
 void COptionsDialog::OnLayoutLoaded()
@@ -111,24 +85,23 @@ void COptionsDialog::OnLayoutLoaded()
 
 void COptionsDialog::OnControlCreated(const std::string& name, Kit::Widget* control)
 {
-    Kit::KitAppBase* app = Kit::gKitAppBase;
     auto* box = dynamic_cast<Kit::Checkbox*>(control);
     auto* slider = dynamic_cast<Kit::Slider*>(control);
     if (name == "volume_slider" && slider) {
-        slider->SetValue(app ? app->GetMusicVolume() : 0.0);
+        slider->SetValue(Game::Shell().MusicVolume());
     } else if (name == "sfx_slider" && slider) {
-        slider->SetValue(app ? app->GetSfxVolume() : 0.0);
+        slider->SetValue(Game::Shell().SfxVolume());
     } else if (name == "speed_slider") {
         if (auto* stepped = dynamic_cast<CSlider*>(control)) {
             stepped->mSteps = kSpeedSteps;
             stepped->SetStep(mSpeed + 1);
         }
     } else if (name == "fullscreen" && box) {
-        box->SetChecked(IsFullScreen(), false);
+        box->SetChecked(Game::Shell().IsFullScreen(), false);
     } else if (name == "3d_accel" && box) {
-        box->SetChecked(DisplayIs3D(), false);
+        box->SetChecked(Game::Shell().Draws3D(), false);
     } else if (name == "custom_cursor" && box) {
-        box->SetChecked(app && app->Screen().mCustomCursorsEnabled, false);
+        box->SetChecked(Game::Shell().CustomCursors(), false);
     } else if (name == "mouse_look" && box) {
         box->SetChecked(Game::gContext.MouseLook, false);
     } else if (name == "dralk" && box) {
@@ -144,13 +117,10 @@ void COptionsDialog::PlaySliderSound()
 
 void COptionsDialog::OnSlider(const std::string& name, double value)
 {
-    Kit::KitAppBase* app = Kit::gKitAppBase;
     if (name == "volume_slider") {
-        if (app)
-            app->SetMusicVolume(value);
+        Game::Shell().SetMusicVolume(value);
     } else if (name == "sfx_slider") {
-        if (app)
-            app->SetSfxVolume(value);
+        Game::Shell().SetSfxVolume(value);
         PlaySliderSound();
     } else if (name == "speed_slider") {
         auto* slider = dynamic_cast<CSlider*>(FindControl(name));
@@ -193,9 +163,9 @@ void COptionsDialog::OnCheckbox(const std::string& name, bool checked)
 {
     if (!dynamic_cast<Kit::Checkbox*>(FindControl(name)))
         return;
-    Kit::KitAppBase* app = Kit::gKitAppBase;
     if (name == "3d_accel") {
-        if (!Passed3DTest()) {
+        // 3D drawing may be chosen only after the display's 3D test ran and found nothing against it.
+        if (!Game::Shell().Passed3DTest()) {
             SetBox(name, false);
             // The box's own text says why.
             OpenMessageBox(nullptr, nullptr, nullptr);
@@ -207,7 +177,7 @@ void COptionsDialog::OnCheckbox(const std::string& name, bool checked)
             OpenMessageBox("$$BRELM_NOT_FOUND$$Brelm Dralk hardware not found", nullptr, nullptr);
             return;
         }
-        if (!IsFullScreen()) {
+        if (!Game::Shell().IsFullScreen()) {
             SetBox(name, false);
             OpenMessageBox("$$ONLY_FULLSCREEN$$Only\xA0" "supported in\xA0" "full-screen mode", nullptr, nullptr);
             return;
@@ -215,8 +185,7 @@ void COptionsDialog::OnCheckbox(const std::string& name, bool checked)
         HeadTracker::gStereoWanted = checked ? 1 : 0;
         gStereoRequested = checked ? 1 : 0;
     } else if (name == "custom_cursor") {
-        if (app)
-            app->Screen().mCustomCursorsEnabled = checked;
+        Game::Shell().SetCustomCursors(checked);
     } else if (name == "mouse_look") {
         Game::gContext.MouseLook = checked;
     } else if (name != "fullscreen") {
@@ -231,15 +200,14 @@ void COptionsDialog::OnButton(const std::string& name, bool endModal)
     Sound::FadeOut(mSliderSound, kSliderFade);
     auto* accel = dynamic_cast<Kit::Checkbox*>(FindControl(Dialogs::kOptions.Name("3d_accel")));
     auto* fullScreen = dynamic_cast<Kit::Checkbox*>(FindControl(Dialogs::kOptions.Name("fullscreen")));
-    const bool want3D = accel ? accel->mChecked : DisplayIs3D();
-    const bool wantFullScreen = fullScreen ? fullScreen->mChecked : IsFullScreen();
-    if (want3D == DisplayIs3D() && wantFullScreen == IsFullScreen()) {
+    const bool want3D = accel ? accel->mChecked : Game::Shell().Draws3D();
+    const bool wantFullScreen = fullScreen ? fullScreen->mChecked : Game::Shell().IsFullScreen();
+    if (want3D == Game::Shell().Draws3D() && wantFullScreen == Game::Shell().IsFullScreen()) {
         if (endModal)
             EndDialog(name);
         return;
     }
-    if (Kit::gKitAppBase)
-        Kit::gKitAppBase->SwitchScreenMode(!wantFullScreen, want3D, false);
+    Game::Shell().SwitchScreenMode(wantFullScreen, want3D);
     OpenMessageBox("$$SCREEN_MODE_CHANGED$$Screen mode was changed", this, &COptionsDialog::OnScreenModeBoxClosed);
     mPendingName = name;
 }
@@ -249,7 +217,7 @@ void COptionsDialog::OnScreenModeBoxClosed(void* userData, const std::string& /*
     // Whatever the box's button, the options end with the button that switched the mode.
     auto* dialog = static_cast<COptionsDialog*>(userData);
     // Only while that dialog is still the open options (nothing else may have replaced it meanwhile).
-    if (!Kit::gKitAppBase || Kit::gKitAppBase->GetDialog(EDI_Options) != dialog)
+    if (!Game::Shell().IsDialogOpen(EDI_Options, dialog))
         return;
     const std::string name = dialog->mPendingName;
     dialog->EndDialog(name);
@@ -267,7 +235,7 @@ void COptionsDialog::Update()
     CCustomDialogTemplate<CDummy>::Update();
     if (mLayoutFailed)
         return;
-    const bool fullScreen = IsFullScreen();
+    const bool fullScreen = Game::Shell().IsFullScreen();
     if (fullScreen != mFullScreenSeen) {
         SetBox(Dialogs::kOptions.Name("fullscreen"), fullScreen);
         mFullScreenSeen = fullScreen;

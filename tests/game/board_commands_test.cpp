@@ -11,11 +11,10 @@
 #include "game_fixture.h"
 #include "space/flow/board.h"
 #include "support/game/board_probe.h"
-#include "space/flow/board_interim.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/game_app.h"
 #include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
-#include "space/ui/dialog_descriptions.h"
 #include "space/ui/help_dialog.h"
 #include "space/ui/level_end_dialog.h"
 #include "space/ui/medal_dialog.h"
@@ -101,17 +100,17 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
          {kQuit}},
         {"help from the options", [](CGameApp& a, CBoard&) { End(a, kOptions, "help"); }, 1, 1, {kHelp}, {kOptions}},
         {"the help resumes", [](CGameApp& a, CBoard&) { End(a, kHelp, "resume_game"); }, 0, 2, {}, {kHelp}},
-        {"a menu holds the pause", [](CGameApp&, CBoard& b) { b.PauseBoard(1); }, 1, 1, {}, {}},
-        {"a second hold changes nothing", [](CGameApp&, CBoard& b) { b.PauseBoard(1); }, 1, 0, {}, {}},
-        {"the last release resumes", [](CGameApp&, CBoard& b) { b.PauseBoard(-2); }, 0, 2, {}, {}},
+        {"a menu holds the pause", [](CGameApp&, CBoard&) { Game::Shell().PauseBoard(1); }, 1, 1, {}, {}},
+        {"a second hold changes nothing", [](CGameApp&, CBoard&) { Game::Shell().PauseBoard(1); }, 1, 0, {}, {}},
+        {"the last release resumes", [](CGameApp&, CBoard&) { Game::Shell().PauseBoard(-2); }, 0, 2, {}, {}},
         {"a command drops the menus' pause",
          [](CGameApp&, CBoard& b) {
-             b.PauseBoard(1);
+             Game::Shell().PauseBoard(1);
              b.OnDialogCommand("resume_game", nullptr);
          },
          0, 2, {}, {}},
-        {"so the menus' release underflows and is set right", [](CGameApp&, CBoard& b) { b.PauseBoard(-1); }, 0, 2, {},
-         {}},
+        {"so the menus' release underflows and is set right",
+         [](CGameApp&, CBoard&) { Game::Shell().PauseBoard(-1); }, 0, 2, {}, {}},
         {"the help the level script asks for, for a new user",
          [](CGameApp&, CBoard& b) {
              PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Tester"));
@@ -168,7 +167,7 @@ TEST(BoardCommandsThread, PauseCountSoundFadeAndDialogsFollowEachCommand)
             if (app.GetDialog(EDI_MainMenu)) {
                 menuSeen = true;
                 app.KillDialog(EDI_MainMenu);
-            } else if (menuSeen && gMenuPause == 0) {
+            } else if (menuSeen && Game::Shell().MenuHolds() == 0) {
                 menuClosed = true;
             }
             return false;

@@ -1,12 +1,13 @@
 // The drone: its component list, the interface slots, and the core's health, damage, death, world bounds,
 // score and combos.
+#include <optional>
 #include <typeinfo>
 
 #include "framework/sound/music_interface.h"
 #include "level_object_fixture.h"
 #include "space/flow/game_context.h"
 #include "space/flow/music_selection.h"
-#include "space/flow/ui_mediator.h"
+#include "space/flow/game_shell_impl.h"
 #include "space/objects/compound_player.h"
 #include "space/objects/debris.h"
 #include "support/game/plain_entity.h"
@@ -285,18 +286,13 @@ TEST_F(CompoundPlayerTest, KillsWithinTheComboWindowScoreMore)
 }
 
 // Records the HUD calls of the core as text.
-class CHudRecorder : public IUImediator {
+class CHudRecorder : public CBareGameShell {
 public:
-    void ShowBonusGain(const std::string&) override {}
-    void ShowTutorialMessage(const std::string&, SColor, float, float) override {}
-    void SetFullscreenFade(int) override {}
     void ShowStarCombo(int combo, int points) override { Add("star", combo, points); }
     void ShowKillCombo(int combo, int points) override { Add("kill", combo, points); }
     void ShowStarComboScore(int combo, int score) override { Add("star score", combo, score); }
     void ShowKillComboScore(int combo, int score) override { Add("kill score", combo, score); }
     void UpdateProgressHint() override { mCalls.push_back("progress"); }
-    void ShowRocketKill() override {}
-    void AddStatusText(const Vector2&, int, const char*) override {}
     void Add(const char* what, int a, int b)
     {
         mCalls.push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(b));
@@ -307,7 +303,7 @@ public:
 TEST_F(CompoundPlayerTest, CombosAndTheGoalProgressReachTheHud)
 {
     CHudRecorder hud;
-    gHUD = &hud;
+    std::optional<Game::CShellScope> installed(std::in_place, hud);
     Game::gContext.Goal = Game::EGoal_Stars;
     mDrone->OnStarCollected();
     Tick(30);
@@ -326,7 +322,7 @@ TEST_F(CompoundPlayerTest, CombosAndTheGoalProgressReachTheHud)
     EXPECT_EQ(hud.mCalls, (std::vector<std::string>{"progress", "kill 1 2000", "kill 2 3100", "kill score 2 3100"}));
 
     // Without a HUD the calls are skipped.
-    gHUD = nullptr;
+    installed.reset();
     mDrone->OnStarCollected();
     mDrone->OnCreeperKilled(true);
     Tick(500);

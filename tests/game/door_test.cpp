@@ -18,15 +18,6 @@ namespace {
 
 using namespace LevelObjectTest;
 
-struct SHint {
-    std::string Id;
-    Vector2 At;
-};
-std::vector<SHint>& Hints()
-{
-    static std::vector<SHint> hints;
-    return hints;
-}
 
 class DoorTest : public PickupTest::PickupFixture {
 protected:
@@ -43,12 +34,9 @@ protected:
         PlayerProfile::gUsers = {PlayerProfile::SUser{}};
         PlayerProfile::gUsers[0].Name = "Tester";
         PlayerProfile::LastActive = 0;
-        Hints().clear();
-        mPreviousHint = CDoor::SetHintHook([](const std::string& id, const Vector2& at) { Hints().push_back({id, at}); });
     }
     void TearDown() override
     {
-        CDoor::SetHintHook(mPreviousHint);
         PlayerProfile::gUsers = mUsers;
         PlayerProfile::LastActive = mLastActive;
         PickupFixture::TearDown();
@@ -98,7 +86,6 @@ protected:
     std::string mLoadLog;
     std::vector<PlayerProfile::SUser> mUsers;
     int mLastActive = -1;
-    CDoor::HintHook mPreviousHint = nullptr;
 };
 
 TEST_F(DoorTest, TheFirstFittingKeyInTailOrderOpensTheDoor)
@@ -251,32 +238,32 @@ TEST_F(DoorTest, ReleaseHintsAtMostOncePerFiveHundredTicksAndNeverAfterAKeyOpene
         door->Update();
     };
     pressAndRelease();
-    ASSERT_EQ(Hints().size(), 1u);
-    EXPECT_EQ(Hints()[0].Id, "FirstTimeDoor");
-    EXPECT_EQ(Hints()[0].At, Vector2(0, 0));
+    ASSERT_EQ(mHud.mQuestionMarks.size(), 1u);
+    EXPECT_EQ(mHud.mQuestionMarks[0].Id, "FirstTimeDoor");
+    EXPECT_EQ(mHud.mQuestionMarks[0].At, Vector2(0, 0));
     EXPECT_EQ(Played("disconnect_door").size(), 1u);
     for (int i = 0; i < 400; ++i)
         door->Update();
     pressAndRelease();
-    EXPECT_EQ(Hints().size(), 1u) << "within 500 ticks";
+    EXPECT_EQ(mHud.mQuestionMarks.size(), 1u) << "within 500 ticks";
     for (int i = 0; i < 100; ++i)
         door->Update();
     pressAndRelease();
-    EXPECT_EQ(Hints().size(), 2u);
+    EXPECT_EQ(mHud.mQuestionMarks.size(), 2u);
     EXPECT_EQ(Played("disconnect_door").size(), 3u);
 
     for (int i = 0; i < 600; ++i)
         door->Update();
     PlayerProfile::gUsers[0].OpenedDoor = true;
     pressAndRelease();
-    EXPECT_EQ(Hints().size(), 2u);
+    EXPECT_EQ(mHud.mQuestionMarks.size(), 2u);
 
     // Without an active user the check reports and the hint is skipped; the door goes on.
     PlayerProfile::LastActive = -1;
     TakeReports();
     pressAndRelease();
     EXPECT_EQ(TakeReports(), std::vector<std::string>{"vp && vp->IsValid"});
-    EXPECT_EQ(Hints().size(), 2u);
+    EXPECT_EQ(mHud.mQuestionMarks.size(), 2u);
     EXPECT_FALSE(door->IsPressed());
 }
 

@@ -59,7 +59,7 @@ protected:
 TEST_F(ScreenSaver, FadesToBlackThenStartsWithTheBoardRunningAndTheControlsHidden)
 {
     Game::gContext.MouseLook = true;
-    EXPECT_EQ(gMenuPause, 1);
+    EXPECT_EQ(Game::Shell().MenuHolds(), 1);
     Updates(99);
     EXPECT_EQ(DrawnOverWhite(400, 300), 0xFFFFFFu);  // nothing before the limit
     Update();
@@ -74,7 +74,7 @@ TEST_F(ScreenSaver, FadesToBlackThenStartsWithTheBoardRunningAndTheControlsHidde
     EXPECT_TRUE(mMenu->mScreenSaverActive);
     EXPECT_EQ(DrawnOverWhite(400, 300), 0u);
     EXPECT_TRUE(mMenu->IsBlackedOut());
-    EXPECT_EQ(gMenuPause, 0);
+    EXPECT_EQ(Game::Shell().MenuHolds(), 0);
     EXPECT_TRUE(NoControlVisible());
     EXPECT_FALSE(Game::gContext.MouseLook);
     EXPECT_TRUE(MouseLook::PlayerChoice());
@@ -129,7 +129,7 @@ TEST_F(ScreenSaver, AnyInputEndsItAndBringsTheMenuBack)
         Update();
         EXPECT_FALSE(mMenu->mScreenSaverActive);
         EXPECT_LE(mMenu->mIdleTicks, 1);
-        EXPECT_EQ(gMenuPause, 1);
+        EXPECT_EQ(Game::Shell().MenuHolds(), 1);
         EXPECT_TRUE(AllControlsVisible(true));
         EXPECT_FALSE(mMenu->EditBox()->mVisible);
         EXPECT_TRUE(Game::gContext.MouseLook);
@@ -166,7 +166,7 @@ TEST_F(ScreenSaver, EndingTheMenuReleasesTheBoardOnce)
 {
     mMenu->OnButton("quit", false);
     Update();
-    EXPECT_EQ(gMenuPause, 0);
+    EXPECT_EQ(Game::Shell().MenuHolds(), 0);
     EXPECT_EQ(mApp.GetDialog(EDI_MainMenu), nullptr);
 }
 
@@ -175,9 +175,9 @@ TEST_F(ScreenSaver, AMenuReplacedWithoutEndingLetsTheBoardGo)
     // Adding a menu of the same id takes the old one away without ending it.
     mMenu = OpenMainMenu();
     Update();
-    EXPECT_EQ(gMenuPause, 1);
+    EXPECT_EQ(Game::Shell().MenuHolds(), 1);
     mMenu->OnButton("quit", false);
-    EXPECT_EQ(gMenuPause, 0);
+    EXPECT_EQ(Game::Shell().MenuHolds(), 0);
 }
 
 TEST(MouseLookOverride, NestedOverridesGiveTheChoiceBackOnlyAtTheLast)

@@ -7,11 +7,10 @@
 #include "framework/widgets/list_widget.h"
 #include "space/flow/board.h"
 #include "space/flow/game_shell.h"
-#include "space/flow/board_interim.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/level_list.h"
 #include "space/flow/level_load.h"
 #include "space/flow/player_profile.h"
-#include "space/ui/dialog_descriptions.h"
 #include "space/ui/front_end_dialog.h"
 #include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
@@ -50,9 +49,9 @@ protected:
             mApp.KillDialog(id);
         Update();
         // Every menu gave its request back, whether it ended or was deleted.
-        EXPECT_EQ(gMenuPause, 0);
-        while (gMenuPause != 0)
-            Game::Shell().PauseBoard(gMenuPause > 0 ? -1 : +1);
+        EXPECT_EQ(Game::Shell().MenuHolds(), 0);
+        while (Game::Shell().MenuHolds() != 0)
+            Game::Shell().PauseBoard(Game::Shell().MenuHolds() > 0 ? -1 : +1);
         PlayerProfile::CreateTables();
         PlayerProfile::LastActive = -1;
         gLevelList.clear();

@@ -11,11 +11,10 @@
 #include "support/window_inject.h"
 #include "framework/graphics/image_font.h"
 #include "space/flow/board.h"
-#include "space/flow/board_interim.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
-#include "space/ui/dialog_descriptions.h"
 
 namespace {
 

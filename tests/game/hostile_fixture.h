@@ -3,6 +3,7 @@
 // in the board's order.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ protected:
         AnimationTest::AddLoadedDef("stoonger_destroy", 10, 20, Animation::Once);
         // The fixture's drone, exchanged for one that records what the enemies do to it.
         mDrone = ReplaceDrone<CHostileDrone>();
-        gHUD = &mHud;
+        mHudShell.emplace(mHud);
         Game::gContext = Game::SContext();
         GameState = EGS_Playing;
         GameEndReason = EGER_Invalid;
@@ -89,7 +90,7 @@ protected:
     }
     void TearDown() override
     {
-        gHUD = nullptr;
+        mHudShell.reset();
         GameState = EGS_WaitingForInput;
         GameEndReason = EGER_Invalid;
         Game::gContext = Game::SContext();
@@ -181,6 +182,7 @@ protected:
 
     CHostileDrone* mDrone = nullptr;
     PickupTest::CHudTexts mHud;
+    std::optional<Game::CShellScope> mHudShell;
     Kit::MemoryImage mScreen;
 };
 

@@ -16,7 +16,6 @@
 #include "space/flow/level_hooks.h"
 #include "space/flow/level_script.h"
 #include "space/flow/player_profile.h"
-#include "space/flow/ui_mediator.h"
 #include "space/foundation/game_random.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
@@ -26,7 +25,7 @@ namespace {
 using namespace LevelScript;
 
 // Records what the script asks of the HUD.
-class FakeHud : public IUImediator {
+class FakeHud : public CBareGameShell {
 public:
     void ShowBonusGain(const std::string& text) override { mBonus.push_back(text); }
     void ShowTutorialMessage(const std::string& text, SColor color, float show, float fade) override
@@ -37,13 +36,6 @@ public:
         mFade = fade;
     }
     void SetFullscreenFade(int alpha) override { mFade255 = alpha; }
-    void ShowStarCombo(int, int) override {}
-    void ShowKillCombo(int, int) override {}
-    void ShowStarComboScore(int, int) override {}
-    void ShowKillComboScore(int, int) override {}
-    void UpdateProgressHint() override {}
-    void ShowRocketKill() override {}
-    void AddStatusText(const Vector2&, int, const char*) override {}
 
     std::vector<std::string> mBonus;
     std::string mTutorial;
@@ -78,7 +70,6 @@ protected:
         gScriptRestart = false;
         Game::gContext = {};
         Game::gLevelHooks = {};
-        gHUD = nullptr;
     }
 
     bool LoadAndStart(const std::string& text)
@@ -352,7 +343,7 @@ TEST_F(LevelScriptTest, HudCallsReachTheHudWithTheirDefaultsAndColoursAboveTheIn
 {
     FakeHud hud;
     ASSERT_TRUE(Load("BonusGainMessage('bonus') SetFullscreenFade(128) TutorialMessage('hint')\n"));
-    gHUD = &hud;
+    const Game::CShellScope installed(hud);
     ASSERT_TRUE(Load("BonusGainMessage('%s bonus') SetFullscreenFade(128) TutorialMessage('hint')\n"));
     EXPECT_EQ(hud.mBonus, (std::vector<std::string>{"%s bonus"}));
     EXPECT_EQ(hud.mFade255, 128);

@@ -183,7 +183,7 @@ TEST_F(LevelSelect, StartingStoresTheChoiceAndReleasesTheBoard)
     EXPECT_EQ(Profile().LastSelected, "l6");
     EXPECT_EQ(Profile().ScrollPos, scroll);
     EXPECT_EQ(Profile().Difficulty, 9);
-    EXPECT_EQ(gMenuPause, 0);
+    EXPECT_EQ(Game::Shell().MenuHolds(), 0);
     EXPECT_EQ(mApp.GetDialog(EDI_LevelSelect), nullptr);
 }
 
@@ -271,7 +271,7 @@ TEST_F(LevelSelect, LeavingStoresTheSpeedAndOpensANewMainMenu)
         Update();
         EXPECT_EQ(Profile().Difficulty, 6);
         EXPECT_NE(mApp.GetDialog(EDI_MainMenu), nullptr);
-        EXPECT_EQ(gMenuPause, 1);  // the new menu's
+        EXPECT_EQ(Game::Shell().MenuHolds(), 1);  // the new menu's
         mApp.KillDialog(EDI_MainMenu);
         Update();
     }

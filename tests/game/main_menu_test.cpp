@@ -246,7 +246,7 @@ TEST_F(MainMenu, PlayAppearsBesideTheSelectionOnceANameIsTyped)
     EXPECT_EQ(Names(), (std::vector<std::string>{"Hole", "H"}));
     EXPECT_NE(mApp.GetDialog(EDI_LevelSelect), nullptr);
     EXPECT_EQ(mApp.GetDialog(EDI_MainMenu), nullptr);
-    EXPECT_EQ(gMenuPause, 1);  // the level select's
+    EXPECT_EQ(Game::Shell().MenuHolds(), 1);  // the level select's
 }
 
 TEST_F(MainMenu, DoubleClickOnAProfileOpensTheLevelSelectForIt)

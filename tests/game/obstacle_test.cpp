@@ -1,11 +1,11 @@
 // Rocks, bumpers, cubes, breakable cubes and debris: hits and breaking, the throw-back and spring of a rock,
 // the bumper's boost and redirect, the blocks' squares and shattering, and the debris' flight.
 #include <cmath>
+#include <optional>
 
 #include "level_object_fixture.h"
 #include "status_hud_double.h"
 #include "space/flow/game_context.h"
-#include "space/flow/ui_mediator.h"
 #include "space/objects/breakable.h"
 #include "space/objects/bumper.h"
 #include "space/objects/cube.h"
@@ -72,12 +72,12 @@ protected:
         // The fixture's drone, exchanged for one that deals damage and records what it is told.
         mDrone = ReplaceDrone<CDealerDrone>();
         mDrone->mBody->SetCollisionMask(1);
-        gHUD = &mHud;
+        mHudShell.emplace(mHud);
         GameState = EGS_Playing;
     }
     void TearDown() override
     {
-        gHUD = nullptr;
+        mHudShell.reset();
         GameState = EGS_WaitingForInput;
         Physics::gSegmentRoot.reset();
         Particle::DeleteReleasedFrames();
@@ -131,6 +131,7 @@ protected:
     static constexpr int kRockFrames = 4;
     CDealerDrone* mDrone = nullptr;
     CHudDouble mHud;
+    std::optional<Game::CShellScope> mHudShell;
 };
 
 TEST_F(ObstacleTest, ADroneFlyingIntoARockIsThrownBackSlowedAndKnocksTheRockWhichSpringsHome)

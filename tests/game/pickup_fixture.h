@@ -2,6 +2,7 @@
 // bonus and status texts, and game ticks in the board's order.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ protected:
             AnimationTest::AddLoadedDef(name, 4);
         Game::gContext = Game::SContext();
         GameState = EGS_Playing;
-        gHUD = &mHud;
+        mHudShell.emplace(mHud);
         mDrone = static_cast<CCompoundPlayer*>(CCompoundPlayer::Create());
         gPlayer = mDrone;
         gPlayerEntity = mDrone;
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        gHUD = nullptr;
+        mHudShell.reset();
         GameState = EGS_WaitingForInput;
         Game::gContext = Game::SContext();
         LevelObjectFixture::TearDown();
@@ -60,6 +61,7 @@ protected:
     }
 
     CHudTexts mHud;
+    std::optional<Game::CShellScope> mHudShell;
     CCompoundPlayer* mDrone = nullptr;
 };
 

@@ -41,11 +41,11 @@ TEST(GamePlayLoads, AnOpenInPlayIsCountedAndOneUnderAPausingDialogIsNot)
         static_cast<void>(IO::OpenFile("notes.txt"));
         if (afterLive < 0) {
             afterLive = IO::OpensDuringPlay() - before;
-            board->PauseBoard(1);
+            Game::Shell().PauseBoard(1);
             return false;
         }
         underDialog = IO::OpensDuringPlay() - before;
-        board->PauseBoard(-1);
+        Game::Shell().PauseBoard(-1);
         return true;
     });
     game.SetUpdateLimit(2000);

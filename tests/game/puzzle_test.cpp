@@ -2,6 +2,7 @@
 // are delivered), the completion that brakes the drone, turns the camera and ends a puzzle level, and broken
 // piece ids.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,11 @@ protected:
         mDrone->mTail.SetOwner(mDrone);
         gPlayer = mDrone;
         gPlayerEntity = mDrone;
-        gHUD = &mHud;
+        mHudShell.emplace(mHud);
     }
     void TearDown() override
     {
-        gHUD = nullptr;
+        mHudShell.reset();
         Scene::Clear();
         Game::gContext = Game::SContext();
         GameState = EGS_WaitingForInput;
@@ -129,6 +130,7 @@ protected:
 
     Kit::MusicInterface mMusic;
     CHintCounter mHud;
+    std::optional<Game::CShellScope> mHudShell;
     CTailDrone* mDrone = nullptr;
     CPuzzleHost* mHost = nullptr;
     std::vector<CPuzzle*> mPieces;

@@ -2,6 +2,7 @@
 // the rockets' and stations' animations, the HUD double and game ticks in the board's order.
 #pragma once
 
+#include <optional>
 #include <utility>
 
 #include "level_object_fixture.h"
@@ -61,12 +62,12 @@ protected:
         gStoongerStationTweaks = SStoongerStationTweaks();
         Physics::Lines.clear();
         mDrone = ReplaceDrone<CRocketDrone>();
-        gHUD = &mHud;
+        mHudShell.emplace(mHud);
         GameState = EGS_Playing;
     }
     void TearDown() override
     {
-        gHUD = nullptr;
+        mHudShell.reset();
         GameState = EGS_WaitingForInput;
         gStoongerTweaks = SStoongerTweaks();
         gStoongerStationTweaks = SStoongerStationTweaks();
@@ -105,6 +106,7 @@ protected:
 
     CRocketDrone* mDrone = nullptr;
     CHudDouble mHud;
+    std::optional<Game::CShellScope> mHudShell;
 };
 
 } // namespace RocketTest

@@ -169,10 +169,10 @@ TEST(CinematicRun, ThePilotsInputRecordsAndReplaysTickForTickAndACapturedReplayS
         if (pausedAt < 0 && captured.size() >= 100) {
             pausedAt = app.Clock().UpdateCount();
             savedAtPause = SavedFrames(capture.Game().WriteFolder());
-            app.GetBoard()->PauseBoard(1);
+            Game::Shell().PauseBoard(1);
         } else if (pausedAt >= 0 && savedAfterPause < 0 && app.Clock().UpdateCount() >= pausedAt + 100) {
             savedAfterPause = SavedFrames(capture.Game().WriteFolder());
-            app.GetBoard()->PauseBoard(-1);
+            Game::Shell().PauseBoard(-1);
         }
     });
     ExpectSamePositions(captured, recorded, kCaptureTicks);

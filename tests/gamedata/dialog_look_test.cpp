@@ -8,11 +8,10 @@
 
 #include "framework/widgets/checkbox.h"
 #include "space/flow/board.h"
-#include "space/flow/board_interim.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/game_app.h"
 #include "space/flow/logo_sequence.h"
 #include "space/ui/credits_dialog.h"
-#include "space/ui/dialog_descriptions.h"
 #include "space/ui/main_menu.h"
 #include "space/ui/options_dialog.h"
 #include "space/ui/question_mark_dialog.h"

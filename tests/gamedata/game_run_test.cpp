@@ -6,12 +6,11 @@
 #include <string>
 
 #include "space/flow/board.h"
-#include "space/flow/board_interim.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/logo_sequence.h"
 #include "space/flow/music_selection.h"
 #include "space/flow/game_app.h"
 #include "support/game/game_harness.h"
-#include "space/ui/dialog_descriptions.h"
 
 namespace {
 

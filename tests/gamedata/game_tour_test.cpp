@@ -11,7 +11,7 @@
 
 #include "framework/widgets/widget.h"
 #include "space/flow/board.h"
-#include "space/flow/board_interim.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
 #include "space/flow/hud.h"
@@ -22,7 +22,6 @@
 #include "space/foundation/file_io.h"
 #include "space/objects/player_interface.h"
 #include "space/ui/custom_widget.h"
-#include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
 #include "space/ui/help_dialog.h"
 #include "space/ui/level_end_dialog.h"

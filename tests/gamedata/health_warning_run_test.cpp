@@ -36,7 +36,6 @@ TEST(HealthWarningRun, DamageBelowFifteenArmsFiveWarningsFiftySoundFramesApart)
     game.Game().SetUpdateLimit(6000);
     game.Run({}, [&](CGameApp& app) {
         pilot.Step(app);
-        CBoard* board = app.GetBoard();
         if (damagedAt < 0 && GameState == EGS_Playing && pilot.TicksFlown() >= 50 && gPlayer) {
             // From full health to 12: across 15, so the warnings are armed.
             EXPECT_GE(gPlayer->GetHealth(), 15);
@@ -46,11 +45,11 @@ TEST(HealthWarningRun, DamageBelowFifteenArmsFiveWarningsFiftySoundFramesApart)
         }
         const size_t played = warnings().size();
         if (pausedAt < 0 && played == 2) {
-            board->PauseBoard(1);
+            Game::Shell().PauseBoard(1);
             pausedAt = Sound::GetFrameCounter();
         }
         if (pausedAt >= 0 && resumedAt < 0 && Sound::GetFrameCounter() - pausedAt >= kPauseFrames) {
-            board->PauseBoard(-1);
+            Game::Shell().PauseBoard(-1);
             resumedAt = Sound::GetFrameCounter();
         }
         // Some frames after the last warning's time, to see that no sixth one comes.

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "space/flow/board.h"
-#include "space/flow/board_interim.h"
+#include "space/ui/dialog_descriptions.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_context.h"
-#include "space/ui/dialog_descriptions.h"
 #include "space/world/camera.h"
 #include "space/world/scene.h"
 
