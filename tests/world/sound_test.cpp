@@ -337,6 +337,7 @@ TEST_F(SoundTest, ThreadLoadOfManyGivesTheIdsOfOneByOne)
         std::map<std::string, int> failedReads[2];
         for (int parallel = 0; parallel < 2; ++parallel) {
             Sound::ResetForTesting();
+            Sound::ClearSoundIds();  // the failures named once per name, too
             mManager.Loaded.clear();
             mManager.Missing = c.missing;
             for (const std::string& name : c.known)
