@@ -7,10 +7,18 @@
 #include "platform/sdl_video.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -38,9 +46,9 @@ struct SdlWindowDeleter {
 using WindowPtr = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, SdlRendererDeleter>;
 
-// SDL's OpenGL renderer on a hidden window of its own (the program's window keeps its presenter), with
-// render targets. False where the video driver has no OpenGL (the dummy driver of headless runs).
-bool OpenGpuRenderer(WindowPtr& window, RendererPtr& renderer)
+// Whether the video driver may give SDL's OpenGL renderer at all: false for the drivers without a screen
+// (the dummy driver of headless runs) and where SDL has no OpenGL renderer.
+bool GpuRendererOffered(int* renderDriver = nullptr)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
         return false;
@@ -53,7 +61,17 @@ bool OpenGpuRenderer(WindowPtr& window, RendererPtr& renderer)
         if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "opengl") == 0)
             index = i;
     }
-    if (index < 0)
+    if (renderDriver)
+        *renderDriver = index;
+    return index >= 0;
+}
+
+// SDL's OpenGL renderer on a hidden window of its own (the program's window keeps its presenter), with
+// render targets. False where the video driver has no OpenGL (the dummy driver of headless runs).
+bool OpenGpuRenderer(WindowPtr& window, RendererPtr& renderer)
+{
+    int index = -1;
+    if (!GpuRendererOffered(&index))
         return false;
     window.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
     if (!window)
@@ -84,6 +102,115 @@ struct SGpuProbe {
     std::string mGlRenderer;
 };
 
+// Opens and closes the renderer in this process.
+SGpuProbe ProbeHere()
+{
+    SGpuProbe probe;
+    WindowPtr window;
+    RendererPtr renderer;
+    if (OpenGpuRenderer(window, renderer)) {
+        probe.mAvailable = true;
+        probe.mGlRenderer = GlRendererText();
+    }
+    return probe;
+}
+
+// The check in a child: the program started again with this variable naming the descriptor for the answer.
+// An OpenGL context maps the GL driver, which stays mapped after the context has closed (with Mesa's llvmpipe
+// some 75 MiB resident, LLVM the most of it); in the child it goes when the child ends, so a program that
+// then draws in 2D never holds it.
+constexpr const char* kProbeVariable = "KIT_GPU_PROBE_FD";
+// The descriptor the child writes its answer to: "1" and the GL driver's name, or "0".
+constexpr int kProbeAnswerFd = 3;
+
+// Runs before main when this program was started as the check's child: answers and ends there, so that
+// nothing of the program itself runs in it.
+__attribute__((constructor)) void AnswerProbeIfChild()
+{
+    const char* fd = std::getenv(kProbeVariable);
+    if (!fd || std::atoi(fd) != kProbeAnswerFd)
+        return;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::string answer = "0";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        const SGpuProbe probe = ProbeHere();
+        if (probe.mAvailable)
+            answer = "1" + probe.mGlRenderer;
+    }
+    for (size_t done = 0; done < answer.size();) {
+        const ssize_t n = write(kProbeAnswerFd, answer.data() + done, answer.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    // No exit handlers and no SDL shut-down: the process and what it mapped go at once.
+    _exit(0);
+}
+
+struct FdCloser {
+    int mFd = -1;
+    ~FdCloser()
+    {
+        if (mFd >= 0)
+            close(mFd);
+    }
+};
+
+// The check in a child process on the same video driver. False when no child could be started (the caller
+// then checks here); a child that fails or ends without an answer means no OpenGL.
+bool ProbeInChild(const std::string& videoDriver, SGpuProbe& probe)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return false;
+    FdCloser readEnd{pipeFds[0]};
+    FdCloser writeEnd{pipeFds[1]};
+    std::vector<std::string> variables;
+    const std::string probeVar = std::string(kProbeVariable) + "=";
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, probeVar.c_str(), probeVar.size()) != 0 && std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0)
+            variables.emplace_back(*e);
+    variables.push_back(probeVar + std::to_string(kProbeAnswerFd));
+    variables.push_back("SDL_VIDEODRIVER=" + videoDriver);
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    char* argv[] = {self.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    // dup2 clears the close-on-exec flag of the copy: only the answer's descriptor reaches the child.
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.mFd, kProbeAnswerFd);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    close(writeEnd.mFd);
+    writeEnd.mFd = -1;
+
+    std::string answer;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = read(readEnd.mFd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    probe.mAvailable = ended && !answer.empty() && answer[0] == '1';
+    probe.mGlRenderer = probe.mAvailable ? answer.substr(1) : std::string();
+    return true;
+}
+
 const SGpuProbe& ProbeGpu()
 {
     static SGpuProbe probe;
@@ -93,16 +220,10 @@ const SGpuProbe& ProbeGpu()
     if (probed && probe.mVideoDriver == name)
         return probe;
     probe = SGpuProbe();
-    probe.mVideoDriver = name;
     probed = !name.empty();
-    WindowPtr window;
-    RendererPtr renderer;
-    if (OpenGpuRenderer(window, renderer)) {
-        probe.mAvailable = true;
-        probe.mGlRenderer = GlRendererText();
-    }
-    renderer.reset();
-    window.reset();
+    if (GpuRendererOffered() && !ProbeInChild(name, probe))
+        probe = ProbeHere();
+    probe.mVideoDriver = name;
     return probe;
 }
 

@@ -49,6 +49,9 @@ bool EnsureSdlVideo()
         // Whether the desktop's screensaver may start is the program's decision (AllowDesktopScreenSaver), made
         // as its window is made: SDL does not hold it off by itself.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // Windows' surfaces stay in memory (on X, shared with the server): SDL would otherwise put an accelerated
+        // renderer, and with it the GL driver (some 75 MiB resident with Mesa's llvmpipe), behind them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             // SDL may settle on a driver without a screen when no display answers; only a run that asked

@@ -27,14 +27,13 @@ int gCaptureWidth = 0;
 int gCaptureHeight = 0;
 std::vector<uint32_t> gCaptureFrame;
 
-// What a window shows: its renderer and its streaming texture (XRGB8888, as big as the presented frame), into
+// What a window shows: its renderer (SDL's software one) and its streaming texture (XRGB8888, as big as the presented frame), into
 // which every present converts the frame once. A windowed primary surface also has a frame (client size,
 // primary format) that blits landing on part of the window compose into; a plain blit over the whole client
 // area goes straight to the texture instead, and the frame then takes that blit's source in only when a
 // later partial blit needs the rest of the picture.
 struct Presenter {
     SDL_Renderer* renderer = nullptr;
-    bool softwareRenderer = false;  // it draws into the window surface on the CPU
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
@@ -283,9 +282,9 @@ bool PresentToWindowSurface(SDL_Window* native, const uint8_t* px, int32_t pitch
     return true;
 }
 
-// Shows a frame in the window: converted once into the locked streaming texture, then scaled by SDL's renderer
-// (on the graphics card where there is one) into the window with the aspect kept; 1:1 when the window is the
-// frame's size. Without a window only a capturing test sees it.
+// Shows a frame in the window: converted straight into the window's surface when the window is the frame's
+// size, else once into the locked streaming texture and scaled by SDL's software renderer into the window with
+// the aspect kept. Never through OpenGL: a GL context would keep the whole GL driver mapped for the run. Without a window only a capturing test sees it.
 void PresentPixels(Window* window, const uint8_t* px, int32_t pitch, int width, int height, const PixelFormat& f)
 {
     ++gCounters.presents;
@@ -305,13 +304,11 @@ void PresentPixels(Window* window, const uint8_t* px, int32_t pitch, int width, 
     Presenter& p = PresenterFor(window);
     auto* native = static_cast<SDL_Window*>(window->GetNativeHandle());
     if (!p.renderer) {
-        p.renderer = SDL_CreateRenderer(native, -1, 0);
+        p.renderer = SDL_CreateRenderer(native, -1, SDL_RENDERER_SOFTWARE);
         if (!p.renderer)
             return;
-        SDL_RendererInfo info;
-        p.softwareRenderer = SDL_GetRendererInfo(p.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     }
-    if (p.softwareRenderer && PresentToWindowSurface(native, px, pitch, width, height, f))
+    if (PresentToWindowSurface(native, px, pitch, width, height, f))
         return;
     if (!p.texture || p.textureWidth != width || p.textureHeight != height) {
         if (p.texture)
@@ -886,8 +883,6 @@ void PresentToWindow(Window* window, const uint32_t* argb, int width, int height
     if (!window || !window->GetNativeHandle() || width <= 0 || height <= 0)
         return;
     auto* native = static_cast<SDL_Window*>(window->GetNativeHandle());
-    // The window's pixels stay in memory: no accelerated renderer (and no GL driver) behind the surface.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* target = SDL_GetWindowSurface(native);
     if (!target)
         return;

@@ -393,14 +393,10 @@ Window* Window::Create(const WindowCreateInfo& info)
         uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         if (info.style & WS_POPUP && !(info.style & WS_CAPTION))
             flags |= SDL_WINDOW_BORDERLESS;
-        // Made for OpenGL where the video driver has it: the presenter's renderer is SDL's OpenGL one there,
-        // and for a window made without it SDL makes the X window anew at the first present, which a window
-        // manager then frames again a frame's edges further on.
+        // Not made for OpenGL: the presenter is SDL's software renderer over the window's own surface, so a
+        // program drawing in 2D never maps a GL driver (the 3D device has a hidden window of its own).
         SDL_Window* native = SDL_CreateWindow(info.title.c_str(), info.x, info.y, std::max(info.width, 1),
-                                              std::max(info.height, 1), flags | SDL_WINDOW_OPENGL);
-        if (!native)
-            native = SDL_CreateWindow(info.title.c_str(), info.x, info.y, std::max(info.width, 1),
-                                      std::max(info.height, 1), flags);
+                                              std::max(info.height, 1), flags);
         if (!native) {
             delete w;
             return nullptr;

@@ -3,6 +3,7 @@
 #include "space/flow/precache.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,14 +108,16 @@ void Run()
     const std::vector<std::string> common = ReadCommonAnimations();
 
     // Only the sounds that loaded count; one that does not is named by the sound layer.
-    int soundsLoaded = 0;
-    for (const IO::SFileInfo& file : sounds) {
-        if (!ShouldContinue())
-            return;
-        if (!file.IsDirectory && Sound::GetSoundId(Kit::GetFileNameNoExt(file.Name)) >= 0)
-            ++soundsLoaded;
-    }
-    LogInfo("Precached %d sounds\n", soundsLoaded);
+    std::vector<std::string> soundNames;
+    for (const IO::SFileInfo& file : sounds)
+        if (!file.IsDirectory)
+            soundNames.push_back(Kit::GetFileNameNoExt(file.Name));
+    if (!ShouldContinue())
+        return;
+    const std::optional<int> soundsLoaded = Sound::LoadSounds(soundNames, ShouldContinue);
+    if (!soundsLoaded)
+        return;
+    LogInfo("Precached %d sounds\n", *soundsLoaded);
 
     // Generation 1 is never freed by later level loads: the common set stays for the whole run.
     Animation::gLoadGeneration.store(1, std::memory_order_release);

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/graphics.h"
 #include "framework/imagelib/image_lib.h"
+#include "platform/parallel_for.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/lua_config.h"
@@ -231,24 +234,46 @@ void Preload(void* context, bool (*progress)(void* context, int percent))
         progress(context, 100);
         return;
     }
-    bool go = progress(context, 100 / n);
-    int sum = 0;
-    for (auto itr = AniDefs.begin(); go && itr != AniDefs.end(); ++itr) {
-        if (itr->second.Image || itr->second.Generation != generation)
-            continue;
-        CHECK(!itr->second.Image);
-        LoadAtlas(itr->first, itr->second);
-        sum += 100;
-        go = progress(context, sum / n);
-    }
-    if (!go)
+    if (!progress(context, 100 / n)) {
         LogLine("Animation preload aborted from progress callback\n");
+        return;
+    }
+    // Reading and decoding the atlas pictures is most of a preload and touches nothing shared: the pictures of
+    // each batch are read on every processor there is, then installed one by one in the registry's order, where
+    // the frame-file fallback, the reports and the progress calls happen as in a load one by one.
+    std::vector<std::pair<const std::string*, SAniDef*>> wanted;
+    wanted.reserve(static_cast<size_t>(n));
+    for (auto& [name, def] : AniDefs)
+        if (!def.Image && def.Generation == generation)
+            wanted.emplace_back(&name, &def);
+    // Batches keep a stop answer prompt and a few pictures in flight per processor.
+    const size_t batch = std::max<size_t>(8, 4 * static_cast<size_t>(Platform::UsableProcessors()));
+    int sum = 0;
+    for (size_t start = 0; start < wanted.size(); start += batch) {
+        const size_t count = std::min(batch, wanted.size() - start);
+        std::vector<std::unique_ptr<Kit::MemoryImage>> pictures(count);
+        Platform::ParallelFor(count, [&](size_t i) {
+            // The context is per thread: a report from the decode names the atlas as one from a load here would.
+            const std::string& name = *wanted[start + i].first;
+            SErrorContext context("loading animation frames for '%s'", name.c_str());
+            pictures[i] = World::LoadImage(name);
+        });
+        for (size_t i = 0; i < count; ++i) {
+            LoadAtlas(*wanted[start + i].first, *wanted[start + i].second, std::move(pictures[i]));
+            sum += 100;
+            if (!progress(context, sum / n)) {
+                LogLine("Animation preload aborted from progress callback\n");
+                return;
+            }
+        }
+    }
 }
 
-void LoadAtlas(const std::string& name, SAniDef& def)
+void LoadAtlas(const std::string& name, SAniDef& def) { LoadAtlas(name, def, World::LoadImage(name)); }
+
+void LoadAtlas(const std::string& name, SAniDef& def, std::unique_ptr<Kit::MemoryImage> image)
 {
     SErrorContext context("loading animation frames for '%s'", name.c_str());
-    std::unique_ptr<Kit::MemoryImage> image = World::LoadImage(name);
     if (!image)
         image = BuildAtlasFromFrames(name, def);
     if (!image)

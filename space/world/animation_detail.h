@@ -57,6 +57,8 @@ constexpr int kMaxFrames = 32767;
 const SAniDef* DefinitionOf(const IInfo* info);
 // The atlas: a prebuilt image named like the definition, else one built from the frame files.
 void LoadAtlas(const std::string& name, SAniDef& def);
+// The same with the prebuilt image read already (null when there is none).
+void LoadAtlas(const std::string& name, SAniDef& def, std::unique_ptr<Kit::MemoryImage> image);
 // Packs the frame images (name + ".tga" as the only frame, else the folder name/*.tga) into a new atlas;
 // null when there are no frames.
 std::unique_ptr<Kit::MemoryImage> BuildAtlasFromFrames(const std::string& name, const SAniDef& def);

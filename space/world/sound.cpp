@@ -7,14 +7,17 @@
 #include "space/foundation/base/log.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
+#include "platform/parallel_for.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Sound {
 
@@ -144,6 +147,13 @@ void MoveToFadeSlot(SLayer& layer, SVoice& voice, float time)
     FreeSlot(voice);
 }
 
+// Names a sound that did not load, once per name.
+void NameFailedLoad(SLayer& layer, const std::string& name)
+{
+    if (layer.FailedLogged.insert(name).second)
+        LogError("Sound: cannot load 'sound/%s': no readable file of that name\n", name.c_str());
+}
+
 int GetSoundIdLocked(SLayer& layer, const std::string& asked)
 {
     // Names fold as data file names do: "Start" is the file, and so the sound, that "start" is.
@@ -162,8 +172,7 @@ int GetSoundIdLocked(SLayer& layer, const std::string& asked)
     if (!manager)
         return -1;
     if (!manager->LoadSound(static_cast<unsigned>(layer.NextId), "sound/" + name)) {
-        if (layer.FailedLogged.insert(name).second)
-            LogError("Sound: cannot load 'sound/%s': no readable file of that name\n", name.c_str());
+        NameFailedLoad(layer, name);
         return -1;
     }
     layer.Registry.emplace(name, layer.NextId);
@@ -304,6 +313,57 @@ int GetSoundId(const std::string& name)
     SLayer& layer = Layer();
     Guard hold(layer.Lock);
     return GetSoundIdLocked(layer, name);
+}
+
+std::optional<int> LoadSounds(const std::vector<std::string>& names, const std::function<bool()>& keepGoing)
+{
+    SLayer& layer = Layer();
+    Guard hold(layer.Lock);
+    Kit::SoundManager* manager = Manager(layer);
+    // The names not registered yet, each once, in their order.
+    std::vector<std::string> fresh;
+    std::set<std::string> seen;
+    for (const std::string& asked : names) {
+        std::string name = IO::FoldDataName(asked);
+        if (!layer.Registry.count(name) && seen.insert(name).second)
+            fresh.push_back(std::move(name));
+    }
+    // Each takes the id it would take after all before it had loaded, and the loads run side by side: the
+    // manager keeps the sounds of distinct ids apart.
+    const int first = layer.NextId;
+    const size_t parallel =
+        manager ? std::min(fresh.size(), static_cast<size_t>(std::max(0, kMaxSoundIds - first))) : 0;
+    std::vector<char> loaded(parallel, 0);
+    std::atomic<bool> going{true};
+    Platform::ParallelFor(parallel, [&](size_t i) {
+        if (!going.load(std::memory_order_acquire) || !keepGoing()) {
+            going.store(false, std::memory_order_release);
+            return;
+        }
+        loaded[i] = manager->LoadSound(static_cast<unsigned>(first + static_cast<int>(i)), "sound/" + fresh[i]) ? 1 : 0;
+    });
+    size_t i = 0;
+    for (; i < parallel && loaded[i]; ++i)
+        layer.Registry.emplace(fresh[i], layer.NextId++);
+    // A failed load takes no id, so the sounds after it would move down: those load again one by one (a failed
+    // one only named, not read again), as do the names beyond the last id (refused there with one log line).
+    for (size_t j = i; j < parallel; ++j)
+        if (loaded[j])
+            manager->ReleaseSound(static_cast<unsigned>(first + static_cast<int>(j)));
+    if (!going.load(std::memory_order_acquire))
+        return std::nullopt;
+    for (; i < fresh.size(); ++i) {
+        if (!keepGoing())
+            return std::nullopt;
+        if (i < parallel && !loaded[i])
+            NameFailedLoad(layer, fresh[i]);
+        else
+            static_cast<void>(GetSoundIdLocked(layer, fresh[i]));
+    }
+    int registered = 0;
+    for (const std::string& asked : names)
+        registered += layer.Registry.count(IO::FoldDataName(asked)) ? 1 : 0;
+    return registered;
 }
 
 std::string RandomVariant(const std::string& base, int minDigit, int maxDigit)

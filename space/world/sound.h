@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Kit {
 class SoundManager;
@@ -25,6 +27,11 @@ constexpr int kFrameCounterPeriod = 6000;
 // (nothing is registered then, so a later call tries again) or no id is left. Names fold as data file names
 // do (IO::FoldDataName): "Start" and "start" are one sound.
 int GetSoundId(const std::string& name);
+// GetSoundId for each name in turn, with the same ids as those calls would give, the sounds read and decoded on
+// every processor there is (the start-up precache); the number of the names that hold an id afterwards. keepGoing
+// is asked (on any of those threads) before each sound starts; once it answers false no further sound starts and
+// the call returns nothing, leaving the names it did not get to unregistered.
+std::optional<int> LoadSounds(const std::vector<std::string>& names, const std::function<bool()>& keepGoing);
 // The base name followed by one digit drawn from the game's generator between minDigit and maxDigit
 // (inclusive). Bounds other than 0 <= minDigit < maxDigit <= 9 are a failed check and give the base name
 // followed by minDigit (kept within 0 to 9), drawing nothing.

@@ -165,11 +165,9 @@ TEST_F(PrecacheTest, ThreadStoppedDuringTheSoundsLeavesItUndoneAndTheNextLoadSta
         EXPECT_EQ(log.find("Precached"), std::string::npos) << log;
     }
     EXPECT_FALSE(Precache::gDone);
-    // Only the first of the two sounds was asked for.
-    int asked = 0;
+    // The sounds load side by side: the other one may have started before the stop was set, none twice.
     for (const auto& [name, count] : stopping.LoadCounts)
-        asked += count;
-    EXPECT_EQ(asked, 1);
+        EXPECT_EQ(count, 1) << name;
 
     mStop = false;
     std::string log;

@@ -235,6 +235,88 @@ TEST(D3DDeviceOnOpenGL, PassesTheDrawingTestsUnderAVirtualXServer)
     EXPECT_EQ(text.find("[  FAILED  ]"), std::string::npos) << text;
 }
 
+// Whether this process maps an OpenGL driver: the vendor library that libglvnd loads, Mesa's DRI driver or LLVM.
+bool GlDriverMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libGLX_") != std::string::npos || line.find("_dri.so") != std::string::npos ||
+            line.find("libLLVM") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The check for OpenGL and a window shown in 2D leave no GL driver in the process (the check opens OpenGL in a
+// child of its own, the presenter draws through the window's surface); the device's own GL renderer maps it.
+TEST_F(D3DDeviceTest, TheCheckAndA2DWindowMapNoGlDriver)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        if (!KitTest::XvfbInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        KitTest::TempDir dir;
+        std::string text;
+        KitTest::SXvfbOptions options;
+        options.mLeakChecks = false;
+        const int rc =
+            KitTest::RunSelfUnderXvfb(dir.Path(), "D3DDeviceTest.TheCheckAndA2DWindowMapNoGlDriver", text, options);
+        if (text.find("[  SKIPPED ]") != std::string::npos)
+            GTEST_SKIP() << "under the X server: " << text;
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+        return;
+    }
+    if (!IsOpenGLAvailable())
+        GTEST_SKIP() << "the X server has no OpenGL";
+    EXPECT_FALSE(GlDriverMapped()) << "after the check";
+    // The driver's name came back from the child.
+    AdapterIdentifier id;
+    ASSERT_EQ(GetAdapterIdentifier(id), DD_OK);
+    EXPECT_EQ(id.mDescription.rfind("SDL opengl renderer (", 0), 0u) << id.mDescription;
+    EXPECT_EQ(id.mDescription.back(), ')') << id.mDescription;
+
+    WindowCreateInfo info;
+    info.className = "MainWindow";
+    info.style = WS_POPUP | WS_VISIBLE;
+    info.width = 64;
+    info.height = 48;
+    Window* window = Window::Create(info);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(mDD->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
+    SurfaceDesc pd;
+    pd.caps = DDSCAPS_PRIMARYSURFACE;
+    Surface* rawPrimary = nullptr;
+    ASSERT_EQ(mDD->CreateSurface(pd, &rawPrimary), DD_OK);
+    RefPtr<Surface> primary(rawPrimary);
+    Clipper* clipper = nullptr;
+    ASSERT_EQ(mDD->CreateClipper(&clipper), DD_OK);
+    clipper->SetHWnd(window);
+    primary->SetClipper(clipper);
+    clipper->Release();
+    SurfaceDesc d;
+    d.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    d.width = 64;
+    d.height = 48;
+    Surface* rawDraw = nullptr;
+    ASSERT_EQ(mDD->CreateSurface(d, &rawDraw), DD_OK);
+    RefPtr<Surface> draw(rawDraw);
+    const IntPoint origin = window->ClientToScreen({0, 0});
+    const IntRect client = {origin.x, origin.y, origin.x + 64, origin.y + 48};
+    const int before = GetDisplayCounters().presents;
+    EXPECT_EQ(primary->Blt(&client, draw.Get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_GT(GetDisplayCounters().presents, before);
+    EXPECT_FALSE(GlDriverMapped()) << "after presenting in 2D";
+
+    GetD3DBackend().mRenderer = ERC_OpenGL;
+    MakeDevice(16, 16);
+    EXPECT_TRUE(GlDriverMapped()) << "with the device on OpenGL";
+    mDevice.Reset();
+    mTarget.Reset();
+    primary.Reset();
+    draw.Reset();
+    Window::Destroy(window);
+}
+
 TEST_F(D3DDeviceTest, TextureLocksAreExclusiveAndRefuseBadRequests)
 {
     MakeDevice(4, 4);

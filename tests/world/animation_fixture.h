@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ namespace AnimationTest {
 // Images the test loader hands out by exact name (a fresh copy per load), and the names it was asked for.
 struct SImageStore {
     std::map<std::string, std::pair<int, int>> Sizes;
-    std::vector<std::string> Asked;
+    std::vector<std::string> Asked;  // in the order asked; a preload asks from several threads
+    std::mutex Lock;
 };
 
 inline SImageStore& Store()
@@ -31,12 +33,15 @@ inline SImageStore& Store()
 
 inline std::unique_ptr<Kit::MemoryImage> StoreLoader(const std::string& name)
 {
+    std::unique_lock<std::mutex> hold(Store().Lock);
     Store().Asked.push_back(name);
     auto i = Store().Sizes.find(name);
     if (i == Store().Sizes.end())
         return nullptr;
+    const auto [width, height] = i->second;
+    hold.unlock();
     auto image = std::make_unique<Kit::MemoryImage>();
-    image->SetBits(nullptr, i->second.first, i->second.second, false);
+    image->SetBits(nullptr, width, height, false);
     image->mFilePath = name;
     return image;
 }
@@ -127,7 +132,8 @@ protected:
         Animation::gDrawPass = 0;
         Animation::gVisibilityFilter = nullptr;
         gTickCount = 0;
-        Store() = SImageStore();
+        Store().Sizes.clear();
+        Store().Asked.clear();
     }
 };
 

@@ -1,5 +1,6 @@
 // Lookups and load generations: stamping while a level loads, the preload that builds and frees atlases,
 // late loads during play, and a load on another thread while the main thread draws.
+#include <algorithm>
 #include <thread>
 
 #include "framework/graphics/graphics.h"
@@ -82,8 +83,10 @@ TEST_F(GenerationTest, PreloadReportsProgressPerAtlas)
     EXPECT_TRUE(Loaded("a") && Loaded("b") && Loaded("c"));
     EXPECT_FALSE(Loaded("unused"));
     EXPECT_FALSE(Animation::gLevelLoading);
-    // The names of the atlases go to the loader exactly, in registry order.
-    EXPECT_EQ(Store().Asked, (std::vector<std::string>{"a", "b", "c"}));
+    // The names of the atlases go to the loader exactly, once each (side by side, so in any order).
+    std::vector<std::string> asked = Store().Asked;
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"a", "b", "c"}));
 
     StampLevel(4, {});
     EXPECT_EQ(Preload(), std::vector<int>{100});

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,15 +55,21 @@ class CFakeSoundManager : public Kit::SoundManager {
 public:
     bool Initialized() override { return true; }
     int GetSoundId(const std::string&) override { return -1; }
+    // Loads may come from several threads at once (the start-up precache), as with the real manager.
     bool LoadSound(unsigned int id, const std::string& fileName) override
     {
+        std::lock_guard<std::mutex> hold(mLoadLock);
         ++LoadCounts[fileName];
         if (Missing.count(fileName))
             return false;
         Loaded[id] = fileName;
         return true;
     }
-    void ReleaseSound(unsigned int id) override { Loaded.erase(id); }
+    void ReleaseSound(unsigned int id) override
+    {
+        std::lock_guard<std::mutex> hold(mLoadLock);
+        Loaded.erase(id);
+    }
     void SetVolume(double) override {}
     bool SetBaseVolume(unsigned int, double) override { return true; }
     bool SetBasePan(unsigned int, int) override { return true; }
@@ -91,6 +98,9 @@ public:
     std::vector<std::unique_ptr<CFakeSoundInstance>> Instances;
     int PlayUpdates = 1000;
     bool NoInstances = false;
+
+private:
+    std::mutex mLoadLock;
 };
 
 } // namespace WorldTest

@@ -9,8 +9,11 @@
 #include "support/test_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -303,6 +306,87 @@ TEST_F(SoundTest, IdsRunOutAt256WithOneLogLine)
     EXPECT_EQ(log.find("Sound:"), log.rfind("Sound:")) << "one line only: " << log;
     EXPECT_EQ(Sound::GetSoundId("s17"), 17) << "known names still answer";
     EXPECT_EQ(mManager.LoadCounts.count("sound/one_more"), 0u);
+}
+
+// The start-up load of many sounds at once gives each name the id that loading them one by one gives, and the
+// manager holds the same sounds under the same ids: a failed load in the middle, names in other cases, names
+// known already, the last ids.
+TEST_F(SoundTest, ThreadLoadOfManyGivesTheIdsOfOneByOne)
+{
+    struct Case {
+        std::vector<std::string> known;  // loaded one by one first
+        std::vector<std::string> names;
+        std::set<std::string> missing;
+    };
+    std::vector<std::string> nearlyFull;
+    for (int i = 0; i < Sound::kMaxSoundIds - 2; ++i)
+        nearlyFull.push_back("s" + std::to_string(i));
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back("m" + std::to_string(i));
+    for (const Case& c : {Case{{}, many, {}},
+                          Case{{}, {"a", "gone", "B", "b", "c", "d"}, {"sound/gone"}},
+                          Case{{}, {"gone", "a", "b"}, {"sound/gone"}},
+                          Case{{"x"}, {"y", "X", "z", "x"}, {}},
+                          Case{nearlyFull, {"p", "q", "r", "s"}, {}},
+                          Case{nearlyFull, {"p", "gone", "q", "r"}, {"sound/gone"}}}) {
+        SCOPED_TRACE(c.names.front());
+        std::map<std::string, int> ids[2];
+        std::map<unsigned, std::string> held[2];
+        std::string logs[2];
+        std::optional<int> counts[2];
+        std::map<std::string, int> failedReads[2];
+        for (int parallel = 0; parallel < 2; ++parallel) {
+            Sound::ResetForTesting();
+            Sound::ClearSoundIds();  // the failures named once per name, too
+            mManager.Loaded.clear();
+            mManager.Missing = c.missing;
+            for (const std::string& name : c.known)
+                Sound::GetSoundId(name);
+            mManager.LoadCounts.clear();
+            testing::internal::CaptureStdout();
+            if (parallel) {
+                counts[1] = Sound::LoadSounds(c.names, [] { return true; });
+            } else {
+                counts[0] = 0;
+                for (const std::string& name : c.names)
+                    *counts[0] += Sound::GetSoundId(name) >= 0 ? 1 : 0;
+            }
+            logs[parallel] = testing::internal::GetCapturedStdout();
+            for (const std::string& file : c.missing)
+                failedReads[parallel][file] = mManager.LoadCounts[file];
+            // Asked again, a registered name answers its id without a load; a failed one is tried again.
+            mManager.Missing.clear();
+            for (const std::string& name : c.names)
+                ids[parallel][name] = Sound::GetSoundId(name);
+            held[parallel] = mManager.Loaded;
+        }
+        EXPECT_EQ(ids[1], ids[0]);
+        EXPECT_EQ(held[1], held[0]);
+        // The same failures and refusals are named, and the same names counted as loaded.
+        EXPECT_EQ(logs[1], logs[0]);
+        EXPECT_EQ(counts[1], counts[0]);
+        // A sound that does not load is read as often as one by one reads it (the others after it may load
+        // twice, to take their ids).
+        EXPECT_EQ(failedReads[1], failedReads[0]);
+    }
+}
+
+// Once keepGoing answers false no further sound starts, on any thread: here it lets exactly one through.
+TEST_F(SoundTest, ThreadLoadOfManyStopsWhenToldAndAnotherLoadCompletesIt)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("m" + std::to_string(i));
+    std::atomic<int> asked{0};
+    EXPECT_FALSE(Sound::LoadSounds(names, [&] { return asked.fetch_add(1) == 0; }));
+    int loads = 0;
+    for (const auto& [name, count] : mManager.LoadCounts)
+        loads += count;
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(Sound::LoadSounds(names, [] { return true; }));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(mManager.Loaded[static_cast<unsigned>(i)], "sound/m" + std::to_string(i));
 }
 
 TEST_F(SoundTest, NoInstanceLeavesTheSlotFree)
