@@ -94,7 +94,7 @@ bool CBareGameShell::IsDialogOpen(int dialogId, const Kit::Dialog* dialog)
 void CBareGameShell::ShowError(const std::string& message)
 {
     if (Kit::gKitAppBase)
-        Kit::gKitAppBase->MsgBox(message, Kit::gKitAppBase->GetTitle(), Platform::MB_OK | Platform::MB_ICONERROR);
+        Kit::gKitAppBase->MsgBox(message, Kit::gKitAppBase->Identity().mTitle, Platform::MB_OK | Platform::MB_ICONERROR);
 }
 
 std::unique_ptr<Kit::DDImage> CBareGameShell::LoadPicture(const std::string& name)
@@ -114,18 +114,18 @@ bool CBareGameShell::LastPointerPosition(int& x, int& y) const
 
 bool CBareGameShell::IsFullScreen() const
 {
-    return Kit::gKitAppBase && !Kit::gKitAppBase->IsWindowed();
+    return Kit::gKitAppBase && !Kit::gKitAppBase->Screen().mIsWindowed;
 }
 
 bool CBareGameShell::Draws3D() const
 {
-    return Kit::gKitAppBase && Kit::gKitAppBase->GetDisplay() && Kit::gKitAppBase->GetDisplay()->mIs3D;
+    return Kit::gKitAppBase && Kit::gKitAppBase->GetDisplay() && Kit::gKitAppBase->GetDisplay()->Is3D();
 }
 
 bool CBareGameShell::Passed3DTest() const
 {
     const Kit::DDInterface* display = Kit::gKitAppBase ? Kit::gKitAppBase->GetDisplay() : nullptr;
-    const Kit::D3DTester* tester = display ? display->m3DTester.get() : nullptr;
+    const Kit::D3DTester* tester = display ? display->Get3DTester() : nullptr;
     return tester && tester->mTestRan && tester->mFailureReason.empty();
 }
 
@@ -159,13 +159,13 @@ void CBareGameShell::SetSfxVolume(double volume)
 
 bool CBareGameShell::CustomCursors() const
 {
-    return Kit::gKitAppBase && Kit::gKitAppBase->CustomCursorsEnabled();
+    return Kit::gKitAppBase && Kit::gKitAppBase->Screen().mCustomCursorsEnabled;
 }
 
 void CBareGameShell::SetCustomCursors(bool on)
 {
     if (Kit::gKitAppBase)
-        Kit::gKitAppBase->SetCustomCursorsEnabled(on);
+        Kit::gKitAppBase->Screen().mCustomCursorsEnabled = on;
 }
 
 void CBareGameShell::Quit()

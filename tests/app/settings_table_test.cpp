@@ -180,14 +180,15 @@ TEST_F(AppTest, TheDisplayTakesTheApplicationsScreenFields)
 {
     TestApp app;
     const DisplaySettings fresh = app.GetDisplaySettings();
-    EXPECT_EQ(fresh.mWidth, app.GetWidth());
-    EXPECT_EQ(fresh.mHeight, app.GetHeight());
+    EXPECT_EQ(fresh.mWidth, app.Screen().mWidth);
+    EXPECT_EQ(fresh.mHeight, app.Screen().mHeight);
     EXPECT_FALSE(fresh.mWaitForVSync);
     // The stored row for vertical sync is also the display's.
     FakeStore store;
     store.Put("WaitForVSync", 1);
     app.Settings().Read(store.Store(), false);
-    app.SetScreenSize(1024, 768);
+    app.Screen().mWidth = 1024;
+    app.Screen().mHeight = 768;
     const DisplaySettings changed = app.GetDisplaySettings();
     EXPECT_TRUE(changed.mWaitForVSync);
     EXPECT_EQ(changed.mWidth, 1024);
