@@ -18,6 +18,7 @@
 #include "tests/game/dialog_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/mini_fonts.h"
+#include "support/game/game_harness.h"
 
 #include <string>
 #include <vector>
@@ -97,10 +98,7 @@ protected:
     static std::string PanelText(UI::IPanel* panel)
     {
         auto* widget = dynamic_cast<UI::CTextWidget*>(static_cast<UI::CPanel*>(panel)->GetWidget());
-        std::string text;
-        for (const UI::STextWord& word : widget->mWords)
-            text += (text.empty() ? "" : " ") + widget->mWordText.substr(word.Start, word.Length);
-        return text;
+        return KitTest::JoinedWords(*widget);
     }
     static bool PanelVisible(CCustomDialog* dialog, const std::string& id)
     {

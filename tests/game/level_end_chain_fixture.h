@@ -9,6 +9,7 @@
 #include "tests/game/dialog_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/mini_fonts.h"
+#include "support/game/game_harness.h"
 
 #include <set>
 #include <sstream>
@@ -81,10 +82,7 @@ protected:
         auto* widget = panel ? dynamic_cast<UI::CTextWidget*>(panel->GetWidget()) : nullptr;
         if (!widget)
             return "no text panel '" + id + "'";
-        std::string text;
-        for (const UI::STextWord& word : widget->mWords)
-            text += (text.empty() ? "" : " ") + widget->mWordText.substr(word.Start, word.Length);
-        return text;
+        return KitTest::JoinedWords(*widget);
     }
     static UI::CPanel* Panel(CCustomDialog* dialog, const std::string& id)
     {

@@ -55,8 +55,9 @@ TEST_F(Announcements, SilverMedalShowsItsColourPlaysOnceAndAnimates)
         for (const std::string& sound : TakeSounds())
             if (sound.rfind("medal", 0) == 0)
                 played.push_back(update);
-        if (update == 50)
+        if (update == 50) {
             EXPECT_EQ(dialog->mMedalAnimation, nullptr) << "not before the fade has ended";
+        }
         if (update >= 51)
             frames.push_back(dialog->MedalFrame());
     }

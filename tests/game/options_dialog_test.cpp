@@ -12,6 +12,7 @@
 #include "tests/game/dialog_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/mini_fonts.h"
+#include "support/game/game_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -117,11 +118,7 @@ protected:
     {
         auto* panel = static_cast<UI::CPanel*>(layout.FindPanel(id));
         auto* widget = panel ? dynamic_cast<UI::CTextWidget*>(panel->GetWidget()) : nullptr;
-        std::string text;
-        if (widget)
-            for (const UI::STextWord& word : widget->mWords)
-                text += (text.empty() ? "" : " ") + widget->mWordText.substr(word.Start, word.Length);
-        return text;
+        return widget ? KitTest::JoinedWords(*widget) : std::string();
     }
     static int Count(const std::vector<std::string>& names, const std::string& name)
     {
@@ -149,8 +146,9 @@ TEST_F(OptionsDialogTest, EachFormShowsItsRowsAndTheMainMenuFormClosesTheGapOfTh
         EXPECT_EQ(dialog->FindControl("speed_slider")->mVisible, inGame);
         EXPECT_EQ(dialog->FindControl("continue_level")->mVisible, inGame);
         EXPECT_EQ(dialog->FindControl("ok")->mVisible, !inGame);
-        if (inGame)
+        if (inGame) {
             EXPECT_EQ(PanelText(layout, "goal_hint"), Game::GetGoalText());
+        }
         // The row after the in-game ones starts right below the caption in the main-menu form.
         const UI::IPanel* caption = layout.FindPanel(inGame ? "speed_caption" : "main_menu_caption");
         EXPECT_EQ(layout.FindPanel("volume_caption")->GetPos().y, caption->GetPos().y + caption->GetSize().height);
@@ -276,8 +274,9 @@ TEST_F(OptionsDialogTest, ThreeDAccelerationNeedsAPassedTest)
         EXPECT_EQ(BoxNamed("3d_accel")->mChecked, c.accepted);
         EXPECT_EQ(Box() != nullptr, !c.accepted);
         // A refusal shows the box's own text.
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(PanelText(*Box()->mLayout, "message"), "3D acceleration is not available on this computer.");
+        }
         EXPECT_EQ(Count(TakeSounds(), "checkbox_changing"), c.accepted ? 1 : 0);
         Options()->OnButton("continue_level", true);
         EXPECT_EQ(mApp.mSwitches.size(), c.accepted ? 1u : 0u);

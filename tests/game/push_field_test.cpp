@@ -142,8 +142,9 @@ TEST_F(PushTest, SparksStartFiveAliveTopUpToTheirTargetAndStreamForward)
         for (int i = 0; i < SSparkSystem::kSparks; ++i) {
             EXPECT_FLOAT_EQ(sparks.Sparks[i].Pos.y, 50.0f);
             // A spark that lived on moved forward, never back.
-            if (before[i].Life > 1 && sparks.Sparks[i].Life == before[i].Life - 1)
+            if (before[i].Life > 1 && sparks.Sparks[i].Life == before[i].Life - 1) {
                 EXPECT_GT(sparks.Sparks[i].Pos.x, before[i].Pos.x);
+            }
         }
     }
     EXPECT_GE(reached, 0) << "the live count never reached the target";

@@ -152,8 +152,9 @@ TEST_F(StoongerTest, TurnRateAndWeaveGrowWithSpeed)
             Tick();
             const float expected = c.Amplitude * std::sin(2 * 3.14159265f * c.Frequency * 0.01f * tick);
             // The first update weaves nothing yet: the ramp-up starts from a flight time of 0.
-            if (tick > 1)
+            if (tick > 1) {
                 ASSERT_NEAR(AngleDiff(DrawAngle(rocket), rocket->GetHeading()) / kDegree, expected, 0.05f) << tick;
+            }
         }
         EXPECT_EQ(rocket->GetHeading(), 0.0f);
 

@@ -156,7 +156,13 @@ TEST_F(D3DTesterTest, ACorruptCacheIsIgnoredAndTheTestRunsAgain)
     };
     const Case cases[] = {
         {"text without terminator", Platform::ERVT_String, "abc"},
-        {"text longer than the limit", Platform::ERVT_String, std::string(5000, 'x') + '\0'},
+        // Made whole, not summed: gcc 12 at -O3 warns about a bound in the inlined copy of `string + char`.
+        {"text longer than the limit", Platform::ERVT_String,
+         [] {
+             std::string text(5001, 'x');
+             text.back() = '\0';
+             return text;
+         }()},
         {"text of the wrong type", Platform::ERVT_Binary, std::string("ok\0", 3)},
     };
     for (const Case& c : cases) {

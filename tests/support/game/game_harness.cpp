@@ -1,5 +1,7 @@
 // The game test harness: one run of the real program, scripted by update number and recorded.
 #include "support/game/game_harness.h"
+
+#include "space/ui/ui_layout.h"
 #include "support/game/run_state_resets.h"
 #include "support/global_resets.h"
 #include "support/window_inject.h"
@@ -348,5 +350,16 @@ void GameHarness::LoadEnds()
 }
 
 void GameHarness::Ending(CGameApp&) {}
+
+std::string JoinedWords(const UI::CTextWidget& widget)
+{
+    std::string text;
+    for (const UI::STextWord& word : widget.mWords) {
+        if (!text.empty())
+            text += ' ';
+        text.append(widget.mWordText, word.Start, word.Length);
+    }
+    return text;
+}
 
 }  // namespace KitTest

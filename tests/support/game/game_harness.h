@@ -24,6 +24,10 @@
 
 class CGameApp;
 
+namespace UI {
+class CTextWidget;
+}  // namespace UI
+
 namespace Kit {
 class Widget;
 }
@@ -194,5 +198,9 @@ private:
     int mUpdates = 0;
     bool mClosing = false;
 };
+
+// A text panel's words, joined by single blanks. Out of line: gcc 12 at -O3 warns about a bound in the
+// inlined copies of the sum of a blank and a word.
+std::string JoinedWords(const UI::CTextWidget& widget);
 
 }  // namespace KitTest
