@@ -239,9 +239,7 @@ void KitAppBase::ConfirmHardwareAcceleration()
 
 void KitAppBase::Init()
 {
-    mRun.mPrimaryThreadId = std::this_thread::get_id();
-    mRun.mPrimaryThreadNumber = Platform::CurrentThreadId();
-    mRun.mPrimaryThreadKnown = true;
+    mRun.TakePrimaryThread(std::this_thread::get_id(), Platform::CurrentThreadId());
     if (mRun.mShutdown)
         return;
 
@@ -282,9 +280,7 @@ void KitAppBase::Init()
     if (!mSingleInstance->Acquire(lockFolder, mIdentity.mProdName, writeFolder))
         HandleGameAlreadyRunning();
 
-    if (!mRun.mRandSeedFixed)
-        mRun.mRandSeed = static_cast<int>(Platform::TickCount());
-    gRandomGenerator.Seed(static_cast<uint32_t>(mRun.mRandSeed));
+    gRandomGenerator.Seed(static_cast<uint32_t>(mRun.TakeRandSeed(Platform::TickCount())));
 
     if (mDemo.IsPlaying()) {
         std::string error;
@@ -376,14 +372,13 @@ void KitAppBase::Start()
 
 void KitAppBase::Shutdown()
 {
-    if (mRun.mPrimaryThreadKnown && std::this_thread::get_id() != mRun.mPrimaryThreadId) {
+    if (mRun.OnOtherThread(std::this_thread::get_id())) {
         // Another thread only asks; the main loop's next pass does the work.
         mRun.mShutdownRequested.store(true, std::memory_order_release);
         return;
     }
-    if (mRun.mShutdown.exchange(true))
+    if (!mRun.BeginShutdown())
         return;
-    mRun.mLeaveLoop = true;
     ShutdownHook();
     if (mDemo.IsPlaying()) {
         SetMusicVolume(mVolumes.mDemoMusicVolume);
@@ -412,7 +407,7 @@ std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
 
 void KitAppBase::EndWithFailure()
 {
-    mRun.mExitCode = 1;
+    mRun.SetFailed();
     Shutdown();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/app/app_config.h"
+#include "framework/app/app_run.h"
 #include "framework/app/app_settings.h"
 #include "framework/app/bit_buffer.h"
 #include "framework/app/demo_session.h"
@@ -244,8 +245,6 @@ public:
     const DemoSession& Demo() const { return mDemo; }
     LoopClock& Clock() { return mClock; }
     const LoopClock& Clock() const { return mClock; }
-    // The seed of the framework's random generator (the demo's while playing).
-    int GetRandSeed() const { return mRun.mRandSeed; }
 
     // The configuration parts, read and changed by name: the identity texts (set by the application's
     // constructor, before Init) and the logical screen, window mode and display settings.
@@ -257,19 +256,8 @@ public:
     // The run.
     // Ends the run with a failure: the loop stops and the program's exit code becomes 1.
     void EndWithFailure();
-    int GetExitCode() const { return mRun.mExitCode; }
-    bool IsShutdown() const { return mRun.mShutdown; }
-    bool IsRunning() const { return mRun.mRunning; }
-    bool IsInitialized() const { return mRun.mInitialized; }
-    bool HasCrashed() const { return mRun.mCrashed; }
-    // Whether a second copy of the program hands over to the running one and exits (Init reads it).
-    void SetOnlyAllowOneCopy(bool only) { mRun.mOnlyAllowOneCopy = only; }
-    // A fixed seed for the framework's random generator, taken by Init instead of the clock's.
-    void FixRandSeed(int seed)
-    {
-        mRun.mRandSeed = seed;
-        mRun.mRandSeedFixed = true;
-    }
+    // The run's flags, exit code, one-copy option and random seed (the demo's while playing).
+    AppRun& Run() { return mRun; }
 
     // The window and the input as the shell saw them last (activation, focus, the pointer and its
     // confinement), and the open dialogs with the message boxes' state.
@@ -498,30 +486,6 @@ private:
         std::list<std::pair<int, Widget*>> mSafeDeleteList;
     };
 
-    // The run's state flags, the primary thread and the random seed (kit_app_base.cpp); those that cross
-    // threads are atomics.
-    struct RunState {
-        std::atomic<bool> mShutdown{false};
-        std::atomic<bool> mShutdownRequested{false};
-        bool mLeaveLoop = false;
-        bool mCrashed = false;
-        std::atomic<bool> mRunning{false};
-        bool mInitialized = false;
-        bool mReadFromRegistry = false;
-        bool mCmdLineParsed = false;
-        bool mOnlyAllowOneCopy = true;
-        std::thread::id mPrimaryThreadId;
-        uint32_t mPrimaryThreadNumber = 0;  // the system's id, as crash reports print it
-        bool mPrimaryThreadKnown = false;
-        uint32_t mConstructionTick = 0;
-        int mRandSeed = 0;
-        // Set together with mRandSeed before Init (a command-line option may): Init keeps that seed instead
-        // of taking the clock's, for runs that must draw the same numbers every time. A played demo's seed
-        // still wins.
-        bool mRandSeedFixed = false;
-        int mExitCode = 0;
-    };
-
     // The memory images and the shared images (kit_app_services.cpp).
     struct ImageCache {
         struct SharedImageEntry {
@@ -541,7 +505,7 @@ private:
     ScreenSettings mScreen;
     LoopClock mClock;
     LoopTiming mLoop;
-    RunState mRun;
+    AppRun mRun;
     WindowInput mInput;
     VolumeState mVolumes;
     LoadingThreadState mLoader;

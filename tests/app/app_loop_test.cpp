@@ -123,7 +123,7 @@ TEST_F(LoopTest, AWholeRunEndsWithTheClose)
     ::testing::internal::CaptureStderr();
     app.Start();
     std::string out = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(app.IsShutdown());
+    EXPECT_TRUE(app.Run().IsShutdown());
     EXPECT_TRUE(app.Demo().IsClosing());
     EXPECT_GE(app.Clock().UpdateCount(), 30);
     EXPECT_LT(app.Clock().UpdateCount(), 40);

@@ -334,7 +334,7 @@ TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
     EXPECT_TRUE(app.mOutcomes.empty());
     app.URLCheckActivateApp(false);
     EXPECT_EQ(app.mOutcomes, std::vector<std::string>{"ok v"});
-    EXPECT_TRUE(app.IsShutdown());
+    EXPECT_TRUE(app.Run().IsShutdown());
 }
 
 }  // namespace
@@ -349,7 +349,7 @@ protected:
     {
         MakeApp().Saver().mScreenSaver = true;
         InitAndShow();
-        ASSERT_FALSE(mApp->IsShutdown());
+        ASSERT_FALSE(mApp->Run().IsShutdown());
     }
 };
 
@@ -362,13 +362,13 @@ TEST_F(ScreenSaverLoopTest, TheFourthPointerMoveEndsTheProgram)
     for (int i = 1; i <= 3; ++i) {
         Platform::Inject::PushMouseMove(w, 100 + i, 100);
         Settle();
-        EXPECT_FALSE(mApp->IsShutdown()) << i;
+        EXPECT_FALSE(mApp->Run().IsShutdown()) << i;
     }
     EXPECT_EQ(mPort->Count("MouseMove"), 0);  // swallowed before the queue
     Platform::Inject::PushMouseMove(w, 104, 100);
     Settle();
     Settle();
-    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(mApp->Run().IsShutdown());
 }
 
 TEST_F(ScreenSaverLoopTest, AKeyEndsTheProgram)
@@ -377,7 +377,7 @@ TEST_F(ScreenSaverLoopTest, AKeyEndsTheProgram)
     Platform::Inject::PushKey(mApp->GetMainWindow(), 'A', true);
     Settle();
     Settle();
-    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(mApp->Run().IsShutdown());
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(AppTest, CommandLineOptionsSplitAndApply)
                                   "-changedir=/srv/g"});
     TestApp app;
     app.DoParseCmdLine();
-    EXPECT_TRUE(KitTest::AppAccess::Run(app).mCmdLineParsed);
+    EXPECT_TRUE(app.Run().mCmdLineParsed);
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(app.mParams, (Pairs{{"-demofile", "a b.dmo"}, {"-play", ""}, {"-screensaver", ""},
                                   {"-changedir", "/srv/g"}}));

@@ -63,7 +63,7 @@ TEST_F(LoopTest, QueueingRules)
     Platform::Inject::PushWindowEvent(w, WindowEvent::Close);
     Platform::Inject::PushKey(w, 'C', true);
     Steps(3);
-    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(mApp->Run().IsShutdown());
     EXPECT_TRUE(mApp->Demo().IsClosing());
     EXPECT_EQ(mPort->Count("KeyDown 67"), 0);
     EXPECT_FALSE(mApp->UpdateAppStep(nullptr));
@@ -215,7 +215,7 @@ TEST_F(LoopTest, EndOfSessionShutsDown)
     InitAndShow();
     Platform::Inject::RaiseEndSession();
     Steps(3);
-    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(mApp->Run().IsShutdown());
 }
 
 // ---- display results ----

@@ -83,7 +83,7 @@ public:
         Screen().mHeight = 600;
         Screen().mBitsPerPixel = 32;
         Screen().mIsWindowed = true;
-        SetOnlyAllowOneCopy(false);
+        Run().SetOnlyAllowOneCopy(false);
         if (!GetWidgetManager())
             KitTest::AppAccess::SetWidgetManager(*this, std::make_shared<Kit::WidgetManager>(this));
         if (!GetWidgetPort())
@@ -327,7 +327,7 @@ TEST_F(FrameworkEndToEndTest, ADialogDrivenByInjectedInputReachesEveryListenerAn
     app->Start();
 
     EXPECT_FALSE(app->mGaveUp) << "the script did not reach the close";
-    EXPECT_TRUE(app->IsShutdown());
+    EXPECT_TRUE(app->Run().IsShutdown());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(app->mCalls, (std::vector<std::string>{
                                "ButtonPress 10",

@@ -31,14 +31,14 @@ void Play(Kit::KitAppBase& app)
     Kit::Buffer synced;
     app.DemoSyncBuffer(synced);
     // Then every event at its update, as the loop would deliver them.
-    while (!app.IsShutdown() && app.Clock().UpdateCount() < kMaxUpdates &&
+    while (!app.Run().IsShutdown() && app.Clock().UpdateCount() < kMaxUpdates &&
            app.Demo().Stream().ReadPosition() < app.Demo().Stream().BitSize()) {
         app.ProcessDemo();
         app.Clock().CountUpdate();
     }
     // A replayed close shuts the application down; the next input starts afresh.
-    KitTest::AppAccess::Run(app).mShutdown = false;
-    KitTest::AppAccess::Run(app).mLeaveLoop = false;
+    app.Run().mShutdown = false;
+    app.Run().mLeaveLoop = false;
     app.Demo().End();
 }
 

@@ -99,7 +99,7 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
             app->SwitchScreenMode(false);
         app->GetMainWindow()->Show(true);
         // As the main loop starts: the user's last input is now.
-        AppAccess::Run(*app).mRunning = true;
+        app->Run().mRunning = true;
         app->GetWindowInput().SetLastTimerTick(Platform::TimeMs());
         app->GetWindowInput().NoteInput();
         // The loader is done: its completion is handled at the next update.

@@ -178,7 +178,7 @@ protected:
         mApp->Init();
         ASSERT_NE(mApp->GetMainWindow(), nullptr);
         mApp->GetMainWindow()->Show(true);
-        KitTest::AppAccess::Run(*mApp).mRunning = true;
+        mApp->Run().mRunning = true;
         mApp->Loader().mLoadingThreadCompletedHandled = true;
         Settle();
         mApp->ClearUpdateBacklog();
@@ -188,14 +188,14 @@ protected:
     // Runs loop steps (message pump, one queued message, updates, draws, sleeps).
     void Steps(int n)
     {
-        for (int i = 0; i < n && !mApp->IsShutdown(); ++i)
+        for (int i = 0; i < n && !mApp->Run().IsShutdown(); ++i)
             mApp->UpdateAppStep(nullptr);
     }
     // Runs loop steps until the pump ran and the queued messages are all handled.
     void Settle()
     {
         bool pumped = false;
-        for (int i = 0; i < 200 && !mApp->IsShutdown(); ++i) {
+        for (int i = 0; i < 200 && !mApp->Run().IsShutdown(); ++i) {
             int before = KitTest::AppAccess::Loop(*mApp).mLoopState;
             mApp->UpdateAppStep(nullptr);
             pumped = pumped || before == 0 || before == 3;

@@ -161,7 +161,7 @@ TEST_F(TweakWindowTest, OpensBesideTheGameAndEditsAValueLive)
     Pump(30);
     EXPECT_EQ(mLives, 7);
     EXPECT_GT(mApp->Clock().UpdateCount(), updatesBefore);  // the game's loop kept running
-    EXPECT_FALSE(mApp->IsShutdown());
+    EXPECT_FALSE(mApp->Run().IsShutdown());
 
     // A refused edit leaves the value and shows it again.
     TypeIntoFirstRow("x");

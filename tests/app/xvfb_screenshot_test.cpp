@@ -60,7 +60,7 @@ TEST_F(AppTest, ARedFrameReachesARealXServer)
     app.GetMainWindow()->Show(true);
     // As the main loop starts: the user's last input is now (the server's screensaver timeout makes idle blanking
     // count from it).
-    KitTest::AppAccess::Run(app).mRunning = true;
+    app.Run().mRunning = true;
     app.GetWindowInput().SetLastTimerTick(Platform::TimeMs());
     app.GetWindowInput().NoteInput();
     app.Loader().mLoadingThreadCompletedHandled = true;
@@ -126,7 +126,7 @@ TEST_F(AppTest, TheMainWindowShowsItsIconOnARealXServer)
     app.Init();
     ASSERT_NE(app.GetMainWindow(), nullptr);
     app.GetMainWindow()->Show(true);
-    KitTest::AppAccess::Run(app).mRunning = true;
+    app.Run().mRunning = true;
     app.Loader().mLoadingThreadCompletedHandled = true;
     std::vector<uint32_t> icon;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

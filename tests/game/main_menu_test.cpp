@@ -294,14 +294,14 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
             opened.push_back(address);
             return c.browser;
         });
-        KitTest::AppAccess::Run(mApp).mShutdown = false;
+        mApp.Run().mShutdown = false;
         mApp.Web().mURLOpening = false;
         CMainMenu2* menu = OpenMainMenu();
         testing::internal::CaptureStdout();
         menu->OnButton("buynow", true);
         const std::string log = testing::internal::GetCapturedStdout();
         Platform::SetWebPageHook({});
-        EXPECT_TRUE(mApp.IsShutdown());
+        EXPECT_TRUE(mApp.Run().IsShutdown());
         if (c.pageThere)
             EXPECT_EQ(opened, std::vector<std::string>{page.string()});
         else
@@ -312,7 +312,7 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
             EXPECT_EQ(log, "");
         mApp.KillDialog(EDI_MainMenu);
     }
-    KitTest::AppAccess::Run(mApp).mShutdown = false;
+    mApp.Run().mShutdown = false;
     mApp.Web().mURLOpening = false;
 }
 
