@@ -227,7 +227,7 @@ void KitAppBase::ConfirmHardwareAcceleration()
     }
     // The 3D device refused the draw surface as its render target during the run (and no failed present
     // has cleared that since): the player may have seen a broken picture.
-    if (gD3DRenderTargetFailed && !mSaver.mScreenSaver) {
+    if (gD3DRenderTargetFailed && !mDesktop.mSaver.mScreenSaver) {
         int answer = ask("HARDWARE_ACCEL_NOT_WORKING",
                          "Hardware Acceleration may not have been working correctly during this session.\r\nIf you "
                          "noticed graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you "
@@ -261,7 +261,7 @@ void KitAppBase::Init()
     if (!mRun.mCmdLineParsed)
         DoParseCmdLine();
 
-    if (mSaver.mScreenSaver)
+    if (mDesktop.mSaver.mScreenSaver)
         mRun.mOnlyAllowOneCopy = false;
 
     if (!ChangeDirHook(mIdentity.mProgramFolder) && !mIdentity.mProgramFolder.empty()) {
@@ -328,7 +328,7 @@ void KitAppBase::Init()
     mMusicInterface = CreateMusicInterface();
     SetMusicVolume(mVolumes.mMusicVolume);
 
-    if (mSaver.mScreenSaver) {
+    if (mDesktop.mSaver.mScreenSaver) {
         mInput.SetCursorNum(11);
         EnforceCursor();
     }
@@ -403,6 +403,21 @@ std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
     if (!makers.mMusicInterface || !mMedia->AudioAvailable())
         return std::make_shared<MusicInterface>();
     return makers.mMusicInterface(*this);
+}
+
+void KitAppBase::InstallParts(InstalledParts parts)
+{
+    if (parts.mMainWindow)
+        mHWnd = *parts.mMainWindow;
+    if (parts.mDisplay)
+        mDDInterface = std::move(parts.mDisplay);
+    if (parts.mWidgetManager) {
+        mWidgetManager = std::move(parts.mWidgetManager);
+        if (!parts.mWidgetPort)
+            mWidgetPort = MakeWidgetManagerPort(mWidgetManager);
+    }
+    if (parts.mWidgetPort)
+        mWidgetPort = std::move(parts.mWidgetPort);
 }
 
 void KitAppBase::EndWithFailure()

@@ -10,10 +10,10 @@
 #include "framework/app/loop_clock.h"
 #include "framework/app/debug_overlays.h"
 #include "framework/app/loading_thread_state.h"
-#include "framework/app/screensaver_state.h"
+#include "framework/app/desktop_state.h"
 #include "framework/app/volume_state.h"
-#include "framework/app/web_page_opening.h"
 #include "framework/app/dialog_registry.h"
+#include "framework/app/loop_timing.h"
 #include "framework/app/window_input.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/image_host.h"
@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -41,10 +42,6 @@ class MediaSubsystems;
 class Window;
 class SingleInstance;
 }  // namespace Platform
-
-namespace KitTest {
-struct AppAccess;
-}  // namespace KitTest
 
 namespace Kit {
 
@@ -242,16 +239,14 @@ public:
     bool DemoControlDialogOpen() const;
     // The demo being recorded or played, and the loop's clock (counts, speed, pause, fast-forward).
     DemoSession& Demo() { return mDemo; }
-    const DemoSession& Demo() const { return mDemo; }
     LoopClock& Clock() { return mClock; }
-    const LoopClock& Clock() const { return mClock; }
+    // The loop's state machine, draw timing and the widgets awaiting deletion.
+    LoopTiming& Loop() { return mLoop; }
 
     // The configuration parts, read and changed by name: the identity texts (set by the application's
     // constructor, before Init) and the logical screen, window mode and display settings.
     AppIdentity& Identity() { return mIdentity; }
-    const AppIdentity& Identity() const { return mIdentity; }
     ScreenSettings& Screen() { return mScreen; }
-    const ScreenSettings& Screen() const { return mScreen; }
 
     // The run.
     // Ends the run with a failure: the loop stops and the program's exit code becomes 1.
@@ -262,7 +257,6 @@ public:
     // The window and the input as the shell saw them last (activation, focus, the pointer and its
     // confinement), and the open dialogs with the message boxes' state.
     WindowInput& GetWindowInput() { return mInput; }
-    const WindowInput& GetWindowInput() const { return mInput; }
     const DialogRegistry& GetDialogRegistry() const { return mDialogs; }
 
     // The parts with their own state and rules: volumes and mutes (with the FMOD option Init reads), the
@@ -271,10 +265,21 @@ public:
     VolumeState& Volumes() { return mVolumes; }
     LoadingThreadState& Loader() { return mLoader; }
     DebugOverlays& Overlays() { return mOverlays; }
-    ScreenSaverFilter& Saver() { return mSaver; }
-    IdleBlanking& Idle() { return mIdle; }
-    WebPageOpening& Web() { return mWeb; }
+    DesktopState& Desktop() { return mDesktop; }
 
+
+    // Parts put in place of those the constructor and Init make (a test's doubles, a tool's own), installed
+    // before Init; an empty field leaves that part as it is. Given a widget manager and no port, the shell's
+    // own port over the manager serves.
+    struct InstalledParts {
+        // A window of the caller's as the main window (null: none); the application never destroys it
+        // as long as the caller installs null before the application goes.
+        std::optional<Platform::Window*> mMainWindow;
+        std::unique_ptr<DDInterface> mDisplay;
+        std::shared_ptr<WidgetManager> mWidgetManager;
+        std::unique_ptr<AppWidgetPort> mWidgetPort;
+    };
+    void InstallParts(InstalledParts parts);
 
     // The owned parts (null where absent).
     Platform::Window* GetMainWindow() const { return mHWnd; }
@@ -454,8 +459,7 @@ protected:
 
 private:
     // The application's state lives in the parts below, each served by one source file; callers reach it
-    // through the operations above, white-box tests through tests/support/app_access.h.
-    friend struct ::KitTest::AppAccess;
+    // through the operations and the parts' doors above.
 
     // WriteToRegistry with every value saved in one write of the settings file (kit_app_settings.cpp).
     void WriteSettingsOnce();
@@ -465,26 +469,6 @@ private:
     AppSettings::SStore SettingsStore();
     AppSettings mSettings;
 
-    // The loop's own state beside its clock (kit_app_loop.cpp).
-    struct LoopTiming {
-        int mLoopState = 0;
-        int mUpdatesSinceDraw = 0;
-        int mUpdateDepth = 0;
-        uint32_t mLastDrawTime = 0;
-        uint32_t mNextDrawAllowed = 0;
-        bool mDrawing = false;
-        bool mUpdatedSinceDraw = true;
-        bool mRedrawFailing = false;
-        uint32_t mLastRedrawAttempt = 0;
-        uint32_t mLastFastForwardDraw = 0;
-        bool mFastForwardDrawTimeSet = false;
-        // When the single-instance socket was last looked at (ms, TickCount): once per frame time is enough
-        // for a request to come to the front, and each look is a system call.
-        uint32_t mLastNotifyPoll = 0;
-        bool mNotifyPolled = false;
-        // Widgets whose deletion waits until the update depth they were handed in at unwinds.
-        std::list<std::pair<int, Widget*>> mSafeDeleteList;
-    };
 
     // The memory images and the shared images (kit_app_services.cpp).
     struct ImageCache {
@@ -512,9 +496,7 @@ private:
     // Stamps its events with the clock's update count.
     DemoSession mDemo{mClock};
     DebugOverlays mOverlays;
-    ScreenSaverFilter mSaver;
-    IdleBlanking mIdle;
-    WebPageOpening mWeb;
+    DesktopState mDesktop;
     ImageCache mImages;
     DialogRegistry mDialogs;
 

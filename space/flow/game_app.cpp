@@ -316,7 +316,7 @@ void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
     PlacePointerInLogicalScreen(logical);
 }
 
-ScreenMode::SPoint CGameApp::PointerInLogicalScreen() const
+ScreenMode::SPoint CGameApp::PointerInLogicalScreen()
 {
     const Platform::IntPoint cursor = Platform::GetCursorPos();
     if (Screen().mIsWindowed && GetMainWindow()) {

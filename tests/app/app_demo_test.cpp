@@ -9,7 +9,7 @@
 #include "loop_fixture.h"
 #include "platform/message_box.h"
 #include "platform/window_test_hooks.h"
-#include "support/app_access.h"
+#include "framework/widgets/app_widget_port.h"
 #include "support/window_inject.h"
 
 #include <algorithm>
@@ -65,7 +65,7 @@ protected:
         mPort = nullptr;
         if (logInput) {
             mPort = new KitTest::RecordingPort;
-            KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
+            mApp->InstallParts({.mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(mPort)});
         }
         return ref;
     }
@@ -441,7 +441,7 @@ TEST_F(DemoTest, WhileTheLoaderRunsARecordingUpdatesAsOftenAsANormalRun)
                                             : std::vector<std::string>{"game"});
         mApp = std::make_unique<SlowDrawApp>();
         mPort = new KitTest::RecordingPort;
-        KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
+        mApp->InstallParts({.mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(mPort)});
         InitAndShow();
         EXPECT_EQ(mApp->Demo().IsRecording(), record);
         auto& loader = mApp->Loader();

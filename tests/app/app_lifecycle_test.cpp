@@ -6,12 +6,13 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 #include "space/foundation/crash_dump.h"
 
 #include <gmock/gmock.h>
 
-#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,9 @@
 #include "app_fixture.h"
 #include "framework/app/command_line.h"
 #include "space/foundation/crash_dump.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 
 #include <csignal>
 #include <cstring>
@@ -189,7 +191,7 @@ TEST_F(AppTest, CommandLineOptionsSplitAndApply)
     EXPECT_EQ(app.Demo().FileName(), WritePath("a b.dmo").string());
     EXPECT_TRUE(app.Demo().IsPlaying());
     EXPECT_FALSE(app.Demo().IsRecording());
-    EXPECT_TRUE(app.Saver().mScreenSaver);
+    EXPECT_TRUE(app.Desktop().mSaver.mScreenSaver);
     EXPECT_EQ(app.Identity().mProgramFolder, "/srv/g");
 
     struct Case {

@@ -4,7 +4,9 @@
 #include "framework/app/demo_file.h"
 #include "framework/app/kit_app_base.h"
 #include "platform/message_box.h"
-#include "tests/support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -5,7 +5,9 @@
 #include "platform/message_box.h"
 #include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 #include "tests/game/front_end_fixture.h"
 
 #include <gtest/gtest.h>
@@ -295,7 +297,7 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
             return c.browser;
         });
         mApp.Run().mShutdown = false;
-        mApp.Web().mURLOpening = false;
+        mApp.Desktop().mWeb.mURLOpening = false;
         CMainMenu2* menu = OpenMainMenu();
         testing::internal::CaptureStdout();
         menu->OnButton("buynow", true);
@@ -313,7 +315,7 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
         mApp.KillDialog(EDI_MainMenu);
     }
     mApp.Run().mShutdown = false;
-    mApp.Web().mURLOpening = false;
+    mApp.Desktop().mWeb.mURLOpening = false;
 }
 
 }  // namespace
