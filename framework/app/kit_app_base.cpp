@@ -227,7 +227,7 @@ void KitAppBase::ConfirmHardwareAcceleration()
     }
     // The 3D device refused the draw surface as its render target during the run (and no failed present
     // has cleared that since): the player may have seen a broken picture.
-    if (gD3DRenderTargetFailed && !mSaver.mScreenSaver) {
+    if (gD3DRenderTargetFailed && !mDesktop.mSaver.mScreenSaver) {
         int answer = ask("HARDWARE_ACCEL_NOT_WORKING",
                          "Hardware Acceleration may not have been working correctly during this session.\r\nIf you "
                          "noticed graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you "
@@ -239,9 +239,7 @@ void KitAppBase::ConfirmHardwareAcceleration()
 
 void KitAppBase::Init()
 {
-    mRun.mPrimaryThreadId = std::this_thread::get_id();
-    mRun.mPrimaryThreadNumber = Platform::CurrentThreadId();
-    mRun.mPrimaryThreadKnown = true;
+    mRun.TakePrimaryThread(std::this_thread::get_id(), Platform::CurrentThreadId());
     if (mRun.mShutdown)
         return;
 
@@ -263,7 +261,7 @@ void KitAppBase::Init()
     if (!mRun.mCmdLineParsed)
         DoParseCmdLine();
 
-    if (mSaver.mScreenSaver)
+    if (mDesktop.mSaver.mScreenSaver)
         mRun.mOnlyAllowOneCopy = false;
 
     if (!ChangeDirHook(mIdentity.mProgramFolder) && !mIdentity.mProgramFolder.empty()) {
@@ -282,9 +280,7 @@ void KitAppBase::Init()
     if (!mSingleInstance->Acquire(lockFolder, mIdentity.mProdName, writeFolder))
         HandleGameAlreadyRunning();
 
-    if (!mRun.mRandSeedFixed)
-        mRun.mRandSeed = static_cast<int>(Platform::TickCount());
-    gRandomGenerator.Seed(static_cast<uint32_t>(mRun.mRandSeed));
+    gRandomGenerator.Seed(static_cast<uint32_t>(mRun.TakeRandSeed(Platform::TickCount())));
 
     if (mDemo.IsPlaying()) {
         std::string error;
@@ -332,7 +328,7 @@ void KitAppBase::Init()
     mMusicInterface = CreateMusicInterface();
     SetMusicVolume(mVolumes.mMusicVolume);
 
-    if (mSaver.mScreenSaver) {
+    if (mDesktop.mSaver.mScreenSaver) {
         mInput.SetCursorNum(11);
         EnforceCursor();
     }
@@ -376,14 +372,13 @@ void KitAppBase::Start()
 
 void KitAppBase::Shutdown()
 {
-    if (mRun.mPrimaryThreadKnown && std::this_thread::get_id() != mRun.mPrimaryThreadId) {
+    if (mRun.OnOtherThread(std::this_thread::get_id())) {
         // Another thread only asks; the main loop's next pass does the work.
         mRun.mShutdownRequested.store(true, std::memory_order_release);
         return;
     }
-    if (mRun.mShutdown.exchange(true))
+    if (!mRun.BeginShutdown())
         return;
-    mRun.mLeaveLoop = true;
     ShutdownHook();
     if (mDemo.IsPlaying()) {
         SetMusicVolume(mVolumes.mDemoMusicVolume);
@@ -410,9 +405,24 @@ std::shared_ptr<MusicInterface> KitAppBase::CreateMusicInterface()
     return makers.mMusicInterface(*this);
 }
 
+void KitAppBase::InstallParts(InstalledParts parts)
+{
+    if (parts.mMainWindow)
+        mHWnd = *parts.mMainWindow;
+    if (parts.mDisplay)
+        mDDInterface = std::move(parts.mDisplay);
+    if (parts.mWidgetManager) {
+        mWidgetManager = std::move(parts.mWidgetManager);
+        if (!parts.mWidgetPort)
+            mWidgetPort = MakeWidgetManagerPort(mWidgetManager);
+    }
+    if (parts.mWidgetPort)
+        mWidgetPort = std::move(parts.mWidgetPort);
+}
+
 void KitAppBase::EndWithFailure()
 {
-    mRun.mExitCode = 1;
+    mRun.SetFailed();
     Shutdown();
 }
 

@@ -3,16 +3,17 @@
 #pragma once
 
 #include "framework/app/app_config.h"
+#include "framework/app/app_run.h"
 #include "framework/app/app_settings.h"
 #include "framework/app/bit_buffer.h"
 #include "framework/app/demo_session.h"
 #include "framework/app/loop_clock.h"
 #include "framework/app/debug_overlays.h"
 #include "framework/app/loading_thread_state.h"
-#include "framework/app/screensaver_state.h"
+#include "framework/app/desktop_state.h"
 #include "framework/app/volume_state.h"
-#include "framework/app/web_page_opening.h"
 #include "framework/app/dialog_registry.h"
+#include "framework/app/loop_timing.h"
 #include "framework/app/window_input.h"
 #include "space/foundation/base/kit_utils.h"
 #include "framework/graphics/image_host.h"
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -40,10 +42,6 @@ class MediaSubsystems;
 class Window;
 class SingleInstance;
 }  // namespace Platform
-
-namespace KitTest {
-struct AppAccess;
-}  // namespace KitTest
 
 namespace Kit {
 
@@ -241,40 +239,24 @@ public:
     bool DemoControlDialogOpen() const;
     // The demo being recorded or played, and the loop's clock (counts, speed, pause, fast-forward).
     DemoSession& Demo() { return mDemo; }
-    const DemoSession& Demo() const { return mDemo; }
     LoopClock& Clock() { return mClock; }
-    const LoopClock& Clock() const { return mClock; }
-    // The seed of the framework's random generator (the demo's while playing).
-    int GetRandSeed() const { return mRun.mRandSeed; }
+    // The loop's state machine, draw timing and the widgets awaiting deletion.
+    LoopTiming& Loop() { return mLoop; }
 
     // The configuration parts, read and changed by name: the identity texts (set by the application's
     // constructor, before Init) and the logical screen, window mode and display settings.
     AppIdentity& Identity() { return mIdentity; }
-    const AppIdentity& Identity() const { return mIdentity; }
     ScreenSettings& Screen() { return mScreen; }
-    const ScreenSettings& Screen() const { return mScreen; }
 
     // The run.
     // Ends the run with a failure: the loop stops and the program's exit code becomes 1.
     void EndWithFailure();
-    int GetExitCode() const { return mRun.mExitCode; }
-    bool IsShutdown() const { return mRun.mShutdown; }
-    bool IsRunning() const { return mRun.mRunning; }
-    bool IsInitialized() const { return mRun.mInitialized; }
-    bool HasCrashed() const { return mRun.mCrashed; }
-    // Whether a second copy of the program hands over to the running one and exits (Init reads it).
-    void SetOnlyAllowOneCopy(bool only) { mRun.mOnlyAllowOneCopy = only; }
-    // A fixed seed for the framework's random generator, taken by Init instead of the clock's.
-    void FixRandSeed(int seed)
-    {
-        mRun.mRandSeed = seed;
-        mRun.mRandSeedFixed = true;
-    }
+    // The run's flags, exit code, one-copy option and random seed (the demo's while playing).
+    AppRun& Run() { return mRun; }
 
     // The window and the input as the shell saw them last (activation, focus, the pointer and its
     // confinement), and the open dialogs with the message boxes' state.
     WindowInput& GetWindowInput() { return mInput; }
-    const WindowInput& GetWindowInput() const { return mInput; }
     const DialogRegistry& GetDialogRegistry() const { return mDialogs; }
 
     // The parts with their own state and rules: volumes and mutes (with the FMOD option Init reads), the
@@ -283,10 +265,21 @@ public:
     VolumeState& Volumes() { return mVolumes; }
     LoadingThreadState& Loader() { return mLoader; }
     DebugOverlays& Overlays() { return mOverlays; }
-    ScreenSaverFilter& Saver() { return mSaver; }
-    IdleBlanking& Idle() { return mIdle; }
-    WebPageOpening& Web() { return mWeb; }
+    DesktopState& Desktop() { return mDesktop; }
 
+
+    // Parts put in place of those the constructor and Init make (a test's doubles, a tool's own), installed
+    // before Init; an empty field leaves that part as it is. Given a widget manager and no port, the shell's
+    // own port over the manager serves.
+    struct InstalledParts {
+        // A window of the caller's as the main window (null: none); the application never destroys it
+        // as long as the caller installs null before the application goes.
+        std::optional<Platform::Window*> mMainWindow;
+        std::unique_ptr<DDInterface> mDisplay;
+        std::shared_ptr<WidgetManager> mWidgetManager;
+        std::unique_ptr<AppWidgetPort> mWidgetPort;
+    };
+    void InstallParts(InstalledParts parts);
 
     // The owned parts (null where absent).
     Platform::Window* GetMainWindow() const { return mHWnd; }
@@ -466,8 +459,7 @@ protected:
 
 private:
     // The application's state lives in the parts below, each served by one source file; callers reach it
-    // through the operations above, white-box tests through tests/support/app_access.h.
-    friend struct ::KitTest::AppAccess;
+    // through the operations and the parts' doors above.
 
     // WriteToRegistry with every value saved in one write of the settings file (kit_app_settings.cpp).
     void WriteSettingsOnce();
@@ -477,50 +469,6 @@ private:
     AppSettings::SStore SettingsStore();
     AppSettings mSettings;
 
-    // The loop's own state beside its clock (kit_app_loop.cpp).
-    struct LoopTiming {
-        int mLoopState = 0;
-        int mUpdatesSinceDraw = 0;
-        int mUpdateDepth = 0;
-        uint32_t mLastDrawTime = 0;
-        uint32_t mNextDrawAllowed = 0;
-        bool mDrawing = false;
-        bool mUpdatedSinceDraw = true;
-        bool mRedrawFailing = false;
-        uint32_t mLastRedrawAttempt = 0;
-        uint32_t mLastFastForwardDraw = 0;
-        bool mFastForwardDrawTimeSet = false;
-        // When the single-instance socket was last looked at (ms, TickCount): once per frame time is enough
-        // for a request to come to the front, and each look is a system call.
-        uint32_t mLastNotifyPoll = 0;
-        bool mNotifyPolled = false;
-        // Widgets whose deletion waits until the update depth they were handed in at unwinds.
-        std::list<std::pair<int, Widget*>> mSafeDeleteList;
-    };
-
-    // The run's state flags, the primary thread and the random seed (kit_app_base.cpp); those that cross
-    // threads are atomics.
-    struct RunState {
-        std::atomic<bool> mShutdown{false};
-        std::atomic<bool> mShutdownRequested{false};
-        bool mLeaveLoop = false;
-        bool mCrashed = false;
-        std::atomic<bool> mRunning{false};
-        bool mInitialized = false;
-        bool mReadFromRegistry = false;
-        bool mCmdLineParsed = false;
-        bool mOnlyAllowOneCopy = true;
-        std::thread::id mPrimaryThreadId;
-        uint32_t mPrimaryThreadNumber = 0;  // the system's id, as crash reports print it
-        bool mPrimaryThreadKnown = false;
-        uint32_t mConstructionTick = 0;
-        int mRandSeed = 0;
-        // Set together with mRandSeed before Init (a command-line option may): Init keeps that seed instead
-        // of taking the clock's, for runs that must draw the same numbers every time. A played demo's seed
-        // still wins.
-        bool mRandSeedFixed = false;
-        int mExitCode = 0;
-    };
 
     // The memory images and the shared images (kit_app_services.cpp).
     struct ImageCache {
@@ -541,16 +489,14 @@ private:
     ScreenSettings mScreen;
     LoopClock mClock;
     LoopTiming mLoop;
-    RunState mRun;
+    AppRun mRun;
     WindowInput mInput;
     VolumeState mVolumes;
     LoadingThreadState mLoader;
     // Stamps its events with the clock's update count.
     DemoSession mDemo{mClock};
     DebugOverlays mOverlays;
-    ScreenSaverFilter mSaver;
-    IdleBlanking mIdle;
-    WebPageOpening mWeb;
+    DesktopState mDesktop;
     ImageCache mImages;
     DialogRegistry mDialogs;
 

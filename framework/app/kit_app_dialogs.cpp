@@ -42,7 +42,7 @@ void KitAppBase::EndPopup()
 
 int KitAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    if (mSaver.mScreenSaver) {
+    if (mDesktop.mSaver.mScreenSaver) {
         LogScreenSaverError(text);
         return Platform::IDOK;
     }
@@ -59,7 +59,7 @@ int KitAppBase::MsgBox(const std::wstring& text, const std::wstring& caption, un
 
 void KitAppBase::Popup(const std::string& text)
 {
-    if (mSaver.mScreenSaver) {
+    if (mDesktop.mSaver.mScreenSaver) {
         LogScreenSaverError(text);
         return;
     }

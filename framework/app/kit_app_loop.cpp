@@ -256,7 +256,7 @@ void KitAppBase::ClearUpdateBacklog()
 
 bool KitAppBase::DoUpdateFrames()
 {
-    if (mIdle.mIdleBlanked)
+    if (mDesktop.mIdle.mIdleBlanked)
         return false;
     auto handleCompletion = [this] {
         mLoader.mLoadingThreadCompletedHandled = true;
@@ -306,14 +306,14 @@ bool KitAppBase::DrawDirtyStuff()
     RenderOverlays();
 
     uint32_t start = Platform::TimeMs();
-    if (start - mIdle.mLastIdlePoll > 1000) {
-        mIdle.mLastIdlePoll = start;
+    if (start - mDesktop.mIdle.mLastIdlePoll > 1000) {
+        mDesktop.mIdle.mLastIdlePoll = start;
         UpdateDesktopScreenSaver();
         // No blanking for idleness in a demo: it would hold back a draw that the other run made.
         if (!mDemo.IsActive())
             CheckIdleBlank(start);
     }
-    if (mIdle.mIdleBlanked) {
+    if (mDesktop.mIdle.mIdleBlanked) {
         mLoop.mUpdatedSinceDraw = false;
         return false;
     }
@@ -384,7 +384,7 @@ bool KitAppBase::DrawDirtyStuff()
 
 void KitAppBase::Redraw(const Rect* rect)
 {
-    if (mLoop.mDrawing || mRun.mShutdown || mIdle.mIdleBlanked || !mDDInterface)
+    if (mLoop.mDrawing || mRun.mShutdown || mDesktop.mIdle.mIdleBlanked || !mDDInterface)
         return;
     mDDInterface->SetSettings(GetDisplaySettings());
     if (mDDInterface->Redraw(rect)) {

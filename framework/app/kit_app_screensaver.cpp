@@ -26,15 +26,15 @@ constexpr uint32_t kMonitorPowerGraceMs = 1000;
 bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window,
                                        uint32_t message, uintptr_t wParam)
 {
-    if (mSaver.mScrEnding)
+    if (mDesktop.mSaver.mScrEnding)
         return false;
 
     // The pointer's reference is taken when the window is made. The layer sends no creation message,
     // so the first message the filter sees stands for it.
-    if (!mSaver.mScrCreated) {
-        mSaver.mScrCreated = true;
+    if (!mDesktop.mSaver.mScrCreated) {
+        mDesktop.mSaver.mScrCreated = true;
         Platform::IntPoint p = Platform::GetCursorPos();
-        mSaver.TakeReference(p.x, p.y);
+        mDesktop.mSaver.TakeReference(p.x, p.y);
         // There is no screensaver password check on this system (no old-Windows password library).
         if (message == kWmCreate)
             return false;
@@ -70,7 +70,7 @@ bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platfo
         Platform::IntPoint p{static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
         if (window)
             p = window->ClientToScreen(p);
-        if (mSaver.IsJitter(p.x, p.y)) {
+        if (mDesktop.mSaver.IsJitter(p.x, p.y)) {
             result = 0;
             return true;
         }
@@ -91,50 +91,50 @@ bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platfo
     if (graced && mInput.GetMonitorPowerTick() != 0 &&
         Platform::TickCount() - mInput.GetMonitorPowerTick() < kMonitorPowerGraceMs)
         return false;
-    mSaver.mScrEnding = true;
+    mDesktop.mSaver.mScrEnding = true;
     Platform::PostMessage(window, Platform::WM_CLOSE, 0, 0);
     return false;
 }
 
 void KitAppBase::CheckIdleBlank(uint32_t now)
 {
-    if (mSaver.mScreenSaver || !mScreen.mIsPhysWindowed)
+    if (mDesktop.mSaver.mScreenSaver || !mScreen.mIsPhysWindowed)
         return;
     Platform::IdleProvider& provider = Platform::GetIdleProvider();
-    if (mIdle.SettingsDue(now)) {
+    if (mDesktop.mIdle.SettingsDue(now)) {
         int seconds = 0;
         bool active = false;
         provider.GetScreenSaverTimeout(seconds, active);
-        mIdle.TakeSettings(now, seconds, active);
+        mDesktop.mIdle.TakeSettings(now, seconds, active);
     }
     uint32_t lastInput = 0;
     if (provider.GetLastInputTick(lastInput))
         mInput.SetLastInputTime(static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput);
-    if (!mIdle.mScreenSaverActive)
+    if (!mDesktop.mIdle.mScreenSaverActive)
         return;
     // The system is asked whether its screensaver shows only while blanked.
-    const bool saverRunning = mIdle.mIdleBlanked && provider.IsScreenSaverRunning();
-    if (mIdle.Poll(now - mInput.GetLastInputTime(), saverRunning) && mWidgetManager)
+    const bool saverRunning = mDesktop.mIdle.mIdleBlanked && provider.IsScreenSaverRunning();
+    if (mDesktop.mIdle.Poll(now - mInput.GetLastInputTime(), saverRunning) && mWidgetManager)
         mWidgetManager->MarkAllDirty();
 }
 
 bool KitAppBase::DesktopScreenSaverAllowed() const
 {
-    return mLoader.mLoadingThreadCompletedHandled && mScreen.mIsWindowed && !mSaver.mScreenSaver;
+    return mLoader.mLoadingThreadCompletedHandled && mScreen.mIsWindowed && !mDesktop.mSaver.mScreenSaver;
 }
 
 void KitAppBase::UpdateDesktopScreenSaver()
 {
     const int allowed = DesktopScreenSaverAllowed() ? 1 : 0;
-    if (allowed == mIdle.mDesktopSaverAllowed)
+    if (allowed == mDesktop.mIdle.mDesktopSaverAllowed)
         return;
-    mIdle.mDesktopSaverAllowed = allowed;
+    mDesktop.mIdle.mDesktopSaverAllowed = allowed;
     Platform::AllowDesktopScreenSaver(allowed != 0);
 }
 
 bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)
 {
-    if (!mWeb.Begin(address, shutdownAfter, Platform::TickCount()))
+    if (!mDesktop.mWeb.Begin(address, shutdownAfter, Platform::TickCount()))
         return true;
     if (!Platform::OpenWebPage(address)) {
         URLOpenFailed(address);
@@ -145,29 +145,29 @@ bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)
 
 void KitAppBase::URLOpenFailed(const std::string& /*address*/)
 {
-    mWeb.End();
+    mDesktop.mWeb.End();
 }
 
 void KitAppBase::URLOpenSucceeded(const std::string& /*address*/)
 {
-    if (mWeb.End())
+    if (mDesktop.mWeb.End())
         Shutdown();
 }
 
 void KitAppBase::URLCheckActivateApp(bool active)
 {
-    if (mWeb.OnActivate(active) == WebPageOpening::Outcome::Succeeded)
-        URLOpenSucceeded(mWeb.mURL);
+    if (mDesktop.mWeb.OnActivate(active) == WebPageOpening::Outcome::Succeeded)
+        URLOpenSucceeded(mDesktop.mWeb.mURL);
 }
 
 void KitAppBase::URLCheckTimer(uint32_t tick)
 {
-    const WebPageOpening::Outcome outcome = mWeb.OnTimer(tick, mInput.GetLastTimerTick(), mInput.IsActive());
+    const WebPageOpening::Outcome outcome = mDesktop.mWeb.OnTimer(tick, mInput.GetLastTimerTick(), mInput.IsActive());
     mInput.SetLastTimerTick(tick);
     if (outcome == WebPageOpening::Outcome::Succeeded)
-        URLOpenSucceeded(mWeb.mURL);
+        URLOpenSucceeded(mDesktop.mWeb.mURL);
     else if (outcome == WebPageOpening::Outcome::Failed)
-        URLOpenFailed(mWeb.mURL);
+        URLOpenFailed(mDesktop.mWeb.mURL);
 }
 
 }  // namespace Kit

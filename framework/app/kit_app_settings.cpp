@@ -211,7 +211,7 @@ void KitAppBase::ReadFromRegistry()
     if (mIdentity.mRegKey.empty())
         return;
     // A screen saver leaves no mark of a run in progress.
-    mSettings.Read(SettingsStore(), !mSaver.mScreenSaver);
+    mSettings.Read(SettingsStore(), !mDesktop.mSaver.mScreenSaver);
 }
 
 bool KitAppBase::ReadStoredText(const std::string& name, uint32_t maxBytes, std::string& text)
@@ -288,7 +288,7 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
         // The crash handler takes over from here: crash report, then the end of the process.
         std::raise(SIGSEGV);
     } else if (key == "-screensaver") {
-        mSaver.mScreenSaver = true;
+        mDesktop.mSaver.mScreenSaver = true;
     } else if (key == "-changedir") {
         mIdentity.mProgramFolder = value;
     } else {

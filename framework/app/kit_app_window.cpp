@@ -74,7 +74,7 @@ bool IsLiveInput(uint32_t message)
 
 intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (mSaver.mScreenSaver) {
+    if (mDesktop.mSaver.mScreenSaver) {
         intptr_t result = 0;
         if (ScreenSaverWindowProc(lParam, result, window, message, wParam))
             return result;
@@ -707,7 +707,7 @@ void KitAppBase::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
     mScreen.mIsWindowed = wantWindowed;
     MakeWindow();
     if (mHWnd)
-        mHWnd->Show(!mWeb.mURLOpening);
+        mHWnd->Show(!mDesktop.mWeb.mURLOpening);
     ClearUpdateBacklog();
 }
 

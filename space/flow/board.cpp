@@ -332,7 +332,7 @@ bool CBoard::LoadLevelBody()
         return true;
     ++mLevelGeneration;
     // The loader draws its own numbers, the same in a recorded run and its playback.
-    GameRandom::Seed(static_cast<uint32_t>(app ? app->GetRandSeed() : 0) + static_cast<uint32_t>(mLevelGeneration));
+    GameRandom::Seed(static_cast<uint32_t>(app ? app->Run().GetRandSeed() : 0) + static_cast<uint32_t>(mLevelGeneration));
     Animation::gLoadGeneration.store(mLevelGeneration, std::memory_order_release);
     Animation::gLevelLoading.store(true, std::memory_order_release);
     mMenuCameraOffset = Vector2();

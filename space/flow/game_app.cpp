@@ -191,7 +191,7 @@ void CGameApp::HandleCmdLineParam(const std::string& key, const std::string& val
         mLevelShots = true;
         // The thumbnails go into the data set: every run draws the same decor, so two runs write the same
         // pictures.
-        FixRandSeed(kLevelShotSeed);
+        Run().FixRandSeed(kLevelShotSeed);
         if (!value.empty())
             LevelList::SetSingleLevel(value);
     } else if (key == "-tweak") {
@@ -235,7 +235,7 @@ void CGameApp::Init()
     mStopEvent.store(false, std::memory_order_release);
     KitAppBase::Init();
     // The main thread's numbers follow the framework's seed (a demo's while it plays).
-    GameRandom::Seed(static_cast<uint32_t>(GetRandSeed()));
+    GameRandom::Seed(static_cast<uint32_t>(Run().GetRandSeed()));
     Manifest::LoadOrBuild(mPrepareData);
     if (mPrepareData)
         Animation::ExportAtlases();
@@ -316,7 +316,7 @@ void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
     PlacePointerInLogicalScreen(logical);
 }
 
-ScreenMode::SPoint CGameApp::PointerInLogicalScreen() const
+ScreenMode::SPoint CGameApp::PointerInLogicalScreen()
 {
     const Platform::IntPoint cursor = Platform::GetCursorPos();
     if (Screen().mIsWindowed && GetMainWindow()) {

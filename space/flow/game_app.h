@@ -57,7 +57,7 @@ public:
 private:
     // The pointer in the logical screen: relative to the client area in a window; in full screen the
     // picture is a 4:3 area as high as the display, centred in its width.
-    ScreenMode::SPoint PointerInLogicalScreen() const;
+    ScreenMode::SPoint PointerInLogicalScreen();
     void PlacePointerInLogicalScreen(ScreenMode::SPoint logical);
 
     // The game's way to the board and to this application, installed while the application lives.

@@ -242,7 +242,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         if (!gStatisticsAddress.empty())
             static_cast<void>(app->OpenURL(gStatisticsAddress, false));
         // 23. The application.
-        exitCode = app->GetExitCode();
+        exitCode = app->Run().GetExitCode();
         app.reset();
         // 24. and 25. Both Lua states and the tweak window.
         LuaConfig::Shutdown();

@@ -3,15 +3,14 @@
 // the video statistics text.
 #include "app/app_fixture.h"
 #include "platform/surface_test_hooks.h"
-#include "support/app_access.h"
-
+#include "framework/graphics/dd_interface.h"
 #include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
+
 #include "framework/app/perf_timer.h"
 #include "framework/graphics/dd_image.h"
-#include "framework/graphics/dd_interface.h"
 #include "framework/graphics/font.h"
 #include "framework/imagelib/image_lib.h"
-#include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
 #include "platform/d3d_test_hooks.h"
 #include "platform/message_box.h"
@@ -36,9 +35,9 @@ protected:
     AppDebugTest()
     {
         if (!mApp.GetWidgetManager())
-            KitTest::AppAccess::SetWidgetManager(mApp, std::make_shared<Kit::WidgetManager>(&mApp));
-        if (!mApp.GetWidgetPort())
-            KitTest::AppAccess::UseWidgetManagerPort(mApp);
+            mApp.InstallParts({.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp)});
+        else if (!mApp.GetWidgetPort())
+            mApp.InstallParts({.mWidgetManager = mApp.GetWidgetManager()});
     }
     // Presses the key with the modifiers held in the widget manager's key table.
     bool Press(int key, std::initializer_list<int> modifiers = {})

@@ -9,7 +9,7 @@
 #include "loop_fixture.h"
 #include "platform/message_box.h"
 #include "platform/window_test_hooks.h"
-#include "support/app_access.h"
+#include "framework/widgets/app_widget_port.h"
 #include "support/window_inject.h"
 
 #include <algorithm>
@@ -65,14 +65,14 @@ protected:
         mPort = nullptr;
         if (logInput) {
             mPort = new KitTest::RecordingPort;
-            KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
+            mApp->InstallParts({.mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(mPort)});
         }
         return ref;
     }
     // Runs loop steps until the application shuts down (or a minute of virtual time has passed).
     void RunToEnd()
     {
-        for (int i = 0; i < 200000 && !mApp->IsShutdown() && mApp->Clock().UpdateCount() < 6000; ++i)
+        for (int i = 0; i < 200000 && !mApp->Run().IsShutdown() && mApp->Clock().UpdateCount() < 6000; ++i)
             mApp->UpdateAppStep(nullptr);
     }
     // Starts playing the demo file: the loader counts as done in both runs.
@@ -144,7 +144,7 @@ TEST_F(DemoTest, AScriptedRecordingListsItsFillersMovesAndButtons)
     app.mAt[u + 45] = [&] { PushMouseButton(app.GetMainWindow(), 3, false, 163, 69); };
     app.mCloseAtUpdate = u + 46;
     RunToEnd();
-    ASSERT_TRUE(app.IsShutdown());
+    ASSERT_TRUE(app.Run().IsShutdown());
     EndApp();
 
     std::vector<std::string> lines = EventLines("script.dmo");
@@ -209,7 +209,7 @@ TEST_F(DemoTest, APointerOutsideTheWindowIsRecordedWithItsSign)
     MakeScriptApp();
     InitPlaying();
     RunToEnd();
-    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(mApp->Run().IsShutdown());
     EXPECT_EQ(moves(), expected);
 }
 
@@ -252,9 +252,9 @@ TEST_F(DemoTest, PlaybackStopsAtTheLastRecordedEvent)
             Platform::SetCommandLineArgs({"game", "-play", "-demofile=end.dmo"});
             MakeScriptApp();
             InitPlaying();
-            for (int i = 0; i < 20000 && !mApp->IsShutdown() && mApp->Clock().UpdateCount() < u + 40; ++i)
+            for (int i = 0; i < 20000 && !mApp->Run().IsShutdown() && mApp->Clock().UpdateCount() < u + 40; ++i)
                 mApp->UpdateAppStep(nullptr);
-            EXPECT_EQ(mApp->IsShutdown(), closeLast);
+            EXPECT_EQ(mApp->Run().IsShutdown(), closeLast);
             EXPECT_EQ(mApp->Clock().UpdateCount(), closeLast ? u + 5 : u + 40);
             EXPECT_EQ(mPort->Count("KeyChar"), chars);
             EXPECT_EQ(mPort->Count("MouseMove"), 0);
@@ -307,11 +307,11 @@ TEST_F(DemoTest, APlaybackThatCannotGoOnStopsWithAMessageAndExitCodeOne)
             mApp->Loader().mLoadingThreadFinished = true;
         }
         testing::internal::CaptureStdout();
-        for (int i = 0; i < 20000 && !mApp->IsShutdown() && mApp->Clock().UpdateCount() < u + 40; ++i)
+        for (int i = 0; i < 20000 && !mApp->Run().IsShutdown() && mApp->Clock().UpdateCount() < u + 40; ++i)
             mApp->UpdateAppStep(nullptr);
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(mApp->IsShutdown());
-        EXPECT_EQ(mApp->GetExitCode(), 1);
+        EXPECT_TRUE(mApp->Run().IsShutdown());
+        EXPECT_EQ(mApp->Run().GetExitCode(), 1);
         // Both stop where the second character was due: the cut one is read to the stream's end and stops there;
         // the whole one is the last event, and the loader's completion can then no longer come.
         const std::string text = "The demo stopped at update " + std::to_string(u + 3) + ": " + c.why + ".";
@@ -354,13 +354,13 @@ TEST_F(DemoTest, AWaitingPlaybackRestsAndEndsOnCloseOrTheEndOfTheSession)
         Steps(400);
         EXPECT_EQ(mApp->Clock().UpdateCount(), updates);
         EXPECT_GE(Platform::TimeMs() - before, 100u) << "the waiting loop spins";
-        ASSERT_FALSE(mApp->IsShutdown());
+        ASSERT_FALSE(mApp->Run().IsShutdown());
         if (signal)
             std::raise(SIGTERM);
         else
             Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), Platform::Inject::WindowEvent::Close);
         Steps(10);
-        EXPECT_TRUE(mApp->IsShutdown());
+        EXPECT_TRUE(mApp->Run().IsShutdown());
         EndApp();
     }
 }
@@ -441,7 +441,7 @@ TEST_F(DemoTest, WhileTheLoaderRunsARecordingUpdatesAsOftenAsANormalRun)
                                             : std::vector<std::string>{"game"});
         mApp = std::make_unique<SlowDrawApp>();
         mPort = new KitTest::RecordingPort;
-        KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
+        mApp->InstallParts({.mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(mPort)});
         InitAndShow();
         EXPECT_EQ(mApp->Demo().IsRecording(), record);
         auto& loader = mApp->Loader();
@@ -622,7 +622,7 @@ TEST_F(DemoTest, TheThreeDTestOutcomeIsKeptInTheDemo)
     EXPECT_EQ(mApp->GetDisplay()->Failed3DTest(), failed);
     EXPECT_EQ(mApp->Screen().mRefreshRate, refresh);
     RunToEnd();
-    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(mApp->Run().IsShutdown());
     EXPECT_FALSE(mApp->Demo().IsClosing());
 }
 

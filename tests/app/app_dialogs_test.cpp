@@ -4,10 +4,11 @@
 // the popup as shown.
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 
 #include "framework/widgets/dialog.h"
-#include "framework/widgets/widget_manager.h"
 
 #include "platform/message_box.h"
 
@@ -45,7 +46,7 @@ TEST_F(AppDialogsTest, ScreensaverModeWritesMessagesToAFileAndAnswersOk)
     });
     Kit::DialogRegistry::RestartScreenSaverErrorLog();
     KitTest::TestApp app;
-    app.Saver().mScreenSaver = true;
+    app.Desktop().mSaver.mScreenSaver = true;
     EXPECT_EQ(app.MsgBox("first problem", "Caption", Platform::MB_YESNO), 1);
     EXPECT_EQ(app.MsgBox(L"second", L"Caption", Platform::MB_OK), 1);
     app.Popup("third");
@@ -112,9 +113,9 @@ protected:
     {
         mApp.Screen().mWidth = 800;
         mApp.Screen().mHeight = 600;
-        KitTest::AppAccess::SetWidgetManager(mApp, std::make_shared<Kit::WidgetManager>(&mApp));
         mPort = new DeletingPort;
-        KitTest::AppAccess::SetWidgetPort(mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
+        mApp.InstallParts({.mWidgetManager = std::make_shared<Kit::WidgetManager>(&mApp),
+                           .mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(mPort)});
     }
     bool InManager(Kit::Widget* w)
     {
@@ -139,7 +140,7 @@ TEST_F(AppDialogTest, ASecondDialogWithTheIdReplacesTheFirstWhichIsDeletedOnceTh
     EXPECT_EQ(mApp.mModalOpens, 1);
 
     // Replaced from inside an update that runs a nested loop step (a modal wait).
-    KitTest::AppAccess::Loop(mApp).mUpdateDepth = 1;
+    mApp.Loop().mUpdateDepth = 1;
     Kit::Dialog* second = mApp.DoDialog(5, false, "Other", "", "", Kit::Dialog::BUTTONS_NONE);
     EXPECT_EQ(mApp.GetDialog(5), second);
     EXPECT_EQ(mApp.GetDialogCount(), 1);
@@ -147,13 +148,13 @@ TEST_F(AppDialogTest, ASecondDialogWithTheIdReplacesTheFirstWhichIsDeletedOnceTh
     EXPECT_TRUE(InManager(second));
     EXPECT_EQ(mApp.mModalCloses, 1);
     EXPECT_NE(mApp.GetWidgetManager()->mBaseModalWidget, first);
-    KitTest::AppAccess::Loop(mApp).mUpdateDepth = 2;
+    mApp.Loop().mUpdateDepth = 2;
     mApp.ProcessSafeDeleteList();
     EXPECT_TRUE(mPort->mDeleted.empty());
-    KitTest::AppAccess::Loop(mApp).mUpdateDepth = 1;
+    mApp.Loop().mUpdateDepth = 1;
     mApp.ProcessSafeDeleteList();
     EXPECT_EQ(mPort->mDeleted, std::vector<Kit::Widget*>{first});
-    KitTest::AppAccess::Loop(mApp).mUpdateDepth = 0;
+    mApp.Loop().mUpdateDepth = 0;
 
     // Unknown ids change nothing.
     EXPECT_FALSE(mApp.KillDialog(99));

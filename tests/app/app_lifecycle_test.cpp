@@ -6,12 +6,13 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 #include "space/foundation/crash_dump.h"
 
 #include <gmock/gmock.h>
 
-#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <atomic>
@@ -54,7 +55,7 @@ public:
         TestApp::HandleCrash();
         const bool visible = GetMainWindow() != nullptr && (GetMainWindow()->GetStyle() & Platform::WS_VISIBLE) != 0;
         std::fprintf(stderr, "HandleCrash: music %g, window %s, crashed %d\n", GetMusicVolume(),
-                     visible ? "shown" : "hidden", HasCrashed() ? 1 : 0);
+                     visible ? "shown" : "hidden", Run().HasCrashed() ? 1 : 0);
         if (mFaultInHook)
             Fault();
     }
@@ -78,7 +79,7 @@ TEST_F(AppTest, NormalRunPrintsStatisticsAndClearsInProgress)
     {
         RunOnceApp app;
         app.Init();
-        EXPECT_TRUE(app.IsInitialized());
+        EXPECT_TRUE(app.Run().IsInitialized());
         EXPECT_EQ(app.mWindowsMade, 1);
         EXPECT_EQ(app.mInProgressDuringRun, 1u);
         ::testing::internal::CaptureStderr();
@@ -95,8 +96,8 @@ TEST_F(AppTest, NormalRunPrintsStatisticsAndClearsInProgress)
         // The average needs time spent drawing or presenting.
         EXPECT_EQ(out.find("Avg FPS") != std::string::npos,
                   app.Clock().DrawTimeTotal() + app.Clock().LastPresentTime() > 0);
-        EXPECT_TRUE(app.IsShutdown());
-        EXPECT_FALSE(app.IsRunning());
+        EXPECT_TRUE(app.Run().IsShutdown());
+        EXPECT_FALSE(app.Run().IsRunning());
         // The loop may run an update (and handle the loader's completion) before the request arrives.
         std::erase(app.mOrder, "Completed");
         EXPECT_EQ(app.mOrder, (std::vector<std::string>{"PreInit", "Init", "Shutdown", "PreTerminate"}));
@@ -130,7 +131,7 @@ TEST_F(AppTest, SecondCopyExitsBeforeItsWindowAndRaisesTheFirst)
             Platform::SetCommandLineArgs({"game", "-screensaver"});
             TestApp saver;
             saver.Init();
-            std::_Exit(saver.mWindowsMade == 1 && saver.IsInitialized() ? 5 : 6);
+            std::_Exit(saver.mWindowsMade == 1 && saver.Run().IsInitialized() ? 5 : 6);
         },
         ::testing::ExitedWithCode(5), "");
     first.Shutdown();
@@ -142,13 +143,13 @@ TEST_F(AppTest, ShutdownFromAnotherThreadOnlyAsks)
     app.Init();
     std::thread worker([&] { app.Shutdown(); });
     worker.join();
-    EXPECT_FALSE(app.IsShutdown());
-    EXPECT_TRUE(KitTest::AppAccess::Run(app).mShutdownRequested);
+    EXPECT_FALSE(app.Run().IsShutdown());
+    EXPECT_TRUE(app.Run().mShutdownRequested);
     app.Start();  // the loop serves the request
-    EXPECT_TRUE(app.IsShutdown());
+    EXPECT_TRUE(app.Run().IsShutdown());
     app.Shutdown();  // a second call changes nothing
     app.Start();     // and a shut-down application does not run again
-    EXPECT_FALSE(app.IsRunning());
+    EXPECT_FALSE(app.Run().IsRunning());
 }
 
 TEST_F(AppTest, CrashInfoAndLoadingProgress)
@@ -156,7 +157,7 @@ TEST_F(AppTest, CrashInfoAndLoadingProgress)
     Platform::VirtualClock clock;
     Platform::ScopedClock use(clock);
     TestApp app;
-    KitTest::AppAccess::Run(app).mPrimaryThreadNumber = 0x1a2b;
+    app.Run().mPrimaryThreadNumber = 0x1a2b;
     app.Screen().mIsWindowed = true;
     clock.AdvanceMs(3723'999);
     EXPECT_EQ(app.GetCrashInfo(), "Product: Game\r\nVersion: 1.0\r\nTime Loaded: 01:02:03\r\nFullscreen: No\r\n"
@@ -164,7 +165,7 @@ TEST_F(AppTest, CrashInfoAndLoadingProgress)
     app.Screen().mIsWindowed = false;
     EXPECT_NE(app.GetCrashInfo().find("Fullscreen: Yes"), std::string::npos);
     app.HandleCrash();
-    EXPECT_TRUE(app.HasCrashed());
+    EXPECT_TRUE(app.Run().HasCrashed());
     EXPECT_EQ(app.GetMusicVolume(), 0.0);
 
     EXPECT_EQ(app.GetLoadingThreadProgress(), 0.0);
@@ -231,7 +232,7 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
     {
         TestApp recorder;
         recorder.HandleCmdLineParam("-recnum", "");
-        KitTest::AppAccess::Run(recorder).mRandSeed = 1234;
+        recorder.Run().mRandSeed = 1234;
         recorder.Demo().AddMarker("boss", 500);
         // The screen-mode event that the first display initialisation records.
         recorder.Demo().RecordScreenMode(true, 60);
@@ -242,11 +243,10 @@ TEST_F(AppTest, RecordedDemoFilePlaysBack)
     TestApp player;
     player.Identity().mRegKey = "";
     // A fixed seed gives way to the demo's.
-    KitTest::AppAccess::Run(player).mRandSeed = 99;
-    KitTest::AppAccess::Run(player).mRandSeedFixed = true;
+    player.Run().FixRandSeed(99);
     player.Init();
     EXPECT_TRUE(player.Demo().IsPlaying());
-    EXPECT_EQ(KitTest::AppAccess::Run(player).mRandSeed, 1234);
+    EXPECT_EQ(player.Run().mRandSeed, 1234);
     EXPECT_EQ(player.Demo().Length(), 777);
     EXPECT_EQ(player.Demo().MarkerList().size(), 1u);
     EXPECT_EQ(player.Demo().MarkerList().front(), (std::pair<std::string, int>{"boss", 500}));
@@ -263,10 +263,9 @@ TEST_F(AppTest, AFixedRandomSeedIsKeptByInit)
     Platform::SetCommandLineArgs({"game"});
     TestApp app;
     app.Identity().mRegKey = "";
-    KitTest::AppAccess::Run(app).mRandSeed = 4701;
-    KitTest::AppAccess::Run(app).mRandSeedFixed = true;
+    app.Run().FixRandSeed(4701);
     app.Init();
-    EXPECT_EQ(app.GetRandSeed(), 4701);
+    EXPECT_EQ(app.Run().GetRandSeed(), 4701);
     Kit::MersenneTwister seeded;
     seeded.Seed(4701);
     EXPECT_EQ(Kit::gRandomGenerator.State(), seeded.State());

@@ -11,9 +11,9 @@
 #include "framework/widgets/widget.h"
 #include "framework/widgets/widget_manager.h"
 #include "loop_fixture.h"
-#include "platform/surface_test_hooks.h"
 #include "platform/window_test_hooks.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST_F(LoopTest, APresentHappensAtLeastOnceASecond)
     MakeApp();
     InitAndShow();
     // Nothing is ever dirty: only the once-a-second present shows a frame.
-    KitTest::AppAccess::Loop(*mApp).mLastDrawTime = Platform::TimeMs();
+    mApp->Loop().mLastDrawTime = Platform::TimeMs();
     int presents = Platform::GetDisplayCounters().presents;
     uint32_t start = Platform::TimeMs();
     while (Platform::TimeMs() - start < 3500)
@@ -123,7 +123,7 @@ TEST_F(LoopTest, AWholeRunEndsWithTheClose)
     ::testing::internal::CaptureStderr();
     app.Start();
     std::string out = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(app.IsShutdown());
+    EXPECT_TRUE(app.Run().IsShutdown());
     EXPECT_TRUE(app.Demo().IsClosing());
     EXPECT_GE(app.Clock().UpdateCount(), 30);
     EXPECT_LT(app.Clock().UpdateCount(), 40);
@@ -133,15 +133,15 @@ TEST_F(LoopTest, AWholeRunEndsWithTheClose)
 TEST_F(LoopTest, SafeDeletesWaitUntilTheirDepthUnwinds)
 {
     MakeApp();
-    KitTest::AppAccess::Loop(*mApp).mUpdateDepth = 2;
+    mApp->Loop().mUpdateDepth = 2;
     mApp->SafeDeleteWidget(nullptr);
-    KitTest::AppAccess::Loop(*mApp).mUpdateDepth = 3;
+    mApp->Loop().mUpdateDepth = 3;
     mApp->ProcessSafeDeleteList();
     EXPECT_EQ(mPort->Count("DeleteWidget"), 0);
-    KitTest::AppAccess::Loop(*mApp).mUpdateDepth = 2;
+    mApp->Loop().mUpdateDepth = 2;
     mApp->ProcessSafeDeleteList();
     EXPECT_EQ(mPort->Count("DeleteWidget"), 1);
-    EXPECT_TRUE(KitTest::AppAccess::Loop(*mApp).mSafeDeleteList.empty());
+    EXPECT_TRUE(mApp->Loop().mSafeDeleteList.empty());
 }
 
 }  // namespace
@@ -224,7 +224,7 @@ TEST_F(LoopTest, TheWidgetManagerGetsInputAndDrawsTheScreen)
 {
     LoopApp& app = MakeApp();
     ASSERT_NE(app.GetWidgetManager(), nullptr);
-    KitTest::AppAccess::UseWidgetManagerPort(app);
+    app.InstallParts({.mWidgetManager = app.GetWidgetManager()});
     mPort = nullptr;
     InitAndShow();
     KeyWidget widget;

@@ -5,7 +5,9 @@
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "platform/window_test_hooks.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -31,12 +33,12 @@ protected:
         info.messageOnly = true;
         info.proc = NullProc;
         mWindow = Window::Create(info);
-        mApp.Saver().mScreenSaver = true;
-        KitTest::AppAccess::SetMainWindow(mApp, mWindow);
+        mApp.Desktop().mSaver.mScreenSaver = true;
+        mApp.InstallParts({.mMainWindow = mWindow});
     }
     ~ScreenSaverTest() override
     {
-        KitTest::AppAccess::SetMainWindow(mApp, nullptr);  // the window is the test's, not the application's
+        mApp.InstallParts({.mMainWindow = nullptr});  // the window is the test's, not the application's
         Drain();
         Window::Destroy(mWindow);
     }
@@ -104,12 +106,12 @@ TEST_F(ScreenSaverTest, KeysButtonsAndDeactivationEndTheSaverAndSystemCommandsAr
     };
     for (const Case& c : cases) {
         KitTest::TestApp app;
-        app.Saver().mScreenSaver = true;
-        KitTest::AppAccess::SetMainWindow(app, mWindow);
+        app.Desktop().mSaver.mScreenSaver = true;
+        app.InstallParts({.mMainWindow = mWindow});
         intptr_t result = -1;
         EXPECT_FALSE(app.ScreenSaverWindowProc(0, result, mWindow, c.message, c.wParam)) << c.message;
         EXPECT_EQ(ClosesQueued(), c.ends ? 1 : 0) << c.message;
-        KitTest::AppAccess::SetMainWindow(app, nullptr);
+        app.InstallParts({.mMainWindow = nullptr});
     }
     for (uintptr_t command : {uintptr_t{SC_SCREENSAVE}, uintptr_t{SC_CLOSE}, uintptr_t{0xF040}, uintptr_t{0xF050}}) {
         EXPECT_TRUE(Filter(WM_SYSCOMMAND, command | 2));
@@ -130,7 +132,7 @@ TEST_F(ScreenSaverTest, MonitorPowerOffGraceAndOtherWindows)
     EXPECT_EQ(ClosesQueued(), 0);
     // A key is no side effect of the monitor going off.
     KitTest::TestApp other;
-    other.Saver().mScreenSaver = true;
+    other.Desktop().mSaver.mScreenSaver = true;
     intptr_t result = 0;
     // Not the main window: ends nothing.
     EXPECT_FALSE(other.ScreenSaverWindowProc(0, result, mWindow, WM_KEYDOWN, 'A'));
@@ -177,19 +179,19 @@ TEST_F(IdleTest, ShortTimeoutGivesOneSecondLimitAndBlanksAfterIt)
 {
     mIdle->mLastInput = 50000;
     mApp.CheckIdleBlank(50000);
-    EXPECT_EQ(mApp.Idle().mIdleLimit, 1000u);
+    EXPECT_EQ(mApp.Desktop().mIdle.mIdleLimit, 1000u);
     mApp.CheckIdleBlank(51000);
-    EXPECT_FALSE(mApp.Idle().mIdleBlanked);  // idle must exceed the limit
+    EXPECT_FALSE(mApp.Desktop().mIdle.mIdleBlanked);  // idle must exceed the limit
     mApp.CheckIdleBlank(51001);
-    EXPECT_TRUE(mApp.Idle().mIdleBlanked);
+    EXPECT_TRUE(mApp.Desktop().mIdle.mIdleBlanked);
     // The system's screensaver running keeps the blanking whatever the input says.
     mIdle->mLastInput = 51500;
     mIdle->mRunning = true;
     mApp.CheckIdleBlank(51600);
-    EXPECT_TRUE(mApp.Idle().mIdleBlanked);
+    EXPECT_TRUE(mApp.Desktop().mIdle.mIdleBlanked);
     mIdle->mRunning = false;
     mApp.CheckIdleBlank(51700);
-    EXPECT_FALSE(mApp.Idle().mIdleBlanked);
+    EXPECT_FALSE(mApp.Desktop().mIdle.mIdleBlanked);
     // A last-input tick in the future is taken as now.
     mIdle->mLastInput = 60000;
     mApp.CheckIdleBlank(52000);
@@ -198,9 +200,9 @@ TEST_F(IdleTest, ShortTimeoutGivesOneSecondLimitAndBlanksAfterIt)
     // A longer timeout: limit = timeout - 2 s, read again only after 10 s.
     mIdle->mTimeout = 60;
     mApp.CheckIdleBlank(60000);
-    EXPECT_EQ(mApp.Idle().mIdleLimit, 1000u);
+    EXPECT_EQ(mApp.Desktop().mIdle.mIdleLimit, 1000u);
     mApp.CheckIdleBlank(60001);
-    EXPECT_EQ(mApp.Idle().mIdleLimit, 58000u);
+    EXPECT_EQ(mApp.Desktop().mIdle.mIdleLimit, 58000u);
 }
 
 TEST_F(IdleTest, NoBlankingInFullScreenInScreensaverModeOrWithoutAScreensaver)
@@ -208,22 +210,22 @@ TEST_F(IdleTest, NoBlankingInFullScreenInScreensaverModeOrWithoutAScreensaver)
     mIdle->mLastInput = 0;
     mApp.Screen().mIsPhysWindowed = false;
     mApp.CheckIdleBlank(100000);
-    EXPECT_FALSE(mApp.Idle().mIdleBlanked);
+    EXPECT_FALSE(mApp.Desktop().mIdle.mIdleBlanked);
     mApp.Screen().mIsPhysWindowed = true;
-    mApp.Saver().mScreenSaver = true;
+    mApp.Desktop().mSaver.mScreenSaver = true;
     mApp.CheckIdleBlank(100000);
-    EXPECT_FALSE(mApp.Idle().mIdleBlanked);
-    mApp.Saver().mScreenSaver = false;
+    EXPECT_FALSE(mApp.Desktop().mIdle.mIdleBlanked);
+    mApp.Desktop().mSaver.mScreenSaver = false;
     mIdle->mActive = false;
     mApp.CheckIdleBlank(100000);
-    EXPECT_FALSE(mApp.Idle().mIdleBlanked);
+    EXPECT_FALSE(mApp.Desktop().mIdle.mIdleBlanked);
     // The system default: no screensaver timeout on this platform.
     SetIdleProvider(nullptr);
     KitTest::TestApp plain;
     plain.Screen().mIsPhysWindowed = true;
     plain.GetWindowInput().SetLastInputTime(0);
     plain.CheckIdleBlank(1000000);
-    EXPECT_FALSE(plain.Idle().mIdleBlanked);
+    EXPECT_FALSE(plain.Desktop().mIdle.mIdleBlanked);
 }
 
 class UrlTest : public KitTest::AppTest {
@@ -258,7 +260,7 @@ TEST_F(UrlTest, TheAddressReachesTheOpenerAsOneArgumentAndRunsNothingElse)
     std::string address = "http://example.invalid/a b;touch '" + (mDir.Path() / "pwned").string() +
                           "'&x=$(touch " + (mDir.Path() / "pwned2").string() + ")|`id`";
     EXPECT_TRUE(app.OpenURL(address));
-    EXPECT_TRUE(app.Web().mURLOpening);
+    EXPECT_TRUE(app.Desktop().mWeb.mURLOpening);
     EXPECT_EQ(WaitForRecord(), "1\n" + address + "\n");
     EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "pwned2"));
@@ -274,10 +276,10 @@ TEST_F(UrlTest, SpawnFailureAndEmptyAddressFailAtOnce)
     SetWebPageOpener((mDir.Path() / "no-such-opener").string());
     KitTest::TestApp app;
     EXPECT_FALSE(app.OpenURL("http://example.invalid/"));
-    EXPECT_FALSE(app.Web().mURLOpening);
+    EXPECT_FALSE(app.Desktop().mWeb.mURLOpening);
     SetWebPageOpener("");
     EXPECT_FALSE(app.OpenURL(""));
-    EXPECT_FALSE(app.Web().mURLOpening);
+    EXPECT_FALSE(app.Desktop().mWeb.mURLOpening);
 }
 
 // Records the outcome hooks.
@@ -311,7 +313,7 @@ TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
         app.GetWindowInput().SetActive(c.active);
         uint32_t t0 = TickCount();
         app.GetWindowInput().SetLastTimerTick(t0);
-        app.Web().mTimerResumeTick = t0;
+        app.Desktop().mWeb.mTimerResumeTick = t0;
         ASSERT_TRUE(app.OpenURL("u"));
         uint32_t decided = 0;
         for (uint32_t t = 100; t <= 20000 && !decided; t += 100) {
@@ -334,7 +336,7 @@ TEST_F(UrlTest, WatchdogDecidesByFocusAndFlowingTimer)
     EXPECT_TRUE(app.mOutcomes.empty());
     app.URLCheckActivateApp(false);
     EXPECT_EQ(app.mOutcomes, std::vector<std::string>{"ok v"});
-    EXPECT_TRUE(app.IsShutdown());
+    EXPECT_TRUE(app.Run().IsShutdown());
 }
 
 }  // namespace
@@ -347,9 +349,9 @@ class ScreenSaverLoopTest : public KitTest::LoopTest {
 protected:
     void StartSaver()
     {
-        MakeApp().Saver().mScreenSaver = true;
+        MakeApp().Desktop().mSaver.mScreenSaver = true;
         InitAndShow();
-        ASSERT_FALSE(mApp->IsShutdown());
+        ASSERT_FALSE(mApp->Run().IsShutdown());
     }
 };
 
@@ -362,13 +364,13 @@ TEST_F(ScreenSaverLoopTest, TheFourthPointerMoveEndsTheProgram)
     for (int i = 1; i <= 3; ++i) {
         Platform::Inject::PushMouseMove(w, 100 + i, 100);
         Settle();
-        EXPECT_FALSE(mApp->IsShutdown()) << i;
+        EXPECT_FALSE(mApp->Run().IsShutdown()) << i;
     }
     EXPECT_EQ(mPort->Count("MouseMove"), 0);  // swallowed before the queue
     Platform::Inject::PushMouseMove(w, 104, 100);
     Settle();
     Settle();
-    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(mApp->Run().IsShutdown());
 }
 
 TEST_F(ScreenSaverLoopTest, AKeyEndsTheProgram)
@@ -377,7 +379,7 @@ TEST_F(ScreenSaverLoopTest, AKeyEndsTheProgram)
     Platform::Inject::PushKey(mApp->GetMainWindow(), 'A', true);
     Settle();
     Settle();
-    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(mApp->Run().IsShutdown());
 }
 
 }  // namespace

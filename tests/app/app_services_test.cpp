@@ -2,7 +2,9 @@
 // '!' names, missing files, two threads on one key), mutes and the volumes the parts receive, and the
 // clipboard with its demo synchronisation.
 #include "app/app_fixture.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/image_font.h"

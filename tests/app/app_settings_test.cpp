@@ -2,7 +2,9 @@
 #include "app_fixture.h"
 #include "framework/app/command_line.h"
 #include "space/foundation/crash_dump.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 
 #include <csignal>
 #include <cstring>
@@ -182,14 +184,14 @@ TEST_F(AppTest, CommandLineOptionsSplitAndApply)
                                   "-changedir=/srv/g"});
     TestApp app;
     app.DoParseCmdLine();
-    EXPECT_TRUE(KitTest::AppAccess::Run(app).mCmdLineParsed);
+    EXPECT_TRUE(app.Run().mCmdLineParsed);
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(app.mParams, (Pairs{{"-demofile", "a b.dmo"}, {"-play", ""}, {"-screensaver", ""},
                                   {"-changedir", "/srv/g"}}));
     EXPECT_EQ(app.Demo().FileName(), WritePath("a b.dmo").string());
     EXPECT_TRUE(app.Demo().IsPlaying());
     EXPECT_FALSE(app.Demo().IsRecording());
-    EXPECT_TRUE(app.Saver().mScreenSaver);
+    EXPECT_TRUE(app.Desktop().mSaver.mScreenSaver);
     EXPECT_EQ(app.Identity().mProgramFolder, "/srv/g");
 
     struct Case {

@@ -5,11 +5,11 @@
 #include "platform/message_box.h"
 #include "platform/surface_test_hooks.h"
 #include "platform/window_test_hooks.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 #include "support/window_inject.h"
 #include "framework/graphics/d3d_interface.h"
-#include "loop_fixture.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_F(LoopTest, QueueingRules)
     Platform::Inject::PushWindowEvent(w, WindowEvent::Close);
     Platform::Inject::PushKey(w, 'C', true);
     Steps(3);
-    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(mApp->Run().IsShutdown());
     EXPECT_TRUE(mApp->Demo().IsClosing());
     EXPECT_EQ(mPort->Count("KeyDown 67"), 0);
     EXPECT_FALSE(mApp->UpdateAppStep(nullptr));
@@ -215,7 +215,7 @@ TEST_F(LoopTest, EndOfSessionShutsDown)
     InitAndShow();
     Platform::Inject::RaiseEndSession();
     Steps(3);
-    EXPECT_TRUE(mApp->IsShutdown());
+    EXPECT_TRUE(mApp->Run().IsShutdown());
 }
 
 // ---- display results ----
@@ -415,7 +415,7 @@ TEST_F(LoopTest, ExitAsksAboutAFailingThreeDBackEnd)
             ASSERT_TRUE(mApp->RegistryWrite("Is3D", Platform::ERVT_Dword, &one, sizeof one));
         }
         InitAndShow();
-        mApp->Saver().mScreenSaver = c.screenSaver;
+        mApp->Desktop().mSaver.mScreenSaver = c.screenSaver;
         mApp->Screen().mSwitched3D = c.switched3D;
         Kit::gD3DRenderTargetFailed = true;
         if (c.failedPresent) {
@@ -465,14 +465,14 @@ TEST_F(LoopTest, AFailedPresentRecoversOnceTheWindowIsNotMinimised)
     mApp->GetDisplay()->Cleanup();  // the display lost its surfaces
     mApp->GetWindowInput().SetMinimized(true);
     mApp->Redraw(nullptr);
-    EXPECT_TRUE(KitTest::AppAccess::Loop(*mApp).mRedrawFailing);
+    EXPECT_TRUE(mApp->Loop().mRedrawFailing);
     EXPECT_FALSE(mApp->GetDisplay()->IsInitialized());  // no attempt while minimised
     mApp->GetWindowInput().SetMinimized(false);
     mApp->Redraw(nullptr);
     EXPECT_TRUE(mApp->GetDisplay()->IsInitialized());
     EXPECT_EQ(mPort->mScreen, mApp->GetDisplay()->GetScreenImage());
     mApp->Redraw(nullptr);
-    EXPECT_FALSE(KitTest::AppAccess::Loop(*mApp).mRedrawFailing);
+    EXPECT_FALSE(mApp->Loop().mRedrawFailing);
 }
 
 TEST_F(LoopTest, ALaterCopyBringsTheMinimisedWindowBack)

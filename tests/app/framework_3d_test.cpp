@@ -3,17 +3,16 @@
 // (F8); the presented 3D frame must match the 2D one within a small tolerance. Headless on SDL's software
 // renderer, and once more under a virtual X server on OpenGL where one is installed.
 #include "app/loop_fixture.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 #include "support/xvfb_run.h"
 
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
-#include "framework/graphics/dd_interface.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/sys_font.h"
-#include "framework/widgets/app_widget_port.h"
 #include "framework/widgets/widget.h"
-#include "framework/widgets/widget_manager.h"
 #include "platform/d3d_test_hooks.h"
 #include "platform/message_box.h"
 #include "support/image_compare.h"
@@ -82,8 +81,7 @@ protected:
     void Start()
     {
         mApp = std::make_unique<KitTest::LoopApp>();
-        KitTest::AppAccess::SetWidgetManager(*mApp, std::make_shared<Kit::WidgetManager>(mApp.get()));
-        KitTest::AppAccess::UseWidgetManagerPort(*mApp);
+        mApp->InstallParts({.mWidgetManager = std::make_shared<Kit::WidgetManager>(mApp.get())});
         mApp->Screen().mTest3D = true;
         InitAndShow();
         mScene = new SceneWidget(mApp.get());

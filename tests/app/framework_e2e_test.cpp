@@ -6,11 +6,11 @@
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "platform/window_test_hooks.h"
-#include "support/app_access.h"
-
-#include "framework/widgets/app_widget_port.h"
-#include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
+
+#include "framework/graphics/dd_image.h"
 #include "framework/graphics/sys_font.h"
 #include "framework/imagelib/image_lib.h"
 #include "framework/widgets/button_widget.h"
@@ -19,7 +19,6 @@
 #include "framework/widgets/edit_widget.h"
 #include "framework/widgets/list_widget.h"
 #include "framework/widgets/slider.h"
-#include "framework/widgets/widget_manager.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/surface.h"
@@ -83,11 +82,11 @@ public:
         Screen().mHeight = 600;
         Screen().mBitsPerPixel = 32;
         Screen().mIsWindowed = true;
-        SetOnlyAllowOneCopy(false);
+        Run().SetOnlyAllowOneCopy(false);
         if (!GetWidgetManager())
-            KitTest::AppAccess::SetWidgetManager(*this, std::make_shared<Kit::WidgetManager>(this));
-        if (!GetWidgetPort())
-            KitTest::AppAccess::UseWidgetManagerPort(*this);
+            InstallParts({.mWidgetManager = std::make_shared<Kit::WidgetManager>(this)});
+        else if (!GetWidgetPort())
+            InstallParts({.mWidgetManager = GetWidgetManager()});
     }
     ~E2EApp() override
     {
@@ -327,7 +326,7 @@ TEST_F(FrameworkEndToEndTest, ADialogDrivenByInjectedInputReachesEveryListenerAn
     app->Start();
 
     EXPECT_FALSE(app->mGaveUp) << "the script did not reach the close";
-    EXPECT_TRUE(app->IsShutdown());
+    EXPECT_TRUE(app->Run().IsShutdown());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(app->mCalls, (std::vector<std::string>{
                                "ButtonPress 10",

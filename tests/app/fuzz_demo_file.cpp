@@ -4,7 +4,9 @@
 #include "framework/app/demo_file.h"
 #include "framework/app/kit_app_base.h"
 #include "platform/message_box.h"
-#include "tests/support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,14 +33,14 @@ void Play(Kit::KitAppBase& app)
     Kit::Buffer synced;
     app.DemoSyncBuffer(synced);
     // Then every event at its update, as the loop would deliver them.
-    while (!app.IsShutdown() && app.Clock().UpdateCount() < kMaxUpdates &&
+    while (!app.Run().IsShutdown() && app.Clock().UpdateCount() < kMaxUpdates &&
            app.Demo().Stream().ReadPosition() < app.Demo().Stream().BitSize()) {
         app.ProcessDemo();
         app.Clock().CountUpdate();
     }
     // A replayed close shuts the application down; the next input starts afresh.
-    KitTest::AppAccess::Run(app).mShutdown = false;
-    KitTest::AppAccess::Run(app).mLeaveLoop = false;
+    app.Run().mShutdown = false;
+    app.Run().mLeaveLoop = false;
     app.Demo().End();
 }
 

@@ -5,7 +5,9 @@
 #include "app/loop_fixture.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 #include "support/xvfb_run.h"
 
 #include <chrono>
@@ -19,7 +21,6 @@
 
 namespace {
 
-using KitTest::AppAccess;
 using KitTest::AppTest;
 using Clock = std::chrono::steady_clock;
 
@@ -89,17 +90,17 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
     for (const auto& c : cases) {
         auto app = std::make_unique<KitTest::LoopApp>();
         auto* port = new CountingPort;
-        AppAccess::SetWidgetPort(*app, std::unique_ptr<Kit::AppWidgetPort>(port));
+        app->InstallParts({.mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(port)});
         app->Screen().mWidth = 320;
         app->Screen().mHeight = 240;
-        app->Saver().mScreenSaver = c.screenSaverMode;
+        app->Desktop().mSaver.mScreenSaver = c.screenSaverMode;
         app->Init();
         ASSERT_NE(app->GetMainWindow(), nullptr) << c.what;
         if (c.fullScreen)
             app->SwitchScreenMode(false);
         app->GetMainWindow()->Show(true);
         // As the main loop starts: the user's last input is now.
-        AppAccess::Run(*app).mRunning = true;
+        app->Run().mRunning = true;
         app->GetWindowInput().SetLastTimerTick(Platform::TimeMs());
         app->GetWindowInput().NoteInput();
         // The loader is done: its completion is handled at the next update.
@@ -122,7 +123,7 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         const size_t updatesBefore = app->mUpdateTimes.size();
         for (const Clock::time_point end = Clock::now() + std::chrono::seconds(8); Clock::now() < end;) {
             app->UpdateAppStep(nullptr);
-            if (app->Idle().mIdleBlanked && !blanked) {
+            if (app->Desktop().mIdle.mIdleBlanked && !blanked) {
                 blanked = true;
                 updatesAtBlank = app->mUpdateTimes.size();
                 drawsAtBlank = port->mDraws;
@@ -133,7 +134,7 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         EXPECT_EQ(saverOn, c.blanks) << c.what;
         EXPECT_GT(blanked ? updatesAtBlank : app->mUpdateTimes.size(), updatesBefore + 10) << c.what;
         if (c.blanks) {
-            EXPECT_TRUE(app->Idle().mIdleBlanked);
+            EXPECT_TRUE(app->Desktop().mIdle.mIdleBlanked);
             // Nothing updated or drawn since.
             EXPECT_EQ(app->mUpdateTimes.size(), updatesAtBlank);
             EXPECT_EQ(port->mDraws, drawsAtBlank);
@@ -144,7 +145,7 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
             bool resumed = false;
             for (const Clock::time_point end = Clock::now() + std::chrono::seconds(4); Clock::now() < end && !resumed;) {
                 app->UpdateAppStep(nullptr);
-                resumed = !app->Idle().mIdleBlanked && app->mUpdateTimes.size() > updatesAtBlank + 10 &&
+                resumed = !app->Desktop().mIdle.mIdleBlanked && app->mUpdateTimes.size() > updatesAtBlank + 10 &&
                           port->mDraws > drawsAtBlank + 2;
             }
             EXPECT_TRUE(resumed);

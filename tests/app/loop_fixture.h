@@ -12,7 +12,7 @@
 #include "platform/surface_test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
-#include "support/app_access.h"
+#include "framework/widgets/widget_manager.h"
 #include "support/headless_display.h"
 #include "support/window_inject.h"
 
@@ -163,7 +163,7 @@ protected:
     {
         mApp = std::make_unique<LoopApp>();
         mPort = new RecordingPort;
-        KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
+        mApp->InstallParts({.mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(mPort)});
         return *mApp;
     }
     // Ends the application and forgets the settings it wrote (screen mode, position), so that the next
@@ -178,7 +178,7 @@ protected:
         mApp->Init();
         ASSERT_NE(mApp->GetMainWindow(), nullptr);
         mApp->GetMainWindow()->Show(true);
-        KitTest::AppAccess::Run(*mApp).mRunning = true;
+        mApp->Run().mRunning = true;
         mApp->Loader().mLoadingThreadCompletedHandled = true;
         Settle();
         mApp->ClearUpdateBacklog();
@@ -188,19 +188,19 @@ protected:
     // Runs loop steps (message pump, one queued message, updates, draws, sleeps).
     void Steps(int n)
     {
-        for (int i = 0; i < n && !mApp->IsShutdown(); ++i)
+        for (int i = 0; i < n && !mApp->Run().IsShutdown(); ++i)
             mApp->UpdateAppStep(nullptr);
     }
     // Runs loop steps until the pump ran and the queued messages are all handled.
     void Settle()
     {
         bool pumped = false;
-        for (int i = 0; i < 200 && !mApp->IsShutdown(); ++i) {
-            int before = KitTest::AppAccess::Loop(*mApp).mLoopState;
+        for (int i = 0; i < 200 && !mApp->Run().IsShutdown(); ++i) {
+            int before = mApp->Loop().mLoopState;
             mApp->UpdateAppStep(nullptr);
             pumped = pumped || before == 0 || before == 3;
             if (pumped && !mApp->GetWindowInput().HasQueued() &&
-                KitTest::AppAccess::Loop(*mApp).mLoopState != 0)
+                mApp->Loop().mLoopState != 0)
                 break;
         }
     }

@@ -3,7 +3,9 @@
 // is installed.
 #include "loop_fixture.h"
 #include "platform/window_test_hooks.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 #include "support/window_inject.h"
 #include "support/xvfb_run.h"
 
@@ -66,7 +68,7 @@ protected:
     {
         Platform::SetCommandLineArgs({"game", "-tweak"});
         mApp = std::make_unique<TweakApp>();
-        KitTest::AppAccess::SetWidgetPort(*mApp, std::unique_ptr<Kit::AppWidgetPort>(new KitTest::RecordingPort));
+        mApp->InstallParts({.mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(new KitTest::RecordingPort)});
         InitAndShow();
         ASSERT_TRUE(static_cast<TweakApp&>(*mApp).mTweak);
         mTweakWindow = std::make_unique<Kit::CTweakWindow>(mRegistry);
@@ -161,7 +163,7 @@ TEST_F(TweakWindowTest, OpensBesideTheGameAndEditsAValueLive)
     Pump(30);
     EXPECT_EQ(mLives, 7);
     EXPECT_GT(mApp->Clock().UpdateCount(), updatesBefore);  // the game's loop kept running
-    EXPECT_FALSE(mApp->IsShutdown());
+    EXPECT_FALSE(mApp->Run().IsShutdown());
 
     // A refused edit leaves the value and shows it again.
     TypeIntoFirstRow("x");

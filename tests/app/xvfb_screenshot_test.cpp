@@ -2,7 +2,9 @@
 // driver, fills the screen red through the loop, and reads the server's frame buffer file back. Skips
 // where Xvfb is not installed.
 #include "loop_fixture.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 #include "support/xvfb_run.h"
 #include "support/data_folder.h"
 #include "framework/imagelib/image_lib.h"
@@ -54,13 +56,13 @@ TEST_F(AppTest, ARedFrameReachesARealXServer)
     KitTest::LoopApp app;
     app.Screen().mWidth = 320;
     app.Screen().mHeight = 240;
-    KitTest::AppAccess::SetWidgetPort(app, std::unique_ptr<Kit::AppWidgetPort>(port));
+    app.InstallParts({.mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(port)});
     app.Init();
     ASSERT_NE(app.GetMainWindow(), nullptr);
     app.GetMainWindow()->Show(true);
     // As the main loop starts: the user's last input is now (the server's screensaver timeout makes idle blanking
     // count from it).
-    KitTest::AppAccess::Run(app).mRunning = true;
+    app.Run().mRunning = true;
     app.GetWindowInput().SetLastTimerTick(Platform::TimeMs());
     app.GetWindowInput().NoteInput();
     app.Loader().mLoadingThreadCompletedHandled = true;
@@ -126,7 +128,7 @@ TEST_F(AppTest, TheMainWindowShowsItsIconOnARealXServer)
     app.Init();
     ASSERT_NE(app.GetMainWindow(), nullptr);
     app.GetMainWindow()->Show(true);
-    KitTest::AppAccess::Run(app).mRunning = true;
+    app.Run().mRunning = true;
     app.Loader().mLoadingThreadCompletedHandled = true;
     std::vector<uint32_t> icon;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

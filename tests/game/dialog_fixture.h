@@ -12,7 +12,8 @@
 #include "space/flow/level_script.h"
 #include "space/foundation/localize.h"
 #include "space/world/sound.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
 
@@ -32,11 +33,11 @@ protected:
     {
         mApp.Screen().mWidth = 800;
         mApp.Screen().mHeight = 600;
-        KitTest::AppAccess::SetWidgetManager(mApp, std::make_shared<Kit::WidgetManager>(&mApp));
-        mApp.GetWidgetManager()->mWidth = 800;
-        mApp.GetWidgetManager()->mHeight = 600;
+        auto manager = std::make_shared<Kit::WidgetManager>(&mApp);
+        manager->mWidth = 800;
+        manager->mHeight = 600;
         mPort = new DeletingPort;
-        KitTest::AppAccess::SetWidgetPort(mApp, std::unique_ptr<Kit::AppWidgetPort>(mPort));
+        mApp.InstallParts({.mWidgetManager = manager, .mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(mPort)});
         Sound::SetPlayHook([this](const Sound::SPlayRecord& r) { mSounds.push_back(r.Name); });
         InstallImageCache();
         Game::gContext = {};

@@ -9,7 +9,9 @@
 #include "app/app_fixture.h"
 #include "support/virtual_joystick.h"
 #include "space/flow/joystick.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include "platform/message_box.h"
 #include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
-#include "support/app_access.h"
+#include "framework/graphics/dd_interface.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 #include "tests/game/front_end_fixture.h"
 
 #include <gtest/gtest.h>
@@ -294,14 +296,14 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
             opened.push_back(address);
             return c.browser;
         });
-        KitTest::AppAccess::Run(mApp).mShutdown = false;
-        mApp.Web().mURLOpening = false;
+        mApp.Run().mShutdown = false;
+        mApp.Desktop().mWeb.mURLOpening = false;
         CMainMenu2* menu = OpenMainMenu();
         testing::internal::CaptureStdout();
         menu->OnButton("buynow", true);
         const std::string log = testing::internal::GetCapturedStdout();
         Platform::SetWebPageHook({});
-        EXPECT_TRUE(mApp.IsShutdown());
+        EXPECT_TRUE(mApp.Run().IsShutdown());
         if (c.pageThere)
             EXPECT_EQ(opened, std::vector<std::string>{page.string()});
         else
@@ -312,8 +314,8 @@ TEST_F(MainMenu, BuyNowOpensThePageOfTheDataFolderThenQuitsWhateverTheBrowserSay
             EXPECT_EQ(log, "");
         mApp.KillDialog(EDI_MainMenu);
     }
-    KitTest::AppAccess::Run(mApp).mShutdown = false;
-    mApp.Web().mURLOpening = false;
+    mApp.Run().mShutdown = false;
+    mApp.Desktop().mWeb.mURLOpening = false;
 }
 
 }  // namespace

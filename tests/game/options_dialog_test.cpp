@@ -8,7 +8,8 @@
 #include "space/flow/player_profile.h"
 #include "space/ui/dialog_descriptions.h"
 #include "space/ui/options_dialog.h"
-#include "support/app_access.h"
+#include "framework/widgets/app_widget_port.h"
+#include "framework/widgets/widget_manager.h"
 #include "tests/game/dialog_fixture.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/mini_fonts.h"
@@ -55,7 +56,7 @@ protected:
         PlayerProfile::CreateTables();
         PlayerProfile::LastActive = -1;
         mApp.Screen().mIsWindowed = true;
-        KitTest::AppAccess::SetDisplay(mApp, std::make_unique<Kit::DDInterface>());
+        mApp.InstallParts({.mDisplay = std::make_unique<Kit::DDInterface>()});
         gStereoHandle = -1;
         gStereoActive = 0;
         gStereoRequested = 0;

@@ -1,0 +1,56 @@
+// The run of the application: its state flags, the primary thread, the random seed and the exit code.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace Kit {
+
+// The flags that cross threads (shut-down, its request from another thread, running) are atomics.
+class AppRun {
+public:
+    // Init's first step: the calling thread becomes the one that runs the loop and shuts down.
+    void TakePrimaryThread(std::thread::id id, uint32_t number);
+    // Whether the caller must only ask for the shut-down: the primary thread is known and is another.
+    bool OnOtherThread(std::thread::id caller) const;
+    // Starts the shut-down once: true the first time (the loop is left), false when it had begun.
+    bool BeginShutdown();
+    // The seed Init gives the random generator: the fixed one, else the clock's `tick` (ms), kept.
+    int TakeRandSeed(uint32_t tick);
+    // A fixed seed for the framework's random generator, taken by Init instead of the clock's.
+    void FixRandSeed(int seed);
+    // Ends with a failure: the program's exit code becomes 1.
+    void SetFailed() { mExitCode = 1; }
+
+    int GetRandSeed() const { return mRandSeed; }
+    int GetExitCode() const { return mExitCode; }
+    bool IsShutdown() const { return mShutdown; }
+    bool IsRunning() const { return mRunning; }
+    bool IsInitialized() const { return mInitialized; }
+    bool HasCrashed() const { return mCrashed; }
+    // Whether a second copy of the program hands over to the running one and exits (Init reads it).
+    void SetOnlyAllowOneCopy(bool only) { mOnlyAllowOneCopy = only; }
+
+    std::atomic<bool> mShutdown{false};
+    std::atomic<bool> mShutdownRequested{false};
+    bool mLeaveLoop = false;
+    bool mCrashed = false;
+    std::atomic<bool> mRunning{false};
+    bool mInitialized = false;
+    bool mReadFromRegistry = false;
+    bool mCmdLineParsed = false;
+    bool mOnlyAllowOneCopy = true;
+    std::thread::id mPrimaryThreadId;
+    uint32_t mPrimaryThreadNumber = 0;  // the system's id, as crash reports print it
+    bool mPrimaryThreadKnown = false;
+    uint32_t mConstructionTick = 0;  // ms, TickCount
+    int mRandSeed = 0;
+    // Set together with mRandSeed before Init (a command-line option may): Init keeps that seed instead
+    // of taking the clock's, for runs that must draw the same numbers every time. A played demo's seed
+    // still wins.
+    bool mRandSeedFixed = false;
+    int mExitCode = 0;
+};
+
+}  // namespace Kit
