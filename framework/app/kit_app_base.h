@@ -274,10 +274,11 @@ public:
     struct InstalledParts {
         // A window of the caller's as the main window (null: none); the application never destroys it
         // as long as the caller installs null before the application goes.
-        std::optional<Platform::Window*> mMainWindow;
-        std::unique_ptr<DDInterface> mDisplay;
-        std::shared_ptr<WidgetManager> mWidgetManager;
-        std::unique_ptr<AppWidgetPort> mWidgetPort;
+        // Each member initialised, so that a caller names only the parts it installs ({.mDisplay = ...}).
+        std::optional<Platform::Window*> mMainWindow{};
+        std::unique_ptr<DDInterface> mDisplay{};
+        std::shared_ptr<WidgetManager> mWidgetManager{};
+        std::unique_ptr<AppWidgetPort> mWidgetPort{};
     };
     void InstallParts(InstalledParts parts);
 
