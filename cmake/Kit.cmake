@@ -47,8 +47,8 @@ if(KIT_IS_CLANG AND (KIT_SANITIZE OR KIT_TSAN))
   set(KIT_TEST_COMPILE_OPTIONS -O0)
 endif()
 # gcc 12 optimising reports bounds in the inlined copies of std::string sums ("n" + std::to_string(i)) that
-# cannot be reached: false positives of -Wstringop-overflow, -overread and -Warray-bounds across inlined basic_string code,
-# which move from case to case as inlining changes. The test programs build many such sums; the sanitizer runs
+# cannot be reached: false positives of -Wstringop-overflow, -Wstringop-overread and -Warray-bounds across
+# inlined basic_string code, which move from case to case as inlining changes. The test programs build many such sums; the sanitizer runs
 # check their bounds for real.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND KIT_TEST_COMPILE_OPTIONS -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
