@@ -392,6 +392,10 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     // The third run goes to full screen from the menu (through the 3D device where the desktop is a 3D one),
     // and a click of the server's pointer on Quit ends the program: input maps to the picture as it is shown.
     game.ClearScript();
+    // The menu's screen saver stays off in this run. The virtual clock runs thousands of updates a second, so
+    // after the pointer's move has woken the saver it hides the buttons again within a few milliseconds; on a
+    // busy machine the click then came after that and found no button.
+    game.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", MainMenuScreenSaverTime = 1000000 }\n");
     auto clicked = std::make_shared<bool>(false);
     RunSteps(game, {
         [](CGameApp& app) { return MenuUp(app); },
