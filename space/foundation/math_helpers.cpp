@@ -157,6 +157,11 @@ float WrapAngle(float angle)
     if (angle >= 0.0f && angle < kTwoPi) {
         return angle;
     }
+    // An angle from a broken level (a coordinate of 1/0) has no direction: it counts as 0, so that what is
+    // derived from it (a sector, a frame) stays in range.
+    if (!std::isfinite(angle)) {
+        return 0.0f;
+    }
     const float quotient = angle / kTwoPi;
     const float turns = std::floor(quotient);
     const float product = turns * kTwoPi;
@@ -191,7 +196,8 @@ int NearestStep(float x, int n)
     if (n <= 0) {
         return -1;
     }
-    if (x <= 0.0f || n == 1) {
+    // NaN takes the first step too.
+    if (!(x > 0.0f) || n == 1) {
         return 0;
     }
     if (x >= 1.0f) {

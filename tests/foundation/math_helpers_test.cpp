@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ TEST(MathHelpers, StepsSectorsAndApproach)
         {0.99f * kTwoPi, 8, 0}, {0.0f, 8, 0},     {1.0f, 0, -1},     {1.0f, -3, -1},
         {-1e-8f, 8, 0},         {kHalfPi, 4, 1},  {kPi, 4, 2},       {-kHalfPi, 4, 3},
         {kTwoPi / 16.0f - 0.01f, 8, 0},           {kTwoPi / 16.0f + 0.01f, 8, 1},
+        // A level's coordinate of 1/0 gives these; each counts as the angle 0.
+        {std::numeric_limits<float>::quiet_NaN(), 8, 0}, {std::numeric_limits<float>::infinity(), 8, 0},
+        {-std::numeric_limits<float>::infinity(), 8, 0},
     };
     for (const SectorCase& c : sectors) {
         EXPECT_EQ(NearestSector(c.angle, c.n), c.sector) << c.angle << " " << c.n;
@@ -76,7 +80,8 @@ TEST(MathHelpers, StepsSectorsAndApproach)
         int step;
     };
     const StepCase steps[] = {{0.5f, 3, 1}, {0.24f, 3, 0}, {0.26f, 3, 1}, {0.5f, 0, -1}, {-1.0f, 3, 0},
-                              {0.7f, 1, 0}, {1.0f, 3, 2},  {2.0f, 5, 4},  {0.25f, 3, 0}};
+                              {0.7f, 1, 0}, {1.0f, 3, 2},  {2.0f, 5, 4},  {0.25f, 3, 0},
+                              {std::numeric_limits<float>::quiet_NaN(), 3, 0}};
     for (const StepCase& c : steps) {
         EXPECT_EQ(NearestStep(c.x, c.n), c.step) << c.x << " " << c.n;
     }
@@ -96,7 +101,9 @@ TEST(MathHelpers, AnglesStayBelowTwoPi)
     };
     const Case cases[] = {{0.0f, 0.0f},     {1.0f, 1.0f},       {kTwoPi, 0.0f},
                           {-1e-8f, 0.0f},   {-1e-7f, 0.0f},     {-kHalfPi, kTwoPi - kHalfPi},
-                          {kTwoPi + 1.0f, 1.0f}};
+                          {kTwoPi + 1.0f, 1.0f},
+                          {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                          {std::numeric_limits<float>::infinity(), 0.0f}};
     for (const Case& c : cases) {
         const float w = WrapAngle(c.angle);
         EXPECT_NEAR(w, c.wrapped, 1e-6f) << c.angle;
