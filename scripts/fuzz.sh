@@ -17,6 +17,8 @@ sources=()
 targets=()
 for src in "$here"/tests/*/fuzz_*.cpp; do
   lib=$(basename "$(dirname "$src")")
+  # tests/support/fuzz_driver.cpp is the stand-in for libFuzzer's main, not a target.
+  [ "$lib" != support ] || continue
   name=$(basename "$src" .cpp)
   name=${name#fuzz_}
   [[ -z "$pattern" || "$lib/$name" == *$pattern* ]] || continue

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -706,7 +707,8 @@ void SeedHiscores()
             const char* name = kDefaultNames[random.Next() % 13];
             const int r = random.Next() % 20 + 1;
             list.push_back({name, r < score ? score : r, ++gSequence});
-            score = score * 4 / 5;
+            // In 64 bits: a level file's score may be as large as an int holds.
+            score = static_cast<int>(static_cast<int64_t>(score) * 4 / 5);
         }
     }
     if (!LuaConfig::Execute("LevFile = nil", "clear level settings"))
