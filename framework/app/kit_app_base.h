@@ -255,9 +255,8 @@ public:
     AppRun& Run() { return mRun; }
 
     // The window and the input as the shell saw them last (activation, focus, the pointer and its
-    // confinement), and the open dialogs with the message boxes' state.
+    // confinement). The open dialogs are reached through the dialog operations below.
     WindowInput& GetWindowInput() { return mInput; }
-    const DialogRegistry& GetDialogRegistry() const { return mDialogs; }
 
     // The parts with their own state and rules: volumes and mutes (with the FMOD option Init reads), the
     // loading thread, the debug keys and overlays, screensaver mode, idle blanking and a web page being

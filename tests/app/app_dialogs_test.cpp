@@ -67,13 +67,13 @@ TEST_F(AppDialogsTest, MessageBoxesAndPopupsOutsideScreensaverMode)
     KitTest::TestApp app;
     Platform::ScopedMessageBoxAnswerer answerer([&](const Platform::MessageBoxRequest& r) {
         shown.push_back(r);
-        popupShownDuringBox = app.GetDialogRegistry().IsPopupShown();
+        popupShownDuringBox = app.GetDisplaySettings().mPopupShown;
         return Platform::IDNO;
     });
     app.Screen().mIsWindowed = false;
     EXPECT_EQ(app.MsgBox("Sure?", "Question", Platform::MB_YESNO), Platform::IDNO);
     EXPECT_TRUE(popupShownDuringBox);
-    EXPECT_FALSE(app.GetDialogRegistry().IsPopupShown());
+    EXPECT_FALSE(app.GetDisplaySettings().mPopupShown);
 
     app.Screen().mIsWindowed = true;
     app.SetString("FATAL_ERROR", L"Fehler");
