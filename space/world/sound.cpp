@@ -350,7 +350,9 @@ std::optional<int> LoadSounds(const std::vector<std::string>& names, const std::
     for (size_t j = i; j < parallel; ++j)
         if (loaded[j])
             manager->ReleaseSound(static_cast<unsigned>(first + static_cast<int>(j)));
-    if (!going.load(std::memory_order_acquire))
+    // A stop asked for while the loads ran ends the pass here, as the loader one by one ends it before its next
+    // sound: each worker may have looked before the stop and loaded on.
+    if (!going.load(std::memory_order_acquire) || (parallel > 0 && !keepGoing()))
         return std::nullopt;
     for (; i < fresh.size(); ++i) {
         if (!keepGoing())
