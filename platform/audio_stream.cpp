@@ -6,8 +6,10 @@
 
 namespace Platform {
 
-StreamVoice::StreamVoice(std::shared_ptr<AudioMixer> mixer, uint32_t capacityFrames)
-    : mMixer(std::move(mixer)), mRing((size_t(capacityFrames) + 1) * kMixChannels), mSlots(capacityFrames + 1)
+StreamVoice::StreamVoice(std::shared_ptr<AudioMixer> mixer, uint32_t capacityFrames,
+                         const std::atomic<bool>* silenced)
+    : mMixer(std::move(mixer)), mRing((size_t(capacityFrames) + 1) * kMixChannels), mSlots(capacityFrames + 1),
+      mSilenced(silenced)
 {
 }
 
@@ -66,10 +68,11 @@ bool StreamVoice::MixInto(float* mix, uint32_t frames)
     uint32_t read = mRead.load(std::memory_order_relaxed);
     const uint32_t available = Buffered();
     const uint32_t count = std::min(frames, available);
+    const float gain = mSilenced && mSilenced->load(std::memory_order_relaxed) ? 0.0f : mGain;
     for (uint32_t i = 0; i < count; ++i) {
         const int16_t* frame = &mRing[size_t(read) * kMixChannels];
-        mix[i * 2] += frame[0] * mGain;
-        mix[i * 2 + 1] += frame[1] * mGain;
+        mix[i * 2] += frame[0] * gain;
+        mix[i * 2 + 1] += frame[1] * gain;
         read = read + 1 == mSlots ? 0 : read + 1;
     }
     mRead.store(read, std::memory_order_release);

@@ -13,8 +13,11 @@ namespace Platform {
 
 class StreamVoice : public MixerVoice {
 public:
-    // `capacityFrames` frames of kMixRate stereo are buffered at most (about 2 s is usual).
-    StreamVoice(std::shared_ptr<AudioMixer> mixer, uint32_t capacityFrames);
+    // `capacityFrames` frames of kMixRate stereo are buffered at most (about 2 s is usual). While `silenced`
+    // (when given; it must outlive the voice) holds true the voice mixes in nothing and drains as before: the
+    // mixer reads it without a lock, so a crash handler can mute the voice whoever holds the locks.
+    StreamVoice(std::shared_ptr<AudioMixer> mixer, uint32_t capacityFrames,
+                const std::atomic<bool>* silenced = nullptr);
     ~StreamVoice() override;
 
     // Producer side (one thread at a time): free room in frames, and copying interleaved stereo in.
@@ -48,6 +51,7 @@ private:
     std::atomic<bool> mEnding{false};
     std::atomic<uint64_t> mMixed{0};
     float mGain = 1.0f;  // under the mixer's lock
+    const std::atomic<bool>* mSilenced;
 };
 
 }  // namespace Platform

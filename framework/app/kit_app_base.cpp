@@ -488,7 +488,11 @@ void KitAppBase::LaunchLoadingThread()
 
 void KitAppBase::HandleCrash()
 {
-    SetMusicVolume(0.0);
+    // This runs in the crash's signal handler, maybe on the music's decoder thread with the player's lock held:
+    // the music is muted through a switch that takes no lock, never through the volume setters.
+    mVolumes.mMusicVolume = 0.0;
+    if (mMusicInterface)
+        mMusicInterface->Silence();
     if (mHWnd)
         mHWnd->Hide();
     mRun.mCrashed = true;

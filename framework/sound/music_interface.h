@@ -33,6 +33,9 @@ public:
     virtual bool IsPlaying(int /*songId*/) { return false; }
     // The music volume of the whole program, 0 to 1.
     virtual void SetVolume(double /*volume*/) {}
+    // Mutes all music for good without taking a lock another thread may hold: the crash hook calls it from a
+    // signal handler.
+    virtual void Silence() {}
     virtual void SetMusicAmplify(int /*songId*/, double /*amp*/) {}
     virtual void Update() {}
 };

@@ -116,7 +116,7 @@ MusicPlayer::Handle MusicPlayer::Add(MusicDecoders::DecoderPtr decoder, bool mod
     ++mDecodersOpened;
     auto song = std::make_unique<SSong>();
     song->mDecoder = std::move(decoder);
-    song->mVoice = std::make_unique<Platform::StreamVoice>(mMixer, kRingFrames);
+    song->mVoice = std::make_unique<Platform::StreamVoice>(mMixer, kRingFrames, &mSilenced);
     song->mModule = module;
     std::lock_guard<std::mutex> hold(mLock);
     const Handle handle = mNextHandle++;

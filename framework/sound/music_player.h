@@ -44,6 +44,8 @@ public:
     // Decoded PCM that loops from `loopStartFrame`; 0 when the format is not playable.
     Handle LoadPcm(std::vector<uint8_t> pcm, uint32_t channels, uint32_t rate, uint32_t bits,
                    uint64_t loopStartFrame);
+    // A song over a decoder the caller opened (a format of its own); 0 for null.
+    Handle Add(MusicDecoders::DecoderPtr decoder, bool module);
     void Free(Handle handle);
 
     // Plays from where the song is, or with `restart` from its start.
@@ -64,6 +66,9 @@ public:
     void SetAmplify(Handle handle, int amplify);
     // The volume of all music, 0 to 100.
     void SetGlobalVolume(int volume);
+    // Mutes every song, now and later, for good. It takes no lock (the mixer reads an atomic switch), so a
+    // crash handler may call it on a thread that holds the player's lock, such as the decoder thread.
+    void Silence() { mSilenced.store(true, std::memory_order_relaxed); }
 
     // Fills every song's buffer as far as it goes; with EDM_Manual tests call this.
     void Pump();
@@ -81,7 +86,6 @@ private:
     // The file's bytes: read once, then kept for the player's life, so that a song loaded again (one faded
     // out with stop is unloaded) opens no file while the game plays. False when it cannot be read.
     bool ReadSongFile(const std::string& fileName, std::vector<uint8_t>& bytes);
-    Handle Add(MusicDecoders::DecoderPtr decoder, bool module);
     SSong* Find(Handle handle);
     void ApplyGain(SSong& song);
     // Decodes up to `pieces` pieces into the song's buffer (all it takes when negative); true when the buffer
@@ -92,6 +96,7 @@ private:
 
     std::shared_ptr<Platform::AudioMixer> mMixer;
     std::mutex mLock;  // guards the songs and their decoders
+    std::atomic<bool> mSilenced{false};  // read by every song's voice; outlives them
     std::map<Handle, std::unique_ptr<SSong>> mSongs;
     Handle mNextHandle = 1;
     int mGlobalVolume = 100;

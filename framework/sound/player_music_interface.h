@@ -25,6 +25,8 @@ public:
     void FadeOutAll(bool stopSongs, double speed) override;
     void SetSongVolume(int songId, double volume) override;
     bool IsPlaying(int songId) override;
+    // The player's own switch: neither this interface's lock nor the player's is taken.
+    void Silence() override { mPlayer->Silence(); }
 
     // For tests and the debug overlay: the song's volume, or -1 when it is not loaded.
     double GetSongVolume(int songId);

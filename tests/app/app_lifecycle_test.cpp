@@ -7,6 +7,9 @@
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
 #include "framework/graphics/dd_interface.h"
+#include "framework/sound/bass_music_interface.h"
+#include "framework/sound/music_player.h"
+#include "platform/audio_mixer.h"
 #include "framework/widgets/app_widget_port.h"
 #include "framework/widgets/widget_manager.h"
 #include "space/foundation/crash_dump.h"
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +69,18 @@ public:
         volatile uintptr_t address = 16;
         *reinterpret_cast<volatile int*>(address) = 1;
     }
+};
+
+// A song whose first piece faults: on the player's decoder thread, which holds the player's lock while it decodes.
+class FaultingDecoder : public MusicDecoders::IDecoder {
+public:
+    uint32_t Read(int16_t*, uint32_t) override
+    {
+        CrashingApp::Fault();
+        return 0;
+    }
+    bool Seek(int64_t) override { return true; }
+    uint64_t Position() const override { return 0; }
 };
 
 }  // namespace
@@ -208,6 +224,34 @@ TEST_F(AppTest, CrashRunsTheApplicationsHookBeforeTheReport)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
             << "fault in the hook: " << faultInHook;
     }
+}
+
+// The hook mutes the music without waiting for the player's lock: a fault on the thread that holds it (the
+// decoder's) still gets its report, where waiting for the lock hung the process with none.
+TEST_F(AppTest, CrashOnTheMusicDecoderThreadStillWritesTheReport)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    KitTest::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    const std::filesystem::path folder = mDir.Path() / "decoder";
+    EXPECT_EXIT(
+        {
+            // A watchdog for the hang: the report comes within a second or so.
+            alarm(60);
+            auto player = std::make_shared<Kit::MusicPlayer>(Platform::AudioMixer::Create());
+            Kit::GetAppPartMakers().mMusicInterface = [player](Kit::KitAppBase&) {
+                return std::make_shared<Kit::BassMusicInterface>(player);
+            };
+            CrashingApp app;
+            app.Init();
+            SetCrashDumpFolders(folder.string(), "");
+            if (!InstallCrashDumpHandler())
+                std::_Exit(3);
+            player->Play(player->Add(std::make_unique<FaultingDecoder>(), false), true);
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        },
+        ::testing::KilledBySignal(SIGSEGV), ::testing::ContainsRegex("HandleCrash: music 0.*\n.*Crash dump saved to"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(AppTest, ConstructionDefaults)

@@ -204,6 +204,21 @@ TEST_F(MusicTest, SongCapAndMusicVolumeScaleTheOutput)
     EXPECT_EQ(Render(256)[101], 5000);
 }
 
+// The crash hook's mute: every song, the one playing and one started after it, goes silent for good whatever
+// the volumes say later.
+TEST_F(MusicTest, SilenceMutesEverySongForGood)
+{
+    ASSERT_TRUE(mMusic.LoadMusic(1, "music/loud.wav"));
+    ASSERT_TRUE(mMusic.LoadMusic(2, "music/quiet.wav"));
+    mMusic.PlayMusic(1, 0, false);
+    EXPECT_EQ(Render(256)[101], 10000);
+    mMusic.Silence();
+    EXPECT_EQ(PeakOf(Render(1024)), 0);
+    mMusic.PlayMusic(2, 0, false);
+    mMusic.SetVolume(1.0);
+    EXPECT_EQ(PeakOf(Render(1024)), 0);
+}
+
 TEST_F(MusicTest, LoopedStreamWrapsWithoutAGapAndAnUnloopedOneEnds)
 {
     ASSERT_TRUE(mMusic.LoadMusic(1, "music/ramp.wav"));
