@@ -152,10 +152,17 @@ void D3DInterface::CloseScene()
 {
     if (!mSceneOpen)
         return;
+    InterruptScene();
+    gD3DErrorText.clear();
+}
+
+void D3DInterface::InterruptScene()
+{
+    if (!mSceneOpen)
+        return;
     if (mDevice)
         static_cast<void>(mDevice->EndScene());
     mSceneOpen = false;
-    gD3DErrorText.clear();
 }
 
 void D3DInterface::Cleanup()

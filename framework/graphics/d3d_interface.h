@@ -22,7 +22,7 @@ class CritSect;
 struct Point;
 
 // The last device failure ("call: result name"); emptied when the display starts 3D and after each
-// closed scene. A non-empty text makes the display go back to 2D at its next present.
+// closed scene (not an interrupted one). A non-empty text makes the display go back to 2D at its next present.
 extern std::string gD3DErrorText;
 // Set when the draw surface could not be made the render target.
 extern bool gD3DRenderTargetFailed;
@@ -39,7 +39,12 @@ public:
     // Makes the device on the draw surface and reads its texture limits and formats.
     [[nodiscard]] bool InitDevice();
     [[nodiscard]] bool EnsureScene();
+    // Ends the frame's scene as its present does: a failure of the frame is forgotten then.
     void CloseScene();
+    // Ends the open scene in the middle of a frame, so that work on the surface outside the device (a surface
+    // copy, system-font text) lands over what the device drew: a failure recorded earlier in the frame stays
+    // for the present, which then goes back to 2D.
+    void InterruptScene();
     void Cleanup();
     // False for success; a failure keeps "call: result name" in gD3DErrorText, hands it to the runtime
     // error writer and returns true.

@@ -248,7 +248,7 @@ void DDImage::Blt(Image* image, int32_t x, int32_t y, const Rect& srcRect, const
         auto* source = DDImageOf(image);
         if (source && source->mSurface && drawMode == DRAWMODE_NORMAL && color == Color::White &&
             !source->mHasAlpha) {
-            d3d->CloseScene();
+            d3d->InterruptScene();
             CopyFromSurface(*source, x, y, srcRect);
             return;
         }

@@ -202,7 +202,7 @@ void SysFont::DrawOnSurface(Graphics* g, int x, int y, const std::string& text, 
     D3DInterface* d3d = dd->Drawing3D();
     Platform::SurfaceLock direct;
     if (d3d) {
-        d3d->CloseScene();
+        d3d->InterruptScene();
         if (dd->mLockCount > 0 || Platform::Failed(dd->mSurface->Lock(nullptr, direct, Platform::DDLOCK_WAIT)))
             return;
     }

@@ -438,23 +438,6 @@ TEST_F(DisplayTest, In3DModeCoverageSpansAreDrawnAsAnImageOfTheirBox)
     EXPECT_EQ(through3D[0], 0u);                                            // outside the spans
 }
 
-TEST_F(DisplayTest, AFailedDeviceCallSendsTheDisplayBackTo2D)
-{
-    mDisplay->Set3D(true);
-    ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
-    std::string written;
-    mDisplay->GetD3DInterface()->mRuntimeErrorWriter = [&](const std::string& text) { written = text; };
-    Platform::GetD3DBackend().mDrawFailure = Platform::DDERR_SURFACELOST;
-    mDisplay->GetScreenImage()->DrawLine(1, 1, 50, 40, Kit::Color(255, 255, 255), 0);
-    EXPECT_EQ(written, "DrawPrimitive (Line): DDERR_SURFACELOST");
-    EXPECT_FALSE(mDisplay->Redraw());
-    EXPECT_FALSE(mDisplay->Is3D());
-    // Back in 2D the screen image draws on the surface again.
-    mDisplay->GetScreenImage()->FillRect(Kit::Rect(0, 0, 2, 2), Kit::Color(255, 0, 0), 0);
-    Platform::GetD3DBackend().mDrawFailure = Platform::DD_OK;
-    EXPECT_TRUE(mDisplay->Redraw());
-}
-
 TEST_F(DisplayTest, NoDeviceFailsThe3DSetUpWithItsReason)
 {
     Platform::GetD3DBackend().mAvailable = false;
@@ -487,6 +470,48 @@ uint32_t DrawSurfacePixel(Kit::DDInterface& display, int x, int y)
 }
 
 }  // namespace
+
+// A device call that failed sends the display back to 2D at the frame's present, also when a surface copy or
+// text closed the scene after it in the same frame.
+TEST_F(DisplayTest, AFailedDeviceCallSendsTheDisplayBackTo2D)
+{
+    const std::function<void()> afterTheFailure[] = {
+        [] {},
+        [this] {
+            auto red = OpaqueImage(mDisplay.get(), 8, 0xFFFF0000u, true);
+            mDisplay->GetScreenImage()->Blt(red.get(), 20, 10, Kit::Rect(0, 0, 8, 8), Kit::Color::White,
+                                              Kit::DRAWMODE_NORMAL);
+            EXPECT_FALSE(mDisplay->GetD3DInterface()->mSceneOpen) << "no surface copy";
+            mDisplay->GetD3DInterface()->RemoveImage(red.get());
+        },
+        [this] {
+            Kit::SysFont font(nullptr, "DejaVu Sans", 24);
+            Kit::Graphics g(mDisplay->GetScreenImage());
+            g.mFont = &font;
+            g.mColor = Kit::Color(255, 255, 255);
+            g.DrawString("HHHH", 10, 40);
+            EXPECT_FALSE(mDisplay->GetD3DInterface()->mSceneOpen) << "the text did not close the scene";
+        },
+    };
+    for (size_t c = 0; c < std::size(afterTheFailure); ++c) {
+        SCOPED_TRACE(c == 0 ? "present" : c == 1 ? "surface copy, present" : "text, present");
+        Platform::GetD3DBackend().mDrawFailure = Platform::DD_OK;
+        mDisplay->Set3D(true);
+        ASSERT_EQ(mDisplay->Init(mWindow, true), Kit::DDInterface::RESULT_OK);
+        std::string written;
+        mDisplay->GetD3DInterface()->mRuntimeErrorWriter = [&](const std::string& text) { written = text; };
+        Platform::GetD3DBackend().mDrawFailure = Platform::DDERR_SURFACELOST;
+        mDisplay->GetScreenImage()->DrawLine(1, 1, 50, 40, Kit::Color(255, 255, 255), 0);
+        EXPECT_EQ(written, "DrawPrimitive (Line): DDERR_SURFACELOST");
+        afterTheFailure[c]();
+        EXPECT_FALSE(mDisplay->Redraw());
+        EXPECT_FALSE(mDisplay->Is3D());
+        // Back in 2D the screen image draws on the surface again.
+        mDisplay->GetScreenImage()->FillRect(Kit::Rect(0, 0, 2, 2), Kit::Color(255, 0, 0), 0);
+        Platform::GetD3DBackend().mDrawFailure = Platform::DD_OK;
+        EXPECT_TRUE(mDisplay->Redraw());
+    }
+}
 
 // The drawing context knows when its destination is drawn by the 3D device: only the 3D display's draw
 // surface is.
