@@ -262,6 +262,18 @@ std::string KitAppBase::DemoPathFor(const std::string& name) const
 
 void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& value)
 {
+    // A bad option ends the run with status 1: the box names it; standard error, where a player who typed it
+    // reads, also lists the valid ones.
+    auto refuse = [this](const std::string& option) {
+        const std::string text = GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + option;
+        std::string usage = text + "\nValid options, written -key or -key=value:\n";
+        for (const std::string& line : ValidCmdLineOptions())
+            usage += "  " + line + "\n";
+        std::fputs(usage.c_str(), stderr);
+        std::fflush(stderr);
+        Popup(text);
+        ExitProgram(1);
+    };
     // Numbered demos are pruned, numbered, recorded and played in the write folder.
     if (key == "-play") {
         mDemo.Play();
@@ -273,10 +285,15 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
         mDemo.SetFileName(DemoPathFor(mDemo.Prefix() + std::to_string(n + 1) + ".dmo"));
         mDemo.Record();
     } else if (key == "-playnum") {
-        int d = 0;
-        if (!StringToInt(value, d))
-            d = 0;
-        d = d - 1 < 0 ? 0 : d - 1;
+        // The n-th newest, 1 (the newest) when no n is given. Numbered demos have at most nine digits (the
+        // pruner reads no others), so n lies in 1..999999999; any other value is refused.
+        int nth = 1;
+        if (!value.empty() && (value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos ||
+                               !StringToInt(value, nth) || nth < 1)) {
+            refuse(key + "=" + value);
+            return;
+        }
+        const int d = nth - 1;
         int n = PruneDemoFiles(mDemo.Prefix(), d, false);
         mDemo.SetFileName(DemoPathFor(mDemo.Prefix() + std::to_string(n - d) + ".dmo"));
         mDemo.Play();
@@ -292,15 +309,7 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
     } else if (key == "-changedir") {
         mIdentity.mProgramFolder = value;
     } else {
-        // The box names the option; standard error, where a player who typed it reads, also lists the valid ones.
-        const std::string text = GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + key;
-        std::string usage = text + "\nValid options, written -key or -key=value:\n";
-        for (const std::string& line : ValidCmdLineOptions())
-            usage += "  " + line + "\n";
-        std::fputs(usage.c_str(), stderr);
-        std::fflush(stderr);
-        Popup(text);
-        ExitProgram(1);
+        refuse(key);
     }
 }
 
@@ -310,7 +319,7 @@ std::vector<std::string> KitAppBase::ValidCmdLineOptions() const
         "-record, -play          record or play a demo (the file of -demofile)",
         "-demofile=<file>        the demo file",
         "-recnum[=n]             record a numbered demo in the write folder, keeping n (5)",
-        "-playnum[=n]            play the n-th newest numbered demo (1)",
+        "-playnum[=n]            play the n-th newest numbered demo, n from 1 (the default)",
         "-screensaver            run as a screen saver",
         "-changedir=<folder>     the program folder",
         "-crash                  test the crash report",

@@ -212,13 +212,16 @@ TEST(StartFailureRun, ABadOptionListsTheValidOnesOnStandardError)
 {
     InstalledProgram install;
     fs::create_hard_link(kRunDir / "data.pak", install.Archive());
-    for (const char* option : {"--help", "-h", "-nonsense"}) {
+    // Unknown options, and numbers no numbered demo can have (the lowest int once overflowed on the way).
+    for (const char* option : {"--help", "-h", "-nonsense", "-playnum=-2147483648", "-playnum=0",
+                               "-playnum=1000000000", "-playnum=4294967297"}) {
         SCOPED_TRACE(option);
         const InstalledProgram::SResult run = install.Run({option});
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find(std::string("Invalid command line parameter: ") + option + "\nValid options"),
                   std::string::npos)
             << run.err;
+        EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
         for (const char* valid : {"-record", "-play", "-demofile=<file>", "-recnum[=n]", "-playnum[=n]",
                                   "-shots[=level]", "-tweak", "-prepare_data", "-screensaver", "-changedir=<folder>",
                                   "-crash", "-vista"})
