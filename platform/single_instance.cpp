@@ -67,6 +67,10 @@ bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::str
     mLockFd = TakeLock(folder / (product + "Mutex"), kLockFileFlags, held);
     if (held) {
         mAlreadyRunning = true;
+        // Whether the running copy shares the saves: it holds their folder too unless it runs on others.
+        // A free write folder is kept locked, as the first copy of those saves would keep it.
+        if (!writeFolder.empty())
+            mWriteFolderLockFd = TakeLock(writeFolder, kFolderLockFlags, mWriteFolderHeld);
         return false;
     }
     if (!writeFolder.empty()) {
@@ -75,6 +79,7 @@ bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::str
             Release();
             mAlreadyRunning = true;
             mRunningElsewhere = true;
+            mWriteFolderHeld = true;
             return false;
         }
     }
@@ -166,6 +171,7 @@ void SingleInstance::Release()
     }
     mAlreadyRunning = false;
     mRunningElsewhere = false;
+    mWriteFolderHeld = false;
 }
 
 }  // namespace Platform

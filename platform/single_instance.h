@@ -29,6 +29,9 @@ public:
     // Set with AlreadyRunning when the running copy holds only the write folder's lock: it listens in
     // another runtime folder, so no notification reaches it.
     bool RunningElsewhere() const { return mRunningElsewhere; }
+    // Set when another process holds the write folder's lock, whichever lock refused this copy: a copy that
+    // runs on regardless (a screen saver) shares the saves with it and must not write them.
+    bool WriteFolderHeld() const { return mWriteFolderHeld; }
 
     // Sends (type, parameter) to the copy that holds the lock; false when nobody listens.
     bool NotifyRunningInstance(int type, int parameter);
@@ -45,6 +48,7 @@ private:
     int mListenFd = -1;
     bool mAlreadyRunning = false;
     bool mRunningElsewhere = false;
+    bool mWriteFolderHeld = false;
 };
 
 }  // namespace Platform

@@ -448,6 +448,8 @@ void KitAppBase::HandleGameAlreadyRunning()
     ExitProgram(1);
 }
 
+bool KitAppBase::SavesHeldByAnotherCopy() const { return mSingleInstance && mSingleInstance->WriteFolderHeld(); }
+
 void KitAppBase::HandleNotifyGameMessage(int type, int /*parameter*/)
 {
     if (type != 0 || !mHWnd)

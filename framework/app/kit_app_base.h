@@ -253,6 +253,9 @@ public:
     void EndWithFailure();
     // The run's flags, exit code, one-copy option and random seed (the demo's while playing).
     AppRun& Run() { return mRun; }
+    // After Init: another running copy holds the write folder's lock, so this one (which runs on only as a
+    // screen saver) shares its saves and must write none of them.
+    bool SavesHeldByAnotherCopy() const;
 
     // The window and the input as the shell saw them last (activation, focus, the pointer and its
     // confinement). The open dialogs are reached through the dialog operations below.

@@ -51,6 +51,8 @@ std::vector<std::string> gNotices;
 bool gSaveFailureTold = false;
 // A damaged profile that could not be kept aside: no save may replace it.
 bool gSavesHeld = false;
+// Why no save of this run may write the file at all (another copy runs on the same saves); empty when saves go.
+std::string gSavesHeldElsewhere;
 
 bool ScoreOrder(const SHiscore& a, const SHiscore& b)
 {
@@ -430,6 +432,10 @@ bool Save()
         LogError("Not saving the profiles: the damaged file '%s' is still in their place\n", gProfilePath.c_str());
         return false;
     }
+    if (!gSavesHeldElsewhere.empty()) {
+        LogWarn("Not saving the profiles: %s\n", gSavesHeldElsewhere.c_str());
+        return false;
+    }
     std::string error;
     Platform::EWriteFailure kind = Platform::EWF_None;
     if (!WriteProfileText(gProfilePath, FormatProfile(), error, kind)) {
@@ -468,6 +474,13 @@ void ForgetNotices()
     gNotices.clear();
     gSaveFailureTold = false;
     gSavesHeld = false;
+    gSavesHeldElsewhere.clear();
+}
+
+void HoldSaves(std::string reason)
+{
+    LogWarn("The profiles are not saved in this run: %s\n", reason.c_str());
+    gSavesHeldElsewhere = std::move(reason);
 }
 
 bool Load()

@@ -89,8 +89,11 @@ bool Save();
 std::string TakeNotice();
 // Adds a text of the game's other files (a damaged settings file kept aside) to what the player is told.
 void AddNotice(std::string notice);
-// Forgets what was to be told and that a save failure was told (a run's start).
+// Forgets what was to be told and that a save failure was told, and lets saves write again (a run's start).
 void ForgetNotices();
+// No later save of this run writes the file (another copy runs on the same saves and will save its own view
+// of them): each says why in the log, and the player is not told.
+void HoldSaves(std::string reason);
 int GetUserCount();
 // The level's score table, highest first, at most 10 entries; empty for a level without one.
 std::vector<SHiscore> GetScoreHiscores(const std::string& level);

@@ -79,7 +79,8 @@ public:
     // One running program: standard error goes to a file of its own.
     class Run {
     public:
-        Run(const Installation& install, const std::string& runtime, const std::string& name, rlim_t fileLimit)
+        Run(const Installation& install, const std::string& runtime, const std::string& name, rlim_t fileLimit,
+            std::vector<std::string> args = {})
             : mErrPath(install.Dir() / (name + ".err"))
         {
             const std::string home = install.Dir().string();
@@ -98,7 +99,10 @@ public:
                 envp.push_back(e.data());
             envp.push_back(nullptr);
             std::string program = (install.Dir() / "zorvandel").string();
-            char* argv[] = {program.data(), nullptr};
+            std::vector<char*> argv = {program.data()};
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
             mPid = ::fork();
             if (mPid == 0) {
                 const int err = ::open(mErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -111,7 +115,7 @@ public:
                 }
                 // The program starts with the signal dispositions a shell gives it.
                 ::signal(SIGXFSZ, SIG_DFL);
-                ::execve(argv[0], argv, envp.data());
+                ::execve(argv[0], argv.data(), envp.data());
                 ::_exit(127);
             }
         }
@@ -234,6 +238,39 @@ TEST(SharedFoldersRun, ASecondCopyOnTheSameSavesChangesNothingOfTheRunningOne)
         const std::string saved = ReadFile(saves / "profile.lua");
         EXPECT_NE(saved.find("Ann"), std::string::npos) << saved;
         EXPECT_NE(saved.find("100989"), std::string::npos) << saved;
+    }
+}
+
+// A screen saver started beside the game skips the one-copy refusal and runs, but on the game's saves: it
+// writes no profile, not even at its exit, and says why in its log (standard error, as the game holds the log
+// file), whichever runtime folder it has.
+TEST(SharedFoldersRun, AScreenSaverBesideTheGameLeavesItsSavesAlone)
+{
+    for (const char* runtime : {"run", "run2"}) {
+        SCOPED_TRACE(runtime);
+        Installation install;
+        install.RunOnce();
+        const fs::path saves = install.WriteFolder();
+        ASSERT_FALSE(saves.empty());
+        WriteFile(saves / "profile.lua", kProfile);
+
+        Installation::Run game(install, "run", "game", RLIM_INFINITY);
+        ASSERT_TRUE(game.WaitFor(Installation::kReady)) << game.Errors();
+        const ino_t profile = InodeOf(saves / "profile.lua");
+        const std::string text = ReadFile(saves / "profile.lua");
+
+        Installation::Run saver(install, runtime, "saver", RLIM_INFINITY, {"-screensaver"});
+        ASSERT_TRUE(saver.WaitFor(Installation::kReady)) << saver.Errors();
+        EXPECT_EQ(saver.Stop(), 0) << saver.Errors();
+        EXPECT_NE(saver.Errors().find("Not saving the profiles: another copy of Zorvandel runs on the same saves "
+                                      "folder"),
+                  std::string::npos)
+            << saver.Errors();
+        EXPECT_EQ(InodeOf(saves / "profile.lua"), profile);
+        EXPECT_EQ(ReadFile(saves / "profile.lua"), text);
+
+        EXPECT_EQ(game.Stop(), 0) << game.Errors();
+        EXPECT_NE(ReadFile(saves / "profile.lua").find("100989"), std::string::npos);
     }
 }
 

@@ -66,10 +66,18 @@ TEST(SingleInstance, TheWriteFolderIsLockedToo)
     EXPECT_FALSE(second.Acquire(dir.Path() / "run2", "Product", saves));
     EXPECT_TRUE(second.AlreadyRunning());
     EXPECT_TRUE(second.RunningElsewhere());
+    EXPECT_TRUE(second.WriteFolderHeld());
     Platform::SingleInstance sameRuntime;
     EXPECT_FALSE(sameRuntime.Acquire(dir.Path() / "run1", "Product", saves));
     EXPECT_FALSE(sameRuntime.RunningElsewhere());
+    EXPECT_TRUE(sameRuntime.WriteFolderHeld()) << "a copy that runs on regardless would share the saves";
     EXPECT_TRUE(sameRuntime.NotifyRunningInstance(0, 0));
+    // Refused by the runtime folder's lock alone: the running copy's saves are elsewhere.
+    std::filesystem::create_directories(dir.Path() / "own saves");
+    Platform::SingleInstance sameRuntimeOwnSaves;
+    EXPECT_FALSE(sameRuntimeOwnSaves.Acquire(dir.Path() / "run1", "Product", dir.Path() / "own saves"));
+    EXPECT_TRUE(sameRuntimeOwnSaves.AlreadyRunning());
+    EXPECT_FALSE(sameRuntimeOwnSaves.WriteFolderHeld());
     // Another write folder is another game's saves.
     Platform::SingleInstance otherSaves;
     EXPECT_TRUE(otherSaves.Acquire(dir.Path() / "run3", "Product", dir.Path() / "other saves"));
