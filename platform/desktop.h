@@ -9,9 +9,9 @@
 namespace Platform {
 
 // What the system says about its screensaver and the user's input. The default provider reads the X
-// server's screensaver timeout while SDL's video driver is X11 (no X server, another driver or a timeout
-// of 0: not active, and idle blanking never starts), and leaves the user's input to the program's own
-// window; tests install their own.
+// server's screensaver timeout and the user's idle time there (its screensaver extension) while SDL's video
+// driver is X11 (no X server, another driver or a timeout of 0: not active, and idle blanking never starts;
+// without the extension only input to the program's own window counts); tests install their own.
 class IdleProvider {
 public:
     virtual ~IdleProvider();

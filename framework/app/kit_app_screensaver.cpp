@@ -107,6 +107,8 @@ void KitAppBase::CheckIdleBlank(uint32_t now)
         provider.GetScreenSaverTimeout(seconds, active);
         mDesktop.mIdle.TakeSettings(now, seconds, active);
     }
+    // Where the system tells the user's last input, it counts their work in other windows too (our own
+    // window's input is part of it); elsewhere only our window's input counts.
     uint32_t lastInput = 0;
     if (provider.GetLastInputTick(lastInput))
         mInput.SetLastInputTime(static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput);
