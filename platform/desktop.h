@@ -30,6 +30,10 @@ std::unique_ptr<IdleProvider> SetIdleProvider(std::unique_ptr<IdleProvider> prov
 // Lets the desktop's screensaver start (true) or holds it off (false) while the program runs: on X the
 // server's own screensaver, elsewhere through SDL; nothing before the video subsystem is up.
 void AllowDesktopScreenSaver(bool allow);
+// Holds off (true) or lets go (false) the desktop screensaver that listens on the session message bus
+// (org.freedesktop.ScreenSaver), the hold named for the application. Nothing without a session bus or
+// without that service there; a failed call is said once on standard error.
+void HoldSessionScreenSaver(bool hold, const std::string& application);
 
 // Starts the desktop's opener ("xdg-open") with the address as its one argument, never through a
 // shell, and does not wait for it. False when the address is empty or the program cannot be started.

@@ -128,10 +128,21 @@ bool KitAppBase::DesktopScreenSaverAllowed() const
 void KitAppBase::UpdateDesktopScreenSaver()
 {
     const int allowed = DesktopScreenSaverAllowed() ? 1 : 0;
-    if (allowed == mDesktop.mIdle.mDesktopSaverAllowed)
+    if (allowed != mDesktop.mIdle.mDesktopSaverAllowed) {
+        mDesktop.mIdle.mDesktopSaverAllowed = allowed;
+        Platform::AllowDesktopScreenSaver(allowed != 0);
+    }
+    // The session's screensaver service is held by the same rule, except while the program runs as the
+    // screensaver: that service started it and must still lock the screen when its time comes.
+    HoldSessionScreenSaver(allowed == 0 && !mDesktop.mSaver.mScreenSaver);
+}
+
+void KitAppBase::HoldSessionScreenSaver(bool hold)
+{
+    if (hold == mDesktop.mIdle.mSessionSaverHeld)
         return;
-    mDesktop.mIdle.mDesktopSaverAllowed = allowed;
-    Platform::AllowDesktopScreenSaver(allowed != 0);
+    mDesktop.mIdle.mSessionSaverHeld = hold;
+    Platform::HoldSessionScreenSaver(hold, mIdentity.mTitle);
 }
 
 bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)
