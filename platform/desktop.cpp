@@ -2,6 +2,7 @@
 // page opener over posix_spawnp.
 #include "platform/desktop.h"
 #include "platform/desktop_test_hooks.h"
+#include "platform/clock.h"
 
 #include <SDL.h>
 #include <spawn.h>
@@ -71,7 +72,25 @@ bool IdleProvider::GetScreenSaverTimeout(int& seconds, bool& active)
     return true;
 }
 
-bool IdleProvider::GetLastInputTick(uint32_t&) { return false; }
+bool IdleProvider::GetLastInputTick(uint32_t& tick)
+{
+    // The server's idle time counts the user's input anywhere on the desktop, not only in our window.
+    std::lock_guard<std::mutex> lock(gXMutex);
+    Display* display = XServer();
+    int eventBase = 0, errorBase = 0;
+    if (!display || !XScreenSaverQueryExtension(display, &eventBase, &errorBase))
+        return false;
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (!info)
+        return false;
+    const bool read = XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0;
+    const unsigned long idleMs = info->idle;
+    XFree(info);
+    if (!read)
+        return false;
+    tick = TickCount() - static_cast<uint32_t>(idleMs);
+    return true;
+}
 
 bool IdleProvider::IsScreenSaverRunning() { return false; }
 

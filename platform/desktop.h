@@ -9,9 +9,9 @@
 namespace Platform {
 
 // What the system says about its screensaver and the user's input. The default provider reads the X
-// server's screensaver timeout while SDL's video driver is X11 (no X server, another driver or a timeout
-// of 0: not active, and idle blanking never starts), and leaves the user's input to the program's own
-// window; tests install their own.
+// server's screensaver timeout and the user's idle time there (its screensaver extension) while SDL's video
+// driver is X11 (no X server, another driver or a timeout of 0: not active, and idle blanking never starts;
+// without the extension only input to the program's own window counts); tests install their own.
 class IdleProvider {
 public:
     virtual ~IdleProvider();
@@ -30,6 +30,10 @@ std::unique_ptr<IdleProvider> SetIdleProvider(std::unique_ptr<IdleProvider> prov
 // Lets the desktop's screensaver start (true) or holds it off (false) while the program runs: on X the
 // server's own screensaver, elsewhere through SDL; nothing before the video subsystem is up.
 void AllowDesktopScreenSaver(bool allow);
+// Holds off (true) or lets go (false) the desktop screensaver that listens on the session message bus
+// (org.freedesktop.ScreenSaver), the hold named for the application. Nothing without a session bus or
+// without that service there; a failed call is said once on standard error.
+void HoldSessionScreenSaver(bool hold, const std::string& application);
 
 // Starts the desktop's opener ("xdg-open") with the address as its one argument, never through a
 // shell, and does not wait for it. False when the address is empty or the program cannot be started.

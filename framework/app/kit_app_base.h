@@ -420,6 +420,8 @@ public:
     // Tells the desktop whether its screensaver may start, when that changed (as the window is made, at the
     // loader's completion and at every idle poll).
     void UpdateDesktopScreenSaver();
+    // Holds off or lets go the session bus's screensaver service, when that changed.
+    void HoldSessionScreenSaver(bool hold);
     // Hands the address to the desktop's browser; the outcome is decided later by focus and timer.
     [[nodiscard]] bool OpenURL(const std::string& address, bool shutdownAfter = false);
     virtual void URLOpenSucceeded(const std::string& address);

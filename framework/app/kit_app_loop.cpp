@@ -153,6 +153,19 @@ bool KitAppBase::Process(bool allowSleep)
         return true;
     }
 
+    if (mDesktop.mIdle.mIdleBlanked) {
+        // Idle-blanked: nothing updates or draws, so no step is ever spent and the loop would never wait.
+        // Each pass polls the idle state (the draw does, once a second) and rests a frame time, the pump
+        // running between the passes; the time that passed is no backlog to catch up on.
+        ProcessSafeDeleteList();
+        DrawDirtyStuff();
+        ClearUpdateBacklog();
+        mLoop.mLoopState = 3;
+        if (allowSleep)
+            Platform::SleepMs(static_cast<uint32_t>(mClock.FrameTime()));
+        return true;
+    }
+
     uint32_t now = Platform::TimeMs();
     int slept = 0;
     UpdateFTimeAcc();

@@ -107,6 +107,8 @@ void KitAppBase::CheckIdleBlank(uint32_t now)
         provider.GetScreenSaverTimeout(seconds, active);
         mDesktop.mIdle.TakeSettings(now, seconds, active);
     }
+    // Where the system tells the user's last input, it counts their work in other windows too (our own
+    // window's input is part of it); elsewhere only our window's input counts.
     uint32_t lastInput = 0;
     if (provider.GetLastInputTick(lastInput))
         mInput.SetLastInputTime(static_cast<int32_t>(lastInput - now) > 0 ? now : lastInput);
@@ -126,10 +128,21 @@ bool KitAppBase::DesktopScreenSaverAllowed() const
 void KitAppBase::UpdateDesktopScreenSaver()
 {
     const int allowed = DesktopScreenSaverAllowed() ? 1 : 0;
-    if (allowed == mDesktop.mIdle.mDesktopSaverAllowed)
+    if (allowed != mDesktop.mIdle.mDesktopSaverAllowed) {
+        mDesktop.mIdle.mDesktopSaverAllowed = allowed;
+        Platform::AllowDesktopScreenSaver(allowed != 0);
+    }
+    // The session's screensaver service is held by the same rule, except while the program runs as the
+    // screensaver: that service started it and must still lock the screen when its time comes.
+    HoldSessionScreenSaver(allowed == 0 && !mDesktop.mSaver.mScreenSaver);
+}
+
+void KitAppBase::HoldSessionScreenSaver(bool hold)
+{
+    if (hold == mDesktop.mIdle.mSessionSaverHeld)
         return;
-    mDesktop.mIdle.mDesktopSaverAllowed = allowed;
-    Platform::AllowDesktopScreenSaver(allowed != 0);
+    mDesktop.mIdle.mSessionSaverHeld = hold;
+    Platform::HoldSessionScreenSaver(hold, mIdentity.mTitle);
 }
 
 bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)

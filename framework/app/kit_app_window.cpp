@@ -543,6 +543,9 @@ void KitAppBase::DestroyInvisibleWindow()
 
 void KitAppBase::DestroyMainWindow()
 {
+    // Nothing is shown any more (this is also the way out at exit): the session's screensaver is let go, and
+    // a new window holds it again.
+    HoldSessionScreenSaver(false);
     if (!mHWnd)
         return;
     mHWnd->KillTimer(kFrameTimerId);

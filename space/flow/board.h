@@ -168,6 +168,8 @@ public:
     // The tutorial's replay pointer: 0 none, 1 to 3 the pressed, held and released button pictures.
     void ShowReplayCursor(int mode) { mReplayCursor = mode; }
     int GetReplayCursor() const { return mReplayCursor; }
+    // The pointer's look chosen by the last draw (none, the menu arrow, the aiming pointer).
+    BoardCursor::ECursorForm DrawnCursorForm() const { return mCursorMemory.Form; }
     // The tutorial's "Skip" button, or null before the board is added.
     CButton* GetSkipButton() const { return mSkipButton.get(); }
     void ShowSkipButton(bool shown);

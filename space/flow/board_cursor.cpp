@@ -43,6 +43,8 @@ namespace BoardCursor {
 
 ECursorForm ChooseForm(const SCursorState& state)
 {
+    if (state.ScreenSaver)
+        return ECF_None;
     const bool shown = state.CinematicMode == 2 ? (!state.Logos || state.Joystick)
                                                 : ((state.PointerInside && state.AppActive) || state.Joystick);
     if (!shown)
@@ -93,6 +95,7 @@ void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
     state.Joystick = joystick;
     state.CinematicMode = mCursorMemory.CinematicMode;
     state.Logos = !LogoSequence::IsDone();
+    state.ScreenSaver = app && app->Desktop().mSaver.mScreenSaver;
     // While the loader runs nothing of the level is read.
     if (!state.Loading) {
         state.Finishing = GameState == EGS_Finishing;
@@ -101,6 +104,7 @@ void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
         state.Ticked = mTicked;
     }
     const BoardCursor::ECursorForm form = BoardCursor::ChooseForm(state);
+    mCursorMemory.Form = form;
     if (form == BoardCursor::ECF_None || !mCursor)
         return;
 

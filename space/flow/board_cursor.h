@@ -19,6 +19,7 @@ struct SCursorState {
     bool Paused = false;
     bool Player = true;  // a drone exists
     bool Ticked = true;  // a tick ran since the level started
+    bool ScreenSaver = false;  // the program runs as the desktop's screensaver: no pointer at all
 };
 ECursorForm ChooseForm(const SCursorState& state);
 // The frame that points along a direction on the screen (pixels, y down), a frame count making a full turn
@@ -29,6 +30,8 @@ Kit::Color ColorForLinkRamp(int linkRamp);
 
 // What the pointer keeps between draws.
 struct SMemory {
+    // The look the last draw chose.
+    ECursorForm Form = ECF_None;
     // The frame the aiming pointer showed last; it stays while the direction is too short to tell.
     int Frame = 0;
     // The aiming pointer was last drawn for a joystick: the menu pointer parks the system pointer first.

@@ -78,6 +78,8 @@ public:
     virtual std::unique_ptr<Kit::DDImage> LoadPicture(const std::string& name) = 0;
     // Where the pointer was last seen in the window; false (x and y untouched) without a window.
     virtual bool LastPointerPosition(int& x, int& y) const = 0;
+    // The program runs as the desktop's screensaver (false without an application).
+    virtual bool RunsAsScreenSaver() const = 0;
     // The screen mode the options show and choose: full screen, drawing in 3D, and whether the display's 3D test
     // ran and found nothing against it.
     virtual bool IsFullScreen() const = 0;

@@ -112,6 +112,11 @@ bool CBareGameShell::LastPointerPosition(int& x, int& y) const
     return true;
 }
 
+bool CBareGameShell::RunsAsScreenSaver() const
+{
+    return Kit::gKitAppBase && Kit::gKitAppBase->Desktop().mSaver.mScreenSaver;
+}
+
 bool CBareGameShell::IsFullScreen() const
 {
     return Kit::gKitAppBase && !Kit::gKitAppBase->Screen().mIsWindowed;

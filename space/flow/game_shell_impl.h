@@ -54,6 +54,7 @@ public:
     void ShowError(const std::string& message) override;
     std::unique_ptr<Kit::DDImage> LoadPicture(const std::string& name) override;
     bool LastPointerPosition(int& x, int& y) const override;
+    bool RunsAsScreenSaver() const override;
     bool IsFullScreen() const override;
     bool Draws3D() const override;
     bool Passed3DTest() const override;

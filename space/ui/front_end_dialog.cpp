@@ -21,6 +21,12 @@
 
 int gMainMenuScreenSaverTime = 100;
 
+int MainMenuIdleLimit()
+{
+    constexpr int kScreenSaverModeIdleUpdates = 100;
+    return Game::Shell().RunsAsScreenSaver() ? kScreenSaverModeIdleUpdates : gMainMenuScreenSaverTime;
+}
+
 namespace {
 
 // The ticker's news items; each is followed by a long gap so that one item leaves before the next comes.
@@ -109,7 +115,7 @@ void CMainDialog::Update()
         CloseForBrokenLayout();
         return;
     }
-    const int limit = gMainMenuScreenSaverTime;
+    const int limit = MainMenuIdleLimit();
     mBackdropScroll = std::fmod(mBackdropScroll + kBackdropStep, kBackdropPeriod);
     ++mIdleTicks;
     MarkDirty();
@@ -178,7 +184,7 @@ void CMainDialog::MouseWheel(int /*delta*/)
 
 bool CMainDialog::IsBlackedOut() const
 {
-    return mIdleTicks >= gMainMenuScreenSaverTime + kFadeUpdates;
+    return mIdleTicks >= MainMenuIdleLimit() + kFadeUpdates;
 }
 
 void CMainDialog::DrawBackdrop(Kit::Graphics* g)
@@ -195,7 +201,7 @@ void CMainDialog::DrawBackdrop(Kit::Graphics* g)
 
 void CMainDialog::DrawAfterChildren(Kit::Graphics* g)
 {
-    const int n = mIdleTicks - gMainMenuScreenSaverTime;
+    const int n = mIdleTicks - MainMenuIdleLimit();
     if (n < 0)
         return;
     g->mFont = gFonts[2];

@@ -11,6 +11,10 @@
 // The tweak "MainMenuScreenSaverTime": idle updates (10 ms each) before the fade to the screen saver
 // begins; the saver itself starts 100 updates later.
 extern int gMainMenuScreenSaverTime;
+// The idle updates before the fade begins: the tweak's, or 100 when the program runs as the desktop's
+// screensaver, which should show its picture soon rather than the interactive menu (the tweak keeps the
+// normal menu up for a minute).
+int MainMenuIdleLimit();
 // Registers the front-end menus' tweaks; once at start-up, before the tweak defaults are saved.
 void RegisterFrontEndTweaks();
 

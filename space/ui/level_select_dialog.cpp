@@ -372,7 +372,7 @@ void CLevelSelectDialog::ShowHighScores(Kit::ListWidget* list)
 void CLevelSelectDialog::KeyDown(int keyCode)
 {
     // A key that ends or prevents the screen saver does nothing else.
-    const bool wasIdle = mIdleTicks >= gMainMenuScreenSaverTime;
+    const bool wasIdle = mIdleTicks >= MainMenuIdleLimit();
     ResetIdle();
     if (wasIdle)
         return;

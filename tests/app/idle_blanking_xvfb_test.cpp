@@ -1,6 +1,7 @@
 // Idle blanking on a real X server: with the server's screensaver timeout at 5 s, a program idle in a window
-// stops updating and drawing, the server's screensaver comes on, and both end at the user's input; in full
-// screen and in screensaver mode neither happens. The test starts itself again under xvfb-run.
+// stops updating and drawing (resting, not spinning), the server's screensaver comes on, and both end at the
+// user's input; in full screen, in screensaver mode and while the user works in another window neither
+// happens. The test starts itself again under xvfb-run.
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "platform/clock.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,14 @@ bool XScreenSaverOn(Display* display)
     return on;
 }
 
+// Processor time (s) the calling thread has used.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The command that moves the pointer to a point of the program's window, `shift` pixels right of its centre.
 std::string PointerMove(Kit::KitAppBase& app, int shift = 0)
 {
@@ -81,11 +91,13 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         const char* what;
         bool fullScreen;
         bool screenSaverMode;
-        bool blanks;  // the program blanks and the server's screensaver comes on
+        bool inputElsewhere;  // the user moves the pointer outside the program's window all along
+        bool blanks;          // the program blanks and the server's screensaver comes on
     } cases[] = {
-        {"window", false, false, true},
-        {"full screen", true, false, false},
-        {"screensaver mode", false, true, false},
+        {"window", false, false, false, true},
+        {"full screen", true, false, false, false},
+        {"screensaver mode", false, true, false, false},
+        {"window, the user working elsewhere", false, false, true, false},
     };
     for (const auto& c : cases) {
         auto app = std::make_unique<KitTest::LoopApp>();
@@ -105,7 +117,9 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         app->GetWindowInput().NoteInput();
         // The loader is done: its completion is handled at the next update.
         app->Loader().mLoadingThreadFinished = true;
-        // The program starts up while the user is busy with it (however slow the machine).
+        // The program starts up while the user is busy with it (however slow the machine): the server has
+        // seen input, and the window's input counts where the server's is not asked.
+        ASSERT_EQ(std::system(PointerMove(*app, -40).c_str()), 0);
         for (const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
              Clock::now() < end && app->mUpdateTimes.size() < 20;) {
             app->GetWindowInput().SetLastInputTime(Platform::TimeMs());
@@ -120,15 +134,43 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         bool saverOn = false;
         size_t updatesAtBlank = 0;
         int drawsAtBlank = 0;
+        Clock::time_point blankedAt;
+        double cpuAtBlank = 0.0;
         const size_t updatesBefore = app->mUpdateTimes.size();
+        // The pointer's path outside the window: the screen's bottom right corner.
+        const Platform::IntPoint corner = app->GetMainWindow()->ClientToScreen({320, 240});
+        ASSERT_LT(corner.x, 1000) << c.what;
+        ASSERT_LT(corner.y, 740) << c.what;
+        Clock::time_point nextMove = Clock::now();
+        Clock::time_point nextSaverCheck = Clock::now();
+        int moves = 0;
         for (const Clock::time_point end = Clock::now() + std::chrono::seconds(8); Clock::now() < end;) {
             app->UpdateAppStep(nullptr);
             if (app->Desktop().mIdle.mIdleBlanked && !blanked) {
                 blanked = true;
                 updatesAtBlank = app->mUpdateTimes.size();
                 drawsAtBlank = port->mDraws;
+                blankedAt = Clock::now();
+                cpuAtBlank = ThreadSeconds();
             }
-            saverOn = saverOn || XScreenSaverOn(display.get());
+            if (c.inputElsewhere && Clock::now() >= nextMove) {
+                nextMove = Clock::now() + std::chrono::milliseconds(500);
+                const std::string move = "xdotool mousemove " + std::to_string(1000 + moves % 2 * 10) + " 740";
+                ++moves;
+                ASSERT_EQ(std::system(move.c_str()), 0);
+            }
+            // The server is asked a few times a second: the loop's own processor time is measured below.
+            if (Clock::now() >= nextSaverCheck) {
+                nextSaverCheck = Clock::now() + std::chrono::milliseconds(100);
+                saverOn = saverOn || XScreenSaverOn(display.get());
+            }
+        }
+        if (blanked) {
+            // While blanked the loop rests between its passes: well under a tenth of a core.
+            const double real = std::chrono::duration<double>(Clock::now() - blankedAt).count();
+            const double cpu = ThreadSeconds() - cpuAtBlank;
+            EXPECT_GT(real, 1.5) << c.what;
+            EXPECT_LT(cpu, 0.1 * real) << c.what << ": " << cpu << " s of processor time in " << real << " s";
         }
         EXPECT_EQ(blanked, c.blanks) << c.what;
         EXPECT_EQ(saverOn, c.blanks) << c.what;

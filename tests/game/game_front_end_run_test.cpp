@@ -1,12 +1,14 @@
 // The front-end menus in the running game on a small data folder: the screen saver restarts the menu level
-// once and not while a load runs, and a level started from the level select releases the board once and
-// asks it to load.
+// once and not while a load runs, comes soon and without a pointer when the program runs as the desktop's
+// screensaver, and a level started from the level select releases the board once and asks it to load.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "game_fixture.h"
+#include "platform/window.h"
+#include "support/window_inject.h"
 #include "space/flow/board.h"
 #include "space/ui/dialog_descriptions.h"
 #include "space/flow/game_app.h"
@@ -81,6 +83,33 @@ TEST_F(FrontEndRun, TheSaverRestartsTheMenuLevelOnceWithTheBoardRunningThread)
     EXPECT_EQ(pauseAfter, 1);
     EXPECT_TRUE(restarted);
     EXPECT_FALSE(restartedAgain);
+}
+
+// Run as the desktop's screensaver, the menu shows the attract picture after the usual 100 idle updates and its
+// fade, however long the tweak keeps the normal menu up, and the board draws no pointer over anything.
+TEST_F(FrontEndRun, AsTheDesktopsScreensaverThePictureComesSoonWithNoPointer)
+{
+    mGame.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", MainMenuScreenSaverTime = 6000 }\n");
+    BoardCursor::ECursorForm onTheMenu = BoardCursor::ECF_Menu;
+    BoardCursor::ECursorForm onThePicture = BoardCursor::ECF_Menu;
+    bool picture = false;
+    WhenMenuUp(230, [&](int menuAt) {
+        // The pointer rests over the full-screen picture, as it does on the desktop.
+        mGame.At(menuAt + 1, [&](CGameApp& app) {
+            Platform::Inject::SetCursorScreenPos(app.GetMainWindow()->ClientToScreen({400, 300}), app.GetMainWindow());
+            app.GetWindowInput().SetMouseIn(true);
+        });
+        mGame.At(menuAt + 50, [&](CGameApp& app) { onTheMenu = app.GetBoard()->DrawnCursorForm(); });
+        mGame.At(menuAt + 225, [&](CGameApp& app) {
+            picture = app.mMainMenu && app.mMainMenu->mScreenSaverActive;
+            onThePicture = app.GetBoard()->DrawnCursorForm();
+        });
+    });
+    EXPECT_EQ(mGame.Run({"-screensaver"}), 0);
+    EXPECT_TRUE(mGame.Reports().empty()) << mGame.Reports().front();
+    EXPECT_TRUE(picture);
+    EXPECT_EQ(onTheMenu, BoardCursor::ECF_None);
+    EXPECT_EQ(onThePicture, BoardCursor::ECF_None);
 }
 
 TEST_F(FrontEndRun, NoRestartWhileALoadRunsThread)

@@ -2,6 +2,11 @@
 // Each is defined beside the state it resets, the only code that reaches that state; the program calls none.
 #pragma once
 
+namespace Platform {
+// Closes the connection to the session bus and forgets its screensaver hold (a test's bus has gone).
+void ResetSessionScreenSaverForTest();
+}  // namespace Platform
+
 namespace Kit {
 // Forgets every marked value and the newest change seen, as at start-up.
 void ResetMarkedValuesForTest();

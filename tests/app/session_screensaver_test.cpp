@@ -1,0 +1,118 @@
+// The hold on the desktop screensaver that listens on the session bus: a private bus with a stand-in service
+// sees the program hold it off in full screen and while loading, let it go in a window and at exit, and leave
+// it alone when the program itself runs as the screensaver.
+#include "app/app_fixture.h"
+#include "support/fake_screensaver_service.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using KitTest::AppTest;
+using KitTest::FakeScreenSaverService;
+using Calls = std::vector<std::string>;
+
+class SessionSaverTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        if (!KitTest::DBusDaemonInstalled())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+    }
+
+    // An application in the given state that has told the desktop what it allows.
+    static std::unique_ptr<KitTest::TestApp> MakeApp(bool loaded, bool windowed, bool screenSaverMode)
+    {
+        auto app = std::make_unique<KitTest::TestApp>();
+        app->Identity().mTitle = "Zorvandel Test";
+        app->Loader().mLoadingThreadCompletedHandled = loaded;
+        app->Screen().mIsWindowed = windowed;
+        app->Desktop().mSaver.mScreenSaver = screenSaverMode;
+        app->UpdateDesktopScreenSaver();
+        return app;
+    }
+};
+
+TEST_F(SessionSaverTest, HeldInFullScreenAndWhileLoadingReleasedInAWindowAndAtExit)
+{
+    FakeScreenSaverService bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem();
+    const struct {
+        const char* what;
+        bool loaded;
+        bool windowed;
+        bool screenSaverMode;
+        bool held;
+    } cases[] = {
+        {"full screen", true, false, false, true},
+        {"loading in a window", false, true, false, true},
+        {"window", true, true, false, false},
+        {"screensaver mode, full screen", true, false, true, false},
+        {"screensaver mode, loading", false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        bus.ClearCalls();
+        auto app = MakeApp(c.loaded, c.windowed, c.screenSaverMode);
+        const Calls whileRunning = bus.Calls();
+        app.reset();
+        const Calls atExit = bus.Calls();
+        if (c.held) {
+            ASSERT_EQ(whileRunning.size(), 1u) << c.what;
+            const std::string& inhibit = whileRunning[0];
+            EXPECT_EQ(inhibit.rfind("Inhibit Zorvandel Test -> ", 0), 0u) << c.what << ": " << inhibit;
+            // The exit gives back the cookie the hold was answered with.
+            const std::string cookie = inhibit.substr(inhibit.rfind(' ') + 1);
+            EXPECT_EQ(atExit, (Calls{inhibit, "UnInhibit " + cookie})) << c.what;
+        } else {
+            EXPECT_TRUE(atExit.empty()) << c.what << ": " << atExit.front();
+        }
+    }
+}
+
+TEST_F(SessionSaverTest, SwitchingToAWindowAndBackReleasesAndHoldsAgainOnce)
+{
+    FakeScreenSaverService bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem();
+    auto app = MakeApp(true, false, false);
+    // Every idle poll tells the desktop again: the service hears of changes only.
+    app->UpdateDesktopScreenSaver();
+    EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test -> 1"}));
+    app->Screen().mIsWindowed = true;
+    app->UpdateDesktopScreenSaver();
+    app->UpdateDesktopScreenSaver();
+    EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test -> 1", "UnInhibit 1"}));
+    app->Screen().mIsWindowed = false;
+    app->UpdateDesktopScreenSaver();
+    app.reset();
+    EXPECT_EQ(bus.Calls(),
+              (Calls{"Inhibit Zorvandel Test -> 1", "UnInhibit 1", "Inhibit Zorvandel Test -> 2", "UnInhibit 2"}));
+}
+
+TEST_F(SessionSaverTest, ABusWithoutTheServiceOrNoBusAtAllChangesNothing)
+{
+    // A bus without the service, then none at all: the hold is asked for, nothing is held, and so nothing
+    // is given back when the service has come since.
+    std::unique_ptr<KitTest::TestApp> withoutService;
+    std::unique_ptr<KitTest::TestApp> withoutBus;
+    {
+        FakeScreenSaverService bus(false);
+        ASSERT_TRUE(bus.Ready()) << bus.Problem();
+        withoutService = MakeApp(true, false, false);
+    }
+    {
+        KitTest::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+        withoutBus = MakeApp(true, false, false);
+    }
+    FakeScreenSaverService bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem();
+    withoutService.reset();
+    withoutBus.reset();
+    EXPECT_TRUE(bus.Calls().empty()) << bus.Calls().front();
+    // A new hold finds the bus that came.
+    ASSERT_TRUE(bus.Ready()) << bus.Problem();
+    MakeApp(true, false, false).reset();
+    EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test -> 1", "UnInhibit 1"}));
+}
+
+}  // namespace
