@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -212,14 +213,14 @@ std::string FormatValueData(const SSettingValue& value)
     return out;
 }
 
-SSettingValue* FindValue(SSettingKey& key, const std::string& name)
+// The form a name is indexed under: SameName holds for two names exactly when their folded forms are equal.
+std::string FoldedName(const std::string& name)
 {
-    for (SSettingValue& v : key.mValues)
-        if (SameName(v.mName, name))
-            return &v;
-    return nullptr;
+    std::string folded = name;
+    for (char& c : folded)
+        c = LowerAscii(c);
+    return folded;
 }
-
 
 // Gives the plain file `from` the second name `to`, replacing whatever was there (a link included, never
 // its target); false, with nothing changed, where that cannot be done.
@@ -266,13 +267,44 @@ std::string NormaliseKeyPath(const std::string& path)
     return out;
 }
 
+SSettingValue* SSettingKey::FindValue(const std::string& name)
+{
+    const auto it = mIndex.find(FoldedName(name));
+    return it == mIndex.end() ? nullptr : &mValues[it->second];
+}
+
+const SSettingValue* SSettingKey::FindValue(const std::string& name) const
+{
+    return const_cast<SSettingKey*>(this)->FindValue(name);
+}
+
+void SSettingKey::PutValue(SSettingValue value)
+{
+    const auto [it, added] = mIndex.try_emplace(FoldedName(value.mName), mValues.size());
+    if (added)
+        mValues.push_back(std::move(value));
+    else
+        mValues[it->second] = std::move(value);
+}
+
+bool SSettingKey::EraseValue(const std::string& name)
+{
+    const auto it = mIndex.find(FoldedName(name));
+    if (it == mIndex.end())
+        return false;
+    const size_t place = it->second;
+    mIndex.erase(it);
+    mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(place));
+    for (auto& entry : mIndex)
+        if (entry.second > place)
+            --entry.second;
+    return true;
+}
+
 SSettingKey* SSettingsData::FindKey(const std::string& path)
 {
-    std::string p = NormaliseKeyPath(path);
-    for (SSettingKey& k : mKeys)
-        if (SameName(k.mPath, p))
-            return &k;
-    return nullptr;
+    const auto it = mIndex.find(FoldedName(NormaliseKeyPath(path)));
+    return it == mIndex.end() ? nullptr : &mKeys[it->second];
 }
 
 const SSettingKey* SSettingsData::FindKey(const std::string& path) const
@@ -282,13 +314,14 @@ const SSettingKey* SSettingsData::FindKey(const std::string& path) const
 
 SSettingKey& SSettingsData::AddKey(const std::string& path)
 {
-    std::string p = NormaliseKeyPath(path);
-    size_t sep = p.rfind('\\');
-    if (sep != std::string::npos)
-        AddKey(p.substr(0, sep));
+    const std::string p = NormaliseKeyPath(path);
     if (SSettingKey* existing = FindKey(p))
         return *existing;
-    mKeys.push_back(SSettingKey{p, {}});
+    const size_t sep = p.rfind('\\');
+    if (sep != std::string::npos)
+        AddKey(p.substr(0, sep));
+    mIndex.emplace(FoldedName(p), mKeys.size());
+    mKeys.emplace_back(p);
     return mKeys.back();
 }
 
@@ -354,13 +387,8 @@ SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* e
             fail("value longer than " + std::to_string(kMaxSettingValueBytes) + " bytes");
             continue;
         }
-        // AddKey may have moved the vector's elements: look the key up again by path.
-        std::string keyPath = current->mPath;
-        current = data.FindKey(keyPath);
-        if (SSettingValue* existing = FindValue(*current, value.mName))
-            *existing = std::move(value);
-        else
-            current->mValues.push_back(std::move(value));
+        // Only a key line adds keys (and may move them), and it sets `current` again.
+        current->PutValue(std::move(value));
     }
     return data;
 }
@@ -368,9 +396,9 @@ SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* e
 std::string FormatSettings(const SSettingsData& data)
 {
     std::string out = "; Settings. Keys and value names ignore case. Values: dword:hex, \"text\", hex:bytes.\n";
-    for (const SSettingKey& key : data.mKeys) {
-        out += "\n[" + key.mPath + "]\n";
-        for (const SSettingValue& value : key.mValues) {
+    for (const SSettingKey& key : data.Keys()) {
+        out += "\n[" + key.Path() + "]\n";
+        for (const SSettingValue& value : key.Values()) {
             out += value.mName.empty() ? std::string("@") : Quote(value.mName);
             out += "=" + FormatValueData(value) + "\n";
         }
@@ -576,15 +604,11 @@ bool SettingsStore::SetValue(const std::string& keyPath, const std::string& name
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         if (size > 0)
             value.mData.assign(bytes, bytes + size);
-        SSettingValue* existing = FindValue(*key, name);
-        if (!existing) {
-            key->mValues.push_back(std::move(value));
-            return EC_Changed;
-        }
         // A name written in another case is a change: the new case is kept.
-        if (existing->mName == name && existing->mType == type && existing->mData == value.mData)
+        const SSettingValue* existing = key->FindValue(name);
+        if (existing && existing->mName == name && existing->mType == type && existing->mData == value.mData)
             return EC_Same;
-        *existing = std::move(value);
+        key->PutValue(std::move(value));
         return EC_Changed;
     });
 }
@@ -595,7 +619,7 @@ SettingsStore::EQueryResult SettingsStore::QueryValue(const std::string& keyPath
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     Refresh();
     SSettingKey* key = mData.FindKey(keyPath);
-    SSettingValue* value = key ? FindValue(*key, name) : nullptr;
+    const SSettingValue* value = key ? key->FindValue(name) : nullptr;
     if (!value)
         return EQR_NotFound;
     uint32_t capacity = size;
@@ -612,15 +636,7 @@ bool SettingsStore::DeleteValue(const std::string& keyPath, const std::string& n
 {
     return Modify([&](SSettingsData& settings) {
         SSettingKey* key = settings.FindKey(keyPath);
-        if (!key)
-            return EC_Refused;
-        for (auto it = key->mValues.begin(); it != key->mValues.end(); ++it) {
-            if (SameName(it->mName, name)) {
-                key->mValues.erase(it);
-                return EC_Changed;
-            }
-        }
-        return EC_Refused;
+        return key && key->EraseValue(name) ? EC_Changed : EC_Refused;
     });
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Platform {
@@ -25,19 +26,40 @@ struct SSettingValue {
     std::vector<uint8_t> mData;
 };
 
-struct SSettingKey {
-    std::string mPath;  // "SOFTWARE\Company\Product", separators are backslashes
+// One key: its path and its values in file order. A value is found by its name, without regard to ASCII case,
+// through an index, so that a file of many values reads in time linear in its size.
+class SSettingKey {
+public:
+    explicit SSettingKey(std::string path) : mPath(std::move(path)) {}
+
+    // "SOFTWARE\Company\Product", separators are backslashes.
+    const std::string& Path() const { return mPath; }
+    const std::vector<SSettingValue>& Values() const { return mValues; }
+    SSettingValue* FindValue(const std::string& name);
+    const SSettingValue* FindValue(const std::string& name) const;
+    // The value takes the place of the one of the same name (whose case it replaces too), or comes last.
+    void PutValue(SSettingValue value);
+    // False when there is no value of that name.
+    bool EraseValue(const std::string& name);
+
+private:
+    std::string mPath;
     std::vector<SSettingValue> mValues;
+    std::unordered_map<std::string, size_t> mIndex;  // lower-case name -> place in mValues
 };
 
-// The whole contents of a settings file, keys in file order.
-struct SSettingsData {
-    std::vector<SSettingKey> mKeys;
-
+// The whole contents of a settings file, keys in file order, found by path through an index.
+class SSettingsData {
+public:
+    const std::vector<SSettingKey>& Keys() const { return mKeys; }
     SSettingKey* FindKey(const std::string& path);
     const SSettingKey* FindKey(const std::string& path) const;
-    // Creates the key and every missing parent key; returns it.
+    // Creates the key and every missing parent key; returns it (valid until the next AddKey).
     SSettingKey& AddKey(const std::string& path);
+
+private:
+    std::vector<SSettingKey> mKeys;
+    std::unordered_map<std::string, size_t> mIndex;  // lower-case normalised path -> place in mKeys
 };
 
 // The longest value the store keeps, in bytes of data: no setting needs more, and a longer one would make

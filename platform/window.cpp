@@ -3,6 +3,7 @@
 #include "platform/window_test_hooks.h"
 
 #include "platform/clock.h"
+#include "platform/end_session.h"
 #include "platform/keymap.h"
 #include "platform/sdl_video.h"
 #include "platform/window_internal.h"
@@ -823,6 +824,8 @@ void InstallEndSessionSignals()
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 }
+
+bool EndSessionRequested() { return gEndSessionSignal != 0; }
 
 // ---- the seam of the tests (platform/window_test_hooks.h) ----
 

@@ -49,7 +49,8 @@ int gSequence = 0;
 // What the player is still to be told, oldest first; each told once per run.
 std::vector<std::string> gNotices;
 bool gSaveFailureTold = false;
-// A damaged profile that could not be kept aside: no save may replace it.
+// A damaged profile that could not be kept aside, or one whose load a termination request stopped: no save
+// may replace it.
 bool gSavesHeld = false;
 // Why no save of this run may write the file at all (another copy runs on the same saves); empty when saves go.
 std::string gSavesHeldElsewhere;
@@ -254,24 +255,26 @@ void ReadLevelInfo()
     }
 }
 
-// Runs the profile text in an environment of its own, so that it can only build its tables; they are
-// reached afterwards through the global ProfileFile. False, with the problem in `problem`, when the file
-// cannot be read or does not run, and when it holds no user list: every save writes one, so a file without
-// it (an empty or cut file that still runs) is damaged as well.
-bool RunProfile(const std::string& path, std::string& problem)
+// Runs the profile text in an environment of its own and within the limits of data, so that it can only
+// build its tables; they are reached afterwards through the global ProfileFile. Failed, with the problem in
+// `problem`, when the file cannot be read, does not run or spends a limit, and when it holds no user list:
+// every save writes one, so a file without it (an empty or cut file that still runs) is damaged as well.
+// Stopped when the program was asked to end while it ran.
+LuaConfig::EDataRun RunProfile(const std::string& path, std::string& problem)
 {
     TextBuffer text(IO::ReadWholeFile(path.c_str()));
     if (!text) {
         problem = "it cannot be read";
-        return false;
+        return LuaConfig::EDR_Failed;
     }
-    if (!LuaConfig::ExecuteInOwnTable(text.Get(), path.c_str(), "ProfileFile", &problem))
-        return false;
+    const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(text.Get(), path.c_str(), "ProfileFile", &problem);
+    if (run != LuaConfig::EDR_Ran)
+        return run;
     LuaConfig config;
     if (config.Open("ProfileFile") && config.Open("Users") && config.IsTable())
-        return true;
+        return LuaConfig::EDR_Ran;
     problem = "it holds no user list";
-    return false;
+    return LuaConfig::EDR_Failed;
 }
 
 // Moves an unreadable profile aside under the first free name profile.lua.bad, .bad1, .bad2, ...; returns
@@ -496,10 +499,18 @@ bool Load()
         Save();
     }
     std::string problem;
-    if (!RunProfile(gProfilePath, problem)) {
+    const LuaConfig::EDataRun run = RunProfile(gProfilePath, problem);
+    if (run != LuaConfig::EDR_Ran) {
         if (LuaConfig::gState && !LuaConfig::Execute("ProfileFile = nil", "clear profile"))
             LogWarn("Cannot clear the profile tables\n");
-        if (existed) {
+        if (run == LuaConfig::EDR_Stopped) {
+            // The program ends before the player sees anything: the file, unread but maybe sound, stays as it
+            // is, and no save of this run replaces it with empty tables.
+            LogWarn("The program was asked to end while the profile file '%s' loaded; it stays as it is, unread\n",
+                    gProfilePath.c_str());
+            gSavesHeld = true;
+            gSaveFailureTold = true;
+        } else if (existed) {
             // A save would replace it with empty tables: keep it for the player, tell them, start afresh.
             LogError("The profile file '%s' is damaged: %s\n", gProfilePath.c_str(), problem.c_str());
             const std::string aside = KeepAside(gProfilePath);

@@ -79,7 +79,8 @@ void CreateTables();
 void StartUp(const std::string& writeFolder, const Revision::SRevision& revision);
 // Reads the profile file; a missing one is seeded and written first, a damaged one (it does not run, or
 // holds no user list) is kept aside under a free name (profile.lua.bad, .bad1, ...), replaced by a fresh
-// one, and the player is to be told. True when the file was read.
+// one, and the player is to be told. A load that a termination request stopped leaves the file as it is and
+// holds every save of the run. True when the file was read.
 bool Load();
 // Writes the whole store through a temporary file, under the profile's lock; a failed save leaves the old
 // file as it was, and the first failure of a run is to be told to the player.

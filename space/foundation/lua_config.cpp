@@ -10,15 +10,19 @@
 #include <algorithm>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include <lua.hpp>
 
 #include "platform/clock.h"
+#include "platform/end_session.h"
+#include "platform/thread_info.h"
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/base/log.h"
 #include "space/foundation/math_helpers.h"
 #include "space/foundation/base/text_buffer.h"
+#include "space/foundation/lua_config_test_hooks.h"
 
 namespace {
 
@@ -138,39 +142,148 @@ namespace {
 // runs each instruction once, and its compiled form has fewer than a few instructions per byte of text, so
 // this budget lies far above anything such a file needs; a text that spends it loops (`while true do end`)
 // and would hang the start.
-int InstructionBudget(size_t textBytes)
+int64_t InstructionBudget(size_t textBytes)
 {
-    constexpr uint64_t kBase = 1000000;
-    constexpr uint64_t kPerByte = 64;
-    const uint64_t budget = kBase + kPerByte * uint64_t(textBytes);
-    return int(std::min<uint64_t>(budget, uint64_t(std::numeric_limits<int>::max())));
+    constexpr int64_t kBase = 1000000;
+    constexpr int64_t kPerByte = 64;
+    return kBase + kPerByte * int64_t(textBytes);
 }
 
-void OnBudgetSpent(lua_State* l, lua_Debug*)
-{
-    luaL_error(l, "it runs on without end (more instructions than any data file needs)");
-}
+// Instructions between two looks of the hook at its limits and at a termination request: short enough that
+// the request is answered at once, long enough to cost nothing.
+constexpr int kDataHookStep = 1000;
 
-// Sets the count hook while it lives; a hook from another caller is not expected on this state.
-class ScopedInstructionBudget {
+// The processor time a data text may take: a profile of a few KB takes milliseconds. The instruction budget
+// counts one instruction where `s .. s` in a loop copies and compares megabytes at each step; this ends it.
+uint64_t gDataProcessorLimitNs = 10'000'000'000ull;
+
+// The limits of one data text's run, set on the state while it lives and put back as they were (the fuzz
+// targets' sandbox keeps its own hook and allocator around them): the instruction budget and the termination
+// request, looked at by a count hook; the memory, through an allocator over the state's own; and strings
+// without their metatable, so that ("a"):rep(n) and the pattern functions, which run in C where no
+// instruction is counted (the matcher recursing until the stack overflows), are out of reach. Made under the
+// configuration lock, which is held for the whole run, so one lives at a time.
+class ScopedDataLimits {
 public:
-    ScopedInstructionBudget(lua_State* l, int budget) : mState(l) { lua_sethook(l, OnBudgetSpent, LUA_MASKCOUNT, budget); }
-    ~ScopedInstructionBudget() { lua_sethook(mState, nullptr, 0, 0); }
-    ScopedInstructionBudget(const ScopedInstructionBudget&) = delete;
-    ScopedInstructionBudget& operator=(const ScopedInstructionBudget&) = delete;
+    ScopedDataLimits(lua_State* l, size_t textBytes)
+        : mState(l), mBudget(InstructionBudget(textBytes)), mHook(lua_gethook(l)), mHookMask(lua_gethookmask(l)),
+          mHookCount(lua_gethookcount(l))
+    {
+        assert(!gActive);
+        gActive = this;
+        lua_pushliteral(l, "");
+        if (lua_getmetatable(l, -1)) {
+            mStringMetatable = luaL_ref(l, LUA_REGISTRYINDEX);
+            lua_pushnil(l);
+            lua_setmetatable(l, -2);
+        }
+        lua_pop(l, 1);
+        mProcessorStart = Platform::ThreadCpuNanoseconds();
+        lua_sethook(l, OnHook, LUA_MASKCOUNT, kDataHookStep);
+        mAlloc = lua_getallocf(l, &mAllocData);
+        mBytes = size_t(lua_gc(l, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(l, LUA_GCCOUNTB, 0));
+        mLimit = mBytes + LuaConfig::kDataMemoryBytes;
+        lua_setallocf(l, Allocate, this);
+    }
+    ~ScopedDataLimits()
+    {
+        lua_setallocf(mState, mAlloc, mAllocData);
+        lua_sethook(mState, mHook, mHookMask, mHookCount);
+        if (mStringMetatable != LUA_NOREF) {
+            lua_pushliteral(mState, "");
+            lua_rawgeti(mState, LUA_REGISTRYINDEX, mStringMetatable);
+            lua_setmetatable(mState, -2);
+            lua_pop(mState, 1);
+            luaL_unref(mState, LUA_REGISTRYINDEX, mStringMetatable);
+        }
+        // What a text that spent its memory left is garbage now: the state gives it back at once.
+        if (mSpent == ESpent_Memory)
+            lua_gc(mState, LUA_GCCOLLECT, 0);
+        gActive = nullptr;
+    }
+    ScopedDataLimits(const ScopedDataLimits&) = delete;
+    ScopedDataLimits& operator=(const ScopedDataLimits&) = delete;
+
+    // Whether a termination request ended the run.
+    bool Stopped() const { return mSpent == ESpent_Termination; }
+    // What to say of a run the memory limit ended, in place of Lua's own "not enough memory"; null otherwise.
+    const char* Problem() const
+    {
+        static_assert(LuaConfig::kDataMemoryBytes == size_t{64} << 20, "the text below names the limit");
+        return mSpent == ESpent_Memory ? "it takes more memory than any data file needs (more than 64 MB)" : nullptr;
+    }
 
 private:
+    enum ESpent { ESpent_None, ESpent_Instructions, ESpent_Processor, ESpent_Memory, ESpent_Termination };
+
+    static void OnHook(lua_State* l, lua_Debug*)
+    {
+        ScopedDataLimits& self = *gActive;
+        self.mInstructions += kDataHookStep;
+        if (Platform::EndSessionRequested()) {
+            self.mSpent = ESpent_Termination;
+            luaL_error(l, "the program is asked to end");
+        }
+        if (self.mInstructions > self.mBudget) {
+            self.mSpent = ESpent_Instructions;
+            luaL_error(l, "it runs on without end (more instructions than any data file needs)");
+        }
+        if (Platform::ThreadCpuNanoseconds() - self.mProcessorStart > gDataProcessorLimitNs) {
+            self.mSpent = ESpent_Processor;
+            luaL_error(l, "it runs on without end (more processor time than any data file needs)");
+        }
+    }
+
+    // Counts the state's bytes as Lua's own count does; only growth is refused, never a release or a shrink.
+    static void* Allocate(void* data, void* block, size_t oldSize, size_t newSize)
+    {
+        ScopedDataLimits& self = *static_cast<ScopedDataLimits*>(data);
+        const size_t previous = block ? oldSize : 0;
+        if (newSize > previous && newSize - previous > self.mLimit - std::min(self.mLimit, self.mBytes)) {
+            self.mSpent = ESpent_Memory;
+            return nullptr;
+        }
+        void* result = self.mAlloc(self.mAllocData, block, oldSize, newSize);
+        if (result || newSize == 0)
+            self.mBytes = self.mBytes - previous + newSize;
+        return result;
+    }
+
+    static inline ScopedDataLimits* gActive = nullptr;
+
     lua_State* mState;
+    int64_t mBudget;
+    int64_t mInstructions = 0;
+    uint64_t mProcessorStart = 0;
+    lua_Hook mHook;
+    int mHookMask;
+    int mHookCount;
+    lua_Alloc mAlloc = nullptr;
+    void* mAllocData = nullptr;
+    size_t mBytes = 0;
+    size_t mLimit = 0;
+    int mStringMetatable = LUA_NOREF;
+    ESpent mSpent = ESpent_None;
 };
 
 }  // namespace
 
-bool LuaConfig::ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
-                                  std::string* error)
+uint64_t LuaConfigTestSeam::SetDataProcessorLimit(uint64_t nanoseconds)
 {
     ConfigLock lock;
-    ScopedInstructionBudget budget(gState, InstructionBudget(std::strlen(code)));
-    return Run(code, chunkName, error, tableName);
+    return std::exchange(gDataProcessorLimitNs, nanoseconds);
+}
+
+LuaConfig::EDataRun LuaConfig::ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
+                                                 std::string* error)
+{
+    ConfigLock lock;
+    ScopedDataLimits limits(gState, std::strlen(code));
+    if (Run(code, chunkName, error, tableName))
+        return EDR_Ran;
+    if (error && limits.Problem())
+        *error = limits.Problem();
+    return limits.Stopped() ? EDR_Stopped : EDR_Failed;
 }
 
 bool LuaConfig::Run(const char* code, const char* chunkName, std::string* error, const char* tableName)
@@ -186,6 +299,12 @@ bool LuaConfig::Run(const char* code, const char* chunkName, std::string* error,
         lua_pushstring(l, "precompiled chunks are not accepted");
         status = LUA_ERRSYNTAX;
     } else {
+        if (tableName) {
+            // The chunk's globals are a fresh table, published under the name before the chunk runs. Made
+            // before the parse: under a data text's memory limit only protected calls may allocate after it.
+            lua_newtable(l);
+            lua_setglobal(l, tableName);
+        }
         status = luaL_loadbuffer(l, code, std::strlen(code), name);
     }
     if (status != 0) {
@@ -197,10 +316,7 @@ bool LuaConfig::Run(const char* code, const char* chunkName, std::string* error,
         return false;
     }
     if (tableName) {
-        // The chunk's globals are a fresh table, published under the name before the chunk runs.
-        lua_newtable(l);
-        lua_pushvalue(l, -1);
-        lua_setglobal(l, tableName);
+        lua_getglobal(l, tableName);
         lua_setfenv(l, -2);
     }
     if (lua_pcall(l, 0, 0, 0) != 0) {

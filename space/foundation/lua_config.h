@@ -1,6 +1,7 @@
 // The configuration Lua state, its lock, and the LuaConfig cursor that walks the state's tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -72,11 +73,20 @@ public:
     // Loads and runs a text as a chunk named chunkName. On failure logs the Lua error, stores its text
     // in error when given, and returns false. Precompiled (binary) chunks are refused.
     [[nodiscard]] static bool Execute(const char* code, const char* chunkName, std::string* error = nullptr);
+    // What the run of a data text came to: it ran; it failed (it does not parse or run, or it spent a limit:
+    // the text is damaged); or the program was asked to end while it ran (the text may well be sound).
+    enum EDataRun { EDR_Ran, EDR_Failed, EDR_Stopped };
     // Execute with a fresh empty table as the chunk's globals, stored as the global tableName before the
-    // chunk runs: the text sees nothing of the state and can only fill that table. It is data, so it runs on an
-    // instruction budget far above what building its tables needs: a text that loops for ever fails.
-    [[nodiscard]] static bool ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
-                                                std::string* error = nullptr);
+    // chunk runs: the text sees nothing of the state and can only fill that table. It is data, so it runs
+    // within limits far above what building its tables needs: an instruction budget (a text that loops for
+    // ever fails), 10 s of processor time, at most kDataMemoryBytes more memory, and no string methods
+    // (strings lose their metatable while it runs, so neither the pattern matcher nor string.rep is in
+    // reach). A termination request (Platform::EndSessionRequested) ends it as well.
+    [[nodiscard]] static EDataRun ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
+                                                    std::string* error = nullptr);
+    // The memory a data text may take beyond what the state held before it: a profile of a few KB takes
+    // well under 1 MB.
+    static constexpr size_t kDataMemoryBytes = size_t{64} << 20;
 
     LuaConfig();
     ~LuaConfig();

@@ -7,8 +7,13 @@
 #include <memory>
 #include <string>
 
+#include <lua.hpp>
+
 #include "foundation_test_util.h"
+#include "platform/end_session.h"
+#include "platform/window_test_hooks.h"
 #include "space/foundation/lua_config.h"
+#include "space/foundation/lua_config_test_hooks.h"
 #include "space/foundation/math_helpers.h"
 
 using FoundationTest::RunLua;
@@ -268,7 +273,8 @@ TEST(LuaConfigExecute, AnOwnTableSeesNothingOfTheStateAndIsKept)
 {
     FoundationTest::ConfigState();
     RunLua("OwnOutside = 5");
-    ASSERT_TRUE(LuaConfig::ExecuteInOwnTable("Kept = 1; Seen = OwnOutside; Lib = string", "own", "OwnTable"));
+    ASSERT_EQ(LuaConfig::ExecuteInOwnTable("Kept = 1; Seen = OwnOutside; Lib = string", "own", "OwnTable"),
+              LuaConfig::EDR_Ran);
     EXPECT_EQ(StackHeight(), 0);
     LuaConfig config;
     EXPECT_EQ(config.GetInt("Kept", 0), 0);
@@ -283,7 +289,7 @@ TEST(LuaConfigExecute, AnOwnTableSeesNothingOfTheStateAndIsKept)
     for (const char* code : {"x = print('hi')", "\x1bLua\x51", "while true do end", "repeat local a = {} until false",
                              "local function f() return f() end f()", "for i = 1, 1e300 do Kept = i end"}) {
         std::string error;
-        EXPECT_FALSE(LuaConfig::ExecuteInOwnTable(code, "own", "OwnTable", &error)) << code;
+        EXPECT_EQ(LuaConfig::ExecuteInOwnTable(code, "own", "OwnTable", &error), LuaConfig::EDR_Failed) << code;
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(StackHeight(), 0);
     }
@@ -294,7 +300,87 @@ TEST(LuaConfigExecute, AnOwnTableSeesNothingOfTheStateAndIsKept)
     for (int i = 0; i < 100000; ++i)
         big += "{Name=\"P" + std::to_string(i) + "\", Score=" + std::to_string(i) + ", Levels={{L=\"c01\",T=1}}},";
     big += "}";
-    EXPECT_TRUE(LuaConfig::ExecuteInOwnTable(big.c_str(), "own", "OwnTable"));
+    EXPECT_EQ(LuaConfig::ExecuteInOwnTable(big.c_str(), "own", "OwnTable"), LuaConfig::EDR_Ran);
+}
+
+// Tiny data texts that crashed or hung whoever loaded them, or took gigabytes: the C pattern matcher
+// recursing until the stack overflows, its exponential backtracking, and strings of 2 GiB or of 16 GiB in
+// all. Each fails within the limits of data, and the state is as it was afterwards: strings have their
+// methods again and a caller's own hook and allocator are back.
+TEST(LuaConfigExecute, AnOwnTableRunsWithinTheLimitsOfData)
+{
+    lua_State* l = FoundationTest::ConfigState();
+    struct SCase {
+        const char* code;
+        const char* problemPart;
+    };
+    const SCase cases[] = {
+        {"local p=(\"a?\"):rep(1000000) local s=(\"a\"):rep(1000000) local r=s:find(p)", "index a string"},
+        {"local s=(\"a\"):rep(40) local p=(\"a?\"):rep(40)..s local r=s:find(p)", "index a string"},
+        {"local s=(\"x\"):rep(2147483647)", "index a string"},
+        {"t={} for i=1,1000 do t[i]=(\"x\"):rep(16777216)..i end", "index a string"},
+        {"local s = \"x\" for i = 1, 40 do s = s .. s end", "more memory than any data file needs"},
+    };
+    const lua_Hook ownHook = [](lua_State*, lua_Debug*) {};
+    lua_sethook(l, ownHook, LUA_MASKCOUNT, 100);
+    void* ownData = nullptr;
+    const lua_Alloc ownAlloc = lua_getallocf(l, &ownData);
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.code);
+        std::string error;
+        EXPECT_EQ(LuaConfig::ExecuteInOwnTable(test.code, "own", "OwnTable", &error), LuaConfig::EDR_Failed);
+        EXPECT_NE(error.find(test.problemPart), std::string::npos) << error;
+        EXPECT_EQ(StackHeight(), 0);
+        EXPECT_EQ(lua_gethook(l), ownHook);
+        EXPECT_EQ(lua_gethookcount(l), 100);
+        void* data = nullptr;
+        EXPECT_EQ(lua_getallocf(l, &data), ownAlloc);
+        EXPECT_EQ(data, ownData);
+    }
+    lua_sethook(l, nullptr, 0, 0);
+    RunLua("Back = (\"ab\"):rep(2) .. string.rep(\"c\", 2)");
+    LuaConfig config;
+    EXPECT_EQ(config.GetString("Back", ""), "ababcc");
+    // The memory a failed text took is given back.
+    EXPECT_LT(lua_gc(l, LUA_GCCOUNT, 0), 16 * 1024);
+}
+
+// A text that copies and compares megabytes at each of its few instructions would run for minutes within its
+// instruction budget and its memory: its processor time ends it (10 s; a tenth of a second here).
+TEST(LuaConfigExecute, AnOwnTableEndsOnItsProcessorTime)
+{
+    FoundationTest::ConfigState();
+    const uint64_t limit = LuaConfigTestSeam::SetDataProcessorLimit(100'000'000);
+    std::string error;
+    const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(
+        "local s = \"x\" for i = 1, 20 do s = s .. s end for i = 1, 1e9 do local t = s .. s end", "own", "OwnTable",
+        &error);
+    LuaConfigTestSeam::SetDataProcessorLimit(limit);
+    EXPECT_EQ(run, LuaConfig::EDR_Failed);
+    EXPECT_NE(error.find("more processor time than any data file needs"), std::string::npos) << error;
+    EXPECT_EQ(StackHeight(), 0);
+}
+
+// A termination request ends a data text that would run for minutes within its limits (each step copies and
+// compares megabytes in C); the caller learns that it was stopped, not that the text is damaged.
+TEST(LuaConfigExecute, ATerminationRequestStopsAnOwnTable)
+{
+    FoundationTest::ConfigState();
+    Platform::WindowTestSeam::RaiseEndSession();
+    std::string error;
+    const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(
+        "local s = \"x\" for i = 1, 20 do s = s .. s end for i = 1, 1e9 do local t = s .. s end", "own", "OwnTable",
+        &error);
+    // The next message pump takes the request.
+    Platform::Message message;
+    while (Platform::PeekMessage(message)) {
+    }
+    EXPECT_FALSE(Platform::EndSessionRequested());
+    EXPECT_EQ(run, LuaConfig::EDR_Stopped);
+    EXPECT_NE(error.find("asked to end"), std::string::npos) << error;
+    EXPECT_EQ(StackHeight(), 0);
+    // Without the request a text that builds its tables runs as before.
+    EXPECT_EQ(LuaConfig::ExecuteInOwnTable("Kept = 2", "own", "OwnTable"), LuaConfig::EDR_Ran);
 }
 
 TEST(LuaConfigState, EachNewStateHasANumberOfItsOwnAndNoStateHasNone)

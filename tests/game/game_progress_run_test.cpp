@@ -1,7 +1,8 @@
 // The whole program around the player's progress: a damaged profile kept aside with one message in the game's
-// own box and a clean next start, a pilot kept when the program is killed right after making it, a new data
-// revision starting from the pilots of the one before, saves into a read-only folder and onto a full disk told
-// to the player once, and a file server's block that is not this user's own ignored.
+// own box and a clean next start, a profile whose load the program's end stops kept as it is, a pilot kept
+// when the program is killed right after making it, a new data revision starting from the pilots of the one
+// before, saves into a read-only folder and onto a full disk told to the player once, and a file server's
+// block that is not this user's own ignored.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -25,6 +26,8 @@
 #include "framework/widgets/list_widget.h"
 #include "framework/widgets/widget.h"
 #include "game_fixture.h"
+#include "platform/end_session.h"
+#include "platform/window_test_hooks.h"
 #include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "space/flow/level_load.h"
@@ -195,6 +198,11 @@ TEST(GameProgressRun, ADamagedProfileIsKeptAsideToldOnceAndTheNextStartIsClean)
         {"garbage", std::string(kGarbage, sizeof kGarbage - 1)},
         {"syntax error", whole + "\nDelUsers = { ,, };"},
         {"empty", ""},
+        // A few bytes that crashed every start (the pattern matcher recursing until the stack overflows), hung
+        // it (its exponential backtracking) or took gigabytes, through the string methods.
+        {"pattern recursion", "local p=(\"a?\"):rep(1000000) local s=(\"a\"):rep(1000000) local r=s:find(p)"},
+        {"pattern backtracking", "local s=(\"a\"):rep(40) local p=(\"a?\"):rep(40)..s local r=s:find(p)"},
+        {"huge string", "local s=(\"x\"):rep(2147483647)"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -228,6 +236,31 @@ TEST(GameProgressRun, ADamagedProfileIsKeptAsideToldOnceAndTheNextStartIsClean)
         EXPECT_FALSE(fs::exists(folder / "profile.lua.bad1"));
         EXPECT_EQ(ReadFile(folder / "profile.lua.bad"), c.Bytes);
     }
+}
+
+// The program is asked to end (SIGTERM) while it loads a profile that would run for minutes within the limits
+// of data: the run ends at its first message pump, and the profile stays as it was, neither kept aside nor
+// replaced by the exit save.
+TEST(GameProgressRun, ATerminationWhileTheProfileLoadsEndsTheRunAndKeepsTheProfile)
+{
+    GameHarness game;
+    WriteGame(game);
+    const fs::path folder = WriteFolderOf(game);
+    fs::create_directories(folder);
+    const std::string slow = ProfileWith("Ann") +
+                             "\nlocal s = \"x\" for i = 1, 20 do s = s .. s end for i = 1, 1e9 do local t = s .. s end";
+    std::ofstream(folder / "profile.lua", std::ios::binary) << slow;
+    SSeen seen;
+    RunMenu(game, seen, 20);
+    Platform::WindowTestSeam::RaiseEndSession();
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_FALSE(Platform::EndSessionRequested());
+    EXPECT_EQ(seen.Users, -1);  // the menu never came
+    EXPECT_EQ(ReadFile(folder / "profile.lua"), slow);
+    EXPECT_FALSE(fs::exists(folder / "profile.lua.bad"));
+    EXPECT_NE(game.Log().find("The program was asked to end while the profile file"), std::string::npos) << game.Log();
+    EXPECT_TRUE(game.MessageBoxes().empty()) << game.MessageBoxes().front();
+    EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
 }
 
 TEST(GameProgressRun, APilotMadeInTheMenuSurvivesTheProgramKilledRightAfter)

@@ -18,6 +18,8 @@
 #include "foundation/foundation_test_util.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_file_test_hooks.h"
+#include "platform/window.h"
+#include "platform/window_test_hooks.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
 #include "space/flow/player_profile.h"
@@ -212,12 +214,19 @@ TEST_F(ProfileTest, ABrokenProfileIsKeptAsideUnderAFreeName)
     EXPECT_EQ(TakeNotice(), "");
 }
 
-// A profile that runs for ever is damaged like any other: the load ends, the file is kept aside and the player
-// told, whatever valid tables it built first.
+// A profile that runs for ever, or that would crash the load or take gigabytes, is damaged like any other: the
+// load ends, the file is kept aside and the player told, whatever valid tables it built first. Those of a few
+// bytes: string methods through the strings' metatable (the pattern matcher recursing until the stack
+// overflows, its exponential backtracking, strings of 2 GiB and of 16 GiB in all) and a string doubled on.
 TEST_F(ProfileTest, AProfileThatNeverEndsIsKeptAside)
 {
     KitTest::ReportRecorder reports;
-    for (const std::string endless : {"while true do end", "Users = { { Name = \"Ann\" } }\nrepeat until false"}) {
+    for (const std::string endless :
+         {"while true do end", "Users = { { Name = \"Ann\" } }\nrepeat until false",
+          "local p=(\"a?\"):rep(1000000) local s=(\"a\"):rep(1000000) local r=s:find(p)",
+          "local s=(\"a\"):rep(40) local p=(\"a?\"):rep(40)..s local r=s:find(p)", "local s=(\"x\"):rep(2147483647)",
+          "t={} for i=1,1000 do t[i]=(\"x\"):rep(16777216)..i end",
+          "Users = { { Name = \"Ann\" } } local s = \"x\" for i = 1, 40 do s = s .. s end"}) {
         SCOPED_TRACE(endless);
         std::ofstream(Profile(), std::ios::binary | std::ios::trunc) << endless;
         EXPECT_FALSE(Load());
@@ -227,6 +236,30 @@ TEST_F(ProfileTest, AProfileThatNeverEndsIsKeptAside)
         EXPECT_EQ(GetUserCount(), 0);
         std::filesystem::remove(mFolder / "profile.lua.bad");
     }
+    EXPECT_TRUE(reports.Histories().empty());
+}
+
+// The program is asked to end while a profile loads that would run for minutes within its limits: the load
+// ends at once, and the file stays as it is, neither kept aside nor replaced by a save of empty tables.
+TEST_F(ProfileTest, ATerminationRequestStopsTheLoadAndKeepsTheFile)
+{
+    KitTest::ReportRecorder reports;
+    const std::string slow =
+        "Users = { { Name = \"Ann\" } } local s = \"x\" for i = 1, 20 do s = s .. s end for i = 1, 1e9 do "
+        "local t = s .. s end";
+    std::ofstream(Profile(), std::ios::binary) << slow;
+    Platform::WindowTestSeam::RaiseEndSession();
+    const bool loaded = Load();
+    const bool saved = Save();
+    Platform::Message message;
+    while (Platform::PeekMessage(message)) {
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(Profile()), slow);
+    EXPECT_FALSE(fs::exists(mFolder / "profile.lua.bad"));
+    EXPECT_EQ(GetUserCount(), 0);
+    EXPECT_EQ(TakeNotice(), "");
     EXPECT_TRUE(reports.Histories().empty());
 }
 

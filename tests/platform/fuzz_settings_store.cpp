@@ -27,14 +27,7 @@ std::string ReadFile(const fs::path& path)
 void ApplyChange(Platform::SSettingsData& data, const std::string& key, const std::string& name,
                  const std::vector<uint8_t>& bytes)
 {
-    Platform::SSettingKey& k = data.AddKey(key);
-    for (Platform::SSettingValue& v : k.mValues) {
-        if (Platform::SameName(v.mName, name)) {
-            v = {name, Platform::ERVT_Binary, bytes};
-            return;
-        }
-    }
-    k.mValues.push_back({name, Platform::ERVT_Binary, bytes});
+    data.AddKey(key).PutValue({name, Platform::ERVT_Binary, bytes});
 }
 
 }  // namespace
@@ -55,18 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The values of the first keys read back (a long file would only slow every input down): asked for
     // their size first, then read into a buffer large enough.
-    for (size_t k = 0; k < std::min<size_t>(expected.mKeys.size(), 4); ++k) {
-        const Platform::SSettingKey& key = expected.mKeys[k];
-        if (!store.KeyExists(key.mPath))
+    for (size_t k = 0; k < std::min<size_t>(expected.Keys().size(), 4); ++k) {
+        const Platform::SSettingKey& key = expected.Keys()[k];
+        if (!store.KeyExists(key.Path()))
             __builtin_trap();
-        for (const Platform::SSettingValue& value : key.mValues) {
+        for (const Platform::SSettingValue& value : key.Values()) {
             uint32_t type = 0;
             uint32_t bytes = 0;
-            if (store.QueryValue(key.mPath, value.mName, type, nullptr, bytes) == Platform::SettingsStore::EQR_NotFound)
+            if (store.QueryValue(key.Path(), value.mName, type, nullptr, bytes) == Platform::SettingsStore::EQR_NotFound)
                 __builtin_trap();
             std::vector<uint8_t> buffer(bytes + 1);
             bytes = uint32_t(buffer.size());
-            if (store.QueryValue(key.mPath, value.mName, type, buffer.data(), bytes) != Platform::SettingsStore::EQR_Ok)
+            if (store.QueryValue(key.Path(), value.mName, type, buffer.data(), bytes) != Platform::SettingsStore::EQR_Ok)
                 __builtin_trap();
         }
     }

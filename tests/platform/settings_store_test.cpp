@@ -1,10 +1,12 @@
 // Settings store: typed values, case-insensitive keys and names, sub-keys, atomic saves and broken files.
 #include "platform/settings_store.h"
 #include "support/test_support.h"
+#include "support/watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -132,6 +134,71 @@ TEST_F(SettingsStoreTest, BrokenLinesAreReportedAndTheOriginalIsKept)
     EXPECT_EQ(mDir.Read("cfg/settings.ini.broken"), broken);  // not overwritten by the rewritten file
     EXPECT_EQ(GetDword(kKey, "Good"), 42u);
     EXPECT_TRUE(mStore.LastErrors().empty());
+}
+
+// A file of 100,000 value lines under one key, and one of 100,000 keys, each read as fast as its size allows:
+// every line used to look its key and name up among all before it, minutes for either (the watchdog is the
+// test, far above the mended time, not a measurement). What they hold reads back in the file's order, and
+// keys and names are found in any case, through the store as well.
+TEST_F(SettingsStoreTest, AFileOfManyLinesReadsInItsOrderWithoutRegardToCase)
+{
+    constexpr int kLines = 100000;
+    const std::string header = Platform::FormatSettings({});
+    std::string oneKey = header + "\n[SOFTWARE\\Maker\\Game]\n";
+    std::string manyKeys = header;
+    char line[96];
+    for (int i = 0; i < kLines; ++i) {
+        std::snprintf(line, sizeof line, "\"Value%d\"=dword:%08x\n", i, unsigned(i));
+        oneKey += line;
+        std::snprintf(line, sizeof line, "\n[SOFTWARE\\Maker\\Key%d]\n\"V\"=dword:%08x\n", i, unsigned(i));
+        manyKeys += line;
+    }
+    std::vector<std::string> errors;
+    Platform::SSettingsData values;
+    Platform::SSettingsData keys;
+    {
+        KitTest::Watchdog watchdog(60, "parsing 100,000 settings lines");
+        values = Platform::ParseSettings(oneKey, &errors);
+        keys = Platform::ParseSettings(manyKeys, &errors);
+    }
+    EXPECT_TRUE(errors.empty());
+    // The parents of the keys come first, as they did: "SOFTWARE", then "SOFTWARE\Maker".
+    EXPECT_EQ(Platform::FormatSettings(values), "; Settings. Keys and value names ignore case. Values: dword:hex, "
+                                                "\"text\", hex:bytes.\n\n[SOFTWARE]\n\n[SOFTWARE\\Maker]\n" +
+                                                    oneKey.substr(header.size()));
+    ASSERT_EQ(keys.Keys().size(), size_t(kLines) + 2);
+    EXPECT_EQ(keys.Keys()[2].Path(), "SOFTWARE\\Maker\\Key0");
+    const Platform::SSettingKey* key = keys.FindKey("software\\MAKER\\key99999\\");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->Path(), "SOFTWARE\\Maker\\Key99999");
+    ASSERT_NE(key->FindValue("v"), nullptr);
+    EXPECT_EQ(key->FindValue("v")->mData, (std::vector<uint8_t>{0x9f, 0x86, 0x01, 0x00}));
+    const Platform::SSettingKey* game = values.FindKey("Software\\maker\\GAME");
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->Values().size(), size_t(kLines));
+    EXPECT_EQ(game->Values()[54321].mName, "Value54321");
+    EXPECT_EQ(game->FindValue("VALUE54321"), &game->Values()[54321]);
+    EXPECT_EQ(game->FindValue("Value100000"), nullptr);
+
+    // Through the store: a lookup in another case, a rewrite in another case keeps the value's place and takes
+    // the new case, a deleted value leaves the others found where they were.
+    mDir.Write("cfg/settings.ini", oneKey);
+    {
+        KitTest::Watchdog watchdog(60, "reading 100,000 settings lines");
+        EXPECT_EQ(GetDword("software\\maker\\game", "value99999"), 99999u);
+    }
+    EXPECT_TRUE(SetDword(kKey, "VALUE7", 70));
+    EXPECT_TRUE(mStore.DeleteValue(kKey, "value3"));
+    EXPECT_FALSE(mStore.DeleteValue(kKey, "Value3"));
+    EXPECT_EQ(GetDword(kKey, "value7"), 70u);
+    EXPECT_EQ(GetDword(kKey, "Value4"), 4u);
+    EXPECT_EQ(GetDword(kKey, "Value99999"), 99999u);
+    uint32_t type = 0, size = 0;
+    EXPECT_EQ(mStore.QueryValue(kKey, "Value3", type, nullptr, size), Platform::SettingsStore::EQR_NotFound);
+    const std::string saved = mDir.Read("cfg/settings.ini");
+    EXPECT_NE(saved.find("\"Value2\"=dword:00000002\n\"Value4\"=dword:00000004\n\"Value5\"=dword:00000005\n"
+                         "\"Value6\"=dword:00000006\n\"VALUE7\"=dword:00000046\n\"Value8\"=dword:00000008\n"),
+              std::string::npos);
 }
 
 TEST(SettingsLocation, EnvironmentChoosesTheFile)

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -33,6 +34,13 @@ inline std::filesystem::path MemoryFolder(const char* name)
     const fs::path dir = base / name;
     fs::create_directories(dir);
     return dir;
+}
+
+// Writes the fuzzer's bytes as a file (creating its folders) for a reader that takes files.
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // MemoryFolder, entered.

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <lua.hpp>
@@ -128,13 +127,6 @@ inline lua_State* State(int maxInstructions = kMaxInstructions)
         Sandbox(l);
     }
     return LuaConfig::gState;
-}
-
-// Writes the fuzzer's bytes as a file (creating its folders) for a reader that takes files.
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // Makes the folder of that name below the current one and enters it: the target's files stay in a

@@ -188,7 +188,7 @@ int GameHarness::Run(const std::vector<std::string>& args)
     ScopedEnv data("XDG_DATA_HOME", mUserData.string().c_str());
     ScopedEnv config("XDG_CONFIG_HOME", (mRoot.Path() / "User Config").string().c_str());
     ScopedEnv runtime("XDG_RUNTIME_DIR", mRoot.Path().string().c_str());
-    ScopedEnv settings("KIT_SETTINGS_FILE", (mRoot.Path() / "settings.ini").string().c_str());
+    ScopedEnv settings("KIT_SETTINGS_FILE", SettingsFile().string().c_str());
     HarnessClock harnessClock(mJitterNs, mLoaderWork);
     Platform::ScopedClock clock(harnessClock);
     Platform::ScopedMessageBoxAnswerer answerer([this](const Platform::MessageBoxRequest& box) {

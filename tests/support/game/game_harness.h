@@ -94,6 +94,8 @@ public:
     // is known once a run has started.
     const std::filesystem::path& UserDataFolder() const { return mUserData; }
     const std::string& WriteFolder() const { return mWriteFolder; }
+    // The settings file every run uses (KIT_SETTINGS_FILE); a test may write it before a run.
+    std::filesystem::path SettingsFile() const { return mRoot.Path() / "settings.ini"; }
 
     // Input and actions by framework update number (after that update).
     void At(int update, std::function<void(CGameApp&)> action);

@@ -1,0 +1,10 @@
+// Whether the program was asked to end (SIGTERM, SIGINT) and no message pump has taken the request yet.
+#pragma once
+
+namespace Platform {
+
+// True from the signal until the next PeekMessage turns it into WM_ENDSESSION (platform/window.h). Work that
+// runs before the loop (a data file's load) asks, so that it ends early and the first pump ends the session.
+bool EndSessionRequested();
+
+}  // namespace Platform
