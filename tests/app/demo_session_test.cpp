@@ -230,11 +230,11 @@ TEST(DemoSessionTest, TheFileKeepsSeedMarkersLengthAndStreamForItsVersionOnly)
     s.recordClock.SetUpdateCount(3);
     s.recorder.RecordChar('q');
     s.recordClock.SetUpdateCount(777);
-    s.recorder.WriteFile(1234, "1.0");
+    std::string error;
+    ASSERT_TRUE(s.recorder.WriteFile(1234, "1.0", error)) << error;
 
     s.player.SetFileName(path);
     uint32_t seed = 0;
-    std::string error;
     EXPECT_FALSE(s.player.Load("2.0", seed, error));
     EXPECT_EQ(error, "This demo file appears to be for '1.0'");
     EXPECT_EQ(s.player.Length(), 0);
@@ -248,7 +248,7 @@ TEST(DemoSessionTest, TheFileKeepsSeedMarkersLengthAndStreamForItsVersionOnly)
 
     // Only a recording is written.
     std::filesystem::remove(path);
-    s.player.WriteFile(1, "1.0");
+    EXPECT_TRUE(s.player.WriteFile(1, "1.0", error));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
