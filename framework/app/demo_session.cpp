@@ -274,10 +274,18 @@ void DemoSession::ReadHeaderIfNeeded()
         ReadTimingBlock();
 }
 
-void DemoSession::BeginInPlace()
+bool DemoSession::BeginInPlace(int type, const char* what)
 {
     ReadHeaderIfNeeded();
     mNeedsHeader = true;
+    // Past the stream's end every header reads as zero bits, which is no error here. Inside it, another event
+    // where this one was recorded means the program asks in another order than the one that recorded the demo
+    // (a setting added between the rows, say): everything after would be read shifted.
+    if (!mEventInStream || (!mPendingShort && mPendingType == type))
+        return true;
+    Stop(StrFormat("the demo holds %s event %d where this program asks for %s; it was recorded by another version",
+                   mPendingShort ? "short" : "long", mPendingType, what));
+    return false;
 }
 
 void DemoSession::CheckEventEnd()
@@ -363,9 +371,8 @@ bool DemoSession::TakeDueEvent(DemoEvent& event)
 
 bool DemoSession::ReplaySettingsRead(uint32_t& type, void* data, uint32_t& size)
 {
-    if (mClosing)
+    if (mClosing || !BeginInPlace(EDLE_RegistryRead, "a settings read"))
         return false;
-    BeginInPlace();
     if (mStream.ReadBits(1, false) == 0) {
         CheckEventEnd();
         return false;
@@ -392,7 +399,9 @@ bool DemoSession::ReplaySettingsWrite()
 {
     if (mClosing)
         return true;
-    BeginInPlace();
+    // A write whose answer cannot be replayed counts as done, as after the close.
+    if (!BeginInPlace(EDLE_RegistryWrite, "a settings write"))
+        return true;
     const bool written = mStream.ReadBits(1, false) != 0;
     CheckEventEnd();
     return written;
@@ -400,9 +409,8 @@ bool DemoSession::ReplaySettingsWrite()
 
 void DemoSession::ReplaySync(Buffer& buffer)
 {
-    if (mClosing)
+    if (mClosing || !BeginInPlace(EDLE_SyncBuffer, "a synchronised value"))
         return;
-    BeginInPlace();
     uint32_t count = static_cast<uint32_t>(mStream.ReadBits(32, false));
     // A count beyond the stream's end takes only what is there.
     uint64_t left =
@@ -417,7 +425,8 @@ void DemoSession::ReplaySync(Buffer& buffer)
 
 void DemoSession::ReplayScreenMode(bool& windowed, int& refreshRate)
 {
-    BeginInPlace();
+    if (!BeginInPlace(EDLE_ScreenMode, "the screen mode"))
+        return;
     windowed = mStream.ReadBits(8, false) != 0;
     refreshRate = mStream.ReadBits(8, false);
     CheckEventEnd();

@@ -131,8 +131,9 @@ public:
 
 private:
     void ReadHeaderIfNeeded();
-    // Marks the pending header consumed before an in-place event's payload.
-    void BeginInPlace();
+    // Marks the pending header consumed before an in-place event's payload. False (the playback stopped) when the
+    // stream holds another event there than `type`; `what` names the asking call in the stop's text.
+    bool BeginInPlace(int type, const char* what);
 
     const LoopClock& mClock;
     bool mRecording = false;
