@@ -5,24 +5,17 @@
 #include "framework/app/demo_file.h"
 #include "framework/app/loop_clock.h"
 #include "platform/file_search.h"
+#include "platform/own_files.h"
 #include "space/foundation/base/kit_utils.h"
 #include "space/foundation/base/log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace Kit {
-
-namespace {
-
-void WriteU32(std::FILE* f, uint32_t value)
-{
-    unsigned char b[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                          static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-    std::fwrite(b, 1, 4, f);
-}
-
-}  // namespace
 
 void DemoSession::Record()
 {
@@ -87,31 +80,53 @@ void DemoSession::Rewind()
     mClosing = false;
 }
 
-void DemoSession::WriteFile(uint32_t seed, const std::string& productVersion) const
+bool DemoSession::WriteFile(uint32_t seed, const std::string& productVersion, std::string& error) const
 {
     if (!mRecording)
-        return;
-    Platform::FilePtr file(std::fopen(ToSystemPath(mFileName).c_str(), "w+b"));
-    if (!file)
-        return;
-    std::FILE* f = file.get();
-    WriteU32(f, kDemoMagic);
-    WriteU32(f, kDemoVersion);
-    WriteU32(f, seed);
-    size_t length = productVersion.size() & 0xFFFF;
-    unsigned char lengthBytes[2] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8)};
-    std::fwrite(lengthBytes, 1, 2, f);
-    std::fwrite(productVersion.data(), 1, length, f);
+        return true;
+    // The whole file is made in memory first, so that one write and its close say whether it was kept.
+    std::vector<uint8_t> bytes;
+    auto put32 = [&bytes](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    auto putBytes = [&bytes](const uint8_t* data, size_t count) { bytes.insert(bytes.end(), data, data + count); };
+    put32(kDemoMagic);
+    put32(kDemoVersion);
+    put32(seed);
+    const size_t length = productVersion.size() & 0xFFFF;
+    bytes.push_back(static_cast<uint8_t>(length));
+    bytes.push_back(static_cast<uint8_t>(length >> 8));
+    putBytes(reinterpret_cast<const uint8_t*>(productVersion.data()), length);
     Buffer markers;
     markers.WriteInt32(static_cast<int32_t>(mMarkers.size()));
     for (const auto& [name, update] : mMarkers) {
         markers.WriteText(name);
         markers.WriteInt32(update);
     }
-    WriteU32(f, static_cast<uint32_t>(markers.DataSize()));
-    std::fwrite(markers.Bytes().data(), 1, static_cast<size_t>(markers.DataSize()), f);
-    WriteU32(f, static_cast<uint32_t>(mClock.UpdateCount()));
-    std::fwrite(mStream.Bytes().data(), 1, static_cast<size_t>(mStream.DataSize()), f);
+    put32(static_cast<uint32_t>(markers.DataSize()));
+    putBytes(markers.Bytes().data(), static_cast<size_t>(markers.DataSize()));
+    put32(static_cast<uint32_t>(mClock.UpdateCount()));
+    putBytes(mStream.Bytes().data(), static_cast<size_t>(mStream.DataSize()));
+
+    const std::string path = ToSystemPath(mFileName);
+    const std::string ownFolder = ToSystemPath(mOwnFolder);
+    // A name of the program's own is made without following a link; one the user gave is taken as given.
+    Platform::FilePtr file = mOwnName ? Platform::CreateOwnFileStream(ownFolder, path.substr(ownFolder.size()))
+                                      : Platform::FilePtr(std::fopen(path.c_str(), "wb"));
+    bool ok = file != nullptr;
+    if (ok) {
+        ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() && std::fflush(file.get()) == 0;
+        // The reason of a failed write is kept over that of the close.
+        const int code = errno;
+        if (std::fclose(file.release()) != 0 && ok)
+            ok = false;
+        else if (!ok)
+            errno = code;
+    }
+    if (!ok)
+        error = StrFormat("The demo cannot be recorded in '%s': %s.", mFileName.c_str(), std::strerror(errno));
+    return ok;
 }
 
 // ---- recording ----
@@ -259,10 +274,18 @@ void DemoSession::ReadHeaderIfNeeded()
         ReadTimingBlock();
 }
 
-void DemoSession::BeginInPlace()
+bool DemoSession::BeginInPlace(int type, const char* what)
 {
     ReadHeaderIfNeeded();
     mNeedsHeader = true;
+    // Past the stream's end every header reads as zero bits, which is no error here. Inside it, another event
+    // where this one was recorded means the program asks in another order than the one that recorded the demo
+    // (a setting added between the rows, say): everything after would be read shifted.
+    if (!mEventInStream || (!mPendingShort && mPendingType == type))
+        return true;
+    Stop(StrFormat("the demo holds %s event %d where this program asks for %s; it was recorded by another version",
+                   mPendingShort ? "short" : "long", mPendingType, what));
+    return false;
 }
 
 void DemoSession::CheckEventEnd()
@@ -348,9 +371,8 @@ bool DemoSession::TakeDueEvent(DemoEvent& event)
 
 bool DemoSession::ReplaySettingsRead(uint32_t& type, void* data, uint32_t& size)
 {
-    if (mClosing)
+    if (mClosing || !BeginInPlace(EDLE_RegistryRead, "a settings read"))
         return false;
-    BeginInPlace();
     if (mStream.ReadBits(1, false) == 0) {
         CheckEventEnd();
         return false;
@@ -377,7 +399,9 @@ bool DemoSession::ReplaySettingsWrite()
 {
     if (mClosing)
         return true;
-    BeginInPlace();
+    // A write whose answer cannot be replayed counts as done, as after the close.
+    if (!BeginInPlace(EDLE_RegistryWrite, "a settings write"))
+        return true;
     const bool written = mStream.ReadBits(1, false) != 0;
     CheckEventEnd();
     return written;
@@ -385,9 +409,8 @@ bool DemoSession::ReplaySettingsWrite()
 
 void DemoSession::ReplaySync(Buffer& buffer)
 {
-    if (mClosing)
+    if (mClosing || !BeginInPlace(EDLE_SyncBuffer, "a synchronised value"))
         return;
-    BeginInPlace();
     uint32_t count = static_cast<uint32_t>(mStream.ReadBits(32, false));
     // A count beyond the stream's end takes only what is there.
     uint64_t left =
@@ -402,7 +425,8 @@ void DemoSession::ReplaySync(Buffer& buffer)
 
 void DemoSession::ReplayScreenMode(bool& windowed, int& refreshRate)
 {
-    BeginInPlace();
+    if (!BeginInPlace(EDLE_ScreenMode, "the screen mode"))
+        return;
     windowed = mStream.ReadBits(8, false) != 0;
     refreshRate = mStream.ReadBits(8, false);
     CheckEventEnd();

@@ -54,7 +54,20 @@ public:
     void SetStopHandler(std::function<void(const std::string& text)> handler) { mStopHandler = std::move(handler); }
 
     const std::string& FileName() const { return mFileName; }
-    void SetFileName(const std::string& name) { mFileName = name; }
+    // A file the user named (-demofile): written through a link as given.
+    void SetFileName(const std::string& name)
+    {
+        mFileName = name;
+        mOwnName = false;
+    }
+    // A file the program names itself (the numbered demos; the default name is one too): `name` under `folder`,
+    // written without following a link there (Platform::CreateOwnFile).
+    void SetOwnFileName(const std::string& folder, const std::string& name)
+    {
+        mFileName = folder + name;
+        mOwnFolder = folder;
+        mOwnName = true;
+    }
     // The numbered demos' file name prefix.
     const std::string& Prefix() const { return mPrefix; }
     // The recorded run's number of updates, and the named update numbers of the file.
@@ -71,7 +84,9 @@ public:
     void PlayStream(std::vector<uint8_t> bytes, int length);
     // Back to the stream's start for another playback: no event pending, not closing.
     void Rewind();
-    void WriteFile(uint32_t seed, const std::string& productVersion) const;
+    // Writes the recording with the run's seed and update count: true when nothing is recorded or every byte
+    // reached the file, else false with the reason (for the player, naming the file) in `error`.
+    [[nodiscard]] bool WriteFile(uint32_t seed, const std::string& productVersion, std::string& error) const;
 
     // Recording (each does nothing while not recording). The header of an event at the current update
     // (with the fillers a long gap needs), and the events input makes as it reaches the widgets.
@@ -116,8 +131,9 @@ public:
 
 private:
     void ReadHeaderIfNeeded();
-    // Marks the pending header consumed before an in-place event's payload.
-    void BeginInPlace();
+    // Marks the pending header consumed before an in-place event's payload. False (the playback stopped) when the
+    // stream holds another event there than `type`; `what` names the asking call in the stop's text.
+    bool BeginInPlace(int type, const char* what);
 
     const LoopClock& mClock;
     bool mRecording = false;
@@ -140,6 +156,9 @@ private:
     Markers mMarkers;
     std::string mPrefix = "kitapp";
     std::string mFileName = "kitapp.dmo";
+    // Whether the program named the file (then it lies under mOwnFolder, "" for the current folder).
+    bool mOwnName = true;
+    std::string mOwnFolder;
     std::function<void(const std::string&)> mStopHandler;
 };
 

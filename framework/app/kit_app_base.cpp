@@ -183,7 +183,7 @@ KitAppBase::~KitAppBase()
     gKitAppBase = nullptr;
     if (GetWidgetHost() == this)
         SetWidgetHost(nullptr);
-    WriteDemoFile();
+    static_cast<void>(FinishDemoRecording());
     mSingleInstance.reset();
     mMedia.reset();
 }

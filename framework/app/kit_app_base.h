@@ -222,7 +222,6 @@ public:
     bool ReadDemoTimingBlock() { return mDemo.ReadTimingBlock(); }
     // Reads the demo file named on the command line; its seed becomes the run's.
     [[nodiscard]] bool ReadDemoFile(std::string& error);
-    void WriteDemoFile() { mDemo.WriteFile(static_cast<uint32_t>(mRun.mRandSeed), mIdentity.mProductVersion); }
 
     // Demo playback (kit_app_demo.cpp). The dispatcher of recorded events, run before each update.
     void ProcessDemo();
@@ -240,6 +239,10 @@ public:
     // The demo being recorded or played, and the loop's clock (counts, speed, pause, fast-forward).
     DemoSession& Demo() { return mDemo; }
     LoopClock& Clock() { return mClock; }
+    // Ends a recording and writes its file (once; the application's end does it when the program has not).
+    // A file that cannot be written is told in a box and the log, naming it, and the run ends with exit code
+    // 1: the recording was what the run was for. False then.
+    bool FinishDemoRecording();
     // The loop's state machine, draw timing and the widgets awaiting deletion.
     LoopTiming& Loop() { return mLoop; }
 

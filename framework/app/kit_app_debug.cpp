@@ -16,9 +16,12 @@
 #include "platform/clock.h"
 #include "platform/d3d_device.h"
 #include "platform/messages.h"
+#include "platform/own_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -246,9 +249,13 @@ void KitAppBase::TakeScreenshot()
     DDInterface* display = DDInterface::GetAppDisplay();
     if (!display || !display->GetDrawSurface())
         return;
-    std::string folder = GetAppDataFolder() + "_screenshots";
-    MkDir(folder);
-    folder += "/";
+    // The folder is the program's own: a link planted in its place (or a file) takes no screenshot.
+    const std::string base = GetAppDataFolder();
+    if (!Platform::MakeOwnFolders(ToSystemPath(base), "_screenshots")) {
+        DebugOutput("Cannot make the screenshot folder %s_screenshots: %s\n", base.c_str(), std::strerror(errno));
+        return;
+    }
+    const std::string folder = base + "_screenshots/";
 
     int largest = 0;
     std::error_code ec;
@@ -260,7 +267,7 @@ void KitAppBase::TakeScreenshot()
             std::sscanf(name.c_str(), "image%d.pn%c", &n, &tail) == 2 && tail == 'g')
             largest = std::max(largest, n);
     }
-    std::string file = folder + "image" + std::to_string(largest + 1) + ".png";
+    const std::string file = "_screenshots/image" + std::to_string(largest + 1) + ".png";
 
     // The draw surface is taken from the display while a temporary image reads it, so that the image
     // reads the surface even where the display would refuse to lock its own draw surface.
@@ -278,8 +285,8 @@ void KitAppBase::TakeScreenshot()
         display->SwapDrawSurface(std::move(surface));
     }
     if (picture) {
-        if (!ImageLib::WritePNGImage(file, *picture))
-            DebugOutput("Cannot write the screenshot %s\n", file.c_str());
+        if (!ImageLib::WriteOwnPNGImage(base, file, *picture))
+            DebugOutput("Cannot write the screenshot %s%s\n", base.c_str(), file.c_str());
         ClearUpdateBacklog();
     }
 }

@@ -10,6 +10,7 @@
 #include "framework/widgets/list_widget.h"
 #include "framework/widgets/listeners.h"
 #include "framework/widgets/widget_manager.h"
+#include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "space/foundation/base/kit_utils.h"
 #include "space/foundation/base/log.h"
@@ -375,6 +376,23 @@ void KitAppBase::ShowMarkerList()
         c.mMarkerUpdates.push_back(update);
     }
     dialog->AddWidget(c.mList.get());
+}
+
+bool KitAppBase::FinishDemoRecording()
+{
+    if (!mDemo.IsRecording())
+        return true;
+    std::string error;
+    const bool written = mDemo.WriteFile(static_cast<uint32_t>(mRun.mRandSeed), mIdentity.mProductVersion, error);
+    mDemo.End();
+    if (written)
+        return true;
+    LogError("%s\n", error.c_str());
+    // The window is gone by now, so the box is the platform's own, which also prints the text on standard error
+    // where there is no display.
+    Platform::MessageBox(error, mIdentity.mTitle, Platform::MB_ICONERROR);
+    mRun.SetFailed();
+    return false;
 }
 
 } // namespace Kit

@@ -282,7 +282,7 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
         if (!StringToInt(value, keep) || keep <= 0)
             keep = 5;
         int n = PruneDemoFiles(mDemo.Prefix(), keep, true);
-        mDemo.SetFileName(DemoPathFor(mDemo.Prefix() + std::to_string(n + 1) + ".dmo"));
+        mDemo.SetOwnFileName(WriteFolder(), mDemo.Prefix() + std::to_string(n + 1) + ".dmo");
         mDemo.Record();
     } else if (key == "-playnum") {
         // The n-th newest, 1 (the newest) when no n is given. Numbered demos have at most nine digits (the

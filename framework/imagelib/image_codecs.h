@@ -42,9 +42,11 @@ std::unique_ptr<Image> DecodeJPEG2000(Stream::IStream& src, const std::string& n
 
 // A loose output file opened with mode "wb" ("\" in the name taken as "/"). Unless Commit succeeds, the destructor closes and deletes it, so
 // a failed writer leaves no partial file behind. Failures are logged as "(ERROR) Cannot write <kind> ...".
+// With `writeFolder` the file name lies under that folder and is one the program names itself: it is made
+// through Platform::CreateOwnFile, so no link below the folder is followed.
 class OutputFile {
 public:
-    OutputFile(const char* kind, const std::string& fileName);
+    OutputFile(const char* kind, const std::string& fileName, const std::string& writeFolder = {});
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -4,9 +4,11 @@
 #include "space/foundation/base/kit_utils.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/base/log.h"
+#include "platform/own_files.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -43,11 +45,22 @@ bool CheckPictureSize(const char* kind, const std::string& name, int64_t width, 
     return true;
 }
 
-OutputFile::OutputFile(const char* kind, const std::string& fileName)
-    : mKind(kind), mName(fileName), mPath(Kit::ToSystemPath(fileName)), mFile(std::fopen(mPath.c_str(), "wb"))
+OutputFile::OutputFile(const char* kind, const std::string& fileName, const std::string& writeFolder)
+    : mKind(kind), mName(fileName), mPath(Kit::ToSystemPath(fileName)), mFile(nullptr)
 {
+    if (writeFolder.empty()) {
+        mFile = std::fopen(mPath.c_str(), "wb");
+        if (!mFile)
+            LogWriteError(mKind, mName, "cannot open the file");
+        return;
+    }
+    const std::string base = Kit::ToSystemPath(writeFolder);
+    if (mPath.compare(0, base.size(), base) == 0)
+        mFile = Platform::CreateOwnFileStream(base, mPath.substr(base.size())).release();
+    else
+        errno = EINVAL;
     if (!mFile)
-        LogWriteError(mKind, mName, "cannot open the file");
+        LogWriteError(mKind, mName, std::string("cannot open the file: ") + std::strerror(errno));
 }
 
 OutputFile::~OutputFile()

@@ -49,5 +49,9 @@ std::unique_ptr<Image> GetJPEG2000Image(const std::string& fileName);  // ".j2k"
 [[nodiscard]] bool WriteTGAImage(const std::string& fileName, const Image& image);
 [[nodiscard]] bool WritePNGImage(const std::string& fileName, const Image& image);
 [[nodiscard]] bool WriteJPEGImage(const std::string& fileName, const Image& image);  // quality 80, alpha dropped
+// The same for a file the program names itself under its write folder (`writeFolder` + `name`): neither the
+// file nor a folder of `name` is followed through a link (Platform::CreateOwnFile).
+[[nodiscard]] bool WriteOwnTGAImage(const std::string& writeFolder, const std::string& name, const Image& image);
+[[nodiscard]] bool WriteOwnPNGImage(const std::string& writeFolder, const std::string& name, const Image& image);
 
 }  // namespace ImageLib

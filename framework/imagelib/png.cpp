@@ -149,13 +149,15 @@ std::unique_ptr<Image> DecodePNG(Stream::IStream& src, const std::string& name, 
     return image;
 }
 
-bool WritePNGImage(const std::string& fileName, const Image& image)
+namespace {
+
+bool WritePNGFile(const std::string& fileName, const std::string& writeFolder, const Image& image)
 {
     if (image.mWidth <= 0 || image.mHeight <= 0) {
         LogWriteError("PNG", fileName, "empty picture");
         return false;
     }
-    OutputFile file("PNG", fileName);
+    OutputFile file("PNG", fileName, writeFolder);
     if (!file)
         return false;
     SPngContext ctx;
@@ -170,6 +172,18 @@ bool WritePNGImage(const std::string& fileName, const Image& image)
         return false;
     }
     return file.Commit();
+}
+
+}  // namespace
+
+bool WritePNGImage(const std::string& fileName, const Image& image)
+{
+    return WritePNGFile(fileName, {}, image);
+}
+
+bool WriteOwnPNGImage(const std::string& writeFolder, const std::string& name, const Image& image)
+{
+    return WritePNGFile(writeFolder + name, writeFolder, image);
 }
 
 }  // namespace ImageLib

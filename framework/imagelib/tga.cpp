@@ -64,7 +64,9 @@ std::unique_ptr<Image> DecodeTGA(Stream::IStream& src, const std::string& name, 
     return image;
 }
 
-bool WriteTGAImage(const std::string& fileName, const Image& image)
+namespace {
+
+bool WriteTGAFile(const std::string& fileName, const std::string& writeFolder, const Image& image)
 {
     if (image.mWidth < 0 || image.mHeight < 0 || image.mWidth > 0xFFFF || image.mHeight > 0xFFFF) {
         LogWriteError("TGA", fileName,
@@ -72,7 +74,7 @@ bool WriteTGAImage(const std::string& fileName, const Image& image)
                           " does not fit the format");
         return false;
     }
-    OutputFile file("TGA", fileName);
+    OutputFile file("TGA", fileName, writeFolder);
     if (!file)
         return false;
 
@@ -98,6 +100,18 @@ bool WriteTGAImage(const std::string& fileName, const Image& image)
         ok = file.Write(row.data(), row.size());
     }
     return file.Commit();
+}
+
+}  // namespace
+
+bool WriteTGAImage(const std::string& fileName, const Image& image)
+{
+    return WriteTGAFile(fileName, {}, image);
+}
+
+bool WriteOwnTGAImage(const std::string& writeFolder, const std::string& name, const Image& image)
+{
+    return WriteTGAFile(writeFolder + name, writeFolder, image);
 }
 
 }  // namespace ImageLib

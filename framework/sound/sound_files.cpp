@@ -7,6 +7,7 @@
 #include "framework/sound/mp3_decoder.h"
 #include "framework/sound/sound_formats.h"
 #include "platform/audio_mixer.h"
+#include "platform/own_files.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/base/log.h"
 
@@ -151,10 +152,6 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v)
 }
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -428,7 +425,11 @@ std::string CacheFileFor(const std::string& fileName)
     if (!relative || Kit::GetAppDataFolder().empty())
         return {};
     std::string cacheName = Kit::GetAppDataFolder() + "cached\\" + fileName + ".wav";
-    Kit::MkDir(Kit::GetFileDir(cacheName));
+    // The cache's folders are the program's own: where a link (or a file) stands in their place nothing is
+    // cached, and nothing is made through it.
+    const std::string base = Kit::ToSystemPath(Kit::GetAppDataFolder());
+    if (!Platform::MakeOwnFolders(base, Kit::GetFileDir(Kit::ToSystemPath(cacheName).substr(base.size()))))
+        return {};
     return cacheName;
 }
 
@@ -464,10 +465,16 @@ bool WriteCache(const Platform::SoundBuffer& buffer, const std::string& cacheNam
     PutTag(head, "data");
     PutU32(head, d);
 
+    // Cache names lie in the write folder (CacheFileFor); the file is opened without following a link there.
     const std::string path = Kit::ToSystemPath(cacheName);
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file)
+    const std::string base = Kit::ToSystemPath(Kit::GetAppDataFolder());
+    if (base.empty() || path.compare(0, base.size(), base) != 0)
         return false;
+    Platform::FilePtr file = Platform::CreateOwnFileStream(base, path.substr(base.size()));
+    if (!file) {
+        LogWarn("Cannot write the sound cache file '%s'\n", cacheName.c_str());
+        return false;
+    }
     bool ok = std::fwrite(head.data(), 1, head.size(), file.get()) == head.size();
     // Scrambled piece by piece in a scratch block: the buffer may be playing through its duplicates.
     const uint8_t* bytes = buffer.Bytes();

@@ -584,7 +584,8 @@ void CBoard::RecordOrReplayInput()
     const bool record = gCinematicMode == 1;
     if (!mCinematicFile) {
         const std::string path = Kit::GetAppDataFolder() + "cinematic";
-        mCinematicFile = Cinematic::CCinematicFile::Open(path, record);
+        mCinematicFile = record ? Cinematic::CCinematicFile::Create(Kit::ToSystemPath(Kit::GetAppDataFolder()), "cinematic")
+                                : Cinematic::CCinematicFile::Open(path, false);
         if (!mCinematicFile) {
             if (!mCinematicOpenLogged)
                 LogWarn("Cannot open the input recording '%s'\n", path.c_str());

@@ -194,7 +194,7 @@ void CBoard::CaptureFrame(Kit::Graphics* g)
               picture.GetBits());
     char name[32];
     std::snprintf(name, sizeof name, "captured%06d.tga", mCursorMemory.CaptureCounter);
-    if (!ImageLib::WriteTGAImage(folder + name, picture))
+    if (!ImageLib::WriteOwnTGAImage(folder, name, picture))
         LogWarn("Cannot write the replay frame '%s%s'\n", folder.c_str(), name);
     ++mCursorMemory.CaptureCounter;
 }

@@ -1,6 +1,8 @@
 // Encoding, decoding and the file of the input recording.
 #include "space/flow/cinematic.h"
 
+#include "platform/own_files.h"
+
 #include <bit>
 #include <cmath>
 
@@ -77,6 +79,14 @@ std::unique_ptr<CCinematicFile> CCinematicFile::Open(const std::string& path, bo
     if (!file)
         return nullptr;
     return std::unique_ptr<CCinematicFile>(new CCinematicFile(file));
+}
+
+std::unique_ptr<CCinematicFile> CCinematicFile::Create(const std::string& folder, const std::string& name)
+{
+    Platform::FilePtr file = Platform::CreateOwnFileStream(folder, name);
+    if (!file)
+        return nullptr;
+    return std::unique_ptr<CCinematicFile>(new CCinematicFile(file.release()));
 }
 
 bool CCinematicFile::Write(const SFrame& frame)

@@ -43,6 +43,8 @@ class CCinematicFile {
 public:
     // Null when the file cannot be opened (then nothing is written or read).
     static std::unique_ptr<CCinematicFile> Open(const std::string& path, bool write);
+    // A new recording named `name` in the write folder `folder`, made without following a link there.
+    static std::unique_ptr<CCinematicFile> Create(const std::string& folder, const std::string& name);
 
     bool Write(const SFrame& frame);
     // Reads the next tick's fields; at the end of the file the frame keeps its values.

@@ -246,7 +246,9 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         // 22. The statistics page, when an address is set.
         if (!gStatisticsAddress.empty())
             static_cast<void>(app->OpenURL(gStatisticsAddress, false));
-        // 23. The application.
+        // 23. The application. A recording is written before the exit code is taken: a file that could not be
+        // written fails the run.
+        static_cast<void>(app->FinishDemoRecording());
         exitCode = app->Run().GetExitCode();
         app.reset();
         // 24. and 25. Both Lua states and the tweak window.

@@ -94,7 +94,7 @@ protected:
         mApp->Clock().SetUpdateCount(length);
         for (const auto& [name, update] : markers)
             mApp->Demo().AddMarker(name, update);
-        mApp->WriteDemoFile();
+        ASSERT_TRUE(mApp->FinishDemoRecording());
         mApp->Clock().SetUpdateCount(updates);
         mApp->Demo().End();
         EndApp();
@@ -245,7 +245,7 @@ TEST_F(DemoTest, PlaybackStopsAtTheLastRecordedEvent)
                           recording.Demo().Stream().BitSize(),
                       unused);
             recording.Clock().SetUpdateCount(u + 20);
-            recording.WriteDemoFile();
+            ASSERT_TRUE(recording.FinishDemoRecording());
             recording.Demo().End();
             EndApp();
 
@@ -287,7 +287,7 @@ TEST_F(DemoTest, APlaybackThatCannotGoOnStopsWithAMessageAndExitCodeOne)
         recording.RecordCharAt(u, 'a');
         recording.RecordCharAt(u + 3, 'b');
         recording.Clock().SetUpdateCount(u + 20);
-        recording.WriteDemoFile();
+        ASSERT_TRUE(recording.FinishDemoRecording());
         recording.Demo().End();
         EndApp();
         if (c.cut)

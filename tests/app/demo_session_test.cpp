@@ -220,6 +220,70 @@ TEST(DemoSessionTest, AStreamCutInsideAnEventStopsThePlaybackOnce)
     }
 }
 
+// A program that asks in another order than the one that recorded the demo (a settings row added before the
+// others, a value synchronised where none was) meets another event where it reads in place: the playback stops
+// there with the reason, instead of reading on shifted.
+TEST(DemoSessionTest, AnInPlaceReadThatMeetsAnotherEventStopsThePlayback)
+{
+    struct Case {
+        const char* name;
+        void (*record)(DemoSession&);
+        // Replays as the later program would; what it gives back when the playback stopped.
+        void (*play)(DemoSession&);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a read added before the recorded ones",
+         [](DemoSession& d) {
+             d.RecordSettingsRead(true, 4, "abc", 4);
+             d.RecordSettingsWrite(true);
+         },
+         [](DemoSession& d) {
+             char out[8] = {};
+             uint32_t type = 0, size = sizeof out;
+             EXPECT_TRUE(d.ReplaySettingsRead(type, out, size));
+             size = sizeof out;
+             EXPECT_FALSE(d.ReplaySettingsRead(type, out, size));
+             EXPECT_EQ(size, sizeof out);
+         },
+         "the demo holds long event 12 where this program asks for a settings read"},
+        {"a write where a read was recorded", [](DemoSession& d) { d.RecordSettingsRead(false, 0, nullptr, 0); },
+         [](DemoSession& d) { EXPECT_TRUE(d.ReplaySettingsWrite()); },
+         "the demo holds long event 11 where this program asks for a settings write"},
+        {"a synchronised value where a key was recorded", [](DemoSession& d) { d.RecordByte(Kit::EDLE_KeyDown, 65); },
+         [](DemoSession& d) {
+             Kit::Buffer live;
+             live.WriteText("live");
+             d.ReplaySync(live);
+             live.SetReadPosition(0);
+             EXPECT_EQ(live.ReadText(), "live");
+         },
+         "the demo holds long event 3 where this program asks for a synchronised value"},
+        {"the screen mode where a pointer move was recorded", [](DemoSession& d) { d.RecordButton(true, 1); },
+         [](DemoSession& d) {
+             bool windowed = true;
+             int refresh = 75;
+             d.ReplayScreenMode(windowed, refresh);
+             EXPECT_TRUE(windowed);
+             EXPECT_EQ(refresh, 75);
+         },
+         "the demo holds short event 1 where this program asks for the screen mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sessions s;
+        s.recordClock.SetUpdateCount(7);
+        c.record(s.recorder);
+        s.Replay();
+        s.playClock.SetUpdateCount(7);
+        c.play(s.player);
+        ASSERT_EQ(s.stops.size(), 1u);
+        EXPECT_EQ(s.stops[0], std::string("The demo stopped at update 7: ") + c.why +
+                                  "; it was recorded by another version.");
+        EXPECT_TRUE(s.player.IsClosing());
+    }
+}
+
 TEST(DemoSessionTest, TheFileKeepsSeedMarkersLengthAndStreamForItsVersionOnly)
 {
     KitTest::TempDir dir;
@@ -230,11 +294,11 @@ TEST(DemoSessionTest, TheFileKeepsSeedMarkersLengthAndStreamForItsVersionOnly)
     s.recordClock.SetUpdateCount(3);
     s.recorder.RecordChar('q');
     s.recordClock.SetUpdateCount(777);
-    s.recorder.WriteFile(1234, "1.0");
+    std::string error;
+    ASSERT_TRUE(s.recorder.WriteFile(1234, "1.0", error)) << error;
 
     s.player.SetFileName(path);
     uint32_t seed = 0;
-    std::string error;
     EXPECT_FALSE(s.player.Load("2.0", seed, error));
     EXPECT_EQ(error, "This demo file appears to be for '1.0'");
     EXPECT_EQ(s.player.Length(), 0);
@@ -248,7 +312,7 @@ TEST(DemoSessionTest, TheFileKeepsSeedMarkersLengthAndStreamForItsVersionOnly)
 
     // Only a recording is written.
     std::filesystem::remove(path);
-    s.player.WriteFile(1, "1.0");
+    EXPECT_TRUE(s.player.WriteFile(1, "1.0", error));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -1,8 +1,9 @@
 // Files the program names itself in its own folders (temporary files, locks, the log, the kept copy of a
-// damaged settings file) are never opened through a link that someone planted there, and a second copy of
-// the program leaves the running copy's log alone.
+// damaged settings file, the files and folders made through CreateOwnFile) are never opened through a link
+// that someone planted there, and a second copy of the program leaves the running copy's log alone.
 #include "platform/atomic_file.h"
 #include "platform/debug_output.h"
+#include "platform/own_files.h"
 #include "platform/settings_store.h"
 #include "support/test_support.h"
 
@@ -10,8 +11,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -79,6 +82,19 @@ TEST(PlantedLinks, NothingOutsideTheFolderChanges)
              EXPECT_FALSE(Platform::RedirectStandardOutput((folder / "space_log.txt").string()));
          },
          ""},
+        {"cinematic", false,
+         [](const fs::path& folder) { EXPECT_LT(Platform::CreateOwnFile(folder.string(), "cinematic"), 0); }, ""},
+        {"cached", true,
+         [](const fs::path& folder) {
+             EXPECT_FALSE(Platform::MakeOwnFolders(folder.string(), "cached/sound"));
+             EXPECT_FALSE(Platform::CreateOwnFileStream(folder.string(), "cached/sound/x.wav"));
+         },
+         ""},
+        {"_screenshots", false,
+         [](const fs::path& folder) {
+             EXPECT_FALSE(Platform::CreateOwnFileStream(folder.string(), "_screenshots/image1.png"));
+         },
+         ""},
         {"space_log.txt", true,
          [](const fs::path& folder) {
              Platform::ScopedStandardOutput keep;
@@ -135,4 +151,40 @@ TEST(LogRedirection, AFileThatAnotherCopyHoldsIsLeftAlone)
     std::fputs("second\n", stdout);
     std::fflush(stdout);
     EXPECT_EQ(dir.Read("space_log.txt"), "second\n");
+}
+
+// The program's own files: made with their folders under the given folder, an existing one emptied; a FIFO is
+// refused at once (it would hold the program until someone read it), as are a folder in the file's place and a
+// name that climbs out of the folder.
+TEST(OwnFiles, MadeInTheirFoldersAndOnlyAsPlainFiles)
+{
+    KitTest::TempDir dir;
+    const std::string base = dir.Path().string();
+    {
+        Platform::FilePtr file = Platform::CreateOwnFileStream(base, "a/b/./new.txt");
+        ASSERT_TRUE(file);
+        std::fputs("new", file.get());
+    }
+    EXPECT_EQ(dir.Read("a/b/new.txt"), "new");
+    dir.Write("a/old.txt", "old contents");
+    {
+        Platform::FilePtr file = Platform::CreateOwnFileStream(base, "a/old.txt");
+        ASSERT_TRUE(file);
+    }
+    EXPECT_EQ(dir.Read("a/old.txt"), "");
+    EXPECT_TRUE(Platform::MakeOwnFolders(base, "a/b/c"));
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "a/b/c"));
+
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
+    errno = 0;
+    EXPECT_LT(Platform::CreateOwnFile(base, "fifo"), 0);
+    EXPECT_EQ(errno, ENXIO);
+    EXPECT_LT(Platform::CreateOwnFile(base, "a/b"), 0);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_LT(Platform::CreateOwnFile(base, "a/../escape"), 0);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(fs::exists(dir.Path() / "escape"));
+    dir.Write("file", "x");
+    EXPECT_FALSE(Platform::MakeOwnFolders(base, "file/sub"));
+    EXPECT_EQ(errno, ENOTDIR);
 }
