@@ -3,8 +3,10 @@
 
 #include "platform/file_search.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <fcntl.h>
 #include <semaphore.h>
@@ -92,12 +94,25 @@ bool NamedLock::Open(const std::string& name, std::string* refusal)
     return false;
 }
 
-void NamedLock::Acquire()
+bool NamedLock::Acquire(std::chrono::milliseconds limit)
 {
     if (!mHandle)
-        return;
-    while (sem_wait(Sem(mHandle)) != 0 && errno == EINTR) {
+        return false;
+    // On the monotonic clock, so that a change of the wall clock neither ends the wait early nor drags it on.
+    struct timespec until {};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    const long long ms = std::max<long long>(0, limit.count());
+    until.tv_sec += static_cast<time_t>(ms / 1000);
+    until.tv_nsec += static_cast<long>(ms % 1000) * 1'000'000L;
+    if (until.tv_nsec >= 1'000'000'000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1'000'000'000L;
     }
+    while (sem_clockwait(Sem(mHandle), CLOCK_MONOTONIC, &until) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
 }
 
 bool NamedLock::TryAcquire()

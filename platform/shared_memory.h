@@ -4,6 +4,7 @@
 // file /dev/shm/sem.N.<uid>, the block's /dev/shm/N.<uid>), so different users never share one.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -24,8 +25,9 @@ public:
     // when the system refuses.
     [[nodiscard]] bool Open(const std::string& name, std::string* refusal = nullptr);
     bool IsOpen() const { return mHandle != nullptr; }
-    // Waits without time limit until the lock is owned.
-    void Acquire();
+    // Waits until the lock is owned, at most `limit`: false when it was not given within that time (a holder
+    // that was killed while it held the lock never gives it back) or the lock is not open.
+    [[nodiscard]] bool Acquire(std::chrono::milliseconds limit);
     // Takes the lock when it is free; false when someone else holds it.
     [[nodiscard]] bool TryAcquire();
     void Release();

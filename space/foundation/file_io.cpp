@@ -199,8 +199,12 @@ Stream::StreamPtr OpenFile(const char* path)
     CountIfInPlay(p);
 
     if (IsFileServerConnected() && !OutsideDataFolder(p)) {
-        SServedFile* served = FindServedFile(p.c_str());
-        return served ? std::make_unique<SMappedFile>(served) : nullptr;
+        if (SServedFile* served = FindServedFile(p.c_str()))
+            return std::make_unique<SMappedFile>(served);
+        // Not served; unless the server was given up while its lock was awaited, then this file and every
+        // later one come from the archive and the disk.
+        if (IsFileServerConnected())
+            return nullptr;
     }
     if (KezPak::gPak) {
         if (Stream::StreamPtr s = KezPak::OpenStream(p.c_str()))
