@@ -1,6 +1,8 @@
 // Debugger output on standard error, debugger detection through /proc, and the standard-output redirection.
 #include "platform/debug_output.h"
 
+#include "platform/file_search.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,12 +52,12 @@ void DebugBreak()
 
 void TerminateNow(int exitCode) { _exit(exitCode); }
 
-bool RedirectStandardOutput(const std::string& path)
+bool RedirectStandardOutput(const std::string& path, std::string* refusal)
 {
-    // Opened without emptying it and never through a link: the file is emptied only once this process holds
-    // its lock, so a second copy of the program that finds it held (and then ends at its single-copy check)
-    // changes nothing of the running copy's file.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Opened without emptying it, never through a link and never waiting on a FIFO: the file is emptied only
+    // once this process holds its lock, so a second copy of the program that finds it held (and then ends at
+    // its single-copy check) changes nothing of the running copy's file.
+    const int fd = OpenRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, 0644, refusal);
     if (fd < 0) {
         return false;
     }
@@ -81,7 +83,12 @@ bool StandardOutputToError()
 {
     std::fflush(stdout);
     std::clearerr(stdout);
-    return dup2(STDERR_FILENO, STDOUT_FILENO) >= 0;
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        return false;
+    }
+    // Unbuffered as standard error itself is, so that each line is there at once (and none is lost to a crash).
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    return true;
 }
 
 ScopedStandardOutput::ScopedStandardOutput()

@@ -17,10 +17,11 @@ void DebugBreak();
 // Points standard output at the file (created or emptied) and makes it unbuffered, so every line reaches the
 // file at once; the file is never opened through a link, and standard output holds an advisory lock on it
 // for as long as it points there. False, with standard output and the file left as they were, when the file
-// cannot be opened or another process holds its lock.
-[[nodiscard]] bool RedirectStandardOutput(const std::string& path);
-// Points standard output at standard error (where output goes when its file cannot be written) and clears
-// its error state. False when the system refuses.
+// cannot be opened or another process holds its lock; when something other than a file (a FIFO, a folder, a
+// link) stands at the path, it is not waited on, and `refusal` (when given) says what it is.
+[[nodiscard]] bool RedirectStandardOutput(const std::string& path, std::string* refusal = nullptr);
+// Points standard output at standard error (where output goes when its file cannot be written), unbuffered,
+// and clears its error state. False when the system refuses.
 bool StandardOutputToError();
 
 // Keeps where standard output goes and puts it back when it goes (around a run that redirects it).

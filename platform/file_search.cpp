@@ -104,16 +104,68 @@ bool GetFileWriteTime(const char* path, uint64_t& writeTime)
     return true;
 }
 
-FILE* OpenFileForReading(const char* path)
+namespace {
+
+// What stands at a path that is no regular file, as a refusal says it.
+std::string NotAFile(mode_t mode)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return nullptr;
+    const char* kind = S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISDIR(mode) ? "a folder"
+                       : S_ISLNK(mode) ? "a link"
+                       : S_ISSOCK(mode) ? "a socket"
+                       : (S_ISCHR(mode) || S_ISBLK(mode)) ? "a device"
+                                                          : "something else";
+    return std::string(kind) + ", not a file";
+}
+
+}  // namespace
+
+int OpenRegularFile(const char* path, int flags, unsigned mode, std::string* refusal)
+{
+    if (refusal)
+        refusal->clear();
+    // With O_NONBLOCK a FIFO opens at once (or, for writing without a reader, fails with ENXIO) and a device
+    // does not wait; what was opened is then looked at on the descriptor itself, so what is checked is what
+    // gets read.
+    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
     struct stat st {};
-    if (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(file);
-        return nullptr;
+    if (fd < 0) {
+        // Say what stands there when it is no file: a link that O_NOFOLLOW refused, a folder opened for
+        // writing, a FIFO without a reader.
+        const int code = errno;
+        const int looked = (flags & O_NOFOLLOW) != 0 ? ::lstat(path, &st) : ::stat(path, &st);
+        if (looked == 0 && !S_ISREG(st.st_mode) && refusal)
+            *refusal = NotAFile(st.st_mode);
+        errno = code;
+        return -1;
     }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int code = errno;
+        const bool known = st.st_mode != 0;
+        ::close(fd);
+        if (known && refusal)
+            *refusal = NotAFile(st.st_mode);
+        errno = known ? EINVAL : code;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int code = errno;
+        ::close(fd);
+        errno = code;
+        return -1;
+    }
+    return fd;
+}
+
+FILE* OpenFileForReading(const char* path, std::string* refusal)
+{
+    const int fd = OpenRegularFile(path, O_RDONLY, 0, refusal);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
     return file;
 }
 

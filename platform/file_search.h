@@ -38,9 +38,18 @@ bool MatchFileMask(const char* mask, const char* name);
 // names a folder.
 bool GetFileWriteTime(const char* path, uint64_t& writeTime);
 
-// Opens a file for reading in binary mode (fopen "rb"); a folder is not a file and gives null, as it
-// does on Windows.
-FILE* OpenFileForReading(const char* path);
+// Opens a regular file with the open(2) flags given (O_RDONLY, O_WRONLY | O_CREAT | O_NOFOLLOW, ...; mode
+// for a file it makes), never waiting: the open does not block on a FIFO without a writer or on a device, and
+// whatever is not a regular file is refused, so no later read or write blocks either. The descriptor (close
+// on exec, blocking again as usual), or -1 with errno set. Where something other than a file stands at the
+// path (a link too, when the flags hold O_NOFOLLOW), `refusal` (when given) says what it is: "a FIFO, not a
+// file", "a folder, not a file", ...; it is left empty where nothing is there or the system refused.
+// Files the program names itself and data files are opened through it.
+int OpenRegularFile(const char* path, int flags, unsigned mode = 0, std::string* refusal = nullptr);
+
+// Opens a regular file for reading in binary mode (fopen "rb") through OpenRegularFile, following links;
+// anything else (a folder, as on Windows, a FIFO, a device) gives null, with `refusal` (when given) as there.
+FILE* OpenFileForReading(const char* path, std::string* refusal = nullptr);
 
 // Reads up to count bytes at a byte offset of the file without moving (or using) the FILE's own
 // position, so that several threads may read one FILE at once. Returns the bytes read: fewer than

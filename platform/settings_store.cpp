@@ -3,6 +3,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/atomic_file.h"
+#include "platform/file_search.h"
 #include "platform/folders.h"
 
 #include <cerrno>
@@ -451,15 +452,21 @@ void SettingsStore::Load()
     mErrors.clear();
     mData = {};
     mRewriteFile = false;
-    std::FILE* f = std::fopen(mFile.c_str(), "rb");
-    if (!f)
+    std::string notAFile;
+    FilePtr file(OpenFileForReading(mFile.c_str(), &notAFile));
+    if (!file) {
+        // A FIFO (which would hold the start until someone writes into it), a folder or a device under the
+        // name is no settings file: it goes aside as a damaged file does, and the settings start afresh.
+        if (!notAFile.empty())
+            KeepNonFileAside(notAFile);
         return;
+    }
     std::string text;
     char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
         text.append(chunk, n);
-    std::fclose(f);
+    file.reset();
     mData = ParseSettings(text, &mErrors);
     // A damaged file is replaced by what could be read at the next change, even one that sets what it holds.
     mRewriteFile = !mErrors.empty();
@@ -479,6 +486,22 @@ void SettingsStore::Load()
         mErrors.push_back(error);
         return;
     }
+    mBrokenKeptAs = keptAs;
+    mBrokenProblems = mErrors;
+}
+
+void SettingsStore::KeepNonFileAside(const std::string& notAFile)
+{
+    mErrors.push_back(mFile.string() + " is " + notAFile);
+    if (mBrokenFileKept)
+        return;
+    // Moved, not copied: nothing is read from it, and the name is free for the next save.
+    const std::string keptAs = mFile.string() + ".broken";
+    if (std::rename(mFile.c_str(), keptAs.c_str()) != 0) {
+        mErrors.push_back("cannot keep it as " + keptAs + ": " + std::strerror(errno));
+        return;
+    }
+    mBrokenFileKept = true;
     mBrokenKeptAs = keptAs;
     mBrokenProblems = mErrors;
 }

@@ -126,6 +126,8 @@ private:
     // Makes mData the file's contents, reading the file when it is new or changed; true when it read.
     bool Refresh();
     void Load();
+    // Moves what stands under the file's name and is no file aside as a damaged file is kept.
+    void KeepNonFileAside(const std::string& notAFile);
     [[nodiscard]] bool Save();
     // What a change did to the loaded data.
     enum EChange { EC_Refused, EC_Same, EC_Changed };

@@ -1,8 +1,12 @@
 // Named lock and shared-memory views over POSIX named semaphores and shm_open.
 #include "platform/shared_memory.h"
 
+#include "platform/file_search.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <fcntl.h>
 #include <semaphore.h>
@@ -18,6 +22,10 @@ namespace {
 std::string UserName(const std::string& name) { return name + "." + std::to_string(static_cast<unsigned>(::geteuid())); }
 
 std::string SystemName(const std::string& name) { return "/" + UserName(name); }
+
+// Where the system keeps the named objects as files (glibc's semaphores and shm_open blocks).
+// (A plain text: the file server connects during static initialisation.)
+constexpr const char kSystemFolder[] = "/dev/shm/";
 
 sem_t* Sem(void* handle) { return static_cast<sem_t*>(handle); }
 
@@ -50,15 +58,25 @@ bool NamedLock::Open(const std::string& name, std::string* refusal)
     for (int round = 0; round < 3; ++round) {
         sem_t* s = sem_open(systemName.c_str(), O_CREAT | O_EXCL, 0600, 1u);
         if (s == SEM_FAILED && errno == EEXIST) {
-            // Someone made it first: join only this user's own. The folder of the system's named objects
-            // is sticky, so nobody else can swap the file between this look and the open below.
+            // Someone made it first: join only this user's own file. The folder of the system's named
+            // objects is sticky, so nobody else can swap this user's file between this look and the open
+            // below; whatever else stands there (a FIFO, a folder, a link) is refused without waiting on it.
+            std::string reason;
+            const int fd = OpenRegularFile(SystemFile(name).c_str(), O_RDONLY | O_NOFOLLOW, 0, &reason);
             struct stat st {};
-            if (::lstat(SystemFile(name).c_str(), &st) != 0) {
-                if (errno == ENOENT)
-                    continue;
-                return false;
+            if (fd >= 0) {
+                reason = ::fstat(fd, &st) == 0 ? ForeignReason(st, false) : "of unknown owner";
+                ::close(fd);
+            } else if (errno == ENOENT) {
+                continue;
+            } else if (reason.empty()) {
+                // A file this user may not open (another user's, closed to others) is still looked at.
+                if (::lstat(SystemFile(name).c_str(), &st) != 0)
+                    return false;
+                reason = ForeignReason(st, false);
+                if (reason.empty())
+                    return false;
             }
-            const std::string reason = S_ISREG(st.st_mode) ? ForeignReason(st, false) : "not a lock";
             if (!reason.empty()) {
                 if (refusal)
                     *refusal = reason;
@@ -76,12 +94,25 @@ bool NamedLock::Open(const std::string& name, std::string* refusal)
     return false;
 }
 
-void NamedLock::Acquire()
+bool NamedLock::Acquire(std::chrono::milliseconds limit)
 {
     if (!mHandle)
-        return;
-    while (sem_wait(Sem(mHandle)) != 0 && errno == EINTR) {
+        return false;
+    // On the monotonic clock, so that a change of the wall clock neither ends the wait early nor drags it on.
+    struct timespec until {};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    const long long ms = std::max<long long>(0, limit.count());
+    until.tv_sec += static_cast<time_t>(ms / 1000);
+    until.tv_nsec += static_cast<long>(ms % 1000) * 1'000'000L;
+    if (until.tv_nsec >= 1'000'000'000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1'000'000'000L;
     }
+    while (sem_clockwait(Sem(mHandle), CLOCK_MONOTONIC, &until) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
 }
 
 bool NamedLock::TryAcquire()
@@ -110,7 +141,7 @@ void NamedLock::Close()
 
 void NamedLock::Remove(const std::string& name) { sem_unlink(SystemName(name).c_str()); }
 
-std::string NamedLock::SystemFile(const std::string& name) { return "/dev/shm/sem." + UserName(name); }
+std::string NamedLock::SystemFile(const std::string& name) { return std::string(kSystemFolder) + "sem." + UserName(name); }
 
 SharedMemoryView::~SharedMemoryView()
 {
@@ -121,9 +152,15 @@ SharedMemoryView::~SharedMemoryView()
 bool SharedMemoryView::OpenBlock(const std::string& name, std::string* refusal)
 {
     CloseBlock();
-    mFd = shm_open(SystemName(name).c_str(), O_RDONLY, 0);
-    if (mFd < 0)
+    // The block's file itself (shm_open's), opened as a data file is: a FIFO or a device planted under the
+    // name would otherwise hold this open, which runs before main, for ever; a link is not followed.
+    std::string notAFile;
+    mFd = OpenRegularFile(SystemFile(name).c_str(), O_RDONLY | O_NOFOLLOW, 0, &notAFile);
+    if (mFd < 0) {
+        if (!notAFile.empty() && refusal)
+            *refusal = notAFile;
         return false;
+    }
     // Checked on the open block itself, so what is checked is what gets mapped.
     struct stat st {};
     const std::string reason = ::fstat(mFd, &st) != 0 ? "of unknown owner" : ForeignReason(st, true);
@@ -134,6 +171,8 @@ bool SharedMemoryView::OpenBlock(const std::string& name, std::string* refusal)
     CloseBlock();
     return false;
 }
+
+std::string SharedMemoryView::SystemFile(const std::string& name) { return std::string(kSystemFolder) + UserName(name); }
 
 bool SharedMemoryView::MapView(size_t size)
 {

@@ -4,6 +4,7 @@
 // file /dev/shm/sem.N.<uid>, the block's /dev/shm/N.<uid>), so different users never share one.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -19,12 +20,14 @@ public:
     NamedLock& operator=(const NamedLock&) = delete;
 
     // Creates or opens the lock; the name is a plain word without "/" (the layer adds the
-    // system's prefix and the user number). A lock that another user made is not joined: false, with the reason in
-    // `refusal` (when given). False with `refusal` left empty when the system refuses.
+    // system's prefix and the user number). A lock that another user made, or anything but a file under its
+    // name, is not joined: false, with the reason in `refusal` (when given). False with `refusal` left empty
+    // when the system refuses.
     [[nodiscard]] bool Open(const std::string& name, std::string* refusal = nullptr);
     bool IsOpen() const { return mHandle != nullptr; }
-    // Waits without time limit until the lock is owned.
-    void Acquire();
+    // Waits until the lock is owned, at most `limit`: false when it was not given within that time (a holder
+    // that was killed while it held the lock never gives it back) or the lock is not open.
+    [[nodiscard]] bool Acquire(std::chrono::milliseconds limit);
     // Takes the lock when it is free; false when someone else holds it.
     [[nodiscard]] bool TryAcquire();
     void Release();
@@ -46,9 +49,10 @@ public:
     SharedMemoryView(const SharedMemoryView&) = delete;
     SharedMemoryView& operator=(const SharedMemoryView&) = delete;
 
-    // Opens the block for reading. False when no block of that name exists, and also when the block
-    // is not this user's own or another user may write it: then with the reason in `refusal` (when
-    // given), as another user's block could feed this program whatever it likes.
+    // Opens the block for reading, never waiting on it. False when no block of that name exists, and also
+    // when what stands under the name is no file (a FIFO, a folder, a link), or the block is not this user's
+    // own, or another user may write it: then with the reason in `refusal` (when given), as another user's
+    // block could feed this program whatever it likes.
     [[nodiscard]] bool OpenBlock(const std::string& name, std::string* refusal = nullptr);
     bool IsBlockOpen() const { return mFd >= 0; }
     // Maps its first size bytes for reading. False (and nothing mapped) when the block is smaller
@@ -58,6 +62,8 @@ public:
     size_t Size() const { return mSize; }
     void Unmap();
     void CloseBlock();
+    // The file in which the system keeps this user's block of that name.
+    static std::string SystemFile(const std::string& name);
 
 private:
     int mFd = -1;

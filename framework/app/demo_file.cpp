@@ -4,6 +4,7 @@
 
 #include "platform/file_search.h"
 #include "space/foundation/base/kit_utils.h"
+#include "space/foundation/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -187,13 +188,20 @@ bool DemoEventsLeft(const Buffer& stream)
 
 bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersion, SDemoFile& out, std::string& error)
 {
-    Platform::FilePtr file(std::fopen(ToSystemPath(path).c_str(), "rb"));
+    const std::string invalid = "Invalid demo file.";
+    // The user's path, followed through links; a FIFO or a folder there is no demo, and is not waited on.
+    std::string notAFile;
+    Platform::FilePtr file(Platform::OpenFileForReading(ToSystemPath(path).c_str(), &notAFile));
+    if (!file && !notAFile.empty()) {
+        LogError("The demo file '%s' is %s\n", path.c_str(), notAFile.c_str());
+        error = invalid;
+        return false;
+    }
     if (!file) {
         error = "Demo file not found: " + path;
         return false;
     }
     std::FILE* f = file.get();
-    const std::string invalid = "Invalid demo file.";
     uint32_t magic = 0;
     if (!ReadU32(f, magic) || magic != kDemoMagic || !ReadU32(f, out.mVersion) || !ReadU32(f, out.mSeed)) {
         error = invalid;

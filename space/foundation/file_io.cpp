@@ -199,16 +199,28 @@ Stream::StreamPtr OpenFile(const char* path)
     CountIfInPlay(p);
 
     if (IsFileServerConnected() && !OutsideDataFolder(p)) {
-        SServedFile* served = FindServedFile(p.c_str());
-        return served ? std::make_unique<SMappedFile>(served) : nullptr;
+        if (SServedFile* served = FindServedFile(p.c_str()))
+            return std::make_unique<SMappedFile>(served);
+        // Not served; unless the server was given up while its lock was awaited, then this file and every
+        // later one come from the archive and the disk.
+        if (IsFileServerConnected())
+            return nullptr;
     }
     if (KezPak::gPak) {
         if (Stream::StreamPtr s = KezPak::OpenStream(p.c_str()))
             return s;
     }
-    FILE* f = Platform::OpenFileForReading(DiskPath(p).c_str());
-    if (!f)
+    // A FIFO or a device under the name is refused without waiting on it (and said: someone put it there); a
+    // folder is quietly no file, as a name that a search may meet.
+    const std::string disk = DiskPath(p);
+    std::string notAFile;
+    FILE* f = Platform::OpenFileForReading(disk.c_str(), &notAFile);
+    if (!f) {
+        std::error_code error;
+        if (!notAFile.empty() && !std::filesystem::is_directory(disk, error))
+            LogWarn("Not reading '%s': it is %s\n", disk.c_str(), notAFile.c_str());
         return nullptr;
+    }
     return std::make_unique<SCRTFile>(f);
 }
 

@@ -1,5 +1,6 @@
 // Shared-memory file server client: a named lock and a read-only view of the serving tool's block.
 #include "space/foundation/file_server.h"
+#include "space/foundation/file_server_test_hooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,6 +31,7 @@ struct SFileServerState {
     Platform::SharedMemoryView View;
     bool Connected = false;
     std::string Refusal;  // why the last connect ignored a block
+    std::chrono::milliseconds LockWait = kFileServerLockWait;
     std::vector<std::unique_ptr<SServedFile>> Open;  // in the order they were opened
 };
 
@@ -192,6 +194,12 @@ bool IsFileServerConnected()
 
 const std::string& FileServerRefusal() { return State().Refusal; }
 
+void SetFileServerLockWait(std::chrono::milliseconds wait)
+{
+    std::lock_guard<std::mutex> guard(State().Guard);
+    State().LockWait = wait;
+}
+
 void LogFileServerRefusal()
 {
     if (!FileServerRefusal().empty())
@@ -208,8 +216,15 @@ SServedFile* FindServedFile(const char* path)
     std::string full = Kit::Lower(s.ExeFolder + path);
     std::replace(full.begin(), full.end(), '/', '\\');
 
-    if (s.Open.empty())
-        s.Lock.Acquire();
+    if (s.Open.empty() && s.Lock.IsOpen() && !s.Lock.Acquire(s.LockWait)) {
+        // Nothing served is open (the first open takes the lock), so the view can go.
+        LogWarn("The file server's lock was not given within %lld ms (a program killed while it held the lock "
+                "leaves it taken): the server is given up, and data files come from the archive and the data "
+                "folder\n",
+                static_cast<long long>(s.LockWait.count()));
+        CloseLocked();
+        return nullptr;
+    }
     s.Open.push_back(std::make_unique<SServedFile>());
     SServedFile* record = s.Open.back().get();
 

@@ -2,6 +2,7 @@
 // file the game opens comes from the tool's read-only shared block and nowhere else. Safe on several threads.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,10 @@ inline constexpr uint32_t kFileServerViewSize = 0x8000000;
 inline constexpr uint32_t kFileServerRootOffset = 0x18000;
 inline constexpr uint32_t kFileServerEntrySize = 24;
 inline constexpr uint32_t kFileServerMaxEntries = kFileServerRootOffset / kFileServerEntrySize;
+// How long the first served open waits for the tool's lock. A program killed while it held the lock leaves it
+// taken for good; past this wait the client gives the server up for the rest of the run (and says so in the
+// log), and data files come from the archive and the disk as when no server runs.
+inline constexpr std::chrono::seconds kFileServerLockWait{5};
 
 // An open served file: its read position and its entry in the block's file table.
 struct SServedFile {
@@ -43,7 +48,8 @@ void CloseFileServer();
 bool IsFileServerConnected();
 
 // Looks up a lower-case path relative to the data folder; the record stays open (and the server's
-// lock owned) until ReleaseServedFile. Null when the file is not served.
+// lock owned) until ReleaseServedFile. Null when the file is not served, and also when the lock was not
+// given within kFileServerLockWait: the server is then given up (IsFileServerConnected turns false).
 SServedFile* FindServedFile(const char* path);
 void ReleaseServedFile(SServedFile* file);
 uint32_t ReadServedFile(SServedFile* file, void* buffer, uint32_t count);

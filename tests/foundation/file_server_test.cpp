@@ -1,10 +1,13 @@
 // The shared-memory file server client against a stand-in for the serving tool: served files only,
-// the tool's lock held while files are open, and a table walk that stays inside the block.
+// the tool's lock held while files are open (and a lock never given back not waited on for good), and a
+// table walk that stays inside the block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "platform/shared_memory.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/file_server.h"
+#include "space/foundation/file_server_test_hooks.h"
 #include "space/foundation/math_helpers.h"
 #include "support/data_folder.h"
 #include "support/fake_file_server.h"
@@ -288,4 +292,44 @@ TEST_F(FileServerTest, ABlockOrLockNotThisUsersOwnIsIgnored)
     Stream::StreamPtr s(IO::OpenFile("data.txt"));
     ASSERT_TRUE(s);
     EXPECT_EQ(ReadAll(*s), "served");
+}
+
+// A program killed while it held the tool's lock (between its first served open and the last close) leaves the
+// lock taken for good. The next start's first served open waits a while for it, then gives the server up, says
+// so in the log, and reads that file and every later one from the disk as when no server runs.
+TEST_F(FileServerTest, ALockNeverGivenBackGivesTheServerUp)
+{
+    mServer.Add(0, "data.txt", "", "served");
+    mData.Write("data.txt", "disk copy");
+    mData.Write("other.txt", "other disk file");
+    ASSERT_TRUE(mServer.Connect());
+    Platform::NamedLock killed;
+    ASSERT_TRUE(killed.Open(mServer.LockName()));
+    ASSERT_TRUE(killed.TryAcquire());  // and never given back
+    IO::SetFileServerLockWait(std::chrono::milliseconds(50));
+
+    // The open runs aside: should it wait for ever (the fault), the lock is given after a generous while so
+    // that the test ends, failing.
+    std::promise<std::string> read;
+    std::future<std::string> result = read.get_future();
+    testing::internal::CaptureStdout();
+    std::thread opener([&read] {
+        Stream::StreamPtr s(IO::OpenFile("data.txt"));
+        read.set_value(s ? ReadAll(*s) : std::string("<not opened>"));
+    });
+    const bool ended = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!ended)
+        killed.Release();
+    opener.join();
+    const std::string log = testing::internal::GetCapturedStdout();
+    IO::SetFileServerLockWait(IO::kFileServerLockWait);
+    ASSERT_TRUE(ended) << "the open waited for the lock for good";
+    EXPECT_EQ(result.get(), "disk copy");
+    EXPECT_FALSE(IO::IsFileServerConnected());
+    EXPECT_NE(log.find("The file server's lock was not given within 50 ms"), std::string::npos) << log;
+    // Given up for the run: the next file comes from the disk at once.
+    Stream::StreamPtr other(IO::OpenFile("other.txt"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(ReadAll(*other), "other disk file");
+    killed.Release();
 }

@@ -1,11 +1,13 @@
 // The built program, run as a player runs it in folders of its own, next to what else may be in its folders:
-// a second copy on the same saves, links planted under the names of its own files, a file-size limit, and a
-// damaged or oversized settings file. Nothing of the running copy's or outside the folders changes, no
-// pilot is lost, and the player is told.
+// a second copy on the same saves, links and FIFOs planted under the names of its own files (and of the file
+// server's), a file-size limit, and a damaged or oversized settings file. Nothing of the running copy's or
+// outside the folders changes, nothing holds up its start, no pilot is lost, and the player is told.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -76,11 +79,12 @@ public:
         return {};
     }
 
-    // One running program: standard error goes to a file of its own.
+    // One running program: standard error goes to a file of its own. `inChild` (when given) runs in the new
+    // process before the program starts; it must only make system calls.
     class Run {
     public:
         Run(const Installation& install, const std::string& runtime, const std::string& name, rlim_t fileLimit,
-            std::vector<std::string> args = {})
+            std::vector<std::string> args = {}, const std::function<void()>& inChild = {})
             : mErrPath(install.Dir() / (name + ".err"))
         {
             const std::string home = install.Dir().string();
@@ -98,10 +102,10 @@ public:
             for (std::string& e : envText)
                 envp.push_back(e.data());
             envp.push_back(nullptr);
-            std::string program = (install.Dir() / "zorvandel").string();
-            std::vector<char*> argv = {program.data()};
-            for (std::string& arg : args)
-                argv.push_back(arg.data());
+            args.insert(args.begin(), (install.Dir() / "zorvandel").string());
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             mPid = ::fork();
             if (mPid == 0) {
@@ -115,6 +119,8 @@ public:
                 }
                 // The program starts with the signal dispositions a shell gives it.
                 ::signal(SIGXFSZ, SIG_DFL);
+                if (inChild)
+                    inChild();
                 ::execve(argv[0], argv.data(), envp.data());
                 ::_exit(127);
             }
@@ -389,5 +395,118 @@ TEST(SharedFoldersRun, ADamagedSettingsFileIsKeptAsideLoggedAndTold)
         const std::string saved = ReadFile(install.SettingsFile());
         EXPECT_NE(saved.find("\"MusicVolume\"=dword:00000021"), std::string::npos) << saved;
         EXPECT_LT(saved.size(), 4096u);
+    }
+}
+
+// FIFOs planted under the names of the program's own files (the profile, the settings file, the log, a demo
+// to play) held the start until someone opened their other end. None is waited on: the profile is kept aside
+// as a damaged one and a fresh one starts, the settings file goes aside as a broken one, the log goes to
+// standard error, and a FIFO given as the demo to play is no demo; each time the log says what was there.
+TEST(SharedFoldersRun, FifosUnderTheProgramsOwnFilesHoldUpNothing)
+{
+    Installation install;
+    install.RunOnce();
+    const fs::path saves = install.WriteFolder();
+    ASSERT_FALSE(saves.empty());
+    for (const fs::path& file : {saves / "profile.lua", install.SettingsFile(), saves / "space_log.txt"}) {
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+    }
+    {
+        Installation::Run run(install, "run", "fifos", RLIM_INFINITY);
+        ASSERT_TRUE(run.WaitFor(Installation::kReady)) << run.Errors();
+        // The game's box tells of one kept file in play; the other is told in the system's box at the exit.
+        EXPECT_TRUE(run.WaitFor("Message to the player: Your ")) << run.Errors();
+        EXPECT_EQ(run.Stop(), 0) << run.Errors();
+        const std::string told = run.Errors();
+        for (const std::string& part :
+             {"The log file '" + (saves / "space_log.txt").string() + "' is a FIFO, not a file: the log goes to standard error",
+              "Not reading '" + (saves / "profile.lua").string() + "': it is a FIFO, not a file",
+              std::string("Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts."),
+              install.SettingsFile().string() + " is a FIFO, not a file",
+              std::string("Your settings file was damaged. It is kept as settings.ini.broken")})
+            EXPECT_NE(told.find(part), std::string::npos) << part << "\n" << told;
+    }
+    // The FIFOs are kept aside, unread; the fresh profile and the settings are files again.
+    EXPECT_EQ(fs::symlink_status(saves / "profile.lua.bad").type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::symlink_status(install.SettingsFile().string() + ".broken").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(saves / "profile.lua")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(install.SettingsFile())));
+
+    // The demo's path is the player's: followed through a link, but a FIFO at its end is no demo.
+    const fs::path fifo = install.Dir() / "demo.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, install.Dir() / "demo.dmo");
+    Installation::Run play(install, "run", "play", RLIM_INFINITY,
+                           {"-play", "-demofile=" + (install.Dir() / "demo.dmo").string()});
+    EXPECT_EQ(play.WaitExit(), 1) << play.Errors();
+    const std::string told = play.Errors();
+    EXPECT_NE(told.find("Invalid demo file."), std::string::npos) << told;
+    EXPECT_NE(told.find("demo.dmo' is a FIFO, not a file"), std::string::npos) << told;
+    EXPECT_EQ(told.find("Demo file not found"), std::string::npos) << told;
+}
+
+// Any user may make files in the system's shared-memory folder, under this user's names of the file server's
+// lock and block too, and the client connects before main. A FIFO, a folder or a link made there by another
+// user holds up no start: each is refused as another user's block is, and the log says what was there. The
+// names are planted in a mount namespace of the program's own, over a shared-memory folder of its own.
+TEST(SharedFoldersRun, NoFileUnderTheFileServersNamesHoldsUpTheStart)
+{
+    // The namespace takes root (or the right to make one); without it the case cannot be set up here.
+    const pid_t probe = ::fork();
+    if (probe == 0)
+        ::_exit(::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                        ::mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0
+                    ? 0
+                    : 1);
+    int probeStatus = 0;
+    ::waitpid(probe, &probeStatus, 0);
+    if (!WIFEXITED(probeStatus) || WEXITSTATUS(probeStatus) != 0)
+        GTEST_SKIP() << "no private mount namespace with its own /dev/shm can be made here (it takes root)";
+
+    constexpr uid_t kOtherUser = 65534;
+    const std::string uid = std::to_string(::geteuid());
+    const std::string block = "/dev/shm/{523C66D1-F575-4348-B378-44CC4C522E05}." + uid;
+    const std::string lock = "/dev/shm/sem.{F6466F86-9878-4bbf-A7A2-84F25702CDB3}." + uid;
+    enum EPlant { EP_Fifo, EP_Folder, EP_Link };
+    struct SCase {
+        const char* Name;
+        EPlant Block, Lock;
+        const char* Said;  // what the log says the block's name holds
+    };
+    // Each kind under each name, two at a time.
+    const SCase cases[] = {
+        {"FIFO block, folder lock", EP_Fifo, EP_Folder, "a FIFO, not a file"},
+        {"folder block, link lock", EP_Folder, EP_Link, "a folder, not a file"},
+        {"link block, FIFO lock", EP_Link, EP_Fifo, "a link, not a file"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Installation install;
+        const std::string target = (install.Dir() / "data.pak").string();
+        // Runs in the new process: only system calls, on texts made before.
+        const auto plant = [&target](const std::string& path, EPlant kind) {
+            const int made = kind == EP_Fifo     ? ::mkfifo(path.c_str(), 0666)
+                             : kind == EP_Folder ? ::mkdir(path.c_str(), 0777)
+                                                 : ::symlink(target.c_str(), path.c_str());
+            if (made != 0 || ::lchown(path.c_str(), kOtherUser, kOtherUser) != 0)
+                ::_exit(126);
+        };
+        const std::function<void()> inNamespace = [&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
+                ::_exit(125);
+            plant(block, c.Block);
+            plant(lock, c.Lock);
+        };
+        Installation::Run run(install, "run", "planted", RLIM_INFINITY, {}, inNamespace);
+        ASSERT_TRUE(run.WaitFor(Installation::kReady)) << run.Errors();
+        EXPECT_EQ(run.Stop(), 0) << run.Errors();
+        const std::string log = ReadFile(install.WriteFolder() / "space_log.txt");
+        EXPECT_NE(log.find("Not using the file server: the file server's shared block /{523C66D1-F575-4348-B378-"
+                           "44CC4C522E05} is " +
+                           std::string(c.Said)),
+                  std::string::npos)
+            << log;
     }
 }

@@ -1,8 +1,10 @@
 // Files the program names itself in its own folders (temporary files, locks, the log, the kept copy of a
 // damaged settings file, the files and folders made through CreateOwnFile) are never opened through a link
-// that someone planted there, and a second copy of the program leaves the running copy's log alone.
+// that someone planted there, nothing the program reads or writes waits on a FIFO planted there, and a second
+// copy of the program leaves the running copy's log alone.
 #include "platform/atomic_file.h"
 #include "platform/debug_output.h"
+#include "platform/file_search.h"
 #include "platform/own_files.h"
 #include "platform/settings_store.h"
 #include "support/test_support.h"
@@ -18,7 +20,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,4 +191,72 @@ TEST(OwnFiles, MadeInTheirFoldersAndOnlyAsPlainFiles)
     dir.Write("file", "x");
     EXPECT_FALSE(Platform::MakeOwnFolders(base, "file/sub"));
     EXPECT_EQ(errno, ENOTDIR);
+}
+
+// A FIFO (or a folder) under the name of a file the program reads or writes would hold its open until someone
+// opens the other end, or take a save's place. Each is refused without waiting, with words that say what it
+// is: a data file is not read, the log is not redirected, and the settings file goes aside as a damaged one
+// does, after which the settings save as usual.
+TEST(PlantedNonFiles, NothingWaitsOnThemAndEachIsRefused)
+{
+    enum EPlant { EP_Fifo, EP_Folder, EP_LinkToFifo };
+    struct SCase {
+        const char* Name;  // the file's name in the folder
+        EPlant Plant;
+        const char* Said;  // what the refusal says it is
+        // Does what the program does with the file; returns the refusal or the problem it reported.
+        std::function<std::string(const fs::path& file)> Act;
+    };
+    const auto read = [](const fs::path& file) {
+        std::string refusal;
+        Platform::FilePtr opened(Platform::OpenFileForReading(file.c_str(), &refusal));
+        EXPECT_FALSE(opened);
+        return refusal;
+    };
+    const auto log = [](const fs::path& file) {
+        std::string refusal;
+        Platform::ScopedStandardOutput keep;
+        EXPECT_FALSE(Platform::RedirectStandardOutput(file.string(), &refusal));
+        return refusal;
+    };
+    const auto settings = [](const fs::path& file) {
+        Platform::SettingsStore store(file);
+        EXPECT_FALSE(store.KeyExists(kKey));
+        std::string keptAs;
+        std::vector<std::string> problems;
+        EXPECT_TRUE(store.TakeBrokenFileReport(keptAs, problems));
+        EXPECT_EQ(keptAs, file.string() + ".broken");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(keptAs)));
+        // The name is free again: the settings are saved as a plain file.
+        EXPECT_TRUE(store.CreateKey(kKey));
+        EXPECT_TRUE(SetDword(store, "MusicVolume", 50));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        return problems.empty() ? std::string() : problems.front();
+    };
+    const SCase cases[] = {
+        {"data.txt", EP_Fifo, "a FIFO, not a file", read},
+        {"data.txt", EP_LinkToFifo, "a FIFO, not a file", read},
+        {"data.txt", EP_Folder, "a folder, not a file", read},
+        {"space_log.txt", EP_Fifo, "a FIFO, not a file", log},
+        {"settings.ini", EP_Fifo, "a FIFO, not a file", settings},
+        {"settings.ini", EP_Folder, "a folder, not a file", settings},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " " + c.Said);
+        KitTest::TempDir dir;
+        const fs::path file = dir.Path() / c.Name;
+        std::unique_ptr<KitTest::FifoWatchdog> watchdog;
+        if (c.Plant == EP_Folder) {
+            fs::create_directory(file);
+        } else if (c.Plant == EP_Fifo) {
+            watchdog = std::make_unique<KitTest::FifoWatchdog>(file);
+        } else {
+            watchdog = std::make_unique<KitTest::FifoWatchdog>(dir.Path() / "fifo");
+            fs::create_symlink(dir.Path() / "fifo", file);
+        }
+        const std::string said = c.Act(file);
+        EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+        if (watchdog)
+            EXPECT_FALSE(watchdog->Fired()) << "the open waited on the FIFO";
+    }
 }

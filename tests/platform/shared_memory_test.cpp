@@ -1,4 +1,5 @@
-// Named locks and shared blocks are per user: another user's object of the same name is never met.
+// Named locks and shared blocks are per user: another user's object of the same name is never met, and
+// nothing but a file under a name is used.
 #include "platform/shared_memory.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
+
+#include "support/test_support.h"
 
 TEST(SharedMemoryNames, AnotherUsersObjectsOfTheSameNameAreNotMet)
 {
@@ -56,4 +61,55 @@ TEST(SharedMemoryNames, AnotherUsersObjectsOfTheSameNameAreNotMet)
     Platform::NamedLock::Remove(name);
     sem_unlink(("/" + name).c_str());
     shm_unlink(("/" + name).c_str());
+}
+
+// Any user may make a file under this user's names in the system's shared folder. A FIFO there would hold the
+// block's open (made before main) for ever; a folder or a link is no block or lock either. Each is refused
+// with what it is, without waiting, and the lock refuses them the same way.
+TEST(SharedMemoryNames, NoFileUnderTheNamesIsWaitedOnOrUsed)
+{
+    namespace fs = std::filesystem;
+    constexpr uid_t kNobody = 65534;
+    struct SCase {
+        const char* Kind;
+        const char* Reason;
+    };
+    const SCase cases[] = {
+        {"fifo", "a FIFO, not a file"},
+        {"folder", "a folder, not a file"},
+        {"link", "a link, not a file"},
+    };
+    const std::string name = "kittest-planted-" + std::to_string(::getpid());
+    KitTest::TempDir dir;
+    // A link points at a block-like file of this user's: following it would open a block that is no block.
+    const fs::path target = dir.Write("own-file", std::string(4096, '\0'));
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        for (const std::string& file : {Platform::SharedMemoryView::SystemFile(name), Platform::NamedLock::SystemFile(name)}) {
+            SCOPED_TRACE(file);
+            std::unique_ptr<KitTest::FifoWatchdog> watchdog;
+            if (c.Kind == std::string("fifo"))
+                watchdog = std::make_unique<KitTest::FifoWatchdog>(file);
+            else if (c.Kind == std::string("folder"))
+                ASSERT_TRUE(fs::create_directory(file));
+            else
+                fs::create_symlink(target, file);
+            if (::geteuid() == 0)
+                ASSERT_EQ(::lchown(file.c_str(), kNobody, static_cast<gid_t>(-1)), 0);
+
+            std::string refusal;
+            if (file == Platform::SharedMemoryView::SystemFile(name)) {
+                Platform::SharedMemoryView view;
+                EXPECT_FALSE(view.OpenBlock(name, &refusal));
+            } else {
+                Platform::NamedLock lock;
+                EXPECT_FALSE(lock.Open(name, &refusal));
+            }
+            EXPECT_EQ(refusal, c.Reason);
+            if (watchdog)
+                EXPECT_FALSE(watchdog->Fired()) << "the open waited on the FIFO";
+            watchdog.reset();
+            fs::remove(file);
+        }
+    }
 }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace KitTest {
@@ -68,6 +70,42 @@ ScopedEnv::~ScopedEnv()
         setenv(mName.c_str(), mOld.c_str(), 1);
     else
         unsetenv(mName.c_str());
+}
+
+FifoWatchdog::FifoWatchdog(std::filesystem::path path, std::chrono::seconds patience) : mPath(std::move(path))
+{
+    if (::mkfifo(mPath.c_str(), 0600) != 0)
+        throw std::runtime_error("mkfifo failed: " + mPath.string());
+    mThread = std::thread([this, patience] {
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (mDone.wait_for(lock, patience, [this] { return mStopping; }))
+            return;
+        // Both ends, each without waiting: whichever one the code under test waits in its open for. The
+        // reading end stays open, so that a writer let through is not ended by SIGPIPE at its first line.
+        mFired = true;
+        const int writer = ::open(mPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+        mReader = ::open(mPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    });
+}
+
+FifoWatchdog::~FifoWatchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStopping = true;
+    }
+    mDone.notify_all();
+    mThread.join();
+    if (mReader >= 0)
+        ::close(mReader);
+}
+
+bool FifoWatchdog::Fired() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mFired;
 }
 
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes)

@@ -1,9 +1,13 @@
 // Small helpers shared by the tests: temporary folders and scoped environment variables.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace KitTest {
@@ -41,6 +45,29 @@ private:
     std::string mName;
     std::string mOld;
     bool mHadOld = false;
+};
+
+// Makes a FIFO at the path and watches over the test that hands it to the code under test: should that code
+// still wait in its open after `patience` (the fault), the watchdog opens the FIFO's other end and closes it
+// again (a writer's reading end stays open until the watchdog goes), so that the open returns and the test
+// fails instead of hanging. Fired() says whether it had to.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(std::filesystem::path path, std::chrono::seconds patience = std::chrono::seconds(60));
+    ~FifoWatchdog();
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+
+    bool Fired() const;
+
+private:
+    std::filesystem::path mPath;
+    mutable std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mStopping = false;
+    bool mFired = false;
+    int mReader = -1;
+    std::thread mThread;
 };
 
 // This process's environment with the changes made (an empty value unsets the variable), as the

@@ -32,10 +32,11 @@ bool RedirectLog()
     // Without a write folder the log stays on standard error rather than landing in the current folder.
     const std::string folder = Kit::GetAppDataFolder();
     const std::string path = folder + kLogFileName;
-    const bool redirected = !folder.empty() && Platform::RedirectStandardOutput(Kit::ToSystemPath(path));
+    std::string notAFile;
+    const bool redirected = !folder.empty() && Platform::RedirectStandardOutput(Kit::ToSystemPath(path), &notAFile);
     gLogOnError.store(!redirected);
-    if (!redirected)
-        static_cast<void>(Platform::StandardOutputToError());
+    if (!redirected && Platform::StandardOutputToError() && !notAFile.empty())
+        LogWarn("The log file '%s' is %s: the log goes to standard error\n", path.c_str(), notAFile.c_str());
     if (redirected && Kit::IsVistaOrLater()) {
         Kit::AllowAllAccess(path);
     }
