@@ -68,7 +68,7 @@ void BM_GameHudUpdate(benchmark::State& state)
     SHudBench bench;
     int frame = 0;
     for (auto _ : state) {
-        bench.hud->Update();
+        bench.hud->Update(false);
         if (++frame % 100 == 0) {
             state.PauseTiming();
             bench.Refill();

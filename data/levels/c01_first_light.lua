@@ -1,6 +1,7 @@
 -- First Light's script: a greeting that offers the flight, a demonstration of the launch or the training room;
 -- then tutorial messages teach the launch, the link and the swing as the player reaches each step.
 Linked = false
+LinkTaught = false
 Stars = 0
 -- While the script flies the launch for the player, the drone's links and stars are the demonstration's: its
 -- own instructions stay up, and the player's first link and star are still to come.
@@ -10,6 +11,15 @@ function OnAccelToStickPoint()
   if not Linked and not Demonstrating then
     Linked = true
     TutorialMessage("$$TUT_ORBIT$$Keep holding: the drone swings round the stick point. Let go to fly straight on.")
+  end
+end
+
+-- A stick point comes into reach (the drone flies: on the launcher none is chosen) and the player has not
+-- linked yet: the next step is the link.
+function OnStickPointSelect()
+  if not Linked and not LinkTaught and not Demonstrating then
+    LinkTaught = true
+    TutorialMessage("$$TUT_LINK$$Point at a stick point and hold the button to link to it.")
   end
 end
 
@@ -119,11 +129,8 @@ function LevelScript()
   if IsHelpShown() == 0 then
     ShowGameHelp()
   end
-  -- The launcher's own hint tells how to launch (the HUD shows it to a new pilot at once): one instruction.
-  Wait(5)
-  if not Linked then
-    TutorialMessage("$$TUT_LINK$$Point at a stick point and hold the button to link to it.")
-  end
+  -- The launcher's own hint tells how to launch (the HUD shows it to a new pilot at once) until the drone
+  -- flies; the link is taught once it has (OnStickPointSelect).
   while true do
     Update()
   end

@@ -39,7 +39,7 @@ Spheres = {
   { Name = "sp_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 600, 0, 0 } },
   { Name = "bonus_1", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -600, 200, 0 } },
   { Name = "bonus_2", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -600, -200, 0 } },
-  { Name = "bonus_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -800, 0, 0 } },
+  { Name = "bonus_3", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -750, 100, 0 } },
   { Name = "bonus_4", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 350, 0 } },
   { Name = "bonus_5", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 200, 150, 0 } },
   { Name = "bonus_6", Transform = { 1, 0, 0, 0, 1, 0, 0, 0, 1, -200, 150, 0 } },

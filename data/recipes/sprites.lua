@@ -34,9 +34,10 @@ Sprites = {
     Color = { 0.5, 1.0, 1.0 }, Fill = 0.6, Glow = 0.7, Margin = 5, Radius = 12 },
   { Kind = "button", Name = "dialog_button_down", Format = "png", Width = 128, Height = 44,
     Color = { 1.0, 0.45, 0.9 }, Fill = 0.75, Glow = 0.6, Margin = 5, Radius = 12 },
-  -- The layout dialogs' nine-part frame (the script window's is "dialog", further down).
+  -- The layout dialogs' nine-part frame (the script window's is "dialog", further down): opaque inside, so that
+  -- nothing behind a dialog (the HUD's messages, a menu it opens over) reads through its text.
   { Kind = "button", Name = "dialog_box", Format = "png", Width = 96, Height = 96,
-    Color = { 0.25, 0.75, 1.0 }, Fill = 0.93, Glow = 0.45 },
+    Color = { 0.25, 0.75, 1.0 }, Fill = 1.0, Glow = 0.45 },
   -- The slider: a track of three 12-pixel cels and the 3x3 dot of its value bar.
   { Kind = "slider_track", Name = "slider_track", Format = "png", Width = 36, Height = 14, Color = { 0.2, 0.8, 1.0 } },
   { Kind = "dot", Name = "slider_thumb", Format = "png", Width = 3, Height = 3, Color = { 1.0, 1.0, 1.0 } },

@@ -479,7 +479,7 @@ void CBoard::Update()
     }
     ++mUpdateCnt;
     if (mHUD)
-        mHUD->Update();
+        mHUD->Update(mPauseCount != 0);
     bool slowKey = mSpaceHeld;
     if (Game::gContext.Joystick) {
         Joystick::Poll();

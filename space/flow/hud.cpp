@@ -341,7 +341,7 @@ void CHUD::StartLevel()
     mStatusCount = 0;
 }
 
-void CHUD::Update()
+void CHUD::Update(bool boardPaused)
 {
     if (Game::GetGameState() == EGS_Playing)
         for (EHudMessage which : {EHM_GoalHint, EHM_LevelName})
@@ -370,16 +370,18 @@ void CHUD::Update()
             mBlinkTimer = kBlinkPeriod;
     }
 
-    if (Game::GetGameState() == EGS_WaitingForInput && Game::gWaitingForInput) {
-        mSelAndFireClock += 0.01f;
-        if (mSelAndFireClock > gSelAndFireTimeInterval) {
-            mSelAndFireClock = 0;
-            mHint->Restart();
+    if (!boardPaused) {
+        if (Game::GetGameState() == EGS_WaitingForInput && Game::gWaitingForInput) {
+            mSelAndFireClock += 0.01f;
+            if (mSelAndFireClock > gSelAndFireTimeInterval) {
+                mSelAndFireClock = 0;
+                mHint->Restart();
+            }
+        } else {
+            mHint->FadeOut();
         }
-    } else {
-        mHint->FadeOut();
+        mHint->Update();
     }
-    mHint->Update();
 
     SetPanelVisible(Dialogs::kScore.Name("status_text"), false);
 

@@ -98,8 +98,9 @@ public:
 
     // Per-level reset at every level (re)start.
     void StartLevel();
-    // Once per framework update (10 ms).
-    void Update();
+    // Once per framework update (10 ms). While the board is paused (a dialog over the level) the launch hint and
+    // its repeat clock hold where they are: the player finds it where it was when the dialog closes.
+    void Update(bool boardPaused);
     // The panels, bars, minimap, hint and fade.
     void Draw(unsigned flags, Kit::Graphics* g);
     // The floating numbers, placed around the drawn view centre.

@@ -212,10 +212,10 @@ protected:
             image.GetBits()[i] = color;
         ASSERT_TRUE(ImageLib::WritePNGImage(name + ".png", image));
     }
-    void Updates(int n)
+    void Updates(int n, bool boardPaused = false)
     {
         for (int i = 0; i < n; ++i)
-            mHud->Update();
+            mHud->Update(boardPaused);
     }
     std::string Text(EHudMessage which) { return mHud->GetMessage(which).Text; }
     UI::CPanel* Panel(const char* id) { return static_cast<UI::CPanel*>(mHud->GetLayout()->FindPanel(id)); }
@@ -669,6 +669,48 @@ TEST_F(Hud, TheHintComesWhileWaitingAtOnceForANewUserThenEvery25Seconds)
         Updates(3000);
         EXPECT_EQ(hint->GetState(), CSelAndFireHint::EHS_Hidden) << c.what;
         GameState = EGS_WaitingForInput;
+    }
+}
+
+// A dialog over the level (the controls, the pause) stops the hint where it is, in every phase, and the clock
+// that brings it back: the player finds it as it was when the dialog closes.
+TEST_F(Hud, TheHintAndItsClockHoldWhileTheBoardIsPaused)
+{
+    struct SCase {
+        const char* what;
+        int seen;           // the user's flag
+        int before;         // updates before the pause
+        CSelAndFireHint::EState state;
+    };
+    const SCase cases[] = {{"fading in", 0, 100, CSelAndFireHint::EHS_FadingIn},
+                           {"shown", 0, 300, CSelAndFireHint::EHS_Shown},
+                           {"fading out", 0, 480, CSelAndFireHint::EHS_FadingOut},
+                           {"waiting to come back", 1, 2000, CSelAndFireHint::EHS_Hidden}};
+    for (const SCase& c : cases) {
+        PlayerProfile::CreateTables();
+        PlayerProfile::LastActive = PlayerProfile::AddUser("Ann");
+        PlayerProfile::GetUser(0).User->SelAndFireShowed = c.seen;
+        mHud->StartLevel();
+        CSelAndFireHint* hint = mHud->GetHint();
+        Updates(c.before);
+        ASSERT_EQ(hint->GetState(), c.state) << c.what;
+        const float time = hint->GetHintTime();
+        // Longer than the hint's whole show and its repeat time.
+        Updates(3000, true);
+        EXPECT_EQ(hint->GetState(), c.state) << c.what;
+        EXPECT_EQ(hint->GetHintTime(), time) << c.what;
+        if (c.seen) {
+            // 25 s of waiting in all, counted without the pause: 2000 before it, 500 after.
+            Updates(490);
+            EXPECT_EQ(hint->GetState(), CSelAndFireHint::EHS_Hidden) << c.what;
+            Updates(12);
+            EXPECT_EQ(hint->GetState(), CSelAndFireHint::EHS_FadingIn) << c.what;
+        } else {
+            // Running again, it goes on from there.
+            Updates(1);
+            EXPECT_EQ(hint->GetState(), c.state) << c.what;
+            EXPECT_NEAR(hint->GetHintTime(), time + 0.01f, 1e-4) << c.what;
+        }
     }
 }
 

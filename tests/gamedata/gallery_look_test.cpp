@@ -24,6 +24,7 @@
 #include "space/world/starfield.h"
 #include "support/game/game_harness.h"
 #include "support/image_compare.h"
+#include "tests/gamedata/menu_look_run.h"
 
 namespace {
 
@@ -86,12 +87,7 @@ TEST(GalleryLook, LevelEndChainHelpAndPause)
     KitTest::GameHarness game;
     game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
     fs::remove_all(kShots);
-    int menuAt = -1;
-    int lastUpdate = 0;
-    game.CloseWhen([&](CGameApp& app) {
-        if (menuAt >= 0 || !LogoSequence::IsDone() || app.GetBoard()->GetLoadState() != ELS_Live || !app.mMainMenu)
-            return false;
-        menuAt = app.Clock().UpdateCount();
+    GameDataTest::RunOverMenu(game, [&](int menuAt) {
         // The level's own screens come without the menu over them, for a pilot who plays. The world stays as
         // the menu held it (paused), so that the pictures behind the screens are the same in every run.
         game.At(menuAt + 1, [](CGameApp& a) {
@@ -117,16 +113,8 @@ TEST(GalleryLook, LevelEndChainHelpAndPause)
             });
             at += screen.RestUpdates + 10;
         }
-        lastUpdate = at;
-        return false;
+        return at;
     });
-    game.CloseWhen([&](CGameApp& app) { return menuAt >= 0 && app.Clock().UpdateCount() >= lastUpdate; });
-    game.SetUpdateLimit(3000);
-    EXPECT_EQ(game.Run(), 0);
-    // The star field keeps the pictures of the run that loaded them; that run's image cache is gone now.
-    Starfield::gLoadState = Starfield::ELS_NotLoaded;
-    for (const std::string& report : game.Reports())
-        ADD_FAILURE() << report;
     for (const SScreen& screen : kScreens) {
         SCOPED_TRACE(screen.Name);
         const fs::path shot = kShots / (std::string(screen.Name) + ".png");

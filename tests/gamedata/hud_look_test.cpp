@@ -47,7 +47,7 @@ void DrawBusyHud(GameTest::CPlayerDouble& player, Kit::Graphics* g, unsigned fla
         CHUD hud;
         hud.StartLevel();
         for (int i = 0; i < 300; ++i)
-            hud.Update();
+            hud.Update(false);
         hud.Draw(flags, g);  // the full shield is the last draw's count
         GameState = EGS_Playing;
         player.mHealth = 60;
@@ -60,7 +60,7 @@ void DrawBusyHud(GameTest::CPlayerDouble& player, Kit::Graphics* g, unsigned fla
         hud.AddStatusText(Vector2(-120, 40), 500, "");
         hud.AddStatusText(Vector2(90, -60), 250, "+");
         for (int i = 0; i < 12; ++i)
-            hud.Update();
+            hud.Update(false);
         hud.Draw(flags, g);
         hud.DrawStatusTexts(g, Vector2(0, 0), flags);
     }
