@@ -139,13 +139,19 @@ int OpenRegularFile(const char* path, int flags, unsigned mode, std::string* ref
         errno = code;
         return -1;
     }
+    return KeepRegularFile(fd, refusal);
+}
+
+int KeepRegularFile(int fd, std::string* refusal)
+{
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int code = errno;
         const bool known = st.st_mode != 0;
         ::close(fd);
         if (known && refusal)
             *refusal = NotAFile(st.st_mode);
-        errno = known ? EINVAL : code;
+        errno = !known ? code : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
     const int status = ::fcntl(fd, F_GETFL);

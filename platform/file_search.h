@@ -47,6 +47,11 @@ bool GetFileWriteTime(const char* path, uint64_t& writeTime);
 // Files the program names itself and data files are opened through it.
 int OpenRegularFile(const char* path, int flags, unsigned mode = 0, std::string* refusal = nullptr);
 
+// Takes a descriptor opened with O_NONBLOCK (so that a FIFO or a device did not hold the open) and keeps it
+// only when it is a regular file: then blocking again as usual, and returned. Otherwise it is closed and -1
+// returned, errno EISDIR for a folder and EINVAL for anything else, `refusal` (when given) saying what it is.
+int KeepRegularFile(int fd, std::string* refusal = nullptr);
+
 // Opens a regular file for reading in binary mode (fopen "rb") through OpenRegularFile, following links;
 // anything else (a folder, as on Windows, a FIFO, a device) gives null, with `refusal` (when given) as there.
 FILE* OpenFileForReading(const char* path, std::string* refusal = nullptr);

@@ -117,17 +117,10 @@ int CreateOwnFile(const std::string& base, const std::string& relative, unsigned
                         static_cast<mode_t>(mode)));
     if (file.Get() < 0)
         return -1;
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0)
+    OwnFd kept(KeepRegularFile(file.Release()));
+    if (kept.Get() < 0 || ::ftruncate(kept.Get(), 0) != 0)
         return -1;
-    if (!S_ISREG(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return -1;
-    }
-    const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(file.Get(), 0) != 0)
-        return -1;
-    return file.Release();
+    return kept.Release();
 }
 
 FilePtr CreateOwnFileStream(const std::string& base, const std::string& relative, unsigned mode)
