@@ -220,9 +220,8 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
             app->PreTerminate();
         else
             app->Start();
-        // The board began loading its first level on the loader thread as it was made; a run that ended before
-        // its loop (a demo refused during Init) never stopped that load. Whichever way the run ended, no load
-        // goes on past here: what follows clears the caches a load reads and writes.
+        // Whichever way the run ended, no level load goes on past here (the loader thread reads and fills the
+        // caches that what follows clears).
         app->StopLoading();
         StartFailure::End();
         // The profiles' save at exit.
