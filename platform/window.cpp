@@ -470,8 +470,10 @@ void Window::Show(bool activate)
 
 void Window::Hide()
 {
-    if (mNative)
+    if (mNative) {
+        PrepareNativeWindowHide(mNative);
         SDL_HideWindow(static_cast<SDL_Window*>(mNative));
+    }
     mStyle &= ~WS_VISIBLE;
 }
 

@@ -28,7 +28,7 @@ struct SSlot {
     std::atomic<bool> mWatched{false};
     std::atomic<bool> mLost{false};
     std::atomic<bool> mReported{false};
-    Display* mDisplay = nullptr;  // main thread only
+    std::atomic<Display*> mDisplay{nullptr};
 };
 
 constexpr size_t kSlots = 64;
@@ -47,16 +47,30 @@ SSlot* SlotOfXid(unsigned long xid)
     return nullptr;
 }
 
+// Whether a window of ours on this connection was lost. SDL goes on asking the server about such a window
+// (its place, after reading its parent from a tree query that failed and so left the parent's XID unset),
+// so errors about windows that are gone may name an XID that never was ours.
+bool LostWindowOn(const Display* display)
+{
+    for (const SSlot& s : gSlots)
+        if (s.mDisplay.load(std::memory_order_acquire) == display && s.mLost.load(std::memory_order_acquire))
+            return true;
+    return false;
+}
+
 // An error about one of our windows that the desktop destroyed (or one we let go of) is expected: such a
-// window is lost, and the error goes no further. Every other error takes its usual way.
+// window is lost, and the error goes no further; so is any error about a window that is gone on the
+// connection of a lost window of ours. Every other error takes its usual way.
 int OnXError(Display* display, XErrorEvent* error)
 {
+    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
     if (SSlot* s = SlotOfXid(error->resourceid)) {
-        const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
         if (gone || s->mLost.load(std::memory_order_acquire) || !s->mWatched.load(std::memory_order_acquire)) {
             s->mLost.store(true, std::memory_order_release);
             return 0;
         }
+    } else if (gone && LostWindowOn(display)) {
+        return 0;
     }
     return gPreviousHandler ? gPreviousHandler(display, error) : 0;
 }
@@ -101,31 +115,53 @@ void SetUpNativeWindow(void* sdlWindow)
     slot->mSdl.store(window, std::memory_order_release);
     slot->mLost.store(false, std::memory_order_release);
     slot->mReported.store(false, std::memory_order_release);
-    slot->mDisplay = info.info.x11.display;
+    slot->mDisplay.store(info.info.x11.display, std::memory_order_release);
     slot->mXid.store(info.info.x11.window, std::memory_order_release);
     slot->mWatched.store(true, std::memory_order_release);
 }
 
+namespace {
+
+// SDL hides a window (also before destroying it) and waits for the server's unmap, asking the server first
+// whether the window is mapped; about a window that is gone the answer is an error and the wait would never
+// end. The unmap it waits for is put in front of the queue (an unmap of a window SDL no longer knows is
+// dropped if nobody waits).
+void PutBackUnmapOfLost(const SSlot& s)
+{
+    Display* display = s.mDisplay.load(std::memory_order_acquire);
+    if (!s.mLost.load(std::memory_order_acquire) || !display)
+        return;
+    XEvent unmap;
+    std::memset(&unmap, 0, sizeof unmap);
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.display = display;
+    unmap.xunmap.event = s.mXid.load(std::memory_order_acquire);
+    unmap.xunmap.window = unmap.xunmap.event;
+    XPutBackEvent(display, &unmap);
+}
+
+SSlot* WatchedSlotOf(void* sdlWindow)
+{
+    for (SSlot& s : gSlots)
+        if (s.mSdl.load(std::memory_order_acquire) == sdlWindow && s.mWatched.load(std::memory_order_acquire))
+            return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+void PrepareNativeWindowHide(void* sdlWindow)
+{
+    if (const SSlot* s = WatchedSlotOf(sdlWindow))
+        PutBackUnmapOfLost(*s);
+}
+
 void UnwatchNativeWindow(void* sdlWindow)
 {
-    for (SSlot& s : gSlots) {
-        if (s.mSdl.load(std::memory_order_acquire) != sdlWindow || !s.mWatched.load(std::memory_order_acquire))
-            continue;
-        // SDL hides a window before destroying it and waits for the server's unmap, asking the server first
-        // whether the window is mapped; about a window that is gone the answer is an error and the wait would
-        // never end. The unmap it waits for is put in front of the queue (an unmap of a window SDL no longer
-        // knows is dropped if nobody waits).
-        if (s.mLost.load(std::memory_order_acquire) && s.mDisplay) {
-            XEvent unmap;
-            std::memset(&unmap, 0, sizeof unmap);
-            unmap.xunmap.type = UnmapNotify;
-            unmap.xunmap.display = s.mDisplay;
-            unmap.xunmap.event = s.mXid.load(std::memory_order_acquire);
-            unmap.xunmap.window = unmap.xunmap.event;
-            XPutBackEvent(s.mDisplay, &unmap);
-        }
-        s.mWatched.store(false, std::memory_order_release);
-        s.mSdl.store(nullptr, std::memory_order_release);
+    while (SSlot* s = WatchedSlotOf(sdlWindow)) {
+        PutBackUnmapOfLost(*s);
+        s->mWatched.store(false, std::memory_order_release);
+        s->mSdl.store(nullptr, std::memory_order_release);
     }
 }
 
@@ -166,6 +202,7 @@ std::vector<void*> TakeLostNativeWindows()
 
 void SetUpNativeWindow(void*) {}
 void UnwatchNativeWindow(void*) {}
+void PrepareNativeWindowHide(void*) {}
 void NoteNativeWindowEvent(const void*) {}
 std::vector<void*> TakeLostNativeWindows() { return {}; }
 

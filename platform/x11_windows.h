@@ -16,6 +16,8 @@ void SetUpNativeWindow(void* sdlWindow);
 // Stops watching a window the program itself is about to destroy; errors about it stay quiet if the desktop
 // destroyed it first.
 void UnwatchNativeWindow(void* sdlWindow);
+// Before SDL hides a window: a window the desktop destroyed gets the unmap SDL waits for (none would come).
+void PrepareNativeWindowHide(void* sdlWindow);
 // Notes an X event SDL passed on (SDL_SYSWMEVENT's message): a watched window's DestroyNotify marks it lost.
 void NoteNativeWindowEvent(const void* sysWmMessage);
 // The SDL windows found lost since the last call (each once).

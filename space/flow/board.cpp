@@ -38,6 +38,7 @@
 #include "space/foundation/start_failure.h"
 #include "space/foundation/tweak_files.h"
 #include "space/foundation/tweak_value.h"
+#include "space/objects/object_tick.h"
 #include "space/objects/player_interface.h"
 #include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_button.h"
@@ -594,14 +595,15 @@ void CBoard::RecordOrReplayInput()
         }
     }
     Physics::IBody* body = gPlayerEntity ? gPlayerEntity->GetBody() : nullptr;
+    // The drone as the tick begins: what a recording writes, and what a replayed field cut short keeps.
     Cinematic::SFrame frame;
     frame.mAimTarget = mAimTarget;
     frame.mFireHeld = mFireHeld;
+    if (gPlayerEntity)
+        frame.mPlayerPos = gPlayerEntity->GetPos();
+    if (body)
+        frame.mPlayerVelocity = body->GetVelocity();
     if (record) {
-        if (gPlayerEntity)
-            frame.mPlayerPos = gPlayerEntity->GetPos();
-        if (body)
-            frame.mPlayerVelocity = body->GetVelocity();
         mCinematicFile->Write(frame);
         return;
     }
@@ -609,7 +611,8 @@ void CBoard::RecordOrReplayInput()
     if (mCinematicEnded)
         return;
     const Cinematic::SReadResult read = mCinematicFile->Read(frame);
-    if (!Cinematic::InWorld(frame)) {
+    // This tick's physics step moves the drone by its velocity over one tick at its time scale.
+    if (!Cinematic::InWorld(frame, body ? kObjectTick * body->GetTimeScale() : 0.0f)) {
         // Numbers no level holds: the file is not a recording from here on.
         LogWarn("The input recording is broken at tick %d: the replay ends there\n", gTickCount);
         mCinematicEnded = true;

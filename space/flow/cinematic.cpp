@@ -63,13 +63,19 @@ SReadResult DecodeFrame(const uint8_t* bytes, size_t size, SFrame& frame)
     return result;
 }
 
-bool InWorld(const SFrame& frame)
+bool InWorld(const SFrame& frame, float stepSeconds)
 {
     for (const Vector2& v : {frame.mAimTarget, frame.mPlayerPos, frame.mPlayerVelocity})
         for (const float f : {v.x, v.y})
             // Also false for NaN.
             if (!(std::fabs(f) < kMaxVectorComponent))
                 return false;
+    // In single precision as the step moves the body: each sum rounds at least as far out as the step's own.
+    const Vector2& velocity = frame.mPlayerVelocity;
+    const float travel = (std::fabs(velocity.x) + std::fabs(velocity.y)) * std::fabs(stepSeconds);
+    for (const float f : {frame.mPlayerPos.x, frame.mPlayerPos.y})
+        if (!(std::fabs(f) + travel < kMaxVectorComponent))
+            return false;
     return true;
 }
 

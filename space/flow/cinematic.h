@@ -35,8 +35,10 @@ void EncodeFrame(const SFrame& frame, uint8_t (&bytes)[kFrameBytes]);
 // Decodes the fields that lie wholly within the first size bytes, in their order.
 SReadResult DecodeFrame(const uint8_t* bytes, size_t size, SFrame& frame);
 // Whether every field lies strictly within the world's bound (kMaxVectorComponent, which the board's vector check
-// holds every position and velocity to): a tick that does not came from a broken file.
-bool InWorld(const SFrame& frame);
+// holds every position and velocity to), and the position still does after the body's next step of stepSeconds
+// at the velocity: a tick that does not came from a broken file. A bounce in the step may turn the motion to
+// either axis, so each axis is given the whole of both components' travel.
+bool InWorld(const SFrame& frame, float stepSeconds);
 
 // The open recording: written in "wb" or read in "rb" mode; closed when it goes.
 class CCinematicFile {

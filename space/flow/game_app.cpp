@@ -141,15 +141,19 @@ void CGameApp::UpdateFrames()
     }
 }
 
-void CGameApp::PreTerminate()
+void CGameApp::StopLoading()
 {
     mStopEvent.store(true, std::memory_order_release);
-    if (mBoard) {
-        // The loader sees the stop event and gives up, or finishes; either way it is joined here.
+    // The loader sees the stop event and gives up, or finishes; either way it is joined here.
+    if (mBoard)
         mBoard->WaitForLoader();
-        if (GetWidgetManager())
-            GetWidgetManager()->RemoveWidget(mBoard.get());
-    }
+}
+
+void CGameApp::PreTerminate()
+{
+    StopLoading();
+    if (mBoard && GetWidgetManager())
+        GetWidgetManager()->RemoveWidget(mBoard.get());
     if (Kit::Dialog* menu = GetDialog(EDI_MainMenu)) {
         KillDialog(EDI_MainMenu, true, false);
         delete menu;
@@ -222,6 +226,12 @@ void CGameApp::Start()
     CHECK(!mBoard.get());
     if (mBoard)
         return;
+    // A run that ended during Init (a playback refused there) has no loop: it is taken down as the loop's end
+    // takes a run down, and no board begins a level load.
+    if (Run().IsShutdown()) {
+        PreTerminate();
+        return;
+    }
     mBoard = std::make_unique<CBoard>(this);
     mBoard->Resize(0, 0, Screen().mWidth, Screen().mHeight);
     if (GetWidgetManager())

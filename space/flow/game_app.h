@@ -50,6 +50,9 @@ public:
     CMainMenu2* mMainMenu = nullptr;
     // The stop event: set once at shut-down, polled by the loader, which then gives up.
     bool StopRequested() const { return mStopEvent.load(std::memory_order_acquire); }
+    // Sets the stop event and waits for a level load under way, which gives up or finishes: the run's end
+    // calls it before it clears what a load reads, whichever way the run ended.
+    void StopLoading();
     bool IsSwitchingScreenMode() const { return mSwitchingScreenMode; }
     bool WantsTweakWindow() const { return mTweakWindow; }
     bool IsPreparingData() const { return mPrepareData; }

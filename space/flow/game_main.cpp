@@ -225,6 +225,9 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
             app->PreTerminate();
         else
             app->Start();
+        // Whichever way the run ended, no level load goes on past here (the loader thread reads and fills the
+        // caches that what follows clears).
+        app->StopLoading();
         StartFailure::End();
         // The profiles' save at exit.
         PlayerProfile::Shutdown();

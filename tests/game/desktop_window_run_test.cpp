@@ -2,7 +2,8 @@
 // the whole picture (drawn in 2D or through the 3D device, placed alike), a lost focus pauses a level but opens nothing in the front end, the pointer is held in
 // the window only while it steers the drone (never during the menu's screen saver), and the window comes
 // back where it was left. From start to menu no frame flashes white, and in full screen a click on Quit
-// ends the program. The test starts itself again under xvfb-run; skipped where Xvfb is missing.
+// ends the program; a window destroyed from outside ends it as a close. The tests start themselves again under
+// xvfb-run; skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -433,6 +434,41 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     ASSERT_FALSE(HasFailure()) << game.Log();
     EXPECT_TRUE(*clicked);
     Platform::SetFrameCapture(false);
+}
+
+// The program's window destroyed from outside in the menu (`xdotool windowclose`, as a desktop's kill does): SDL
+// still asks the server about the window and the frame it had (its place, after the destroy), the server answers
+// with errors about windows that are gone, and the program ends as after a close, with status 0 and no X error
+// (Xlib's default handler printed "BadWindow ... X_TranslateCoords" and ended it with status 1). With a window
+// manager, which frames the window, and without one.
+TEST(DesktopWindowRun, AWindowDestroyedFromOutsideEndsTheProgramAsAClose)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        KitTest::RunSelfWithAndWithoutWindowManager("DesktopWindowRun.AWindowDestroyedFromOutsideEndsTheProgramAsAClose");
+        return;
+    }
+    GameHarness game;
+    game.KeepVideoDriver(true);
+    GameTest::WriteMinimalGame(game);
+    auto destroyed = std::make_shared<bool>(false);
+    RunSteps(game, {
+        [](CGameApp& app) { return MenuUp(app); },
+        RealWait(std::chrono::milliseconds(500)),
+        [destroyed](CGameApp&) {
+            EXPECT_EQ(std::system("xdotool search --name '^Zorvandel$' windowclose"), 0);
+            *destroyed = true;
+            return true;
+        },
+        // Only the lost window ends the run from here.
+        RealWait(std::chrono::milliseconds(10000)),
+        [](CGameApp&) {
+            ADD_FAILURE() << "the destroyed window did not end the program";
+            return true;
+        },
+    });
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_TRUE(*destroyed);
+    ASSERT_FALSE(HasFailure()) << game.Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopRun,

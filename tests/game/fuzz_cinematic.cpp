@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t ticks = 0;
     while (file->Read(frame).mAim) {
         // Whatever the bytes, the replay's check answers.
-        static_cast<void>(Cinematic::InWorld(frame));
+        static_cast<void>(Cinematic::InWorld(frame, 0.01f));
         ++ticks;
     }
     // Every whole tick and nothing more reads as one tick (a cut last tick still carries its aim point).

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "framework/app/demo_file.h"
 #include "game_fixture.h"
 #include "platform/window.h"
 #include "support/window_inject.h"
@@ -15,6 +20,8 @@
 #include "space/flow/game_app.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
+#include "space/flow/precache.h"
+#include "space/world/animation_detail.h"
 
 namespace {
 
@@ -275,6 +282,59 @@ TEST(GameStartThread, ARecordedRunReplaysTickForTickOnAnUnevenMachine)
     for (size_t i = 0; i < ticks.size(); ++i) {
         EXPECT_EQ(replay.Ticks()[i].mUpdate, ticks[i].mUpdate) << "tick " << i;
         EXPECT_EQ(replay.Ticks()[i].mHash, ticks[i].mHash) << "tick " << i;
+    }
+}
+
+// A demo whose header is right and whose body is garbage stops during the start (its first settings read runs
+// past the end of the file): the run ends with the playback's message and status 1, and no level load outlives
+// it. Before, the board's first load went on on the loader thread while the run cleared the animations,
+// sounds and particles it reads: at full speed it failed a check there (a crash outside the harness), and with
+// a slow load it filled the caches again after the run had cleared them.
+TEST(GameStartThread, ADemoWithAGarbageBodyEndsWithItsMessageAndItsLoadStopsBeforeTheCachesGo)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    const std::filesystem::path recorded = game.UserDataFolder() / "recorded.dmo";
+    game.CloseAfterUpdates(5);
+    ASSERT_EQ(game.Run({"-record", "-demofile=" + recorded.string()}), 0);
+    game.ClearScript();
+    Kit::SDemoFile parts;
+    std::string error;
+    ASSERT_TRUE(Kit::ReadDemoFileParts(recorded.string(), nullptr, parts, error)) << error;
+    const size_t headerBytes = std::filesystem::file_size(recorded) - parts.mStream.size();
+    std::string header(headerBytes, '\0');
+    std::ifstream(recorded, std::ios::binary).read(header.data(), static_cast<std::streamsize>(headerBytes));
+
+    // Random bytes as a damaged file has them, and bytes of set bits, whose first settings read claims a reply
+    // longer than the file.
+    std::string noise(6674, '\0');
+    std::mt19937 generator(7);
+    for (char& c : noise)
+        c = static_cast<char>(generator() & 0xFFu);
+    struct Case {
+        const char* name;
+        std::string body;
+        int slowLoadMs;
+    };
+    const Case cases[] = {
+        {"noise", noise, 0},
+        {"noise, slow load", noise, 150},
+        {"set bits", std::string(64, '\xFF'), 0},
+        {"set bits, slow load", std::string(64, '\xFF'), 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path demo = game.UserDataFolder() / "garbage.dmo";
+        std::ofstream(demo, std::ios::binary | std::ios::trunc) << header << c.body;
+        game.SlowLoads(c.slowLoadMs);
+        EXPECT_EQ(game.Run({"-play", "-demofile=" + demo.string()}), 1);
+        ASSERT_FALSE(game.MessageBoxes().empty());
+        EXPECT_NE(game.MessageBoxes().front().find("The demo stopped at update "), std::string::npos)
+            << game.MessageBoxes().front();
+        EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
+        // The run ends with the caches empty and nothing precached: no load went on behind it.
+        EXPECT_TRUE(Animation::AniDefs.empty()) << Animation::AniDefs.begin()->first;
+        EXPECT_FALSE(Precache::gDone.load());
     }
 }
 

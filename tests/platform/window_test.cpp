@@ -361,23 +361,7 @@ TEST(WindowRegistry, RegisteredMessagesAreStablePerName)
 TEST(WindowOnX, AWindowTheDesktopDestroysIsClosedWithoutAnXError)
 {
     if (!std::getenv("KIT_XVFB_FBDIR")) {
-        if (!KitTest::XvfbInstalled() || !KitTest::OnPath("xdotool"))
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        for (bool windowManager : {false, true}) {
-            SCOPED_TRACE(windowManager ? "with openbox" : "without a window manager");
-            if (windowManager && !KitTest::OnPath("openbox"))
-                continue;
-            KitTest::TempDir dir;
-            KitTest::SXvfbOptions options;
-            options.mWindowManager = windowManager;
-            options.mLeakChecks = false;
-            std::string text;
-            const int rc =
-                KitTest::RunSelfUnderXvfb(dir.Path(), "WindowOnX.AWindowTheDesktopDestroysIsClosedWithoutAnXError", text, options);
-            EXPECT_EQ(rc, 0) << text;
-            EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
-            EXPECT_EQ(text.find("X Error"), std::string::npos) << text;
-        }
+        KitTest::RunSelfWithAndWithoutWindowManager("WindowOnX.AWindowTheDesktopDestroysIsClosedWithoutAnXError");
         return;
     }
     static bool closed = false;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace KitTest {
 
 inline bool OnPath(const std::string& program)
@@ -74,6 +76,29 @@ inline int RunSelfUnderXvfb(const std::filesystem::path& dir, const std::string&
     SXvfbOptions options;
     options.mLeakChecks = leakChecks;
     return RunSelfUnderXvfb(dir, filter, output, options);
+}
+
+// Runs the test named by the filter under the server without a window manager and with openbox (where it is
+// installed); each run must pass with status 0 and no X error in its output. Without Xvfb or xdotool the calling
+// test is skipped.
+inline void RunSelfWithAndWithoutWindowManager(const std::string& filter)
+{
+    if (!XvfbInstalled() || !OnPath("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "with openbox" : "without a window manager");
+        if (windowManager && !OnPath("openbox"))
+            continue;
+        TempDir dir;
+        SXvfbOptions options;
+        options.mWindowManager = windowManager;
+        options.mLeakChecks = false;
+        std::string text;
+        const int rc = RunSelfUnderXvfb(dir.Path(), filter, text, options);
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+        EXPECT_EQ(text.find("X Error"), std::string::npos) << text;
+    }
 }
 
 // The X server's screen as 0xRRGGBB pixels, read from its frame buffer file (KIT_XVFB_FBDIR/Xvfb_screen0,
