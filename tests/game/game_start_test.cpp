@@ -3,15 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game_fixture.h"
+#include "platform/clock.h"
+#include "platform/debug_output.h"
 #include "platform/window.h"
 #include "support/window_inject.h"
 #include "framework/graphics/image_font.h"
+#include "framework/widgets/button_widget.h"
 #include "space/flow/board.h"
+#include "space/ui/custom_widget.h"
 #include "space/ui/dialog_descriptions.h"
+#include "space/ui/main_menu.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
@@ -276,6 +284,37 @@ TEST(GameStartThread, ARecordedRunReplaysTickForTickOnAnUnevenMachine)
         EXPECT_EQ(replay.Ticks()[i].mUpdate, ticks[i].mUpdate) << "tick " << i;
         EXPECT_EQ(replay.Ticks()[i].mHash, ticks[i].mHash) << "tick " << i;
     }
+}
+
+// While the loading screen shows (here a menu level whose load is held back), a recorded run and its replay
+// keep the loop's 100 updates a second: the loading screen's draw, which a demo makes after every update, held
+// each update to its 70 ms and the run to about 14 a second.
+TEST(GameStartThread, RecordingAndPlayingKeepTheirUpdateRateWhileTheLoadingScreenShows)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    const std::string demo = (game.UserDataFolder() / "loading.dmo").string();
+    auto firstMs = std::make_shared<std::optional<uint32_t>>();
+    game.HoldLoads(true);
+    game.CloseWhen([firstMs](CGameApp& app) {
+        if (app.GetBoard())
+            EXPECT_EQ(app.GetBoard()->GetLoadState(), ELS_Loading);
+        const uint32_t now = Platform::TimeMs();
+        if (!*firstMs)
+            *firstMs = now;
+        // Ten seconds of the virtual clock.
+        return now - **firstMs >= 10'000u;
+    });
+    ASSERT_EQ(game.Run({"-record", "-demofile=" + demo}), 0);
+    const int recorded = game.Updates();
+    EXPECT_GE(recorded, 600);
+
+    // The replay ends at the recorded close, which does not let the held load go: the script does, just before.
+    game.ClearScript();
+    game.HoldLoads(true);
+    game.At(recorded - 5, [&game](CGameApp&) { game.HoldLoads(false); });
+    ASSERT_EQ(game.Run({"-play", "-demofile=" + demo}), 0);
+    EXPECT_GE(game.Updates(), 600);
 }
 
 }  // namespace
