@@ -52,6 +52,30 @@ TEST(GameStartThread, StartsOnTheMenuLevelWithItsVersionLinesAndClosesCleanly)
         << game.WriteFolder();
 }
 
+// A player who starts the program from a terminal sees nothing there: the start's paths and the loop's
+// statistics at the close are the debugger channel's, kept in the log, and on standard error only when asked.
+TEST(GameStartThread, ANormalStartAndCloseSayNothingOnStandardError)
+{
+    for (const char* debugOutput : {"", "1"}) {
+        SCOPED_TRACE(debugOutput);
+        KitTest::ScopedEnv asked(Platform::kDebugOutputVariable, debugOutput);
+        GameHarness game;
+        GameTest::WriteMinimalGame(game);
+        game.CloseWhen(MenuOpen);
+        testing::internal::CaptureStderr();
+        const int exitCode = game.Run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(exitCode, 0);
+        const std::string log = game.Log();
+        for (const char* line : {"CSIDL_COMMON_APPDATA is ", "Resource Loading Time: ", "Update Count  = "}) {
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
+            EXPECT_EQ(err.find(line) != std::string::npos, *debugOutput != '\0') << line << "\nin:\n" << err;
+        }
+        if (*debugOutput == '\0')
+            EXPECT_EQ(err, "");
+    }
+}
+
 TEST(GameStartThread, WithoutARevisionFileTheLogSaysNone)
 {
     GameHarness game;

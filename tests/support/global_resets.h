@@ -2,6 +2,9 @@
 // Each is defined beside the state it resets, the only code that reaches that state; the program calls none.
 #pragma once
 
+// The log as a fresh process has it: no file had yet (so debugger text waits for one) and none given up.
+void ResetLogForTest();
+
 namespace Kit {
 // Forgets every marked value and the newest change seen, as at start-up.
 void ResetMarkedValuesForTest();
