@@ -1,8 +1,9 @@
 # Stages the game data and lays it out beside the program:
 #   STAGE              every file of the set (hand-written copies and generated output), as the data check reads it
 #   RUN_DIR/data.pak   everything but the music and the web pages, packed
-#   RUN_DIR/data/      the loose files: the music, which the player streams from the disk, and the web pages,
-#                      which the desktop's browser opens
+#   RUN_DIR/data/      the loose files: the music, which the player streams from the disk, the web pages,
+#                      which the desktop's browser opens, and the fonts' licence texts (fonts/<folder>/*licen*),
+#                      which the credits send the player to (they stay in the archive too)
 #   RUN_DIR/vhw.dat, RUN_DIR/vhwb.dat   the 3D test's video card lists, loose
 #   STAGE/manifest.lua the animation manifest, with a packed atlas picture for every frame folder
 # cmake -DHANDWRITTEN=dir -DGENERATED=dir -DSTAGE=dir -DRUN_DIR=dir -DPAKBUILD=exe -DMANIFESTBUILD=exe -P stage_data.cmake
@@ -36,6 +37,13 @@ foreach(loose music web)
   if(EXISTS "${STAGE}/${loose}")
     file(COPY "${STAGE}/${loose}" DESTINATION "${RUN_DIR}/data")
   endif()
+endforeach()
+# The fonts' licence texts, where a player can open them: the credits say they lie beside the fonts in the data
+# folder.
+file(GLOB_RECURSE licences RELATIVE "${STAGE}" "${STAGE}/fonts/*licen*")
+foreach(licence ${licences})
+  get_filename_component(folder "${licence}" DIRECTORY)
+  file(COPY "${STAGE}/${licence}" DESTINATION "${RUN_DIR}/data/${folder}")
 endforeach()
 # The 3D test's video card lists are read from the working folder, not from the archive.
 foreach(list vhw.dat vhwb.dat)

@@ -1,4 +1,4 @@
-// Debugger output on standard error, debugger detection through /proc, and the standard-output redirection.
+// Debugger output (on standard error when asked), debugger detection through /proc, and the standard-output redirection.
 #include "platform/debug_output.h"
 
 #include "platform/file_search.h"
@@ -14,9 +14,15 @@
 
 namespace Platform {
 
+bool DebugOutputOnStandardError()
+{
+    const char* value = std::getenv(kDebugOutputVariable);
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
 void DebugOutput(const char* text)
 {
-    if (text == nullptr) {
+    if (text == nullptr || !DebugOutputOnStandardError()) {
         return;
     }
     std::fputs(text, stderr);

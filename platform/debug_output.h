@@ -5,7 +5,12 @@
 
 namespace Platform {
 
-// The debugger output channel (OutputDebugString's role): the text goes to standard error as it is.
+// The environment variable that asks for the debugger channel on standard error (any value but "" or "0").
+inline constexpr const char* kDebugOutputVariable = "KIT_DEBUG_OUTPUT";
+// True when the environment asks for the debugger channel on standard error.
+bool DebugOutputOnStandardError();
+// The debugger output channel (OutputDebugString's role), which a player never sees: the text goes to standard
+// error as it is only when the environment asks for it (kDebugOutputVariable), and nowhere otherwise.
 void DebugOutput(const char* text);
 // True when a debugger (a tracer) is attached to the process.
 bool IsDebuggerPresent();

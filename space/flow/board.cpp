@@ -809,7 +809,12 @@ void CBoard::DrawLoadingScreen(Kit::Graphics* g)
             g->FillRect(x, y + font->GetHeight() - font->GetAscent() + 2, width * percent / 100, 5);
         }
     }
-    // Leaves the processor to the loader: at most about 14 loading frames a second.
+    // Leaves the processor to the loader: at most about 14 loading frames a second. Not while a demo records
+    // or plays: there every update is followed by its draw, so the wait held each update to 70 ms and the logos
+    // and loads ran at a seventh of their speed; the demo pass sleeps until its next update instead.
+    Kit::KitAppBase* app = Kit::gKitAppBase;
+    if (app && app->Demo().IsActive())
+        return;
     const int64_t minimum = static_cast<int64_t>(kLoadingDrawMs) * Platform::PerformanceFrequency() / 1000;
     while (Platform::PerformanceCounter() - start < minimum)
         Platform::SleepMs(10);

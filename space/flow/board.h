@@ -44,7 +44,8 @@ public:
     using Kit::Widget::MouseUp;
     // Loading-screen draws that fade the last frame to black; later ones fill black.
     static constexpr int kFadeDraws = 20;
-    // Shortest time one loading-screen draw takes (ms), so the loader keeps the processor.
+    // Shortest time one loading-screen draw takes (ms), so the loader keeps the processor; a demo's draws
+    // take no such time (each follows its update).
     static constexpr int kLoadingDrawMs = 70;
 
     // The game application the board reports to (null for a board of its own, as in tests).

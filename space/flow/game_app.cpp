@@ -328,25 +328,18 @@ void CGameApp::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 
 ScreenMode::SPoint CGameApp::PointerInLogicalScreen()
 {
+    // The window layer keeps the pointer in the window's client coordinates, and the client area is the logical
+    // screen in either mode: a full-screen window's origin is (0, 0) and its picture is scaled onto the display
+    // by the window layer, so the pointer is already logical there and must not be scaled again.
     const Platform::IntPoint cursor = Platform::GetCursorPos();
-    if (Screen().mIsWindowed && GetMainWindow()) {
-        const Platform::IntPoint origin = GetMainWindow()->ClientToScreen({0, 0});
-        return {cursor.x - origin.x, cursor.y - origin.y};
-    }
-    const Platform::IntPoint screen = Platform::GetScreenSize();
-    return ScreenMode::DisplayToLogical({cursor.x, cursor.y}, screen.x, screen.y);
+    const Platform::IntPoint origin = GetMainWindow() ? GetMainWindow()->ClientToScreen({0, 0}) : Platform::IntPoint{};
+    return {cursor.x - origin.x, cursor.y - origin.y};
 }
 
 void CGameApp::PlacePointerInLogicalScreen(ScreenMode::SPoint logical)
 {
-    if (Screen().mIsWindowed && GetMainWindow()) {
-        const Platform::IntPoint origin = GetMainWindow()->ClientToScreen({0, 0});
-        Platform::SetCursorPos({origin.x + logical.mX, origin.y + logical.mY});
-        return;
-    }
-    const Platform::IntPoint screen = Platform::GetScreenSize();
-    const ScreenMode::SPoint display = ScreenMode::LogicalToDisplay(logical, screen.x, screen.y);
-    Platform::SetCursorPos({display.mX, display.mY});
+    const Platform::IntPoint origin = GetMainWindow() ? GetMainWindow()->ClientToScreen({0, 0}) : Platform::IntPoint{};
+    Platform::SetCursorPos({origin.x + logical.mX, origin.y + logical.mY});
 }
 
 bool CGameApp::DrawDirtyStuff()

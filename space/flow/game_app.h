@@ -58,8 +58,7 @@ public:
     bool IsPreparingData() const { return mPrepareData; }
 
 private:
-    // The pointer in the logical screen: relative to the client area in a window; in full screen the
-    // picture is a 4:3 area as high as the display, centred in its width.
+    // The pointer in the logical screen (the main window's client area, in a window and in full screen alike).
     ScreenMode::SPoint PointerInLogicalScreen();
     void PlacePointerInLogicalScreen(ScreenMode::SPoint logical);
 

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "framework/app/random.h"
 #include "platform/clock.h"
+#include "platform/debug_output.h"
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
 #include "framework/graphics/dd_interface.h"
@@ -98,9 +99,14 @@ TEST_F(AppTest, NormalRunPrintsStatisticsAndClearsInProgress)
         EXPECT_TRUE(app.Run().IsInitialized());
         EXPECT_EQ(app.mWindowsMade, 1);
         EXPECT_EQ(app.mInProgressDuringRun, 1u);
-        ::testing::internal::CaptureStderr();
-        app.Start();
-        std::string out = ::testing::internal::GetCapturedStderr();
+        // The statistics are the debugger channel's, on standard error when the environment asks for it.
+        std::string out;
+        {
+            KitTest::ScopedEnv debugOutput(Platform::kDebugOutputVariable, "1");
+            ::testing::internal::CaptureStderr();
+            app.Start();
+            out = ::testing::internal::GetCapturedStderr();
+        }
         auto counted = [](const char* label, int value) { return label + std::to_string(value) + "\r\n"; };
         for (const std::string& line :
              {std::string("Seconds       = "), counted("Sleep Count   = ", app.Clock().SleepCount()),

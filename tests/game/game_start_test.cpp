@@ -6,17 +6,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "framework/app/demo_file.h"
 #include "game_fixture.h"
+#include "platform/clock.h"
+#include "platform/debug_output.h"
 #include "platform/window.h"
 #include "support/window_inject.h"
 #include "framework/graphics/image_font.h"
+#include "framework/widgets/button_widget.h"
 #include "space/flow/board.h"
+#include "space/ui/custom_widget.h"
 #include "space/ui/dialog_descriptions.h"
+#include "space/ui/main_menu.h"
 #include "space/flow/game_app.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/localize.h"
@@ -49,6 +56,30 @@ TEST(GameStartThread, StartsOnTheMenuLevelWithItsVersionLinesAndClosesCleanly)
     // The write folder keeps the capitals of its path, and the profile path lies in it.
     EXPECT_NE(game.WriteFolder().find("/User Data/KezGames/Zorvandel/v4701-12-beta/"), std::string::npos)
         << game.WriteFolder();
+}
+
+// A player who starts the program from a terminal sees nothing there: the start's paths and the loop's
+// statistics at the close are the debugger channel's, kept in the log, and on standard error only when asked.
+TEST(GameStartThread, ANormalStartAndCloseSayNothingOnStandardError)
+{
+    for (const char* debugOutput : {"", "1"}) {
+        SCOPED_TRACE(debugOutput);
+        KitTest::ScopedEnv asked(Platform::kDebugOutputVariable, debugOutput);
+        GameHarness game;
+        GameTest::WriteMinimalGame(game);
+        game.CloseWhen(MenuOpen);
+        testing::internal::CaptureStderr();
+        const int exitCode = game.Run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(exitCode, 0);
+        const std::string log = game.Log();
+        for (const char* line : {"CSIDL_COMMON_APPDATA is ", "Resource Loading Time: ", "Update Count  = "}) {
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
+            EXPECT_EQ(err.find(line) != std::string::npos, *debugOutput != '\0') << line << "\nin:\n" << err;
+        }
+        if (*debugOutput == '\0')
+            EXPECT_EQ(err, "");
+    }
 }
 
 TEST(GameStartThread, WithoutARevisionFileTheLogSaysNone)
@@ -136,10 +167,11 @@ TEST(GameStartThread, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAnd
     game.CloseWhen([&](CGameApp& app) {
         if (!MenuOpen(app))
             return false;
-        // On a 1920 x 1080 display the picture is 1440 wide from x = 240: (1000, 540) is logical (422, 300).
+        // A wide display, whose full-screen picture is scaled and centred: the window layer keeps the pointer in
+        // the picture's own (logical) coordinates all the same.
         Platform::Inject::SetScreen(1920, 1080, {0, 0, 1920, 1040});
         wasWindowed = app.Screen().mIsWindowed;
-        Platform::Inject::SetCursorScreenPos({1000, 540}, app.GetMainWindow());
+        Platform::Inject::SetCursorScreenPos({422, 300}, app.GetMainWindow());
         app.SwitchScreenMode(true, false, false);
         const Platform::IntPoint origin = app.GetMainWindow()->ClientToScreen({0, 0});
         const Platform::IntPoint cursor = Platform::GetCursorPos();
@@ -150,13 +182,92 @@ TEST(GameStartThread, SwitchingTheScreenModeKeepsThePointerInTheLogicalScreenAnd
         return true;
     });
     EXPECT_EQ(game.Run(), 0);
+    Platform::Inject::SetScreen(0, 0, {});
     ASSERT_FALSE(wasWindowed);
     EXPECT_EQ(inWindow.x, 422);
     EXPECT_EQ(inWindow.y, 300);
-    EXPECT_NEAR(backInFullScreen.x, 1000, 1);
-    EXPECT_EQ(backInFullScreen.y, 540);
+    EXPECT_EQ(backInFullScreen.x, 422);
+    EXPECT_EQ(backInFullScreen.y, 300);
     // The main menu's pause only: in the front end a switch opens no pause dialog.
     EXPECT_EQ(pausesAfterSwitch, 1);
+}
+
+// The player changes the screen mode in the options and confirms with OK, once each way: the pointer, which
+// stood on OK, stays on OK's point of the picture (it was scaled a second time in full screen and landed
+// elsewhere, the same point whatever the click).
+TEST(GameStartThread, ScreenModeChangedInTheOptionsLeavesThePointerOnOk)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    // The menu's screen saver stays off: the virtual clock would hide the buttons between two clicks.
+    game.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", MainMenuScreenSaverTime = 1000000 }\n");
+    for (const char* layout : {"options.xml", "messagebox.xml"})
+        game.WriteData(layout, GameTest::RepositoryData(layout));
+    struct SSwitch {
+        bool mWindowed = false;
+        Kit::Point mOk;
+        Platform::IntPoint mLogical{-1, -1};
+    };
+    std::vector<SSwitch> switches;
+    int step = 0;
+    int waitUntil = 0;
+    Kit::Point ok{-1, -1};
+    game.CloseWhen([&](CGameApp& app) {
+        const int update = app.Clock().UpdateCount();
+        if (update < waitUntil && step % 3 != 2)
+            return false;
+        auto* options = dynamic_cast<CCustomDialog*>(app.GetDialog(EDI_Options));
+        switch (step % 3) {
+        case 0:  // the options, from the main menu
+            if (Kit::ButtonWidget* button = app.mMainMenu ? app.mMainMenu->GetButton("options") : nullptr) {
+                GameHarness::ClickMiddleOf(app, *button);
+                ++step;
+            }
+            break;
+        case 1:  // the other mode ticked, then OK
+            if (options) {
+                Kit::Widget* box = options->FindControl(Dialogs::kOptions.Name("fullscreen"));
+                Kit::ButtonWidget* okButton = options->GetButton(Dialogs::kOptions.Name("ok"));
+                if (!box || !okButton) {
+                    ADD_FAILURE() << "the options have no full-screen box or OK";
+                    return true;
+                }
+                GameHarness::ClickMiddleOf(app, *box);
+                ok = GameHarness::ClickMiddleOf(app, *okButton);
+                switches.push_back({!app.Screen().mIsWindowed, ok, {-1, -1}});
+                ++step;
+            }
+            break;
+        default:  // switched: where the pointer is at once, then the box that says so is closed
+            if (app.Screen().mIsWindowed != switches.back().mWindowed)
+                break;
+            if (switches.back().mLogical.x < 0) {
+                const Platform::IntPoint origin = app.GetMainWindow()->ClientToScreen({0, 0});
+                const Platform::IntPoint cursor = Platform::GetCursorPos();
+                switches.back().mLogical = {cursor.x - origin.x, cursor.y - origin.y};
+            }
+            if (auto* box = dynamic_cast<CCustomDialog*>(app.GetDialog(EDI_MessageBox))) {
+                if (Kit::ButtonWidget* boxOk = box->GetButton("ok"))
+                    GameHarness::ClickMiddleOf(app, *boxOk);
+            } else if (!options) {
+                ++step;
+            }
+            break;
+        }
+        waitUntil = update + 5;
+        return step == 6;
+    });
+    game.SetUpdateLimit(3000);
+    EXPECT_EQ(game.Run(), 0);
+    ASSERT_EQ(switches.size(), 2u);
+    EXPECT_TRUE(switches[0].mWindowed);
+    EXPECT_FALSE(switches[1].mWindowed);
+    for (const SSwitch& s : switches) {
+        SCOPED_TRACE(s.mWindowed ? "to a window" : "to full screen");
+        EXPECT_EQ(s.mLogical.x, s.mOk.mX);
+        EXPECT_EQ(s.mLogical.y, s.mOk.mY);
+    }
+    EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
 }
 
 TEST(GameStartThread, QuittingDuringASlowLoadWaitsForTheLoader)
@@ -336,6 +447,37 @@ TEST(GameStartThread, ADemoWithAGarbageBodyEndsWithItsMessageAndItsLoadStopsBefo
         EXPECT_TRUE(Animation::AniDefs.empty()) << Animation::AniDefs.begin()->first;
         EXPECT_FALSE(Precache::gDone.load());
     }
+}
+
+// While the loading screen shows (here a menu level whose load is held back), a recorded run and its replay
+// keep the loop's 100 updates a second: the loading screen's draw, which a demo makes after every update, held
+// each update to its 70 ms and the run to about 14 a second.
+TEST(GameStartThread, RecordingAndPlayingKeepTheirUpdateRateWhileTheLoadingScreenShows)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    const std::string demo = (game.UserDataFolder() / "loading.dmo").string();
+    auto firstMs = std::make_shared<std::optional<uint32_t>>();
+    game.HoldLoads(true);
+    game.CloseWhen([firstMs](CGameApp& app) {
+        if (app.GetBoard())
+            EXPECT_EQ(app.GetBoard()->GetLoadState(), ELS_Loading);
+        const uint32_t now = Platform::TimeMs();
+        if (!*firstMs)
+            *firstMs = now;
+        // Ten seconds of the virtual clock.
+        return now - **firstMs >= 10'000u;
+    });
+    ASSERT_EQ(game.Run({"-record", "-demofile=" + demo}), 0);
+    const int recorded = game.Updates();
+    EXPECT_GE(recorded, 600);
+
+    // The replay ends at the recorded close, which does not let the held load go: the script does, just before.
+    game.ClearScript();
+    game.HoldLoads(true);
+    game.At(recorded - 5, [&game](CGameApp&) { game.HoldLoads(false); });
+    ASSERT_EQ(game.Run({"-play", "-demofile=" + demo}), 0);
+    EXPECT_GE(game.Updates(), 600);
 }
 
 }  // namespace

@@ -366,6 +366,22 @@ TEST(GameData, ThePakHoldsEveryStagedFileByteForByteAndNoMusicOrWebPage)
     }
 }
 
+// The credits send the player to the licence texts "beside the fonts in the data folder": they lie loose in the
+// program's data folder, in their fonts' folder, as they were staged (one for each family of faces).
+TEST(GameData, TheFontsLicenceTextsLieLooseInTheDataFolder)
+{
+    std::vector<std::string> licences;
+    for (const std::string& name : StagedFiles())
+        if (name.rfind("fonts/", 0) == 0 && name.find("licen") != std::string::npos)
+            licences.push_back(name);
+    EXPECT_EQ(licences, (std::vector<std::string>{"fonts/europe/license_dejavu.txt",
+                                                  "fonts/europe/license_liberation.txt"}));
+    for (const std::string& name : licences) {
+        ASSERT_TRUE(fs::is_regular_file(kRunData / name)) << (kRunData / name) << " is not there";
+        EXPECT_EQ(ReadBytes(kRunData / name), ReadBytes(kStage / name)) << name;
+    }
+}
+
 TEST(GameData, TheCardListsBesideTheProgramLet3DRunOnEveryRendererOfThePlatform)
 {
     const std::vector<std::string> problems = GameDataTest::CheckCardLists(KIT_GAME_RUN_DIR);

@@ -420,7 +420,7 @@ TEST(SharedFoldersRun, FifosUnderTheProgramsOwnFilesHoldUpNothing)
         EXPECT_EQ(run.Stop(), 0) << run.Errors();
         const std::string told = run.Errors();
         for (const std::string& part :
-             {"The log file '" + (saves / "space_log.txt").string() + "' is a FIFO, not a file: the log goes to standard error",
+             {"The log file '" + (saves / "space_log.txt").string() + "' is a FIFO, not a file: warnings and errors follow here",
               "Not reading '" + (saves / "profile.lua").string() + "': it is a FIFO, not a file",
               std::string("Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts."),
               install.SettingsFile().string() + " is a FIFO, not a file",

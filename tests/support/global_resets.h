@@ -2,6 +2,9 @@
 // Each is defined beside the state it resets, the only code that reaches that state; the program calls none.
 #pragma once
 
+// The log as a fresh process has it: no file had yet (so debugger text waits for one) and none given up.
+void ResetLogForTest();
+
 namespace Platform {
 // Closes the connection to the session bus and forgets its screensaver hold (a test's bus has gone).
 void ResetSessionScreenSaverForTest();

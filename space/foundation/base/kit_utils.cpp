@@ -2,6 +2,7 @@
 #include "space/foundation/base/kit_utils.h"
 
 #include "platform/debug_output.h"
+#include "space/foundation/base/log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,6 +71,8 @@ void DebugOutput(const char* format, ...)
     va_start(args, format);
     std::string text = VFormat(format, args);
     va_end(args);
+    // Into the log, where a developer reads it and a player does not see it; on standard error only when asked.
+    LogDebugText(text);
     Platform::DebugOutput(text.c_str());
 }
 

@@ -20,7 +20,8 @@ namespace Kit {
 std::string StrFormat(const char* format, ...) KIT_PRINTF_FORMAT(1, 2);
 // Formats into a 160-byte buffer first, then into doubling heap buffers until the text fits.
 std::string VFormat(const char* format, va_list args);
-// Sends the formatted text to the debugger output (standard error).
+// Sends the formatted text to the debugger channel: into the log (LogDebugText), and to standard error only
+// when the environment asks (Platform::kDebugOutputVariable).
 void DebugOutput(const char* format, ...) KIT_PRINTF_FORMAT(1, 2);
 std::string Upper(const std::string& text);
 std::string Lower(const std::string& text);

@@ -6,23 +6,56 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
 
 // Set once the log has given up its file for standard error; a new log file clears it.
 std::atomic<bool> gLogOnError{false};
+// Set once the log has had its file: debugger text is then written, not held.
+std::atomic<bool> gLogOpened{false};
+// The debugger text written before the log had its file.
+std::mutex gHeldDebugLock;
+std::string gHeldDebugText;
+constexpr size_t kMaxHeldDebugBytes = 64 * 1024;
+
+// Whether a line of this kind goes to standard error when the log has no file: the warnings and errors, which a
+// player may need; the rest is for whoever asked for the debugger channel.
+bool ShownWithoutFile(const char* prefix)
+{
+    return std::strcmp(prefix, "(WARN) ") == 0 || std::strcmp(prefix, "(ERROR) ") == 0 ||
+           Platform::DebugOutputOnStandardError();
+}
+
+void WriteText(const char* prefix, const std::string& line)
+{
+    if (gLogOnError.load() && !ShownWithoutFile(prefix))
+        return;
+    if (std::fwrite(line.data(), 1, line.size(), stdout) == line.size())
+        return;
+    // The file takes no more (a full disk, a size limit): from here on standard error says why, once, and then
+    // takes what a player may need to read, this line first.
+    if (gLogOnError.exchange(true) || !Platform::StandardOutputToError())
+        return;
+    std::fputs("(WARN) The log file stopped taking lines (is the disk full?): warnings and errors follow here\n",
+               stdout);
+    if (ShownWithoutFile(prefix))
+        std::fwrite(line.data(), 1, line.size(), stdout);
+}
 
 void WriteLine(const char* prefix, const char* format, va_list args)
 {
-    std::string line = prefix;
-    line += Kit::VFormat(format, args);
-    if (std::fwrite(line.data(), 1, line.size(), stdout) == line.size())
-        return;
-    // The file takes no more (a full disk, a size limit): the rest of the log goes where someone may
-    // read it, this line first.
-    if (!gLogOnError.exchange(true) && Platform::StandardOutputToError())
-        std::fwrite(line.data(), 1, line.size(), stdout);
+    WriteText(prefix, prefix + Kit::VFormat(format, args));
+}
+
+// Debugger text without its carriage returns (the statistics end their lines with "\r\n").
+std::string WithoutCarriageReturns(const std::string& text)
+{
+    std::string out = text;
+    std::erase(out, '\r');
+    return out;
 }
 
 }  // namespace
@@ -35,12 +68,44 @@ bool RedirectLog()
     std::string notAFile;
     const bool redirected = !folder.empty() && Platform::RedirectStandardOutput(Kit::ToSystemPath(path), &notAFile);
     gLogOnError.store(!redirected);
-    if (!redirected && Platform::StandardOutputToError() && !notAFile.empty())
-        LogWarn("The log file '%s' is %s: the log goes to standard error\n", path.c_str(), notAFile.c_str());
+    gLogOpened.store(true);
+    if (!redirected) {
+        static_cast<void>(Platform::StandardOutputToError());
+        if (folder.empty())
+            std::fputs("(WARN) There is no write folder, so no log file: warnings and errors follow here\n", stdout);
+        else if (!notAFile.empty())
+            std::fprintf(stdout, "(WARN) The log file '%s' is %s: warnings and errors follow here\n", path.c_str(),
+                         notAFile.c_str());
+        else
+            std::fprintf(stdout, "(WARN) Cannot write the log file %s: warnings and errors follow here\n",
+                         path.c_str());
+    }
     if (redirected && Kit::IsVistaOrLater()) {
         Kit::AllowAllAccess(path);
     }
+    // The debugger text that waited for the file; without one it is dropped (the debugger channel put its own
+    // copy on standard error if that was asked for).
+    std::string held;
+    {
+        std::lock_guard<std::mutex> lock(gHeldDebugLock);
+        held.swap(gHeldDebugText);
+    }
+    if (redirected && !held.empty())
+        WriteText("", held);
     return redirected;
+}
+
+void LogDebugText(const std::string& text)
+{
+    const std::string kept = WithoutCarriageReturns(text);
+    if (!gLogOpened.load()) {
+        std::lock_guard<std::mutex> lock(gHeldDebugLock);
+        if (gHeldDebugText.size() + kept.size() <= kMaxHeldDebugBytes)
+            gHeldDebugText += kept;
+        return;
+    }
+    if (!gLogOnError.load())
+        WriteText("", kept);
 }
 
 #define KIT_LOG_WRITER(name, prefix)                                                                           \
@@ -57,3 +122,12 @@ KIT_LOG_WRITER(LogWarn, "(WARN) ")
 KIT_LOG_WRITER(LogError, "(ERROR) ")
 KIT_LOG_WRITER(LogTime, "(TIME) ")
 KIT_LOG_WRITER(LogLine, "")
+
+// Declared for tests in tests/support/global_resets.h.
+void ResetLogForTest()
+{
+    gLogOnError.store(false);
+    gLogOpened.store(false);
+    std::lock_guard<std::mutex> lock(gHeldDebugLock);
+    gHeldDebugText.clear();
+}

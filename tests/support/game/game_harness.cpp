@@ -65,6 +65,8 @@ void ResetGameGlobals()
     MusicSelection::Reset();
     LogoSequence::Skip();
     GameRandom::Seed(1);
+    // The run's debugger text before its log file opens waits for that file, as in a fresh process.
+    ResetLogForTest();
 }
 
 }  // namespace
