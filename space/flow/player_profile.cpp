@@ -432,7 +432,7 @@ std::string FormatProfile()
 bool Save()
 {
     if (gSavesHeld) {
-        LogError("Not saving the profiles: the damaged file '%s' is still in their place\n", gProfilePath.c_str());
+        LogError("Not saving the profiles: '%s', which did not load, is still in their place\n", gProfilePath.c_str());
         return false;
     }
     if (!gSavesHeldElsewhere.empty()) {
