@@ -73,6 +73,9 @@ bool IsAlive(Window* w)
 
 Window* FromNativeId(uint32_t id)
 {
+    // 0 is an event for no window (SDL numbers its windows from 1); message-only windows have 0 as well.
+    if (id == 0)
+        return nullptr;
     for (Window* w : S().windows)
         if (w->GetNativeId() == id)
             return w;
@@ -598,6 +601,19 @@ IntRect Window::GetPresentationRect() const
     return {x, y, x + static_cast<int>(w), y + static_cast<int>(h)};
 }
 
+IntPoint Window::ClientToReal(IntPoint client) const
+{
+    const IntRect pr = GetPresentationRect();
+    const IntRect cr = GetClientRect();
+    if (pr.Width() <= 0 || pr.Height() <= 0 || cr.Width() <= 0 || cr.Height() <= 0)
+        return client;
+    auto map = [](int v, int origin, int real, int logical) {
+        const long long d = static_cast<long long>(v) * real;
+        return origin + static_cast<int>(d >= 0 ? (d + logical - 1) / logical : -((-d) / logical));
+    };
+    return {map(client.x, pr.left, pr.Width(), cr.Width()), map(client.y, pr.top, pr.Height(), cr.Height())};
+}
+
 // ---- internal access for the display layer and the event translation ----
 
 void WindowAccess::SetMinimized(Window* w, bool v) { w->mMinimized = v; }
@@ -746,9 +762,19 @@ IntPoint GetCursorPos() { return S().cursor; }
 
 void SetCursorPos(IntPoint p)
 {
-    S().cursor = p;
-    if (SdlVideoRunning())
-        SDL_WarpMouseGlobal(p.x, p.y);
+    State& s = S();
+    s.cursor = p;
+    if (!SdlVideoRunning())
+        return;
+    // A full-screen window shows its logical client area scaled onto the display: the point is one of its
+    // client points, and the pointer goes to the real pixel that shows it.
+    for (Window* w : s.windows)
+        if (w->IsFullScreen() && w->GetNativeHandle()) {
+            const IntPoint real = w->ClientToReal(p);
+            SDL_WarpMouseInWindow(static_cast<SDL_Window*>(w->GetNativeHandle()), real.x, real.y);
+            return;
+        }
+    SDL_WarpMouseGlobal(p.x, p.y);
 }
 
 Window* WindowFromPoint(IntPoint p)

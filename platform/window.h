@@ -109,6 +109,9 @@ public:
 
     // Where the logical client area lands in the real window (letterboxed, aspect kept), in real pixels.
     IntRect GetPresentationRect() const;
+    // The real window pixel that shows a client point: rounded up, so that the way back (real pixels to
+    // client coordinates, rounded down) lands on the same client point when the picture is scaled up.
+    IntPoint ClientToReal(IntPoint client) const;
 
     // For the display layer only.
     void* GetNativeHandle() const { return mNative; }
@@ -166,7 +169,8 @@ uint32_t RegisterWindowMessage(const std::string& name);
 Window* GetActiveWindow();
 // Pointer position in screen coordinates, and the window whose client area holds a point.
 IntPoint GetCursorPos();
-// Moves the pointer to a point in screen coordinates (SetCursorPos's role).
+// Moves the pointer to a point in screen coordinates (SetCursorPos's role). A full-screen window's client
+// coordinates are its screen coordinates: the pointer goes to the real pixel that shows that point.
 void SetCursorPos(IntPoint p);
 Window* WindowFromPoint(IntPoint p);
 // Mouse capture keeps pointer messages going to the window while a button is held.

@@ -115,14 +115,11 @@ void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
             mCursorMemory.DrawnForJoystick = false;
             mMousePos[0] = mPrevMousePos[0] = ScreenMode::kLogicalWidth;
             mMousePos[1] = mPrevMousePos[1] = ScreenMode::kLogicalHeight;
-            if (app) {
-                if (app->Screen().mIsWindowed && app->GetMainWindow()) {
-                    const Platform::IntPoint origin = app->GetMainWindow()->ClientToScreen({0, 0});
-                    Platform::SetCursorPos({origin.x + app->Screen().mWidth - 1, origin.y + app->Screen().mHeight - 1});
-                } else {
-                    const Platform::IntPoint screen = Platform::GetScreenSize();
-                    Platform::SetCursorPos({screen.x - 1, screen.y - 1});
-                }
+            // At the picture's bottom-right pixel, in a window and in full screen alike (where the window layer
+            // puts it on the display's pixel that shows it).
+            if (app && app->GetMainWindow()) {
+                const Platform::IntPoint origin = app->GetMainWindow()->ClientToScreen({0, 0});
+                Platform::SetCursorPos({origin.x + app->Screen().mWidth - 1, origin.y + app->Screen().mHeight - 1});
             }
         }
         g->mColor = kCursorFree;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -168,6 +169,33 @@ TEST_F(WindowTest, PointerMessages)
     EXPECT_EQ(WindowFromPoint(GetCursorPos()), nullptr);
     Inject::PushMouseButton(mWindow, 1, false, 10, 20, 1);
     Inject::PushMouseButton(mWindow, 3, false, 10, 20, 1);
+    Drain();
+}
+
+// Input that names no window (SDL sends the pointer warped into a window without the pointer's focus so) never
+// reaches a message-only window, whose own number is 0 as well: the pointer stays where the program put it,
+// and a key goes to the window with the focus.
+TEST_F(WindowTest, InputForNoWindowNeverReachesAMessageOnlyWindow)
+{
+    WindowCreateInfo info;
+    info.className = "TestWindow";
+    info.title = "messages";
+    info.messageOnly = true;
+    info.proc = RecordingProc;
+    Window* messages = Window::Create(info);
+    ASSERT_NE(messages, nullptr);
+    mWindow->Show(true);
+    Drain();
+    SetCursorPos({150, 90});
+    Inject::PushMouseMove(nullptr, 5, 6);
+    Inject::PushKey(nullptr, 'A', true);
+    Inject::PushKey(nullptr, 'A', false);
+    std::vector<Message> got = Drain();
+    for (const Message& m : got)
+        EXPECT_NE(m.window, messages) << "message " << m.message;
+    EXPECT_EQ(GetCursorPos().x, 150);
+    EXPECT_EQ(GetCursorPos().y, 90);
+    Window::Destroy(messages);
     Drain();
 }
 
@@ -472,5 +500,61 @@ TEST(WindowOnX, AWindowShowsNothingUnclearedOnTheWayToFullScreen)
     window->SetFullScreen(true);
     EXPECT_EQ(lightSamplesFor(std::chrono::milliseconds(1500)), 0) << "from a window to full screen";
     EXPECT_GT(samples, 10);
+    Window::Destroy(window);
+}
+
+// A full-screen window's picture is scaled onto the display: a pointer the program places at a point of the
+// picture lands on the real pixel that shows that point (it was put at the point's own coordinates, up and
+// left of it), and the pointer's next position reads that point again. Runs itself again under Xvfb, whose
+// 1024x768 screen scales a 320x240 picture 3.2 times.
+TEST(WindowOnX, APointerPlacedInFullScreenLandsOnThePixelThatShowsItsPoint)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        KitTest::RunSelfWithAndWithoutWindowManager("WindowOnX.APointerPlacedInFullScreenLandsOnThePixelThatShowsItsPoint");
+        return;
+    }
+    WindowCreateInfo info;
+    info.className = "TestWindow";
+    info.title = "PointerTest";
+    info.style = WS_POPUP;
+    info.width = 320;
+    info.height = 240;
+    info.proc = [](Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) { return DefWindowProc(w, msg, wp, lp); };
+    Window* window = Window::Create(info);
+    ASSERT_NE(window, nullptr);
+    auto pump = [](std::chrono::milliseconds length) {
+        const auto until = std::chrono::steady_clock::now() + length;
+        while (std::chrono::steady_clock::now() < until) {
+            Message m;
+            while (PeekMessage(m))
+                DispatchMessage(m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    window->Show(true);
+    window->SetFullScreen(true);
+    for (int i = 0; i < 100 && window->GetPresentationRect().Width() != 1024; ++i)
+        pump(std::chrono::milliseconds(20));
+    ASSERT_EQ(window->GetPresentationRect().Width(), 1024) << "the window never covered the screen";
+    pump(std::chrono::milliseconds(300));
+    for (const IntPoint point : {IntPoint{100, 50}, IntPoint{319, 239}, IntPoint{7, 200}}) {
+        SetCursorPos(point);
+        pump(std::chrono::milliseconds(200));
+        // Where the X server has the pointer, in real pixels of the screen.
+        FILE* pipe = popen("xdotool getmouselocation --shell", "r");
+        ASSERT_NE(pipe, nullptr);
+        int x = -1, y = -1;
+        char line[64];
+        while (std::fgets(line, sizeof(line), pipe)) {
+            std::sscanf(line, "X=%d", &x);
+            std::sscanf(line, "Y=%d", &y);
+        }
+        pclose(pipe);
+        const IntPoint real = window->ClientToReal(point);
+        EXPECT_EQ(x, real.x) << point.x << "," << point.y;
+        EXPECT_EQ(y, real.y) << point.x << "," << point.y;
+        EXPECT_EQ(GetCursorPos().x, point.x);
+        EXPECT_EQ(GetCursorPos().y, point.y);
+    }
     Window::Destroy(window);
 }

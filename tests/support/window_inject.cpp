@@ -87,20 +87,7 @@ void PushText(Window* window, const std::string& utf8)
     Push(e);
 }
 
-IntPoint ClientToReal(const Window* window, IntPoint client)
-{
-    const IntRect pr = window->GetPresentationRect();
-    const IntRect cr = window->GetClientRect();
-    if (pr.Width() <= 0 || pr.Height() <= 0 || cr.Width() <= 0 || cr.Height() <= 0)
-        return client;
-    // Rounded up, so that the floor in the way back lands on the same client pixel when the picture is
-    // scaled up.
-    auto map = [](int v, int origin, int real, int logical) {
-        const long long d = static_cast<long long>(v) * real;
-        return origin + static_cast<int>(d >= 0 ? (d + logical - 1) / logical : -((-d) / logical));
-    };
-    return {map(client.x, pr.left, pr.Width(), cr.Width()), map(client.y, pr.top, pr.Height(), cr.Height())};
-}
+IntPoint ClientToReal(const Window* window, IntPoint client) { return window->ClientToReal(client); }
 
 void PushMouseMove(Window* window, int x, int y)
 {
