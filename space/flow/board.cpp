@@ -158,7 +158,7 @@ void ShowProfileNotice(Kit::KitAppBase& app)
     const std::string notice = PlayerProfile::TakeNotice();
     if (notice.empty())
         return;
-    LogInfo("Message to the player: %s\n", notice.c_str());
+    LogToldPlayer(notice);
     COptionsDialog::OpenMessageBox(notice.c_str(), nullptr, nullptr);
 }
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/debug_output.h"
 #include "platform/surface_test_hooks.h"
+#include "support/test_support.h"
 #include "support/window_inject.h"
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/stereo_output.h"
@@ -120,6 +122,8 @@ TEST_F(LoopTest, AWholeRunEndsWithTheClose)
     LoopApp& app = MakeApp();
     app.mCloseAtUpdate = 30;
     app.Init();
+    // The statistics go to the debugger channel, which is on standard error when asked for.
+    KitTest::ScopedEnv debugOutput(Platform::kDebugOutputVariable, "1");
     ::testing::internal::CaptureStderr();
     app.Start();
     std::string out = ::testing::internal::GetCapturedStderr();

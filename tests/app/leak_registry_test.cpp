@@ -1,6 +1,7 @@
 // The memory-leak report: recorded blocks in address order with their total.
 #include "framework/app/leak_registry.h"
 
+#include "platform/debug_output.h"
 #include "support/test_support.h"
 
 #include <gmock/gmock.h>
@@ -15,6 +16,8 @@ TEST(LeakRegistry, ReportListsRemainingBlocksInAddressOrder)
     registry.Record(&blocks[1], 5, "gone.cpp", 1);
     registry.Forget(&blocks[1]);
     KitTest::TempDir dir;
+    // The report is written to the debugger channel too, which is on standard error when asked for.
+    KitTest::ScopedEnv debugOutput(Platform::kDebugOutputVariable, "1");
     testing::internal::CaptureStderr();
     ASSERT_TRUE(registry.WriteReport((dir.Path() / "mem_leaks.txt").string()));
     const std::string debugger = testing::internal::GetCapturedStderr();

@@ -47,21 +47,23 @@ TEST_F(Log, LineBeforeKillIsInTheLogFile)
 }
 
 // Where no log file can be made (a read-only folder) standard error says so in one line and then takes the
-// warnings and errors, which a player may need; every line when the debugger channel is asked for.
+// warnings and errors, and what the player is told, which a player may need; every line when the debugger
+// channel is asked for.
 TEST_F(Log, UnwritableWriteFolderSendsOneLineAndTheWarningsToStandardError)
 {
     mDir.Write("blocked", "a file where the write folder should be");
     const std::string folder = (mDir.Path() / "blocked").string() + "/";
     const std::string told = "(WARN) Cannot write the log file " + folder + "space_log.txt: warnings and errors "
                              "follow here\n";
+    const std::string shown = "(INFO) Message to the player: Your progress cannot be saved.\n";
     const struct {
         const char* mDebugOutput;
         std::string mExpected;
     } cases[] = {
-        {"", told + "(WARN) Unknown entity 'blob'\n(ERROR) Cannot read PAK header\n"},
-        {"0", told + "(WARN) Unknown entity 'blob'\n(ERROR) Cannot read PAK header\n"},
+        {"", told + "(WARN) Unknown entity 'blob'\n(ERROR) Cannot read PAK header\n" + shown},
+        {"0", told + "(WARN) Unknown entity 'blob'\n(ERROR) Cannot read PAK header\n" + shown},
         {"1", told + "Write folder: x\n(TIME) Loaded 'level' in 5 ms\n(INFO) Level loaded\n"
-                     "(WARN) Unknown entity 'blob'\n(ERROR) Cannot read PAK header\n"},
+                     "(WARN) Unknown entity 'blob'\n(ERROR) Cannot read PAK header\n" + shown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mDebugOutput);
@@ -81,6 +83,7 @@ TEST_F(Log, UnwritableWriteFolderSendsOneLineAndTheWarningsToStandardError)
             LogInfo("Level loaded\n");
             LogWarn("Unknown entity '%s'\n", "blob");
             LogError("Cannot read PAK header\n");
+            LogToldPlayer("Your progress cannot be saved.");
             LogDebugText("Debugger text later\n");
         }
         const std::string captured = testing::internal::GetCapturedStderr();

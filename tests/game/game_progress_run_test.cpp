@@ -376,7 +376,8 @@ TEST(GameProgressRun, SavesIntoAReadOnlyFolderAreToldOnceAndTheLogGoesToStandard
     if (child.Status == 77)
         GTEST_SKIP() << "no read-only view of the write folder can be made here";
     EXPECT_EQ(child.Status, 0) << child.Errors;
-    EXPECT_NE(child.Errors.find("Write folder: " + folder.string()), std::string::npos) << child.Errors;
+    EXPECT_NE(child.Errors.find("Cannot write the log file " + (folder / "space_log.txt").string()), std::string::npos)
+        << child.Errors;
     EXPECT_EQ(Count(child.Errors, std::string(kToldPrefix) + "Your progress cannot be saved: its folder is read-only."), 1u)
         << child.Errors;
     EXPECT_GE(Count(child.Errors, "(ERROR) Cannot save the profiles"), 3u) << child.Errors;
@@ -402,7 +403,7 @@ TEST(GameProgressRun, SavesOntoAFullDiskAreToldOnceAndTheLogGoesToStandardError)
     });
     ASSERT_NE(child.Status, 77) << "no file-size limit can be set";
     EXPECT_EQ(child.Status, 0) << child.Errors;
-    EXPECT_NE(child.Errors.find("Write folder: " + WriteFolderOf(game).string()), std::string::npos) << child.Errors;
+    EXPECT_NE(child.Errors.find("The log file stopped taking lines"), std::string::npos) << child.Errors;
     EXPECT_EQ(Count(child.Errors, std::string(kToldPrefix) + "Your progress cannot be saved: the disk is full."), 1u)
         << child.Errors;
     EXPECT_GE(Count(child.Errors, "(ERROR) Cannot save the profiles"), 3u) << child.Errors;

@@ -29,9 +29,9 @@ bool ShownWithoutFile(const char* prefix)
            Platform::DebugOutputOnStandardError();
 }
 
-void WriteText(const char* prefix, const std::string& line)
+void WriteText(const std::string& line, bool shownWithoutFile)
 {
-    if (gLogOnError.load() && !ShownWithoutFile(prefix))
+    if (gLogOnError.load() && !shownWithoutFile)
         return;
     if (std::fwrite(line.data(), 1, line.size(), stdout) == line.size())
         return;
@@ -41,13 +41,13 @@ void WriteText(const char* prefix, const std::string& line)
         return;
     std::fputs("(WARN) The log file stopped taking lines (is the disk full?): warnings and errors follow here\n",
                stdout);
-    if (ShownWithoutFile(prefix))
+    if (shownWithoutFile)
         std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 void WriteLine(const char* prefix, const char* format, va_list args)
 {
-    WriteText(prefix, prefix + Kit::VFormat(format, args));
+    WriteText(prefix + Kit::VFormat(format, args), ShownWithoutFile(prefix));
 }
 
 // Debugger text without its carriage returns (the statistics end their lines with "\r\n").
@@ -91,7 +91,7 @@ bool RedirectLog()
         held.swap(gHeldDebugText);
     }
     if (redirected && !held.empty())
-        WriteText("", held);
+        WriteText(held, ShownWithoutFile(""));
     return redirected;
 }
 
@@ -105,7 +105,12 @@ void LogDebugText(const std::string& text)
         return;
     }
     if (!gLogOnError.load())
-        WriteText("", kept);
+        WriteText(kept, ShownWithoutFile(""));
+}
+
+void LogToldPlayer(const std::string& text)
+{
+    WriteText("(INFO) Message to the player: " + text + "\n", true);
 }
 
 #define KIT_LOG_WRITER(name, prefix)                                                                           \
