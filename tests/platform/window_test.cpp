@@ -28,6 +28,33 @@ intptr_t RecordingProc(Window* w, uint32_t msg, uintptr_t wp, intptr_t lp)
     return 0;
 }
 
+intptr_t DefaultProc(Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) { return DefWindowProc(w, msg, wp, lp); }
+
+// A plain window for the runs under the X server: a pop-up of this client size, placed by the system.
+Window* MakeXWindow(const char* title, int width, int height, WindowProc proc = DefaultProc)
+{
+    WindowCreateInfo info;
+    info.className = "TestWindow";
+    info.title = title;
+    info.style = WS_POPUP;
+    info.width = width;
+    info.height = height;
+    info.proc = proc;
+    return Window::Create(info);
+}
+
+// Handles the program's messages for a while of real time, every 10 ms.
+void PumpFor(std::chrono::milliseconds length)
+{
+    const auto until = std::chrono::steady_clock::now() + length;
+    while (std::chrono::steady_clock::now() < until) {
+        Message m;
+        while (PeekMessage(m))
+            DispatchMessage(m);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -428,13 +455,7 @@ TEST(WindowOnX, AWindowTheDesktopDestroysIsClosedWithoutAnXError)
     run(std::chrono::milliseconds(5000));
     EXPECT_TRUE(closed) << "the lost window was not closed";
     // The close destroyed the window; what the X server still answers about it arrives meanwhile.
-    Message m;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < until) {
-        while (PeekMessage(m))
-            DispatchMessage(m);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    PumpFor(std::chrono::milliseconds(500));
 }
 
 // Under a window manager (openbox, whose frames are light), a window that goes full screen before the program
@@ -461,14 +482,7 @@ TEST(WindowOnX, AWindowShowsNothingUnclearedOnTheWayToFullScreen)
         EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
         return;
     }
-    WindowCreateInfo info;
-    info.className = "TestWindow";
-    info.title = "FullScreenTest";
-    info.style = WS_POPUP;
-    info.width = 160;
-    info.height = 120;
-    info.proc = [](Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) { return DefWindowProc(w, msg, wp, lp); };
-    Window* window = Window::Create(info);
+    Window* window = MakeXWindow("FullScreenTest", 160, 120);
     ASSERT_NE(window, nullptr);
     // The samples of the screen, taken as often as they can be for a while of real time with the messages handled
     // between, in which more than a hundredth of the screen is light.
@@ -513,33 +527,17 @@ TEST(WindowOnX, APointerPlacedInFullScreenLandsOnThePixelThatShowsItsPoint)
         KitTest::RunSelfWithAndWithoutWindowManager("WindowOnX.APointerPlacedInFullScreenLandsOnThePixelThatShowsItsPoint");
         return;
     }
-    WindowCreateInfo info;
-    info.className = "TestWindow";
-    info.title = "PointerTest";
-    info.style = WS_POPUP;
-    info.width = 320;
-    info.height = 240;
-    info.proc = [](Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) { return DefWindowProc(w, msg, wp, lp); };
-    Window* window = Window::Create(info);
+    Window* window = MakeXWindow("PointerTest", 320, 240);
     ASSERT_NE(window, nullptr);
-    auto pump = [](std::chrono::milliseconds length) {
-        const auto until = std::chrono::steady_clock::now() + length;
-        while (std::chrono::steady_clock::now() < until) {
-            Message m;
-            while (PeekMessage(m))
-                DispatchMessage(m);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    };
     window->Show(true);
     window->SetFullScreen(true);
     for (int i = 0; i < 100 && window->GetPresentationRect().Width() != 1024; ++i)
-        pump(std::chrono::milliseconds(20));
+        PumpFor(std::chrono::milliseconds(20));
     ASSERT_EQ(window->GetPresentationRect().Width(), 1024) << "the window never covered the screen";
-    pump(std::chrono::milliseconds(300));
+    PumpFor(std::chrono::milliseconds(300));
     for (const IntPoint point : {IntPoint{100, 50}, IntPoint{319, 239}, IntPoint{7, 200}}) {
         SetCursorPos(point);
-        pump(std::chrono::milliseconds(200));
+        PumpFor(std::chrono::milliseconds(200));
         // Where the X server has the pointer, in real pixels of the screen.
         FILE* pipe = popen("xdotool getmouselocation --shell", "r");
         ASSERT_NE(pipe, nullptr);
