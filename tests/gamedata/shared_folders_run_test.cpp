@@ -96,6 +96,8 @@ public:
                 {"XDG_CONFIG_HOME", home + "/xdgconfig"},
                 {"XDG_RUNTIME_DIR", home + "/" + runtime},
                 {"KIT_SETTINGS_FILE", install.SettingsFile().string()},
+                // The debugger channel on standard error: its start-up lines tell when the program is ready.
+                {"KIT_DEBUG_OUTPUT", "1"},
             });
             fs::create_directories(home + "/" + runtime);
             std::vector<char*> envp;
