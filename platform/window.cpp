@@ -766,14 +766,22 @@ void SetCursorPos(IntPoint p)
     s.cursor = p;
     if (!SdlVideoRunning())
         return;
-    // A full-screen window shows its logical client area scaled onto the display: the point is one of its
-    // client points, and the pointer goes to the real pixel that shows it.
-    for (Window* w : s.windows)
-        if (w->IsFullScreen() && w->GetNativeHandle()) {
-            const IntPoint real = w->ClientToReal(p);
-            SDL_WarpMouseInWindow(static_cast<SDL_Window*>(w->GetNativeHandle()), real.x, real.y);
-            return;
-        }
+    // The pointer goes into the shown window whose client area holds the point (a full-screen window holds every
+    // point: its client coordinates are its screen coordinates), to the real pixel that shows that client point.
+    // Warping relative to the window also lands right while a window manager is still placing a window just
+    // made, whose screen position the program does not know yet.
+    for (Window* w : s.windows) {
+        auto* native = static_cast<SDL_Window*>(w->GetNativeHandle());
+        if (!native || (SDL_GetWindowFlags(native) & SDL_WINDOW_SHOWN) == 0)
+            continue;
+        const IntPoint origin = w->ClientToScreen({0, 0});
+        const IntPoint client = {p.x - origin.x, p.y - origin.y};
+        if (!w->IsFullScreen() && !w->GetClientRect().Contains(client))
+            continue;
+        const IntPoint real = w->ClientToReal(client);
+        SDL_WarpMouseInWindow(native, real.x, real.y);
+        return;
+    }
     SDL_WarpMouseGlobal(p.x, p.y);
 }
 
