@@ -5,6 +5,7 @@
 #include "platform/d3d_device.h"
 #include "platform/d3d_test_hooks.h"
 #include "platform/sdl_video.h"
+#include "platform/unique_fd.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -147,15 +148,6 @@ __attribute__((constructor)) void AnswerProbeIfChild()
     _exit(0);
 }
 
-struct FdCloser {
-    int mFd = -1;
-    ~FdCloser()
-    {
-        if (mFd >= 0)
-            close(mFd);
-    }
-};
-
 // The check in a child process on the same video driver. False when no child could be started (the caller
 // then checks here); a child that fails or ends without an answer means no OpenGL.
 bool ProbeInChild(const std::string& videoDriver, SGpuProbe& probe)
@@ -163,8 +155,8 @@ bool ProbeInChild(const std::string& videoDriver, SGpuProbe& probe)
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return false;
-    FdCloser readEnd{pipeFds[0]};
-    FdCloser writeEnd{pipeFds[1]};
+    UniqueFd readEnd(pipeFds[0]);
+    UniqueFd writeEnd(pipeFds[1]);
     std::vector<std::string> variables;
     const std::string probeVar = std::string(kProbeVariable) + "=";
     for (char** e = environ; e && *e; ++e)
@@ -183,19 +175,18 @@ bool ProbeInChild(const std::string& videoDriver, SGpuProbe& probe)
     if (posix_spawn_file_actions_init(&actions) != 0)
         return false;
     // dup2 clears the close-on-exec flag of the copy: only the answer's descriptor reaches the child.
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.mFd, kProbeAnswerFd);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), kProbeAnswerFd);
     pid_t child = -1;
     const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return false;
-    close(writeEnd.mFd);
-    writeEnd.mFd = -1;
+    writeEnd.Reset();
 
     std::string answer;
     char buffer[256];
     for (;;) {
-        const ssize_t n = read(readEnd.mFd, buffer, sizeof(buffer));
+        const ssize_t n = read(readEnd.Get(), buffer, sizeof(buffer));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -1,6 +1,8 @@
 // Files and folders the program names itself under its write folder, walked with openat and never through a link.
 #include "platform/own_files.h"
 
+#include "platform/unique_fd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,34 +13,6 @@
 namespace Platform {
 
 namespace {
-
-// A descriptor closed when it goes; errno survives the close.
-class OwnFd {
-public:
-    explicit OwnFd(int fd = -1) : mFd(fd) {}
-    ~OwnFd() { Reset(-1); }
-    OwnFd(const OwnFd&) = delete;
-    OwnFd& operator=(const OwnFd&) = delete;
-    int Get() const { return mFd; }
-    int Release()
-    {
-        const int fd = mFd;
-        mFd = -1;
-        return fd;
-    }
-    void Reset(int fd)
-    {
-        if (mFd >= 0) {
-            const int code = errno;
-            ::close(mFd);
-            errno = code;
-        }
-        mFd = fd;
-    }
-
-private:
-    int mFd;
-};
 
 // The parts of a relative name; false (EINVAL) for a ".." part or an absolute name.
 bool SplitOwnName(const std::string& relative, std::vector<std::string>& parts)
@@ -69,7 +43,7 @@ constexpr int kOwnFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Opens (making it when missing) each of `count` first parts below the base; the last one's descriptor.
 int OpenOwnFolderChain(const std::string& base, const std::vector<std::string>& parts, size_t count)
 {
-    OwnFd folder(::open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(::open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() < 0)
         return -1;
     for (size_t i = 0; i < count; ++i) {
@@ -95,7 +69,7 @@ bool MakeOwnFolders(const std::string& base, const std::string& relative)
     std::vector<std::string> parts;
     if (!SplitOwnName(relative, parts))
         return false;
-    OwnFd folder(OpenOwnFolderChain(base, parts, parts.size()));
+    UniqueFd folder(OpenOwnFolderChain(base, parts, parts.size()));
     return folder.Get() >= 0;
 }
 
@@ -108,16 +82,16 @@ int CreateOwnFile(const std::string& base, const std::string& relative, unsigned
         errno = EISDIR;
         return -1;
     }
-    OwnFd folder(OpenOwnFolderChain(base, parts, parts.size() - 1));
+    UniqueFd folder(OpenOwnFolderChain(base, parts, parts.size() - 1));
     if (folder.Get() < 0)
         return -1;
     // Not emptied on opening: only once it is known to be a plain file. O_NONBLOCK keeps a FIFO from holding
     // the program until someone reads it.
-    OwnFd file(::openat(folder.Get(), parts.back().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+    UniqueFd file(::openat(folder.Get(), parts.back().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                         static_cast<mode_t>(mode)));
     if (file.Get() < 0)
         return -1;
-    OwnFd kept(KeepRegularFile(file.Release()));
+    UniqueFd kept(KeepRegularFile(file.Release()));
     if (kept.Get() < 0 || ::ftruncate(kept.Get(), 0) != 0)
         return -1;
     return kept.Release();
@@ -125,7 +99,7 @@ int CreateOwnFile(const std::string& base, const std::string& relative, unsigned
 
 FilePtr CreateOwnFileStream(const std::string& base, const std::string& relative, unsigned mode)
 {
-    OwnFd fd(CreateOwnFile(base, relative, mode));
+    UniqueFd fd(CreateOwnFile(base, relative, mode));
     if (fd.Get() < 0)
         return nullptr;
     FilePtr file(::fdopen(fd.Get(), "wb"));
