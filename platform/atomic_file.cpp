@@ -38,6 +38,9 @@ void SetError(const SFailure& failure, const std::string& what)
         case EFBIG:
             *failure.Kind = EWF_DiskFull;
             break;
+        case ENAMETOOLONG:
+            *failure.Kind = EWF_PathTooLong;
+            break;
         default:
             *failure.Kind = EWF_Other;
             break;

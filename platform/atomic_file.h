@@ -10,8 +10,9 @@ namespace Platform {
 // Writes every byte to the file descriptor, going on after interrupted writes; false on an error.
 [[nodiscard]] bool WriteAllBytes(int fd, const char* data, size_t size);
 
-// What kind of failure stopped a write, for telling the user.
-enum EWriteFailure { EWF_None, EWF_ReadOnly, EWF_DiskFull, EWF_Other };
+// What kind of failure stopped a write, for telling the user. EWF_PathTooLong: the system takes no path that
+// long (over 4,095 bytes, or a name over 255), so no later try succeeds either.
+enum EWriteFailure { EWF_None, EWF_ReadOnly, EWF_DiskFull, EWF_PathTooLong, EWF_Other };
 
 // Creates path + ".tmp" for writing as a new file (mode `mode` less the umask), never through a link: a
 // file or link left under that name (a save that was killed, a planted link) is removed first, never its

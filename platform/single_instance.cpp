@@ -1,6 +1,8 @@
 // flock-based single-instance lock and the notify socket of the running copy.
 #include "platform/single_instance.h"
 
+#include "platform/unique_fd.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,11 +18,20 @@ namespace {
 // A notification is two little-endian 32-bit numbers: type and parameter.
 constexpr size_t kMessageSize = 8;
 
-bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address)
+// A socket's address holds a path of at most 107 bytes: a socket in a deeper folder is named through the
+// folder's descriptor (`folder`, to be kept open while the address is used), as /proc/self/fd/<n>/<name>,
+// which the system resolves to the same place.
+bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address, UniqueFd& folder)
 {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    const std::string& p = path.native();
+    std::string p = path.native();
+    if (!p.empty() && p.size() >= sizeof address.sun_path) {
+        folder.Reset(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder.Get() < 0)
+            return false;
+        p = "/proc/self/fd/" + std::to_string(folder.Get()) + "/" + path.filename().native();
+    }
     if (p.empty() || p.size() >= sizeof address.sun_path)
         return false;
     std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
@@ -87,7 +98,8 @@ bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::str
         return true;
     // We hold the lock, so a socket file left behind by a copy that died is stale.
     sockaddr_un address;
-    if (!MakeAddress(mSocketPath, address))
+    UniqueFd folderFd;
+    if (!MakeAddress(mSocketPath, address, folderFd))
         return true;
     ::unlink(mSocketPath.c_str());
     mListenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -103,7 +115,8 @@ bool SingleInstance::Acquire(const std::filesystem::path& folder, const std::str
 bool SingleInstance::NotifyRunningInstance(int type, int parameter)
 {
     sockaddr_un address;
-    if (!MakeAddress(mSocketPath, address))
+    UniqueFd folderFd;
+    if (!MakeAddress(mSocketPath, address, folderFd))
         return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)

@@ -7,7 +7,9 @@
 #include "space/foundation/base/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace Kit {
@@ -198,7 +200,10 @@ bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersi
         return false;
     }
     if (!file) {
-        error = "Demo file not found: " + path;
+        // Not "not found" where the file is there unread or the system takes no path that long.
+        const int code = errno;
+        error = code == ENOENT || code == ENOTDIR ? "Demo file not found: " + path
+                                                  : "Cannot open the demo file " + path + ": " + std::strerror(code);
         return false;
     }
     std::FILE* f = file.get();

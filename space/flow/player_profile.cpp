@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
@@ -311,6 +312,10 @@ void TellSaveFailure(Platform::EWriteFailure kind)
     case Platform::EWF_DiskFull:
         gNotices.push_back(PlayerText("$$CANNOT_SAVE_DISK_FULL$$Your progress cannot be saved: the disk is full."));
         break;
+    case Platform::EWF_PathTooLong:
+        gNotices.push_back(PlayerText("$$CANNOT_SAVE_PATH_TOO_LONG$$Your progress cannot be saved: the path of its "
+                                      "folder is too long for the system."));
+        break;
     default:
         gNotices.push_back(PlayerText("$$CANNOT_SAVE$$Your progress cannot be saved."));
         break;
@@ -494,6 +499,9 @@ bool Load()
     SErrorContext context("loading users' profiles");
     std::error_code ec;
     const bool existed = std::filesystem::exists(gProfilePath, ec);
+    // Not there for this program, and not damaged: the save below fails as well and tells the player why.
+    if (ec == std::errc::filename_too_long)
+        LogError("The profile file '%s' cannot be read: its path is too long for the system\n", gProfilePath.c_str());
     if (!existed) {
         SeedHiscores();
         Save();

@@ -23,9 +23,11 @@ char gReportHeader[kErrorHistorySize + 256];
 char gHistory[kErrorHistorySize];
 bool gFoldersOverridden = false;
 
+// A folder whose path does not fit is left out (empty): cut short it would name another folder, and the
+// system takes no longer path anyway.
 void CopyText(char* target, size_t size, const std::string& text)
 {
-    Platform::FixedText(target, size).Add(text.c_str());
+    Platform::FixedText(target, size).Add(text.size() < size ? text.c_str() : "");
 }
 
 // The folders from the program's location and the write folder (not in a signal handler).

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <system_error>
 
 #include "space/foundation/base/kit_utils.h"
 #include "kezpak/pak.h"
@@ -151,6 +151,21 @@ bool OutsideDataFolder(const std::string& path)
            (path[folder.size()] != '/' && path[folder.size()] != '\\');
 }
 
+// What the disk says of a path that did not read: something is there (that cannot be read), nothing is, or the
+// system takes no path that long (over 4,095 bytes, or a name over 255), which no later look changes.
+enum EOnDisk { EOD_There, EOD_Missing, EOD_TooLong };
+
+EOnDisk LookOnDisk(const std::string& path)
+{
+    std::error_code error;
+    const bool there = std::filesystem::exists(path, error);
+    if (error == std::errc::filename_too_long)
+        return EOD_TooLong;
+    return there ? EOD_There : EOD_Missing;
+}
+
+constexpr const char* kPathTooLong = ": the path is too long for the system";
+
 }  // namespace
 
 std::string FoldDataName(const std::string& name) { return DataPath(name.c_str()); }
@@ -171,10 +186,10 @@ std::string DescribeUnreadable(const char* path)
     if (!path || !*path)
         return "a data file without a name";
     const std::string p = DataPath(path);
-    if (IsAbsolute(path))
-        return p + (std::filesystem::exists(p) ? " cannot be read" : " not found");
-    if (std::strlen(path) >= kMaxPath)
-        return p + ": the path is too long";
+    if (IsAbsolute(path)) {
+        const EOnDisk found = LookOnDisk(p);
+        return p + (found == EOD_TooLong ? kPathTooLong : found == EOD_There ? " cannot be read" : " not found");
+    }
     if (IsFileServerConnected())
         return p + " is not served by the file server";
     const SDataPlaces places = CurrentPlaces();
@@ -182,8 +197,10 @@ std::string DescribeUnreadable(const char* path)
     if (KezPak::gPak && KezPak::OpenStream(p.c_str()))
         return places.Archive + ": entry " + p + " is damaged";
     const std::string disk = places.Folder + "/" + DiskPath(p);
-    std::error_code error;
-    if (std::filesystem::exists(disk, error))
+    const EOnDisk found = LookOnDisk(disk);
+    if (found == EOD_TooLong)
+        return disk + kPathTooLong;
+    if (found == EOD_There)
         return disk + " cannot be read";
     std::string text = p + " not found in " + places.Archive + " or " + places.Folder;
     if (!places.ArchiveProblem.empty())
@@ -193,7 +210,7 @@ std::string DescribeUnreadable(const char* path)
 
 Stream::StreamPtr OpenFile(const char* path)
 {
-    if (!path || std::strlen(path) >= kMaxPath)
+    if (!path)
         return nullptr;
     const std::string p = DataPath(path);
     CountIfInPlay(p);

@@ -12,17 +12,15 @@
 
 namespace IO {
 
-// Longest path IO::OpenFile accepts, NUL included; a longer path opens nothing.
-constexpr size_t kMaxPath = 260;
-
 // A data name as the file layer looks it up: a path relative to the data folder is lower-cased, so data
 // names are case-insensitive; an absolute path (the write folder, anything outside the data) keeps its case.
 // The caches of things loaded by name (sounds, images) key them so, as one file is one entry.
 std::string FoldDataName(const std::string& name);
 
 // Opens a file by a path relative to the data folder (or an absolute path), its name folded as
-// FoldDataName does. With a file server connected only served files
-// open; otherwise the archive is tried before the disk. Null when the file is found nowhere.
+// FoldDataName does, at any length the system takes (its limit is 4,095 bytes a path and 255 a name). With a
+// file server connected only served files open; otherwise the archive is tried before the disk. Null when the
+// file is found nowhere.
 Stream::StreamPtr OpenFile(const char* path);
 
 // Files opened during play, which the game keeps at none (everything a level can use is loaded with it):
@@ -45,7 +43,7 @@ char* ReadWholeFile(const char* path);
 void SetDataPlaces(const std::string& archive, const std::string& archiveProblem, const std::string& folder);
 // Why a data file could not be read, naming the places it was looked for: "<file> not found in <archive> or
 // <folder>" (and why the archive did not open), "<archive>: entry <file> is damaged", "<folder>/<file>
-// cannot be read".
+// cannot be read", "<path>: the path is too long for the system".
 std::string DescribeUnreadable(const char* path);
 
 // Last-write time of a disk file in 100 ns units since 1 January 1601 UTC; 0 when it cannot be read.

@@ -340,6 +340,23 @@ TEST_F(DemoTest, AnInvalidDemoFileIsNamedInTheLog)
     EXPECT_NE(log.find("garbage.dmo': Invalid demo file."), std::string::npos) << log;
 }
 
+// A demo that cannot be opened is "not found" only where nothing is there: a path the system refuses (a name
+// over 255 bytes) is told as such.
+TEST(DemoFile, AnUnopenedFileIsToldWhyItDidNotOpen)
+{
+    KitTest::TempDir dir;
+    const std::string missing = (dir.Path() / "missing.dmo").string();
+    const std::string overlong = (dir.Path() / (std::string(256, 'n') + ".dmo")).string();
+    for (const auto& [path, told] : {std::pair{missing, "Demo file not found: " + missing},
+                                     std::pair{overlong, "Cannot open the demo file " + overlong +
+                                                             ": File name too long"}}) {
+        Kit::SDemoFile demo;
+        std::string error;
+        EXPECT_FALSE(Kit::ReadDemoFileParts(path, nullptr, demo, error));
+        EXPECT_EQ(error, told);
+    }
+}
+
 // A playback held up for good (here the loader's recorded completion never comes) rests between its passes
 // instead of taking a core, and a window close or SIGTERM still ends it: during playback they are the user's.
 TEST_F(DemoTest, AWaitingPlaybackRestsAndEndsOnCloseOrTheEndOfTheSession)

@@ -1,5 +1,5 @@
-// Crash reports: a crashing child leaves a report with a backtrace, an unwritable folder gives the reason,
-// and the fatal-error box's answers.
+// Crash reports: a crashing child leaves a report with a backtrace, an unwritable or overlong folder gives way
+// to the other or the reason, and the fatal-error box's answers.
 #include "space/foundation/crash_dump.h"
 
 #include "platform/message_box.h"
@@ -145,6 +145,20 @@ TEST_F(CrashDump, UnwritableProgramFolderFallsBackToWriteFolder)
         },
         ::testing::KilledBySignal(SIGSEGV), HasSubstr("Crash dump saved to " + fallback.string()));
     EXPECT_EQ(Reports(fallback).size(), 1u);
+}
+
+// A program folder too long for the system (over 4,095 bytes) is not cut into a shorter one, which would make
+// a stray folder beside it: the report goes to the write folder.
+TEST_F(CrashDump, AFolderTooLongForTheSystemIsLeftOut)
+{
+    const std::filesystem::path deep = KitTest::PathOfLength(mDir.Path(), 4090);
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path fallback = mDir.Path() / "write" / "crashdumps";
+    std::filesystem::create_directories(fallback.parent_path());
+    SetCrashDumpFolders((deep / "crashdumps").string(), fallback.string());
+    EXPECT_EQ(WriteCrashDump(nullptr), nullptr);
+    EXPECT_EQ(Reports(fallback).size(), 1u);
+    EXPECT_TRUE(Reports(deep).empty());
 }
 
 TEST_F(CrashDump, NoWritableFolderGivesTheReason)

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,13 +92,41 @@ TEST_F(FileIoTest, AbsolutePathsKeepTheirCase)
     EXPECT_EQ(ReadAll(*s), "p");
 }
 
-TEST_F(FileIoTest, OverlongPathOpensNothing)
+// A path opens at any length the system takes (4,095 bytes, 255 a name), the profile's in a deep write folder
+// among them; where the system refuses one, the message about it says so rather than "not found".
+TEST_F(FileIoTest, PathsOpenAtAnyLengthTheSystemTakes)
 {
-    const std::string name(IO::kMaxPath - 1, 'a');  // with the NUL one char too long
-    mData.Write(name.substr(0, 200), "x");
-    EXPECT_FALSE(Stream::StreamPtr(IO::OpenFile(name.c_str())));
-    EXPECT_EQ(IO::ReadWholeFile(name.c_str()), nullptr);
-    EXPECT_TRUE(Stream::StreamPtr(IO::OpenFile(name.substr(0, 200).c_str())));
+    namespace fs = std::filesystem;
+    const fs::path root = mData.Dir().Path();
+    struct SCase {
+        std::string Path;
+        bool Opens;
+    };
+    const SCase cases[] = {
+        {KitTest::PathOfLength("levels", 300).string(), true},
+        {KitTest::PathOfLength(root, 300).string(), true},
+        {KitTest::PathOfLength(root, 4000).string(), true},
+        {KitTest::PathOfLength(root, 4095).string(), true},
+        {KitTest::PathOfLength(root, 4096).string(), false},
+        {(root / std::string(256, 'n')).string(), false},
+        {"levels/" + std::string(256, 'n'), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Path.size());
+        const fs::path file = fs::path(c.Path).is_absolute() ? fs::path(c.Path) : root / c.Path;
+        std::error_code error;
+        fs::create_directories(file.parent_path(), error);
+        if (c.Opens)
+            mData.Write(fs::relative(file, root).string(), "x");
+        Stream::StreamPtr s(IO::OpenFile(c.Path.c_str()));
+        TextBuffer whole(IO::ReadWholeFile(c.Path.c_str()));
+        EXPECT_EQ(s != nullptr, c.Opens);
+        EXPECT_EQ(whole ? std::string(whole.Get()) : std::string("(none)"), c.Opens ? "x" : "(none)");
+        if (!c.Opens) {
+            const std::string why = IO::DescribeUnreadable(c.Path.c_str());
+            EXPECT_NE(why.find(": the path is too long for the system"), std::string::npos) << why;
+        }
+    }
 }
 
 TEST_F(FileIoTest, DiskStreamSeeksTellsAndMeasures)

@@ -1,5 +1,5 @@
-// The log: redirection into the write folder survives a killed process, a failed redirection says so on
-// standard error, and the debugger channel's text goes into the log.
+// The log: redirection into the write folder survives a killed process, a failed redirection says so (and why,
+// for a path too long) on standard error, and the debugger channel's text goes into the log.
 #include "space/foundation/base/log.h"
 
 #include "platform/debug_output.h"
@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -90,6 +91,25 @@ TEST_F(Log, UnwritableWriteFolderSendsOneLineAndTheWarningsToStandardError)
         EXPECT_FALSE(redirected);
         EXPECT_EQ(captured, c.mExpected);
     }
+}
+
+// A write folder too deep for its log's path (over 4,095 bytes): the line on standard error says why.
+TEST_F(Log, ALogPathTooLongForTheSystemIsToldSo)
+{
+    const std::string folder = KitTest::PathOfLength(mDir.Path(), 4090).string() + "/";
+    std::filesystem::create_directories(folder);
+    ResetLogForTest();
+    Kit::SetAppDataFolder(folder);
+    testing::internal::CaptureStderr();
+    bool redirected = true;
+    {
+        Platform::ScopedStandardOutput keep;
+        redirected = RedirectLog();
+    }
+    const std::string captured = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(redirected);
+    EXPECT_EQ(captured, "(WARN) Cannot write the log file " + folder +
+                            "space_log.txt, as its path is too long for the system: warnings and errors follow here\n");
 }
 
 // The debugger channel's text never reaches standard error unless asked for: it goes into the log file, the

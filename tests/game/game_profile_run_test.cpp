@@ -1,5 +1,6 @@
 // The whole program on a small data folder around the profiles and level starts: a broken profile is kept
-// aside for good, a load starts its level twice, and the debug start in the first level picks the first user.
+// aside for good, a profile in a long path is read back, a load starts its level twice, and the debug start in
+// the first level picks the first user.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,6 +74,40 @@ TEST(GameProfileRunThread, ABrokenProfileIsKeptAsideAndTheNextStartIsAFirstStart
     EXPECT_EQ(game.Log().find("(WARN) The profile file"), std::string::npos) << game.Log();
     EXPECT_EQ(ReadFile(folder / "profile.lua"), fresh);
     EXPECT_EQ(ReadFile(folder / "profile.lua.bad"), broken);
+}
+
+// A write folder deep enough that the profile's path is that many characters (the file system takes 4,095): a
+// pilot made in one start is read back by the next, and nothing is kept aside as damaged.
+TEST(GameProfileRun, AProfileInALongPathKeepsItsPilot)
+{
+    for (const size_t length : {size_t{300}, size_t{4000}}) {
+        SCOPED_TRACE(length);
+        GameHarness game;
+        GameTest::WriteMinimalGame(game);
+        const std::string below = "/KezGames/Zorvandel/v4701-12-beta/profile.lua";
+        game.UseUserDataFolder(KitTest::PathOfLength(game.UserDataFolder(), length - below.size()));
+        const fs::path profile = WriteFolderOf(game) / "profile.lua";
+        ASSERT_EQ(profile.string().size(), length);
+
+        game.CloseWhen([](CGameApp&) {
+            PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Ann"));
+            return true;
+        });
+        ASSERT_EQ(game.Run(), 0);
+        ASSERT_NE(ReadFile(profile).find("\"Ann\""), std::string::npos);
+
+        game.ClearScript();
+        std::string pilot;
+        game.CloseWhen([&](CGameApp&) {
+            const PlayerProfile::SUserRef active = PlayerProfile::GetUser(PlayerProfile::LastActive);
+            pilot = active.IsValid ? active.User->Name : std::string();
+            return true;
+        });
+        ASSERT_EQ(game.Run(), 0);
+        EXPECT_EQ(pilot, "Ann");
+        EXPECT_FALSE(fs::exists(profile.string() + ".bad"));
+        EXPECT_EQ(game.Log().find("damaged"), std::string::npos) << game.Log();
+    }
 }
 
 int gLevelStarts = 0;

@@ -1,5 +1,5 @@
-// User profiles and high scores: the file written and read back, failed and interrupted saves, a broken file
-// kept aside, seeded tables, the level-end update and the user list operations.
+// User profiles and high scores: the file written and read back, failed and interrupted saves, a path the
+// system refuses, a broken file kept aside, seeded tables, the level-end update and the user list operations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,6 +173,49 @@ TEST_F(ProfileTest, AReadOnlyFolderFailsTheSave)
         ::testing::ExitedWithCode(0), "");
     fs::permissions(mFolder, fs::perms::owner_all);
     EXPECT_EQ(ReadFile(Profile()), before);
+}
+
+// Where the system takes no path that long (over 4,095 bytes, or a name over 255) the profile is not damaged:
+// nothing is kept aside, and the player is told that nothing can be saved and why. A profile whose own path
+// fits but whose temporary file's does not is read, and left as it is.
+TEST_F(ProfileTest, APathTheSystemRefusesIsToldAndNothingIsKeptAside)
+{
+    KitTest::ReportRecorder reports;
+    const fs::path root = mData.Dir().Path();
+    const std::string told = "Your progress cannot be saved: the path of its folder is too long for the system.";
+    struct SCase {
+        fs::path Folder;
+        bool Readable;  // profile.lua itself fits
+    };
+    const SCase cases[] = {
+        {root / std::string(256, 'n'), false},
+        {KitTest::PathOfLength(root, 4090), false},
+        {KitTest::PathOfLength(root, 4095 - std::string("/profile.lua").size()), true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Folder.string().size());
+        std::error_code error;
+        fs::create_directories(c.Folder, error);
+        gProfilePath = (c.Folder / "profile.lua").string();
+        std::string before;
+        if (c.Readable) {
+            AddUser("Ann");
+            before = FormatProfile();
+            std::ofstream(Profile(), std::ios::binary) << before;
+            CreateTables();
+        }
+        EXPECT_EQ(Load(), c.Readable);
+        EXPECT_EQ(FindUser("Ann"), c.Readable ? 0 : -1);
+        AddUser("Bea");
+        EXPECT_FALSE(Save());
+        EXPECT_EQ(TakeNotice(), told);
+        EXPECT_EQ(TakeNotice(), "");
+        EXPECT_EQ(ReadFile(Profile()), before);
+        EXPECT_FALSE(fs::exists(Profile().string() + ".bad", error));
+        CreateTables();
+        ForgetNotices();
+    }
+    EXPECT_TRUE(reports.Histories().empty());
 }
 
 TEST_F(ProfileTest, ASaveKilledBeforeTheRenameLeavesTheOldFile)

@@ -39,6 +39,25 @@ TEST(SingleInstance, SecondCopyFindsTheFirstAndNotifiesIt)
     EXPECT_FALSE(third.AlreadyRunning());
 }
 
+// A folder deeper than a socket's address takes (107 bytes), as a write folder standing in for the runtime
+// folder may be: the later copy still reaches the first, and the socket goes with the first.
+TEST(SingleInstance, TheNotifySocketWorksInADeepFolder)
+{
+    KitTest::TempDir dir;
+    const std::filesystem::path folder = KitTest::PathOfLength(dir.Path(), 400);
+    std::filesystem::create_directories(folder);
+    Platform::SingleInstance first;
+    ASSERT_TRUE(first.Acquire(folder, "Product"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "ProductNotify"));
+    Platform::SingleInstance second;
+    EXPECT_FALSE(second.Acquire(folder, "Product"));
+    EXPECT_TRUE(second.NotifyRunningInstance(7, -1));
+    EXPECT_EQ(first.PollNotifications(), (std::vector<std::pair<int, int>>{{7, -1}}));
+    first.Release();
+    EXPECT_FALSE(std::filesystem::exists(folder / "ProductNotify"));
+    EXPECT_FALSE(second.NotifyRunningInstance(0, 0));
+}
+
 TEST(MediaSubsystems, StartUnderTheDummyDrivers)
 {
     Platform::MediaSubsystems media;

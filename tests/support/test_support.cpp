@@ -1,6 +1,7 @@
 // Temporary folders, scoped environment variables and spawned programs' environments for the tests.
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -134,6 +135,22 @@ std::string Numbered(const std::string& stem, int number)
     std::string text = stem;
     text += std::to_string(number);
     return text;
+}
+
+std::filesystem::path PathOfLength(const std::filesystem::path& base, size_t length)
+{
+    std::string path = base.string();
+    if (length < path.size() + 2)
+        throw std::invalid_argument("no room for a name below " + path);
+    while (path.size() < length) {
+        // "/" and a name; a last name of one character is left room for, as an empty one does not exist.
+        const size_t left = length - path.size() - 1;
+        size_t name = std::min<size_t>(200, left);
+        if (left - name == 1)
+            --name;
+        path += "/" + std::string(name, 'n');
+    }
+    return path;
 }
 
 }  // namespace KitTest

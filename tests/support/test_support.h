@@ -33,6 +33,10 @@ private:
     std::filesystem::path mPath;
 };
 
+// A folder path below `base` that is exactly `length` characters long, `base` included, in names of at most
+// 200 characters (the system takes 255 a name); its folders are not made. `length` must leave room for one name.
+std::filesystem::path PathOfLength(const std::filesystem::path& base, size_t length);
+
 // Sets (or with a null value unsets) an environment variable and restores it at scope end.
 class ScopedEnv {
 public:

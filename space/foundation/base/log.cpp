@@ -5,6 +5,7 @@
 #include "platform/debug_output.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -67,6 +68,7 @@ bool RedirectLog()
     const std::string path = folder + kLogFileName;
     std::string notAFile;
     const bool redirected = !folder.empty() && Platform::RedirectStandardOutput(Kit::ToSystemPath(path), &notAFile);
+    const bool tooLong = !redirected && errno == ENAMETOOLONG;
     gLogOnError.store(!redirected);
     gLogOpened.store(true);
     if (!redirected) {
@@ -76,6 +78,11 @@ bool RedirectLog()
         else if (!notAFile.empty())
             std::fprintf(stdout, "(WARN) The log file '%s' is %s: warnings and errors follow here\n", path.c_str(),
                          notAFile.c_str());
+        else if (tooLong)
+            std::fprintf(stdout,
+                         "(WARN) Cannot write the log file %s, as its path is too long for the system: warnings and "
+                         "errors follow here\n",
+                         path.c_str());
         else
             std::fprintf(stdout, "(WARN) Cannot write the log file %s: warnings and errors follow here\n",
                          path.c_str());

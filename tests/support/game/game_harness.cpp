@@ -119,6 +119,12 @@ GameHarness::GameHarness()
 
 GameHarness::~GameHarness() = default;
 
+void GameHarness::UseUserDataFolder(const std::filesystem::path& folder)
+{
+    mUserData = folder;
+    std::filesystem::create_directories(mUserData);
+}
+
 std::filesystem::path GameHarness::WriteData(const std::string& relative, const std::string& bytes) const
 {
     const std::filesystem::path path = mDataFolder / relative;

@@ -93,6 +93,8 @@ public:
     // The folder under which the game makes its write folder ("<root>/User Data"); the write folder itself
     // is known once a run has started.
     const std::filesystem::path& UserDataFolder() const { return mUserData; }
+    // Another folder for XDG_DATA_HOME (a long path, say), made when missing.
+    void UseUserDataFolder(const std::filesystem::path& folder);
     const std::string& WriteFolder() const { return mWriteFolder; }
     // The settings file every run uses (KIT_SETTINGS_FILE); a test may write it before a run.
     std::filesystem::path SettingsFile() const { return mRoot.Path() / "settings.ini"; }
