@@ -259,6 +259,9 @@ public:
     // After Init: another running copy holds the write folder's lock, so this one (which runs on only as a
     // screen saver) shares its saves and must write none of them.
     bool SavesHeldByAnotherCopy() const;
+    // Why this copy saves nothing (empty when it may): "another copy of <product> runs on the same saves
+    // folder". Such a copy keeps its settings changes in memory for its own run and writes none of them.
+    std::string SavesHeldReason() const;
 
     // The window and the input as the shell saw them last (activation, focus, the pointer and its
     // confinement). The open dialogs are reached through the dialog operations below.
