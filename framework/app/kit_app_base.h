@@ -420,11 +420,14 @@ public:
                                uintptr_t wParam);
     // Polled by the draw step at most once a second: blanks while the user is idle (windowed only).
     void CheckIdleBlank(uint32_t now);
-    // Whether the desktop's screensaver may start: once the loader's completion has been handled, in a
-    // window, outside screensaver mode.
+    // Whether the program lets the desktop's screensaver start when asked (the answer only the window in front
+    // is asked for): once the loader's completion has been handled, in a window, outside screensaver mode.
     bool DesktopScreenSaverAllowed() const;
-    // Tells the desktop whether its screensaver may start, when that changed (as the window is made, at the
-    // loader's completion and at every idle poll).
+    // Whether the main window is in front: active and not minimised.
+    bool WindowInFront() const;
+    // Tells the desktop whether its screensaver may start, when that changed (as the window is made, as it is
+    // activated, deactivated, minimised or restored, at the loader's completion and at every idle poll): held
+    // off only while the window is in front and the program would refuse it.
     void UpdateDesktopScreenSaver();
     // Holds off or lets go the session bus's screensaver service, when that changed.
     void HoldSessionScreenSaver(bool hold);
