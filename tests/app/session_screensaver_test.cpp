@@ -1,10 +1,12 @@
 // The hold on the desktop screensaver that listens on the session bus: a private bus with a stand-in service
 // sees the program hold it off in full screen and while loading, only while its window is in front, let it go
 // in a window, behind another window, minimised and at exit, leave it alone when the program itself runs as the
-// screensaver, and warn of a call the service refused.
+// screensaver, warn of a call the service refused, and hear nothing from the 3D probe's child.
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
+#include "framework/graphics/dd_interface.h"
 #include "support/fake_screensaver_service.h"
+#include "support/xvfb_run.h"
 
 #include <string>
 #include <vector>
@@ -201,6 +203,25 @@ TEST_F(SessionSaverWindowTest, BothHoldsFollowTheFullScreenWindowInFront)
     expected.push_back("UnInhibit 4");
     EXPECT_EQ(bus.Calls(), expected);
     EXPECT_FALSE(DesktopHeld());
+}
+
+// Under X the 3D test's probe starts the program again in a child, whose SDL would hold the screensaver on the
+// session bus by itself (and leave it held): a start that probes makes the program's own calls only.
+TEST_F(SessionSaverWindowTest, AStartThatProbesFor3DMakesOnlyTheProgramsOwnCalls)
+{
+    if (!KitTest::UnderXvfb(mDir.Path(), "SessionSaverWindowTest.AStartThatProbesFor3DMakesOnlyTheProgramsOwnCalls",
+                            false))
+        return;
+    FakeScreenSaverService bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem();
+    MakeApp();
+    mApp->Identity().mTitle = "Zorvandel Test";
+    mApp->Screen().mIsWindowed = false;
+    mApp->Screen().mTest3D = true;
+    InitAndShow();
+    ASSERT_TRUE(mApp->GetDisplay()->Tested3D());
+    EndApp();
+    EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test -> 1", "UnInhibit 1"}));
 }
 
 }  // namespace
