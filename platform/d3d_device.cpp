@@ -131,7 +131,9 @@ __attribute__((constructor)) void AnswerProbeIfChild()
     const char* fd = std::getenv(kProbeVariable);
     if (!fd || std::atoi(fd) != kProbeAnswerFd)
         return;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Its video starts as the program's does: SDL's own start would hold the desktop's screensaver off (on the
+    // session bus, a hold that outlives the child where the service does not watch its callers).
+    SetSdlVideoHints();
     std::string answer = "0";
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         const SGpuProbe probe = ProbeHere();

@@ -32,8 +32,9 @@ std::unique_ptr<IdleProvider> SetIdleProvider(std::unique_ptr<IdleProvider> prov
 void AllowDesktopScreenSaver(bool allow);
 // Holds off (true) or lets go (false) the desktop screensaver that listens on the session message bus
 // (org.freedesktop.ScreenSaver), the hold named for the application. Nothing without a session bus or
-// without that service there; a failed call is said once on standard error.
-void HoldSessionScreenSaver(bool hold, const std::string& application);
+// without that service there. Returns what failed when the service was called and the call failed
+// ("Inhibit failed: <why>"), empty otherwise: the caller logs it.
+[[nodiscard]] std::string HoldSessionScreenSaver(bool hold, const std::string& application);
 
 // Starts the desktop's opener ("xdg-open") with the address as its one argument, never through a
 // shell, and does not wait for it. False when the address is empty or the program cannot be started.

@@ -36,22 +36,27 @@ EVideoFailure ClassifyFailure(const char* asked)
 
 EVideoFailure VideoFailure() { return gFailure; }
 
+void SetSdlVideoHints()
+{
+    // The layer handles termination signals itself (as the end-of-session message), and closing the last
+    // window is the program's decision, not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Whether the desktop's screensaver may start is the program's decision (AllowDesktopScreenSaver), made as
+    // its window is made: SDL does not hold it off by itself, on the X server nor on the session bus.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Windows' surfaces stay in memory (on X, shared with the server): SDL would otherwise put an accelerated
+    // renderer, and with it the GL driver (some 75 MiB resident with Mesa's llvmpipe), behind them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 bool EnsureSdlVideo()
 {
     static std::once_flag once;
     static bool ok = false;
     std::call_once(once, [] {
-        // The layer handles termination signals itself (as the end-of-session message), and closing
-        // the last window is the program's decision, not SDL's.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        // Whether the desktop's screensaver may start is the program's decision (AllowDesktopScreenSaver), made
-        // as its window is made: SDL does not hold it off by itself.
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        // Windows' surfaces stay in memory (on X, shared with the server): SDL would otherwise put an accelerated
-        // renderer, and with it the GL driver (some 75 MiB resident with Mesa's llvmpipe), behind them.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SetSdlVideoHints();
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             // SDL may settle on a driver without a screen when no display answers; only a run that asked

@@ -4,6 +4,12 @@
 
 namespace Platform {
 
+// The hints every start of SDL's video in this program's processes gives first (the 3D probe's child too): the
+// program, not SDL, handles termination signals, decides on closing the last window and on minimising at a
+// loss of focus, holds off the desktop's screensaver (SDL would hold it from its start, on the session bus too)
+// and keeps windows' surfaces in memory.
+void SetSdlVideoHints();
+
 // Initialises SDL video once (later calls only report the result). Without a display and without an
 // explicit SDL_VIDEODRIVER, falls back to SDL's dummy driver so that headless runs still work.
 [[nodiscard]] bool EnsureSdlVideo();

@@ -1,7 +1,6 @@
 // The desktop screensaver that listens on the session message bus (org.freedesktop.ScreenSaver): held off
 // with Inhibit and let go with UnInhibit, over a connection of our own.
 #include "platform/desktop.h"
-#include "platform/debug_output.h"
 
 #include <dbus/dbus.h>
 #include <sys/stat.h>
@@ -51,16 +50,9 @@ std::mutex gSessionMutex;
 SessionPtr gSession;
 bool gSessionHeld = false;
 uint32_t gSessionCookie = 0;
-bool gSessionFailureLogged = false;
 
-// A failed call on a bus that has the service is said once per run; no bus or no service says nothing.
-void LogSessionFailure(const char* what, const char* why)
-{
-    if (gSessionFailureLogged)
-        return;
-    gSessionFailureLogged = true;
-    DebugOutput(("The desktop's screensaver service: " + std::string(what) + " failed: " + why + "\n").c_str());
-}
+// What a failed call on a bus that has the service tells its caller; no bus or no service says nothing.
+std::string CallFailure(const char* what, const char* why) { return std::string(what) + " failed: " + why; }
 
 // The session bus's address: the one the session names, else the per-user bus in the runtime folder. Never
 // libdbus's own fallback, which would start a bus of its own for the X display.
@@ -106,15 +98,15 @@ DBusConnection* SessionBus()
     return gSession.get();
 }
 
-// Calls a method of the service and waits for its answer; null (said once) when it fails.
-MessagePtr CallSaver(DBusConnection* bus, MessagePtr call, const char* what)
+// Calls a method of the service and waits for its answer; null, with `failure` saying why, when it fails.
+MessagePtr CallSaver(DBusConnection* bus, MessagePtr call, const char* what, std::string& failure)
 {
     if (!call)
         return nullptr;
     BusError error;
     MessagePtr reply(dbus_connection_send_with_reply_and_block(bus, call.get(), kSaverCallTimeoutMs, &error));
     if (!reply)
-        LogSessionFailure(what, error.Message());
+        failure = CallFailure(what, error.Message());
     return reply;
 }
 
@@ -127,50 +119,51 @@ void ResetSessionScreenSaverForTest()
     gSession.reset();
     gSessionHeld = false;
     gSessionCookie = 0;
-    gSessionFailureLogged = false;
 }
 
-void HoldSessionScreenSaver(bool hold, const std::string& application)
+std::string HoldSessionScreenSaver(bool hold, const std::string& application)
 {
     std::lock_guard<std::mutex> lock(gSessionMutex);
+    std::string failure;
     if (hold == gSessionHeld)
-        return;
+        return failure;
     if (!hold) {
         gSessionHeld = false;
         DBusConnection* bus = gSession && dbus_connection_get_is_connected(gSession.get()) ? gSession.get() : nullptr;
         // A lost connection took the hold with it.
         if (!bus)
-            return;
+            return failure;
         MessagePtr call(dbus_message_new_method_call(kSaverService, kSaverPath, kSaverService, "UnInhibit"));
         const dbus_uint32_t cookie = gSessionCookie;
         if (call && dbus_message_append_args(call.get(), DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID))
-            CallSaver(bus, std::move(call), "UnInhibit");
-        return;
+            CallSaver(bus, std::move(call), "UnInhibit", failure);
+        return failure;
     }
     DBusConnection* bus = SessionBus();
     if (!bus)
-        return;
+        return failure;
     // Asked first, so that a session without the service starts none and waits for nothing.
     BusError error;
     if (!dbus_bus_name_has_owner(bus, kSaverService, &error))
-        return;
+        return failure;
     MessagePtr call(dbus_message_new_method_call(kSaverService, kSaverPath, kSaverService, "Inhibit"));
     const std::string name = application.empty() ? "program" : application;
     const char* nameText = name.c_str();
     const char* reason = "Playing";
     if (!call ||
         !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &nameText, DBUS_TYPE_STRING, &reason, DBUS_TYPE_INVALID))
-        return;
-    MessagePtr reply = CallSaver(bus, std::move(call), "Inhibit");
+        return failure;
+    MessagePtr reply = CallSaver(bus, std::move(call), "Inhibit", failure);
     dbus_uint32_t cookie = 0;
     BusError replyError;
     if (!reply || !dbus_message_get_args(reply.get(), &replyError, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID)) {
         if (reply)
-            LogSessionFailure("Inhibit", replyError.Message());
-        return;
+            failure = CallFailure("Inhibit", replyError.Message());
+        return failure;
     }
     gSessionCookie = cookie;
     gSessionHeld = true;
+    return failure;
 }
 
 }  // namespace Platform

@@ -435,7 +435,7 @@ SettingsStore::SFileStamp SettingsStore::StampOfFile() const
 
 bool SettingsStore::Refresh()
 {
-    // Changes of a batch that are not saved yet are the store's newest state.
+    // Changes not saved yet (a batch's, or held ones) are the store's newest state.
     if (mBatchDirty)
         return false;
     const SFileStamp stamp = StampOfFile();
@@ -565,7 +565,7 @@ bool SettingsStore::Modify(Change change)
     // it read (and then ends at its single-copy check) leaves the running copy's file alone.
     if (result == EC_Same && !mRewriteFile)
         return true;
-    if (mBatchDepth > 0) {
+    if (mBatchDepth > 0 || mSavesHeld) {
         mBatchDirty = true;
         return true;
     }
@@ -581,10 +581,29 @@ void SettingsStore::BeginBatch()
 bool SettingsStore::EndBatch()
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (mBatchDepth == 0 || --mBatchDepth > 0 || !mBatchDirty)
+    if (mBatchDepth == 0 || --mBatchDepth > 0 || !mBatchDirty || mSavesHeld)
         return true;
     mBatchDirty = false;
     return Save();
+}
+
+void SettingsStore::HoldSaves(bool hold)
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (hold == mSavesHeld)
+        return;
+    mSavesHeld = hold;
+    if (hold || !mBatchDirty)
+        return;
+    // What was kept back is never saved: the file, as the other copy left it, is read again.
+    mBatchDirty = false;
+    mLoaded = false;
+}
+
+bool SettingsStore::SavesHeld()
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return mSavesHeld;
 }
 
 bool SettingsStore::KeyExists(const std::string& keyPath)

@@ -103,6 +103,13 @@ public:
     void BeginBatch();
     [[nodiscard]] bool EndBatch();
 
+    // While held, the store saves nothing: its changes stay in memory, where this process reads them back, and
+    // every change answers as a saved one would (another copy of the program owns the file, and what demos
+    // record of each write stays the same). Letting go drops the changes kept so; the file is read again at
+    // the next use.
+    void HoldSaves(bool hold);
+    bool SavesHeld();
+
     // The problems met by the last load or save, one line each; empty when all went well.
     const std::vector<std::string>& LastErrors() const { return mErrors; }
 
@@ -142,7 +149,8 @@ private:
     bool mRewriteFile = false;  // the file held lines that could not be read
     SFileStamp mStamp;
     int mBatchDepth = 0;
-    bool mBatchDirty = false;
+    bool mBatchDirty = false;  // changes in memory that the file does not have (a batch's or held ones)
+    bool mSavesHeld = false;
     bool mBrokenFileKept = false;
     std::string mBrokenKeptAs;  // set when a damaged file was kept and nobody was told yet
     std::vector<std::string> mBrokenProblems;

@@ -9,6 +9,7 @@
 #include "framework/sound/dsound_manager.h"
 #include "framework/widgets/widget_manager.h"
 #include "space/foundation/base/kit_utils.h"
+#include "space/foundation/base/log.h"
 #include "framework/app/random.h"
 #include "framework/graphics/d3d_interface.h"
 #include "framework/graphics/dd_image.h"
@@ -184,6 +185,9 @@ KitAppBase::~KitAppBase()
     if (GetWidgetHost() == this)
         SetWidgetHost(nullptr);
     static_cast<void>(FinishDemoRecording());
+    // What this copy kept of its settings goes with it.
+    if (SavesHeldByAnotherCopy())
+        Platform::UserSettings().HoldSaves(false);
     mSingleInstance.reset();
     mMedia.reset();
 }
@@ -279,6 +283,12 @@ void KitAppBase::Init()
         WriteFolder().empty() ? std::filesystem::path() : std::filesystem::path(ToSystemPath(WriteFolder()));
     if (!mSingleInstance->Acquire(lockFolder, mIdentity.mProdName, writeFolder))
         HandleGameAlreadyRunning();
+    // A copy that runs on beside another on the same saves (a screen saver) leaves the settings to that copy:
+    // its exit would save its older view of them over what the other saved at its own.
+    if (SavesHeldByAnotherCopy()) {
+        Platform::UserSettings().HoldSaves(true);
+        LogWarn("The settings are not saved in this run: %s\n", SavesHeldReason().c_str());
+    }
 
     gRandomGenerator.Seed(static_cast<uint32_t>(mRun.TakeRandSeed(Platform::TickCount())));
 
@@ -449,6 +459,13 @@ void KitAppBase::HandleGameAlreadyRunning()
 }
 
 bool KitAppBase::SavesHeldByAnotherCopy() const { return mSingleInstance && mSingleInstance->WriteFolderHeld(); }
+
+std::string KitAppBase::SavesHeldReason() const
+{
+    if (!SavesHeldByAnotherCopy())
+        return {};
+    return "another copy of " + mIdentity.mProdName + " runs on the same saves folder";
+}
 
 void KitAppBase::HandleNotifyGameMessage(int type, int /*parameter*/)
 {

@@ -259,6 +259,9 @@ public:
     // After Init: another running copy holds the write folder's lock, so this one (which runs on only as a
     // screen saver) shares its saves and must write none of them.
     bool SavesHeldByAnotherCopy() const;
+    // Why this copy saves nothing (empty when it may): "another copy of <product> runs on the same saves
+    // folder". Such a copy keeps its settings changes in memory for its own run and writes none of them.
+    std::string SavesHeldReason() const;
 
     // The window and the input as the shell saw them last (activation, focus, the pointer and its
     // confinement). The open dialogs are reached through the dialog operations below.
@@ -417,11 +420,14 @@ public:
                                uintptr_t wParam);
     // Polled by the draw step at most once a second: blanks while the user is idle (windowed only).
     void CheckIdleBlank(uint32_t now);
-    // Whether the desktop's screensaver may start: once the loader's completion has been handled, in a
-    // window, outside screensaver mode.
+    // Whether the program lets the desktop's screensaver start when asked (the answer only the window in front
+    // is asked for): once the loader's completion has been handled, in a window, outside screensaver mode.
     bool DesktopScreenSaverAllowed() const;
-    // Tells the desktop whether its screensaver may start, when that changed (as the window is made, at the
-    // loader's completion and at every idle poll).
+    // Whether the main window is in front: active and not minimised.
+    bool WindowInFront() const;
+    // Tells the desktop whether its screensaver may start, when that changed (as the window is made, as it is
+    // activated, deactivated, minimised or restored, at the loader's completion and at every idle poll): held
+    // off only while the window is in front and the program would refuse it.
     void UpdateDesktopScreenSaver();
     // Holds off or lets go the session bus's screensaver service, when that changed.
     void HoldSessionScreenSaver(bool hold);

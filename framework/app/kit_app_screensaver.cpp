@@ -3,6 +3,7 @@
 #include "framework/app/kit_app_base.h"
 
 #include "framework/widgets/widget_manager.h"
+#include "space/foundation/base/log.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/messages.h"
@@ -125,16 +126,27 @@ bool KitAppBase::DesktopScreenSaverAllowed() const
     return mLoader.mLoadingThreadCompletedHandled && mScreen.mIsWindowed && !mDesktop.mSaver.mScreenSaver;
 }
 
+bool KitAppBase::WindowInFront() const
+{
+    // A playback's activation and minimise are the recording's; the desktop sees the window itself.
+    if (mDemo.IsPlaying())
+        return mHWnd && Platform::GetActiveWindow() == mHWnd && !mHWnd->IsMinimized();
+    return mInput.IsActive() && !mInput.IsMinimized();
+}
+
 void KitAppBase::UpdateDesktopScreenSaver()
 {
-    const int allowed = DesktopScreenSaverAllowed() ? 1 : 0;
+    // The program's refusal answers a request that only the window in front gets: behind another window or
+    // minimised it holds nothing, and the desktop may blank and lock.
+    const bool hold = !DesktopScreenSaverAllowed() && WindowInFront();
+    const int allowed = hold ? 0 : 1;
     if (allowed != mDesktop.mIdle.mDesktopSaverAllowed) {
         mDesktop.mIdle.mDesktopSaverAllowed = allowed;
         Platform::AllowDesktopScreenSaver(allowed != 0);
     }
     // The session's screensaver service is held by the same rule, except while the program runs as the
     // screensaver: that service started it and must still lock the screen when its time comes.
-    HoldSessionScreenSaver(allowed == 0 && !mDesktop.mSaver.mScreenSaver);
+    HoldSessionScreenSaver(hold && !mDesktop.mSaver.mScreenSaver);
 }
 
 void KitAppBase::HoldSessionScreenSaver(bool hold)
@@ -142,7 +154,9 @@ void KitAppBase::HoldSessionScreenSaver(bool hold)
     if (hold == mDesktop.mIdle.mSessionSaverHeld)
         return;
     mDesktop.mIdle.mSessionSaverHeld = hold;
-    Platform::HoldSessionScreenSaver(hold, mIdentity.mTitle);
+    const std::string failure = Platform::HoldSessionScreenSaver(hold, mIdentity.mTitle);
+    if (!failure.empty())
+        LogWarn("The desktop's screensaver service: %s\n", failure.c_str());
 }
 
 bool KitAppBase::OpenURL(const std::string& address, bool shutdownAfter)

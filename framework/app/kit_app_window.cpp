@@ -394,11 +394,13 @@ void KitAppBase::ApplyMinimized(bool minimized)
         }
     }
     UpdateFocusState();
+    UpdateDesktopScreenSaver();
 }
 
 void KitAppBase::ApplyActivation()
 {
     UpdateFocusState();
+    UpdateDesktopScreenSaver();
     if (mInput.IsActive() && !mScreen.mIsWindowed && mWidgetPort)
         mWidgetPort->MarkAllDirty();
     URLCheckActivateApp(mInput.IsActive());

@@ -208,8 +208,7 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         // A screen saver started beside the game runs on the same saves: the game's exit saves its own view
         // of them, which this run must not overwrite.
         if (app->SavesHeldByAnotherCopy())
-            PlayerProfile::HoldSaves("another copy of " + std::string(kProductName) +
-                                     " runs on the same saves folder");
+            PlayerProfile::HoldSaves(app->SavesHeldReason());
         // 17. The tweak window.
         std::unique_ptr<Kit::CTweakWindow> tweakWindow;
         if (app->WantsTweakWindow())

@@ -178,6 +178,36 @@ TEST_F(AppTest, RecordedSettingsAnswersReplayAndAreCutToTheBuffer)
     player.Demo().End();
 }
 
+// A copy whose settings saves are held (another copy owns the file) writes nothing, yet records every settings
+// read and write with the answer a saving copy records, so that its demos stay those of any run.
+TEST_F(AppTest, HeldSettingsSavesAreRecordedAsSavedOnes)
+{
+    const std::filesystem::path file = mDir.Path() / "config" / "settings.ini";
+    auto record = [&](bool held, bool& wrote) {
+        std::filesystem::remove(file);
+        Platform::UserSettings().HoldSaves(held);
+        TestApp app;
+        app.Demo().Record();
+        app.ReadFromRegistry();
+        app.Screen().mPreferredX = 123;
+        app.WriteToRegistry();
+        bool ok = false;
+        EXPECT_EQ(Dword(app, "PreferredX", ok), 123u) << "the run reads back what it set";
+        EXPECT_TRUE(ok);
+        app.Demo().End();
+        wrote = std::filesystem::exists(file);
+        Platform::UserSettings().HoldSaves(false);
+        return app.Demo().Stream().Bytes();
+    };
+    bool savingWrote = false;
+    bool heldWrote = true;
+    const auto saving = record(false, savingWrote);
+    const auto held = record(true, heldWrote);
+    EXPECT_TRUE(savingWrote);
+    EXPECT_FALSE(heldWrote);
+    EXPECT_EQ(held, saving);
+}
+
 TEST_F(AppTest, CommandLineOptionsSplitAndApply)
 {
     Platform::SetCommandLineArgs({"/opt/the game/game", "-demofile=a b.dmo", "-play", "-screensaver",

@@ -250,12 +250,17 @@ TEST(SharedFoldersRun, ASecondCopyOnTheSameSavesChangesNothingOfTheRunningOne)
 }
 
 // A screen saver started beside the game skips the one-copy refusal and runs, but on the game's saves: it
-// writes no profile, not even at its exit, and says why in its log (standard error, as the game holds the log
-// file), whichever runtime folder it has.
+// writes no profile and no settings, not even at its exit, and says why in its log (standard error, as the game
+// holds the log file), whichever runtime folder it has and whichever of the two ends first. Ending while the
+// game runs, it would mark the game's run as ended; ending after it, it would set back what the game saved.
 TEST(SharedFoldersRun, AScreenSaverBesideTheGameLeavesItsSavesAlone)
 {
-    for (const char* runtime : {"run", "run2"}) {
-        SCOPED_TRACE(runtime);
+    const struct {
+        const char* Runtime;
+        bool GameEndsFirst;
+    } cases[] = {{"run", false}, {"run2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Runtime) + (c.GameEndsFirst ? ", the game ends first" : ", the saver ends first"));
         Installation install;
         install.RunOnce();
         const fs::path saves = install.WriteFolder();
@@ -264,20 +269,36 @@ TEST(SharedFoldersRun, AScreenSaverBesideTheGameLeavesItsSavesAlone)
 
         Installation::Run game(install, "run", "game", RLIM_INFINITY);
         ASSERT_TRUE(game.WaitFor(Installation::kReady)) << game.Errors();
-        const ino_t profile = InodeOf(saves / "profile.lua");
-        const std::string text = ReadFile(saves / "profile.lua");
-
-        Installation::Run saver(install, runtime, "saver", RLIM_INFINITY, {"-screensaver"});
+        Installation::Run saver(install, c.Runtime, "saver", RLIM_INFINITY, {"-screensaver"});
         ASSERT_TRUE(saver.WaitFor(Installation::kReady)) << saver.Errors();
-        EXPECT_EQ(saver.Stop(), 0) << saver.Errors();
-        EXPECT_NE(saver.Errors().find("Not saving the profiles: another copy of Zorvandel runs on the same saves "
-                                      "folder"),
-                  std::string::npos)
-            << saver.Errors();
-        EXPECT_EQ(InodeOf(saves / "profile.lua"), profile);
-        EXPECT_EQ(ReadFile(saves / "profile.lua"), text);
+        if (c.GameEndsFirst) {
+            ASSERT_EQ(game.Stop(), 0) << game.Errors();
+            // What the game saved at its exit holds something new: the window the player moved.
+            std::string settings = ReadFile(install.SettingsFile());
+            const std::string x = "\"PreferredX\"=dword:";
+            const size_t at = settings.find(x);
+            ASSERT_NE(at, std::string::npos) << settings;
+            settings.replace(at + x.size(), 8, "0000007b");
+            WriteFile(install.SettingsFile().string() + ".new", settings);
+            fs::rename(install.SettingsFile().string() + ".new", install.SettingsFile());
+        }
+        const ino_t profile = InodeOf(saves / "profile.lua");
+        const std::string profileText = ReadFile(saves / "profile.lua");
+        const ino_t settings = InodeOf(install.SettingsFile());
+        const std::string settingsText = ReadFile(install.SettingsFile());
 
-        EXPECT_EQ(game.Stop(), 0) << game.Errors();
+        EXPECT_EQ(saver.Stop(), 0) << saver.Errors();
+        for (const char* told : {"Not saving the profiles: another copy of Zorvandel runs on the same saves folder",
+                                 "The settings are not saved in this run: another copy of Zorvandel runs on the same "
+                                 "saves folder"})
+            EXPECT_NE(saver.Errors().find(told), std::string::npos) << saver.Errors();
+        EXPECT_EQ(InodeOf(saves / "profile.lua"), profile);
+        EXPECT_EQ(ReadFile(saves / "profile.lua"), profileText);
+        EXPECT_EQ(InodeOf(install.SettingsFile()), settings);
+        EXPECT_EQ(ReadFile(install.SettingsFile()), settingsText);
+
+        if (!c.GameEndsFirst)
+            EXPECT_EQ(game.Stop(), 0) << game.Errors();
         EXPECT_NE(ReadFile(saves / "profile.lua").find("100989"), std::string::npos);
     }
 }

@@ -298,3 +298,42 @@ TEST_F(SettingsStoreTest, ABatchIsSavedOnceAndAReplacedFileIsReadAgain)
     std::filesystem::remove(mStore.File().string() + ".tmp");
     EXPECT_EQ(GetDword(kKey, "A"), 9u);  // what the file holds
 }
+
+// A store whose saves are held (another copy owns the file) answers every change as saved and reads it back,
+// but leaves the file as the other copy writes it; letting go drops what was kept back.
+TEST_F(SettingsStoreTest, HeldSavesLeaveTheFileToTheOtherCopyAndAreDroppedWhenLetGo)
+{
+    ASSERT_TRUE(mStore.CreateKey(kKey));
+    ASSERT_TRUE(SetDword(kKey, "A", 1));
+    mStore.HoldSaves(true);
+    // Before this copy changes anything it follows the file.
+    mDir.Write("cfg/settings.ini", "[SOFTWARE\\Maker\\Game]\n\"A\"=dword:00000002\n");
+    EXPECT_EQ(GetDword(kKey, "A"), 2u);
+    const std::string othersFile = mDir.Read("cfg/settings.ini");
+    EXPECT_TRUE(SetDword(kKey, "A", 3));
+    EXPECT_TRUE(mStore.CreateKey(std::string(kKey) + "\\Test3D"));
+    EXPECT_TRUE(SetDword(std::string(kKey) + "\\Test3D", "Version", 7));
+    EXPECT_TRUE(mStore.DeleteValue(kKey, "A"));
+    EXPECT_TRUE(SetDword(kKey, "A", 4));
+    {
+        Platform::SettingsBatch batch(mStore);
+        EXPECT_TRUE(SetDword(kKey, "B", 5));
+    }
+    EXPECT_EQ(GetDword(kKey, "A"), 4u);
+    EXPECT_EQ(GetDword(kKey, "B"), 5u);
+    EXPECT_EQ(mDir.Read("cfg/settings.ini"), othersFile);
+    // The other copy saves again at its exit: this copy keeps its own view while it holds it.
+    mDir.Write("cfg/settings.ini", "[SOFTWARE\\Maker\\Game]\n\"A\"=dword:00000009\n");
+    const std::string othersLast = mDir.Read("cfg/settings.ini");
+    EXPECT_EQ(GetDword(kKey, "A"), 4u);
+    mStore.HoldSaves(false);
+    EXPECT_EQ(mDir.Read("cfg/settings.ini"), othersLast);
+    EXPECT_EQ(GetDword(kKey, "A"), 9u);
+    uint32_t v = 0, type = 0, size = 4;
+    EXPECT_EQ(mStore.QueryValue(kKey, "B", type, &v, size), Platform::SettingsStore::EQR_NotFound);
+    // Saves go on as before once let go.
+    EXPECT_TRUE(SetDword(kKey, "A", 10));
+    EXPECT_EQ(Platform::SettingsStore(mStore.File()).QueryValue(kKey, "A", type, &v, size),
+              Platform::SettingsStore::EQR_Ok);
+    EXPECT_EQ(v, 10u);
+}

@@ -32,16 +32,28 @@ DBusHandlerResult HandleSaverCall(DBusConnection* connection, DBusMessage* messa
         const char* reason = "";
         if (dbus_message_get_args(message, &error, DBUS_TYPE_STRING, &application, DBUS_TYPE_STRING, &reason,
                                   DBUS_TYPE_INVALID)) {
-            const dbus_uint32_t cookie = self->TakeCookie();
-            self->Record("Inhibit " + std::string(application) + " -> " + std::to_string(cookie));
-            reply = dbus_message_new_method_return(message);
-            dbus_message_append_args(reply, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID);
+            const std::string call = "Inhibit " + std::string(application);
+            if (self->Refusing()) {
+                self->Record(call + " refused");
+                reply = dbus_message_new_error(message, DBUS_ERROR_FAILED, "refused by the test's service");
+            } else {
+                const dbus_uint32_t cookie = self->TakeCookie();
+                self->Record(call + " -> " + std::to_string(cookie));
+                reply = dbus_message_new_method_return(message);
+                dbus_message_append_args(reply, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID);
+            }
         }
     } else if (dbus_message_is_method_call(message, kFakeSaverName, "UnInhibit")) {
         dbus_uint32_t cookie = 0;
         if (dbus_message_get_args(message, &error, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID)) {
-            self->Record("UnInhibit " + std::to_string(cookie));
-            reply = dbus_message_new_method_return(message);
+            const std::string call = "UnInhibit " + std::to_string(cookie);
+            if (self->Refusing()) {
+                self->Record(call + " refused");
+                reply = dbus_message_new_error(message, DBUS_ERROR_FAILED, "refused by the test's service");
+            } else {
+                self->Record(call);
+                reply = dbus_message_new_method_return(message);
+            }
         }
     } else {
         dbus_error_free(&error);

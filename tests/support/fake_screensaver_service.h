@@ -28,13 +28,17 @@ public:
     bool Ready() const { return mReady; }
     // Why it did not come up.
     const std::string& Problem() const { return mProblem; }
-    // The calls so far: "Inhibit <application> -> <cookie>", "UnInhibit <cookie>".
+    // The calls so far: "Inhibit <application> -> <cookie>", "UnInhibit <cookie>"; a refused one ends in
+    // " refused" instead of its answer.
     std::vector<std::string> Calls() const;
     void ClearCalls();
+    // From now on every call is answered with an error (true) or served again (false).
+    void Refuse(bool refuse) { mRefuse = refuse; }
 
     // The bus thread's handler: records a call, hands out the next cookie.
     void Record(const std::string& call);
     unsigned TakeCookie() { return mNextCookie++; }
+    bool Refusing() const { return mRefuse; }
 
 private:
     void Serve();
@@ -48,6 +52,7 @@ private:
     std::filesystem::path mDir;
     std::thread mThread;
     std::atomic<bool> mStop{false};
+    std::atomic<bool> mRefuse{false};
     mutable std::mutex mMutex;
     std::vector<std::string> mCalls;
     unsigned mNextCookie = 1;
