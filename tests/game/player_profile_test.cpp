@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -261,6 +262,64 @@ TEST_F(ProfileTest, ATerminationRequestStopsTheLoadAndKeepsTheFile)
     EXPECT_EQ(GetUserCount(), 0);
     EXPECT_EQ(TakeNotice(), "");
     EXPECT_TRUE(reports.Histories().empty());
+}
+
+// A profile edited by hand may hold any number: each is read into the range the game uses (where it would
+// overflow what the game computes, as the level select's speed + 1 at the largest int did) and saved so.
+TEST_F(ProfileTest, NumbersAreReadIntoTheirRangesAndSavedSo)
+{
+    struct SCase {
+        const char* key;  // which number of the profile below is given the value
+        const char* value;
+        int (*read)();
+        int expected;
+    };
+    const SCase cases[] = {
+        {"Difficulty", "2147483647", [] { return gUsers.at(0).Difficulty; }, kMaxDifficulty},
+        {"Difficulty", "1e308", [] { return gUsers.at(0).Difficulty; }, kMaxDifficulty},
+        {"Difficulty", "-3", [] { return gUsers.at(0).Difficulty; }, 0},
+        {"ScrollPos", "-100", [] { return gUsers.at(0).ScrollPos; }, 0},
+        {"SelAndFireShowed", "7", [] { return gUsers.at(0).SelAndFireShowed; }, 1},
+        {"Score", "1e308", [] { return gUsers.at(0).Levels.at("l1").Score; }, kMaxScore},
+        {"Score", "-5", [] { return gUsers.at(0).Levels.at("l1").Score; }, 0},
+        {"Stars", "2147483647", [] { return gUsers.at(0).Levels.at("l1").Stars; }, kMaxCount},
+        {"Creepers", "-1e308", [] { return gUsers.at(0).Levels.at("l1").Creepers; }, 0},
+        {"Mines", "0/0", [] { return gUsers.at(0).Levels.at("l1").Mines; }, 0},
+        {"Time", "-7", [] { return gUsers.at(0).Levels.at("l1").Time; }, -1},
+        {"Time", "1e12", [] { return gUsers.at(0).Levels.at("l1").Time; }, kMaxTime},
+        {"Medal", "9", [] { return gUsers.at(0).Levels.at("l1").Medal; }, kMaxMedal},
+        {"Medal", "-1", [] { return gUsers.at(0).Levels.at("l1").Medal; }, 0},
+        {"BestScore", "1e308", [] { return gHiscores.at("l1").at(0).Score; }, kMaxScore},
+        {"BestScore", "-2147483648", [] { return gHiscores.at("l1").at(0).Score; }, 0},
+        {"BestTime", "1e308", [] { return gTimeHiscores.at("l1").at(0).Score; }, kMaxTime},
+        {"BestTime", "-9", [] { return gTimeHiscores.at("l1").at(0).Score; }, -1},
+        {"InfoTime", "-2", [] { return gLevelInfo.at("l1").Time; }, -1},
+        {"InfoTime", "1e308", [] { return gLevelInfo.at("l1").Time; }, std::numeric_limits<int>::max()},
+        {"InfoMines", "1e9", [] { return gLevelInfo.at("l1").Mines; }, kMaxCount},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        // Every number in range but the case's.
+        const auto number = [&c](const char* key, const char* name, const char* inRange) {
+            return std::string(name) + " = " + (std::string(key) == c.key ? c.value : inRange) + "; ";
+        };
+        const std::string profile =
+            "Users = { LastActive = 0; { Name = \"Ann\"; " + number("Difficulty", "Difficulty", "5") +
+            number("ScrollPos", "ScrollPos", "250") + number("SelAndFireShowed", "SelAndFireShowed", "1") +
+            "{ Level = \"l1\"; " + number("Score", "Score", "700") + number("Stars", "Stars", "3") +
+            number("Creepers", "Creepers", "2") + number("Mines", "Mines", "1") + number("Time", "Time", "4500") +
+            number("Medal", "Medal", "2") + "} } };\nHiscores = { { Level = \"l1\"; { Name = \"Ann\"; " +
+            number("BestScore", "Score", "700") + "} } };\nTimeHiscores = { { Level = \"l1\"; { Name = \"Ann\"; " +
+            number("BestTime", "Score", "4500") + "} } };\nLevelInfo = { { Level = \"l1\"; " +
+            number("InfoTime", "Time", "1500000") + number("InfoMines", "Mines", "4") + "} };";
+        std::ofstream(Profile(), std::ios::binary | std::ios::trunc) << profile;
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(c.read(), c.expected);
+        ASSERT_TRUE(Save());
+        CreateTables();
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(c.read(), c.expected);
+    }
 }
 
 // Another copy of the game sharing the folder holds the profile's lock: the save waits for it, so the two
