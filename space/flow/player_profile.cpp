@@ -17,7 +17,6 @@
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/kit_utils.h"
 #include "space/foundation/base/log.h"
-#include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/localize.h"
@@ -40,6 +39,11 @@ namespace {
 constexpr size_t kTableSize = 10;
 // Entries seeded into an empty score table.
 constexpr int kSeededEntries = 6;
+// The longest profile text that is read: far above what the game writes (seven pilots, the most the menu
+// offers, with a record of every campaign level and full tables take 35 KB; a hundred deleted pilots as well,
+// 250 KB) and far below a text whose parse alone would hold the start for seconds (Lua 5.1 hashes at most 32
+// bytes of a string, so 6.8 MB of constants that differ only elsewhere take half a minute to parse).
+constexpr size_t kMaxProfileBytes = size_t{1} << 20;
 
 const char* const kDefaultNames[13] = {"Ace",    "Nova",  "Orbit", "Comet",  "Pulsar", "Quasar", "Vega",
                                        "Rigel",  "Lyra",  "Sirius", "Nebula", "Astra", "Zenith"};
@@ -273,12 +277,20 @@ void ReadLevelInfo()
 // Stopped when the program was asked to end while it ran.
 LuaConfig::EDataRun RunProfile(const std::string& path, std::string& problem)
 {
-    TextBuffer text(IO::ReadWholeFile(path.c_str()));
-    if (!text) {
+    // Read up to one byte past the bound, so that a file of gigabytes is not read whole to learn its size.
+    Stream::StreamPtr file = IO::OpenFile(path.c_str());
+    std::string text(file ? kMaxProfileBytes + 1 : 0, '\0');
+    const uint32_t size = file ? file->Read(text.data(), static_cast<uint32_t>(text.size())) : 0;
+    if (!file || (size <= kMaxProfileBytes && !file->Eof())) {
         problem = "it cannot be read";
         return LuaConfig::EDR_Failed;
     }
-    const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(text.Get(), path.c_str(), "ProfileFile", &problem);
+    if (size > kMaxProfileBytes) {
+        problem = Kit::StrFormat("it is larger than any profile the game writes (more than %zu bytes)", kMaxProfileBytes);
+        return LuaConfig::EDR_Failed;
+    }
+    text.resize(size);
+    const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(text.c_str(), path.c_str(), "ProfileFile", &problem);
     if (run != LuaConfig::EDR_Ran)
         return run;
     LuaConfig config;

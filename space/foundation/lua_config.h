@@ -81,7 +81,8 @@ public:
     // within limits far above what building its tables needs: an instruction budget (a text that loops for
     // ever fails), 10 s of processor time, at most kDataMemoryBytes more memory, and no string methods
     // (strings lose their metatable while it runs, so neither the pattern matcher nor string.rep is in
-    // reach). A termination request (Platform::EndSessionRequested) ends it as well.
+    // reach). A termination request (Platform::EndSessionRequested) ends it as well. The processor time and the
+    // termination request hold for its parse too, which alone may take minutes.
     [[nodiscard]] static EDataRun ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
                                                     std::string* error = nullptr);
     // The memory a data text may take beyond what the state held before it: a profile of a few KB takes

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "foundation/foundation_test_util.h"
+#include "game_fixture.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_file_test_hooks.h"
 #include "platform/window.h"
@@ -24,6 +25,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
 #include "space/flow/player_profile.h"
+#include "space/ui/main_menu.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
 
@@ -63,6 +65,19 @@ protected:
     }
 
     fs::path Profile() const { return gProfilePath; }
+
+    // The profile file holds the text: its load fails, the text is kept aside as profile.lua.bad and the player
+    // told, and the next load reads a fresh profile.
+    void ExpectKeptAside(const std::string& text)
+    {
+        std::ofstream(Profile(), std::ios::binary | std::ios::trunc) << text;
+        EXPECT_FALSE(Load());
+        EXPECT_TRUE(ReadFile(mFolder / "profile.lua.bad") == text) << "not kept aside as it was";
+        EXPECT_EQ(TakeNotice(), "Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts.");
+        EXPECT_TRUE(Load());
+        EXPECT_EQ(GetUserCount(), 0);
+        EXPECT_EQ(TakeNotice(), "");
+    }
 
     // Two users (the first active), a deleted one, both tables for one level and its information.
     static void FillStore()
@@ -229,12 +244,7 @@ TEST_F(ProfileTest, AProfileThatNeverEndsIsKeptAside)
           "t={} for i=1,1000 do t[i]=(\"x\"):rep(16777216)..i end",
           "Users = { { Name = \"Ann\" } } local s = \"x\" for i = 1, 40 do s = s .. s end"}) {
         SCOPED_TRACE(endless);
-        std::ofstream(Profile(), std::ios::binary | std::ios::trunc) << endless;
-        EXPECT_FALSE(Load());
-        EXPECT_EQ(ReadFile(mFolder / "profile.lua.bad"), endless);
-        EXPECT_EQ(TakeNotice(), "Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts.");
-        EXPECT_TRUE(Load());
-        EXPECT_EQ(GetUserCount(), 0);
+        ExpectKeptAside(endless);
         std::filesystem::remove(mFolder / "profile.lua.bad");
     }
     EXPECT_TRUE(reports.Histories().empty());
@@ -320,6 +330,49 @@ TEST_F(ProfileTest, NumbersAreReadIntoTheirRangesAndSavedSo)
         ASSERT_TRUE(Load());
         EXPECT_EQ(c.read(), c.expected);
     }
+}
+
+// The bound on the profile's text lies far above the largest profile the game writes and far below one whose
+// parse alone would hold the start: seven pilots (the most the menu offers) and a hundred deleted ones, each with
+// a record of every campaign level at its widest numbers and names, and full tables, load; a text beyond the
+// bound (one that would run, too) is damaged like any other: kept aside, told, and the next load clean.
+TEST_F(ProfileTest, TheLargestProfileTheGameWritesLoadsAndAFarLargerTextIsKeptAside)
+{
+    mData.Write("level_list.lua", GameTest::RepositoryData("level_list.lua"));
+    ASSERT_TRUE(LevelList::Load("level_list.lua"));
+    ASSERT_GE(gLevelList.size(), 12u);
+    std::string longestLevel;
+    for (const SLevelListEntry& level : gLevelList)
+        longestLevel = std::max(longestLevel, level.Name, [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    // The most a name typed in the menu escapes to: every letter a quote, and the suffix of a name taken.
+    const std::string typed(CMainMenu2::kMaxNameChars, '"');
+    const auto pilot = [&](const std::string& name) {
+        SUser user{name, longestLevel, longestLevel, std::numeric_limits<int>::max(), 1, kMaxDifficulty,
+                   true, true, true, true, {}};
+        for (const SLevelListEntry& level : gLevelList)
+            user.Levels[level.Name] = {kMaxScore, kMaxCount, kMaxCount, kMaxCount, kMaxTime, kMaxMedal};
+        return user;
+    };
+    for (int i = 0; i < gMainMenu2MaxProfiles; ++i)
+        gUsers.push_back(pilot(typed + "_" + std::to_string(i + 1)));
+    for (int i = 0; i < 100; ++i)
+        gDeletedUsers.push_back(pilot(typed + "_" + std::to_string(i + 100)));
+    for (const SLevelListEntry& level : gLevelList) {
+        for (int i = 0; i < 10; ++i) {
+            gHiscores[level.Name].push_back({typed + "_" + std::to_string(i + 1), kMaxScore, i});
+            gTimeHiscores[level.Name].push_back({typed + "_" + std::to_string(i + 1), kMaxTime, i});
+        }
+        gLevelInfo[level.Name] = {kMaxCount, kMaxCount, kMaxCount, std::numeric_limits<int>::max()};
+    }
+    LastActive = gMainMenu2MaxProfiles - 1;
+    ASSERT_TRUE(Save());
+    const std::string largest = FormatProfile();
+    CreateTables();
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(FormatProfile(), largest);
+    EXPECT_EQ(TakeNotice(), "");
+
+    ExpectKeptAside(largest + "\n--" + std::string(size_t{4} << 20, 'x'));
 }
 
 // Another copy of the game sharing the folder holds the profile's lock: the save waits for it, so the two
