@@ -714,14 +714,18 @@ void LuaConfig::ToMatrix34(Matrix34& matrix)
 
 // ---- loading files ----
 
-bool LoadToLUA(const char* path, const char* contextName, bool timing)
+bool LoadToLUA(const char* path, const char* contextName, bool timing, std::string* problem)
 {
     ConfigLock lock;
     int64_t start = Platform::PerformanceCounter();
     TextBuffer text(IO::ReadWholeFile(path));
     if (!text) {
-        // The second line says where the file was looked for and why it could not be read.
-        ReportError("Failed to open LUA file '%s'\n%s", path, IO::DescribeUnreadable(path).c_str());
+        // Where the file was looked for and why it could not be read.
+        const std::string unreadable = IO::DescribeUnreadable(path);
+        if (problem)
+            *problem = unreadable;
+        else
+            ReportError("Failed to open LUA file '%s'\n%s", path, unreadable.c_str());
         return false;
     }
     if (timing) {
@@ -738,7 +742,10 @@ bool LoadToLUA(const char* path, const char* contextName, bool timing)
         ok = LuaConfig::Execute(text.Get(), path, &error);
     }
     if (!ok) {
-        ReportError("Failed to load LUA file '%s'. ctx_name = '%s'\n%s", path, context, error.c_str());
+        if (problem)
+            *problem = std::string(path) + " is damaged: " + error;
+        else
+            ReportError("Failed to load LUA file '%s'. ctx_name = '%s'\n%s", path, context, error.c_str());
         return false;
     }
     if (timing)
