@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "framework/app/kit_app_base.h"
 #include "framework/graphics/graphics.h"
@@ -291,6 +292,7 @@ bool CBoard::DoNextLevel(bool threaded)
 {
     mLoadState = ELS_Loading;
     mLoadingLevel = mPendingLevel;
+    mLoadProblem.clear();
     if (mSkipButton)
         mSkipButton->SetVisible(false);
     if (gPrintLevelPerformance) {
@@ -338,7 +340,7 @@ bool CBoard::LoadLevelBody()
     Animation::gLevelLoading.store(true, std::memory_order_release);
     mMenuCameraOffset = Vector2();
     SErrorContext context("loading level '%s'", mLoadingLevel.c_str());
-    if (!Game::LoadNextLevel(mLoadingLevel)) {
+    if (!Game::LoadNextLevel(mLoadingLevel, &mLoadProblem)) {
         Animation::Preload(this, &PreloadProgress);
         return false;
     }
@@ -428,8 +430,9 @@ void CBoard::Update()
         // Asked at every loading update, so a demo adopts the result at the update it was recorded at.
         mLoadState = mLoader.Poll();
         if (mLoadState == ELS_Failed && mLoadingLevel == "main_menu") {
-            // Without the menu level there is nothing to fall back to: report it once and end the run.
-            ReportError("Cannot load level 'main_menu'");
+            // Without the menu level there is nothing to fall back to: report it once, saying what is wrong with
+            // its files, and end the run.
+            ReportError("%s", mLoadProblem.empty() ? "Cannot load level 'main_menu'" : mLoadProblem.c_str());
             mLoadState = ELS_Live;
             mMenuRequest = EMR_None;
             if (mApp)
@@ -463,6 +466,9 @@ void CBoard::Update()
     if (mLoadState == ELS_Live && app)
         ShowProfileNotice(*app);
     if (mLoadState == ELS_Failed) {
+        // A level whose files are damaged or missing: the player is told which, and is back at the menu.
+        if (!mLoadProblem.empty())
+            Game::Shell().ShowError(std::exchange(mLoadProblem, std::string()));
         LoadMainMenu(false);
         return;
     }

@@ -248,6 +248,9 @@ private:
 
     // The level the running load was asked for.
     std::string mLoadingLevel;
+    // What a failed load found wrong with the level's files, for the player; empty when nothing (the list had no
+    // level left). Written by the loader before its result, read once the result is failed.
+    std::string mLoadProblem;
     ELoadState mLoadState = ELS_Live;
     CLevelLoader mLoader;
     std::unique_ptr<Cinematic::CCinematicFile> mCinematicFile;

@@ -124,7 +124,23 @@ void UnloadLevel()
         gLevelHooks.PathRecorderClose();
 }
 
-bool LoadLevel(const std::string& name, const std::string& title)
+namespace {
+
+// A level file that cannot be read or does not run fails the load. It is data the player cannot mend, so it
+// is no failed check (after the start that is a crash report): the text, which names the file and says what is
+// wrong with it, goes to the log and to the caller, who tells the player.
+bool FailLoad(const std::string& title, const std::string& fileProblem, std::string* problem)
+{
+    const std::string text = "The level " + title + " cannot be loaded:\n" + fileProblem;
+    LogError("%s\n", text.c_str());
+    if (problem)
+        *problem = text;
+    return false;
+}
+
+}  // namespace
+
+bool LoadLevel(const std::string& name, const std::string& title, std::string* problem)
 {
     SErrorContext levelContext("loading level '%s'", name.c_str());
     LogLine("\n\n(INFO) ********************\n(INFO) Loading level '%s'\n(INFO) *******************\n\n",
@@ -137,11 +153,12 @@ bool LoadLevel(const std::string& name, const std::string& title)
         SErrorContext context("parsing .lev file");
         const std::string path = "levels/" + name + ".lev";
         const bool found = IO::OpenFile(path.c_str()) != nullptr;
-        if (!found)
+        std::string fileProblem;
+        if (found && !LoadToLUA(path.c_str(), "Level", true, &fileProblem))
+            return FailLoad(title, fileProblem, problem);
+        // Without a settings file the level runs on the defaults rather than on the previous level's settings.
+        if (!found) {
             LogInfo("LEV file not found\n");
-        // A settings file that does not run is reported by the loader; the level then runs on the defaults
-        // rather than on the previous level's settings.
-        if (!found || !LoadToLUA(path.c_str(), "Level", true)) {
             const bool cleared = LuaConfig::Execute("Level={}", "clean level");
             CHECK(cleared);
         }
@@ -153,9 +170,10 @@ bool LoadLevel(const std::string& name, const std::string& title)
     {
         SErrorContext context("parsing .ld file");
         const std::string path = "levels/" + name + ".ld";
-        if (!LoadToLUA(path.c_str(), "LevelData", true)) {
+        std::string fileProblem;
+        if (!LoadToLUA(path.c_str(), "LevelData", true, &fileProblem)) {
             LogError("Cannot open data file %s\n", name.c_str());
-            return false;
+            return FailLoad(title, fileProblem, problem);
         }
     }
     config.Open("LevelData");
@@ -197,14 +215,14 @@ bool LoadLevel(const std::string& name, const std::string& title)
     return true;
 }
 
-bool LoadNextLevel(const std::string& pendingName)
+bool LoadNextLevel(const std::string& pendingName, std::string* problem)
 {
     if (!pendingName.empty())
-        return LoadLevel(pendingName, pendingName);
+        return LoadLevel(pendingName, pendingName, problem);
     if (gCurrentLevel < 0 || gCurrentLevel >= LevelList::GetCount())
         return false;
     const SLevelListEntry entry = gLevelList[static_cast<size_t>(gCurrentLevel)];
-    if (!LoadLevel(entry.Name, entry.Title))
+    if (!LoadLevel(entry.Name, entry.Title, problem))
         return false;
     ++gCurrentLevel;
     return true;

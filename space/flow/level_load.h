@@ -17,11 +17,14 @@ namespace Game {
 
 // Empties the world of the current level.
 void UnloadLevel();
-// Loads levels/<name>.lev and .ld and starts the level; false when the data file cannot be run.
-bool LoadLevel(const std::string& name, const std::string& title);
+// Loads levels/<name>.lev and .ld and starts the level (without a .lev file on the defaults). False when the
+// data file or a settings file that is there cannot be read or does not run: that is logged and told in
+// `problem` (when given) for the player, naming the file and what is wrong with it; nothing is reported.
+bool LoadLevel(const std::string& name, const std::string& title, std::string* problem = nullptr);
 // A pending name loads that level under its own name as title; otherwise the level list's entry at
-// gCurrentLevel, which then moves on. False when there is none left or the load failed.
-bool LoadNextLevel(const std::string& pendingName);
+// gCurrentLevel, which then moves on. False when there is none left (`problem` stays as it was) or the load
+// failed.
+bool LoadNextLevel(const std::string& pendingName, std::string* problem = nullptr);
 // Resets the level's counters and state, walks the scene, places drone and camera, starts the script
 // (with "OnAfterLoad" when asked) and the level's music.
 void StartLevel(bool callOnAfterLoad);

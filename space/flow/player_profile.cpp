@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -17,7 +18,6 @@
 #include "space/foundation/base/error_report.h"
 #include "space/foundation/base/kit_utils.h"
 #include "space/foundation/base/log.h"
-#include "space/foundation/base/text_buffer.h"
 #include "space/foundation/file_io.h"
 #include "space/foundation/game_random.h"
 #include "space/foundation/localize.h"
@@ -40,6 +40,11 @@ namespace {
 constexpr size_t kTableSize = 10;
 // Entries seeded into an empty score table.
 constexpr int kSeededEntries = 6;
+// The longest profile text that is read: far above what the game writes (seven pilots, the most the menu
+// offers, with a record of every campaign level and full tables take 35 KB; a hundred deleted pilots as well,
+// 250 KB) and far below a text whose parse alone would hold the start for seconds (Lua 5.1 hashes at most 32
+// bytes of a string, so 6.8 MB of constants that differ only elsewhere take half a minute to parse).
+constexpr size_t kMaxProfileBytes = size_t{1} << 20;
 
 const char* const kDefaultNames[13] = {"Ace",    "Nova",  "Orbit", "Comet",  "Pulsar", "Quasar", "Vega",
                                        "Rigel",  "Lyra",  "Sirius", "Nebula", "Astra", "Zenith"};
@@ -163,6 +168,13 @@ void AppendHiscores(std::string& out, const char* name, const HiscoreTable& tabl
 
 // ---- reading ----
 
+// A number of the open table held to its range, as the game writes it; a missing one, or one of another type,
+// is the default.
+int GetInRange(LuaConfig& config, const char* name, int def, int low, int high)
+{
+    return std::clamp(config.GetInt(name, def), low, high);
+}
+
 void ReadUsers(const char* table, std::vector<SUser>& users)
 {
     LuaConfig config;
@@ -176,9 +188,9 @@ void ReadUsers(const char* table, std::vector<SUser>& users)
                 user.Name = config.GetString("Name", "");
                 user.LastCompleted = config.GetString("LastCompleted", "");
                 user.LastSelected = config.GetString("LastSelected", "");
-                user.ScrollPos = config.GetInt("ScrollPos", 0);
-                user.SelAndFireShowed = config.GetInt("SelAndFireShowed", 0);
-                user.Difficulty = config.GetInt("Difficulty", 0);
+                user.ScrollPos = GetInRange(config, "ScrollPos", 0, 0, std::numeric_limits<int>::max());
+                user.SelAndFireShowed = GetInRange(config, "SelAndFireShowed", 0, 0, 1);
+                user.Difficulty = GetInRange(config, "Difficulty", 0, 0, kMaxDifficulty);
                 user.OpenedDoor = config.GetBool("OpenedDoor", false);
                 user.HelpShown = config.GetBool("HelpShown", false);
                 user.Enraged = config.GetBool("Enraged", false);
@@ -189,12 +201,12 @@ void ReadUsers(const char* table, std::vector<SUser>& users)
                         const std::string level = config.GetString("Level", "");
                         if (!level.empty()) {
                             SUserLevel& entry = user.Levels[level];
-                            entry.Creepers = config.GetInt("Creepers", 0);
-                            entry.Score = config.GetInt("Score", 0);
-                            entry.Stars = config.GetInt("Stars", 0);
-                            entry.Mines = config.GetInt("Mines", 0);
-                            entry.Time = config.GetInt("Time", -1);
-                            entry.Medal = config.GetInt("Medal", 0);
+                            entry.Creepers = GetInRange(config, "Creepers", 0, 0, kMaxCount);
+                            entry.Score = GetInRange(config, "Score", 0, 0, kMaxScore);
+                            entry.Stars = GetInRange(config, "Stars", 0, 0, kMaxCount);
+                            entry.Mines = GetInRange(config, "Mines", 0, 0, kMaxCount);
+                            entry.Time = GetInRange(config, "Time", -1, -1, kMaxTime);
+                            entry.Medal = GetInRange(config, "Medal", 0, 0, kMaxMedal);
                         }
                     }
                     config.Close();
@@ -207,7 +219,8 @@ void ReadUsers(const char* table, std::vector<SUser>& users)
     // Levels are counted by the cursor, so closing every level it opened is its destructor's work.
 }
 
-void ReadHiscores(const char* name, HiscoreTable& table)
+// Scores (0 to kMaxScore) or times (-1 to kMaxTime), as the table holds.
+void ReadHiscores(const char* name, HiscoreTable& table, int low, int high)
 {
     LuaConfig config;
     if (!config.Open("ProfileFile") || !config.Open(name) || !config.IsTable())
@@ -220,7 +233,8 @@ void ReadHiscores(const char* name, HiscoreTable& table)
             const int n = level.empty() ? 0 : config.GetLength();
             for (int j = 1; j <= n; ++j) {
                 if (config.OpenIndex(j) && config.IsTable()) {
-                    SHiscore entry{config.GetString("Name", ""), config.GetInt("Score", 0), ++gSequence};
+                    SHiscore entry{config.GetString("Name", ""), GetInRange(config, "Score", 0, low, high),
+                                   ++gSequence};
                     if (!entry.Name.empty())
                         entries.push_back(std::move(entry));
                 }
@@ -246,10 +260,11 @@ void ReadLevelInfo()
             const std::string level = config.GetString("Level", "");
             if (!level.empty()) {
                 SLevelInfo& info = gLevelInfo[level];
-                info.Creepers = config.GetInt("Creepers", 0);
-                info.Time = config.GetInt("Time", -1);
-                info.Mines = config.GetInt("Mines", 0);
-                info.Stars = config.GetInt("Stars", 0);
+                info.Creepers = GetInRange(config, "Creepers", 0, 0, kMaxCount);
+                // The gold time in hundredths, times 100.
+                info.Time = GetInRange(config, "Time", -1, -1, std::numeric_limits<int>::max());
+                info.Mines = GetInRange(config, "Mines", 0, 0, kMaxCount);
+                info.Stars = GetInRange(config, "Stars", 0, 0, kMaxCount);
             }
         }
         config.Close();
@@ -263,12 +278,20 @@ void ReadLevelInfo()
 // Stopped when the program was asked to end while it ran.
 LuaConfig::EDataRun RunProfile(const std::string& path, std::string& problem)
 {
-    TextBuffer text(IO::ReadWholeFile(path.c_str()));
-    if (!text) {
+    // Read up to one byte past the bound, so that a file of gigabytes is not read whole to learn its size.
+    Stream::StreamPtr file = IO::OpenFile(path.c_str());
+    std::string text(file ? kMaxProfileBytes + 1 : 0, '\0');
+    const uint32_t size = file ? file->Read(text.data(), static_cast<uint32_t>(text.size())) : 0;
+    if (!file || (size <= kMaxProfileBytes && !file->Eof())) {
         problem = "it cannot be read";
         return LuaConfig::EDR_Failed;
     }
-    const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(text.Get(), path.c_str(), "ProfileFile", &problem);
+    if (size > kMaxProfileBytes) {
+        problem = Kit::StrFormat("it is larger than any profile the game writes (more than %zu bytes)", kMaxProfileBytes);
+        return LuaConfig::EDR_Failed;
+    }
+    text.resize(size);
+    const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(text.c_str(), path.c_str(), "ProfileFile", &problem);
     if (run != LuaConfig::EDR_Ran)
         return run;
     LuaConfig config;
@@ -542,8 +565,8 @@ bool Load()
     CreateTables();
     ReadUsers("Users", gUsers);
     ReadUsers("DelUsers", gDeletedUsers);
-    ReadHiscores("Hiscores", gHiscores);
-    ReadHiscores("TimeHiscores", gTimeHiscores);
+    ReadHiscores("Hiscores", gHiscores, 0, kMaxScore);
+    ReadHiscores("TimeHiscores", gTimeHiscores, -1, kMaxTime);
     ReadLevelInfo();
     if (!LuaConfig::Execute("ProfileFile = nil", "clear profile"))
         LogWarn("Cannot clear the profile tables\n");

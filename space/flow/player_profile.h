@@ -62,6 +62,17 @@ struct SUserRef {
 
 using HiscoreTable = std::map<std::string, std::vector<SHiscore>>;
 
+// The ranges of the numbers the game writes, to which the reader holds each number of the file (one edited by
+// hand may hold any), so that what the game computes with them stays in range: speeds 0 (slowest) to 9 (full),
+// scores up to kMaxScore (far above any level's: the campaign's gold scores lie below 400,000), times in
+// hundredths up to kMaxTime (100 hours) or -1 (none recorded), counts of a level's objects up to kMaxCount,
+// medals 0 (none) to 3 (bronze) and the level select's scroll position not below 0.
+inline constexpr int kMaxDifficulty = 9;
+inline constexpr int kMaxScore = 999'999'999;
+inline constexpr int kMaxTime = 100 * 60 * 60 * 100;
+inline constexpr int kMaxCount = 1'000'000;
+inline constexpr int kMaxMedal = 3;
+
 extern std::vector<SUser> gUsers;
 extern std::vector<SUser> gDeletedUsers;
 extern HiscoreTable gHiscores;

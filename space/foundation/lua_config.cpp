@@ -159,10 +159,11 @@ uint64_t gDataProcessorLimitNs = 10'000'000'000ull;
 
 // The limits of one data text's run, set on the state while it lives and put back as they were (the fuzz
 // targets' sandbox keeps its own hook and allocator around them): the instruction budget and the termination
-// request, looked at by a count hook; the memory, through an allocator over the state's own; and strings
-// without their metatable, so that ("a"):rep(n) and the pattern functions, which run in C where no
-// instruction is counted (the matcher recursing until the stack overflows), are out of reach. Made under the
-// configuration lock, which is held for the whole run, so one lives at a time.
+// request, looked at by a count hook and, while the text is parsed (when no instruction runs), between the
+// pieces the parser is handed; the memory, through an allocator over the state's own; and strings without
+// their metatable, so that ("a"):rep(n) and the pattern functions, which run in C where no instruction is
+// counted (the matcher recursing until the stack overflows), are out of reach. Made under the configuration
+// lock, which is held for the whole run, so one lives at a time.
 class ScopedDataLimits {
 public:
     ScopedDataLimits(lua_State* l, size_t textBytes)
@@ -213,23 +214,36 @@ public:
         return mSpent == ESpent_Memory ? "it takes more memory than any data file needs (more than 64 MB)" : nullptr;
     }
 
+    // Between two pieces of a text being parsed: a Lua error ends the parse when the program is asked to end or
+    // the text has taken its processor time. Nothing without a data text's run.
+    static void CheckWhileParsing(lua_State* l)
+    {
+        if (gActive)
+            gActive->Check(l);
+    }
+
 private:
     enum ESpent { ESpent_None, ESpent_Instructions, ESpent_Processor, ESpent_Memory, ESpent_Termination };
 
     static void OnHook(lua_State* l, lua_Debug*)
     {
-        ScopedDataLimits& self = *gActive;
-        self.mInstructions += kDataHookStep;
+        gActive->mInstructions += kDataHookStep;
+        gActive->Check(l);
+    }
+
+    // Ends the run with a Lua error (which does not return) when a limit is spent or the program is asked to end.
+    void Check(lua_State* l)
+    {
         if (Platform::EndSessionRequested()) {
-            self.mSpent = ESpent_Termination;
+            mSpent = ESpent_Termination;
             luaL_error(l, "the program is asked to end");
         }
-        if (self.mInstructions > self.mBudget) {
-            self.mSpent = ESpent_Instructions;
+        if (mInstructions > mBudget) {
+            mSpent = ESpent_Instructions;
             luaL_error(l, "it runs on without end (more instructions than any data file needs)");
         }
-        if (Platform::ThreadCpuNanoseconds() - self.mProcessorStart > gDataProcessorLimitNs) {
-            self.mSpent = ESpent_Processor;
+        if (Platform::ThreadCpuNanoseconds() - mProcessorStart > gDataProcessorLimitNs) {
+            mSpent = ESpent_Processor;
             luaL_error(l, "it runs on without end (more processor time than any data file needs)");
         }
     }
@@ -264,6 +278,33 @@ private:
     size_t mLimit = 0;
     int mStringMetatable = LUA_NOREF;
     ESpent mSpent = ESpent_None;
+};
+
+// A text handed to the parser in pieces, so that a data text's limits are looked at while it is parsed: Lua 5.1
+// hashes at most 32 bytes of a string, so megabytes of string constants that differ only in the bytes it passes
+// over make each new constant compare against all the others, and the parse alone takes minutes.
+class SPieceReader {
+public:
+    SPieceReader(const char* text, size_t size) : mNext(text), mLeft(size) {}
+
+    static const char* Read(lua_State* l, void* data, size_t* size)
+    {
+        SPieceReader& self = *static_cast<SPieceReader*>(data);
+        ScopedDataLimits::CheckWhileParsing(l);
+        *size = std::min(self.mLeft, kPieceBytes);
+        const char* piece = self.mNext;
+        self.mNext += *size;
+        self.mLeft -= *size;
+        return *size != 0 ? piece : nullptr;
+    }
+
+private:
+    // About 60 string constants of 64 bytes: even when each is compared with a hundred thousand before it, the
+    // limits are looked at many times a second.
+    static constexpr size_t kPieceBytes = 4096;
+
+    const char* mNext;
+    size_t mLeft;
 };
 
 }  // namespace
@@ -305,7 +346,8 @@ bool LuaConfig::Run(const char* code, const char* chunkName, std::string* error,
             lua_newtable(l);
             lua_setglobal(l, tableName);
         }
-        status = luaL_loadbuffer(l, code, std::strlen(code), name);
+        SPieceReader reader(code, std::strlen(code));
+        status = lua_load(l, &SPieceReader::Read, &reader, name);
     }
     if (status != 0) {
         const std::string text = ErrorText(l);
@@ -672,14 +714,18 @@ void LuaConfig::ToMatrix34(Matrix34& matrix)
 
 // ---- loading files ----
 
-bool LoadToLUA(const char* path, const char* contextName, bool timing)
+bool LoadToLUA(const char* path, const char* contextName, bool timing, std::string* problem)
 {
     ConfigLock lock;
     int64_t start = Platform::PerformanceCounter();
     TextBuffer text(IO::ReadWholeFile(path));
     if (!text) {
-        // The second line says where the file was looked for and why it could not be read.
-        ReportError("Failed to open LUA file '%s'\n%s", path, IO::DescribeUnreadable(path).c_str());
+        // Where the file was looked for and why it could not be read.
+        const std::string unreadable = IO::DescribeUnreadable(path);
+        if (problem)
+            *problem = unreadable;
+        else
+            ReportError("Failed to open LUA file '%s'\n%s", path, unreadable.c_str());
         return false;
     }
     if (timing) {
@@ -696,7 +742,10 @@ bool LoadToLUA(const char* path, const char* contextName, bool timing)
         ok = LuaConfig::Execute(text.Get(), path, &error);
     }
     if (!ok) {
-        ReportError("Failed to load LUA file '%s'. ctx_name = '%s'\n%s", path, context, error.c_str());
+        if (problem)
+            *problem = std::string(path) + " is damaged: " + error;
+        else
+            ReportError("Failed to load LUA file '%s'. ctx_name = '%s'\n%s", path, context, error.c_str());
         return false;
     }
     if (timing)

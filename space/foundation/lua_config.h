@@ -81,7 +81,8 @@ public:
     // within limits far above what building its tables needs: an instruction budget (a text that loops for
     // ever fails), 10 s of processor time, at most kDataMemoryBytes more memory, and no string methods
     // (strings lose their metatable while it runs, so neither the pattern matcher nor string.rep is in
-    // reach). A termination request (Platform::EndSessionRequested) ends it as well.
+    // reach). A termination request (Platform::EndSessionRequested) ends it as well. The processor time and the
+    // termination request hold for its parse too, which alone may take minutes.
     [[nodiscard]] static EDataRun ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
                                                     std::string* error = nullptr);
     // The memory a data text may take beyond what the state held before it: a profile of a few KB takes
@@ -151,8 +152,10 @@ private:
 
 // Reads a file through the file layer and runs it in the configuration state. With a context name the
 // file's text becomes the global table of that name (contextName={ text }), otherwise it runs unchanged.
-// A missing file or a Lua error is a fatal report; the result says whether the text ran.
-[[nodiscard]] bool LoadToLUA(const char* path, const char* contextName, bool timing);
+// A file that cannot be read or does not run is a fatal report, unless the caller asks for the problem: then
+// the problem (the file named, and why it cannot be read or run) is stored there and nothing is reported.
+// The result says whether the text ran.
+[[nodiscard]] bool LoadToLUA(const char* path, const char* contextName, bool timing, std::string* problem = nullptr);
 
 // Writes the call stack of any Lua state into the buffer, cut to its size (always NUL-terminated).
 void DumpLuaCallStack(char* buffer, lua_State* state, size_t size);

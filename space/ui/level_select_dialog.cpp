@@ -51,6 +51,11 @@ constexpr int kKeyDown = 40;
 
 // Rows of the score table the layout offers.
 constexpr int kScoreRows = 10;
+// The longest name the score table shows whole, in bytes. The game writes names of at most 15 typed letters
+// and a "_n"; a profile edited by hand may hold one of megabytes, and measuring every cut of it would take
+// hours. A longer name is always cut, and only within its first this many bytes, so that fitting a name costs
+// a few hundred measures of at most this many bytes whatever its length.
+constexpr size_t kLongestShownNameBytes = 256;
 
 const Kit::Color kSelectWhite(255, 255, 255, 255);
 const Kit::Color kBlack(0, 0, 0, 255);
@@ -303,10 +308,11 @@ std::string CLevelSelectDialog::FormatBestTime(int hundredths)
 std::string CLevelSelectDialog::FitName(const std::string& name, int font, int width)
 {
     UI::ILayoutHelper& helper = UI::gKitLayoutHelper;
-    if (name.size() <= 4 || helper.GetTextWidth(font, name) <= width)
+    const bool shownWhole = name.size() <= kLongestShownNameBytes;
+    if (name.size() <= 4 || (shownWhole && helper.GetTextWidth(font, name) <= width))
         return name;
     // Cut before a blank would leave "Bob ..." looking like two words: such cuts are passed over.
-    for (size_t kept = name.size() - 3; kept >= 2; --kept) {
+    for (size_t kept = std::min(name.size(), kLongestShownNameBytes) - 3; kept >= 2; --kept) {
         std::string text = name.substr(0, kept) + "...";
         if (kept == 2 || (helper.GetTextWidth(font, text) <= width && name[kept - 1] != ' '))
             return text;

@@ -86,7 +86,8 @@ public:
     static PlayerProfile::SUser* ActiveProfile();
     // A best time in hundredths as mm:ss.hh; the empty-best text for a time not recorded.
     static std::string FormatBestTime(int hundredths);
-    // The name cut with "..." until it fits the width (measured in the font), keeping at least two letters.
+    // The name cut with "..." until it fits the width (measured in the font), keeping at least two letters; a
+    // name of hundreds of bytes is cut within its first few hundred, whatever its width.
     static std::string FitName(const std::string& name, int font, int width);
 
     Kit::ListWidget* LevelList();

@@ -15,6 +15,7 @@
 #include "space/foundation/lua_config.h"
 #include "space/foundation/lua_config_test_hooks.h"
 #include "space/foundation/math_helpers.h"
+#include "support/colliding_strings.h"
 
 using FoundationTest::RunLua;
 using FoundationTest::StackHeight;
@@ -381,6 +382,46 @@ TEST(LuaConfigExecute, ATerminationRequestStopsAnOwnTable)
     EXPECT_EQ(StackHeight(), 0);
     // Without the request a text that builds its tables runs as before.
     EXPECT_EQ(LuaConfig::ExecuteInOwnTable("Kept = 2", "own", "OwnTable"), LuaConfig::EDR_Ran);
+}
+
+// A data text whose parse alone takes seconds (string constants that Lua 5.1's hash cannot tell apart, in a
+// function that never runs, so that no instruction runs for the hook to count): its processor time and a
+// termination request end the parse itself, as they end a run.
+TEST(LuaConfigExecute, AnOwnTableIsStoppedWhileItIsParsed)
+{
+    FoundationTest::ConfigState();
+    const std::string text =
+        "local function Never() return {" + KitTest::CollidingStringConstants(20000) + "} end Kept = 1";
+    {
+        const uint64_t limit = LuaConfigTestSeam::SetDataProcessorLimit(100'000'000);
+        std::string error;
+        const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(text.c_str(), "own", "OwnTable", &error);
+        LuaConfigTestSeam::SetDataProcessorLimit(limit);
+        EXPECT_EQ(run, LuaConfig::EDR_Failed);
+        EXPECT_NE(error.find("more processor time than any data file needs"), std::string::npos) << error;
+        EXPECT_EQ(StackHeight(), 0);
+    }
+    {
+        Platform::WindowTestSeam::RaiseEndSession();
+        std::string error;
+        const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(text.c_str(), "own", "OwnTable", &error);
+        Platform::Message message;
+        while (Platform::PeekMessage(message)) {
+        }
+        EXPECT_EQ(run, LuaConfig::EDR_Stopped);
+        EXPECT_NE(error.find("asked to end"), std::string::npos) << error;
+        EXPECT_EQ(StackHeight(), 0);
+    }
+    // A text that is handed to the parser in many pieces reads as a whole.
+    std::string pieces = "Kept = {";
+    for (int i = 0; i < 5000; ++i)
+        pieces += std::to_string(i) + ",";
+    EXPECT_EQ(LuaConfig::ExecuteInOwnTable((pieces + "}").c_str(), "own", "OwnTable"), LuaConfig::EDR_Ran);
+    LuaConfig config;
+    config.Open("OwnTable");
+    config.Open("Kept");
+    EXPECT_EQ(config.GetLength(), 5000);
+    EXPECT_EQ(config.GetIntAt(4321, 0), 4320);
 }
 
 TEST(LuaConfigState, EachNewStateHasANumberOfItsOwnAndNoStateHasNone)

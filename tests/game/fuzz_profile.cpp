@@ -1,10 +1,12 @@
 // Fuzz target: the profile file from the fuzzer, loaded as the program loads it, in a configuration state made
 // as the program makes it (no sandbox: the load's own limits are what keep it from crashing, hanging or taking
-// gigabytes), seeded from a fixed level's settings, saved and loaded again. Input: the profile text.
+// gigabytes), seeded from a fixed level's settings, saved and loaded again; every number read lies in the range
+// the game uses. Input: the profile text.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -16,6 +18,45 @@
 #include "tests/support/fuzz_reports.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool InRange(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
+
+// Every number of the store within the range the game uses, as the reader holds them.
+bool NumbersInRange()
+{
+    using namespace PlayerProfile;
+    for (const std::vector<SUser>* users : {&gUsers, &gDeletedUsers}) {
+        for (const SUser& user : *users) {
+            if (user.ScrollPos < 0 || !InRange(user.SelAndFireShowed, 0, 1) || !InRange(user.Difficulty, 0, kMaxDifficulty))
+                return false;
+            for (const auto& [name, level] : user.Levels)
+                if (!InRange(level.Score, 0, kMaxScore) || !InRange(level.Stars, 0, kMaxCount) ||
+                    !InRange(level.Creepers, 0, kMaxCount) || !InRange(level.Mines, 0, kMaxCount) ||
+                    !InRange(level.Time, -1, kMaxTime) || !InRange(level.Medal, 0, kMaxMedal))
+                    return false;
+        }
+    }
+    for (const auto& [name, entries] : gHiscores)
+        for (const SHiscore& entry : entries)
+            if (!InRange(entry.Score, 0, kMaxScore))
+                return false;
+    for (const auto& [name, entries] : gTimeHiscores)
+        for (const SHiscore& entry : entries)
+            if (!InRange(entry.Score, -1, kMaxTime))
+                return false;
+    for (const auto& [name, info] : gLevelInfo)
+        if (!InRange(info.Stars, 0, kMaxCount) || !InRange(info.Creepers, 0, kMaxCount) ||
+            !InRange(info.Mines, 0, kMaxCount) || info.Time < -1)
+            return false;
+    return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!PlayerProfile::Save() || !PlayerProfile::Load() || PlayerProfile::FormatProfile() != first)
             __builtin_trap();
         if (PlayerProfile::LastActive < -1 || PlayerProfile::LastActive >= PlayerProfile::GetUserCount())
+            __builtin_trap();
+        if (!NumbersInRange())
             __builtin_trap();
     } else if (PlayerProfile::TakeNotice().empty()) {
         __builtin_trap();  // a damaged profile is told to the player

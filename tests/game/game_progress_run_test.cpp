@@ -1,8 +1,8 @@
-// The whole program around the player's progress: a damaged profile kept aside with one message in the game's
-// own box and a clean next start, a profile whose load the program's end stops kept as it is, a pilot kept
-// when the program is killed right after making it, a new data revision starting from the pilots of the one
-// before, saves into a read-only folder and onto a full disk told to the player once, and a file server's
-// block that is not this user's own ignored.
+// The whole program around the player's progress: a damaged profile (one far too large among them) kept aside
+// with one message in the game's own box and a clean next start, a profile whose load the program's end stops
+// kept as it is, a pilot kept when the program is killed right after making it, a new data revision starting
+// from the pilots of the one before, saves into a read-only folder and onto a full disk told to the player once,
+// and a file server's block that is not this user's own ignored.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -36,7 +36,9 @@
 #include "space/ui/custom_widget.h"
 #include "space/ui/dialog_descriptions.h"
 #include "space/ui/main_menu.h"
+#include "support/colliding_strings.h"
 #include "support/fake_file_server.h"
+#include "support/watchdog.h"
 #include "support/window_inject.h"
 
 namespace {
@@ -203,9 +205,13 @@ TEST(GameProgressRun, ADamagedProfileIsKeptAsideToldOnceAndTheNextStartIsClean)
         {"pattern recursion", "local p=(\"a?\"):rep(1000000) local s=(\"a\"):rep(1000000) local r=s:find(p)"},
         {"pattern backtracking", "local s=(\"a\"):rep(40) local p=(\"a?\"):rep(40)..s local r=s:find(p)"},
         {"huge string", "local s=(\"x\"):rep(2147483647)"},
+        // 13.6 MB of string constants that Lua's string hash cannot tell apart: its parse alone held the start for
+        // minutes, and a termination request was answered only after it.
+        {"colliding constants", whole + "\nlocal t = {" + KitTest::CollidingStringConstants(200000) + "}"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        KitTest::Watchdog watchdog(60, std::string("the starts with the damaged profile of ") + c.Name);
         GameHarness game;
         WriteGame(game);
         const fs::path folder = WriteFolderOf(game);
@@ -215,7 +221,7 @@ TEST(GameProgressRun, ADamagedProfileIsKeptAsideToldOnceAndTheNextStartIsClean)
         SSeen seen;
         RunMenu(game, seen, 20);
         EXPECT_EQ(game.Run(), 0);
-        EXPECT_EQ(ReadFile(folder / "profile.lua.bad"), c.Bytes);
+        EXPECT_TRUE(ReadFile(folder / "profile.lua.bad") == c.Bytes) << "kept aside changed";
         EXPECT_EQ(seen.Boxes, 1);
         EXPECT_EQ(seen.Users, 0);
         const std::string told = std::string(kToldPrefix) +
@@ -234,7 +240,7 @@ TEST(GameProgressRun, ADamagedProfileIsKeptAsideToldOnceAndTheNextStartIsClean)
         EXPECT_EQ(next.Boxes, 0);
         EXPECT_EQ(game.Log().find(kToldPrefix), std::string::npos) << game.Log();
         EXPECT_FALSE(fs::exists(folder / "profile.lua.bad1"));
-        EXPECT_EQ(ReadFile(folder / "profile.lua.bad"), c.Bytes);
+        EXPECT_TRUE(ReadFile(folder / "profile.lua.bad") == c.Bytes) << "kept aside changed";
     }
 }
 

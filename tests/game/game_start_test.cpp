@@ -135,10 +135,13 @@ TEST(GameStartThread, AMissingLevelFailsAndTheMenuLevelComesBackWithItsMenu)
     });
     EXPECT_EQ(game.Run(), 0);
     EXPECT_EQ(states, (std::vector<ELoadState>{ELS_Loading, ELS_Failed, ELS_Loading, ELS_Live}));
-    // The missing data file is reported once by the Lua loader; the failed load itself reports nothing.
-    const std::vector<std::string> reports = game.Reports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].rfind("Failed to open LUA file 'levels/no_such_level.ld'", 0), 0u) << reports[0];
+    // The player is told in a box which file is missing; nothing is reported (in play a report is a crash report).
+    EXPECT_TRUE(game.Reports().empty());
+    const std::vector<std::string>& boxes = game.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The level no_such_level cannot be loaded:\nlevels/no_such_level.ld not found in "),
+              std::string::npos)
+        << boxes[0];
 }
 
 TEST(GameStartThread, WithoutTheMenuLevelTheBoardReportsOnceAndEndsTheRun)
@@ -149,10 +152,10 @@ TEST(GameStartThread, WithoutTheMenuLevelTheBoardReportsOnceAndEndsTheRun)
     game.SetUpdateLimit(2000);
     EXPECT_EQ(game.Run(), 1);
     const std::vector<std::string> reports = game.Reports();
-    // The Lua loader's report of the missing file, then the board's one report that ends the run.
-    ASSERT_EQ(reports.size(), 2u) << reports[0];
-    EXPECT_EQ(reports[0].rfind("Failed to open LUA file 'levels/main_menu.ld'", 0), 0u) << reports[0];
-    EXPECT_EQ(reports[1].rfind("Cannot load level 'main_menu'", 0), 0u) << reports[1];
+    // The board's one report that ends the run, naming the missing file.
+    ASSERT_EQ(reports.size(), 1u) << reports[0];
+    EXPECT_EQ(reports[0].rfind("The level main_menu cannot be loaded:\nlevels/main_menu.ld not found in ", 0), 0u)
+        << reports[0];
     EXPECT_LT(game.Updates(), 2000);
 }
 

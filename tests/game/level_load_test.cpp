@@ -103,10 +103,10 @@ protected:
     }
 
     // Loads the level and returns its log.
-    static std::string Load(const std::string& name, bool* ok = nullptr)
+    static std::string Load(const std::string& name, bool* ok = nullptr, std::string* problem = nullptr)
     {
         testing::internal::CaptureStdout();
-        const bool loaded = LoadLevel(name, "Title of " + name);
+        const bool loaded = LoadLevel(name, "Title of " + name, problem);
         const std::string log = testing::internal::GetCapturedStdout();
         if (ok)
             *ok = loaded;
@@ -169,17 +169,38 @@ TEST_F(LevelLoadTest, WithoutSettingsTheLevelRunsOnTheDefaults)
     EXPECT_EQ(gContext.Back, "bg01");
 }
 
-TEST_F(LevelLoadTest, ABrokenSettingsFileIsReportedAndTheDefaultsApply)
+// A level file that is there but cannot be read or does not run, or a missing data file: the load fails with
+// the level and the file named for the player and in the log, and nothing is reported (after the start a report
+// is a crash report).
+TEST_F(LevelLoadTest, ALevelFileThatCannotBeReadOrRunFailsTheLoadWithItsProblem)
 {
-    Level("scored", "Score = 500");
-    Load("scored");
-    KitTest::ReportRecorder reports;
-    Level("broken", "Score = = 3");
-    bool ok = false;
-    Load("broken", &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(reports.Histories().size(), 1u);
-    EXPECT_EQ(gContext.Score, 10000);
+    struct SCase {
+        const char* name;
+        const char* settings;  // null: no .lev
+        const char* data;      // null: no .ld
+        const char* problem;   // the start of the problem's second line
+    };
+    const SCase cases[] = {
+        {"lev", "Score = = 3", kWalls, "levels/lev.lev is damaged: [string \"Level\"]:1:"},
+        {"nold", "Score = 1", nullptr, "levels/nold.ld not found in "},
+        {"ld", nullptr, "Splines = { {", "levels/ld.ld is damaged: [string \"LevelData\"]:"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Level(c.name, c.settings, c.data);
+        KitTest::ReportRecorder reports;
+        bool ok = true;
+        std::string problem;
+        const std::string log = Load(c.name, &ok, &problem);
+        EXPECT_FALSE(ok);
+        const std::string first = "The level Title of " + std::string(c.name) + " cannot be loaded:\n";
+        EXPECT_EQ(problem.rfind(first + c.problem, 0), 0u) << problem;
+        EXPECT_NE(log.find("(ERROR) " + problem + "\n"), std::string::npos) << log;
+        const bool dataFile = std::string(c.name) != "lev";
+        EXPECT_EQ(log.find("(ERROR) Cannot open data file " + std::string(c.name) + "\n") != std::string::npos, dataFile)
+            << log;
+        EXPECT_TRUE(reports.Histories().empty());
+    }
 }
 
 TEST_F(LevelLoadTest, GoalNames)
@@ -216,18 +237,6 @@ TEST_F(LevelLoadTest, StarsMinAgainstTheStarsOfTheLevel)
         EXPECT_EQ(gContext.StarsTotal, 10);
         EXPECT_EQ(log.find("(WARN) StarsMin < StarsTotal\n") != std::string::npos, c.warns);
     }
-}
-
-TEST_F(LevelLoadTest, WithoutADataFileTheLoadFails)
-{
-    KitTest::ReportRecorder reports;
-    Level("x", "Score = 1", nullptr);
-    bool ok = true;
-    const std::string log = Load("x", &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_NE(log.find("(ERROR) Cannot open data file x\n"), std::string::npos);
-    ASSERT_FALSE(reports.Histories().empty());
-    EXPECT_NE(reports.Histories()[0].find("loading level 'x'"), std::string::npos);
 }
 
 TEST_F(LevelLoadTest, TheSceneWalkFindsTheGoalObjects)

@@ -1,6 +1,8 @@
 // The level select over a level list and profile store of the test's own: which levels are open, medals,
 // the unlock code and marker file, the score table and personal best, scrolling and selection, the speed
 // slider, and what starting a level or leaving stores.
+#include "framework/graphics/graphics.h"
+#include "framework/graphics/memory_image.h"
 #include "framework/widgets/button_widget.h"
 #include "space/flow/game_context.h"
 #include "space/ui/dialog_descriptions.h"
@@ -8,6 +10,7 @@
 #include "space/ui/simple_layout.h"
 #include "space/world/animation.h"
 #include "tests/game/front_end_fixture.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,33 @@ TEST_F(LevelSelect, NamesAreCutBeforeTheDotsWhereTheyFit)
     EXPECT_EQ(CLevelSelectDialog::FitName("Hell oHello", font, UI::gKitLayoutHelper.GetTextWidth(font, "Hell ...")),
               "Hell...");
     EXPECT_EQ(CLevelSelectDialog::FitName("HelloHello", font, 1), "He...");
+    // A name of hundreds of bytes is cut within its first few hundred, however narrow its letters.
+    const std::string cut = CLevelSelectDialog::FitName(std::string(300, 'l'), font, 1 << 30);
+    EXPECT_EQ(cut, std::string(253, 'l') + "...");
+}
+
+// A profile edited by hand may hold a best-score name of megabytes: the level select still opens and draws at
+// once (each cut of the name was measured whole, from the end down: hours), showing the name cut to fit.
+TEST_F(LevelSelect, AScoreTableNameOfTenMegabytesOpensAndDrawsAtOnce)
+{
+    std::string name;
+    while (name.size() < size_t{10} << 20)
+        name += "Hello";
+    PlayerProfile::gHiscores["l1"] = {{name, 5000, 0}};
+    Kit::MemoryImage screen;
+    screen.Create(800, 600);
+    Kit::Graphics g(&screen);
+    CLevelSelectDialog* dialog = nullptr;
+    {
+        KitTest::Watchdog watchdog(10, "the level select with a name of 10 MB");
+        dialog = OpenLevelSelect();
+        dialog->Draw(&g);
+    }
+    const std::string shown = Text(dialog, "name_0");
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    const int font = UI::gKitLayoutHelper.GetFontIndex("header");
+    EXPECT_LE(UI::gKitLayoutHelper.GetTextWidth(font, shown), dialog->mLayout->FindPanel("name_0")->GetSize().width);
 }
 
 TEST_F(LevelSelect, RowsGrowByTheExtraHeightOnce)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "foundation/foundation_test_util.h"
+#include "game_fixture.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_file_test_hooks.h"
 #include "platform/window.h"
@@ -23,6 +25,7 @@
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
 #include "space/flow/player_profile.h"
+#include "space/ui/main_menu.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
 
@@ -62,6 +65,19 @@ protected:
     }
 
     fs::path Profile() const { return gProfilePath; }
+
+    // The profile file holds the text: its load fails, the text is kept aside as profile.lua.bad and the player
+    // told, and the next load reads a fresh profile.
+    void ExpectKeptAside(const std::string& text)
+    {
+        std::ofstream(Profile(), std::ios::binary | std::ios::trunc) << text;
+        EXPECT_FALSE(Load());
+        EXPECT_TRUE(ReadFile(mFolder / "profile.lua.bad") == text) << "not kept aside as it was";
+        EXPECT_EQ(TakeNotice(), "Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts.");
+        EXPECT_TRUE(Load());
+        EXPECT_EQ(GetUserCount(), 0);
+        EXPECT_EQ(TakeNotice(), "");
+    }
 
     // Two users (the first active), a deleted one, both tables for one level and its information.
     static void FillStore()
@@ -271,12 +287,7 @@ TEST_F(ProfileTest, AProfileThatNeverEndsIsKeptAside)
           "t={} for i=1,1000 do t[i]=(\"x\"):rep(16777216)..i end",
           "Users = { { Name = \"Ann\" } } local s = \"x\" for i = 1, 40 do s = s .. s end"}) {
         SCOPED_TRACE(endless);
-        std::ofstream(Profile(), std::ios::binary | std::ios::trunc) << endless;
-        EXPECT_FALSE(Load());
-        EXPECT_EQ(ReadFile(mFolder / "profile.lua.bad"), endless);
-        EXPECT_EQ(TakeNotice(), "Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts.");
-        EXPECT_TRUE(Load());
-        EXPECT_EQ(GetUserCount(), 0);
+        ExpectKeptAside(endless);
         std::filesystem::remove(mFolder / "profile.lua.bad");
     }
     EXPECT_TRUE(reports.Histories().empty());
@@ -304,6 +315,107 @@ TEST_F(ProfileTest, ATerminationRequestStopsTheLoadAndKeepsTheFile)
     EXPECT_EQ(GetUserCount(), 0);
     EXPECT_EQ(TakeNotice(), "");
     EXPECT_TRUE(reports.Histories().empty());
+}
+
+// A profile edited by hand may hold any number: each is read into the range the game uses (where it would
+// overflow what the game computes, as the level select's speed + 1 at the largest int did) and saved so.
+TEST_F(ProfileTest, NumbersAreReadIntoTheirRangesAndSavedSo)
+{
+    struct SCase {
+        const char* key;  // which number of the profile below is given the value
+        const char* value;
+        int (*read)();
+        int expected;
+    };
+    const SCase cases[] = {
+        {"Difficulty", "2147483647", [] { return gUsers.at(0).Difficulty; }, kMaxDifficulty},
+        {"Difficulty", "1e308", [] { return gUsers.at(0).Difficulty; }, kMaxDifficulty},
+        {"Difficulty", "-3", [] { return gUsers.at(0).Difficulty; }, 0},
+        {"ScrollPos", "-100", [] { return gUsers.at(0).ScrollPos; }, 0},
+        {"SelAndFireShowed", "7", [] { return gUsers.at(0).SelAndFireShowed; }, 1},
+        {"Score", "1e308", [] { return gUsers.at(0).Levels.at("l1").Score; }, kMaxScore},
+        {"Score", "-5", [] { return gUsers.at(0).Levels.at("l1").Score; }, 0},
+        {"Stars", "2147483647", [] { return gUsers.at(0).Levels.at("l1").Stars; }, kMaxCount},
+        {"Creepers", "-1e308", [] { return gUsers.at(0).Levels.at("l1").Creepers; }, 0},
+        {"Mines", "0/0", [] { return gUsers.at(0).Levels.at("l1").Mines; }, 0},
+        {"Time", "-7", [] { return gUsers.at(0).Levels.at("l1").Time; }, -1},
+        {"Time", "1e12", [] { return gUsers.at(0).Levels.at("l1").Time; }, kMaxTime},
+        {"Medal", "9", [] { return gUsers.at(0).Levels.at("l1").Medal; }, kMaxMedal},
+        {"Medal", "-1", [] { return gUsers.at(0).Levels.at("l1").Medal; }, 0},
+        {"BestScore", "1e308", [] { return gHiscores.at("l1").at(0).Score; }, kMaxScore},
+        {"BestScore", "-2147483648", [] { return gHiscores.at("l1").at(0).Score; }, 0},
+        {"BestTime", "1e308", [] { return gTimeHiscores.at("l1").at(0).Score; }, kMaxTime},
+        {"BestTime", "-9", [] { return gTimeHiscores.at("l1").at(0).Score; }, -1},
+        {"InfoTime", "-2", [] { return gLevelInfo.at("l1").Time; }, -1},
+        {"InfoTime", "1e308", [] { return gLevelInfo.at("l1").Time; }, std::numeric_limits<int>::max()},
+        {"InfoMines", "1e9", [] { return gLevelInfo.at("l1").Mines; }, kMaxCount},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        // Every number in range but the case's.
+        const auto number = [&c](const char* key, const char* name, const char* inRange) {
+            return std::string(name) + " = " + (std::string(key) == c.key ? c.value : inRange) + "; ";
+        };
+        const std::string profile =
+            "Users = { LastActive = 0; { Name = \"Ann\"; " + number("Difficulty", "Difficulty", "5") +
+            number("ScrollPos", "ScrollPos", "250") + number("SelAndFireShowed", "SelAndFireShowed", "1") +
+            "{ Level = \"l1\"; " + number("Score", "Score", "700") + number("Stars", "Stars", "3") +
+            number("Creepers", "Creepers", "2") + number("Mines", "Mines", "1") + number("Time", "Time", "4500") +
+            number("Medal", "Medal", "2") + "} } };\nHiscores = { { Level = \"l1\"; { Name = \"Ann\"; " +
+            number("BestScore", "Score", "700") + "} } };\nTimeHiscores = { { Level = \"l1\"; { Name = \"Ann\"; " +
+            number("BestTime", "Score", "4500") + "} } };\nLevelInfo = { { Level = \"l1\"; " +
+            number("InfoTime", "Time", "1500000") + number("InfoMines", "Mines", "4") + "} };";
+        std::ofstream(Profile(), std::ios::binary | std::ios::trunc) << profile;
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(c.read(), c.expected);
+        ASSERT_TRUE(Save());
+        CreateTables();
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(c.read(), c.expected);
+    }
+}
+
+// The bound on the profile's text lies far above the largest profile the game writes and far below one whose
+// parse alone would hold the start: seven pilots (the most the menu offers) and a hundred deleted ones, each with
+// a record of every campaign level at its widest numbers and names, and full tables, load; a text beyond the
+// bound (one that would run, too) is damaged like any other: kept aside, told, and the next load clean.
+TEST_F(ProfileTest, TheLargestProfileTheGameWritesLoadsAndAFarLargerTextIsKeptAside)
+{
+    mData.Write("level_list.lua", GameTest::RepositoryData("level_list.lua"));
+    ASSERT_TRUE(LevelList::Load("level_list.lua"));
+    ASSERT_GE(gLevelList.size(), 12u);
+    std::string longestLevel;
+    for (const SLevelListEntry& level : gLevelList)
+        longestLevel = std::max(longestLevel, level.Name, [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    // The most a name typed in the menu escapes to: every letter a quote, and the suffix of a name taken.
+    const std::string typed(CMainMenu2::kMaxNameChars, '"');
+    const auto pilot = [&](const std::string& name) {
+        SUser user{name, longestLevel, longestLevel, std::numeric_limits<int>::max(), 1, kMaxDifficulty,
+                   true, true, true, true, {}};
+        for (const SLevelListEntry& level : gLevelList)
+            user.Levels[level.Name] = {kMaxScore, kMaxCount, kMaxCount, kMaxCount, kMaxTime, kMaxMedal};
+        return user;
+    };
+    for (int i = 0; i < gMainMenu2MaxProfiles; ++i)
+        gUsers.push_back(pilot(typed + "_" + std::to_string(i + 1)));
+    for (int i = 0; i < 100; ++i)
+        gDeletedUsers.push_back(pilot(typed + "_" + std::to_string(i + 100)));
+    for (const SLevelListEntry& level : gLevelList) {
+        for (int i = 0; i < 10; ++i) {
+            gHiscores[level.Name].push_back({typed + "_" + std::to_string(i + 1), kMaxScore, i});
+            gTimeHiscores[level.Name].push_back({typed + "_" + std::to_string(i + 1), kMaxTime, i});
+        }
+        gLevelInfo[level.Name] = {kMaxCount, kMaxCount, kMaxCount, std::numeric_limits<int>::max()};
+    }
+    LastActive = gMainMenu2MaxProfiles - 1;
+    ASSERT_TRUE(Save());
+    const std::string largest = FormatProfile();
+    CreateTables();
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(FormatProfile(), largest);
+    EXPECT_EQ(TakeNotice(), "");
+
+    ExpectKeptAside(largest + "\n--" + std::string(size_t{4} << 20, 'x'));
 }
 
 // Another copy of the game sharing the folder holds the profile's lock: the save waits for it, so the two

@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "kezpak/pak.h"
-#include "space/foundation/base/byte_order.h"
-#include "space/foundation/base/hash.h"
 #include "support/test_support.h"
+#include "tests/gamedata/pak_entries.h"
 
 namespace {
 
@@ -138,30 +137,12 @@ private:
     KitTest::TempDir mDir;
 };
 
-// The offset of the packed data of a compressed file in an archive's bytes; 0 when the archive does not hold
-// the path as a compressed file.
-uint32_t CompressedDataOffset(const std::string& pak, const std::string& path)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(pak.data());
-    const uint32_t slots = ReadLittleU32(bytes + 5);
-    const uint32_t table = ReadLittleU32(bytes + 13);
-    const uint32_t hash = JenkinsHash(path.data(), path.size());
-    for (uint32_t i = 0; i < slots; ++i) {
-        const uint8_t* slot = bytes + table + static_cast<size_t>(i) * KezPak::kSlotSize;
-        if (ReadLittleU32(slot) != hash)
-            continue;
-        const uint8_t* entry = bytes + ReadLittleU32(slot + 4);
-        return (entry[0] & KezPak::kFlagCompressed) != 0 ? ReadLittleU32(entry + 9) : 0;
-    }
-    return 0;
-}
-
 TEST(StartFailureRun, ADamagedOrMissingArchiveIsNamedOnStandardErrorAndTheProgramEnds)
 {
     const std::string pak = ReadFile(kRunDir / "data.pak");
     ASSERT_GT(pak.size(), 1000u);
     const std::string language = "language/english.txt";
-    const uint32_t languageData = CompressedDataOffset(pak, language);
+    const uint32_t languageData = GameDataTest::CompressedDataOffset(pak, language);
     ASSERT_NE(languageData, 0u) << language << " is not a compressed entry of the built archive";
 
     struct Case {
