@@ -32,6 +32,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -85,12 +86,15 @@ enum EMainThread {
 // manager on the (dummy) audio device and a song on the device's music player; tells its main, decoder and
 // sound threads through `ready`, then runs its main loop (or holds the display) until the fault ends it.
 [[noreturn]] void RunFaultedApplication(const Kit::AppPartMakers& shell, const std::filesystem::path& dumps, int ready,
-                                        EMainThread main)
+                                        EMainThread main, bool realBox)
 {
     Kit::GetAppPartMakers() = shell;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // The crash box prints its text and answers itself.
-    setenv("KIT_MESSAGEBOX_ANSWER", "ok", 1);
+    // The crash box prints its text and answers itself, or shows on the screen.
+    if (realBox)
+        unsetenv("KIT_MESSAGEBOX_ANSWER");
+    else
+        setenv("KIT_MESSAGEBOX_ANSWER", "ok", 1);
     std::shared_ptr<Kit::MusicPlayer> player;
     Kit::GetAppPartMakers().mMusicInterface = [&player](Kit::KitAppBase&) -> std::shared_ptr<Kit::MusicInterface> {
         std::shared_ptr<Platform::AudioDevice> device = Platform::AudioDevice::Acquire();
@@ -147,10 +151,49 @@ enum EMainThread {
     std::_Exit(7);
 }
 
+// The top-level window captioned "Crash" (the crash box; its name is UTF-8, which xdotool's name search does not
+// read), or 0.
+Window FindCrashBox()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    Window root = 0, parent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XTextProperty name{};
+            if (XGetWMName(display, children[i], &name) && name.value) {
+                if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == "Crash")
+                    found = children[i];
+                XFree(name.value);
+            }
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+// Waits for the crash box on the screen and closes it with its OK button's key; false when none came.
+bool CloseCrashBox()
+{
+    for (int i = 0; i < 200; ++i) {
+        if (const Window box = FindCrashBox()) {
+            const std::string close = "xdotool windowfocus --sync " + std::to_string(box) + " key Return";
+            return std::system(close.c_str()) == 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // One run: a child as above, the fault sent to one of its threads (an index into those it tells), and what
-// it left: death by the signal within the bound, the report's line and its file.
+// it left: death by the signal within the bound, the report's line and its file (and its box on the screen,
+// closed by the test, when `realBox`).
 void FaultOnce(const Kit::AppPartMakers& shell, const std::filesystem::path& folder, EMainThread main, int target,
-               int run)
+               int run, bool realBox = false)
 {
     std::filesystem::create_directories(folder);
     const std::filesystem::path errors = folder / "stderr.txt";
@@ -163,7 +206,7 @@ void FaultOnce(const Kit::AppPartMakers& shell, const std::filesystem::path& fol
         const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err < 0 || dup2(err, STDERR_FILENO) < 0)
             std::_Exit(8);
-        RunFaultedApplication(shell, folder / "dumps", pipeFds[1], main);
+        RunFaultedApplication(shell, folder / "dumps", pipeFds[1], main, realBox);
     }
     close(pipeFds[1]);
     uint32_t threads[3] = {0, 0, 0};
@@ -177,6 +220,8 @@ void FaultOnce(const Kit::AppPartMakers& shell, const std::filesystem::path& fol
         // Into the running loop, at a different moment each run.
         std::this_thread::sleep_for(std::chrono::milliseconds(100 + 7 * run));
         EXPECT_EQ(syscall(SYS_tgkill, child, static_cast<pid_t>(thread), SIGSEGV), 0);
+        if (realBox)
+            EXPECT_TRUE(CloseCrashBox()) << "no crash box on the screen";
     }
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + kEndBound;
@@ -214,6 +259,12 @@ TEST_F(AppTest, AFaultOnTheDecoderSoundOrMainLoopEndsInTheReportEveryTime)
         const char* mName;
         int mRuns;
     } mains[] = {{EMT_Loop, "the main loop runs", kRunsPerTarget}, {EMT_HoldDisplay, "the display's lock is held", 1}};
+    // The box a player sees, while the main thread holds the display's lock (an SDL box in the crashed
+    // process waited for it).
+    {
+        SCOPED_TRACE("music decoder thread while the display's lock is held, with the crash box on the screen");
+        FaultOnce(mShellMakers, mDir.Path() / "run-box", EMT_HoldDisplay, 1, 0, true);
+    }
     for (const auto& main : mains) {
         for (const auto& target : targets) {
             for (int run = 0; run < main.mRuns; ++run) {
