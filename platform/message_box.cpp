@@ -5,13 +5,16 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <strings.h>
 #include <mutex>
+#include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +69,24 @@ volatile sig_atomic_t gHasAnswerer = 0;
 
 // One box at a time, whichever thread asks.
 std::mutex gShowLock;
+
+// The crash box's own process: the program started again with this argument, the caption and the text shows
+// the box and ends before main. A box in the crashed process could wait for good: SDL's box sets the cursor
+// and raises the window through SDL's X connection, whose lock a fault inside an X call holds, and the child
+// it forks for the box inherits that lock taken.
+constexpr char kCrashBoxArgument[] = "--kit-crash-box";
+
+__attribute__((constructor)) void ShowCrashBoxIfAsked(int argc, char** argv, char** /*envp*/)
+{
+    if (argc != 4 || std::strcmp(argv[1], kCrashBoxArgument) != 0)
+        return;
+    // Nothing of the crashed process's files (its locks, its log) is held while the box waits.
+    close_range(3, ~0u, 0);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    static_cast<void>(SDL_InitSubSystem(SDL_INIT_VIDEO));
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, argv[2], argv[3], nullptr);
+    _exit(0);
+}
 
 // True when standard output goes to a regular file (the log) rather than to the terminal.
 bool StdoutIsLogFile()
@@ -268,7 +289,19 @@ void CrashMessageBox(const char* text, const char* caption)
     if (gHasAnswerer != 0 || IsHeadless()) {
         return;
     }
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    // Started without allocating (the fault may have interrupted the allocator) and waited for until the
+    // player closes it. Where it cannot be started, the text on standard error and the report stand alone.
+    char self[] = "/proc/self/exe";
+    char argument[sizeof kCrashBoxArgument];
+    std::memcpy(argument, kCrashBoxArgument, sizeof kCrashBoxArgument);
+    char* arguments[] = {self, argument, const_cast<char*>(caption), const_cast<char*>(text), nullptr};
+    pid_t child = -1;
+    if (posix_spawn(&child, self, nullptr, nullptr, arguments, environ) != 0) {
+        return;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace Platform

@@ -79,8 +79,9 @@ private:
 void FatalMessageBox(const std::string& text, const std::string& caption);
 
 // The crash path's box: usable from a signal handler. Headless (or with an answerer installed) it only
-// writes caption and text to standard error and to standard output when that is a file; otherwise it shows
-// an SDL box with an OK button.
+// writes caption and text to standard error and to standard output when that is a file; otherwise it writes
+// them there too and shows an SDL box with an OK button from a process of its own (the program started again),
+// and returns when the box is closed.
 void CrashMessageBox(const char* text, const char* caption);
 
 }  // namespace Platform

@@ -358,6 +358,37 @@ PixelFormat FormatForBits(int bits)
     }
 }
 
+// A format SDL reports, as a surface of that format is laid out: every byte of a pixel counts (SDL's 24-bit
+// XRGB8888 is 32 bits a pixel here), and an indexed format has no masks.
+PixelFormat FormatOfSdl(uint32_t format)
+{
+    int bits = 0;
+    Uint32 red = 0, green = 0, blue = 0, alpha = 0;
+    if (SDL_ISPIXELFORMAT_INDEXED(format) || !SDL_PixelFormatEnumToMasks(format, &bits, &red, &green, &blue, &alpha))
+        return {std::max(static_cast<int32_t>(SDL_BITSPERPIXEL(format)), 1), 0, 0, 0};
+    return {static_cast<int32_t>(SDL_BYTESPERPIXEL(format)) * 8, red, green, blue};
+}
+
+// The desktop's format, which a windowed primary surface takes: the simulated back-end's when a test sets
+// one, else the system's (32-bit RGB when it cannot tell).
+PixelFormat DesktopFormat()
+{
+    if (gBackend.desktopBitsPerPixel > 0)
+        return FormatForBits(gBackend.desktopBitsPerPixel);
+    SDL_DisplayMode mode;
+    if (!EnsureSdlVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return PixelFormat::Rgb32();
+    return FormatOfSdl(mode.format);
+}
+
+// Whether a full-screen mode can be shown. The system's desktop keeps its depth in full screen (the mode's
+// frames are converted to the desktop's format on their way out), and a desktop of 8 bits or fewer a pixel
+// cannot show them: every mode is refused there. The simulated back-end changes depth as asked.
+bool DesktopShowsModes()
+{
+    return gBackend.desktopBitsPerPixel > 0 || DesktopFormat().mBitsPerPixel > 8;
+}
+
 bool ClipToSurface(IntRect& r, int width, int height)
 {
     return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.left < r.right && r.top < r.bottom;
@@ -671,7 +702,8 @@ HResult DirectDraw::SetDisplayMode(int width, int height, int mBitsPerPixel)
 {
     if (!mExclusive)
         return DDERR_NOEXCLUSIVEMODE;
-    if (gBackend.refuseDisplayMode || width <= 0 || height <= 0 || width > 16384 || height > 16384)
+    if (gBackend.refuseDisplayMode || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+        !DesktopShowsModes())
         return DDERR_INVALIDMODE;
     if (mBitsPerPixel != 8 && mBitsPerPixel != 16 && mBitsPerPixel != 24 && mBitsPerPixel != 32)
         return DDERR_INVALIDMODE;
@@ -706,7 +738,7 @@ HResult DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out)
         IntPoint screen = GetScreenSize();
         s->mWidth = fullScreenMode ? mModeWidth : screen.x;
         s->mHeight = fullScreenMode ? mModeHeight : screen.y;
-        s->mFormat = FormatForBits(fullScreenMode ? mModeBits : gBackend.desktopBitsPerPixel);
+        s->mFormat = fullScreenMode ? FormatForBits(mModeBits) : DesktopFormat();
     } else {
         if (desc.width <= 0 || desc.height <= 0 || desc.width > 16384 || desc.height > 16384) {
             delete s;
@@ -720,8 +752,7 @@ HResult DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out)
         s->mHeight = desc.height;
         s->mFormat = desc.hasPixelFormat ? desc.format
                                          : (mPrimary ? mPrimary->mFormat
-                                                     : FormatForBits(fullScreenMode ? mModeBits
-                                                                                    : gBackend.desktopBitsPerPixel));
+                                                     : (fullScreenMode ? FormatForBits(mModeBits) : DesktopFormat()));
     }
     int bpp = BytesPerPixel(s->mFormat);
     s->mPitch = ((s->mWidth * bpp + 3) & ~3) + gBackend.pitchPadding;
@@ -839,7 +870,7 @@ HResult DirectDraw::GetDisplayMode(SurfaceDesc& out)
     out.width = fullScreenMode ? mModeWidth : screen.x;
     out.height = fullScreenMode ? mModeHeight : screen.y;
     out.hasPixelFormat = true;
-    out.format = FormatForBits(fullScreenMode ? mModeBits : gBackend.desktopBitsPerPixel);
+    out.format = fullScreenMode ? FormatForBits(mModeBits) : DesktopFormat();
     out.pitch = out.width * BytesPerPixel(out.format);
     return DD_OK;
 }

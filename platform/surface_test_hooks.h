@@ -12,7 +12,9 @@ namespace Platform {
 
 // The simulated back-end: the desktop format, refusals and pitch padding the surfaces take.
 struct DisplayBackend {
-    int desktopBitsPerPixel = 32;     // 32, 16, 24 or 8: the windowed primary surface's format
+    // 32, 16, 24 or 8: the windowed primary surface's format, and a full-screen mode may take any depth;
+    // 0: the system's desktop, whose depth full screen keeps.
+    int desktopBitsPerPixel = 0;
     bool bgrOrder32 = false;          // 32-bit formats with red in the low byte
     bool use555 = false;              // 16-bit formats as 5-5-5 instead of 5-6-5
     bool refuseDisplayMode = false;   // SetDisplayMode gives DDERR_INVALIDMODE

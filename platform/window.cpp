@@ -480,6 +480,13 @@ void Window::Hide()
     mStyle &= ~WS_VISIBLE;
 }
 
+void Window::HideNow()
+{
+    if (mNative)
+        HideNativeWindowNow(mNative);
+    mStyle &= ~WS_VISIBLE;
+}
+
 void Window::Restore()
 {
     if (mNative)

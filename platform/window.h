@@ -79,6 +79,9 @@ public:
     // Shows the window; activate also gives it the keyboard focus (WM_ACTIVATEAPP follows).
     void Show(bool activate);
     void Hide();
+    // Hides the window for a crash handler, on any thread: nothing SDL knows of is touched and nothing waits
+    // (under X the window is withdrawn through a connection of its own; elsewhere it stays on screen).
+    void HideNow();
     // Brings a minimised window back to its normal size.
     void Restore();
     bool IsMinimized() const;

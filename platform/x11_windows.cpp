@@ -36,6 +36,10 @@ std::array<SSlot, kSlots> gSlots;
 size_t gNextSlot = 0;
 ErrorHandler gPreviousHandler = nullptr;
 bool gHandlerInstalled = false;
+// The connection HideNativeWindowNow withdraws windows through; null until the first watched window (or
+// when it cannot be opened). It only ever sends: its replies and errors are never read.
+std::atomic<Display*> gHideDisplay{nullptr};
+bool gHideDisplayOpened = false;
 
 SSlot* SlotOfXid(unsigned long xid)
 {
@@ -95,6 +99,10 @@ void SetUpNativeWindow(void* sdlWindow)
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     InstallHandler();
+    if (!gHideDisplayOpened) {
+        gHideDisplayOpened = true;
+        gHideDisplay.store(XOpenDisplay(DisplayString(info.info.x11.display)), std::memory_order_release);
+    }
     // SDL makes its windows without a background, so the server leaves whatever was on the screen (a window
     // manager's white frame, growing to full screen) in every part the program has not drawn yet. Black
     // (pixel 0 of the true-colour visuals SDL picks) is what the program clears to.
@@ -156,6 +164,20 @@ void PrepareNativeWindowHide(void* sdlWindow)
         PutBackUnmapOfLost(*s);
 }
 
+void HideNativeWindowNow(void* sdlWindow)
+{
+    Display* display = gHideDisplay.load(std::memory_order_acquire);
+    const SSlot* s = WatchedSlotOf(sdlWindow);
+    if (!display || !s)
+        return;
+    const unsigned long xid = s->mXid.load(std::memory_order_acquire);
+    if (xid == 0)
+        return;
+    // Unmapped, and the window manager told to let it go (it no longer stands for the program).
+    XWithdrawWindow(display, xid, DefaultScreen(display));
+    XFlush(display);
+}
+
 void UnwatchNativeWindow(void* sdlWindow)
 {
     while (SSlot* s = WatchedSlotOf(sdlWindow)) {
@@ -203,6 +225,7 @@ std::vector<void*> TakeLostNativeWindows()
 void SetUpNativeWindow(void*) {}
 void UnwatchNativeWindow(void*) {}
 void PrepareNativeWindowHide(void*) {}
+void HideNativeWindowNow(void*) {}
 void NoteNativeWindowEvent(const void*) {}
 std::vector<void*> TakeLostNativeWindows() { return {}; }
 

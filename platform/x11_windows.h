@@ -18,6 +18,11 @@ void SetUpNativeWindow(void* sdlWindow);
 void UnwatchNativeWindow(void* sdlWindow);
 // Before SDL hides a window: a window the desktop destroyed gets the unmap SDL waits for (none would come).
 void PrepareNativeWindowHide(void* sdlWindow);
+// Withdraws a watched window at once, from any thread, in a crash handler too: through a connection of its
+// own that nothing else uses, opened with the first watched window, without allocating and without waiting for
+// the server or for another thread (SDL's own hide waits for the unmap, which the main thread's message pump can
+// take first, and for the display lock of SDL's connection, which a fault may interrupt its holder in).
+void HideNativeWindowNow(void* sdlWindow);
 // Notes an X event SDL passed on (SDL_SYSWMEVENT's message): a watched window's DestroyNotify marks it lost.
 void NoteNativeWindowEvent(const void* sysWmMessage);
 // The SDL windows found lost since the last call (each once).

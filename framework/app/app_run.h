@@ -7,7 +7,8 @@
 
 namespace Kit {
 
-// The flags that cross threads (shut-down, its request from another thread, running) are atomics.
+// The flags that cross threads (shut-down, its request from another thread, running, the crash and its
+// request to hide the window) are atomics.
 class AppRun {
 public:
     // Init's first step: the calling thread becomes the one that runs the loop and shuts down.
@@ -35,7 +36,10 @@ public:
     std::atomic<bool> mShutdown{false};
     std::atomic<bool> mShutdownRequested{false};
     bool mLeaveLoop = false;
-    bool mCrashed = false;
+    std::atomic<bool> mCrashed{false};
+    // A crash on another thread leaves SDL's side of the window and the cursor to the primary thread (the crash
+    // hook waits for no other thread); the loop's next pass does it.
+    std::atomic<bool> mCrashHideRequested{false};
     std::atomic<bool> mRunning{false};
     bool mInitialized = false;
     bool mReadFromRegistry = false;

@@ -507,14 +507,29 @@ void KitAppBase::LaunchLoadingThread()
 
 void KitAppBase::HandleCrash()
 {
-    // This runs in the crash's signal handler, maybe on the music's decoder thread with the player's lock held:
-    // the music is muted through a switch that takes no lock, never through the volume setters.
+    // This runs in the crash's signal handler, on whichever thread faulted, maybe with a lock held that the fault
+    // interrupted: the music's player lock on its decoder thread, or the display lock of SDL's connection to the
+    // X server on the primary thread. Nothing here waits for another thread or for such a lock. The music is
+    // muted through a switch that takes no lock, never through the volume setters.
     mVolumes.mMusicVolume = 0.0;
     if (mMusicInterface)
         mMusicInterface->Silence();
+    // The window goes at once and without SDL, whose hide waits for the server's unmap (which the primary
+    // thread's message pump can take first) and for SDL's connection.
+    if (mHWnd)
+        mHWnd->HideNow();
+    mRun.mCrashed.store(true, std::memory_order_release);
+    // The cursor is SDL's too: the primary thread sets it at its loop's next pass, with SDL's own hide, which
+    // then finds the window unmapped and waits for nothing. After a fault on the primary thread itself nobody
+    // does: the report does not wait for it.
+    if (mRun.OnOtherThread(std::this_thread::get_id()))
+        mRun.mCrashHideRequested.store(true, std::memory_order_release);
+}
+
+void KitAppBase::HideAfterCrash()
+{
     if (mHWnd)
         mHWnd->Hide();
-    mRun.mCrashed = true;
     EnforceCursor();
 }
 

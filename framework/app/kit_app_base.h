@@ -475,6 +475,9 @@ private:
     // The application's state lives in the parts below, each served by one source file; callers reach it
     // through the operations and the parts' doors above.
 
+    // What the crash hook leaves to the primary thread after a crash on another: SDL's own hide of the main
+    // window (already withdrawn) and the cursor.
+    void HideAfterCrash();
     // WriteToRegistry with every value saved in one write of the settings file (kit_app_settings.cpp).
     void WriteSettingsOnce();
     // The shell's rows of the settings table (kit_app_settings.cpp), made by the constructor.

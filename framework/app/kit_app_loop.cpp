@@ -48,6 +48,8 @@ bool KitAppBase::UpdateAppStep(bool* updated)
         *updated = false;
     if (mRun.mLeaveLoop)
         return false;
+    if (mRun.mCrashHideRequested.exchange(false, std::memory_order_acq_rel))
+        HideAfterCrash();
     if (mLoop.mLoopState == 3)
         mLoop.mLoopState = 0;
     ++mLoop.mUpdateDepth;

@@ -630,6 +630,12 @@ void KitAppBase::MakeWindow()
     if (!mScreen.mIsWindowed &&
         (result == DDInterface::RESULT_EXCLUSIVE_FAIL || result == DDInterface::RESULT_DISPCHANGE_FAIL)) {
         mScreen.mFullScreenFailed = true;
+        // A window failed before (the desktop's depth, or a window too large for it): no mode is left to
+        // switch to, and a switch to a window would stay in this failed full screen.
+        if (mScreen.mWindowedModeFailed) {
+            Popup(GetString("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            ExitProgram(1);
+        }
         SwitchScreenMode(true);
     } else if (result == DDInterface::RESULT_3D_FAIL || (result != 0 && mDDInterface->Is3D())) {
         Set3DMode(false, true);

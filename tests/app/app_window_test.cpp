@@ -315,13 +315,16 @@ TEST_F(LoopTest, FatalDisplayResultsShowTheirMessageAndExit)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;
+        bool windowed;
         int desktopBits;
         bool refuseMode;
         int failSurface;
         const char* message;
     } cases[] = {
-        {"no mode works", 24, true, -1, "Please set your desktop color depth to 16 bit\\."},
-        {"surface refused", 32, false, 0,
+        {"no mode works, from full screen", false, 24, true, -1, "Please set your desktop color depth to 16 bit\\."},
+        // The window's depth sends it to full screen, which fails too: no mode is left.
+        {"no mode works, from a window", true, 8, true, -1, "Please set your desktop color depth to 16 bit\\."},
+        {"surface refused", true, 32, false, 0,
          "Failed to initialize DirectDraw: RESULT_SURFACE_FAIL CreateSurface Windowed Primary: "},
     };
     for (const Case& c : cases) {
@@ -332,7 +335,7 @@ TEST_F(LoopTest, FatalDisplayResultsShowTheirMessageAndExit)
                 Platform::GetDisplayBackend().refuseDisplayMode = c.refuseMode;
                 Platform::GetDisplayBackend().failSurfaceCreation = c.failSurface;
                 LoopApp& app = MakeApp();
-                app.Screen().mIsWindowed = c.refuseMode ? false : true;
+                app.Screen().mIsWindowed = c.windowed;
                 app.Init();
                 std::_Exit(5);
             },

@@ -15,9 +15,14 @@
 #include "framework/widgets/widget_manager.h"
 #include "support/headless_display.h"
 #include "support/window_inject.h"
+#include "support/xvfb_run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace KitTest {
@@ -142,6 +147,36 @@ public:
         return TestApp::DrawDirtyStuff();
     }
 };
+
+// Steps the loop of an application with a real window on a virtual X server as the main loop would run it (the
+// window shown, the user active since now, the loading done) until the server's screen, read from its frame
+// buffer file, holds at least `count` pixels of `rgb` (0xRRGGBB), for at most 20 s of real time. Returns the last
+// count (-1: the screen could not be read).
+inline int StepUntilScreenShows(LoopApp& app, const std::filesystem::path& screenFile, uint32_t rgb, int count)
+{
+    app.GetMainWindow()->Show(true);
+    // As the main loop starts: the user's last input is now (the server's screensaver timeout makes idle blanking
+    // count from it).
+    app.Run().mRunning = true;
+    app.GetWindowInput().SetLastTimerTick(Platform::TimeMs());
+    app.GetWindowInput().NoteInput();
+    app.Loader().mLoadingThreadCompletedHandled = true;
+    int shown = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (int i = 0; i < 20; ++i)
+            app.UpdateAppStep(nullptr);
+        int width = 0, height = 0;
+        std::vector<uint32_t> screen;
+        shown = ReadXvfbScreen(screenFile, width, height, screen)
+                    ? static_cast<int>(std::count(screen.begin(), screen.end(), rgb))
+                    : -1;
+        if (shown >= count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return shown;
+}
 
 // Virtual time, a 1920 x 1080 desktop, a fresh display backend with frame capture.
 class LoopTest : public AppTest {

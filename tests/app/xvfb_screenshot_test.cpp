@@ -27,16 +27,6 @@ namespace {
 
 using KitTest::AppTest;
 
-// Counts the pure red pixels of the X server's screen; -1 when it cannot be read.
-int CountRedPixels(const std::filesystem::path& file)
-{
-    int width = 0, height = 0;
-    std::vector<uint32_t> screen;
-    if (!KitTest::ReadXvfbScreen(file, width, height, screen))
-        return -1;
-    return static_cast<int>(std::count(screen.begin(), screen.end(), 0xFF0000u));
-}
-
 TEST_F(AppTest, ARedFrameReachesARealXServer)
 {
     const char* fbdir = std::getenv("KIT_XVFB_FBDIR");
@@ -59,23 +49,8 @@ TEST_F(AppTest, ARedFrameReachesARealXServer)
     app.InstallParts({.mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(port)});
     app.Init();
     ASSERT_NE(app.GetMainWindow(), nullptr);
-    app.GetMainWindow()->Show(true);
-    // As the main loop starts: the user's last input is now (the server's screensaver timeout makes idle blanking
-    // count from it).
-    app.Run().mRunning = true;
-    app.GetWindowInput().SetLastTimerTick(Platform::TimeMs());
-    app.GetWindowInput().NoteInput();
-    app.Loader().mLoadingThreadCompletedHandled = true;
-    int red = -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (int i = 0; i < 20; ++i)
-            app.UpdateAppStep(nullptr);
-        red = CountRedPixels(std::filesystem::path(fbdir) / "Xvfb_screen0");
-        if (red >= 320 * 240)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const int red = KitTest::StepUntilScreenShows(app, std::filesystem::path(fbdir) / "Xvfb_screen0", 0xFF0000u,
+                                                  320 * 240);
     EXPECT_GE(red, 320 * 240);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,22 +56,30 @@ void PumpFor(std::chrono::milliseconds length)
     }
 }
 
+// A captioned window, shown: by default a small one at (10, 10), as the tests on a real X server take.
+Window* MakeShownWindow(const char* title, WindowProc proc, IntRect place = {10, 10, 170, 130})
+{
+    WindowCreateInfo info;
+    info.className = "TestWindow";
+    info.title = title;
+    info.style = WS_POPUP | WS_CAPTION;
+    info.x = place.left;
+    info.y = place.top;
+    info.width = place.Width();
+    info.height = place.Height();
+    info.proc = proc;
+    Window* window = Window::Create(info);
+    if (window)
+        window->Show(true);
+    return window;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WindowCreateInfo info;
-        info.className = "TestWindow";
-        info.title = "test";
-        info.style = WS_POPUP | WS_CAPTION;
-        info.x = 100;
-        info.y = 50;
-        info.width = 320;
-        info.height = 240;
-        info.proc = RecordingProc;
-        mWindow = Window::Create(info);
+        mWindow = MakeShownWindow("test", RecordingProc, {100, 50, 420, 290});
         ASSERT_NE(mWindow, nullptr);
-        mWindow->Show(true);
         Drain();
     }
     void TearDown() override
@@ -420,22 +429,13 @@ TEST(WindowOnX, AWindowTheDesktopDestroysIsClosedWithoutAnXError)
         return;
     }
     static bool closed = false;
-    WindowCreateInfo info;
-    info.className = "TestWindow";
-    info.title = "LostWindowTest";
-    info.style = WS_POPUP | WS_CAPTION;
-    info.x = 10;
-    info.y = 10;
-    info.width = 160;
-    info.height = 120;
-    info.proc = [](Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) -> intptr_t {
+    const WindowProc proc = [](Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) -> intptr_t {
         if (msg == WM_CLOSE)
             closed = true;
         return DefWindowProc(w, msg, wp, lp);
     };
-    Window* window = Window::Create(info);
+    Window* window = MakeShownWindow("LostWindowTest", proc);
     ASSERT_NE(window, nullptr);
-    window->Show(true);
     std::vector<uint32_t> picture(160 * 120, 0xFF336699u);
     // Draws into the window and handles its messages for a while of real time.
     auto run = [&](std::chrono::milliseconds length) {
@@ -456,6 +456,46 @@ TEST(WindowOnX, AWindowTheDesktopDestroysIsClosedWithoutAnXError)
     EXPECT_TRUE(closed) << "the lost window was not closed";
     // The close destroyed the window; what the X server still answers about it arrives meanwhile.
     PumpFor(std::chrono::milliseconds(500));
+}
+
+// A crash handler's hide (HideNow) on another thread while the main thread draws and pumps the window's
+// messages, as a crash on the music's or the sound's thread finds the program: the window is withdrawn at once
+// and the call waits for nothing (SDL's own hide waited for an unmap that the main thread's pump could take
+// first, for good). Runs itself again under Xvfb, with and without a window manager.
+TEST(WindowOnX, AWindowHiddenNowOffTheMainLoopIsWithdrawnAtOnce)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        KitTest::RunSelfWithAndWithoutWindowManager("WindowOnX.AWindowHiddenNowOffTheMainLoopIsWithdrawnAtOnce");
+        return;
+    }
+    Window* window = MakeShownWindow("HideNowTest", DefWindowProc);
+    ASSERT_NE(window, nullptr);
+    std::vector<uint32_t> picture(160 * 120, 0xFF336699u);
+    std::atomic<bool> hidden{false};
+    auto run = [&](std::chrono::milliseconds length) {
+        const auto until = std::chrono::steady_clock::now() + length;
+        while (std::chrono::steady_clock::now() < until) {
+            Message m;
+            while (PeekMessage(m))
+                DispatchMessage(m);
+            PresentToWindow(window, picture.data(), 160, 120);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    run(std::chrono::milliseconds(1000));
+    ASSERT_EQ(std::system("xdotool search --onlyvisible --name '^HideNowTest$' > /dev/null"), 0);
+    std::thread crashing([&] {
+        window->HideNow();
+        hidden = true;
+    });
+    run(std::chrono::milliseconds(500));
+    EXPECT_TRUE(hidden.load()) << "the hide waits";
+    crashing.join();
+    EXPECT_EQ(window->GetStyle() & WS_VISIBLE, 0u);
+    EXPECT_NE(std::system("xdotool search --onlyvisible --name '^HideNowTest$' > /dev/null"), 0)
+        << "the window is still on the screen";
+    Window::Destroy(window);
+    PumpFor(std::chrono::milliseconds(200));
 }
 
 // Under a window manager (openbox, whose frames are light), a window that goes full screen before the program

@@ -102,7 +102,7 @@ inline void RunSelfWithAndWithoutWindowManager(const std::string& filter)
 }
 
 // The X server's screen as 0xRRGGBB pixels, read from its frame buffer file (KIT_XVFB_FBDIR/Xvfb_screen0,
-// XWD layout: big-endian header fields, colour entries of 12 bytes, then the rows of 32-bit pixels).
+// XWD layout: big-endian header fields, colour entries of 12 bytes, then the rows of 16- or 32-bit pixels).
 // False when it cannot be read.
 inline bool ReadXvfbScreen(const std::filesystem::path& file, int& width, int& height, std::vector<uint32_t>& rgb)
 {
@@ -125,8 +125,10 @@ inline bool ReadXvfbScreen(const std::filesystem::path& file, int& width, int& h
     const uint32_t masks[3] = {field(56), field(60), field(64)};
     const uint32_t colors = field(76);
     const size_t offset = static_cast<size_t>(headerSize) + static_cast<size_t>(colors) * 12;
-    if (bitsPerPixel != 32 || w == 0 || h == 0 || offset + static_cast<size_t>(bytesPerLine) * h > data.size())
+    if ((bitsPerPixel != 32 && bitsPerPixel != 16) || w == 0 || h == 0 ||
+        offset + static_cast<size_t>(bytesPerLine) * h > data.size())
         return false;
+    const size_t bytes = bitsPerPixel / 8;
     // Each channel to 8 bits at its place in 0xRRGGBB.
     auto channel = [](uint32_t v, uint32_t mask) {
         if (mask == 0)
@@ -142,12 +144,12 @@ inline bool ReadXvfbScreen(const std::filesystem::path& file, int& width, int& h
     rgb.assign(static_cast<size_t>(w) * h, 0);
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {
-            const size_t at = offset + static_cast<size_t>(y) * bytesPerLine + static_cast<size_t>(x) * 4;
-            uint32_t b[4];
-            for (int i = 0; i < 4; ++i)
-                b[i] = static_cast<unsigned char>(data[at + static_cast<size_t>(i)]);
-            const uint32_t v = byteOrder == 0 ? (b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24)
-                                              : (b[3] | b[2] << 8 | b[1] << 16 | b[0] << 24);
+            const size_t at = offset + static_cast<size_t>(y) * bytesPerLine + static_cast<size_t>(x) * bytes;
+            uint32_t v = 0;
+            for (size_t i = 0; i < bytes; ++i) {
+                const uint32_t b = static_cast<unsigned char>(data[at + i]);
+                v |= byteOrder == 0 ? b << (8 * i) : b << (8 * (bytes - 1 - i));
+            }
             rgb[static_cast<size_t>(y) * w + x] =
                 channel(v, masks[0]) << 16 | channel(v, masks[1]) << 8 | channel(v, masks[2]);
         }
