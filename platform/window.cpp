@@ -299,6 +299,15 @@ void FocusLost(Window* w)
     s.focusLeft = w;
 }
 
+// Where the window system has the pointer now (desktop pixels); false where it cannot be asked.
+bool QueryDesktopPointer(IntPoint& p)
+{
+    for (Window* w : S().windows)
+        if (w->GetNativeHandle() && QueryNativePointer(w->GetNativeHandle(), p.x, p.y))
+            return true;
+    return false;
+}
+
 void TranslateWindowEvent(const SDL_WindowEvent& e)
 {
     State& s = S();
@@ -759,6 +768,12 @@ uint32_t RegisterWindowMessage(const std::string& name)
 
 Window* GetActiveWindow() { return S().active; }
 IntPoint GetCursorPos() { return S().cursor; }
+
+IntPoint GetDesktopCursorPos()
+{
+    IntPoint p;
+    return QueryDesktopPointer(p) ? p : S().cursor;
+}
 
 void SetCursorPos(IntPoint p)
 {

@@ -169,6 +169,11 @@ uint32_t RegisterWindowMessage(const std::string& name);
 Window* GetActiveWindow();
 // Pointer position in screen coordinates, and the window whose client area holds a point.
 IntPoint GetCursorPos();
+// Where the pointer is on the desktop now, in the display's own pixels, as the window system has it: no event
+// still on its way is needed, and neither the program's idea of where its windows are nor the scaling of a
+// full-screen picture plays a part. Where the system cannot be asked (no window, SDL's dummy driver), the
+// position GetCursorPos gives.
+IntPoint GetDesktopCursorPos();
 // Moves the pointer to a point in screen coordinates (SetCursorPos's role). A full-screen window's client
 // coordinates are its screen coordinates: the pointer goes to the real pixel that shows that point.
 void SetCursorPos(IntPoint p);
