@@ -175,7 +175,9 @@ IntPoint GetCursorPos();
 // position GetCursorPos gives.
 IntPoint GetDesktopCursorPos();
 // Moves the pointer to a point in screen coordinates (SetCursorPos's role). A full-screen window's client
-// coordinates are its screen coordinates: the pointer goes to the real pixel that shows that point.
+// coordinates are its screen coordinates: the pointer goes to the real pixel that shows that point. A pointer
+// placed in a window keeps its spot of the window while the window moves in the next 2 s (a window manager
+// placing a window just made), until it is moved.
 void SetCursorPos(IntPoint p);
 Window* WindowFromPoint(IntPoint p);
 // Mouse capture keeps pointer messages going to the window while a button is held.

@@ -1,10 +1,10 @@
 // The program in a real X window on a virtual server, with and without a window manager: full screen shows
 // the whole picture (drawn in 2D or through the 3D device, placed alike), a lost focus pauses a level but opens nothing in the front end, the pointer is held in
-// the window only while it steers the drone (never during the menu's screen saver), and the window comes
-// back where it was left. From start to menu no frame flashes white, and in full screen a click on Quit
-// ends the program; a window destroyed from outside ends it as a close. As the desktop's screensaver, the fourth
-// move of the pointer ends the program, in a window and in full screen. The tests start themselves again under
-// xvfb-run; skipped where Xvfb is missing.
+// the window only while it steers the drone (never during the menu's screen saver) and keeps its spot of the
+// picture through Alt+Enter to a window, and the window comes back where it was left. From start to menu no
+// frame flashes white, and in full screen a click on Quit ends the program; a window destroyed from outside
+// ends it as a close. As the desktop's screensaver, the fourth move of the pointer ends the program, in a
+// window and in full screen. The tests start themselves again under xvfb-run; skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -334,6 +334,11 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         RealWait(std::chrono::milliseconds(1500)),
         [](CGameApp& app) {
             EXPECT_FALSE(app.GetMainWindow()->IsFullScreen());
+            // The pointer is on its spot of the picture in the window, however a manager framed the window.
+            const Platform::IntPoint origin = KitTest::ServerClientOrigin("Zorvandel");
+            const Platform::IntPoint pointer = KitTest::ServerPointer();
+            EXPECT_EQ(pointer.x - origin.x, 410);
+            EXPECT_EQ(pointer.y - origin.y, 310);
             // The window starts centred, above the place it is moved to.
             EXPECT_LT(app.GetMainWindow()->GetNormalRect().top, kMovedY);
             // As a user's drag: the server moves the window and the program hears of it. A window manager
