@@ -53,7 +53,20 @@ struct State {
     int overrideScreenW = 0;
     int overrideScreenH = 0;
     IntRect overrideWork;
+    // The pointer SetCursorPos put on a spot of a window, kept there while a window manager still places the
+    // window: the client point, where the pointer then was on the desktop, and until when (SDL's ticks, ms).
+    // Null window: nothing is kept.
+    struct {
+        Window* window = nullptr;
+        IntPoint client;
+        IntPoint desktop;
+        uint64_t untilMs = 0;
+    } placed;
 };
+
+// How long after its placement a pointer follows its window's moves (ms of real time: the window manager's,
+// whatever clock the program runs on). A manager places a window just made within a fraction of that.
+constexpr uint64_t kPlacedPointerKeepMs = 2000;
 
 State& S()
 {
@@ -299,6 +312,46 @@ void FocusLost(Window* w)
     s.focusLeft = w;
 }
 
+// Where the window system has the pointer now (desktop pixels); false where it cannot be asked.
+bool QueryDesktopPointer(IntPoint& p)
+{
+    for (Window* w : S().windows)
+        if (w->GetNativeHandle() && QueryNativePointer(w->GetNativeHandle(), p.x, p.y))
+            return true;
+    return false;
+}
+
+// Puts the pointer on the real pixel that shows a client point of a shown window, relative to the window: that
+// lands right even while a window manager is still placing a window just made, whose place on the screen the
+// program does not know yet. The spot is kept while the window moves (KeepPlacedPointer).
+void WarpIntoWindow(Window* w, IntPoint client)
+{
+    State& s = S();
+    const IntPoint real = w->ClientToReal(client);
+    SDL_WarpMouseInWindow(static_cast<SDL_Window*>(w->GetNativeHandle()), real.x, real.y);
+    s.cursor = w->ClientToScreen(client);
+    s.placed.client = client;
+    s.placed.window = QueryDesktopPointer(s.placed.desktop) ? w : nullptr;
+}
+
+// The window moved: a manager placed its frame after the pointer was put in it (the client area shifts by the
+// frame's edges), or the program put the client area back where it asked for it. A pointer placed in it just
+// before goes back to its spot of the window, unless it has moved since (the user's move is never undone) or
+// the placement is older than the bound.
+void KeepPlacedPointer(Window* w)
+{
+    State& s = S();
+    if (s.placed.window != w)
+        return;
+    IntPoint now;
+    if (SDL_GetTicks64() > s.placed.untilMs || !QueryDesktopPointer(now) || now.x != s.placed.desktop.x ||
+        now.y != s.placed.desktop.y) {
+        s.placed.window = nullptr;
+        return;
+    }
+    WarpIntoWindow(w, s.placed.client);
+}
+
 void TranslateWindowEvent(const SDL_WindowEvent& e)
 {
     State& s = S();
@@ -325,6 +378,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_MOVED:
         if (!w->IsFullScreen())
             WindowAccess::Moved(w, e.data1, e.data2);
+        KeepPlacedPointer(w);
         Post(w, WM_MOVE, 0, MakeLParam(w->ClientToScreen({0, 0}).x, w->ClientToScreen({0, 0}).y));
         break;
     case SDL_WINDOWEVENT_CLOSE: Post(w, WM_CLOSE, 0, 0); break;
@@ -443,6 +497,8 @@ void Window::Destroy(Window* w)
         s.clip = nullptr;
     if (s.pointerWindow == w)
         s.pointerWindow = nullptr;
+    if (s.placed.window == w)
+        s.placed.window = nullptr;
     s.windows.erase(std::find(s.windows.begin(), s.windows.end(), w));
     // The focus does not stay in a window that is gone: the program has none until one of its windows
     // takes it, and that window (one re-created for another screen mode, say) hears that the program is
@@ -767,16 +823,21 @@ uint32_t RegisterWindowMessage(const std::string& name)
 Window* GetActiveWindow() { return S().active; }
 IntPoint GetCursorPos() { return S().cursor; }
 
+IntPoint GetDesktopCursorPos()
+{
+    IntPoint p;
+    return QueryDesktopPointer(p) ? p : S().cursor;
+}
+
 void SetCursorPos(IntPoint p)
 {
     State& s = S();
     s.cursor = p;
+    s.placed.window = nullptr;
     if (!SdlVideoRunning())
         return;
     // The pointer goes into the shown window whose client area holds the point (a full-screen window holds every
-    // point: its client coordinates are its screen coordinates), to the real pixel that shows that client point.
-    // Warping relative to the window also lands right while a window manager is still placing a window just
-    // made, whose screen position the program does not know yet.
+    // point: its client coordinates are its screen coordinates).
     for (Window* w : s.windows) {
         auto* native = static_cast<SDL_Window*>(w->GetNativeHandle());
         if (!native || (SDL_GetWindowFlags(native) & SDL_WINDOW_SHOWN) == 0)
@@ -785,8 +846,8 @@ void SetCursorPos(IntPoint p)
         const IntPoint client = {p.x - origin.x, p.y - origin.y};
         if (!w->IsFullScreen() && !w->GetClientRect().Contains(client))
             continue;
-        const IntPoint real = w->ClientToReal(client);
-        SDL_WarpMouseInWindow(native, real.x, real.y);
+        WarpIntoWindow(w, client);
+        s.placed.untilMs = SDL_GetTicks64() + kPlacedPointerKeepMs;
         return;
     }
     SDL_WarpMouseGlobal(p.x, p.y);

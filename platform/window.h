@@ -172,8 +172,15 @@ uint32_t RegisterWindowMessage(const std::string& name);
 Window* GetActiveWindow();
 // Pointer position in screen coordinates, and the window whose client area holds a point.
 IntPoint GetCursorPos();
+// Where the pointer is on the desktop now, in the display's own pixels, as the window system has it: no event
+// still on its way is needed, and neither the program's idea of where its windows are nor the scaling of a
+// full-screen picture plays a part. Where the system cannot be asked (no window, SDL's dummy driver), the
+// position GetCursorPos gives.
+IntPoint GetDesktopCursorPos();
 // Moves the pointer to a point in screen coordinates (SetCursorPos's role). A full-screen window's client
-// coordinates are its screen coordinates: the pointer goes to the real pixel that shows that point.
+// coordinates are its screen coordinates: the pointer goes to the real pixel that shows that point. A pointer
+// placed in a window keeps its spot of the window while the window moves in the next 2 s (a window manager
+// placing a window just made), until it is moved.
 void SetCursorPos(IntPoint p);
 Window* WindowFromPoint(IntPoint p);
 // Mouse capture keeps pointer messages going to the window while a button is held.

@@ -1,6 +1,6 @@
 // The program's X windows: a black background, and watching for a destroy from outside: Xlib's errors about a
 // lost window are kept from its default handler (which prints them and exits with status 1), and the loss is
-// handed on as a close.
+// handed on as a close. And the server's own answer where the pointer is.
 #include "platform/x11_windows.h"
 
 #include <SDL.h>
@@ -220,8 +220,23 @@ std::vector<void*> TakeLostNativeWindows()
     return lost;
 }
 
+bool QueryNativePointer(void* sdlWindow, int& x, int& y)
+{
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    ::Window root = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &x, &y, &windowX, &windowY,
+                         &buttons) != 0;
+}
+
 #else
 
+bool QueryNativePointer(void*, int&, int&) { return false; }
 void SetUpNativeWindow(void*) {}
 void UnwatchNativeWindow(void*) {}
 void PrepareNativeWindowHide(void*) {}

@@ -2,7 +2,7 @@
 // shows an uncleared window (when it maps one, or grows one to full screen before the next picture), and
 // windows the desktop destroys behind the program's back (a window manager or `xdotool windowclose`): under
 // X the errors about such a window are expected and must not end the process, and the program hears of the
-// loss as a close.
+// loss as a close. And the pointer's place as the server has it, whatever events are still on their way.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +27,8 @@ void HideNativeWindowNow(void* sdlWindow);
 void NoteNativeWindowEvent(const void* sysWmMessage);
 // The SDL windows found lost since the last call (each once).
 std::vector<void*> TakeLostNativeWindows();
+// Where the X server has the pointer now, in pixels of the screen (its root window), asked over the
+// connection of an SDL window; false where that window is no X window or the pointer is on another screen.
+bool QueryNativePointer(void* sdlWindow, int& x, int& y);
 
 }  // namespace Platform

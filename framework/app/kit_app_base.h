@@ -415,7 +415,8 @@ public:
     void DrawOverlayImages(Image* screen);
 
     // Screensaver mode, idle blanking and web pages (kit_app_screensaver.cpp).
-    // The filter the window procedure runs first in screensaver mode; true: handled, return `result`.
+    // The filter the window procedure runs first in screensaver mode; true: handled, return `result`. Pointer
+    // moves count where the desktop has the pointer (Platform::GetDesktopCursorPos), not by their message's place.
     bool ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window, uint32_t message,
                                uintptr_t wParam);
     // Polled by the draw step at most once a second: blanks while the user is idle (windowed only).

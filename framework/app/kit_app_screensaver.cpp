@@ -24,17 +24,21 @@ constexpr uint32_t kMonitorPowerGraceMs = 1000;
 
 }  // namespace
 
-bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platform::Window* window,
+bool KitAppBase::ScreenSaverWindowProc(intptr_t /*lParam*/, intptr_t& result, Platform::Window* window,
                                        uint32_t message, uintptr_t wParam)
 {
     if (mDesktop.mSaver.mScrEnding)
         return false;
 
     // The pointer's reference is taken when the window is made. The layer sends no creation message,
-    // so the first message the filter sees stands for it.
+    // so the first message the filter sees stands for it. The pointer's places are the desktop's, as the
+    // system has them: before its first event the program does not know where the pointer is, its idea of
+    // a window a manager is still placing may be off by the frame, and a full-screen picture scaled onto
+    // the display maps neighbouring pixels to one point. Each of these made moves that were none, or hid
+    // real ones, so that a different move ended the saver in a window and in full screen.
     if (!mDesktop.mSaver.mScrCreated) {
         mDesktop.mSaver.mScrCreated = true;
-        Platform::IntPoint p = Platform::GetCursorPos();
+        Platform::IntPoint p = Platform::GetDesktopCursorPos();
         mDesktop.mSaver.TakeReference(p.x, p.y);
         // There is no screensaver password check on this system (no old-Windows password library).
         if (message == kWmCreate)
@@ -68,9 +72,7 @@ bool KitAppBase::ScreenSaverWindowProc(intptr_t lParam, intptr_t& result, Platfo
         return false;
     }
     case Platform::WM_MOUSEMOVE: {
-        Platform::IntPoint p{static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
-        if (window)
-            p = window->ClientToScreen(p);
+        Platform::IntPoint p = Platform::GetDesktopCursorPos();
         if (mDesktop.mSaver.IsJitter(p.x, p.y)) {
             result = 0;
             return true;

@@ -571,6 +571,11 @@ void KitAppBase::MakeWindow()
     CreateMainWindow();
     // The mode is decided: the desktop's screensaver follows it.
     UpdateDesktopScreenSaver();
+    // Idle blanking belongs to a physical window, and only its poll ends a blank: leaving the window (Alt+Enter
+    // while blanked) ends it as the user's input would, or full screen would stay black for good. The new
+    // window is drawn in full below.
+    if (!mScreen.mIsPhysWindowed)
+        mDesktop.mIdle.mIdleBlanked = false;
     if (!mHWnd) {
         Popup(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") + "no window");
         ExitProgram(1);

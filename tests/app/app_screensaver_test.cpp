@@ -72,19 +72,22 @@ protected:
 
 TEST_F(ScreenSaverTest, ThreeJittersAreSwallowedAndTheFourthEndsTheSaver)
 {
-    IntPoint origin = mWindow->ClientToScreen({0, 0});
-    IntPoint cursor = GetCursorPos();
-    int x0 = cursor.x - origin.x, y0 = cursor.y - origin.y;
+    // The pointer is where the desktop has it: the moves' messages carry other places, which do not count.
+    Platform::Inject::SetCursorScreenPos({300, 200}, mWindow);
     EXPECT_FALSE(Filter(0x0001));  // creation: the reference is taken, nothing handled
     // The same position as the reference is no move at all.
-    EXPECT_TRUE(Filter(WM_MOUSEMOVE, 0, MousePos(x0, y0)));
+    EXPECT_TRUE(Filter(WM_MOUSEMOVE, 0, MousePos(7, 7)));
     EXPECT_EQ(mResult, 0);
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_TRUE(Filter(WM_MOUSEMOVE, 0, MousePos(x0 + i, y0))) << i;
+        Platform::Inject::SetCursorScreenPos({300 + i, 200}, mWindow);
+        EXPECT_TRUE(Filter(WM_MOUSEMOVE, 0, MousePos(7, 7))) << i;
         EXPECT_EQ(mResult, 0);
+        // A move's messages at the same place are one move.
+        EXPECT_TRUE(Filter(WM_MOUSEMOVE, 0, MousePos(8, 8))) << i;
     }
     EXPECT_EQ(ClosesQueued(), 0);
-    EXPECT_FALSE(Filter(WM_MOUSEMOVE, 0, MousePos(x0 + 4, y0)));
+    Platform::Inject::SetCursorScreenPos({304, 200}, mWindow);
+    EXPECT_FALSE(Filter(WM_MOUSEMOVE, 0, MousePos(7, 7)));
     EXPECT_EQ(ClosesQueued(), 1);
     // From now on every message passes unfiltered.
     EXPECT_FALSE(Filter(WM_SYSCOMMAND, SC_SCREENSAVE));

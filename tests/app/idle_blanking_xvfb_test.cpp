@@ -1,7 +1,8 @@
 // Idle blanking on a real X server: with the server's screensaver timeout at 5 s, a program idle in a window
 // stops updating and drawing (resting, not spinning), the server's screensaver comes on, and both end at the
-// user's input; in full screen, in screensaver mode and while the user works in another window neither
-// happens. The test starts itself again under xvfb-run.
+// user's input, or when the user's first input switches the program to full screen; in full screen, in
+// screensaver mode and while the user works in another window neither happens. The test starts itself again
+// under xvfb-run.
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "platform/clock.h"
@@ -9,6 +10,7 @@
 #include "framework/graphics/dd_interface.h"
 #include "framework/widgets/app_widget_port.h"
 #include "framework/widgets/widget_manager.h"
+#include "support/window_inject.h"
 #include "support/xvfb_run.h"
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names of the headers above.
 #include <X11/Xlib.h>
@@ -93,15 +96,19 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         bool screenSaverMode;
         bool inputElsewhere;  // the user moves the pointer outside the program's window all along
         bool blanks;          // the program blanks and the server's screensaver comes on
+        bool altEnter = false;  // the user's first input after the blank is Alt+Enter, to full screen
     } cases[] = {
         {"window", false, false, false, true},
         {"full screen", true, false, false, false},
         {"screensaver mode", false, true, false, false},
         {"window, the user working elsewhere", false, false, true, false},
+        {"window, then Alt+Enter", false, false, false, true, true},
     };
     for (const auto& c : cases) {
         auto app = std::make_unique<KitTest::LoopApp>();
         auto* port = new CountingPort;
+        // A picture that shows on the screen: red.
+        port->mDrawSomething = c.altEnter;
         app->InstallParts({.mWidgetPort = std::unique_ptr<Kit::AppWidgetPort>(port)});
         app->Screen().mWidth = 320;
         app->Screen().mHeight = 240;
@@ -145,6 +152,9 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         Clock::time_point nextSaverCheck = Clock::now();
         int moves = 0;
         for (const Clock::time_point end = Clock::now() + std::chrono::seconds(8); Clock::now() < end;) {
+            // The switch needs the blank, not the server's screensaver: a little rest after the blank is enough.
+            if (c.altEnter && blanked && Clock::now() > blankedAt + std::chrono::seconds(2))
+                break;
             app->UpdateAppStep(nullptr);
             if (app->Desktop().mIdle.mIdleBlanked && !blanked) {
                 blanked = true;
@@ -173,7 +183,8 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
             EXPECT_LT(cpu, 0.1 * real) << c.what << ": " << cpu << " s of processor time in " << real << " s";
         }
         EXPECT_EQ(blanked, c.blanks) << c.what;
-        EXPECT_EQ(saverOn, c.blanks) << c.what;
+        if (!c.altEnter)
+            EXPECT_EQ(saverOn, c.blanks) << c.what;
         EXPECT_GT(blanked ? updatesAtBlank : app->mUpdateTimes.size(), updatesBefore + 10) << c.what;
         if (c.blanks) {
             EXPECT_TRUE(app->Desktop().mIdle.mIdleBlanked);
@@ -181,17 +192,50 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
             EXPECT_EQ(app->mUpdateTimes.size(), updatesAtBlank);
             EXPECT_EQ(port->mDraws, drawsAtBlank);
 
-            // The user moves the pointer into the window: the server's screensaver ends, and the program
-            // updates and draws again within its next idle polls.
-            ASSERT_EQ(std::system(PointerMove(*app, 40).c_str()), 0);
-            bool resumed = false;
-            for (const Clock::time_point end = Clock::now() + std::chrono::seconds(4); Clock::now() < end && !resumed;) {
-                app->UpdateAppStep(nullptr);
-                resumed = !app->Desktop().mIdle.mIdleBlanked && app->mUpdateTimes.size() > updatesAtBlank + 10 &&
-                          port->mDraws > drawsAtBlank + 2;
+            if (c.altEnter) {
+                // Alt+Enter: the program leaves its window for full screen, where no idle poll runs. The blank
+                // ends with the switch, and the picture is on the screen within a second of it.
+                Platform::Window* window = app->GetMainWindow();
+                Platform::Inject::PushKey(window, Platform::VK_MENU, true);
+                Platform::Inject::PushKey(window, Platform::VK_RETURN, true);
+                Platform::Inject::PushKey(window, Platform::VK_RETURN, false);
+                Platform::Inject::PushKey(window, Platform::VK_MENU, false);
+                for (const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+                     Clock::now() < end && app->Screen().mIsPhysWindowed;)
+                    app->UpdateAppStep(nullptr);
+                ASSERT_FALSE(app->Screen().mIsPhysWindowed) << "Alt+Enter did not switch to full screen";
+                // The key went to the program only: the server hears of the user too, which ends its screensaver.
+                ASSERT_EQ(std::system(PointerMove(*app).c_str()), 0);
+                // The program draws within a second (the screen is read once after: a read takes a while).
+                const Clock::time_point switched = Clock::now();
+                while (Clock::now() < switched + std::chrono::seconds(1) && port->mDraws <= drawsAtBlank)
+                    app->UpdateAppStep(nullptr);
+                EXPECT_GT(port->mDraws, drawsAtBlank) << "nothing drawn within a second of the switch";
+                // A few frames more, for the server to show them.
+                for (const Clock::time_point end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end;)
+                    app->UpdateAppStep(nullptr);
+                int width = 0, height = 0;
+                std::vector<uint32_t> screen;
+                ASSERT_TRUE(KitTest::ReadXvfbScreen(std::string(std::getenv("KIT_XVFB_FBDIR")) + "/Xvfb_screen0",
+                                                    width, height, screen));
+                EXPECT_EQ(screen[static_cast<size_t>(height / 2 * width + width / 2)], 0xFF0000u)
+                    << "the full-screen picture stayed black";
+                EXPECT_FALSE(app->Desktop().mIdle.mIdleBlanked);
+                EXPECT_GT(app->mUpdateTimes.size(), updatesAtBlank);
+            } else {
+                // The user moves the pointer into the window: the server's screensaver ends, and the program
+                // updates and draws again within its next idle polls.
+                ASSERT_EQ(std::system(PointerMove(*app, 40).c_str()), 0);
+                bool resumed = false;
+                for (const Clock::time_point end = Clock::now() + std::chrono::seconds(4);
+                     Clock::now() < end && !resumed;) {
+                    app->UpdateAppStep(nullptr);
+                    resumed = !app->Desktop().mIdle.mIdleBlanked && app->mUpdateTimes.size() > updatesAtBlank + 10 &&
+                              port->mDraws > drawsAtBlank + 2;
+                }
+                EXPECT_TRUE(resumed);
+                EXPECT_FALSE(XScreenSaverOn(display.get()));
             }
-            EXPECT_TRUE(resumed);
-            EXPECT_FALSE(XScreenSaverOn(display.get()));
         }
         app.reset();
         // The next program starts from the defaults, not from the screen mode this one saved.

@@ -60,13 +60,7 @@ std::vector<uint32_t> ReadWindowIcon(const std::string& title)
 {
     // The format "$0+" lists every value (xprop otherwise draws the icon as text).
     const std::string command = "xprop -name '" + title + "' -f _NET_WM_ICON 32c ' = $0+\\n' _NET_WM_ICON 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return {};
-    std::string text;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe.get())) > 0;)
-        text.append(chunk, n);
+    const std::string text = KitTest::CommandOutput(command);
     const size_t equals = text.find(" = ");
     if (equals == std::string::npos)
         return {};

@@ -1,9 +1,10 @@
 // The program in a real X window on a virtual server, with and without a window manager: full screen shows
 // the whole picture (drawn in 2D or through the 3D device, placed alike), a lost focus pauses a level but opens nothing in the front end, the pointer is held in
-// the window only while it steers the drone (never during the menu's screen saver), and the window comes
-// back where it was left. From start to menu no frame flashes white, and in full screen a click on Quit
-// ends the program; a window destroyed from outside ends it as a close. The tests start themselves again under
-// xvfb-run; skipped where Xvfb is missing.
+// the window only while it steers the drone (never during the menu's screen saver) and keeps its spot of the
+// picture through Alt+Enter to a window, and the window comes back where it was left. From start to menu no
+// frame flashes white, and in full screen a click on Quit ends the program; a window destroyed from outside
+// ends it as a close. As the desktop's screensaver, the fourth move of the pointer ends the program, in a
+// window and in full screen. The tests start themselves again under xvfb-run; skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,6 +334,11 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
         RealWait(std::chrono::milliseconds(1500)),
         [](CGameApp& app) {
             EXPECT_FALSE(app.GetMainWindow()->IsFullScreen());
+            // The pointer is on its spot of the picture in the window, however a manager framed the window.
+            const Platform::IntPoint origin = KitTest::ServerClientOrigin("Zorvandel");
+            const Platform::IntPoint pointer = KitTest::ServerPointer();
+            EXPECT_EQ(pointer.x - origin.x, 410);
+            EXPECT_EQ(pointer.y - origin.y, 310);
             // The window starts centred, above the place it is moved to.
             EXPECT_LT(app.GetMainWindow()->GetNormalRect().top, kMovedY);
             // As a user's drag: the server moves the window and the program hears of it. A window manager
@@ -469,6 +477,73 @@ TEST(DesktopWindowRun, AWindowDestroyedFromOutsideEndsTheProgramAsAClose)
     EXPECT_EQ(game.Run(), 0);
     EXPECT_TRUE(*destroyed);
     ASSERT_FALSE(HasFailure()) << game.Log();
+}
+
+// Run as the desktop's screensaver, three small jitters of the pointer (one pixel each) are swallowed and its
+// fourth change of place ends the program, with a windowed profile as with a full-screen one. The moves were
+// counted where the program thought the pointer was: before its first event it did not know (a first move
+// that was none), in a window the manager was still placing it was off by the frame (another), and in full
+// screen the picture scaled onto the display took neighbouring pixels for one point (moves lost): the third
+// move ended a window, the fifth full screen. Under openbox, which frames the window.
+TEST(DesktopWindowRun, AsTheScreensaverTheFourthPointerMoveEndsIt)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        if (!KitTest::XvfbInstalled() || !KitTest::OnPath("xdotool") || !KitTest::OnPath("openbox"))
+            GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+        KitTest::TempDir dir;
+        KitTest::SXvfbOptions options;
+        options.mWindowManager = true;
+        options.mLeakChecks = false;
+        std::string text;
+        const int rc = KitTest::RunSelfUnderXvfb(dir.Path(), "DesktopWindowRun.AsTheScreensaverTheFourthPointerMoveEndsIt",
+                                                 text, options);
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+        return;
+    }
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "a windowed profile" : "a full-screen profile");
+        GameHarness game;
+        game.KeepVideoDriver(true);
+        GameTest::WriteMinimalGame(game);
+        std::ofstream(game.SettingsFile()) << "[SOFTWARE\\KezGames\\Zorvandel]\n\"ScreenMode\"=dword:0000000"
+                                           << (windowed ? 0 : 1) << "\n";
+        // The pointer rests in the middle of the 1024x768 screen, inside the window and the picture alike.
+        ASSERT_EQ(std::system("xdotool mousemove 512 384"), 0);
+        auto moves = std::make_shared<int>(0);
+        // Moves the pointer one pixel to the right; then the updates run on for a while of real time, and the
+        // program is still there unless this was the fourth move.
+        auto jitter = [moves](CGameApp&) {
+            ++*moves;
+            return std::system(("xdotool mousemove " + std::to_string(512 + *moves) + " 384").c_str()) == 0;
+        };
+        auto goesOn = [moves](CGameApp& app) {
+            EXPECT_FALSE(app.Desktop().mSaver.mScrEnding) << "move " << *moves << " ended the program";
+            return true;
+        };
+        RunSteps(game, {
+            [](CGameApp& app) { return MenuUp(app); },
+            // The window settles where the manager puts it.
+            RealWait(std::chrono::milliseconds(500)),
+            [windowed](CGameApp& app) {
+                EXPECT_EQ(app.Screen().mIsPhysWindowed, windowed) << "the profile's screen mode was not taken";
+                return true;
+            },
+            jitter, RealWait(std::chrono::milliseconds(400)), goesOn,
+            jitter, RealWait(std::chrono::milliseconds(400)), goesOn,
+            jitter, RealWait(std::chrono::milliseconds(400)), goesOn,
+            jitter,
+            // Only the fourth move ends the run from here.
+            RealWait(std::chrono::milliseconds(5000)),
+            [](CGameApp&) {
+                ADD_FAILURE() << "the fourth move did not end the program";
+                return true;
+            },
+        });
+        EXPECT_EQ(game.Run({"-screensaver"}), 0);
+        EXPECT_EQ(*moves, 4);
+        ASSERT_FALSE(HasFailure()) << game.Log();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopRun,

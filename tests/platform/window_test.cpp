@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,21 @@ Window* MakeXWindow(const char* title, int width, int height, WindowProc proc = 
     return Window::Create(info);
 }
 
+// A window with a title bar (a window manager frames it) whose client area is asked for at this place.
+Window* MakeFramedWindow(const std::string& title, IntPoint at, int width, int height, WindowProc proc)
+{
+    WindowCreateInfo info;
+    info.className = "TestWindow";
+    info.title = title;
+    info.style = WS_POPUP | WS_CAPTION;
+    info.x = at.x;
+    info.y = at.y;
+    info.width = width;
+    info.height = height;
+    info.proc = proc;
+    return Window::Create(info);
+}
+
 // Handles the program's messages for a while of real time, every 10 ms.
 void PumpFor(std::chrono::milliseconds length)
 {
@@ -59,16 +75,7 @@ void PumpFor(std::chrono::milliseconds length)
 // A captioned window, shown: by default a small one at (10, 10), as the tests on a real X server take.
 Window* MakeShownWindow(const char* title, WindowProc proc, IntRect place = {10, 10, 170, 130})
 {
-    WindowCreateInfo info;
-    info.className = "TestWindow";
-    info.title = title;
-    info.style = WS_POPUP | WS_CAPTION;
-    info.x = place.left;
-    info.y = place.top;
-    info.width = place.Width();
-    info.height = place.Height();
-    info.proc = proc;
-    Window* window = Window::Create(info);
+    Window* window = MakeFramedWindow(title, {place.left, place.top}, place.Width(), place.Height(), proc);
     if (window)
         window->Show(true);
     return window;
@@ -578,21 +585,82 @@ TEST(WindowOnX, APointerPlacedInFullScreenLandsOnThePixelThatShowsItsPoint)
     for (const IntPoint point : {IntPoint{100, 50}, IntPoint{319, 239}, IntPoint{7, 200}}) {
         SetCursorPos(point);
         PumpFor(std::chrono::milliseconds(200));
-        // Where the X server has the pointer, in real pixels of the screen.
-        FILE* pipe = popen("xdotool getmouselocation --shell", "r");
-        ASSERT_NE(pipe, nullptr);
-        int x = -1, y = -1;
-        char line[64];
-        while (std::fgets(line, sizeof(line), pipe)) {
-            std::sscanf(line, "X=%d", &x);
-            std::sscanf(line, "Y=%d", &y);
-        }
-        pclose(pipe);
+        const IntPoint server = KitTest::ServerPointer();
         const IntPoint real = window->ClientToReal(point);
-        EXPECT_EQ(x, real.x) << point.x << "," << point.y;
-        EXPECT_EQ(y, real.y) << point.x << "," << point.y;
+        EXPECT_EQ(server.x, real.x) << point.x << "," << point.y;
+        EXPECT_EQ(server.y, real.y) << point.x << "," << point.y;
         EXPECT_EQ(GetCursorPos().x, point.x);
         EXPECT_EQ(GetCursorPos().y, point.y);
     }
+    Window::Destroy(window);
+}
+
+// A pointer placed in a window keeps its spot of the window while the window is placed: under a window manager
+// the program places it in a window it has just shown, as after a switch from full screen, and the manager then
+// frames the window (the client area shifts by the frame's edges) and the program puts the client area back where
+// it asked for it; the pointer landed a title bar's height low. Without a manager a stand-in moves the window
+// (`xdotool windowmove`). The pointer follows such moves for 2 s unless it was moved meanwhile: a move of the
+// user's is never undone, nor one later than that. Runs itself again under Xvfb, with and without openbox.
+TEST(WindowOnX, APlacedPointerKeepsItsSpotWhileTheWindowIsPlaced)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        KitTest::RunSelfWithAndWithoutWindowManager("WindowOnX.APlacedPointerKeepsItsSpotWhileTheWindowIsPlaced");
+        return;
+    }
+    const std::string title = "PlacedPointerTest";
+    Window* window = MakeFramedWindow(title, {200, 150}, 320, 240, DefaultProc);
+    ASSERT_NE(window, nullptr);
+    auto move = [&](int x, int y) {
+        const std::string command =
+            "xdotool search --name '^" + title + "$' windowmove " + std::to_string(x) + " " + std::to_string(y);
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    };
+    // Pumps until the server has the pointer at this client point of the window (or 3 s passed); the place.
+    auto settleAt = [&](IntPoint client) {
+        IntPoint expected;
+        for (int i = 0; i < 60; ++i) {
+            PumpFor(std::chrono::milliseconds(50));
+            const IntPoint origin = KitTest::ServerClientOrigin(title);
+            expected = {origin.x + client.x, origin.y + client.y};
+            const IntPoint pointer = KitTest::ServerPointer();
+            if (pointer.x == expected.x && pointer.y == expected.y)
+                break;
+        }
+        return expected;
+    };
+    auto expectPointerAt = [](IntPoint expected, const char* what) {
+        const IntPoint pointer = KitTest::ServerPointer();
+        EXPECT_EQ(pointer.x, expected.x) << what;
+        EXPECT_EQ(pointer.y, expected.y) << what;
+    };
+
+    // Shown, and the pointer placed at once, as after a switch to a window.
+    window->Show(true);
+    SetCursorPos(window->ClientToScreen({100, 80}));
+    expectPointerAt(settleAt({100, 80}), "placed in a window just shown");
+    PumpFor(std::chrono::milliseconds(300));
+    expectPointerAt(settleAt({100, 80}), "placed in a window just shown, a little later");
+
+    // Placed, then the window moves.
+    SetCursorPos(window->ClientToScreen({50, 60}));
+    move(300, 200);
+    expectPointerAt(settleAt({50, 60}), "placed, then the window moved");
+
+    // Placed, then the user moves the pointer, then the window moves: the pointer stays where the user put it.
+    SetCursorPos(window->ClientToScreen({120, 30}));
+    PumpFor(std::chrono::milliseconds(100));
+    ASSERT_EQ(std::system("xdotool mousemove 20 700"), 0);
+    move(250, 180);
+    PumpFor(std::chrono::milliseconds(500));
+    expectPointerAt({20, 700}, "moved by the user, then the window moved");
+
+    // Placed, and the window moves only after the 2 s.
+    SetCursorPos(window->ClientToScreen({10, 10}));
+    PumpFor(std::chrono::milliseconds(100));
+    const IntPoint placed = KitTest::ServerPointer();
+    PumpFor(std::chrono::milliseconds(2100));
+    move(200, 150);
+    PumpFor(std::chrono::milliseconds(500));
+    expectPointerAt(placed, "placed, and the window moved 2 s later");
     Window::Destroy(window);
 }

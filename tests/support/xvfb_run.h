@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
 #include "support/test_support.h"
 
 namespace KitTest {
@@ -155,6 +158,40 @@ inline bool ReadXvfbScreen(const std::filesystem::path& file, int& width, int& h
         }
     }
     return true;
+}
+
+// What a command writes on its standard output (empty when it cannot be started).
+inline std::string CommandOutput(const std::string& command)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    if (!pipe)
+        return text;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe.get())) > 0;)
+        text.append(chunk, n);
+    return text;
+}
+
+// The value after the first "name" in a tool's output (-1 when it is not there).
+inline int ValueAfter(const std::string& text, const std::string& name)
+{
+    const size_t at = text.find(name);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size());
+}
+
+// Where the X server has the pointer, in pixels of its screen ({-1, -1} when it cannot be asked).
+inline Platform::IntPoint ServerPointer()
+{
+    const std::string text = CommandOutput("xdotool getmouselocation --shell");
+    return {ValueAfter(text, "X="), ValueAfter(text, "Y=")};
+}
+
+// Where the X server shows the client area of the window with this title (a manager's frame left out).
+inline Platform::IntPoint ServerClientOrigin(const std::string& title)
+{
+    const std::string text = CommandOutput("xwininfo -name '" + title + "'");
+    return {ValueAfter(text, "Absolute upper-left X:"), ValueAfter(text, "Absolute upper-left Y:")};
 }
 
 // The start of a test that needs a real X server: outside one it runs the named test again under xvfb-run,
