@@ -186,6 +186,7 @@ KitAppBase::~KitAppBase()
     static_cast<void>(FinishDemoRecording());
     mSingleInstance.reset();
     mMedia.reset();
+    mRun.HandOverExitCode();
 }
 
 void KitAppBase::ConfirmHardwareAcceleration()
