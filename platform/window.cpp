@@ -859,6 +859,11 @@ void InstallEndSessionSignals()
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    // SIGHUP: the terminal that started the program was closed. A program started with nohup, which set it
+    // ignored, keeps running then.
+    struct sigaction hangUp = {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &sa, nullptr);
 }
 
 bool EndSessionRequested() { return gEndSessionSignal != 0; }

@@ -190,7 +190,8 @@ bool IsKeyDown(int virtualKey);
 IntPoint GetScreenSize();
 IntRect GetWorkArea();
 
-// SIGTERM and SIGINT become WM_ENDSESSION (word parameter 1) to every window at the next PeekMessage.
+// SIGTERM, SIGINT and SIGHUP (unless it was set ignored, by nohup) become WM_ENDSESSION (word parameter 1) to
+// every window at the next PeekMessage.
 void InstallEndSessionSignals();
 
 }  // namespace Platform

@@ -329,7 +329,7 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
 std::vector<std::string> KitAppBase::ValidCmdLineOptions() const
 {
     return {
-        "-record, -play          record or play a demo (the file of -demofile)",
+        "-record, -play          record or play a demo (-demofile's, else kitapp.dmo in the write folder)",
         "-demofile=<file>        the demo file",
         "-recnum[=n]             record a numbered demo in the write folder, keeping n (5)",
         "-playnum[=n]            play the n-th newest numbered demo (the newest for n 1 or less)",

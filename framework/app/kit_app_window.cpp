@@ -95,6 +95,13 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
         return DefWindowProc(window, message, wParam, lParam);
     case WM_QUERYOPEN: return CanRestoreWindow() ? DefWindowProc(window, message, wParam, lParam) : 0;
     case WM_ENDSESSION:
+        // The session's end (SIGTERM, SIGINT, SIGHUP) ends the run as a close does. A recording keeps it as its
+        // close, where its playback ends too; a playback reads no more of its stream, whose next event belongs
+        // to later input, not to the shut-down's settings writes. Every window hears it: the first does this.
+        if (!mRun.mShutdown) {
+            mDemo.RecordEvent(EDLE_Close);
+            mDemo.Close();
+        }
         Shutdown();
         return DefWindowProc(window, message, wParam, lParam);
     case WM_SETCURSOR:
