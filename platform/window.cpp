@@ -365,9 +365,15 @@ void TranslateEvent(const SDL_Event& e)
 bool SdlVideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 // A window the desktop destroyed (not through Window::Destroy) asks to be closed, as its close button would:
-// the program then ends or goes on as after any close.
+// the program then ends or goes on as after any close. When the display itself went away, every window does.
 void CloseLostWindows()
 {
+    if (TakeLostXConnection()) {
+        for (Window* w : S().windows)
+            if (!w->IsMessageOnly())
+                Post(w, WM_CLOSE, 0, 0);
+        return;
+    }
     for (void* native : TakeLostNativeWindows())
         for (Window* w : S().windows)
             if (w->GetNativeHandle() == native)
@@ -867,6 +873,8 @@ void InstallEndSessionSignals()
 }
 
 bool EndSessionRequested() { return gEndSessionSignal != 0; }
+
+bool DisplayLost() { return XConnectionLost(); }
 
 // ---- the seam of the tests (platform/window_test_hooks.h) ----
 

@@ -194,4 +194,8 @@ IntRect GetWorkArea();
 // every window at the next PeekMessage.
 void InstallEndSessionSignals();
 
+// Whether the connection to the display broke (the X server went away): every window then heard WM_CLOSE once,
+// as a window destroyed from outside does, and nothing the program draws shows any more.
+bool DisplayLost();
+
 }  // namespace Platform

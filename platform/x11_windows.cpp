@@ -1,6 +1,6 @@
 // The program's X windows: a black background, and watching for a destroy from outside: Xlib's errors about a
 // lost window are kept from its default handler (which prints them and exits with status 1), and the loss is
-// handed on as a close.
+// handed on as a close; a broken connection to the server loses every window so.
 #include "platform/x11_windows.h"
 
 #include <SDL.h>
@@ -36,6 +36,9 @@ std::array<SSlot, kSlots> gSlots;
 size_t gNextSlot = 0;
 ErrorHandler gPreviousHandler = nullptr;
 bool gHandlerInstalled = false;
+// A connection to the server broke: set by Xlib's handlers wherever the break is met, taken by the message pump.
+std::atomic<bool> gConnectionLost{false};
+std::atomic<bool> gConnectionLossTaken{false};
 
 SSlot* SlotOfXid(unsigned long xid)
 {
@@ -75,12 +78,27 @@ int OnXError(Display* display, XErrorEvent* error)
     return gPreviousHandler ? gPreviousHandler(display, error) : 0;
 }
 
+// A connection to the server broke (the server went away). Xlib's defaults print a line and end the process
+// with status 1; these note the loss and return, and Xlib carries on with the connection marked dead: its calls
+// on it return at once, as failures. The program ends its run itself, saving what it saves at any end.
+int OnXIOError(Display*)
+{
+    gConnectionLost.store(true, std::memory_order_release);
+    return 0;
+}
+
+void OnXIOErrorExit(Display*, void*)
+{
+    gConnectionLost.store(true, std::memory_order_release);
+}
+
 void InstallHandler()
 {
     if (gHandlerInstalled)
         return;
     gHandlerInstalled = true;
     gPreviousHandler = XSetErrorHandler(&OnXError);
+    XSetIOErrorHandler(&OnXIOError);
     // A destroy that no drawing runs into is heard through the window's DestroyNotify.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -95,6 +113,8 @@ void SetUpNativeWindow(void* sdlWindow)
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     InstallHandler();
+    // The exit handler is per connection (the handlers above are the library's): SDL's, set with each window.
+    XSetIOErrorExitHandler(info.info.x11.display, &OnXIOErrorExit, nullptr);
     // SDL makes its windows without a background, so the server leaves whatever was on the screen (a window
     // manager's white frame, growing to full screen) in every part the program has not drawn yet. Black
     // (pixel 0 of the true-colour visuals SDL picks) is what the program clears to.
@@ -198,6 +218,29 @@ std::vector<void*> TakeLostNativeWindows()
     return lost;
 }
 
+void WatchXConnection(void* display)
+{
+    if (!display)
+        return;
+    InstallHandler();
+    XSetIOErrorExitHandler(static_cast<Display*>(display), &OnXIOErrorExit, nullptr);
+}
+
+bool TakeLostXConnection()
+{
+    if (!gConnectionLost.load(std::memory_order_acquire) || gConnectionLossTaken.exchange(true))
+        return false;
+    // Every window is gone with the server: errors about them stay quiet, hiding one waits for no unmap, and
+    // none is reported again as lost on its own.
+    for (SSlot& s : gSlots) {
+        s.mLost.store(true, std::memory_order_release);
+        s.mReported.store(true, std::memory_order_release);
+    }
+    return true;
+}
+
+bool XConnectionLost() { return gConnectionLost.load(std::memory_order_acquire); }
+
 #else
 
 void SetUpNativeWindow(void*) {}
@@ -205,6 +248,9 @@ void UnwatchNativeWindow(void*) {}
 void PrepareNativeWindowHide(void*) {}
 void NoteNativeWindowEvent(const void*) {}
 std::vector<void*> TakeLostNativeWindows() { return {}; }
+void WatchXConnection(void*) {}
+bool TakeLostXConnection() { return false; }
+bool XConnectionLost() { return false; }
 
 #endif
 

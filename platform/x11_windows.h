@@ -2,7 +2,8 @@
 // shows an uncleared window (when it maps one, or grows one to full screen before the next picture), and
 // windows the desktop destroys behind the program's back (a window manager or `xdotool windowclose`): under
 // X the errors about such a window are expected and must not end the process, and the program hears of the
-// loss as a close.
+// loss as a close. So too when the X server itself goes away: Xlib would end the process, status 1, before
+// anything is saved; every window is lost then.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +23,13 @@ void PrepareNativeWindowHide(void* sdlWindow);
 void NoteNativeWindowEvent(const void* sysWmMessage);
 // The SDL windows found lost since the last call (each once).
 std::vector<void*> TakeLostNativeWindows();
+// A connection to the X server the program opened itself (an Xlib Display): when the server goes away, it
+// must not end the process either (Xlib's default exit handler would, with status 1).
+void WatchXConnection(void* display);
+// Whether a connection to the X server broke (the server went away) since the last call (true once): every
+// window of the program is lost then.
+bool TakeLostXConnection();
+// Whether a connection to the X server broke during the run.
+bool XConnectionLost();
 
 }  // namespace Platform

@@ -6,6 +6,7 @@
 #include "framework/graphics/d3d_interface.h"
 #include "framework/app/demo_file.h"
 #include "space/foundation/base/kit_utils.h"
+#include "space/foundation/base/log.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/imagelib/image_lib.h"
@@ -292,6 +293,12 @@ bool KitAppBase::ProcessDeferredMessages()
         break;
     case WM_CLOSE:
         if (m.window == mHWnd || m.window == mInvisHWnd) {
+            // A lost display closes every window, and the run ends as after a close, saving what it saves at
+            // any end; but it did not end as the player chose.
+            if (Platform::DisplayLost() && !mRun.mShutdown) {
+                LogError("The connection to the display was lost: the program ends\n");
+                mRun.SetFailed();
+            }
             mDemo.RecordEvent(EDLE_Close);
             mDemo.Close();
             Shutdown();
