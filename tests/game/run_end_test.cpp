@@ -163,6 +163,8 @@ TEST(RunEnd, SighupEndsTheSessionAsSigtermDoesWithTheSettingsSaved)
         return false;
     });
     game.SetUpdateLimit(2000);
+    // As a program started from a terminal has it (nohup would have set it ignored, which the program keeps).
+    std::signal(SIGHUP, SIG_DFL);
     EXPECT_EQ(game.Run(), 0);
     EXPECT_TRUE(raised);
     EXPECT_LT(game.Updates(), 2000);
