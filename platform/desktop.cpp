@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "platform/desktop_test_hooks.h"
 #include "platform/clock.h"
+#include "platform/x11_windows.h"
 
 #include <SDL.h>
 #include <spawn.h>
@@ -47,8 +48,10 @@ Display* XServer()
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
     if (!driver || std::strcmp(driver, "x11") != 0)
         return nullptr;
-    if (!gXDisplay)
+    if (!gXDisplay) {
         gXDisplay.reset(XOpenDisplay(nullptr));
+        WatchXConnection(gXDisplay.get());
+    }
     return gXDisplay.get();
 }
 

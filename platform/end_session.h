@@ -1,4 +1,4 @@
-// Whether the program was asked to end (SIGTERM, SIGINT) and no message pump has taken the request yet.
+// Whether the program was asked to end (SIGTERM, SIGINT, SIGHUP) and no message pump has taken the request yet.
 #pragma once
 
 namespace Platform {

@@ -419,9 +419,15 @@ void TranslateEvent(const SDL_Event& e)
 bool SdlVideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 // A window the desktop destroyed (not through Window::Destroy) asks to be closed, as its close button would:
-// the program then ends or goes on as after any close.
+// the program then ends or goes on as after any close. When the display itself went away, every window does.
 void CloseLostWindows()
 {
+    if (TakeLostXConnection()) {
+        for (Window* w : S().windows)
+            if (!w->IsMessageOnly())
+                Post(w, WM_CLOSE, 0, 0);
+        return;
+    }
     for (void* native : TakeLostNativeWindows())
         for (Window* w : S().windows)
             if (w->GetNativeHandle() == native)
@@ -927,9 +933,16 @@ void InstallEndSessionSignals()
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    // SIGHUP: the terminal that started the program was closed. A program started with nohup, which set it
+    // ignored, keeps running then.
+    struct sigaction hangUp = {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &sa, nullptr);
 }
 
 bool EndSessionRequested() { return gEndSessionSignal != 0; }
+
+bool DisplayLost() { return XConnectionLost(); }
 
 // ---- the seam of the tests (platform/window_test_hooks.h) ----
 

@@ -200,7 +200,12 @@ bool IsKeyDown(int virtualKey);
 IntPoint GetScreenSize();
 IntRect GetWorkArea();
 
-// SIGTERM and SIGINT become WM_ENDSESSION (word parameter 1) to every window at the next PeekMessage.
+// SIGTERM, SIGINT and SIGHUP (unless it was set ignored, by nohup) become WM_ENDSESSION (word parameter 1) to
+// every window at the next PeekMessage.
 void InstallEndSessionSignals();
+
+// Whether the connection to the display broke (the X server went away): every window then heard WM_CLOSE once,
+// as a window destroyed from outside does, and nothing the program draws shows any more.
+bool DisplayLost();
 
 }  // namespace Platform

@@ -13,7 +13,8 @@ struct WindowTestSeam {
     // The pointer stands at p (screen pixels) over `over` (null: none of ours), with no event, as when it
     // leaves through another window.
     static void SetCursorScreenPos(IntPoint p, Window* over);
-    // What SIGTERM or SIGINT does once InstallEndSessionSignals ran: the next message pump ends the session.
+    // What SIGTERM, SIGINT or SIGHUP does once InstallEndSessionSignals ran: the next message pump ends the
+    // session.
     static void RaiseEndSession();
 };
 

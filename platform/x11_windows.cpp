@@ -1,6 +1,7 @@
 // The program's X windows: a black background, and watching for a destroy from outside: Xlib's errors about a
 // lost window are kept from its default handler (which prints them and exits with status 1), and the loss is
-// handed on as a close. And the server's own answer where the pointer is.
+// handed on as a close; a broken connection to the server loses every window so. And the server's own answer
+// where the pointer is.
 #include "platform/x11_windows.h"
 
 #include <SDL.h>
@@ -40,6 +41,9 @@ bool gHandlerInstalled = false;
 // when it cannot be opened). It only ever sends: its replies and errors are never read.
 std::atomic<Display*> gHideDisplay{nullptr};
 bool gHideDisplayOpened = false;
+// A connection to the server broke: set by Xlib's handlers wherever the break is met, taken by the message pump.
+std::atomic<bool> gConnectionLost{false};
+std::atomic<bool> gConnectionLossTaken{false};
 
 SSlot* SlotOfXid(unsigned long xid)
 {
@@ -79,12 +83,27 @@ int OnXError(Display* display, XErrorEvent* error)
     return gPreviousHandler ? gPreviousHandler(display, error) : 0;
 }
 
+// A connection to the server broke (the server went away). Xlib's defaults print a line and end the process
+// with status 1; these note the loss and return, and Xlib carries on with the connection marked dead: its calls
+// on it return at once, as failures. The program ends its run itself, saving what it saves at any end.
+int OnXIOError(Display*)
+{
+    gConnectionLost.store(true, std::memory_order_release);
+    return 0;
+}
+
+void OnXIOErrorExit(Display*, void*)
+{
+    gConnectionLost.store(true, std::memory_order_release);
+}
+
 void InstallHandler()
 {
     if (gHandlerInstalled)
         return;
     gHandlerInstalled = true;
     gPreviousHandler = XSetErrorHandler(&OnXError);
+    XSetIOErrorHandler(&OnXIOError);
     // A destroy that no drawing runs into is heard through the window's DestroyNotify.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -99,9 +118,15 @@ void SetUpNativeWindow(void* sdlWindow)
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     InstallHandler();
+    // The exit handler is per connection (the handlers above are the library's): SDL's, set with each window.
+    XSetIOErrorExitHandler(info.info.x11.display, &OnXIOErrorExit, nullptr);
     if (!gHideDisplayOpened) {
         gHideDisplayOpened = true;
-        gHideDisplay.store(XOpenDisplay(DisplayString(info.info.x11.display)), std::memory_order_release);
+        Display* hide = XOpenDisplay(DisplayString(info.info.x11.display));
+        // A server gone at a crash must not end the process inside Xlib before the report either.
+        if (hide)
+            XSetIOErrorExitHandler(hide, &OnXIOErrorExit, nullptr);
+        gHideDisplay.store(hide, std::memory_order_release);
     }
     // SDL makes its windows without a background, so the server leaves whatever was on the screen (a window
     // manager's white frame, growing to full screen) in every part the program has not drawn yet. Black
@@ -234,6 +259,29 @@ bool QueryNativePointer(void* sdlWindow, int& x, int& y)
                          &buttons) != 0;
 }
 
+void WatchXConnection(void* display)
+{
+    if (!display)
+        return;
+    InstallHandler();
+    XSetIOErrorExitHandler(static_cast<Display*>(display), &OnXIOErrorExit, nullptr);
+}
+
+bool TakeLostXConnection()
+{
+    if (!gConnectionLost.load(std::memory_order_acquire) || gConnectionLossTaken.exchange(true))
+        return false;
+    // Every window is gone with the server: errors about them stay quiet, hiding one waits for no unmap, and
+    // none is reported again as lost on its own.
+    for (SSlot& s : gSlots) {
+        s.mLost.store(true, std::memory_order_release);
+        s.mReported.store(true, std::memory_order_release);
+    }
+    return true;
+}
+
+bool XConnectionLost() { return gConnectionLost.load(std::memory_order_acquire); }
+
 #else
 
 bool QueryNativePointer(void*, int&, int&) { return false; }
@@ -243,6 +291,9 @@ void PrepareNativeWindowHide(void*) {}
 void HideNativeWindowNow(void*) {}
 void NoteNativeWindowEvent(const void*) {}
 std::vector<void*> TakeLostNativeWindows() { return {}; }
+void WatchXConnection(void*) {}
+bool TakeLostXConnection() { return false; }
+bool XConnectionLost() { return false; }
 
 #endif
 

@@ -2,7 +2,9 @@
 // shows an uncleared window (when it maps one, or grows one to full screen before the next picture), and
 // windows the desktop destroys behind the program's back (a window manager or `xdotool windowclose`): under
 // X the errors about such a window are expected and must not end the process, and the program hears of the
-// loss as a close. And the pointer's place as the server has it, whatever events are still on their way.
+// loss as a close. So too when the X server itself goes away: Xlib would end the process, status 1, before
+// anything is saved; every window is lost then. And the pointer's place as the server has it, whatever
+// events are still on their way.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +32,13 @@ std::vector<void*> TakeLostNativeWindows();
 // Where the X server has the pointer now, in pixels of the screen (its root window), asked over the
 // connection of an SDL window; false where that window is no X window or the pointer is on another screen.
 bool QueryNativePointer(void* sdlWindow, int& x, int& y);
+// A connection to the X server the program opened itself (an Xlib Display): when the server goes away, it
+// must not end the process either (Xlib's default exit handler would, with status 1).
+void WatchXConnection(void* display);
+// Whether a connection to the X server broke (the server went away) since the last call (true once): every
+// window of the program is lost then.
+bool TakeLostXConnection();
+// Whether a connection to the X server broke during the run.
+bool XConnectionLost();
 
 }  // namespace Platform

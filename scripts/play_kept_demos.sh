@@ -4,7 +4,9 @@
 # settings), under SDL's dummy drivers unless SDL_VIDEODRIVER says otherwise. Each must end the program by itself
 # at its recorded close with status 0, in real time (about the demo's updates / 100 seconds), with the level end
 # its .ticks file records: the pilot's result for the level, with that score, in the profile the run wrote.
-# Before that, SIGTERM sent to a playback of the first demo must end the program.
+# Before that, SIGTERM sent to a playback of the first demo in its level must end the program as a close does
+# (status 0, nothing said of the demo file); beside the others, the first demo also plays to its close where
+# the progress cannot be saved (the data home is a file).
 #
 #   scripts/play_kept_demos.sh [level...]    (every kept demo by default; $JOBS at a time, 3 by default)
 #
@@ -45,13 +47,14 @@ play() {
     timeout -k 10 "$seconds" "$program" -play -demofile="$dir/demo.dmo" >"$dir/output.txt" 2>&1)
 }
 
-# SIGTERM during playback: the program ends within ten seconds.
+# SIGTERM during playback, 18 s in (the first level plays): the program ends within ten seconds, with status 0
+# and nothing said of the demo file (its shut-down's settings writes once read the player's next event).
 first=${levels[0]}
 dir=$(fresh_home "sigterm" "$first")
 (cd "$dir" && XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir" \
   exec "$program" -play -demofile="$dir/demo.dmo" >"$dir/output.txt" 2>&1) &
 pid=$!
-sleep 5
+sleep 18
 kill -TERM "$pid"
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break
@@ -62,8 +65,14 @@ if kill -0 "$pid" 2>/dev/null; then
   echo "FAILED: SIGTERM did not end the playback of $first" >&2
   exit 1
 fi
-wait "$pid" || true
-echo "SIGTERM ended the playback of $first"
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ] || grep -rq "The demo stopped" "$dir"; then
+  echo "FAILED: SIGTERM ended the playback of $first with status $status:" >&2
+  grep -rh "The demo stopped" "$dir" >&2 || true
+  exit 1
+fi
+echo "SIGTERM ended the playback of $first with status 0"
 
 # One whole playback; prints its verdict, returns non-zero on a failure.
 check() {
@@ -93,8 +102,26 @@ check() {
   echo "$level: ended with status 0 after ${took}s, score $score as recorded"
 }
 
+# The first demo where the progress cannot be saved (the data home is a file): the playback shows no box the
+# recorded run did not have and ends by itself at its recorded close, with status 0.
+unsaved() {
+  local level=$1 updates dir status=0
+  read -r _ _ _ _ _ _ updates <"$demos/$level.ticks"
+  dir=$(fresh_home "unsaved" "$level")
+  rm -rf "$dir/data"
+  : >"$dir/data"
+  play "$dir" $((updates / 100 + 60)) || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "FAILED $level where the progress cannot be saved: status $status; $dir/output.txt:" >&2
+    tail -n 5 "$dir/output.txt" >&2
+    return 1
+  fi
+  echo "$level: ended with status 0 where the progress cannot be saved"
+}
+
 failed=0
-running=0
+running=1
+unsaved "$first" &
 pids=()
 for level in "${levels[@]}"; do
   check "$level" &

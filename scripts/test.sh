@@ -63,7 +63,8 @@ KIT_NO_AVX2=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --t
 # level end with the world hash checked at every tick, two of them again under a jittery clock. The two cases
 # take about as long as each other and run side by side. Beside them the program itself plays the first kept
 # demo from the command line with nothing else given, in real time (about a minute), to its recorded close, and
-# SIGTERM ends another playback of it (scripts/play_kept_demos.sh; a developer plays every kept demo so).
+# SIGTERM ends another playback of it with status 0, and a third plays to its close where the progress cannot
+# be saved (scripts/play_kept_demos.sh; a developer plays every kept demo so).
 # shellcheck source=campaign_build.sh
 source "$here/scripts/campaign_build.sh"
 # The benchmark programs, compiled (not run) in that optimised tree, so that they keep building.

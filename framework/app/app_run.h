@@ -23,6 +23,14 @@ public:
     void FixRandSeed(int seed);
     // Ends with a failure: the program's exit code becomes 1.
     void SetFailed() { mExitCode = 1; }
+    // Where the exit code goes when the application is destroyed: its destructor's last steps (writing a
+    // recording) can still fail the run, after which nothing can ask the application.
+    void HandExitCodeTo(int* code) { mExitCodeOut = code; }
+    void HandOverExitCode() const
+    {
+        if (mExitCodeOut)
+            *mExitCodeOut = mExitCode;
+    }
 
     int GetRandSeed() const { return mRandSeed; }
     int GetExitCode() const { return mExitCode; }
@@ -55,6 +63,7 @@ public:
     // still wins.
     bool mRandSeedFixed = false;
     int mExitCode = 0;
+    int* mExitCodeOut = nullptr;
 };
 
 }  // namespace Kit

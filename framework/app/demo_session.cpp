@@ -274,7 +274,18 @@ void DemoSession::ReadHeaderIfNeeded()
         ReadTimingBlock();
 }
 
-bool DemoSession::BeginInPlace(int type, const char* what)
+const char* DemoSession::InPlaceEventName(int type)
+{
+    switch (type) {
+    case EDLE_RegistryRead: return "a settings read";
+    case EDLE_RegistryWrite: return "a settings write";
+    case EDLE_SyncBuffer: return "a synchronised value";
+    case EDLE_ScreenMode: return "the screen mode";
+    default: return nullptr;
+    }
+}
+
+bool DemoSession::BeginInPlace(int type)
 {
     ReadHeaderIfNeeded();
     mNeedsHeader = true;
@@ -284,7 +295,7 @@ bool DemoSession::BeginInPlace(int type, const char* what)
     if (!mEventInStream || (!mPendingShort && mPendingType == type))
         return true;
     Stop(StrFormat("the demo holds %s event %d where this program asks for %s; it was recorded by another version",
-                   mPendingShort ? "short" : "long", mPendingType, what));
+                   mPendingShort ? "short" : "long", mPendingType, InPlaceEventName(type)));
     return false;
 }
 
@@ -314,6 +325,15 @@ bool DemoSession::TakeDueEvent(DemoEvent& event)
         return false;
     if (mNeedsHeader && !ReadTimingBlock())
         return false;
+    // Settings answers and synchronised values are taken where the program asks for them, inside the update,
+    // draw or input they were recorded in. One still here when its update has come was asked for by the
+    // recorded run and not by this one, which has gone another way (a box shown in one run only, say): read
+    // on, the stream would be out of step and the playback would go on with made-up input.
+    const bool askedHere = mEventInStream && !mPendingShort && mPendingType != EDLE_ScreenMode;
+    if (const char* what = askedHere ? InPlaceEventName(mPendingType) : nullptr) {
+        Stop(StrFormat("the recorded run asked for %s here, where this run did not", what));
+        return false;
+    }
     mNeedsHeader = true;
     event = DemoEvent{};
     event.mShort = mPendingShort;
@@ -371,7 +391,7 @@ bool DemoSession::TakeDueEvent(DemoEvent& event)
 
 bool DemoSession::ReplaySettingsRead(uint32_t& type, void* data, uint32_t& size)
 {
-    if (mClosing || !BeginInPlace(EDLE_RegistryRead, "a settings read"))
+    if (mClosing || !BeginInPlace(EDLE_RegistryRead))
         return false;
     if (mStream.ReadBits(1, false) == 0) {
         CheckEventEnd();
@@ -400,7 +420,7 @@ bool DemoSession::ReplaySettingsWrite()
     if (mClosing)
         return true;
     // A write whose answer cannot be replayed counts as done, as after the close.
-    if (!BeginInPlace(EDLE_RegistryWrite, "a settings write"))
+    if (!BeginInPlace(EDLE_RegistryWrite))
         return true;
     const bool written = mStream.ReadBits(1, false) != 0;
     CheckEventEnd();
@@ -409,7 +429,7 @@ bool DemoSession::ReplaySettingsWrite()
 
 void DemoSession::ReplaySync(Buffer& buffer)
 {
-    if (mClosing || !BeginInPlace(EDLE_SyncBuffer, "a synchronised value"))
+    if (mClosing || !BeginInPlace(EDLE_SyncBuffer))
         return;
     uint32_t count = static_cast<uint32_t>(mStream.ReadBits(32, false));
     // A count beyond the stream's end takes only what is there.
@@ -425,7 +445,7 @@ void DemoSession::ReplaySync(Buffer& buffer)
 
 void DemoSession::ReplayScreenMode(bool& windowed, int& refreshRate)
 {
-    if (!BeginInPlace(EDLE_ScreenMode, "the screen mode"))
+    if (!BeginInPlace(EDLE_ScreenMode))
         return;
     windowed = mStream.ReadBits(8, false) != 0;
     refreshRate = mStream.ReadBits(8, false);

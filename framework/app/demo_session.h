@@ -132,8 +132,11 @@ public:
 private:
     void ReadHeaderIfNeeded();
     // Marks the pending header consumed before an in-place event's payload. False (the playback stopped) when the
-    // stream holds another event there than `type`; `what` names the asking call in the stop's text.
-    bool BeginInPlace(int type, const char* what);
+    // stream holds another event there than `type`.
+    bool BeginInPlace(int type);
+    // What the program asks for with an event consumed in place, for the stop's text ("a settings read");
+    // null for the other types.
+    static const char* InPlaceEventName(int type);
 
     const LoopClock& mClock;
     bool mRecording = false;

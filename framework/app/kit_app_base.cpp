@@ -132,6 +132,10 @@ KitAppBase::KitAppBase()
         mImages.mAdd8BitMaxTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
     for (const auto& [id, text] : kStringTable)
         mDialogs.SetString(id, text);
+    // The demo that -record and -play take when no -demofile names one lies in the write folder, where the
+    // numbered ones and every other file the program writes are kept (the program's folder may not be
+    // writable).
+    mDemo.SetOwnFileName(WriteFolder(), mDemo.Prefix() + ".dmo");
     // A playback that cannot go on shows why and ends the run with exit code 1.
     mDemo.SetStopHandler([this](const std::string& text) {
         Popup(text);
@@ -190,6 +194,7 @@ KitAppBase::~KitAppBase()
         Platform::UserSettings().HoldSaves(false);
     mSingleInstance.reset();
     mMedia.reset();
+    mRun.HandOverExitCode();
 }
 
 void KitAppBase::ConfirmHardwareAcceleration()

@@ -239,9 +239,10 @@ public:
     // The demo being recorded or played, and the loop's clock (counts, speed, pause, fast-forward).
     DemoSession& Demo() { return mDemo; }
     LoopClock& Clock() { return mClock; }
-    // Ends a recording and writes its file (once; the application's end does it when the program has not).
-    // A file that cannot be written is told in a box and the log, naming it, and the run ends with exit code
-    // 1: the recording was what the run was for. False then.
+    // Ends a recording and writes its file, once: the destructor does it as its last step, so that the file
+    // holds what the teardown before it records. A file that cannot be written is told in a box and the log,
+    // naming it, and the run ends with exit code 1 (handed over with AppRun::HandExitCodeTo): the recording
+    // was what the run was for. False then.
     bool FinishDemoRecording();
     // The loop's state machine, draw timing and the widgets awaiting deletion.
     LoopTiming& Loop() { return mLoop; }

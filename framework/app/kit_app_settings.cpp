@@ -12,11 +12,15 @@
 #include "platform/settings_store.h"
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <set>
+#include <system_error>
 
 namespace Kit {
 namespace {
@@ -25,6 +29,24 @@ namespace {
 constexpr int kMaxVolumeHundredths = 100;
 // Window positions beyond a 16-bit desktop coordinate place nothing on any screen.
 constexpr int kMaxWindowCoordinate = 32767;
+
+// An option's value as a number: decimal, or hexadecimal after "0x" as StringToInt reads it, and 0 for text
+// that is no number. A decimal value beyond the int range counts as its nearest bound: read modulo 2^32 it
+// came back as any number, "-recnum=4294967297" as keeping 1, which deleted the oldest numbered demo.
+int OptionNumber(const std::string& value)
+{
+    long long wide = 0;
+    const char* first = value.data();
+    const char* last = first + value.size();
+    const auto [end, error] = std::from_chars(first, last, wide);
+    if (end == last && error == std::errc::result_out_of_range)
+        return value.front() == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    if (end == last && error == std::errc())
+        return static_cast<int>(
+            std::clamp<long long>(wide, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    int number = 0;
+    return StringToInt(value, number) ? number : 0;
+}
 
 Platform::SettingsStore& StoreFor(const std::string& registryKey)
 {
@@ -262,39 +284,21 @@ std::string KitAppBase::DemoPathFor(const std::string& name) const
 
 void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& value)
 {
-    // A bad option ends the run with status 1: the box names it; standard error, where a player who typed it
-    // reads, also lists the valid ones.
-    auto refuse = [this](const std::string& option) {
-        const std::string text = GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + option;
-        std::string usage = text + "\nValid options, written -key or -key=value:\n";
-        for (const std::string& line : ValidCmdLineOptions())
-            usage += "  " + line + "\n";
-        std::fputs(usage.c_str(), stderr);
-        std::fflush(stderr);
-        Popup(text);
-        ExitProgram(1);
-    };
     // Numbered demos are pruned, numbered, recorded and played in the write folder.
     if (key == "-play") {
         mDemo.Play();
     } else if (key == "-recnum") {
-        int keep = 0;
-        if (!StringToInt(value, keep) || keep <= 0)
+        int keep = OptionNumber(value);
+        if (keep <= 0)
             keep = 5;
         int n = PruneDemoFiles(mDemo.Prefix(), keep, true);
         mDemo.SetOwnFileName(WriteFolder(), mDemo.Prefix() + std::to_string(n + 1) + ".dmo");
         mDemo.Record();
     } else if (key == "-playnum") {
-        // The n-th newest, 1 (the newest) when no n is given. Numbered demos have at most nine digits (the
-        // pruner reads no others), so n lies in 1..999999999; any other value is refused.
-        int nth = 1;
-        if (!value.empty() && (value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos ||
-                               !StringToInt(value, nth) || nth < 1)) {
-            refuse(key + "=" + value);
-            return;
-        }
-        const int d = nth - 1;
-        int n = PruneDemoFiles(mDemo.Prefix(), d, false);
+        // The n-th newest: d = n - 1 places before the newest, at least 0, so 1, 0, a negative n, text and no
+        // n at all play the newest. In 64 bits: n may be the lowest int.
+        const int64_t d = std::max<int64_t>(int64_t{OptionNumber(value)} - 1, 0);
+        const int n = PruneDemoFiles(mDemo.Prefix(), static_cast<int>(d), false);
         mDemo.SetFileName(DemoPathFor(mDemo.Prefix() + std::to_string(n - d) + ".dmo"));
         mDemo.Play();
     } else if (key == "-record") {
@@ -309,17 +313,26 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
     } else if (key == "-changedir") {
         mIdentity.mProgramFolder = value;
     } else {
-        refuse(key);
+        // A bad option ends the run with status 1: the box names it; standard error, where a player who typed
+        // it reads, also lists the valid ones.
+        const std::string text = GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + key;
+        std::string usage = text + "\nValid options, written -key or -key=value:\n";
+        for (const std::string& line : ValidCmdLineOptions())
+            usage += "  " + line + "\n";
+        std::fputs(usage.c_str(), stderr);
+        std::fflush(stderr);
+        Popup(text);
+        ExitProgram(1);
     }
 }
 
 std::vector<std::string> KitAppBase::ValidCmdLineOptions() const
 {
     return {
-        "-record, -play          record or play a demo (the file of -demofile)",
+        "-record, -play          record or play a demo (-demofile's, else kitapp.dmo in the write folder)",
         "-demofile=<file>        the demo file",
         "-recnum[=n]             record a numbered demo in the write folder, keeping n (5)",
-        "-playnum[=n]            play the n-th newest numbered demo, n from 1 (the default)",
+        "-playnum[=n]            play the n-th newest numbered demo (the newest for n 1 or less)",
         "-screensaver            run as a screen saver",
         "-changedir=<folder>     the program folder",
         "-crash                  test the crash report",

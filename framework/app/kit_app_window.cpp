@@ -6,6 +6,7 @@
 #include "framework/graphics/d3d_interface.h"
 #include "framework/app/demo_file.h"
 #include "space/foundation/base/kit_utils.h"
+#include "space/foundation/base/log.h"
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/imagelib/image_lib.h"
@@ -95,6 +96,13 @@ intptr_t KitAppBase::WindowProc(Window* window, uint32_t message, uintptr_t wPar
         return DefWindowProc(window, message, wParam, lParam);
     case WM_QUERYOPEN: return CanRestoreWindow() ? DefWindowProc(window, message, wParam, lParam) : 0;
     case WM_ENDSESSION:
+        // The session's end (SIGTERM, SIGINT, SIGHUP) ends the run as a close does. A recording keeps it as its
+        // close, where its playback ends too; a playback reads no more of its stream, whose next event belongs
+        // to later input, not to the shut-down's settings writes. Every window hears it: the first does this.
+        if (!mRun.mShutdown) {
+            mDemo.RecordEvent(EDLE_Close);
+            mDemo.Close();
+        }
         Shutdown();
         return DefWindowProc(window, message, wParam, lParam);
     case WM_SETCURSOR:
@@ -285,6 +293,12 @@ bool KitAppBase::ProcessDeferredMessages()
         break;
     case WM_CLOSE:
         if (m.window == mHWnd || m.window == mInvisHWnd) {
+            // A lost display closes every window, and the run ends as after a close, saving what it saves at
+            // any end; but it did not end as the player chose.
+            if (Platform::DisplayLost() && !mRun.mShutdown) {
+                LogError("The connection to the display was lost: the program ends\n");
+                mRun.SetFailed();
+            }
             mDemo.RecordEvent(EDLE_Close);
             mDemo.Close();
             Shutdown();

@@ -151,7 +151,9 @@ int LevelEnded(void* board, EGameEndReason reason, Game::SLevelResult* result)
 }
 
 // What the profile store has to tell the player (a damaged file kept aside, saves that fail), in the game's
-// own message box over whatever is open, one box at a time.
+// own message box over whatever is open, one box at a time. A demo's playback shows no such box, which the
+// recorded run did not have: the recorded clicks would close it instead of reaching the menu they were made
+// in, and the playback would leave its recording. The log keeps the notice.
 void ShowProfileNotice(Kit::KitAppBase& app)
 {
     if (app.GetDialog(EDI_MessageBox))
@@ -159,6 +161,10 @@ void ShowProfileNotice(Kit::KitAppBase& app)
     const std::string notice = PlayerProfile::TakeNotice();
     if (notice.empty())
         return;
+    if (app.Demo().IsPlaying()) {
+        LogWarn("Not shown while a demo plays: %s\n", notice.c_str());
+        return;
+    }
     LogToldPlayer(notice);
     COptionsDialog::OpenMessageBox(notice.c_str(), nullptr, nullptr);
 }

@@ -248,10 +248,9 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         // 22. The statistics page, when an address is set.
         if (!gStatisticsAddress.empty())
             static_cast<void>(app->OpenURL(gStatisticsAddress, false));
-        // 23. The application. A recording is written before the exit code is taken: a file that could not be
-        // written fails the run.
-        static_cast<void>(app->FinishDemoRecording());
-        exitCode = app->Run().GetExitCode();
+        // 23. The application. Its destructor writes a recording, with what the teardown records: a file that
+        // cannot be written fails the run, so the exit code is the one the destructor hands over.
+        app->Run().HandExitCodeTo(&exitCode);
         app.reset();
         // 24. and 25. Both Lua states and the tweak window.
         LuaConfig::Shutdown();

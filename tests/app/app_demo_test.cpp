@@ -263,19 +263,24 @@ TEST_F(DemoTest, PlaybackStopsAtTheLastRecordedEvent)
 }
 
 // A stream cut inside an event (here in a typed character's payload) or one that ends without the loader's
-// recorded completion ends the playback with one message naming the update where it stopped, and the run
-// ends with exit code 1; the events up to the cut were played (the cut one with what was left of it).
+// recorded completion, or a settings answer that this run never asks for ends the playback with one message
+// naming the update where it stopped, and the run ends with exit code 1; the events up to the cut were played
+// (the cut one with what was left of it).
 TEST_F(DemoTest, APlaybackThatCannotGoOnStopsWithAMessageAndExitCodeOne)
 {
     struct SCase {
         const char* name;
         bool cut;         // the last event loses its last byte
         bool loaderDone;  // the loader finished but the stream never says so
+        bool unasked;     // a settings write where the second character was, which this run never asks for
         const char* why;
+        int chars;        // the typed characters played
     };
     const SCase cases[] = {
-        {"cut in an event", true, false, "the demo file ends in the middle of an event"},
-        {"no loading done", false, true, "the demo file ends before its loading is done"},
+        {"cut in an event", true, false, false, "the demo file ends in the middle of an event", 2},
+        {"no loading done", false, true, false, "the demo file ends before its loading is done", 2},
+        {"a settings write not asked for", false, false, true,
+         "the recorded run asked for a settings write here, where this run did not", 1},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +290,13 @@ TEST_F(DemoTest, APlaybackThatCannotGoOnStopsWithAMessageAndExitCodeOne)
         Steps(5);
         const int u = recording.Clock().UpdateCount() + 1;
         recording.RecordCharAt(u, 'a');
-        recording.RecordCharAt(u + 3, 'b');
+        if (c.unasked) {
+            recording.Clock().SetUpdateCount(u + 3);
+            recording.Demo().RecordSettingsWrite(true);
+            recording.RecordCharAt(u + 6, 'b');
+        } else {
+            recording.RecordCharAt(u + 3, 'b');
+        }
         recording.Clock().SetUpdateCount(u + 20);
         ASSERT_TRUE(recording.FinishDemoRecording());
         recording.Demo().End();
@@ -312,14 +323,15 @@ TEST_F(DemoTest, APlaybackThatCannotGoOnStopsWithAMessageAndExitCodeOne)
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(mApp->Run().IsShutdown());
         EXPECT_EQ(mApp->Run().GetExitCode(), 1);
-        // Both stop where the second character was due: the cut one is read to the stream's end and stops there;
-        // the whole one is the last event, and the loader's completion can then no longer come.
+        // Each stops where the second character was due: the cut one is read to the stream's end and stops there;
+        // the whole one is the last event, and the loader's completion can then no longer come; the write there
+        // was never asked for (read on, its payload would have been taken for the next events).
         const std::string text = "The demo stopped at update " + std::to_string(u + 3) + ": " + c.why + ".";
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, text);
         EXPECT_NE(log.find(text + " (demo file '"), std::string::npos) << log;
         EXPECT_NE(log.find("cut.dmo')"), std::string::npos) << log;
-        EXPECT_EQ(mPort->Count("KeyChar"), 2);
+        EXPECT_EQ(mPort->Count("KeyChar"), c.chars);
         EndApp();
     }
 }

@@ -264,7 +264,8 @@ TEST_F(AppTest, ConstructionDefaults)
 {
     TestApp app;
     EXPECT_EQ(Kit::gKitAppBase, &app);
-    EXPECT_EQ(app.Demo().FileName(), "kitapp.dmo");
+    // The default demo lies in the write folder, as the numbered ones do.
+    EXPECT_EQ(app.Demo().FileName(), WritePath("kitapp.dmo").string());
     EXPECT_EQ(app.Identity().mProductVersion, "1.0");
     EXPECT_EQ(app.GetSaturatingAddTable()[255], 255);
     EXPECT_EQ(app.GetSaturatingAddTable()[256], 255);

@@ -308,3 +308,38 @@ TEST_F(AppTest, NumberedDemosLiveInTheWriteFolder)
     recorder.Demo().End();
     first.Demo().End();
 }
+
+// -playnum=n plays the n-th newest numbered demo: n - 1 places before the newest, at least none, so that any
+// n below 2 (text too) plays the newest. A value beyond the int range counts as its bound: the lowest int
+// once overflowed on the way, and a larger n names a demo that is not there (its playback then says so).
+// -recnum keeps such a count as its bound too instead of wrapping it round to a small one.
+TEST_F(AppTest, PlaynumPlaysTheNthNewestAndTheNewestForAnyValueBelowTwo)
+{
+    mDir.Write("write/kitapp4.dmo", "d");
+    mDir.Write("write/kitapp5.dmo", "d");
+    struct SCase {
+        const char* Value;
+        const char* File;
+    };
+    const SCase cases[] = {
+        {"2", "kitapp4.dmo"},   {"1", "kitapp5.dmo"},           {"", "kitapp5.dmo"},
+        {"0", "kitapp5.dmo"},   {"-5", "kitapp5.dmo"},          {"text", "kitapp5.dmo"},
+        {"2x", "kitapp5.dmo"},  {"-2147483648", "kitapp5.dmo"}, {"-99999999999", "kitapp5.dmo"},
+        {"3", "kitapp3.dmo"},   {"99999999999", "kitapp-2147483641.dmo"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Value);
+        TestApp player;
+        player.HandleCmdLineParam("-playnum", c.Value);
+        EXPECT_EQ(player.Demo().FileName(), WritePath(c.File).string());
+        EXPECT_TRUE(player.Demo().IsPlaying());
+        player.Demo().End();
+    }
+
+    // Keeping 2^32 + 1 demos keeps them all; it was read as keeping 1.
+    TestApp recorder;
+    recorder.HandleCmdLineParam("-recnum", "4294967297");
+    EXPECT_EQ(recorder.Demo().FileName(), WritePath("kitapp6.dmo").string());
+    EXPECT_TRUE(std::filesystem::exists(WritePath("kitapp4.dmo")));
+    recorder.Demo().End();
+}

@@ -3,8 +3,9 @@
 // the window only while it steers the drone (never during the menu's screen saver) and keeps its spot of the
 // picture through Alt+Enter to a window, and the window comes back where it was left. From start to menu no
 // frame flashes white, and in full screen a click on Quit ends the program; a window destroyed from outside
-// ends it as a close. As the desktop's screensaver, the fourth move of the pointer ends the program, in a
-// window and in full screen. The tests start themselves again under xvfb-run; skipped where Xvfb is missing.
+// ends it as a close, and an X server that goes away ends it with its exit saves and status 1. As the
+// desktop's screensaver, the fourth move of the pointer ends the program, in a window and in full screen.
+// The tests start themselves again under xvfb-run; skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
@@ -84,6 +89,18 @@ Step RealWait(std::chrono::milliseconds length)
             *until = Clock::now() + length;
         return Clock::now() >= *until;
     };
+}
+
+// The steps of a run that something outside the program ends, its last step causing that end: only that end
+// closes the run from there, and after ten more seconds of real time the run fails, naming `cause`.
+std::vector<Step> EndedFromOutside(std::vector<Step> steps, const std::string& cause)
+{
+    steps.push_back(RealWait(std::chrono::milliseconds(10000)));
+    steps.push_back([cause](CGameApp&) {
+        ADD_FAILURE() << cause << " did not end the program";
+        return true;
+    });
+    return steps;
 }
 
 // A step that waits this many updates.
@@ -459,7 +476,7 @@ TEST(DesktopWindowRun, AWindowDestroyedFromOutsideEndsTheProgramAsAClose)
     game.KeepVideoDriver(true);
     GameTest::WriteMinimalGame(game);
     auto destroyed = std::make_shared<bool>(false);
-    RunSteps(game, {
+    RunSteps(game, EndedFromOutside({
         [](CGameApp& app) { return MenuUp(app); },
         RealWait(std::chrono::milliseconds(500)),
         [destroyed](CGameApp&) {
@@ -467,13 +484,7 @@ TEST(DesktopWindowRun, AWindowDestroyedFromOutsideEndsTheProgramAsAClose)
             *destroyed = true;
             return true;
         },
-        // Only the lost window ends the run from here.
-        RealWait(std::chrono::milliseconds(10000)),
-        [](CGameApp&) {
-            ADD_FAILURE() << "the destroyed window did not end the program";
-            return true;
-        },
-    });
+    }, "the destroyed window"));
     EXPECT_EQ(game.Run(), 0);
     EXPECT_TRUE(*destroyed);
     ASSERT_FALSE(HasFailure()) << game.Log();
@@ -544,6 +555,81 @@ TEST(DesktopWindowRun, AsTheScreensaverTheFourthPointerMoveEndsIt)
         EXPECT_EQ(*moves, 4);
         ASSERT_FALSE(HasFailure()) << game.Log();
     }
+}
+
+// The X server of this run, from its lock file (/tmp/.X<n>-lock holds its process number); 0 when unknown.
+pid_t XServerProcess()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || display[0] != ':')
+        return 0;
+    std::ifstream lock("/tmp/.X" + std::to_string(std::atoi(display + 1)) + "-lock");
+    long pid = 0;
+    lock >> pid;
+    return static_cast<pid_t>(pid);
+}
+
+// Stops the X server while the menu shows, or while the menu level plays with the menu taken away (drawn
+// every update): the run ends as after a window destroyed from outside, with its exit saves (the settings'
+// run marker back at 0), a line in the log and status 1. Xlib ended the process at once, status 1, with
+// nothing saved and the run marker left at 1.
+void ExpectALostDisplayToEndTheRun(bool inPlay)
+{
+    GameHarness game;
+    game.KeepVideoDriver(true);
+    GameTest::WriteMinimalGame(game);
+    auto stopped = std::make_shared<bool>(false);
+    RunSteps(game, EndedFromOutside({
+        [](CGameApp& app) { return MenuUp(app); },
+        [inPlay](CGameApp& app) {
+            if (inPlay)
+                app.KillDialog(EDI_MainMenu);
+            return true;
+        },
+        RealWait(std::chrono::milliseconds(500)),
+        [stopped](CGameApp&) {
+            const pid_t server = XServerProcess();
+            EXPECT_GT(server, 0);
+            *stopped = server > 0 && ::kill(server, SIGTERM) == 0;
+            return true;
+        },
+    }, "the lost display"));
+    EXPECT_EQ(game.Run(), 1);
+    EXPECT_TRUE(*stopped);
+    std::ifstream file(game.SettingsFile());
+    const std::string settings((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("\"InProgress\"=dword:00000000"), std::string::npos) << settings;
+    EXPECT_NE(game.Log().find("(ERROR) The connection to the display was lost: the program ends\n"), std::string::npos)
+        << game.Log();
+}
+
+// Outside the X server: runs the named test again under one of its own, whose end it is. xvfb-run then fails
+// at its clean-up, stopping a server that is gone: the child's own verdict counts.
+bool UnderXvfbToLose(const std::string& name)
+{
+    if (std::getenv("KIT_XVFB_FBDIR"))
+        return true;
+    [&name] {
+        if (!KitTest::XvfbInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        KitTest::TempDir dir;
+        std::string text;
+        static_cast<void>(KitTest::RunSelfUnderXvfb(dir.Path(), name, text, false));
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    }();
+    return false;
+}
+
+TEST(DesktopWindowRun, ALostDisplayAtTheMenuEndsTheRunWithItsExitSaves)
+{
+    if (UnderXvfbToLose("DesktopWindowRun.ALostDisplayAtTheMenuEndsTheRunWithItsExitSaves"))
+        ExpectALostDisplayToEndTheRun(false);
+}
+
+TEST(DesktopWindowRun, ALostDisplayInPlayEndsTheRunWithItsExitSaves)
+{
+    if (UnderXvfbToLose("DesktopWindowRun.ALostDisplayInPlayEndsTheRunWithItsExitSaves"))
+        ExpectALostDisplayToEndTheRun(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopRun,

@@ -417,6 +417,42 @@ TEST(GameProgressRun, SavesOntoAFullDiskAreToldOnceAndTheLogGoesToStandardError)
     EXPECT_FALSE(fs::exists(WriteFolderOf(game) / "profile.lua"));
 }
 
+// A demo recorded where the progress was saved, played where it cannot be (the data home is a file): the
+// playback shows no box that the recorded run did not have, so that the recorded clicks make the second pilot
+// as they did, and it follows its recording to its close with status 0; the log keeps the notice. The box took
+// the second pilot's clicks, and the playback went on away from its recording (with the kept demos it stopped
+// advancing at the main menu for good).
+TEST(GameProgressRun, APlaybackWhoseProgressCannotBeSavedFollowsItsRecording)
+{
+    GameHarness game;
+    WriteGame(game);
+    const fs::path demo = game.UserDataFolder().parent_path() / "pilots.dmo";
+    SSeen recorded;
+    RunMenu(game, recorded, 80, [](CGameApp& app, int since) {
+        TypePilot(app, since, 15, "Hello");
+        TypePilot(app, since, 50, "Hole");
+    });
+    ASSERT_EQ(game.Run({"-record", "-demofile=" + demo.string()}), 0);
+    ASSERT_EQ(recorded.Users, 2);
+    const int updates = game.Updates();
+
+    const SChild child = RunInChild([&game, &demo, updates] {
+        fs::rename(game.UserDataFolder(), game.UserDataFolder().string() + " saved");
+        std::ofstream(game.UserDataFolder()) << "not a folder";
+        game.ClearScript();
+        SSeen played;
+        RunMenu(game, played, 10000);
+        const int code = game.Run({"-play", "-demofile=" + demo.string()});
+        std::fprintf(stderr, "boxes=%d users=%d ended=%d\n", played.Boxes, played.Users,
+                     game.Updates() == updates ? 1 : 0);
+        return code;
+    });
+    EXPECT_EQ(child.Status, 0) << child.Errors;
+    EXPECT_NE(child.Errors.find("boxes=0 users=2 ended=1"), std::string::npos) << child.Errors;
+    EXPECT_EQ(Count(child.Errors, "Not shown while a demo plays: Your progress cannot be saved."), 1u) << child.Errors;
+    EXPECT_EQ(child.Errors.find("The demo stopped"), std::string::npos) << child.Errors;
+}
+
 // A block that another user may write (or that another user made) could serve a tweaks.lua that runs anything:
 // the game ignores it, says why in its log, and reads its files from the data folder.
 TEST(GameProgressRun, AFileServerBlockNotThisUsersOwnIsIgnored)

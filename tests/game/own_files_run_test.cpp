@@ -79,7 +79,7 @@ TEST(OwnFilesRun, NothingIsWrittenThroughALinkPlantedWhereTheProgramWrites)
     planted.PlantFolderLink("cached");
     planted.PlantFileLink(planted.Write() / "cinematic");
     // The default demo's name, in the folder the program records it in.
-    planted.PlantFileLink(game.DataFolder() / "kitapp.dmo");
+    planted.PlantFileLink(planted.Write() / "kitapp.dmo");
     game.WriteData("user_tweaks.lua", "Tweaks = { CinematicMode = 1 }\n");
     int shots = 0;
     int liveUpdates = 0;
@@ -101,8 +101,8 @@ TEST(OwnFilesRun, NothingIsWrittenThroughALinkPlantedWhereTheProgramWrites)
     EXPECT_TRUE(fs::is_symlink(planted.Write() / "cached"));
     EXPECT_NE(game.Log().find("Cannot open the input recording"), std::string::npos) << game.Log();
     ASSERT_FALSE(game.MessageBoxes().empty());
-    EXPECT_NE(game.MessageBoxes().back().find("The demo cannot be recorded in 'kitapp.dmo'"), std::string::npos)
-        << game.MessageBoxes().back();
+    const std::string told = "The demo cannot be recorded in '" + (planted.Write() / "kitapp.dmo").string() + "'";
+    EXPECT_NE(game.MessageBoxes().back().find(told), std::string::npos) << game.MessageBoxes().back();
 
     // A captured replay saves its frames beside the planted link and never through it.
     game.ClearScript();

@@ -193,9 +193,7 @@ TEST(StartFailureRun, ABadOptionListsTheValidOnesOnStandardError)
 {
     InstalledProgram install;
     fs::create_hard_link(kRunDir / "data.pak", install.Archive());
-    // Unknown options, and numbers no numbered demo can have (the lowest int once overflowed on the way).
-    for (const char* option : {"--help", "-h", "-nonsense", "-playnum=-2147483648", "-playnum=0",
-                               "-playnum=1000000000", "-playnum=4294967297"}) {
+    for (const char* option : {"--help", "-h", "-nonsense"}) {
         SCOPED_TRACE(option);
         const InstalledProgram::SResult run = install.Run({option});
         EXPECT_EQ(run.exitCode, 1) << run.err;

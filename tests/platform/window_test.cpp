@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -416,6 +417,39 @@ TEST_F(WindowTest, EndSessionReachesEveryWindow)
     while (PeekMessage(m))
         got |= m.message == WM_ENDSESSION && m.window == mWindow && m.wParam == 1;
     EXPECT_TRUE(got);
+}
+
+// SIGTERM, SIGINT and SIGHUP (the terminal that started the program closed) end the session at the next pump;
+// a SIGHUP that nohup set ignored stays ignored, so that such a program outlives its terminal.
+TEST_F(WindowTest, TheSessionEndsOnSigtermSigintAndSighupUnlessNohupIgnoredIt)
+{
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction saved[3] = {};
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], nullptr, &saved[i]);
+    auto sessionEnds = [this] {
+        Message m;
+        bool got = false;
+        while (PeekMessage(m))
+            got |= m.message == WM_ENDSESSION && m.window == mWindow;
+        return got;
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(signals[i]);
+        std::signal(signals[i], SIG_DFL);
+        InstallEndSessionSignals();
+        std::raise(signals[i]);
+        EXPECT_TRUE(sessionEnds());
+    }
+    std::signal(SIGHUP, SIG_IGN);
+    InstallEndSessionSignals();
+    struct sigaction hangUp = {};
+    sigaction(SIGHUP, nullptr, &hangUp);
+    EXPECT_EQ(hangUp.sa_handler, SIG_IGN);
+    std::raise(SIGHUP);
+    EXPECT_FALSE(sessionEnds());
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], &saved[i], nullptr);
 }
 
 TEST(WindowRegistry, RegisteredMessagesAreStablePerName)
