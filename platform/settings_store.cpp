@@ -330,18 +330,23 @@ SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* e
 {
     SSettingsData data;
     SSettingKey* current = nullptr;
-    size_t lineStart = 0;
+    // A UTF-8 byte order mark, which some editors put before the first line, is no part of it.
+    size_t lineStart = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     int lineNumber = 0;
     auto fail = [&](const std::string& why) {
         if (errors)
             errors->push_back("line " + std::to_string(lineNumber) + ": " + why);
     };
     while (lineStart < text.size()) {
-        size_t lineEnd = text.find('\n', lineStart);
+        // LF, CR LF and CR alone each end a line.
+        size_t lineEnd = text.find_first_of("\r\n", lineStart);
+        size_t next = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
         if (lineEnd == std::string::npos)
             lineEnd = text.size();
+        else if (text[lineEnd] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
         std::string line = Trim(text.substr(lineStart, lineEnd - lineStart));
-        lineStart = lineEnd + 1;
+        lineStart = next;
         ++lineNumber;
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;

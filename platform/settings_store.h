@@ -66,9 +66,12 @@ private:
 // every start and save of the file slow. A longer value is refused when set and unreadable in a file.
 inline constexpr uint32_t kMaxSettingValueBytes = 64 * 1024;
 
-// Parses a settings file's text. Lines that cannot be read (values longer than kMaxSettingValueBytes too)
-// are skipped and described in `errors` ("line N: reason"); everything readable is kept.
+// Parses a settings file's text. Lines end at LF, CR LF or CR alone, as editors write them, and a UTF-8 byte
+// order mark before the first line is skipped. Lines that cannot be read (values longer than
+// kMaxSettingValueBytes too) are skipped and described in `errors` ("line N: reason"); everything readable is
+// kept.
 SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* errors);
+// The text of a settings file, lines ending in LF.
 std::string FormatSettings(const SSettingsData& data);
 
 // Key paths are trimmed of separators at both ends and compared without regard to ASCII case.

@@ -262,6 +262,55 @@ TEST_F(SettingsStoreTest, ValuesLongerThanTheLimitAreRefusedAndDroppedFromAFile)
     EXPECT_EQ(mDir.Read("cfg/settings.ini.broken"), huge);
 }
 
+// Settings files as editors save them: lines ended by LF, CR LF or CR alone, with or without a UTF-8 byte order
+// mark before the first line. Each is read whole and nothing is kept as damaged; a change writes the file as the
+// store always has (LF, no mark). CR alone used to make the file one long comment line, whose values the exit's
+// save then replaced with the defaults; the mark made the key line unreadable and lost its values.
+TEST_F(SettingsStoreTest, EveryLineEndAndAByteOrderMarkReadTheWholeFile)
+{
+    const char* const lines[] = {"[SOFTWARE\\Maker\\Game]", "\"MusicVolume\"=dword:00000021", "; a note",
+                                 "\"Name\"=\"Ann Lee\"", "", "[SOFTWARE\\Maker\\Game\\Test3D]", "@=hex:01,02"};
+    struct SCase {
+        const char* Name;
+        const char* End;
+        bool Mark;
+    };
+    const SCase cases[] = {
+        {"LF", "\n", false},          {"CR LF", "\r\n", false},          {"CR", "\r", false},
+        {"mark, LF", "\n", true},     {"mark, CR LF", "\r\n", true},     {"mark, CR", "\r", true},
+    };
+    const std::string written = Platform::FormatSettings({}) + "\n[SOFTWARE]\n\n[SOFTWARE\\Maker]\n" +
+                                "\n[SOFTWARE\\Maker\\Game]\n\"MusicVolume\"=dword:00000022\n\"Name\"=\"Ann Lee\"\n"
+                                "\n[SOFTWARE\\Maker\\Game\\Test3D]\n@=hex:01,02\n";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = c.Mark ? "\xEF\xBB\xBF" : "";
+        for (const char* line : lines)
+            text += std::string(line) + c.End;
+        mDir.Write("cfg/settings.ini", text);
+        Platform::SettingsStore store(mStore.File());
+        uint32_t v = 0, type = 0, size = 4;
+        ASSERT_EQ(store.QueryValue(kKey, "MusicVolume", type, &v, size), Platform::SettingsStore::EQR_Ok);
+        EXPECT_EQ(v, 0x21u);
+        char out[16] = {};
+        size = sizeof out;
+        ASSERT_EQ(store.QueryValue(kKey, "Name", type, out, size), Platform::SettingsStore::EQR_Ok);
+        EXPECT_STREQ(out, "Ann Lee");
+        size = sizeof out;
+        ASSERT_EQ(store.QueryValue(std::string(kKey) + "\\Test3D", "", type, out, size),
+                  Platform::SettingsStore::EQR_Ok);
+        EXPECT_EQ(size, 2u);
+        EXPECT_TRUE(store.LastErrors().empty()) << store.LastErrors()[0];
+        std::string keptAs;
+        std::vector<std::string> problems;
+        EXPECT_FALSE(store.TakeBrokenFileReport(keptAs, problems));
+        EXPECT_FALSE(std::filesystem::exists(mStore.File().string() + ".broken"));
+        v = 0x22;
+        ASSERT_TRUE(store.SetValue(kKey, "MusicVolume", Platform::ERVT_Dword, &v, 4));
+        EXPECT_EQ(mDir.Read("cfg/settings.ini"), written);
+    }
+}
+
 // The store reads its file once, sees a file that another program replaced, and saves a batch of changes in
 // one write at its end.
 TEST_F(SettingsStoreTest, ABatchIsSavedOnceAndAReplacedFileIsReadAgain)
