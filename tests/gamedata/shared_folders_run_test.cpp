@@ -349,8 +349,9 @@ TEST(SharedFoldersRun, AFileSizeLimitFailsTheExitSaveWithoutEndingTheProgram)
     EXPECT_FALSE(fs::exists(saves / "profile.lua.tmp"));
 }
 
-// A settings file that cannot be read whole (an unreadable line, a value longer than any setting) is kept
-// aside, the log says what was wrong, the player is told once, and the readable settings are used and saved.
+// A settings file that cannot be read whole (an unreadable line, a value longer than any setting, a key deeper
+// than any) is kept aside, the log says what was wrong, the player is told once, and the readable settings are
+// used and saved.
 TEST(SharedFoldersRun, ADamagedSettingsFileIsKeptAsideLoggedAndTold)
 {
     // The key the program's values are kept under, as its first run wrote it.
@@ -364,6 +365,9 @@ TEST(SharedFoldersRun, ADamagedSettingsFileIsKeptAsideLoggedAndTold)
         const size_t open = written.rfind('[', value);
         key = written.substr(open, written.find('\n', open) + 1 - open);
     }
+    std::string deepKey = "A";
+    for (int level = 1; level < 50000; ++level)
+        deepKey += "\\A";
     struct SCase {
         const char* Name;
         std::string Bytes;
@@ -373,6 +377,9 @@ TEST(SharedFoldersRun, ADamagedSettingsFileIsKeptAsideLoggedAndTold)
         {"unreadable line", key + "\"MusicVolume\"=dword:00000021\n\"SfxVolume\"=dword:zz\n", "line 3: bad dword"},
         {"1 MiB value", key + "\"MusicVolume\"=dword:00000021\n\"Note\"=\"" + std::string(1 << 20, 'n') + "\"\n",
          "line 3: value longer than 65536 bytes"},
+        // Each level of it used to be a key with its whole path: every start ended in a stack overflow.
+        {"100 KB key line of 50,000 levels", key + "\"MusicVolume\"=dword:00000021\n[" + deepKey + "]\n",
+         "line 3: key path longer than 4096 bytes"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
