@@ -535,11 +535,18 @@ void SettingsStore::Load()
             KeepNonFileAside(notAFile);
         return;
     }
+    // Read straight into the text, 64 KiB at a time: a buffer of that size on the stack alone would
+    // overflow the main thread's stack under a small stack limit (ulimit -s 64).
+    constexpr size_t kReadPiece = 64 * 1024;
     std::string text;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-        text.append(chunk, n);
+    for (;;) {
+        const size_t before = text.size();
+        text.resize(before + kReadPiece);
+        const size_t n = std::fread(text.data() + before, 1, kReadPiece, file.get());
+        text.resize(before + n);
+        if (n == 0)
+            break;
+    }
     file.reset();
     mData = ParseSettings(text, &mErrors);
     // A damaged file is replaced by what could be read at the next change, even one that sets what it holds.

@@ -1,7 +1,8 @@
 // The built program, run as a player runs it in folders of its own, next to what else may be in its folders:
 // a second copy on the same saves, links and FIFOs planted under the names of its own files (and of the file
-// server's), a file-size limit, and a damaged or oversized settings file. Nothing of the running copy's or
-// outside the folders changes, nothing holds up its start, no pilot is lost, and the player is told.
+// server's), a file-size limit, a stack limit too small for it, and a damaged or oversized settings file. Nothing
+// of the running copy's or outside the folders changes, nothing holds up its start, no pilot is lost, and the
+// player is told.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -405,6 +406,27 @@ TEST(SharedFoldersRun, ADamagedSettingsFileIsKeptAsideLoggedAndTold)
         EXPECT_NE(saved.find("\"MusicVolume\"=dword:00000021"), std::string::npos) << saved;
         EXPECT_LT(saved.size(), 4096u);
     }
+}
+
+// Under a stack limit too small for its start (64 KiB: the settings were read through a buffer of that size on
+// the stack, and the system's font library goes deeper still) the program says why and ends with status 1,
+// without a crash report.
+TEST(SharedFoldersRun, ASmallStackLimitIsToldWithoutACrashReport)
+{
+    Installation install;
+    const std::function<void()> smallStack = [] {
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_STACK, &limit) != 0)
+            ::_exit(126);
+    };
+    Installation::Run run(install, "run", "small_stack", RLIM_INFINITY, {}, smallStack);
+    EXPECT_EQ(run.WaitExit(), 1) << run.Errors();
+    EXPECT_NE(run.Errors().find("Zorvandel cannot start: The stack size limit (ulimit -s) is 64 KiB; Zorvandel "
+                                "needs at least 128 KiB. Raise the limit and start it again."),
+              std::string::npos)
+        << run.Errors();
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(install.Dir()))
+        EXPECT_NE(entry.path().filename(), "crashdumps") << entry.path();
 }
 
 // FIFOs planted under the names of the program's own files (the profile, the settings file, the log, a demo
