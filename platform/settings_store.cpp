@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,12 +216,38 @@ std::string FormatValueData(const SSettingValue& value)
 }
 
 // The form a name is indexed under: SameName holds for two names exactly when their folded forms are equal.
-std::string FoldedName(const std::string& name)
+std::string FoldedName(std::string_view name)
 {
-    std::string folded = name;
+    std::string folded(name);
     for (char& c : folded)
         c = LowerAscii(c);
     return folded;
+}
+
+// Calls level(name) for each level of a key path from the top, skipping the empty ones that repeated, leading
+// and trailing separators make, while it returns true; false when it stopped.
+template <typename Level>
+bool ForEachKeyLevel(const std::string& path, Level level)
+{
+    for (size_t start = 0; start < path.size();) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start && !level(std::string_view(path).substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Why a normalised key path cannot be kept, or empty.
+std::string KeyPathProblem(const std::string& path)
+{
+    if (path.empty())
+        return "empty key path";
+    if (path.size() > kMaxSettingKeyPathBytes)
+        return "key path longer than " + std::to_string(kMaxSettingKeyPathBytes) + " bytes";
+    return {};
 }
 
 // Gives the plain file `from` the second name `to`, replacing whatever was there (a link included, never
@@ -302,10 +329,39 @@ bool SSettingKey::EraseValue(const std::string& name)
     return true;
 }
 
+size_t SSettingsData::SChildNameHash::operator()(const SChildName& child) const noexcept
+{
+    return std::hash<std::string>{}(child.mFolded) ^ (child.mParent * 0x9E3779B97F4A7C15ull);
+}
+
+std::string SSettingsData::PathOf(const SSettingKey& key) const
+{
+    std::vector<const std::string*> names;
+    for (const SSettingKey* level = &key;; level = &mKeys[level->Parent()]) {
+        names.push_back(&level->Name());
+        if (level->Parent() == SSettingKey::kNoParent)
+            break;
+    }
+    std::string path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.empty())
+            path += '\\';
+        path += **name;
+    }
+    return path;
+}
+
 SSettingKey* SSettingsData::FindKey(const std::string& path)
 {
-    const auto it = mIndex.find(FoldedName(NormaliseKeyPath(path)));
-    return it == mIndex.end() ? nullptr : &mKeys[it->second];
+    size_t place = SSettingKey::kNoParent;
+    const bool found = ForEachKeyLevel(path, [&](std::string_view name) {
+        const auto it = mIndex.find({place, FoldedName(name)});
+        if (it == mIndex.end())
+            return false;
+        place = it->second;
+        return true;
+    });
+    return found && place != SSettingKey::kNoParent ? &mKeys[place] : nullptr;
 }
 
 const SSettingKey* SSettingsData::FindKey(const std::string& path) const
@@ -313,35 +369,49 @@ const SSettingKey* SSettingsData::FindKey(const std::string& path) const
     return const_cast<SSettingsData*>(this)->FindKey(path);
 }
 
-SSettingKey& SSettingsData::AddKey(const std::string& path)
+SSettingKey* SSettingsData::AddKey(const std::string& path, EListing listing)
 {
-    const std::string p = NormaliseKeyPath(path);
-    if (SSettingKey* existing = FindKey(p))
-        return *existing;
-    const size_t sep = p.rfind('\\');
-    if (sep != std::string::npos)
-        AddKey(p.substr(0, sep));
-    mIndex.emplace(FoldedName(p), mKeys.size());
-    mKeys.emplace_back(p);
-    return mKeys.back();
+    if (!KeyPathProblem(NormaliseKeyPath(path)).empty())
+        return nullptr;
+    // Level by level from the top, each looked up once under its parent: no level stores or indexes the path
+    // above it, and no call nests per level.
+    size_t place = SSettingKey::kNoParent;
+    ForEachKeyLevel(path, [&](std::string_view name) {
+        const auto [it, added] = mIndex.try_emplace({place, FoldedName(name)}, mKeys.size());
+        if (added) {
+            mKeys.emplace_back(std::string(name), place);
+            if (listing == EL_EveryNewLevel)
+                mKeys.back().List();
+        }
+        place = it->second;
+        return true;
+    });
+    if (listing == EL_KeyOnly)
+        mKeys[place].List();
+    return &mKeys[place];
 }
 
 SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* errors)
 {
     SSettingsData data;
     SSettingKey* current = nullptr;
-    size_t lineStart = 0;
+    // A UTF-8 byte order mark, which some editors put before the first line, is no part of it.
+    size_t lineStart = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     int lineNumber = 0;
     auto fail = [&](const std::string& why) {
         if (errors)
             errors->push_back("line " + std::to_string(lineNumber) + ": " + why);
     };
     while (lineStart < text.size()) {
-        size_t lineEnd = text.find('\n', lineStart);
+        // LF, CR LF and CR alone each end a line.
+        size_t lineEnd = text.find_first_of("\r\n", lineStart);
+        size_t next = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
         if (lineEnd == std::string::npos)
             lineEnd = text.size();
+        else if (text[lineEnd] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
         std::string line = Trim(text.substr(lineStart, lineEnd - lineStart));
-        lineStart = lineEnd + 1;
+        lineStart = next;
         ++lineNumber;
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
@@ -351,14 +421,14 @@ SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* e
                 current = nullptr;
                 continue;
             }
-            std::string path = NormaliseKeyPath(line.substr(1, line.size() - 2));
-            if (path.empty()) {
-                fail("empty key path");
+            const std::string path = NormaliseKeyPath(line.substr(1, line.size() - 2));
+            if (const std::string why = KeyPathProblem(path); !why.empty()) {
+                fail(why);
                 current = nullptr;
                 continue;
             }
             // Keys keep the order of the file; a repeated key continues the first one.
-            current = &data.AddKey(path);
+            current = data.AddKey(path, SSettingsData::EL_KeyOnly);
             continue;
         }
         if (!current) {
@@ -398,7 +468,11 @@ std::string FormatSettings(const SSettingsData& data)
 {
     std::string out = "; Settings. Keys and value names ignore case. Values: dword:hex, \"text\", hex:bytes.\n";
     for (const SSettingKey& key : data.Keys()) {
-        out += "\n[" + key.Path() + "]\n";
+        // A key that only holds others comes back from their lines: a line for each level of a deep key would
+        // repeat its path once per level.
+        if (!key.Listed() && key.Values().empty())
+            continue;
+        out += "\n[" + data.PathOf(key) + "]\n";
         for (const SSettingValue& value : key.Values()) {
             out += value.mName.empty() ? std::string("@") : Quote(value.mName);
             out += "=" + FormatValueData(value) + "\n";
@@ -461,11 +535,18 @@ void SettingsStore::Load()
             KeepNonFileAside(notAFile);
         return;
     }
+    // Read straight into the text, 64 KiB at a time: a buffer of that size on the stack alone would
+    // overflow the main thread's stack under a small stack limit (ulimit -s 64).
+    constexpr size_t kReadPiece = 64 * 1024;
     std::string text;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-        text.append(chunk, n);
+    for (;;) {
+        const size_t before = text.size();
+        text.resize(before + kReadPiece);
+        const size_t n = std::fread(text.data() + before, 1, kReadPiece, file.get());
+        text.resize(before + n);
+        if (n == 0)
+            break;
+    }
     file.reset();
     mData = ParseSettings(text, &mErrors);
     // A damaged file is replaced by what could be read at the next change, even one that sets what it holds.
@@ -617,12 +698,19 @@ bool SettingsStore::KeyExists(const std::string& keyPath)
 
 bool SettingsStore::CreateKey(const std::string& keyPath)
 {
-    if (NormaliseKeyPath(keyPath).empty())
+    const std::string path = NormaliseKeyPath(keyPath);
+    if (path.empty())
         return false;
+    if (path.size() > kMaxSettingKeyPathBytes) {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mErrors = {"key path of " + std::to_string(path.size()) + " bytes refused: the longest kept is " +
+                   std::to_string(kMaxSettingKeyPathBytes) + " bytes"};
+        return false;
+    }
     return Modify([&](SSettingsData& data) {
-        if (data.FindKey(keyPath))
+        if (data.FindKey(path))
             return EC_Same;
-        data.AddKey(keyPath);
+        data.AddKey(path, SSettingsData::EL_EveryNewLevel);
         return EC_Changed;
     });
 }

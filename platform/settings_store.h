@@ -3,6 +3,7 @@
 // changes) saved atomically. The file is read once and again only when another program has replaced it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -26,14 +27,23 @@ struct SSettingValue {
     std::vector<uint8_t> mData;
 };
 
-// One key: its path and its values in file order. A value is found by its name, without regard to ASCII case,
-// through an index, so that a file of many values reads in time linear in its size.
+// One key: its own name, its parent and its values in file order. A value is found by its name, without regard
+// to ASCII case, through an index, so that a file of many values reads in time linear in its size.
 class SSettingKey {
 public:
-    explicit SSettingKey(std::string path) : mPath(std::move(path)) {}
+    // The parent of a key at the top.
+    static constexpr size_t kNoParent = static_cast<size_t>(-1);
 
-    // "SOFTWARE\Company\Product", separators are backslashes.
-    const std::string& Path() const { return mPath; }
+    SSettingKey(std::string name, size_t parent) : mName(std::move(name)), mParent(parent) {}
+
+    // The last level of the key's path: "Product" of "SOFTWARE\Company\Product".
+    const std::string& Name() const { return mName; }
+    // The parent's place in SSettingsData::Keys(), or kNoParent.
+    size_t Parent() const { return mParent; }
+    // Whether the file holds a line for the key even when it has no values: a key line of the file named it, or
+    // CreateKey made it. A key that only holds others is there through their lines.
+    bool Listed() const { return mListed; }
+    void List() { mListed = true; }
     const std::vector<SSettingValue>& Values() const { return mValues; }
     SSettingValue* FindValue(const std::string& name);
     const SSettingValue* FindValue(const std::string& name) const;
@@ -43,32 +53,62 @@ public:
     bool EraseValue(const std::string& name);
 
 private:
-    std::string mPath;
+    std::string mName;
+    size_t mParent;
+    bool mListed = false;
     std::vector<SSettingValue> mValues;
     std::unordered_map<std::string, size_t> mIndex;  // lower-case name -> place in mValues
 };
 
-// The whole contents of a settings file, keys in file order, found by path through an index.
+// The whole contents of a settings file: keys in file order, each after its parent, found level by level
+// through an index of their names under their parents. Each key keeps its own name only, so that a key of n
+// levels costs time and memory linear in the length of its path, however deep.
 class SSettingsData {
 public:
+    // How AddKey lists what it makes (SSettingKey::Listed): a key line of a file lists the key it names, while
+    // its parents come from the line; CreateKey lists every level it makes, as each is a key of its own.
+    enum EListing { EL_KeyOnly, EL_EveryNewLevel };
+
     const std::vector<SSettingKey>& Keys() const { return mKeys; }
+    // "SOFTWARE\Company\Product": the names of the key's levels from the top, separated by backslashes.
+    std::string PathOf(const SSettingKey& key) const;
     SSettingKey* FindKey(const std::string& path);
     const SSettingKey* FindKey(const std::string& path) const;
-    // Creates the key and every missing parent key; returns it (valid until the next AddKey).
-    SSettingKey& AddKey(const std::string& path);
+    // Creates the key and every missing parent key; returns it (valid until the next AddKey), or null for a path
+    // that is empty or longer than kMaxSettingKeyPathBytes once normalised.
+    SSettingKey* AddKey(const std::string& path, EListing listing);
 
 private:
+    // A key's name under its parent, lower-case: what the index finds it by.
+    struct SChildName {
+        size_t mParent;
+        std::string mFolded;
+        bool operator==(const SChildName&) const = default;
+    };
+    struct SChildNameHash {
+        size_t operator()(const SChildName& child) const noexcept;
+    };
+
     std::vector<SSettingKey> mKeys;
-    std::unordered_map<std::string, size_t> mIndex;  // lower-case normalised path -> place in mKeys
+    std::unordered_map<SChildName, size_t, SChildNameHash> mIndex;  // -> place in mKeys
 };
 
 // The longest value the store keeps, in bytes of data: no setting needs more, and a longer one would make
 // every start and save of the file slow. A longer value is refused when set and unreadable in a file.
 inline constexpr uint32_t kMaxSettingValueBytes = 64 * 1024;
 
-// Parses a settings file's text. Lines that cannot be read (values longer than kMaxSettingValueBytes too)
-// are skipped and described in `errors` ("line N: reason"); everything readable is kept.
+// The longest key path the store keeps, in bytes of its normalised form: the program's own keys are some tens of
+// bytes. A path this long of one-letter levels (2,048 of them) made by CreateKey, every level a line of its own,
+// still writes a file of about 4 MB. A longer path is refused when a key is made and unreadable in a file.
+inline constexpr size_t kMaxSettingKeyPathBytes = 4 * 1024;
+
+// Parses a settings file's text. Lines end at LF, CR LF or CR alone, as editors write them, and a UTF-8 byte
+// order mark before the first line is skipped. Lines that cannot be read (values longer than
+// kMaxSettingValueBytes and key paths longer than kMaxSettingKeyPathBytes too) are skipped and described in
+// `errors` ("line N: reason"); everything readable is kept.
 SSettingsData ParseSettings(const std::string& text, std::vector<std::string>* errors);
+// The text of a settings file, lines ending in LF: a key line for each key that is listed or has values, in
+// the data's order, then its values.
 std::string FormatSettings(const SSettingsData& data);
 
 // Key paths are trimmed of separators at both ends and compared without regard to ASCII case.
@@ -86,7 +126,8 @@ public:
 
     // Opening a key succeeds only when it exists (RegOpenKeyEx's role).
     bool KeyExists(const std::string& keyPath);
-    // Creates the key with every missing level (RegCreateKeyEx's role); false when it cannot be saved.
+    // Creates the key with every missing level (RegCreateKeyEx's role); false when the path is empty or longer
+    // than kMaxSettingKeyPathBytes, or the file cannot be written.
     [[nodiscard]] bool CreateKey(const std::string& keyPath);
     // Sets a value of an existing key; false when the key is missing, the value is longer than
     // kMaxSettingValueBytes or the file cannot be written.

@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/folders.h"
+#include "platform/stack_limit.h"
+#include "platform/worker_thread.h"
 #include "platform/window.h"
 #include "space/flow/level_script.h"
 #include "space/flow/game_app.h"
@@ -57,6 +59,12 @@ IGameRunObserver* gObserver = nullptr;
 
 // The name the player knows the program by, in the caption of a failed start.
 constexpr const char* kProductName = "Zorvandel";
+
+// The least stack limit the start goes on with, in bytes. Its deepest calls (the system font library's parse
+// of its configuration, when the first dialog makes its font) take some 90 KiB of the main thread's stack,
+// with the environment; below that the start ends in a stack overflow and a crash report. This leaves room
+// for a larger environment and other systems' libraries.
+constexpr uint64_t kLeastStackBytes = 128 * 1024;
 
 // Bytes of the block the leak test leaves behind, reachable from here so the leak report names it only
 // when it looks for unfreed blocks.
@@ -136,6 +144,18 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     // A failure before the first level is live tells the player why the program cannot start and ends it,
     // without a crash dump: what fails there is the installation's data, not the program.
     StartFailure::Begin(kProductName);
+    if (const uint64_t stack = Platform::MainStackLimitBytes(); stack < kLeastStackBytes) {
+        const std::string why = Kit::StrFormat("The stack size limit (ulimit -s) is %llu KiB; %s needs at least "
+                                               "%llu KiB. Raise the limit and start it again.",
+                                               static_cast<unsigned long long>(stack / 1024), kProductName,
+                                               static_cast<unsigned long long>(kLeastStackBytes / 1024));
+        // The box's own calls (the X library's locale and fonts) overflow a main thread's stack of some 16 KiB:
+        // it is shown from a thread with a stack of its own, which the limit does not bound.
+        Platform::WorkerThread teller;
+        if (teller.Start([&why] { StartFailure::Stop(why); }, kLeastStackBytes))
+            teller.Join();
+        StartFailure::Stop(why);
+    }
     // 1. The data folder becomes the current folder: every data path is relative to it.
     std::error_code error;
     std::filesystem::current_path(dataFolder, error);

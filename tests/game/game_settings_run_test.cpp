@@ -1,5 +1,5 @@
-// The whole program over a settings file of many lines: it starts at once, reads its values in any case and
-// saves them back in the file's order.
+// The whole program over a settings file of many lines (it starts at once, reads its values in any case and
+// saves them back in the file's order) and over one as an editor saved it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -54,4 +54,26 @@ TEST(GameSettingsRun, AFileOfManyLinesStartsAtOnceAndKeepsItsOrder)
     EXPECT_LT(saved.find("\"Filler0\"=dword:00000000\n\"Filler1\"=dword:00000001\n"), filler);
     EXPECT_GT(saved.find("[SOFTWARE\\Other]\n\"V\"=dword:00000001\n"), filler);
     EXPECT_EQ(saved.find("MUSICVOLUME"), std::string::npos);
+}
+
+// A settings file an editor saved with CR alone at its line ends and a UTF-8 byte order mark before its key line:
+// its values are read (the music volume is not the default 85), nothing is kept as damaged and nobody is told,
+// and the exit saves it as the program writes it, LF at each line end and no mark. The CR-only file was one long
+// comment line, whose values the exit's save replaced with the defaults; the mark made the key line unreadable.
+TEST(GameSettingsRun, AFileWithCrLineEndsAndAByteOrderMarkIsReadWhole)
+{
+    KitTest::GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    std::ofstream(game.SettingsFile(), std::ios::binary)
+        << "\xEF\xBB\xBF[SOFTWARE\\KezGames\\Zorvandel]\r\"MusicVolume\"=dword:00000021\r\"Note\"=\"kept\"\r";
+    game.CloseWhenLive(5);
+    EXPECT_EQ(game.Run(), 0);
+    const std::string saved = ReadSettings(game.SettingsFile());
+    EXPECT_NE(saved.find("\n[SOFTWARE\\KezGames\\Zorvandel]\n\"MusicVolume\"=dword:00000021\n\"Note\"=\"kept\"\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(saved.rfind("; Settings.", 0), 0u) << saved;
+    EXPECT_EQ(saved.find('\r'), std::string::npos) << saved;
+    EXPECT_FALSE(fs::exists(game.SettingsFile().string() + ".broken"));
+    EXPECT_EQ(game.Log().find("settings file was damaged"), std::string::npos) << game.Log();
 }

@@ -1,7 +1,8 @@
 // The built program, run as a player runs it in folders of its own, next to what else may be in its folders:
 // a second copy on the same saves, links and FIFOs planted under the names of its own files (and of the file
-// server's), a file-size limit, and a damaged or oversized settings file. Nothing of the running copy's or
-// outside the folders changes, nothing holds up its start, no pilot is lost, and the player is told.
+// server's), a file-size limit, a stack limit too small for it, and a damaged or oversized settings file. Nothing
+// of the running copy's or outside the folders changes, nothing holds up its start, no pilot is lost, and the
+// player is told.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -370,8 +371,9 @@ TEST(SharedFoldersRun, AFileSizeLimitFailsTheExitSaveWithoutEndingTheProgram)
     EXPECT_FALSE(fs::exists(saves / "profile.lua.tmp"));
 }
 
-// A settings file that cannot be read whole (an unreadable line, a value longer than any setting) is kept
-// aside, the log says what was wrong, the player is told once, and the readable settings are used and saved.
+// A settings file that cannot be read whole (an unreadable line, a value longer than any setting, a key deeper
+// than any) is kept aside, the log says what was wrong, the player is told once, and the readable settings are
+// used and saved.
 TEST(SharedFoldersRun, ADamagedSettingsFileIsKeptAsideLoggedAndTold)
 {
     // The key the program's values are kept under, as its first run wrote it.
@@ -385,6 +387,9 @@ TEST(SharedFoldersRun, ADamagedSettingsFileIsKeptAsideLoggedAndTold)
         const size_t open = written.rfind('[', value);
         key = written.substr(open, written.find('\n', open) + 1 - open);
     }
+    std::string deepKey = "A";
+    for (int level = 1; level < 50000; ++level)
+        deepKey += "\\A";
     struct SCase {
         const char* Name;
         std::string Bytes;
@@ -394,6 +399,9 @@ TEST(SharedFoldersRun, ADamagedSettingsFileIsKeptAsideLoggedAndTold)
         {"unreadable line", key + "\"MusicVolume\"=dword:00000021\n\"SfxVolume\"=dword:zz\n", "line 3: bad dword"},
         {"1 MiB value", key + "\"MusicVolume\"=dword:00000021\n\"Note\"=\"" + std::string(1 << 20, 'n') + "\"\n",
          "line 3: value longer than 65536 bytes"},
+        // Each level of it used to be a key with its whole path: every start ended in a stack overflow.
+        {"100 KB key line of 50,000 levels", key + "\"MusicVolume\"=dword:00000021\n[" + deepKey + "]\n",
+         "line 3: key path longer than 4096 bytes"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -419,6 +427,27 @@ TEST(SharedFoldersRun, ADamagedSettingsFileIsKeptAsideLoggedAndTold)
         EXPECT_NE(saved.find("\"MusicVolume\"=dword:00000021"), std::string::npos) << saved;
         EXPECT_LT(saved.size(), 4096u);
     }
+}
+
+// Under a stack limit too small for its start (64 KiB: the settings were read through a buffer of that size on
+// the stack, and the system's font library goes deeper still) the program says why and ends with status 1,
+// without a crash report.
+TEST(SharedFoldersRun, ASmallStackLimitIsToldWithoutACrashReport)
+{
+    Installation install;
+    const std::function<void()> smallStack = [] {
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_STACK, &limit) != 0)
+            ::_exit(126);
+    };
+    Installation::Run run(install, "run", "small_stack", RLIM_INFINITY, {}, smallStack);
+    EXPECT_EQ(run.WaitExit(), 1) << run.Errors();
+    EXPECT_NE(run.Errors().find("Zorvandel cannot start: The stack size limit (ulimit -s) is 64 KiB; Zorvandel "
+                                "needs at least 128 KiB. Raise the limit and start it again."),
+              std::string::npos)
+        << run.Errors();
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(install.Dir()))
+        EXPECT_NE(entry.path().filename(), "crashdumps") << entry.path();
 }
 
 // FIFOs planted under the names of the program's own files (the profile, the settings file, the log, a demo

@@ -27,7 +27,7 @@ std::string ReadFile(const fs::path& path)
 void ApplyChange(Platform::SSettingsData& data, const std::string& key, const std::string& name,
                  const std::vector<uint8_t>& bytes)
 {
-    data.AddKey(key).PutValue({name, Platform::ERVT_Binary, bytes});
+    data.AddKey(key, Platform::SSettingsData::EL_EveryNewLevel)->PutValue({name, Platform::ERVT_Binary, bytes});
 }
 
 }  // namespace
@@ -50,16 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // their size first, then read into a buffer large enough.
     for (size_t k = 0; k < std::min<size_t>(expected.Keys().size(), 4); ++k) {
         const Platform::SSettingKey& key = expected.Keys()[k];
-        if (!store.KeyExists(key.Path()))
+        const std::string path = expected.PathOf(key);
+        if (!store.KeyExists(path))
             __builtin_trap();
         for (const Platform::SSettingValue& value : key.Values()) {
             uint32_t type = 0;
             uint32_t bytes = 0;
-            if (store.QueryValue(key.Path(), value.mName, type, nullptr, bytes) == Platform::SettingsStore::EQR_NotFound)
+            if (store.QueryValue(path, value.mName, type, nullptr, bytes) == Platform::SettingsStore::EQR_NotFound)
                 __builtin_trap();
             std::vector<uint8_t> buffer(bytes + 1);
             bytes = uint32_t(buffer.size());
-            if (store.QueryValue(key.Path(), value.mName, type, buffer.data(), bytes) != Platform::SettingsStore::EQR_Ok)
+            if (store.QueryValue(path, value.mName, type, buffer.data(), bytes) != Platform::SettingsStore::EQR_Ok)
                 __builtin_trap();
         }
     }

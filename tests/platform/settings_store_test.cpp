@@ -82,6 +82,7 @@ TEST_F(SettingsStoreTest, ValuesOfEveryTypeSurviveASecondStore)
     EXPECT_TRUE(mStore.LastErrors().empty());
 }
 
+// Each level that making a key makes is a key line of its own in the file, as the program has always written it.
 TEST_F(SettingsStoreTest, KeysMustExistAndSubKeysCreateEveryLevel)
 {
     EXPECT_FALSE(mStore.KeyExists(kKey));
@@ -89,6 +90,9 @@ TEST_F(SettingsStoreTest, KeysMustExistAndSubKeysCreateEveryLevel)
     EXPECT_FALSE(std::filesystem::exists(mStore.File()));
     EXPECT_FALSE(mStore.CreateKey("\\\\"));  // no empty key paths
     ASSERT_TRUE(mStore.CreateKey(std::string(kKey) + "\\Test3D"));
+    EXPECT_EQ(mDir.Read("cfg/settings.ini"), Platform::FormatSettings({}) +
+                                                 "\n[SOFTWARE]\n\n[SOFTWARE\\Maker]\n\n[SOFTWARE\\Maker\\Game]\n"
+                                                 "\n[SOFTWARE\\Maker\\Game\\Test3D]\n");
     EXPECT_TRUE(mStore.KeyExists("software\\maker"));
     EXPECT_TRUE(mStore.KeyExists("SOFTWARE\\Maker\\Game\\test3d\\"));
     EXPECT_TRUE(SetDword(std::string(kKey) + "\\Test3D", "RuntimeError", 1));
@@ -162,15 +166,16 @@ TEST_F(SettingsStoreTest, AFileOfManyLinesReadsInItsOrderWithoutRegardToCase)
         keys = Platform::ParseSettings(manyKeys, &errors);
     }
     EXPECT_TRUE(errors.empty());
-    // The parents of the keys come first, as they did: "SOFTWARE", then "SOFTWARE\Maker".
-    EXPECT_EQ(Platform::FormatSettings(values), "; Settings. Keys and value names ignore case. Values: dword:hex, "
-                                                "\"text\", hex:bytes.\n\n[SOFTWARE]\n\n[SOFTWARE\\Maker]\n" +
-                                                    oneKey.substr(header.size()));
+    // The files come back as they were: the parents "SOFTWARE" and "SOFTWARE\Maker" come first among the keys,
+    // but they had no line of their own.
+    EXPECT_EQ(Platform::FormatSettings(values), oneKey);
+    EXPECT_EQ(Platform::FormatSettings(keys), manyKeys);
     ASSERT_EQ(keys.Keys().size(), size_t(kLines) + 2);
-    EXPECT_EQ(keys.Keys()[2].Path(), "SOFTWARE\\Maker\\Key0");
+    EXPECT_EQ(keys.PathOf(keys.Keys()[1]), "SOFTWARE\\Maker");
+    EXPECT_EQ(keys.PathOf(keys.Keys()[2]), "SOFTWARE\\Maker\\Key0");
     const Platform::SSettingKey* key = keys.FindKey("software\\MAKER\\key99999\\");
     ASSERT_NE(key, nullptr);
-    EXPECT_EQ(key->Path(), "SOFTWARE\\Maker\\Key99999");
+    EXPECT_EQ(keys.PathOf(*key), "SOFTWARE\\Maker\\Key99999");
     ASSERT_NE(key->FindValue("v"), nullptr);
     EXPECT_EQ(key->FindValue("v")->mData, (std::vector<uint8_t>{0x9f, 0x86, 0x01, 0x00}));
     const Platform::SSettingKey* game = values.FindKey("Software\\maker\\GAME");
@@ -260,6 +265,108 @@ TEST_F(SettingsStoreTest, ValuesLongerThanTheLimitAreRefusedAndDroppedFromAFile)
     EXPECT_TRUE(store.SetValue(kKey, "After", Platform::ERVT_Dword, &v, 4));
     EXPECT_EQ(mDir.Read("cfg/settings.ini").find("Huge"), std::string::npos);
     EXPECT_EQ(mDir.Read("cfg/settings.ini.broken"), huge);
+}
+
+// A key of 1,000 levels (2 KB) reads and is written back at its own size, its line once; one of 50,000 levels
+// (100 KB) is refused as a value over the limit is: in a file an unreadable line, the file kept aside and
+// reported, and when the key is made. Each level used to store and index the whole path above it and was
+// written as a line of its own: 10,000 levels took seconds, half a gigabyte and a 100 MB file, and 50,000
+// overflowed the stack in every start.
+TEST_F(SettingsStoreTest, ADeepKeyIsKeptAtItsOwnSizeAndOneOverTheLimitRefused)
+{
+    auto deep = [](int levels) {
+        std::string path = "A";
+        for (int i = 1; i < levels; ++i)
+            path += "\\A";
+        return path;
+    };
+    const std::string kept = deep(1000);
+    const std::string text = Platform::FormatSettings({}) + "\n[" + kept + "]\n\"Deep\"=dword:00000007\n" +
+                             "\n[SOFTWARE\\Maker\\Game]\n\"Kept\"=dword:00000001\n";
+    mDir.Write("cfg/settings.ini", text);
+    EXPECT_EQ(GetDword(kept, "deep"), 7u);
+    EXPECT_TRUE(mStore.KeyExists(deep(500)));  // its parents are keys too
+    EXPECT_TRUE(mStore.LastErrors().empty());
+    ASSERT_TRUE(SetDword(kKey, "Kept", 2));
+    const std::string saved = mDir.Read("cfg/settings.ini");
+    EXPECT_EQ(saved.size(), text.size());
+    EXPECT_NE(saved.find("\n[" + kept + "]\n\"Deep\"=dword:00000007\n"), std::string::npos);
+    EXPECT_TRUE(Platform::SettingsStore(mStore.File()).KeyExists(deep(999)));
+
+    const std::string tooDeep = deep(50000);
+    const std::string damaged = "[" + tooDeep + "]\n\"Lost\"=dword:00000001\n[SOFTWARE\\Maker\\Game]\n" +
+                                "\"Kept\"=dword:00000003\n";
+    mDir.Write("cfg/settings.ini", damaged);
+    Platform::SettingsStore store(mStore.File());
+    EXPECT_FALSE(store.KeyExists(tooDeep));
+    EXPECT_FALSE(store.KeyExists("A"));
+    uint32_t v = 0, type = 0, size = 4;
+    ASSERT_EQ(store.QueryValue(kKey, "Kept", type, &v, size), Platform::SettingsStore::EQR_Ok);
+    EXPECT_EQ(v, 3u);
+    EXPECT_EQ(mDir.Read("cfg/settings.ini.broken"), damaged);
+    std::string keptAs;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(store.TakeBrokenFileReport(keptAs, problems));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("line 1: key path longer than 4096 bytes"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("line 2: value outside a key"), std::string::npos) << problems[1];
+
+    // Made by the program, the same key is refused and nothing is written.
+    EXPECT_FALSE(store.CreateKey(tooDeep));
+    ASSERT_EQ(store.LastErrors().size(), 1u);
+    EXPECT_NE(store.LastErrors()[0].find("key path of 99999 bytes refused: the longest kept is 4096 bytes"),
+              std::string::npos)
+        << store.LastErrors()[0];
+    EXPECT_EQ(mDir.Read("cfg/settings.ini"), damaged);
+}
+
+// Settings files as editors save them: lines ended by LF, CR LF or CR alone, with or without a UTF-8 byte order
+// mark before the first line. Each is read whole and nothing is kept as damaged; a change writes the file as the
+// store always has (LF, no mark). CR alone used to make the file one long comment line, whose values the exit's
+// save then replaced with the defaults; the mark made the key line unreadable and lost its values.
+TEST_F(SettingsStoreTest, EveryLineEndAndAByteOrderMarkReadTheWholeFile)
+{
+    const char* const lines[] = {"[SOFTWARE\\Maker\\Game]", "\"MusicVolume\"=dword:00000021", "; a note",
+                                 "\"Name\"=\"Ann Lee\"", "", "[SOFTWARE\\Maker\\Game\\Test3D]", "@=hex:01,02"};
+    struct SCase {
+        const char* Name;
+        const char* End;
+        bool Mark;
+    };
+    const SCase cases[] = {
+        {"LF", "\n", false},          {"CR LF", "\r\n", false},          {"CR", "\r", false},
+        {"mark, LF", "\n", true},     {"mark, CR LF", "\r\n", true},     {"mark, CR", "\r", true},
+    };
+    const std::string written = Platform::FormatSettings({}) +
+                                "\n[SOFTWARE\\Maker\\Game]\n\"MusicVolume\"=dword:00000022\n\"Name\"=\"Ann Lee\"\n"
+                                "\n[SOFTWARE\\Maker\\Game\\Test3D]\n@=hex:01,02\n";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = c.Mark ? "\xEF\xBB\xBF" : "";
+        for (const char* line : lines)
+            text += std::string(line) + c.End;
+        mDir.Write("cfg/settings.ini", text);
+        Platform::SettingsStore store(mStore.File());
+        uint32_t v = 0, type = 0, size = 4;
+        ASSERT_EQ(store.QueryValue(kKey, "MusicVolume", type, &v, size), Platform::SettingsStore::EQR_Ok);
+        EXPECT_EQ(v, 0x21u);
+        char out[16] = {};
+        size = sizeof out;
+        ASSERT_EQ(store.QueryValue(kKey, "Name", type, out, size), Platform::SettingsStore::EQR_Ok);
+        EXPECT_STREQ(out, "Ann Lee");
+        size = sizeof out;
+        ASSERT_EQ(store.QueryValue(std::string(kKey) + "\\Test3D", "", type, out, size),
+                  Platform::SettingsStore::EQR_Ok);
+        EXPECT_EQ(size, 2u);
+        EXPECT_TRUE(store.LastErrors().empty()) << store.LastErrors()[0];
+        std::string keptAs;
+        std::vector<std::string> problems;
+        EXPECT_FALSE(store.TakeBrokenFileReport(keptAs, problems));
+        EXPECT_FALSE(std::filesystem::exists(mStore.File().string() + ".broken"));
+        v = 0x22;
+        ASSERT_TRUE(store.SetValue(kKey, "MusicVolume", Platform::ERVT_Dword, &v, 4));
+        EXPECT_EQ(mDir.Read("cfg/settings.ini"), written);
+    }
 }
 
 // The store reads its file once, sees a file that another program replaced, and saves a batch of changes in
