@@ -119,7 +119,9 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     Game::gLevelHooks.CreatePlayer = &CCompoundPlayer::Create;
     Game::gLevelHooks.BuildTerrain = &Terrain::BuildTerrain;
     Game::gLevelHooks.LoadHintLines = &Hints::LoadHintLines;
-    Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
+    Game::gLevelHooks.ScriptLoad = [](const char* text, std::string* fileProblem) {
+        static_cast<void>(LevelScript::Load(text, fileProblem));
+    };
     Game::gLevelHooks.ScriptStart = &LevelScript::Start;
     Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;
     Game::gLevelHooks.ScriptEvent = &LevelScript::HandleEvent;

@@ -3,6 +3,8 @@
 // hook does nothing; the program installs each one at start-up.
 #pragma once
 
+#include <string>
+
 class LuaConfig;
 
 namespace Scene {
@@ -12,16 +14,18 @@ class CEntity;
 namespace Game {
 
 struct SLevelHooks {
-    // Creates the level's objects from the cursor on LevelData (after the scene is set up).
-    void (*CreateEntities)(LuaConfig& levelData) = nullptr;
+    // Creates the level's objects from the cursor on LevelData (after the scene is set up). False when a data
+    // file an object reads cannot be read or does not run, which is told in `problem` (the load fails).
+    bool (*CreateEntities)(LuaConfig& levelData, std::string* problem) = nullptr;
     // Reads the hint splines of LevelData.
     void (*LoadHintLines)(LuaConfig& levelData) = nullptr;
     // Places the level's planets and terrain after the objects exist.
     void (*BuildTerrain)() = nullptr;
     // Creates the drone, adds it to the scene and returns it; the drone is found through its IPlayer.
     Scene::CEntity* (*CreatePlayer)() = nullptr;
-    // The level script: its text compiled, its coroutine started, one step per tick, a named event.
-    void (*ScriptLoad)(const char* text) = nullptr;
+    // The level script: its text compiled and run, its coroutine started, one step per tick, a named event.
+    // A file the text runs that cannot be read is told in `fileProblem` when given (the load fails).
+    void (*ScriptLoad)(const char* text, std::string* fileProblem) = nullptr;
     void (*ScriptStart)() = nullptr;
     void (*ScriptUpdate)() = nullptr;
     // A named event: with no value, or with one number whose number result it returns (else 0).

@@ -90,17 +90,29 @@ int CountStars()
     return stars;
 }
 
-void StartScript()
+// Reads and runs the level's script. False when the script, or a file it runs, cannot be read: told in
+// `problem` when given, otherwise reported.
+bool StartScript(std::string* problem)
 {
     if (gContext.Script.empty())
         gContext.Script = "default_script";
     SErrorContext context("starting up level script '%s'", gContext.Script.c_str());
     const std::string path = "levels/" + gContext.Script + ".lua";
     TextBuffer text(IO::ReadWholeFile(path.c_str()));
-    if (!text)
-        ReportError("Cannot load level script '%s'", gContext.Script.c_str());
-    else if (gLevelHooks.ScriptLoad)
-        gLevelHooks.ScriptLoad(text.Get());
+    if (!text) {
+        if (problem)
+            *problem = IO::DescribeUnreadable(path.c_str());
+        else
+            ReportError("Cannot load level script '%s'", gContext.Script.c_str());
+        return false;
+    }
+    std::string fileProblem;
+    if (gLevelHooks.ScriptLoad)
+        gLevelHooks.ScriptLoad(text.Get(), problem ? &fileProblem : nullptr);
+    if (fileProblem.empty())
+        return true;
+    *problem = fileProblem;
+    return false;
 }
 
 }  // namespace
@@ -185,8 +197,12 @@ bool LoadLevel(const std::string& name, const std::string& title, std::string* p
     const BBox& lines = Physics::gCollisionBounds;
     Scene::Init(BBox(lines.minX - kSceneMargin, lines.minY - kSceneMargin, lines.maxX + kSceneMargin,
                      lines.maxY + kSceneMargin));
-    if (gLevelHooks.CreateEntities)
-        gLevelHooks.CreateEntities(config);
+    std::string objectProblem;
+    if (gLevelHooks.CreateEntities && !gLevelHooks.CreateEntities(config, &objectProblem)) {
+        // The objects made so far go with the failed load.
+        UnloadLevel();
+        return FailLoad(title, objectProblem, problem);
+    }
     LogTime("Scene data load %d ms\n", GetElapsedMs(start));
 
     start = Platform::PerformanceCounter();
@@ -210,7 +226,11 @@ bool LoadLevel(const std::string& name, const std::string& title, std::string* p
         LogWarn("StarsMin < StarsTotal\n");
         gContext.StarsMin = stars;
     }
-    StartLevel(true);
+    std::string scriptProblem;
+    if (!StartLevel(true, &scriptProblem)) {
+        UnloadLevel();
+        return FailLoad(title, scriptProblem, problem);
+    }
     LogInfo("Level loaded\n");
     return true;
 }
@@ -254,7 +274,7 @@ bool RegisterLevelObject(Scene::CEntity* entity)
     return true;
 }
 
-void StartLevel(bool callOnAfterLoad)
+bool StartLevel(bool callOnAfterLoad, std::string* problem)
 {
     SContext& c = gContext;
     GameState = EGS_Playing;  // for the scene walk
@@ -290,7 +310,8 @@ void StartLevel(bool callOnAfterLoad)
 
     GameState = EGS_WaitingForInput;
     gWaitingForInput = true;
-    StartScript();
+    if (!StartScript(problem) && problem)
+        return false;
     if (callOnAfterLoad)
         RaiseScriptEvent("OnAfterLoad");
     if (!c.LevelShotMode && gLevelHooks.ScriptStart)
@@ -298,6 +319,7 @@ void StartLevel(bool callOnAfterLoad)
     if (gSaveTrajectory && c.LevelName != "main_menu" && gLevelHooks.PathRecorderStart)
         gLevelHooks.PathRecorderStart();
     PlayMusic(c.LevelName == "main_menu" ? "menu" : gLevelMusic);
+    return true;
 }
 
 }  // namespace Game

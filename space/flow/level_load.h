@@ -18,7 +18,8 @@ namespace Game {
 // Empties the world of the current level.
 void UnloadLevel();
 // Loads levels/<name>.lev and .ld and starts the level (without a .lev file on the defaults). False when the
-// data file or a settings file that is there cannot be read or does not run: that is logged and told in
+// data file or a settings file that is there cannot be read or does not run, or when a file the objects or
+// the script read (the goal's model, the script, a file it runs) cannot be: that is logged and told in
 // `problem` (when given) for the player, naming the file and what is wrong with it; nothing is reported.
 bool LoadLevel(const std::string& name, const std::string& title, std::string* problem = nullptr);
 // A pending name loads that level under its own name as title; otherwise the level list's entry at
@@ -26,8 +27,10 @@ bool LoadLevel(const std::string& name, const std::string& title, std::string* p
 // failed.
 bool LoadNextLevel(const std::string& pendingName, std::string* problem = nullptr);
 // Resets the level's counters and state, walks the scene, places drone and camera, starts the script
-// (with "OnAfterLoad" when asked) and the level's music.
-void StartLevel(bool callOnAfterLoad);
+// (with "OnAfterLoad" when asked) and the level's music. With `problem` given, a script (or a file it runs)
+// that cannot be read stops the start before the script's coroutine and the music and is told there
+// (false); without, it is reported and the start goes on.
+bool StartLevel(bool callOnAfterLoad, std::string* problem = nullptr);
 // The scene walk of StartLevel: counts stars, creepers and mines, collects player starts and goal targets.
 bool RegisterLevelObject(Scene::CEntity* entity);
 

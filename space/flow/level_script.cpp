@@ -58,6 +58,9 @@ lua_State* gThread = nullptr;
 int gThreadRef = LUA_NOREF;
 std::string gPrelude;
 bool gPreludeRead = false;
+// While Load runs a level's text for a caller that asks what a file it runs cannot be read for: where Execute
+// tells it. Null otherwise (a file that cannot be read is then a failed check).
+std::string* gFileProblem = nullptr;
 
 void DropThread()
 {
@@ -212,7 +215,7 @@ lua_State* GetState() { return gState.get(); }
 
 bool HasThread() { return gThread != nullptr; }
 
-bool Load(const char* text)
+bool Load(const char* text, std::string* fileProblem)
 {
     if (!gState)
         return false;
@@ -248,11 +251,16 @@ bool Load(const char* text)
         ReportError("%s", message.c_str());
         return false;
     }
-    if (lua_pcall(state, 0, 0, 0) != 0) {
+    gFileProblem = fileProblem;
+    const int status = lua_pcall(state, 0, 0, 0);
+    gFileProblem = nullptr;
+    if (status != 0) {
         const std::string message = ErrorText(state);
         lua_settop(state, 0);
         LogError("%s\n", message.c_str());
-        ReportError("%s", message.c_str());
+        // A file the script runs that cannot be read is the data's fault, told by the caller.
+        if (!fileProblem || fileProblem->empty())
+            ReportError("%s", message.c_str());
         return false;
     }
     lua_settop(state, 0);
@@ -330,25 +338,35 @@ int HandleEvent(const char* name, const int* value)
     return 0;
 }
 
-void Execute(const char* file)
+bool Execute(const char* file)
 {
     lua_State* state = gState.get();
     if (!state)
-        return;
+        return true;
     SErrorContext context("executing script '%s'", file);
     const std::string name = file;
     FileText text(IO::ReadWholeFile(file));
+    if (!text && gFileProblem) {
+        *gFileProblem = IO::DescribeUnreadable(file);
+        return false;
+    }
     CHECK(text.get() && "cannot load");
     if (!text)
-        return;
+        return true;
     const int top = lua_gettop(state);
     const bool loaded = !luaL_loadbuffer(state, text.get(), std::strlen(text.get()), name.c_str());
     SCRIPT_CHECK(loaded, "!luaL_loadbuffer(State, text.get(), strlen(text.get()), name.c_str()) && \"error loading to lua\"");
     if (loaded) {
         const bool ran = !lua_pcall(state, 0, 0, 0);
+        // A file this one runs could not be read: the outer script stops as well.
+        if (!ran && gFileProblem && !gFileProblem->empty()) {
+            lua_settop(state, top);
+            return false;
+        }
         SCRIPT_CHECK(ran, "!lua_pcall(State, 0, 0, 0) && \"execution error\"");
     }
     lua_settop(state, top);
+    return true;
 }
 
 void ShowMessageDialog()

@@ -30,8 +30,10 @@ lua_State* GetState();
 // True while a coroutine exists.
 bool HasThread();
 
-// Runs the prelude and then the level script text (null: none); false when the script failed.
-bool Load(const char* text);
+// Runs the prelude and then the level script text (null: none); false when the script failed. With
+// `fileProblem`, a file the text runs (Execute) that cannot be read ends the run, is told there (the file
+// named, and why) and is not reported.
+bool Load(const char* text, std::string* fileProblem = nullptr);
 // Starts the coroutine `LevelScript` when the script defines it.
 void Start();
 // Resumes the coroutine with gScriptResumeValue.
@@ -44,8 +46,9 @@ void CallEvent(const char* name);
 int CallEventInt(const char* name, int value);
 // The game's ScriptEvent hook: CallEvent without a value, CallEventInt with one.
 int HandleEvent(const char* name, const int* value);
-// Runs a further script file in the state.
-void Execute(const char* file);
+// Runs a further script file in the state. False only when the file cannot be read while Load asks what
+// for (the problem is then Load's): the script must stop there.
+bool Execute(const char* file);
 // Opens the message window with the script's header, text and buttons.
 void ShowMessageDialog();
 // The message window's result: resumes the coroutine at once with the button index.

@@ -279,7 +279,9 @@ int ShowReplayCursor(lua_State* l)
 int ExecuteFile(lua_State* l)
 {
     CheckArgs(l, 1);
-    Execute(GetStringArg(l).c_str());
+    // A file that cannot be read stops the level's script here; the level's load then fails, naming it.
+    if (!Execute(GetStringArg(l).c_str()))
+        return luaL_error(l, "a file the script runs cannot be read");
     return 0;
 }
 

@@ -744,8 +744,15 @@ void SeedHiscores()
     for (const SLevelListEntry& l : gLevelList) {
         const std::string path = "levels/" + l.Name + ".lev";
         // A level without settings runs on the defaults; it has nothing to seed from.
-        if (!IO::OpenFile(path.c_str()) || !LoadToLUA(path.c_str(), "LevFile", false))
+        if (!IO::OpenFile(path.c_str()))
             continue;
+        // Settings that cannot be read or run are the installation's fault: the level's table waits for a start
+        // that reads them, and the player is told when they choose the level, whose load fails on them.
+        std::string problem;
+        if (!LoadToLUA(path.c_str(), "LevFile", false, &problem)) {
+            LogError("No high scores are seeded for the level %s: %s\n", l.Name.c_str(), problem.c_str());
+            continue;
+        }
         if (gHiscores.count(l.Name))
             continue;
         int score = 0;

@@ -371,12 +371,13 @@ std::span<const SFactoryRow> GetLineRows()
     return kLineRows;
 }
 
-void CreateEntities(LuaConfig& config)
+bool CreateEntities(LuaConfig& config, std::string* problem)
 {
-    CreateEntitiesFrom(config, kSphereRows, kLineRows);
+    return CreateEntitiesFrom(config, kSphereRows, kLineRows, problem);
 }
 
-void CreateEntitiesFrom(LuaConfig& config, std::span<const SFactoryRow> sphereRows, std::span<const SFactoryRow> lineRows)
+bool CreateEntitiesFrom(LuaConfig& config, std::span<const SFactoryRow> sphereRows,
+                        std::span<const SFactoryRow> lineRows, std::string* problem)
 {
     Scene::NamedWaiters waiters;
     NameTable names;
@@ -392,7 +393,14 @@ void CreateEntitiesFrom(LuaConfig& config, std::span<const SFactoryRow> sphereRo
         for (const auto& waiter : waiters)
             LogLine("\t%s\n", waiter.first.c_str());
     }
+    // Built also when the load fails: the decor bands gathered so far go into the scene, which the failed load
+    // empties, and none is left over for the next level.
     Fake3D::BuildTrees();
+    if (context.FileProblem.empty())
+        return true;
+    if (problem)
+        *problem = context.FileProblem;
+    return false;
 }
 
 } // namespace LevelLoader

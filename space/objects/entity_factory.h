@@ -17,11 +17,15 @@ namespace LevelLoader {
 struct SLoadContext {
     LuaConfig& Config;
     Scene::NamedWaiters& Waiters;
+    // A data file an object reads besides the level's own that cannot be read or does not run (the file named,
+    // and why): the object leaves it here instead of reporting it, and the level's load fails.
+    std::string FileProblem = {};
 };
 
 // Runs on the loader thread with the cursor on the table LevelData, after Scene::Init; the entities it
-// creates are in the scene afterwards.
-void CreateEntities(LuaConfig& config);
+// creates are in the scene afterwards. False when a data file of an object could not be read or run: the
+// problem (the first one) is then in `problem`, when given, and the level cannot be played.
+bool CreateEntities(LuaConfig& config, std::string* problem = nullptr);
 
 // One row of a prefix table, the whole description of a level-object kind: the entity of an element whose
 // name begins with the prefix (none when the row handles the element itself: decor bands, the goal), the
@@ -38,7 +42,7 @@ struct SFactoryRow {
 std::span<const SFactoryRow> GetSphereRows();
 std::span<const SFactoryRow> GetLineRows();
 // CreateEntities over the given prefix tables.
-void CreateEntitiesFrom(LuaConfig& config, std::span<const SFactoryRow> sphereRows,
-                        std::span<const SFactoryRow> lineRows);
+bool CreateEntitiesFrom(LuaConfig& config, std::span<const SFactoryRow> sphereRows,
+                        std::span<const SFactoryRow> lineRows, std::string* problem = nullptr);
 
 } // namespace LevelLoader

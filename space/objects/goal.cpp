@@ -8,6 +8,8 @@
 #include "space/objects/player_interface.h"
 #include "space/world/fake_3d_item.h"
 
+#include <string>
+
 namespace {
 // The level ends when the drone arrives in the goal's centre, not by this countdown (ticks).
 constexpr int kEndCountdown = 999999;
@@ -30,9 +32,12 @@ CGoal* CGoal::Create(LevelLoader::SLoadContext& context)
     auto* goal = new CGoal();
     Scene::AddEntity(BBox(-1, -1, 1, 1), pos, goal);
     LuaConfig model;
-    if (!LoadToLUA("levels/goal.ld", "GoalModel", false)) {
-        // Whatever an earlier load left in GoalModel belongs to no goal of this level.
-        LevelObjects::ReportCheck("goal", 48, "LoadToLUA(\"levels/goal.ld\", \"GoalModel\")");
+    std::string problem;
+    if (!LoadToLUA("levels/goal.ld", "GoalModel", false, &problem)) {
+        // Without its model the goal cannot be reached: the level's load fails, naming the file. Whatever an
+        // earlier load left in GoalModel belongs to no goal of this level.
+        if (context.FileProblem.empty())
+            context.FileProblem = problem;
         return goal;
     }
     if (model.Open("GoalModel"))

@@ -17,7 +17,8 @@ public:
     static constexpr int kMaterial = 2002;
 
     // Places a goal at the element's "Transform" with the lines and decor bands of "levels/goal.ld"; a model
-    // that does not load is reported and the goal stays without lines and bands.
+    // that cannot be read or run is left in the context's FileProblem (the level's load fails) and the goal
+    // stays without lines and bands.
     static CGoal* Create(LevelLoader::SLoadContext& context);
 
     CGoal();

@@ -25,20 +25,23 @@ CCredits::CCredits() : CCustomDialogTemplate<CDummy>(EDI_Credits)
     LoadLayout(Dialogs::kCredits.Layout);
     mUserData = this;
     mResultCallback = &CCredits::OnEnd;
-    // A missing or broken file has been reported by the loader; the screen then shows its layout alone.
-    if (LoadToLUA("credits.lua", "", false)) {
-        LuaConfig config;
-        if (config.Open("Credits")) {
-            const int pages = config.GetLength();
-            for (int i = 1; i <= pages; ++i) {
-                config.OpenIndex(i);
-                std::vector<std::string>& page = mPages.emplace_back();
-                // An element that is no table is a page without lines (a number's Lua length is its text's).
-                const int lines = config.IsTable() ? config.GetLength() : 0;
-                for (int j = 1; j <= lines; ++j)
-                    page.push_back(LocalizeString(config.GetStringAt(j, "")));
-                config.Close();
-            }
+    // A credits file that cannot be read or run is the installation's fault, not the player's: they are told
+    // which file and why, and the screen closes at its first update (as after a broken layout, which has been
+    // told already).
+    std::string problem;
+    if (!mLayoutFailed && !LoadToLUA("credits.lua", "", false, &problem))
+        FailToLoad("The credits cannot be shown:\n" + problem);
+    LuaConfig config;
+    if (!mLayoutFailed && config.Open("Credits")) {
+        const int pages = config.GetLength();
+        for (int i = 1; i <= pages; ++i) {
+            config.OpenIndex(i);
+            std::vector<std::string>& page = mPages.emplace_back();
+            // An element that is no table is a page without lines (a number's Lua length is its text's).
+            const int lines = config.IsTable() ? config.GetLength() : 0;
+            for (int j = 1; j <= lines; ++j)
+                page.push_back(LocalizeString(config.GetStringAt(j, "")));
+            config.Close();
         }
     }
     mUpdateCounter = 0;
@@ -51,6 +54,12 @@ void CCredits::OnEnd(void* /*userData*/, const std::string& name, CCustomDialog*
 {
     if (name == "cancel")
         Game::Shell().OpenMainMenu();
+}
+
+void CCredits::CloseForBrokenLayout()
+{
+    // The main menu was closed for the credits: it comes back as with the Back button.
+    EndDialog("cancel");
 }
 
 void CCredits::Update()

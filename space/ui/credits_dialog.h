@@ -24,6 +24,8 @@ public:
 
     void Update() override;
     void Draw(Kit::Graphics* g) override;
+    // Credits whose layout or text file cannot be loaded close at once, and the main menu comes back.
+    void CloseForBrokenLayout() override;
 
     // The alpha (1 to 255) and squared ease (0 to 1) at update c of a page.
     static int AlphaAt(int c);

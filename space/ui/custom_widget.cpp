@@ -68,12 +68,17 @@ void CCustomWidgetTemplate<TBase, TMixin>::LoadLayout(const std::string& fileNam
         // The dialog has nothing to show: it closes at its first update (CloseForBrokenLayout), after the
         // player was told which file is broken and where.
         mLayout = std::make_unique<UI::CLayout>();
-        mLayoutFailed = true;
-        const std::string message = "The layout " + fileName + " cannot be loaded:\n" + problem;
-        LogError("%s\n", message.c_str());
-        Game::Shell().ShowError(message);
+        FailToLoad("The layout " + fileName + " cannot be loaded:\n" + problem);
     }
     OnLayoutLoaded();
+}
+
+template <class TBase, class TMixin>
+void CCustomWidgetTemplate<TBase, TMixin>::FailToLoad(const std::string& message)
+{
+    mLayoutFailed = true;
+    LogError("%s\n", message.c_str());
+    Game::Shell().ShowError(message);
 }
 
 template <class TBase, class TMixin>

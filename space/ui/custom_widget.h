@@ -41,6 +41,10 @@ public:
     // file that cannot be read or parsed is named in a message box, with the row and column of the fault,
     // and leaves an empty layout with mLayoutFailed set.
     void LoadLayout(const std::string& fileName);
+    // A file the dialog needs (its layout, or the texts it shows) cannot be loaded: the message, which names
+    // the file and says why, goes to the log and into a message box, and mLayoutFailed is set, so that a
+    // dialog closes at its first update (CloseForBrokenLayout).
+    void FailToLoad(const std::string& message);
     // Arranges again after panel texts or sizes were changed.
     void UpdateLayout();
     // The button last made under the name; null when there is none or that control is no button.
@@ -92,7 +96,7 @@ public:
 
     int mNextControlId = 1;
     std::unique_ptr<UI::ILayout> mLayout;  // null until loaded
-    bool mLayoutFailed = false;            // the layout file could not be read or parsed
+    bool mLayoutFailed = false;            // the layout, or a file the dialog shows, could not be loaded
     bool mCentered = false;                // centred in the parent on joining the manager
     // Every control made, by id in creation order, with its name.
     std::map<int, std::pair<std::unique_ptr<Kit::Widget>, std::string>> mControls;
@@ -134,8 +138,8 @@ public:
     void OnButton(const std::string& name, bool endModal) override;
     // Removes the dialog from the application, which deletes it later, then reports the name.
     virtual void EndDialog(const std::string& name);
-    // A dialog whose layout failed ends at its first update as if closed without a button (EndDialog with
-    // an empty name), so the player is left where the dialog was opened from.
+    // A dialog whose layout (or another of its files) failed ends at its first update as if closed without a
+    // button (EndDialog with an empty name), so the player is left where the dialog was opened from.
     virtual void CloseForBrokenLayout();
 
     void* mUserData = nullptr;

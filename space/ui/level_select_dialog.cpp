@@ -499,6 +499,12 @@ void CLevelSelectDialog::StartLevel()
     Game::Shell().RequestNextLevel();
 }
 
+void CLevelSelectDialog::CloseForBrokenLayout()
+{
+    EndDialog("");
+    Game::Shell().OpenMainMenu();
+}
+
 void CLevelSelectDialog::EndDialog(const std::string& name)
 {
     Kit::ListWidget* list = LevelList();

@@ -69,6 +69,8 @@ public:
     void OnButton(const std::string& name, bool endModal) override;
     void OnLayoutLoaded() override;
     void EndDialog(const std::string& name) override;
+    // Without its layout the screen closes at once and the main menu, closed for it, comes back.
+    void CloseForBrokenLayout() override;
 
     void RefreshSelection();
     bool SelectRow(int row);

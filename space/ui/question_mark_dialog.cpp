@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -20,6 +21,8 @@ namespace {
 // same state); this is the number of the state they were read into (0: none). A new game in the same process
 // or any reload makes a new state, which needs them read again.
 uint64_t gTextsLoadedInto = 0;
+// Why the texts could not be read or run into that state (the file named); empty when they were.
+std::string gTextsProblem;
 
 }  // namespace
 
@@ -30,9 +33,13 @@ CQuestionMarkDialog::CQuestionMarkDialog(const std::string& id, int originX, int
     LoadLayout(Dialogs::kQuestionMark.Layout);
     if (gTextsLoadedInto != LuaConfig::StateNumber()) {
         gTextsLoadedInto = LuaConfig::StateNumber();
-        // A missing or broken file has been reported by the loader; every entry then reads as absent.
-        (void)LoadToLUA("question_marks.lua", "QuestionMarks", false);
+        gTextsProblem.clear();
+        static_cast<void>(LoadToLUA("question_marks.lua", "QuestionMarks", false, &gTextsProblem));
     }
+    // Texts that cannot be read are the installation's fault, not the player's: each window tells them which
+    // file and why, and closes at its first update, and the level goes on.
+    if (!mLayoutFailed && !gTextsProblem.empty())
+        FailToLoad("The question mark's message cannot be shown:\n" + gTextsProblem);
     std::string text = "Invalid ID";
     std::string picture = "zv_logo";
     std::string animation;
@@ -75,6 +82,7 @@ namespace QuestionMarks {
 void ForgetTextsForTesting()
 {
     gTextsLoadedInto = 0;
+    gTextsProblem.clear();
 }
 }  // namespace QuestionMarks
 

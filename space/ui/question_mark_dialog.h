@@ -4,7 +4,8 @@
 //
 // "question_marks.lua" is read once per configuration state (LuaConfig::StateNumber() tells a new state from the one
 // it was read into), so a test that writes its own calls QuestionMarks::ForgetTextsForTesting()
-// (tests/support/game/run_state_resets.h) first and clears the Lua global QuestionMarks.
+// (tests/support/game/run_state_resets.h) first and clears the Lua global QuestionMarks. When it cannot be read or
+// run, every window of that state names the file in a message box and closes at its first update.
 #pragma once
 
 #include "space/ui/custom_widget.h"

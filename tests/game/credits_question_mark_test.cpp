@@ -1,8 +1,10 @@
-// The credits screen (its pages, their cycle and fades, a missing file, mouse look while it is up, and the
-// way back to the main menu) and the question-mark window (its entry, growing, closing, frames and place).
+// The credits screen (its pages, their cycle and fades, files that cannot be loaded, mouse look while it is up,
+// and the way back to the main menu) and the question-mark window (its entry, growing, closing, frames, place and
+// texts that cannot be loaded).
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/imagelib/image_lib.h"
+#include "platform/message_box.h"
 #include "space/flow/mouse_look.h"
 #include "space/foundation/lua_config.h"
 #include "space/ui/credits_dialog.h"
@@ -17,6 +19,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,18 +115,45 @@ TEST_F(CreditsTest, TheHeadingDropsFromTheTopAndRestsAboveTheOtherLines)
     EXPECT_TRUE(std::none_of(start.begin(), start.end(), [&](int y) { return y > 20 && y < 550; }));
 }
 
-TEST_F(CreditsTest, WithoutTheFileTheScreenShowsItsLayoutAndReportsIt)
+// The credits' files are the installation's: one that cannot be read or run is named in a box, not reported
+// (after the start a report is a crash report), and the screen closes at its first update; the main menu, closed
+// for the credits, comes back.
+TEST_F(CreditsTest, ACreditsFileThatCannotBeLoadedIsNamedAndTheMainMenuComesBack)
 {
-    CCredits* credits = Open();
-    EXPECT_TRUE(credits->mPages.empty());
-    ASSERT_EQ(mReports.Messages().size(), 1u);
-    EXPECT_NE(mReports.Messages()[0].find("Failed to open LUA file 'credits.lua'"), std::string::npos);
-    Updates(3);
-    Kit::MemoryImage screen;
-    screen.Create(800, 600);
-    Kit::Graphics g(&screen);
-    credits->Draw(&g);
-    EXPECT_NE(credits->FindControl("cancel"), nullptr);
+    struct SCase {
+        const char* name;
+        const char* credits;  // credits.lua; null: none
+        bool layout;          // credits.xml there
+        const char* told;     // the start of the box's text
+    };
+    const SCase cases[] = {
+        {"no texts", nullptr, true, "The credits cannot be shown:\ncredits.lua not found in "},
+        {"broken texts", "Credits = { {", true, "The credits cannot be shown:\ncredits.lua is damaged: [string "},
+        {"no layout", "Credits = { { \"Hello\" } }\n", false, "The layout credits.xml cannot be loaded:\n"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(mFolder.Dir().Path() / "credits.lua");
+        if (c.credits)
+            mFolder.Write("credits.lua", c.credits);
+        if (!c.layout)
+            std::filesystem::remove(mFolder.Dir().Path() / "credits.xml");
+        std::vector<std::string> boxes;
+        Platform::ScopedMessageBoxAnswerer answerer([&boxes](const Platform::MessageBoxRequest& box) {
+            boxes.push_back(box.text);
+            return Platform::IDOK;
+        });
+        CCredits* credits = Open();
+        EXPECT_TRUE(credits->mPages.empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(c.told, 0), 0u) << boxes[0];
+        EXPECT_TRUE(mReports.Messages().empty()) << mReports.Messages().front();
+        Update();
+        EXPECT_EQ(mApp.GetDialog(EDI_Credits), nullptr);
+        EXPECT_NE(mApp.GetDialog(EDI_MainMenu), nullptr);
+        mApp.KillDialog(EDI_MainMenu);
+        Update();
+    }
 }
 
 TEST_F(CreditsTest, MouseLookIsOffWhileOpenAndCancelBringsTheMainMenuBack)
@@ -282,6 +312,45 @@ TEST_F(QuestionMarkTest, TheTextsAreReadOnceARun)
     mFolder.Write("question_marks.lua", "Door = { Text = \"Changed\" },\n");
     CQuestionMarkDialog* window = Open("Door");
     EXPECT_EQ(PanelText(window->mLayout->FindPanel("text")), "Hello");
+}
+
+// The texts are the installation's: when they cannot be read or run, every window names the file in a box, not
+// in a report (in play a report is a crash report), and closes at its first update as after a click, so the
+// level goes on.
+TEST_F(QuestionMarkTest, TextsThatCannotBeLoadedAreNamedAtEveryWindowWhichClosesAtOnce)
+{
+    struct SCase {
+        const char* name;
+        const char* texts;  // question_marks.lua; null: none
+        const char* told;   // the start of the box's second line
+    };
+    const SCase cases[] = {
+        {"no texts", nullptr, "question_marks.lua not found in "},
+        {"broken texts", "Door = {", "question_marks.lua is damaged: [string \"QuestionMarks\"]:"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuestionMarks::ForgetTextsForTesting();
+        std::filesystem::remove(mFolder.Dir().Path() / "question_marks.lua");
+        if (c.texts)
+            mFolder.Write("question_marks.lua", c.texts);
+        std::vector<std::string> boxes;
+        Platform::ScopedMessageBoxAnswerer answerer([&boxes](const Platform::MessageBoxRequest& box) {
+            boxes.push_back(box.text);
+            return Platform::IDOK;
+        });
+        for (int window = 1; window <= 2; ++window) {
+            Open("Door");
+            ASSERT_EQ(boxes.size(), static_cast<size_t>(window));
+            const std::string first = "The question mark's message cannot be shown:\n";
+            EXPECT_EQ(boxes.back().rfind(first + c.told, 0), 0u) << boxes.back();
+            mEnded.clear();
+            Update();
+            EXPECT_EQ(mEnded, std::vector<std::string>{"continue_level"});
+            EXPECT_EQ(mApp.GetDialog(EDI_QuestionMark), nullptr);
+        }
+        EXPECT_TRUE(mReports.Messages().empty()) << mReports.Messages().front();
+    }
 }
 
 TEST_F(QuestionMarkTest, ANewConfigurationStateReadsTheTextsAgain)

@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzLua::WriteFile(dir / "script_prelude.lua", "HUD_SCORE = 1\nHUD_TIMER = 2\n");
         FuzzLua::State(kInstructions);
         PrepareScriptState();
-        Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(LevelScript::Load(text)); };
+        Game::gLevelHooks.ScriptLoad = [](const char* text, std::string* fileProblem) {
+            static_cast<void>(LevelScript::Load(text, fileProblem));
+        };
         Game::gLevelHooks.ScriptStart = &LevelScript::Start;
         Game::gLevelHooks.ScriptUpdate = &LevelScript::Update;
         Game::gLevelHooks.ScriptEvent = &LevelScript::HandleEvent;

@@ -74,7 +74,8 @@ protected:
         MusicSelection::Reset();
     }
 
-    static CGoal* AddGoal(Vector2 pos)
+    // The goal made; what it told of its model's file, when given.
+    static CGoal* AddGoal(Vector2 pos, std::string* fileProblem = nullptr)
     {
         FoundationTest::RunLua("Element = " + Placed(pos));
         LuaConfig config;
@@ -83,6 +84,8 @@ protected:
         LevelLoader::SLoadContext context{config, waiters};
         CGoal* goal = CGoal::Create(context);
         config.Close();
+        if (fileProblem)
+            *fileProblem = context.FileProblem;
         return goal;
     }
     static void Touch(CGoal* goal, Scene::CEntity* other)
@@ -132,17 +135,23 @@ TEST_F(GoalTest, AGoalPlacesTheModelsCollisionLinesAndBandsAroundItself)
     EXPECT_TRUE(TakeReports().empty());
 }
 
-TEST_F(GoalTest, AMissingModelIsReportedAndLeavesTheGoalWithoutLinesEvenAfterAnEarlierModel)
+// The model is the installation's file: one that cannot be read or run is told for the level's load to fail
+// (after the start a report is a crash report).
+TEST_F(GoalTest, AMissingOrBrokenModelIsToldNotReportedAndLeavesTheGoalWithoutLinesEvenAfterAnEarlierModel)
 {
-    AddGoal({0, 0});
+    std::string problem;
+    AddGoal({0, 0}, &problem);
+    EXPECT_EQ(problem, "");
     Physics::Lines.clear();
     Fake3D::gFrontItems.clear();
     Fake3D::gBackItems.clear();
+    mData.Write("levels/goal.ld", "Splines = { {");
+    AddGoal({50, 0}, &problem);
+    EXPECT_EQ(problem.rfind("levels/goal.ld is damaged: [string \"GoalModel\"]:", 0), 0u) << problem;
     std::filesystem::remove(mData.Dir().Path() / "levels" / "goal.ld");
-    CGoal* goal = AddGoal({100, 0});
-    const std::vector<std::string> reports = TakeReports();
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back(), "LoadToLUA(\"levels/goal.ld\", \"GoalModel\")");
+    CGoal* goal = AddGoal({100, 0}, &problem);
+    EXPECT_EQ(problem.rfind("levels/goal.ld not found in ", 0), 0u) << problem;
+    EXPECT_TRUE(TakeReports().empty());
     EXPECT_EQ(goal->GetPos(), Vector2(100, 0));
     EXPECT_TRUE(Physics::Lines.empty());
     EXPECT_TRUE(Fake3D::gFrontItems.empty());

@@ -36,6 +36,8 @@ struct SMake {
     int puzzleHosts = 0;
     int puzzles = 0;
     int playerStarts = 0;
+    // Not empty: the objects' files are told as this problem, once the objects are made.
+    std::string fileProblem;
 };
 SMake gMake;
 
@@ -44,7 +46,7 @@ void Add(Scene::CEntity* entity, float x)
     Scene::AddEntity(BBox(-8, -8, 8, 8), Vector2(x, 0), entity);
 }
 
-void MakeEntities(LuaConfig&)
+bool MakeEntities(LuaConfig&, std::string* problem)
 {
     float x = -400;
     const auto many = [&](int count, auto make) {
@@ -58,6 +60,10 @@ void MakeEntities(LuaConfig&)
     many(gMake.puzzleHosts, [] { return new GameTest::CFixturePuzzleHost; });
     many(gMake.puzzles, [] { return new GameTest::CFixturePuzzle; });
     many(gMake.playerStarts, [] { return new GameTest::CFixturePlayerStart; });
+    if (gMake.fileProblem.empty())
+        return true;
+    *problem = gMake.fileProblem;
+    return false;
 }
 
 int gPlayersMade = 0;
@@ -169,25 +175,32 @@ TEST_F(LevelLoadTest, WithoutSettingsTheLevelRunsOnTheDefaults)
     EXPECT_EQ(gContext.Back, "bg01");
 }
 
-// A level file that is there but cannot be read or does not run, or a missing data file: the load fails with
-// the level and the file named for the player and in the log, and nothing is reported (after the start a report
-// is a crash report).
+// A level file that is there but cannot be read or does not run, a missing data file, a file of the objects
+// (the goal's model) or the level's script that cannot be read: the load fails with the level and the file named
+// for the player and in the log, nothing of the level is left in the world, and nothing is reported (after the
+// start a report is a crash report).
 TEST_F(LevelLoadTest, ALevelFileThatCannotBeReadOrRunFailsTheLoadWithItsProblem)
 {
     struct SCase {
         const char* name;
-        const char* settings;  // null: no .lev
-        const char* data;      // null: no .ld
-        const char* problem;   // the start of the problem's second line
+        const char* settings;     // null: no .lev
+        const char* data;         // null: no .ld
+        const char* fileProblem;  // what the objects' hook tells of their files; null: nothing
+        const char* problem;      // the start of the problem's second line
     };
     const SCase cases[] = {
-        {"lev", "Score = = 3", kWalls, "levels/lev.lev is damaged: [string \"Level\"]:1:"},
-        {"nold", "Score = 1", nullptr, "levels/nold.ld not found in "},
-        {"ld", nullptr, "Splines = { {", "levels/ld.ld is damaged: [string \"LevelData\"]:"},
+        {"lev", "Score = = 3", kWalls, nullptr, "levels/lev.lev is damaged: [string \"Level\"]:1:"},
+        {"nold", "Score = 1", nullptr, nullptr, "levels/nold.ld not found in "},
+        {"ld", nullptr, "Splines = { {", nullptr, "levels/ld.ld is damaged: [string \"LevelData\"]:"},
+        {"objects", nullptr, kWalls, "data.pak: entry levels/goal.ld is damaged", "data.pak: entry levels/goal.ld"},
+        {"script", "Script = 'nothere'", kWalls, nullptr, "levels/nothere.lua not found in "},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         Level(c.name, c.settings, c.data);
+        gMake = SMake();
+        gMake.stars = 2;
+        gMake.fileProblem = c.fileProblem ? c.fileProblem : "";
         KitTest::ReportRecorder reports;
         bool ok = true;
         std::string problem;
@@ -196,10 +209,13 @@ TEST_F(LevelLoadTest, ALevelFileThatCannotBeReadOrRunFailsTheLoadWithItsProblem)
         const std::string first = "The level Title of " + std::string(c.name) + " cannot be loaded:\n";
         EXPECT_EQ(problem.rfind(first + c.problem, 0), 0u) << problem;
         EXPECT_NE(log.find("(ERROR) " + problem + "\n"), std::string::npos) << log;
-        const bool dataFile = std::string(c.name) != "lev";
+        const bool dataFile = std::string(c.name) == "nold" || std::string(c.name) == "ld";
         EXPECT_EQ(log.find("(ERROR) Cannot open data file " + std::string(c.name) + "\n") != std::string::npos, dataFile)
             << log;
         EXPECT_TRUE(reports.Histories().empty());
+        // Nothing of the level is left in the world, and no drone.
+        EXPECT_TRUE(Scene::Ents.empty());
+        EXPECT_EQ(gPlayerEntity, nullptr);
     }
 }
 
@@ -313,7 +329,7 @@ TEST_F(LevelLoadTest, TheScriptRunsWithItsEvents)
 {
     static std::vector<std::string> calls;
     calls.clear();
-    gLevelHooks.ScriptLoad = [](const char* text) { calls.push_back(std::string("load ") + text); };
+    gLevelHooks.ScriptLoad = [](const char* text, std::string*) { calls.push_back(std::string("load ") + text); };
     gLevelHooks.ScriptEvent = [](const char* name, const int*) {
         calls.push_back(name);
         return 0;
@@ -325,9 +341,10 @@ TEST_F(LevelLoadTest, TheScriptRunsWithItsEvents)
     StartLevel(false);
     EXPECT_EQ(calls, (std::vector<std::string>{"load -- gate", "OnAfterLoad", "start", "load -- gate", "start"}));
 
+    // A restart has no load to fail: a script that cannot be read is reported (a load fails, see below).
     KitTest::ReportRecorder reports;
-    Level("lost", "Script = 'nothere'");
-    Load("lost");
+    gContext.Script = "nothere";
+    StartLevel(false);
     EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"Cannot load level script 'nothere'"});
 }
 

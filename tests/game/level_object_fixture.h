@@ -204,7 +204,9 @@ protected:
 
     // Runs `LevelData = { text }` and the factory over it; returns what it logged.
     static std::string CreateFrom(const std::string& levelText,
-                                  void (*create)(LuaConfig&) = LevelLoader::CreateEntities)
+                                  void (*create)(LuaConfig&) = [](LuaConfig& config) {
+                                      EXPECT_TRUE(LevelLoader::CreateEntities(config));
+                                  })
     {
         FoundationTest::RunLua("LevelData = {" + levelText + "}");
         LuaConfig config;

@@ -290,7 +290,9 @@ protected:
     void SetUp() override
     {
         LevelScriptTest::SetUp();
-        Game::gLevelHooks.ScriptLoad = [](const char* text) { static_cast<void>(Load(text)); };
+        Game::gLevelHooks.ScriptLoad = [](const char* text, std::string* fileProblem) {
+            static_cast<void>(Load(text, fileProblem));
+        };
         Game::gLevelHooks.ScriptStart = &Start;
         Game::gContext.Script = "restart";
     }

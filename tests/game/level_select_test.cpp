@@ -4,6 +4,7 @@
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/memory_image.h"
 #include "framework/widgets/button_widget.h"
+#include "platform/message_box.h"
 #include "space/flow/game_context.h"
 #include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_slider.h"
@@ -305,6 +306,28 @@ TEST_F(LevelSelect, LeavingStoresTheSpeedAndOpensANewMainMenu)
         mApp.KillDialog(EDI_MainMenu);
         Update();
     }
+}
+
+// The main menu closed for the level select: without its layout the level select closes at once (after the box
+// that names the file) and the main menu comes back, as when the player leaves it.
+TEST_F(LevelSelect, WithoutItsLayoutItClosesAndANewMainMenuOpens)
+{
+    mFolder.Write("level_select.xml", "<panel width='40' height='30'>\n  <button id='b'>\n</panel>\n");
+    std::vector<std::string> boxes;
+    Platform::ScopedMessageBoxAnswerer answerer([&boxes](const Platform::MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        return Platform::IDOK;
+    });
+    OpenLevelSelect();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("The layout level_select.xml cannot be loaded:\nlevel_select.xml, row 3, column ", 0), 0u)
+        << boxes[0];
+    Update();
+    EXPECT_EQ(mApp.GetDialog(EDI_LevelSelect), nullptr);
+    EXPECT_NE(mApp.GetDialog(EDI_MainMenu), nullptr);
+    EXPECT_EQ(Game::Shell().MenuHolds(), 1);  // the new menu's
+    mApp.KillDialog(EDI_MainMenu);
+    Update();
 }
 
 TEST_F(LevelSelect, WithoutAnActiveProfileOnlyTheFirstLevelIsOpenAndNothingIsStored)
