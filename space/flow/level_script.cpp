@@ -17,6 +17,7 @@
 #include "space/foundation/file_io.h"
 #include "space/ui/dialog_descriptions.h"
 #include "space/ui/simple_dialog.h"
+#include "space/world/fake_3d_item.h"
 #include "space/world/image_lookup.h"
 #include "space/world/particle.h"
 #include "space/world/scene.h"
@@ -209,6 +210,9 @@ void CloseState()
     gState.reset();
     gPrelude.clear();
     gPreludeRead = false;
+    // The bands' detail flag a script sets (AlwaysDrawFake3DArrays) holds for the rest of its run, every later
+    // level too, and goes with the script's state: the next run in this process draws as a fresh one.
+    Fake3D::gForceDetail = false;
 }
 
 lua_State* GetState() { return gState.get(); }

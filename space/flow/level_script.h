@@ -23,7 +23,8 @@ extern bool gScriptRestart;      // RestartLevel asked during the running resume
 
 // Creates the state with the standard libraries and the script functions (once at start-up).
 void RegisterApi();
-// Closes the state (exit).
+// Closes the state (exit; RegisterApi too) and puts back what the script set for its run outside it: the
+// bands' detail flag (Fake3D::gForceDetail).
 void CloseState();
 // The state, or null before RegisterApi and after CloseState.
 lua_State* GetState();

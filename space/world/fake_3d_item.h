@@ -72,7 +72,8 @@ extern SFrameState gFrame;
 extern float gProjection;
 extern float gScreenDist;
 extern bool gDisableArrays;
-// Set by the level script: detail-only bands are drawn also in low detail.
+// Set by the level script: detail-only bands are drawn also in low detail, until the run's end
+// (LevelScript::CloseState).
 extern bool gForceDetail;
 
 // The loaded items waiting for BuildTrees: front (z >= 0) and back (z < 0).

@@ -113,6 +113,9 @@ TEST(GalleryLook, LevelEndChainHelpAndPause)
             });
             at += screen.RestUpdates + 10;
         }
+        // The hold goes back before the run ends: the menus' holds are one count for the process, in which a
+        // later run's pause would be lost.
+        game.At(at, [](CGameApp&) { Game::Shell().PauseBoard(-1); });
         return at;
     });
     for (const SScreen& screen : kScreens) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "space/foundation/game_random.h"
+#include "support/game/run_state_resets.h"
 
 namespace {
 
@@ -11,6 +12,9 @@ class CaseStart : public testing::EmptyTestEventListener {
     {
         // Cases that draw without seeding expect the first numbers of a new process.
         GameRandom::ThreadGenerator() = GameRandom::SGenerator();
+        // The level rules as a fresh process has them: a run leaves its last level playing, with goal targets
+        // in the scene it deleted, which a case that ticks objects outside a run would meet.
+        Game::ResetRulesForTesting();
     }
 };
 

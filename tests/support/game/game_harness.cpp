@@ -52,13 +52,7 @@ void RecordReport(int)
 // Globals of the game that a run leaves behind and the next run of the same process must not see.
 void ResetGameGlobals()
 {
-    Game::gContext = {};
-    GameState = EGS_WaitingForInput;
-    GameEndReason = EGER_Invalid;
-    GameEndValue = 0;
-    Game::gWaitingForInput = false;
-    Game::gKeepTimer = false;
-    Game::gLevelEndCountdown = 0;
+    Game::ResetRulesForTesting();
     gTickCount = 0;
     gInterpolation = 1.0f;
     Sound::ResetForTesting();

@@ -2,7 +2,23 @@
 // of state that only its source file reaches is defined there; the program calls none.
 #pragma once
 
+#include "space/flow/game_context.h"
 #include "space/flow/music_selection.h"
+
+namespace Game {
+// The level rules' state: the game state, the end reason and the level context (a run leaves its last level's,
+// whose goal targets point into the scene the run deleted).
+inline void ResetRulesForTesting()
+{
+    gContext = {};
+    GameState = EGS_WaitingForInput;
+    GameEndReason = EGER_Invalid;
+    GameEndValue = 0;
+    gWaitingForInput = false;
+    gKeepTimer = false;
+    gLevelEndCountdown = 0;
+}
+}  // namespace Game
 
 namespace Terrain {
 // The planets' frame generator starts again.
