@@ -2,10 +2,13 @@
 #include "platform/file_search.h"
 
 #include "platform/ascii_case.h"
+#include "platform/file_read_test_hooks.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +49,68 @@ bool MatchFrom(const char* mask, const char* name)
     while (*mask == '*')
         ++mask;
     return *mask == 0;
+}
+
+
+std::mutex gReadFaultMutex;
+ReadFaultHook gReadFaultHook;
+
+SReadFault ReadFaultFor(const char* path)
+{
+    ReadFaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(gReadFaultMutex);
+        hook = gReadFaultHook;
+    }
+    return hook ? hook(path) : SReadFault{};
+}
+
+// A file whose reads hand out the first bytes, then fail: a stdio stream over the descriptor whose read
+// function counts what it handed out.
+struct SFailingReads {
+    int mFd = -1;
+    int64_t mLeft = 0;
+    int mError = EIO;
+};
+
+ssize_t FailingRead(void* cookie, char* buffer, size_t size)
+{
+    auto* reads = static_cast<SFailingReads*>(cookie);
+    if (reads->mLeft <= 0) {
+        errno = reads->mError;
+        return -1;
+    }
+    const size_t want = std::min(size, static_cast<size_t>(reads->mLeft));
+    const ssize_t got = ::read(reads->mFd, buffer, want);
+    if (got > 0)
+        reads->mLeft -= got;
+    return got;
+}
+
+int FailingSeek(void* cookie, off64_t* offset, int whence)
+{
+    const off_t to = ::lseek(static_cast<SFailingReads*>(cookie)->mFd, static_cast<off_t>(*offset), whence);
+    if (to < 0)
+        return -1;
+    *offset = to;
+    return 0;
+}
+
+int FailingClose(void* cookie)
+{
+    auto* reads = static_cast<SFailingReads*>(cookie);
+    const int result = ::close(reads->mFd);
+    delete reads;
+    return result;
+}
+
+FILE* OpenFailingReads(int fd, const SReadFault& fault)
+{
+    auto* reads = new SFailingReads{fd, fault.mReadFailsAfter, fault.mReadError};
+    FILE* file = ::fopencookie(reads, "rb", cookie_io_functions_t{FailingRead, nullptr, FailingSeek, FailingClose});
+    if (!file)
+        FailingClose(reads);
+    return file;
 }
 
 }  // namespace
@@ -166,9 +231,16 @@ int KeepRegularFile(int fd, std::string* refusal)
 
 FILE* OpenFileForReading(const char* path, std::string* refusal)
 {
+    const SReadFault fault = ReadFaultFor(path);
+    if (fault.mOpenError != 0) {
+        errno = fault.mOpenError;
+        return nullptr;
+    }
     const int fd = OpenRegularFile(path, O_RDONLY, 0, refusal);
     if (fd < 0)
         return nullptr;
+    if (fault.mReadFailsAfter >= 0)
+        return OpenFailingReads(fd, fault);
     FILE* file = ::fdopen(fd, "rb");
     if (!file)
         ::close(fd);
@@ -191,6 +263,12 @@ size_t ReadFileAt(FILE* file, uint64_t offset, void* buffer, size_t count)
         done += static_cast<size_t>(got);
     }
     return done;
+}
+
+void SetReadFaultHook(ReadFaultHook hook)
+{
+    std::lock_guard<std::mutex> lock(gReadFaultMutex);
+    gReadFaultHook = std::move(hook);
 }
 
 bool GetOpenFileSize(FILE* file, uint64_t& size)

@@ -53,6 +53,19 @@ std::string TempDir::Read(const std::string& relative) const
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+ScopedReadFault::ScopedReadFault(std::string name, Platform::SReadFault fault)
+{
+    Platform::SetReadFaultHook([name = std::move(name), fault](const char* path) {
+        const std::string_view p(path);
+        return p.size() >= name.size() && p.substr(p.size() - name.size()) == name ? fault : Platform::SReadFault{};
+    });
+}
+
+ScopedReadFault::~ScopedReadFault()
+{
+    Platform::SetReadFaultHook({});
+}
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name)
 {
     if (const char* old = std::getenv(name)) {

@@ -1,4 +1,4 @@
-// Small helpers shared by the tests: temporary folders and scoped environment variables.
+// Small helpers shared by the tests: temporary folders, scoped environment variables and read faults.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/file_read_test_hooks.h"
 
 namespace KitTest {
 
@@ -49,6 +51,17 @@ private:
     std::string mName;
     std::string mOld;
     bool mHadOld = false;
+};
+
+// Makes every open for reading by name (Platform::OpenFileForReading: the settings file, a demo to play, a disk
+// file of the game's file layer, the profile among them) of a path ending in `name` meet `fault` while it lives:
+// a file the system refuses to open, or one whose reads fail part way.
+class ScopedReadFault {
+public:
+    ScopedReadFault(std::string name, Platform::SReadFault fault);
+    ~ScopedReadFault();
+    ScopedReadFault(const ScopedReadFault&) = delete;
+    ScopedReadFault& operator=(const ScopedReadFault&) = delete;
 };
 
 // Makes a FIFO at the path and watches over the test that hands it to the code under test: should that code
