@@ -431,8 +431,10 @@ public:
     // activated, deactivated, minimised or restored, at the loader's completion and at every idle poll): held
     // off only while the window is in front and the program would refuse it.
     void UpdateDesktopScreenSaver();
-    // Holds off or lets go the session bus's screensaver service, when that changed.
+    // Holds off or lets go the session bus's screensaver service (the service hears of changes only) and logs
+    // what the service failed or left unanswered since the last call.
     void HoldSessionScreenSaver(bool hold);
+    void LogSessionScreenSaverFailures(const std::vector<std::string>& failures);
     // Hands the address to the desktop's browser; the outcome is decided later by focus and timer.
     [[nodiscard]] bool OpenURL(const std::string& address, bool shutdownAfter = false);
     virtual void URLOpenSucceeded(const std::string& address);
