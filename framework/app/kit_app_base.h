@@ -172,6 +172,10 @@ public:
     bool SleepUntilStep(double step, bool allowSleep, int& slept);
     void ClearUpdateBacklog();
     void ProcessSafeDeleteList();
+    // Handles the loader's end: its completion is marked, the desktop's screensaver follows, the hook runs.
+    void CompleteLoading();
+    // Outside a playback: handles the loader's end once it came and records it in a recording demo.
+    void CompleteLoadingIfDone();
 
     // Window procedure of the main and the invisible window, and the input queue.
     intptr_t WindowProc(Platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
