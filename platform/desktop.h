@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -32,9 +33,15 @@ std::unique_ptr<IdleProvider> SetIdleProvider(std::unique_ptr<IdleProvider> prov
 void AllowDesktopScreenSaver(bool allow);
 // Holds off (true) or lets go (false) the desktop screensaver that listens on the session message bus
 // (org.freedesktop.ScreenSaver), the hold named for the application. Nothing without a session bus or
-// without that service there. Returns what failed when the service was called and the call failed
-// ("Inhibit failed: <why>"), empty otherwise: the caller logs it.
-[[nodiscard]] std::string HoldSessionScreenSaver(bool hold, const std::string& application);
+// without that service there. The calls are sent and their answers never waited for: each call also takes
+// the answers that have come since (a cookie that came after the program let go is given back then), so it
+// is made at every idle poll as well; a change only is sent on. A service that leaves a call unanswered for
+// a second is asked nothing more in the run. Returns what failed since the last call, for the caller to log:
+// a call the service failed ("Inhibit failed: <why>") or left unanswered ("Inhibit was not answered ...").
+[[nodiscard]] std::vector<std::string> HoldSessionScreenSaver(bool hold, const std::string& application);
+// At the program's end: lets go of the hold, waits for the answers still to come (a second at most after each
+// call went) and leaves the bus. Returns what failed, as HoldSessionScreenSaver does.
+[[nodiscard]] std::vector<std::string> EndSessionScreenSaverHold();
 
 // Starts the desktop's opener ("xdg-open") with the address as its one argument, never through a
 // shell, and does not wait for it. False when the address is empty or the program cannot be started.

@@ -19,6 +19,7 @@
 #include "framework/sound/music_interface.h"
 #include "platform/clock.h"
 #include "platform/crash_handler.h"
+#include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/media_startup.h"
 #include "platform/message_box.h"
@@ -185,6 +186,8 @@ KitAppBase::~KitAppBase()
     mMusicInterface.reset();
     mSoundManager.reset();
     DestroyMainWindow();
+    // The session's screensaver service hears the hold let go before the program leaves the bus.
+    LogSessionScreenSaverFailures(Platform::EndSessionScreenSaverHold());
     gKitAppBase = nullptr;
     if (GetWidgetHost() == this)
         SetWidgetHost(nullptr);

@@ -172,6 +172,10 @@ public:
     bool SleepUntilStep(double step, bool allowSleep, int& slept);
     void ClearUpdateBacklog();
     void ProcessSafeDeleteList();
+    // Handles the loader's end: its completion is marked, the desktop's screensaver follows, the hook runs.
+    void CompleteLoading();
+    // Outside a playback: handles the loader's end once it came and records it in a recording demo.
+    void CompleteLoadingIfDone();
 
     // Window procedure of the main and the invisible window, and the input queue.
     intptr_t WindowProc(Platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -431,8 +435,10 @@ public:
     // activated, deactivated, minimised or restored, at the loader's completion and at every idle poll): held
     // off only while the window is in front and the program would refuse it.
     void UpdateDesktopScreenSaver();
-    // Holds off or lets go the session bus's screensaver service, when that changed.
+    // Holds off or lets go the session bus's screensaver service (the service hears of changes only) and logs
+    // what the service failed or left unanswered since the last call.
     void HoldSessionScreenSaver(bool hold);
+    void LogSessionScreenSaverFailures(const std::vector<std::string>& failures);
     // Hands the address to the desktop's browser; the outcome is decided later by focus and timer.
     [[nodiscard]] bool OpenURL(const std::string& address, bool shutdownAfter = false);
     virtual void URLOpenSucceeded(const std::string& address);

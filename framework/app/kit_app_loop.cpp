@@ -158,7 +158,12 @@ bool KitAppBase::Process(bool allowSleep)
     if (mDesktop.mIdle.mIdleBlanked) {
         // Idle-blanked: nothing updates or draws, so no step is ever spent and the loop would never wait.
         // Each pass polls the idle state (the draw does, once a second) and rests a frame time, the pump
-        // running between the passes; the time that passed is no backlog to catch up on.
+        // running between the passes; the time that passed is no backlog to catch up on. The loader's end is
+        // taken all the same: its hold on the desktop's screensaver ends with it, or a windowed start on an
+        // idle desktop would keep the desktop from blanking and locking until the user came back. (A demo
+        // never blanks: a playback waits for the recorded end.)
+        if (!mDemo.IsPlaying())
+            CompleteLoadingIfDone();
         ProcessSafeDeleteList();
         DrawDirtyStuff();
         ClearUpdateBacklog();
@@ -269,19 +274,29 @@ void KitAppBase::ClearUpdateBacklog()
     mClock.ClearBacklog(Platform::TimeMs());
 }
 
+void KitAppBase::CompleteLoading()
+{
+    mLoader.mLoadingThreadCompletedHandled = true;
+    mLoader.mLoadingThreadRunning = false;
+    UpdateDesktopScreenSaver();
+    LoadingThreadCompleted();
+}
+
+void KitAppBase::CompleteLoadingIfDone()
+{
+    if (!mLoader.mLoadingThreadFinished || mLoader.mLoadingThreadCompletedHandled)
+        return;
+    CompleteLoading();
+    mDemo.RecordEvent(EDLE_LoadingDone);
+}
+
 bool KitAppBase::DoUpdateFrames()
 {
     if (mDesktop.mIdle.mIdleBlanked)
         return false;
-    auto handleCompletion = [this] {
-        mLoader.mLoadingThreadCompletedHandled = true;
-        mLoader.mLoadingThreadRunning = false;
-        UpdateDesktopScreenSaver();
-        LoadingThreadCompleted();
-    };
     if (mDemo.IsPlaying()) {
         if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled && mDemo.LoadingDoneSeen())
-            handleCompletion();
+            CompleteLoading();
         // The loader is done but the stream, read to its end, never said so: the run would wait for ever.
         if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled && !mDemo.LoadingDoneSeen() &&
             mDemo.StreamDone()) {
@@ -291,9 +306,8 @@ bool KitAppBase::DoUpdateFrames()
         // The update waits for the recorded completion and for the next recorded event.
         if (mLoader.mLoadingThreadCompletedHandled != mDemo.LoadingDoneSeen() || mDemo.EventDueNow())
             return false;
-    } else if (mLoader.mLoadingThreadFinished && !mLoader.mLoadingThreadCompletedHandled) {
-        handleCompletion();
-        mDemo.RecordEvent(EDLE_LoadingDone);
+    } else {
+        CompleteLoadingIfDone();
     }
     UpdateFrames();
     return true;

@@ -153,11 +153,13 @@ void KitAppBase::UpdateDesktopScreenSaver()
 
 void KitAppBase::HoldSessionScreenSaver(bool hold)
 {
-    if (hold == mDesktop.mIdle.mSessionSaverHeld)
-        return;
-    mDesktop.mIdle.mSessionSaverHeld = hold;
-    const std::string failure = Platform::HoldSessionScreenSaver(hold, mIdentity.mTitle);
-    if (!failure.empty())
+    // Made at every idle poll too: the service's answers, never waited for, are taken then.
+    LogSessionScreenSaverFailures(Platform::HoldSessionScreenSaver(hold, mIdentity.mTitle));
+}
+
+void KitAppBase::LogSessionScreenSaverFailures(const std::vector<std::string>& failures)
+{
+    for (const std::string& failure : failures)
         LogWarn("The desktop's screensaver service: %s\n", failure.c_str());
 }
 

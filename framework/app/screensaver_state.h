@@ -42,7 +42,6 @@ public:
     bool mIdleSettingsRead = false;
     uint32_t mLastIdlePoll = 0;
     int mDesktopSaverAllowed = -1;  // what the desktop was last told: 0 blocked, 1 allowed, -1 nothing yet
-    bool mSessionSaverHeld = false;  // the session bus's screensaver service is held off
 };
 
 }  // namespace Kit

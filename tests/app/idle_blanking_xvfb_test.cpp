@@ -1,8 +1,9 @@
 // Idle blanking on a real X server: with the server's screensaver timeout at 5 s, a program idle in a window
 // stops updating and drawing (resting, not spinning), the server's screensaver comes on, and both end at the
 // user's input, or when the user's first input switches the program to full screen; in full screen, in
-// screensaver mode and while the user works in another window neither happens. The test starts itself again
-// under xvfb-run.
+// screensaver mode and while the user works in another window neither happens. A windowed start on a desktop
+// already idle blanks while it loads and lets the desktop's screensaver start once the load ends. The tests
+// start themselves again under xvfb-run.
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include "framework/graphics/dd_interface.h"
 #include "framework/widgets/app_widget_port.h"
 #include "framework/widgets/widget_manager.h"
+#include "support/fake_screensaver_service.h"
 #include "support/window_inject.h"
 #include "support/xvfb_run.h"
 
@@ -18,6 +20,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names of the headers above.
@@ -44,6 +47,19 @@ struct XDisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
+// The test's own connection to the X server, whose screensaver is set to start after `seconds` without input;
+// null without a server or its screensaver extension.
+std::unique_ptr<Display, XDisplayCloser> ServerWithSaverTimeout(int seconds)
+{
+    std::unique_ptr<Display, XDisplayCloser> display(XOpenDisplay(nullptr));
+    int eventBase = 0, errorBase = 0;
+    if (!display || !XScreenSaverQueryExtension(display.get(), &eventBase, &errorBase))
+        return nullptr;
+    XSetScreenSaver(display.get(), seconds, 0, DontPreferBlanking, AllowExposures);
+    XSync(display.get(), False);
+    return display;
+}
+
 // Whether the X server's screensaver is on now, as the screensaver extension tells it.
 bool XScreenSaverOn(Display* display)
 {
@@ -52,6 +68,16 @@ bool XScreenSaverOn(Display* display)
                     info->state == ScreenSaverOn;
     XFree(info);
     return on;
+}
+
+// How long (ms) the X server has had no input from the user; -1 when it cannot tell.
+long XIdleMs(Display* display)
+{
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    const long idle =
+        info && XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) ? static_cast<long>(info->idle) : -1;
+    XFree(info);
+    return idle;
 }
 
 // Processor time (s) the calling thread has used.
@@ -83,12 +109,8 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
     }
 
     // Under the X server: its screensaver starts after 5 s without input; the program's idle limit is 3 s.
-    std::unique_ptr<Display, XDisplayCloser> display(XOpenDisplay(nullptr));
+    const auto display = ServerWithSaverTimeout(5);
     ASSERT_TRUE(display);
-    int eventBase = 0, errorBase = 0;
-    ASSERT_TRUE(XScreenSaverQueryExtension(display.get(), &eventBase, &errorBase));
-    XSetScreenSaver(display.get(), 5, 0, DontPreferBlanking, AllowExposures);
-    XSync(display.get(), False);
 
     const struct {
         const char* what;
@@ -241,6 +263,66 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         // The next program starts from the defaults, not from the screen mode this one saved.
         std::filesystem::remove(mDir.Path() / "config" / "settings.ini");
     }
+}
+
+
+// The windowed game started with no input (an autostart) on a desktop idle past the program's limit: it blanks
+// while its loader runs, holding the desktop's screensaver off (the X server's and the session bus's service) as
+// any start does while it loads; within a second of the load's end it holds neither, and the server's screensaver
+// comes on.
+TEST_F(AppTest, AWindowedStartOnAnIdleDesktopLetsTheScreensaverStartOnceLoaded)
+{
+    if (!KitTest::DBusDaemonInstalled() || !KitTest::OnPath("xdotool"))
+        GTEST_SKIP() << "dbus-daemon or xdotool is not installed";
+    if (!KitTest::UnderXvfb(mDir.Path(), "AppTest.AWindowedStartOnAnIdleDesktopLetsTheScreensaverStartOnceLoaded"))
+        return;
+    // The server's screensaver starts after 5 s without input; the program's idle limit is 3 s.
+    const auto display = ServerWithSaverTimeout(5);
+    ASSERT_TRUE(display);
+    KitTest::FakeScreenSaverService bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem();
+    // The user's last input, then the desktop idle past the program's limit (not yet the server's timeout).
+    ASSERT_EQ(std::system("xdotool mousemove 900 700"), 0);
+    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+         Clock::now() < end && XIdleMs(display.get()) < 3300;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(XIdleMs(display.get()), 3300);
+
+    auto app = std::make_unique<KitTest::LoopApp>();
+    app->InstallParts({.mWidgetPort = std::make_unique<KitTest::RecordingPort>()});
+    app->Identity().mTitle = "Zorvandel Test";
+    app->Screen().mWidth = 320;
+    app->Screen().mHeight = 240;
+    // The loader runs from before the window is made until the test ends it.
+    app->Loader().mLoadingThreadStarted = true;
+    app->Loader().mLoadingThreadRunning = true;
+    app->Init();
+    ASSERT_NE(app->GetMainWindow(), nullptr);
+    app->GetMainWindow()->Show(true);
+    app->Run().mRunning = true;
+    app->GetWindowInput().SetLastTimerTick(Platform::TimeMs());
+    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+         Clock::now() < end && !app->Desktop().mIdle.mIdleBlanked;)
+        app->UpdateAppStep(nullptr);
+    ASSERT_TRUE(app->Desktop().mIdle.mIdleBlanked) << "the idle desktop did not blank the loading window";
+    ASSERT_EQ(app->Desktop().mIdle.mDesktopSaverAllowed, 0) << "the loading window in front holds nothing";
+    ASSERT_EQ(bus.WaitForCalls(1), (std::vector<std::string>{"Inhibit Zorvandel Test -> 1"}));
+
+    // The load ends while blanked.
+    app->Loader().mLoadingThreadFinished = true;
+    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;)
+        app->UpdateAppStep(nullptr);
+    EXPECT_TRUE(app->Loader().mLoadingThreadCompletedHandled);
+    EXPECT_EQ(app->Desktop().mIdle.mDesktopSaverAllowed, 1) << "the X server's screensaver is still held off";
+    EXPECT_EQ(bus.Calls(), (std::vector<std::string>{"Inhibit Zorvandel Test -> 1", "UnInhibit 1"}));
+    // Nothing holds the server's screensaver any more: it comes on as the idle time passes its timeout.
+    bool saverOn = false;
+    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(4); Clock::now() < end && !saverOn;) {
+        app->UpdateAppStep(nullptr);
+        saverOn = XScreenSaverOn(display.get());
+    }
+    EXPECT_TRUE(saverOn) << "the server's screensaver did not come on";
+    EXPECT_TRUE(app->Desktop().mIdle.mIdleBlanked);
 }
 
 }  // namespace

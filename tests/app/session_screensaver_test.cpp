@@ -1,14 +1,17 @@
 // The hold on the desktop screensaver that listens on the session bus: a private bus with a stand-in service
 // sees the program hold it off in full screen and while loading, only while its window is in front, let it go
 // in a window, behind another window, minimised and at exit, leave it alone when the program itself runs as the
-// screensaver, warn of a call the service refused, and hear nothing from the 3D probe's child.
+// screensaver, warn of a call the service refused, take an answer that comes late, never wait for a service
+// that does not answer (and ask it nothing more), and hear nothing from the 3D probe's child.
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "framework/graphics/dd_interface.h"
 #include "support/fake_screensaver_service.h"
 #include "support/xvfb_run.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,6 +20,29 @@ using KitTest::AppTest;
 using KitTest::FakeScreenSaverService;
 using Platform::Inject::WindowEvent;
 using Calls = std::vector<std::string>;
+using SteadyClock = std::chrono::steady_clock;
+
+// Has the application tell the desktop again, as its idle poll does, until the service has seen `count` calls
+// (for 5 s at most): the program takes the service's answers only then, and a cookie that came after the
+// program let go is given back so. Returns the calls.
+Calls PollUntilCalls(Kit::KitAppBase& app, const FakeScreenSaverService& bus, size_t count)
+{
+    for (const auto end = SteadyClock::now() + std::chrono::seconds(5);
+         SteadyClock::now() < end && bus.Calls().size() < count;) {
+        app.UpdateDesktopScreenSaver();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return bus.Calls();
+}
+
+// How often `text` stands in `log`.
+int Occurrences(const std::string& log, const std::string& text)
+{
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++n;
+    return n;
+}
 
 class SessionSaverTest : public AppTest {
 protected:
@@ -59,7 +85,8 @@ TEST_F(SessionSaverTest, HeldInFullScreenAndWhileLoadingReleasedInAWindowAndAtEx
     for (const auto& c : cases) {
         bus.ClearCalls();
         auto app = MakeApp(c.loaded, c.windowed, c.screenSaverMode);
-        const Calls whileRunning = bus.Calls();
+        const Calls whileRunning = c.held ? bus.WaitForCalls(1) : bus.Calls();
+        // The exit waits for the answers still to come.
         app.reset();
         const Calls atExit = bus.Calls();
         if (c.held) {
@@ -81,12 +108,9 @@ TEST_F(SessionSaverTest, SwitchingToAWindowAndBackReleasesAndHoldsAgainOnce)
     ASSERT_TRUE(bus.Ready()) << bus.Problem();
     auto app = MakeApp(true, false, false);
     // Every idle poll tells the desktop again: the service hears of changes only.
-    app->UpdateDesktopScreenSaver();
-    EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test -> 1"}));
+    EXPECT_EQ(PollUntilCalls(*app, bus, 1), (Calls{"Inhibit Zorvandel Test -> 1"}));
     app->Screen().mIsWindowed = true;
-    app->UpdateDesktopScreenSaver();
-    app->UpdateDesktopScreenSaver();
-    EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test -> 1", "UnInhibit 1"}));
+    EXPECT_EQ(PollUntilCalls(*app, bus, 2), (Calls{"Inhibit Zorvandel Test -> 1", "UnInhibit 1"}));
     app->Screen().mIsWindowed = false;
     app->UpdateDesktopScreenSaver();
     app.reset();
@@ -125,15 +149,19 @@ TEST_F(SessionSaverTest, ARefusedCallIsAWarningInTheLog)
     FakeScreenSaverService bus;
     ASSERT_TRUE(bus.Ready()) << bus.Problem();
     auto app = MakeApp(true, false, false);
+    PollUntilCalls(*app, bus, 1);
     bus.Refuse(true);
     testing::internal::CaptureStdout();
     app->Screen().mIsWindowed = true;
     app->UpdateDesktopScreenSaver();
     app->Screen().mIsWindowed = false;
     app->UpdateDesktopScreenSaver();
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(bus.Calls(),
+    EXPECT_EQ(bus.WaitForCalls(3),
               (Calls{"Inhibit Zorvandel Test -> 1", "UnInhibit 1 refused", "Inhibit Zorvandel Test refused"}));
+    // Both answers are taken by the exit at the latest.
+    bus.Refuse(false);
+    app.reset();
+    const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("(WARN) The desktop's screensaver service: UnInhibit failed: refused by the test's service\n"),
               std::string::npos)
         << log;
@@ -141,9 +169,82 @@ TEST_F(SessionSaverTest, ARefusedCallIsAWarningInTheLog)
               std::string::npos)
         << log;
     // Nothing is held after a refused hold: the exit gives nothing back.
-    bus.Refuse(false);
-    app.reset();
     EXPECT_EQ(bus.Calls().size(), 3u) << bus.Calls().back();
+}
+
+// A service that answers late: the program lets go (or holds again) meanwhile, and the cookie that comes is
+// given back, or kept, at the next poll; a hold asked for again while its call is out sends no second call.
+TEST_F(SessionSaverTest, AnAnswerThatComesLateIsTakenAtALaterPoll)
+{
+    const struct {
+        const char* what;
+        bool holdAgain;       // the program holds again before the answer comes
+        Calls beforeExit;     // once the answer came
+    } cases[] = {
+        {"let go meanwhile", false,
+         {"Inhibit Zorvandel Test withheld", "Inhibit Zorvandel Test -> 1", "UnInhibit 1"}},
+        {"held again meanwhile", true, {"Inhibit Zorvandel Test withheld", "Inhibit Zorvandel Test -> 1"}},
+    };
+    for (const auto& c : cases) {
+        FakeScreenSaverService bus;
+        ASSERT_TRUE(bus.Ready()) << bus.Problem();
+        bus.Withhold(true);
+        auto app = MakeApp(true, false, false);
+        ASSERT_EQ(bus.WaitForCalls(1), (Calls{"Inhibit Zorvandel Test withheld"})) << c.what;
+        app->Screen().mIsWindowed = true;
+        app->UpdateDesktopScreenSaver();
+        if (c.holdAgain) {
+            app->Screen().mIsWindowed = false;
+            app->UpdateDesktopScreenSaver();
+        }
+        bus.Withhold(false);
+        bus.AnswerWithheld();
+        EXPECT_EQ(PollUntilCalls(*app, bus, c.beforeExit.size()), c.beforeExit) << c.what;
+        // Nothing more while it runs, and what is held is given back at the exit.
+        for (int i = 0; i < 20; ++i) {
+            app->UpdateDesktopScreenSaver();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(bus.Calls(), c.beforeExit) << c.what;
+        app.reset();
+        Calls atExit = c.beforeExit;
+        if (c.holdAgain)
+            atExit.push_back("UnInhibit 1");
+        EXPECT_EQ(bus.Calls(), atExit) << c.what;
+    }
+}
+
+// A service that owns its name and never answers costs the program nothing while it runs: the calls go out
+// without waiting, the silence is one warning in the log, and the service is asked nothing more in the run,
+// not even at the exit, which does not wait for it either.
+TEST_F(SessionSaverTest, AServiceThatNeverAnswersIsOneWarningAndAskedNothingMore)
+{
+    FakeScreenSaverService bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem();
+    bus.Withhold(true);
+    testing::internal::CaptureStdout();
+    auto app = MakeApp(true, false, false);
+    ASSERT_EQ(bus.WaitForCalls(1), (Calls{"Inhibit Zorvandel Test withheld"}));
+    // Past the second the program gives the call: the next polls and changes find the service silent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    for (const bool windowed : {true, false, true, false}) {
+        app->Screen().mIsWindowed = windowed;
+        app->UpdateDesktopScreenSaver();
+        app->UpdateDesktopScreenSaver();
+    }
+    const SteadyClock::time_point exitStart = SteadyClock::now();
+    app.reset();
+    const double exitSeconds = std::chrono::duration<double>(SteadyClock::now() - exitStart).count();
+    const std::string log = testing::internal::GetCapturedStdout();
+    // A moment for a call that should not have been made to arrive.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test withheld"}));
+    EXPECT_EQ(Occurrences(log, "(WARN) The desktop's screensaver service: Inhibit was not answered within 1000 ms: the "
+                               "service is not asked again in this run\n"),
+              1)
+        << log;
+    EXPECT_EQ(Occurrences(log, "screensaver service"), 1) << log;
+    EXPECT_LT(exitSeconds, 0.5);
 }
 
 // The holds with a real window: the full-screen game holds both while it is in front, and neither behind
@@ -172,7 +273,7 @@ TEST_F(SessionSaverWindowTest, BothHoldsFollowTheFullScreenWindowInFront)
     FakeScreenSaverService bus;
     ASSERT_TRUE(bus.Ready()) << bus.Problem();
     StartFullScreen();
-    ASSERT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test -> 1"}));
+    ASSERT_EQ(bus.WaitForCalls(1), (Calls{"Inhibit Zorvandel Test -> 1"}));
     ASSERT_TRUE(DesktopHeld());
     const struct {
         WindowEvent event;
@@ -194,15 +295,40 @@ TEST_F(SessionSaverWindowTest, BothHoldsFollowTheFullScreenWindowInFront)
         Settle();
         if (step.call)
             expected.push_back(step.call);
-        EXPECT_EQ(bus.Calls(), expected) << static_cast<int>(step.event);
+        EXPECT_EQ(PollUntilCalls(*mApp, bus, expected.size()), expected) << static_cast<int>(step.event);
         EXPECT_EQ(DesktopHeld(), step.held) << static_cast<int>(step.event);
     }
     // In front, the holds still follow the screen mode.
     mApp->SwitchScreenMode(true);
     Settle();
     expected.push_back("UnInhibit 4");
-    EXPECT_EQ(bus.Calls(), expected);
+    EXPECT_EQ(PollUntilCalls(*mApp, bus, expected.size()), expected);
     EXPECT_FALSE(DesktopHeld());
+}
+
+// A service that owns its name and never answers: every activation and restore of the full-screen game holds
+// again, and none of them may hold the main thread up waiting for the answer (a second each, where the calls
+// waited). The bound is a frame's worth on average, and far below that second for every change.
+TEST_F(SessionSaverWindowTest, ActivationChangesDoNotWaitForAServiceThatNeverAnswers)
+{
+    FakeScreenSaverService bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem();
+    bus.Withhold(true);
+    StartFullScreen();
+    ASSERT_EQ(bus.WaitForCalls(1), (Calls{"Inhibit Zorvandel Test withheld"}));
+    const WindowEvent changes[] = {WindowEvent::FocusLost, WindowEvent::FocusGained, WindowEvent::Minimized,
+                                   WindowEvent::Restored,  WindowEvent::FocusLost,   WindowEvent::FocusGained};
+    double total = 0.0;
+    for (const WindowEvent change : changes) {
+        const SteadyClock::time_point start = SteadyClock::now();
+        Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), change);
+        Settle();
+        const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        total += seconds;
+        EXPECT_LT(seconds, 0.5) << static_cast<int>(change);
+    }
+    EXPECT_LT(total / std::size(changes), 0.020);
+    EXPECT_TRUE(DesktopHeld());
 }
 
 // Under X the 3D test's probe starts the program again in a child, whose SDL would hold the screensaver on the

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "support/global_resets.h"
@@ -21,49 +22,65 @@ namespace {
 
 constexpr const char* kFakeSaverName = "org.freedesktop.ScreenSaver";
 
-DBusHandlerResult HandleSaverCall(DBusConnection* connection, DBusMessage* message, void* data)
+// The stand-in's answer to a call of the service (an error for one it cannot read); null for a call it
+// withholds now, or for no call of the service.
+DBusMessage* AnswerCall(FakeScreenSaverService& self, DBusMessage* message, bool mayWithhold)
 {
-    auto* self = static_cast<FakeScreenSaverService*>(data);
     DBusMessage* reply = nullptr;
     DBusError error;
     dbus_error_init(&error);
+    std::string call;
+    dbus_uint32_t cookie = 0;
     if (dbus_message_is_method_call(message, kFakeSaverName, "Inhibit")) {
         const char* application = "";
         const char* reason = "";
         if (dbus_message_get_args(message, &error, DBUS_TYPE_STRING, &application, DBUS_TYPE_STRING, &reason,
-                                  DBUS_TYPE_INVALID)) {
-            const std::string call = "Inhibit " + std::string(application);
-            if (self->Refusing()) {
-                self->Record(call + " refused");
-                reply = dbus_message_new_error(message, DBUS_ERROR_FAILED, "refused by the test's service");
-            } else {
-                const dbus_uint32_t cookie = self->TakeCookie();
-                self->Record(call + " -> " + std::to_string(cookie));
-                reply = dbus_message_new_method_return(message);
-                dbus_message_append_args(reply, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID);
-            }
-        }
+                                  DBUS_TYPE_INVALID))
+            call = "Inhibit " + std::string(application);
     } else if (dbus_message_is_method_call(message, kFakeSaverName, "UnInhibit")) {
-        dbus_uint32_t cookie = 0;
-        if (dbus_message_get_args(message, &error, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID)) {
-            const std::string call = "UnInhibit " + std::to_string(cookie);
-            if (self->Refusing()) {
-                self->Record(call + " refused");
-                reply = dbus_message_new_error(message, DBUS_ERROR_FAILED, "refused by the test's service");
-            } else {
-                self->Record(call);
-                reply = dbus_message_new_method_return(message);
-            }
-        }
+        if (dbus_message_get_args(message, &error, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID))
+            call = "UnInhibit " + std::to_string(cookie);
     } else {
         dbus_error_free(&error);
-        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        return nullptr;
     }
-    if (!reply)
+    if (call.empty()) {
         reply = dbus_message_new_error(message, DBUS_ERROR_INVALID_ARGS, error.message ? error.message : "bad call");
-    dbus_connection_send(connection, reply, nullptr);
-    dbus_message_unref(reply);
+    } else if (mayWithhold && self.Withholding()) {
+        self.Record(call + " withheld");
+        self.Keep(message);
+    } else if (self.Refusing()) {
+        self.Record(call + " refused");
+        reply = dbus_message_new_error(message, DBUS_ERROR_FAILED, "refused by the test's service");
+    } else if (call.rfind("Inhibit", 0) == 0) {
+        cookie = self.TakeCookie();
+        self.Record(call + " -> " + std::to_string(cookie));
+        reply = dbus_message_new_method_return(message);
+        dbus_message_append_args(reply, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID);
+    } else {
+        self.Record(call);
+        reply = dbus_message_new_method_return(message);
+    }
     dbus_error_free(&error);
+    return reply;
+}
+
+void SendAnswer(DBusConnection* connection, DBusMessage* reply)
+{
+    if (!reply)
+        return;
+    dbus_connection_send(connection, reply, nullptr);
+    dbus_connection_flush(connection);
+    dbus_message_unref(reply);
+}
+
+DBusHandlerResult HandleSaverCall(DBusConnection* connection, DBusMessage* message, void* data)
+{
+    auto* self = static_cast<FakeScreenSaverService*>(data);
+    if (!dbus_message_is_method_call(message, kFakeSaverName, "Inhibit") &&
+        !dbus_message_is_method_call(message, kFakeSaverName, "UnInhibit"))
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    SendAnswer(connection, AnswerCall(*self, message, true));
     return DBUS_HANDLER_RESULT_HANDLED;
 }
 
@@ -145,6 +162,8 @@ FakeScreenSaverService::~FakeScreenSaverService()
     mStop = true;
     if (mThread.joinable())
         mThread.join();
+    for (DBusMessage* call : mWithheld)
+        dbus_message_unref(call);
     if (mConnection) {
         dbus_connection_close(mConnection);
         dbus_connection_unref(mConnection);
@@ -188,6 +207,40 @@ void FakeScreenSaverService::ClearCalls()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mCalls.clear();
+}
+
+std::vector<std::string> FakeScreenSaverService::WaitForCalls(size_t count) const
+{
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         std::chrono::steady_clock::now() < end;) {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mCalls.size() >= count)
+                return mCalls;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return Calls();
+}
+
+void FakeScreenSaverService::Keep(DBusMessage* call)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    dbus_message_ref(call);
+    mWithheld.push_back(call);
+}
+
+void FakeScreenSaverService::AnswerWithheld()
+{
+    std::vector<DBusMessage*> calls;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        calls.swap(mWithheld);
+    }
+    for (DBusMessage* call : calls) {
+        SendAnswer(mConnection, AnswerCall(*this, call, false));
+        dbus_message_unref(call);
+    }
 }
 
 }  // namespace KitTest

@@ -1,6 +1,6 @@
 // A private session message bus (dbus-daemon --session) with a stand-in for the desktop's screensaver service
-// (org.freedesktop.ScreenSaver) that answers Inhibit with a new cookie and records every call, for the tests of
-// the program's hold on the desktop's screensaver.
+// (org.freedesktop.ScreenSaver) that answers Inhibit with a new cookie (or refuses, or answers late or never)
+// and records every call, for the tests of the program's hold on the desktop's screensaver.
 #pragma once
 
 #include <atomic>
@@ -12,6 +12,7 @@
 #include <vector>
 
 struct DBusConnection;
+struct DBusMessage;
 
 namespace KitTest {
 
@@ -29,16 +30,25 @@ public:
     // Why it did not come up.
     const std::string& Problem() const { return mProblem; }
     // The calls so far: "Inhibit <application> -> <cookie>", "UnInhibit <cookie>"; a refused one ends in
-    // " refused" instead of its answer.
+    // " refused" instead of its answer, a withheld one in " withheld" (and is recorded again when answered).
     std::vector<std::string> Calls() const;
+    // The calls once there are at least `count` (the program does not wait for the service's answers, so a call
+    // arrives a moment after it was made), or as they are after 5 s.
+    std::vector<std::string> WaitForCalls(size_t count) const;
     void ClearCalls();
     // From now on every call is answered with an error (true) or served again (false).
     void Refuse(bool refuse) { mRefuse = refuse; }
+    // From now on every call is kept unanswered (true: a hung service) or answered again (false).
+    void Withhold(bool withhold) { mWithhold = withhold; }
+    // Answers the calls kept so far, as they are answered now.
+    void AnswerWithheld();
 
-    // The bus thread's handler: records a call, hands out the next cookie.
+    // The bus thread's handler: records a call, hands out the next cookie, keeps a withheld call.
     void Record(const std::string& call);
     unsigned TakeCookie() { return mNextCookie++; }
     bool Refusing() const { return mRefuse; }
+    bool Withholding() const { return mWithhold; }
+    void Keep(DBusMessage* call);
 
 private:
     void Serve();
@@ -53,9 +63,11 @@ private:
     std::thread mThread;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mRefuse{false};
+    std::atomic<bool> mWithhold{false};
     mutable std::mutex mMutex;
     std::vector<std::string> mCalls;
-    unsigned mNextCookie = 1;
+    std::vector<DBusMessage*> mWithheld;  // referenced
+    std::atomic<unsigned> mNextCookie{1};
 };
 
 // Whether dbus-daemon is installed.
