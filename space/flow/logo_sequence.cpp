@@ -33,12 +33,13 @@ std::deque<SLogoEntry>& Entries()
 void Load()
 {
     Skip();
-    TextBuffer text(IO::ReadWholeFile("logo_sequence.lua"));
+    size_t size = 0;
+    TextBuffer text(IO::ReadWholeFile("logo_sequence.lua", &size));
     if (!text.Get())
         return;
     // A global of an earlier run must not stand in for a file that does not define it.
     if (!LuaConfig::Execute("LogoSequence=nil", "logo sequence") ||
-        !LuaConfig::Execute(text.Get(), "logo_sequence.lua"))
+        !LuaConfig::Execute({text.Get(), size}, "logo_sequence.lua"))
         return;
     LuaConfig list;
     list.Open("LogoSequence");

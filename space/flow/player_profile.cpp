@@ -2,15 +2,17 @@
 #include "space/flow/player_profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/file_search.h"
 #include "platform/message_box.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
@@ -40,11 +42,6 @@ namespace {
 constexpr size_t kTableSize = 10;
 // Entries seeded into an empty score table.
 constexpr int kSeededEntries = 6;
-// The longest profile text that is read: far above what the game writes (seven pilots, the most the menu
-// offers, with a record of every campaign level and full tables take 35 KB; a hundred deleted pilots as well,
-// 250 KB) and far below a text whose parse alone would hold the start for seconds (Lua 5.1 hashes at most 32
-// bytes of a string, so 6.8 MB of constants that differ only elsewhere take half a minute to parse).
-constexpr size_t kMaxProfileBytes = size_t{1} << 20;
 
 const char* const kDefaultNames[13] = {"Ace",    "Nova",  "Orbit", "Comet",  "Pulsar", "Quasar", "Vega",
                                        "Rigel",  "Lyra",  "Sirius", "Nebula", "Astra", "Zenith"};
@@ -55,9 +52,10 @@ int gSequence = 0;
 // What the player is still to be told, oldest first; each told once per run.
 std::vector<std::string> gNotices;
 bool gSaveFailureTold = false;
-// A damaged profile that could not be kept aside, or one whose load a termination request stopped: no save
-// may replace it.
+// A damaged profile that could not be kept aside, one whose load a termination request stopped, or one the
+// system does not let the program read: no save may replace it. gUnloadedProfile is that file.
 bool gSavesHeld = false;
+std::string gUnloadedProfile;
 // Why no save of this run may write the file at all (another copy runs on the same saves); empty when saves go.
 std::string gSavesHeldElsewhere;
 
@@ -271,27 +269,48 @@ void ReadLevelInfo()
     }
 }
 
-// Runs the profile text in an environment of its own and within the limits of data, so that it can only
-// build its tables; they are reached afterwards through the global ProfileFile. Failed, with the problem in
-// `problem`, when the file cannot be read, does not run or spends a limit, and when it holds no user list:
-// every save writes one, so a file without it (an empty or cut file that still runs) is damaged as well.
-// Stopped when the program was asked to end while it ran.
-LuaConfig::EDataRun RunProfile(const std::string& path, std::string& problem)
+// What reading a profile file's bytes came to: read whole; nothing there (or a path the system takes no file
+// at: the save says so); there, but the system does not let the program read it (another user's file, a
+// failing disk: `problem` is the system's reason), which is no damaged file; or no profile the game writes (not
+// a plain file, or larger than the bound), a damaged one.
+enum EProfileRead { EPR_Read, EPR_Missing, EPR_Unreadable, EPR_Damaged };
+
+EProfileRead ReadProfileText(const std::string& path, std::string& text, std::string& problem)
 {
-    // Read up to one byte past the bound, so that a file of gigabytes is not read whole to learn its size.
-    Stream::StreamPtr file = IO::OpenFile(path.c_str());
-    std::string text(file ? kMaxProfileBytes + 1 : 0, '\0');
-    const uint32_t size = file ? file->Read(text.data(), static_cast<uint32_t>(text.size())) : 0;
-    if (!file || (size <= kMaxProfileBytes && !file->Eof())) {
-        problem = "it cannot be read";
-        return LuaConfig::EDR_Failed;
+    std::string notAFile;
+    const Platform::FilePtr file(Platform::OpenFileForReading(path.c_str(), &notAFile));
+    if (!file) {
+        const int code = errno;
+        problem = notAFile.empty() ? std::string(std::strerror(code)) : "it is " + notAFile;
+        if (!notAFile.empty())
+            return EPR_Damaged;
+        return code == ENOENT || code == ENAMETOOLONG ? EPR_Missing : EPR_Unreadable;
+    }
+    // Up to one byte past the bound, so that a file of gigabytes is not read whole to learn its size. A read
+    // that fails part way is an unreadable file, not its end.
+    text.assign(kMaxProfileBytes + 1, '\0');
+    errno = 0;
+    const size_t size = std::fread(text.data(), 1, text.size(), file.get());
+    if (std::ferror(file.get())) {
+        problem = std::strerror(errno != 0 ? errno : EIO);
+        return EPR_Unreadable;
     }
     if (size > kMaxProfileBytes) {
         problem = Kit::StrFormat("it is larger than any profile the game writes (more than %zu bytes)", kMaxProfileBytes);
-        return LuaConfig::EDR_Failed;
+        return EPR_Damaged;
     }
     text.resize(size);
-    const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(text.c_str(), path.c_str(), "ProfileFile", &problem);
+    return EPR_Read;
+}
+
+// Runs the profile text (every byte of it: a NUL is no end) in an environment of its own and within the limits
+// of data, so that it can only build its tables; they are reached afterwards through the global ProfileFile.
+// Failed, with the problem in `problem`, when it does not run or spends a limit, and when it holds no user
+// list: every save writes one, so a file without it (an empty or cut file that still runs) is damaged as well.
+// Stopped when the program was asked to end while it ran.
+LuaConfig::EDataRun RunProfile(const std::string& text, const std::string& path, std::string& problem)
+{
+    const LuaConfig::EDataRun run = LuaConfig::ExecuteInOwnTable(text, path.c_str(), "ProfileFile", &problem);
     if (run != LuaConfig::EDR_Ran)
         return run;
     LuaConfig config;
@@ -314,6 +333,28 @@ std::string KeepAside(const std::string& path)
     }
     LogWarn("The profile file '%s' could not be read nor kept aside\n", path.c_str());
     return {};
+}
+
+// No save of this run writes the profile: the file that did not load stays in its place. Nothing more is told
+// of saves that fail.
+void HoldSavesFor(const std::string& path)
+{
+    gSavesHeld = true;
+    gSaveFailureTold = true;
+    gUnloadedProfile = path;
+}
+
+// A profile that is there but that the system does not let the program read is not damaged: it stays as it is
+// under its own name, no save of this run replaces it (or, for an earlier revision's, a fresh one in its
+// stead), and the player is told why nothing is saved.
+void HoldUnreadable(const std::string& path, const std::string& reason)
+{
+    LogError("The profile file '%s' cannot be read: %s. It stays as it is, and nothing is saved in this run\n",
+             path.c_str(), reason.c_str());
+    HoldSavesFor(path);
+    gNotices.push_back(FormatTranslated(
+        "$$PROFILE_UNREADABLE$$Your profile %s cannot be read (%s). It stays as it is; nothing is saved in this game.",
+        std::filesystem::path(path).filename().string().c_str(), reason.c_str()));
 }
 
 // A text for the player: its translation, or its English fallback when the language file lacks it.
@@ -387,14 +428,33 @@ void CopyEarlierProfile(const std::string& writeFolder, const Revision::SRevisio
     }
     if (best.empty())
         return;
-    std::ifstream in(best, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    // Read as the profile itself is, within the same bound.
+    std::string text;
     std::string error;
-    Platform::EWriteFailure kind = Platform::EWF_None;
-    if (!in || !WriteProfileText(gProfilePath, bytes.str(), error, kind)) {
+    switch (ReadProfileText(best.string(), text, error)) {
+    case EPR_Read:
+        break;
+    case EPR_Unreadable:
+        // A fresh profile saved here would stand in its place for good.
+        HoldUnreadable(best.string(), error);
+        return;
+    case EPR_Missing:
         LogError("Cannot copy the profile of data revision %d from '%s': %s\n", bestRevision, best.string().c_str(),
-                 error.empty() ? "it cannot be read" : error.c_str());
+                 error.c_str());
+        return;
+    case EPR_Damaged:
+        LogError("The profile of data revision %d, '%s', is damaged: %s. It stays as it was, and a fresh profile "
+                 "starts\n",
+                 bestRevision, best.string().c_str(), error.c_str());
+        gNotices.push_back(PlayerText("$$PROFILE_EARLIER_DAMAGED$$The profile of an earlier version is damaged. It "
+                                      "stays where it was, and a fresh profile starts."));
+        return;
+    }
+    Platform::EWriteFailure kind = Platform::EWF_None;
+    error.clear();
+    if (!WriteProfileText(gProfilePath, text, error, kind)) {
+        LogError("Cannot copy the profile of data revision %d from '%s': %s\n", bestRevision, best.string().c_str(),
+                 error.c_str());
         return;
     }
     LogInfo("No profile for this data revision yet: copied the one of revision %d from '%s' (which stays as it "
@@ -405,6 +465,34 @@ void CopyEarlierProfile(const std::string& writeFolder, const Revision::SRevisio
 SUserLevel& LevelEntry(SUser& user, const std::string& level)
 {
     return user.Levels.try_emplace(level).first->second;
+}
+
+// The profile text within the bound its reader keeps to, so that the next start reads back whatever this one
+// writes: the oldest deleted pilots are forgotten first, each with a line in the log, as many as it takes; a
+// live pilot, a table or the level information never is. Empty (and nothing forgotten) when those alone pass
+// the bound.
+std::string FormatWithinBound()
+{
+    std::string text = FormatProfile();
+    size_t size = text.size();
+    size_t forgotten = 0;
+    for (; size > kMaxProfileBytes && forgotten < gDeletedUsers.size(); ++forgotten) {
+        std::string record;
+        AppendUser(record, gDeletedUsers[forgotten]);
+        // A record is followed by ",\n" when another one comes after it, by "\n" when it is the last.
+        size -= record.size() + (forgotten + 1 < gDeletedUsers.size() ? 2 : 1);
+    }
+    if (forgotten == 0)
+        return text;
+    if (size > kMaxProfileBytes)
+        return {};
+    for (size_t i = 0; i < forgotten; ++i)
+        LogInfo("The profile keeps within %zu bytes, which the game reads back: the oldest deleted pilot, \"%s\", is "
+                "forgotten\n",
+                kMaxProfileBytes, EscapeLuaString(gDeletedUsers[i].Name).c_str());
+    gDeletedUsers.erase(gDeletedUsers.begin(), gDeletedUsers.begin() + static_cast<std::ptrdiff_t>(forgotten));
+    text = FormatProfile();
+    return text;
 }
 
 }  // namespace
@@ -460,16 +548,25 @@ std::string FormatProfile()
 bool Save()
 {
     if (gSavesHeld) {
-        LogError("Not saving the profiles: '%s', which did not load, is still in their place\n", gProfilePath.c_str());
+        LogError("Not saving the profiles: '%s', which did not load, is still in their place\n",
+                 gUnloadedProfile.c_str());
         return false;
     }
     if (!gSavesHeldElsewhere.empty()) {
         LogWarn("Not saving the profiles: %s\n", gSavesHeldElsewhere.c_str());
         return false;
     }
+    const std::string text = FormatWithinBound();
+    if (text.empty()) {
+        LogError("Cannot save the profiles: the live pilots, the tables and the level information alone are larger "
+                 "than any profile the game reads back (more than %zu bytes)\n",
+                 kMaxProfileBytes);
+        TellSaveFailure(Platform::EWF_Other);
+        return false;
+    }
     std::string error;
     Platform::EWriteFailure kind = Platform::EWF_None;
-    if (!WriteProfileText(gProfilePath, FormatProfile(), error, kind)) {
+    if (!WriteProfileText(gProfilePath, text, error, kind)) {
         LogError("Cannot save the profiles: %s\n", error.c_str());
         TellSaveFailure(kind);
         return false;
@@ -505,6 +602,7 @@ void ForgetNotices()
     gNotices.clear();
     gSaveFailureTold = false;
     gSavesHeld = false;
+    gUnloadedProfile.clear();
     gSavesHeldElsewhere.clear();
 }
 
@@ -521,7 +619,9 @@ bool Load()
     LastActive = -1;
     SErrorContext context("loading users' profiles");
     std::error_code ec;
-    const bool existed = std::filesystem::exists(gProfilePath, ec);
+    // A file the system will not say of (in a folder that may not be searched) is there all the same: its read
+    // below says why it cannot be read.
+    const bool existed = std::filesystem::exists(gProfilePath, ec) || (ec && ec != std::errc::filename_too_long);
     // Not there for this program, and not damaged: the save below fails as well and tells the player why.
     if (ec == std::errc::filename_too_long)
         LogError("The profile file '%s' cannot be read: its path is too long for the system\n", gProfilePath.c_str());
@@ -529,8 +629,16 @@ bool Load()
         SeedHiscores();
         Save();
     }
+    std::string text;
     std::string problem;
-    const LuaConfig::EDataRun run = RunProfile(gProfilePath, problem);
+    const EProfileRead read = ReadProfileText(gProfilePath, text, problem);
+    if (read == EPR_Unreadable) {
+        HoldUnreadable(gProfilePath, problem);
+        // The run goes on as a first start would, without saving.
+        SeedHiscores();
+        return false;
+    }
+    const LuaConfig::EDataRun run = read == EPR_Read ? RunProfile(text, gProfilePath, problem) : LuaConfig::EDR_Failed;
     if (run != LuaConfig::EDR_Ran) {
         if (LuaConfig::gState && !LuaConfig::Execute("ProfileFile = nil", "clear profile"))
             LogWarn("Cannot clear the profile tables\n");
@@ -539,15 +647,13 @@ bool Load()
             // is, and no save of this run replaces it with empty tables.
             LogWarn("The program was asked to end while the profile file '%s' loaded; it stays as it is, unread\n",
                     gProfilePath.c_str());
-            gSavesHeld = true;
-            gSaveFailureTold = true;
+            HoldSavesFor(gProfilePath);
         } else if (existed) {
             // A save would replace it with empty tables: keep it for the player, tell them, start afresh.
             LogError("The profile file '%s' is damaged: %s\n", gProfilePath.c_str(), problem.c_str());
             const std::string aside = KeepAside(gProfilePath);
             if (aside.empty()) {
-                gSavesHeld = true;
-                gSaveFailureTold = true;
+                HoldSavesFor(gProfilePath);
                 gNotices.push_back(PlayerText("$$PROFILE_DAMAGED_NOT_KEPT$$Your profile file is damaged and cannot be "
                                             "kept aside, so nothing is saved in this game."));
             } else {

@@ -2,6 +2,7 @@
 // score and time tables per level and the level information, kept in profile.lua in the write folder.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +74,14 @@ inline constexpr int kMaxTime = 100 * 60 * 60 * 100;
 inline constexpr int kMaxCount = 1'000'000;
 inline constexpr int kMaxMedal = 3;
 
+// The longest profile text that is read, and so the longest that is written: far above what the live pilots
+// need (seven, the most the menu offers, with a record of every campaign level and full tables take 35 KB) and
+// far below a text whose parse alone would hold the start for seconds (Lua 5.1 hashes at most 32 bytes of a
+// string, so 6.8 MB of constants that differ only elsewhere take half a minute to parse). The deleted pilots
+// have no such limit (one with every level played takes some 2 KB, and it stays until its name is taken again), so
+// a save that would pass the bound forgets the oldest of them first.
+inline constexpr size_t kMaxProfileBytes = size_t{1} << 20;
+
 extern std::vector<SUser> gUsers;
 extern std::vector<SUser> gDeletedUsers;
 extern HiscoreTable gHiscores;
@@ -86,15 +95,21 @@ extern std::string gProfilePath;
 // Empties every container.
 void CreateTables();
 // Start-up: profile.lua in the write folder, loaded. A write folder without one first takes a copy of the
-// profile of the same build's highest earlier data revision.
+// profile of the same build's highest earlier data revision, read as the profile is: one that cannot be read
+// holds the saves of the run as the profile's own would, and one that is damaged is not copied; the player is to
+// be told either, and the earlier file stays as it was.
 void StartUp(const std::string& writeFolder, const Revision::SRevision& revision);
 // Reads the profile file; a missing one is seeded and written first, a damaged one (it does not run, or
 // holds no user list) is kept aside under a free name (profile.lua.bad, .bad1, ...), replaced by a fresh
-// one, and the player is to be told. A load that a termination request stopped leaves the file as it is and
-// holds every save of the run. True when the file was read.
+// one, and the player is to be told. One the system does not let the program open or read (another user's
+// file, a read error) is not damaged: it stays as it is, every save of the run is held, and the player is to
+// be told why. A load that a termination request stopped leaves the file as it is and holds every save of the
+// run. True when the file was read.
 bool Load();
 // Writes the whole store through a temporary file, under the profile's lock; a failed save leaves the old
-// file as it was, and the first failure of a run is to be told to the player.
+// file as it was, and the first failure of a run is to be told to the player. The text keeps within
+// kMaxProfileBytes: the oldest deleted pilots are forgotten first (each logged); when the rest alone passes
+// the bound, the save fails.
 bool Save();
 // The next text the player is to be told in a message box (a damaged profile kept aside, saves that
 // fail); empty when there is none. Each is given once.

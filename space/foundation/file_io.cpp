@@ -241,22 +241,24 @@ Stream::StreamPtr OpenFile(const char* path)
     return std::make_unique<SCRTFile>(f);
 }
 
-char* ReadWholeFile(const char* path)
+char* ReadWholeFile(const char* path, size_t* size)
 {
     Stream::StreamPtr stream = OpenFile(path);
     if (!stream)
         return nullptr;
-    const uint32_t size = stream->Size();
-    char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    const uint32_t bytes = stream->Size();
+    char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(bytes) + 1));
     if (!buffer)
         throw std::bad_alloc();
     // A short read (a damaged archive entry, a file cut while reading) would hand out bytes that were
     // never read, so it counts as a failure.
-    if (stream->Read(buffer, size) != size) {
+    if (stream->Read(buffer, bytes) != bytes) {
         std::free(buffer);
         return nullptr;
     }
-    buffer[size] = 0;
+    buffer[bytes] = 0;
+    if (size)
+        *size = bytes;
     return buffer;
 }
 

@@ -33,9 +33,10 @@ void SetPlayCheck(PlayCheck check);
 int OpensDuringPlay();
 void ResetOpensDuringPlay();
 
-// Reads a whole file into a new NUL-terminated buffer, released with free (keep it in a TextBuffer).
-// Null when the file cannot be opened or not be read in full.
-char* ReadWholeFile(const char* path);
+// Reads a whole file into a new NUL-terminated buffer, released with free (keep it in a TextBuffer), and its
+// byte count into `size` when given: a file may hold a NUL of its own, so a text run or parsed takes that count,
+// never the length up to the first NUL. Null when the file cannot be opened or not be read in full.
+char* ReadWholeFile(const char* path, size_t* size = nullptr);
 
 // Where data files are looked for, for the messages that say so: the archive's path, the words that say
 // why it did not open ("" when it did; "does not exist", "is not a data archive", ...) and the data folder.

@@ -131,7 +131,7 @@ uint64_t LuaConfig::StateNumber()
     return gStateNumber;
 }
 
-bool LuaConfig::Execute(const char* code, const char* chunkName, std::string* error)
+bool LuaConfig::Execute(std::string_view code, const char* chunkName, std::string* error)
 {
     return Run(code, chunkName, error, nullptr);
 }
@@ -315,11 +315,11 @@ uint64_t LuaConfigTestSeam::SetDataProcessorLimit(uint64_t nanoseconds)
     return std::exchange(gDataProcessorLimitNs, nanoseconds);
 }
 
-LuaConfig::EDataRun LuaConfig::ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
+LuaConfig::EDataRun LuaConfig::ExecuteInOwnTable(std::string_view code, const char* chunkName, const char* tableName,
                                                  std::string* error)
 {
     ConfigLock lock;
-    ScopedDataLimits limits(gState, std::strlen(code));
+    ScopedDataLimits limits(gState, code.size());
     if (Run(code, chunkName, error, tableName))
         return EDR_Ran;
     if (error && limits.Problem())
@@ -327,7 +327,7 @@ LuaConfig::EDataRun LuaConfig::ExecuteInOwnTable(const char* code, const char* c
     return limits.Stopped() ? EDR_Stopped : EDR_Failed;
 }
 
-bool LuaConfig::Run(const char* code, const char* chunkName, std::string* error, const char* tableName)
+bool LuaConfig::Run(std::string_view code, const char* chunkName, std::string* error, const char* tableName)
 {
     ConfigLock lock;
     lua_State* l = gState;
@@ -336,7 +336,7 @@ bool LuaConfig::Run(const char* code, const char* chunkName, std::string* error,
     // Lua 5.1 runs precompiled chunks without verifying them, and a crafted one can corrupt memory.
     // Every data file is source text, so a chunk that starts with the binary signature is refused.
     int status;
-    if (code[0] == LUA_SIGNATURE[0]) {
+    if (!code.empty() && code[0] == LUA_SIGNATURE[0]) {
         lua_pushstring(l, "precompiled chunks are not accepted");
         status = LUA_ERRSYNTAX;
     } else {
@@ -346,7 +346,7 @@ bool LuaConfig::Run(const char* code, const char* chunkName, std::string* error,
             lua_newtable(l);
             lua_setglobal(l, tableName);
         }
-        SPieceReader reader(code, std::strlen(code));
+        SPieceReader reader(code.data(), code.size());
         status = lua_load(l, &SPieceReader::Read, &reader, name);
     }
     if (status != 0) {
@@ -623,10 +623,8 @@ bool LuaConfig::GetBool(const char* name, bool def)
 
 std::string LuaConfig::GetString(const char* name, const char* def)
 {
-    return ReadField(*this, name, [&] {
-        const char* text = ToText(def);
-        return std::string(text ? text : "");
-    });
+    // The whole string: a NUL in it is one of its bytes.
+    return ReadField(*this, name, [&] { return ToString(def ? def : ""); });
 }
 
 int LuaConfig::GetType()
@@ -718,7 +716,8 @@ bool LoadToLUA(const char* path, const char* contextName, bool timing, std::stri
 {
     ConfigLock lock;
     int64_t start = Platform::PerformanceCounter();
-    TextBuffer text(IO::ReadWholeFile(path));
+    size_t size = 0;
+    TextBuffer text(IO::ReadWholeFile(path, &size));
     if (!text) {
         // Where the file was looked for and why it could not be read.
         const std::string unreadable = IO::DescribeUnreadable(path);
@@ -736,10 +735,12 @@ bool LoadToLUA(const char* path, const char* contextName, bool timing, std::stri
     std::string error;
     bool ok;
     if (*context) {
-        const std::string code = std::string(context) + "={" + text.Get() + "\n}";
-        ok = LuaConfig::Execute(code.c_str(), context, &error);
+        std::string code = std::string(context) + "={";
+        code.append(text.Get(), size);
+        code += "\n}";
+        ok = LuaConfig::Execute(code, context, &error);
     } else {
-        ok = LuaConfig::Execute(text.Get(), path, &error);
+        ok = LuaConfig::Execute({text.Get(), size}, path, &error);
     }
     if (!ok) {
         if (problem)

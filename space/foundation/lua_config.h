@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "space/foundation/math_helpers.h"
 
@@ -71,8 +72,9 @@ public:
     // 0 stands for none. Code that fills the state once compares it to tell a new state from the one it filled.
     static uint64_t StateNumber();
     // Loads and runs a text as a chunk named chunkName. On failure logs the Lua error, stores its text
-    // in error when given, and returns false. Precompiled (binary) chunks are refused.
-    [[nodiscard]] static bool Execute(const char* code, const char* chunkName, std::string* error = nullptr);
+    // in error when given, and returns false. Precompiled (binary) chunks are refused. The parser sees every
+    // byte of the text: a NUL in it is a byte like any other (outside a string it does not parse), never its end.
+    [[nodiscard]] static bool Execute(std::string_view code, const char* chunkName, std::string* error = nullptr);
     // What the run of a data text came to: it ran; it failed (it does not parse or run, or it spent a limit:
     // the text is damaged); or the program was asked to end while it ran (the text may well be sound).
     enum EDataRun { EDR_Ran, EDR_Failed, EDR_Stopped };
@@ -83,7 +85,7 @@ public:
     // (strings lose their metatable while it runs, so neither the pattern matcher nor string.rep is in
     // reach). A termination request (Platform::EndSessionRequested) ends it as well. The processor time and the
     // termination request hold for its parse too, which alone may take minutes.
-    [[nodiscard]] static EDataRun ExecuteInOwnTable(const char* code, const char* chunkName, const char* tableName,
+    [[nodiscard]] static EDataRun ExecuteInOwnTable(std::string_view code, const char* chunkName, const char* tableName,
                                                     std::string* error = nullptr);
     // The memory a data text may take beyond what the state held before it: a profile of a few KB takes
     // well under 1 MB.
@@ -141,7 +143,7 @@ public:
     int Last;
 
 private:
-    static bool Run(const char* code, const char* chunkName, std::string* error, const char* tableName);
+    static bool Run(std::string_view code, const char* chunkName, std::string* error, const char* tableName);
     bool OpenField(const char* name, size_t length);
     // Opens one level with the key already pushed on the stack (consumes it).
     bool OpenPushedKey();
@@ -150,8 +152,9 @@ private:
     void StoreLevel(int level);
 };
 
-// Reads a file through the file layer and runs it in the configuration state. With a context name the
-// file's text becomes the global table of that name (contextName={ text }), otherwise it runs unchanged.
+// Reads a file through the file layer and runs it in the configuration state, every byte that was read. With a
+// context name the file's text becomes the global table of that name (contextName={ text }), otherwise it runs
+// unchanged.
 // A file that cannot be read or does not run is a fatal report, unless the caller asks for the problem: then
 // the problem (the file named, and why it cannot be read or run) is stored there and nothing is reported.
 // The result says whether the text ran.

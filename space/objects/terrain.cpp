@@ -148,12 +148,14 @@ struct SIntPoint {
 
 namespace Terrain {
 
-SAsteroidSettings ParseAsteroidSettings(const char* text, const std::string& theme)
+SAsteroidSettings ParseAsteroidSettings(std::string_view text, const std::string& theme)
 {
     SAsteroidSettings settings;
-    const std::string code = std::string("AsteroidScale={") + text + "\n}";
+    std::string code = "AsteroidScale={";
+    code.append(text);
+    code += "\n}";
     std::string error;
-    if (!LuaConfig::Execute(code.c_str(), "AsteroidScale", &error)) {
+    if (!LuaConfig::Execute(code, "AsteroidScale", &error)) {
         LogWarn("asteroids.lua: %s\n", error.c_str());
         return settings;
     }
@@ -273,9 +275,10 @@ void BuildTerrain()
     SAsteroidSettings settings;
     const std::string& theme = Game::gContext.Theme;
     {
-        TextBuffer text(IO::ReadWholeFile("asteroids.lua"));
+        size_t size = 0;
+        TextBuffer text(IO::ReadWholeFile("asteroids.lua", &size));
         if (text)
-            settings = ParseAsteroidSettings(text.Get(), theme);
+            settings = ParseAsteroidSettings({text.Get(), size}, theme);
         else
             LogWarn("No asteroids.lua: planets at scale 1 with sound \"planet_bounce\"\n");
     }

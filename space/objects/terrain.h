@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "space/objects/level_interfaces.h"
@@ -52,7 +53,7 @@ struct SAsteroidSettings {
 // Runs the text of "asteroids.lua" as the body of the global table AsteroidScale and reads the theme's
 // {scale, sound prefix}. A Lua error, a missing theme or element keeps the defaults; a scale that is not a
 // finite number of at least 1/16 is warned about and taken as 1.
-SAsteroidSettings ParseAsteroidSettings(const char* text, const std::string& theme);
+SAsteroidSettings ParseAsteroidSettings(std::string_view text, const std::string& theme);
 
 // Dresses every collision line of Physics::Lines with the entities its material asks for.
 void BuildTerrain();

@@ -143,7 +143,7 @@ const SAniDef* DefinitionOf(const IInfo* info)
     return nullptr;
 }
 
-void LoadManifest(const char* data)
+void LoadManifest(std::string_view data)
 {
     static constexpr const char* kTypes[] = {"Loop", "Once", "PingPong", "NoAni", "Random"};
     std::string buf;

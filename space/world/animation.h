@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "space/foundation/math_helpers.h"
@@ -191,7 +192,7 @@ extern std::vector<SInstance*> PlayWhenCulledList;
 extern IVisibilityFilter* gVisibilityFilter;
 
 // Reads the definitions of a manifest text (a Lua text whose global table "Manifest" lists them).
-void LoadManifest(const char* data);
+void LoadManifest(std::string_view data);
 // Reads one manifest entry; the cursor stands on it.
 void ReadManifestEntry(LuaConfig& entry);
 // The definition of a name, never null: an unknown name gives "no_data". While a level loads the lookup

@@ -278,9 +278,10 @@ std::string Build(bool prepareData)
 void LoadOrBuild(bool prepareData)
 {
     {
-        TextBuffer text(IO::ReadWholeFile("manifest.lua"));
+        size_t size = 0;
+        TextBuffer text(IO::ReadWholeFile("manifest.lua", &size));
         if (text.Get()) {
-            Animation::LoadManifest(text.Get());
+            Animation::LoadManifest({text.Get(), size});
             return;
         }
     }
@@ -296,7 +297,7 @@ void LoadOrBuild(bool prepareData)
     LogInfo("Manifest is not up to date, rebuilding...\n");
     const std::string text = Build(prepareData);
     LogLine("\n\n===GENERATED MANIFEST===\n\n%s\n\n===END OF GENERATED MANIFEST===\n\n", text.c_str());
-    Animation::LoadManifest(text.c_str());
+    Animation::LoadManifest(text);
     if (prepareData) {
         Platform::FilePtr f(std::fopen("manifest.lua", "wb"));
         CHECK(f && "cannot write to manifest file");

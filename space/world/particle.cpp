@@ -303,8 +303,9 @@ void ReadSystem(LuaConfig& config, CSystem& system)
 // Runs a file in the configuration state; false when it is missing or fails.
 bool RunFile(const std::string& path, const char* chunkName)
 {
-    TextBuffer text(IO::ReadWholeFile(path.c_str()));
-    return text && LuaConfig::Execute(text.Get(), chunkName);
+    size_t size = 0;
+    TextBuffer text(IO::ReadWholeFile(path.c_str(), &size));
+    return text && LuaConfig::Execute({text.Get(), size}, chunkName);
 }
 
 } // namespace

@@ -645,7 +645,7 @@ SSystem* SSystem::GetSub(int index)
     return Subs[i];
 }
 
-std::unique_ptr<SSystem> ReadSystem(const std::string& name, const char* text)
+std::unique_ptr<SSystem> ReadSystem(const std::string& name, std::string_view text)
 {
     SErrorContext context("loading particle2 system");
     auto system = std::make_unique<SSystem>();
@@ -680,10 +680,11 @@ const SDefinition& Definition(const std::string& name)
     if (auto it = gDefinitions.find(name); it != gDefinitions.end())
         return it->second;
     const std::string path = "particles2/" + name + ".lua";
-    TextBuffer text(IO::ReadWholeFile(path.c_str()));
+    size_t size = 0;
+    TextBuffer text(IO::ReadWholeFile(path.c_str(), &size));
     SDefinition definition;
     if (text) {
-        definition = *ReadSystem(name, text.Get());
+        definition = *ReadSystem(name, {text.Get(), size});
     } else {
         LogWarn("Particle system '%s': no file %s; it makes no particles\n", name.c_str(), path.c_str());
         definition.Name = name;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "space/foundation/math_helpers.h"
@@ -225,7 +226,7 @@ extern bool gDisableParticles2;
 SSystem* GetSystem(const std::string& name);
 // Reads a system from a Lua text in the configuration state; the name is the one reports show. The animation
 // is only named, not looked up.
-std::unique_ptr<SSystem> ReadSystem(const std::string& name, const char* text);
+std::unique_ptr<SSystem> ReadSystem(const std::string& name, std::string_view text);
 SFrame* CreateFrame();
 // With delayed set the frame stops spawning after time seconds and is deleted once empty; otherwise it is
 // deleted at once. Frames that are not registered are ignored.

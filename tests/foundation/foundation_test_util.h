@@ -29,7 +29,7 @@ inline void RunLua(const std::string& code)
 {
     ConfigState();
     std::string error;
-    ASSERT_TRUE(LuaConfig::Execute(code.c_str(), "test", &error)) << error;
+    ASSERT_TRUE(LuaConfig::Execute(code, "test", &error)) << error;
 }
 
 inline int StackHeight()

@@ -481,6 +481,51 @@ TEST(LoadToLUA, ErrorsAreFatalReportsInsideTheCallersContext)
     EXPECT_EQ(StackHeight(), 0);
 }
 
+// A NUL byte is one of a text's bytes on every way a text runs in the configuration state: outside a string it
+// does not parse, so the text fails instead of running up to it (a damaged file is not read in part), and a
+// string keeps it.
+TEST(LuaConfigExecute, ATextRunsWholeWithItsNulBytes)
+{
+    FoundationTest::ConfigState();
+    KitTest::ScopedDataFolder folder;
+    FoundationTest::ReportRecorder reports;
+    static const char kCut[] = "Before = 1\0After = 2";
+    const std::string cut(kCut, sizeof kCut - 1);
+    folder.Write("cut.lua", cut);
+    struct SCase {
+        const char* Name;
+        std::function<bool(std::string&)> Run;
+    };
+    const SCase cases[] = {
+        {"Execute", [&](std::string& error) { return LuaConfig::Execute(cut, "cut", &error); }},
+        {"ExecuteInOwnTable",
+         [&](std::string& error) {
+             return LuaConfig::ExecuteInOwnTable(cut, "cut", "Own", &error) == LuaConfig::EDR_Ran;
+         }},
+        {"LoadToLUA", [](std::string& error) { return LoadToLUA("cut.lua", "", false, &error); }},
+        {"LoadToLUA into a table", [](std::string& error) { return LoadToLUA("cut.lua", "Wrapped", false, &error); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunLua("Before = nil Own = nil Wrapped = nil");
+        std::string error;
+        EXPECT_FALSE(c.Run(error));
+        EXPECT_FALSE(error.empty());
+        LuaConfig config;
+        EXPECT_EQ(config.GetInt("Before", 0), 0);
+        EXPECT_FALSE(config.Open("Wrapped"));
+        config.Close();
+        EXPECT_EQ(StackHeight(), 0);
+    }
+    EXPECT_TRUE(FoundationTest::ReportRecorder::Histories().empty());
+
+    static const char kStrings[] = "Raw = \"a\0b\" Escaped = \"c\\0d\"";
+    RunLua(std::string(kStrings, sizeof kStrings - 1));
+    LuaConfig config;
+    EXPECT_EQ(config.GetString("Raw", ""), std::string("a\0b", 3));
+    EXPECT_EQ(config.GetString("Escaped", ""), std::string("c\0d", 3));
+}
+
 namespace {
 
 int ReportFromLua(lua_State* l)

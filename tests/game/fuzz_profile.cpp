@@ -1,7 +1,7 @@
 // Fuzz target: the profile file from the fuzzer, loaded as the program loads it, in a configuration state made
 // as the program makes it (no sandbox: the load's own limits are what keep it from crashing, hanging or taking
 // gigabytes), seeded from a fixed level's settings, saved and loaded again; every number read lies in the range
-// the game uses. Input: the profile text.
+// the game uses. Input: the profile text, NUL bytes and all.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -76,10 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gLevelList = {{"f", "F", false, false}};
 
     if (PlayerProfile::Load()) {
-        // Whatever was read is written so that it reads back the same.
-        const std::string first = PlayerProfile::FormatProfile();
-        if (!PlayerProfile::Save() || !PlayerProfile::Load() || PlayerProfile::FormatProfile() != first)
+        // Whatever was read is written so that it reads back the same (less the oldest deleted pilots where the
+        // text would pass the bound); a save that cannot keep within the bound fails and is told.
+        if (PlayerProfile::Save()) {
+            const std::string first = PlayerProfile::FormatProfile();
+            if (!PlayerProfile::Load() || PlayerProfile::FormatProfile() != first)
+                __builtin_trap();
+        } else if (PlayerProfile::TakeNotice().empty()) {
             __builtin_trap();
+        }
         if (PlayerProfile::LastActive < -1 || PlayerProfile::LastActive >= PlayerProfile::GetUserCount())
             __builtin_trap();
         if (!NumbersInRange())

@@ -1,8 +1,9 @@
-// The whole program around the player's progress: a damaged profile (one far too large among them) kept aside
-// with one message in the game's own box and a clean next start, a profile whose load the program's end stops
-// kept as it is, a pilot kept when the program is killed right after making it, a new data revision starting
-// from the pilots of the one before, saves into a read-only folder and onto a full disk told to the player once,
-// and a file server's block that is not this user's own ignored.
+// The whole program around the player's progress: a damaged profile (one far too large, one with a NUL byte among
+// them) kept aside with one message in the game's own box and a clean next start, one the program may not read
+// told and left alone, a profile whose load the program's end stops kept as it is, a pilot kept when the program
+// is killed right after making it, a new data revision starting from the pilots of the one before, saves into a
+// read-only folder and onto a full disk told to the player once, and a file server's block that is not this
+// user's own ignored.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -38,6 +39,7 @@
 #include "space/ui/main_menu.h"
 #include "support/colliding_strings.h"
 #include "support/fake_file_server.h"
+#include "support/test_support.h"
 #include "support/watchdog.h"
 #include "support/window_inject.h"
 
@@ -208,6 +210,8 @@ TEST(GameProgressRun, ADamagedProfileIsKeptAsideToldOnceAndTheNextStartIsClean)
         // 13.6 MB of string constants that Lua's string hash cannot tell apart: its parse alone held the start for
         // minutes, and a termination request was answered only after it.
         {"colliding constants", whole + "\nlocal t = {" + KitTest::CollidingStringConstants(200000) + "}"},
+        // Read up to the NUL, it loaded without its score tables, and the exit save dropped the player's best.
+        {"a NUL byte", whole + std::string(1, '\0') + "\nHiscores =\n{\n};"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -241,6 +245,42 @@ TEST(GameProgressRun, ADamagedProfileIsKeptAsideToldOnceAndTheNextStartIsClean)
         EXPECT_EQ(game.Log().find(kToldPrefix), std::string::npos) << game.Log();
         EXPECT_FALSE(fs::exists(folder / "profile.lua.bad1"));
         EXPECT_TRUE(ReadFile(folder / "profile.lua.bad") == c.Bytes) << "kept aside changed";
+    }
+}
+
+// A profile the program may not read (another user's file: its open refused; a failing disk: a read that fails
+// part way) is told once in the game's box with the system's reason, and left as it is: neither kept aside nor
+// replaced by the exit save. The start after the fault reads its pilot.
+TEST(GameProgressRun, AProfileThatCannotBeReadIsToldAndKept)
+{
+    for (const KitTest::SUnreadableFile& c : KitTest::kUnreadableFiles) {
+        SCOPED_TRACE(c.Name);
+        GameHarness game;
+        WriteGame(game);
+        const fs::path folder = WriteFolderOf(game);
+        fs::create_directories(folder);
+        std::ofstream(folder / "profile.lua", std::ios::binary) << ProfileWith("Ann");
+        {
+            KitTest::ScopedReadFault fault("profile.lua", c.Fault);
+            SSeen seen;
+            RunMenu(game, seen, 20);
+            EXPECT_EQ(game.Run(), 0);
+            EXPECT_EQ(seen.Boxes, 1);
+            EXPECT_EQ(seen.Users, 0);
+            const std::string told = std::string(kToldPrefix) + "Your profile profile.lua cannot be read (" + c.Reason +
+                                     "). It stays as it is; nothing is saved in this game.";
+            EXPECT_EQ(Count(game.Log(), told), 1u) << game.Log();
+            EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
+        }
+        EXPECT_EQ(ReadFile(folder / "profile.lua"), ProfileWith("Ann"));
+        EXPECT_FALSE(fs::exists(folder / "profile.lua.bad"));
+
+        game.ClearScript();
+        SSeen next;
+        RunMenu(game, next, 20);
+        EXPECT_EQ(game.Run(), 0);
+        EXPECT_EQ(next.Boxes, 0);
+        EXPECT_EQ(next.FirstUser, "Ann");
     }
 }
 

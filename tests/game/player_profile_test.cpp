@@ -1,14 +1,17 @@
-// User profiles and high scores: the file written and read back, failed and interrupted saves, a path the
-// system refuses, a broken file kept aside, seeded tables, the level-end update and the user list operations.
+// User profiles and high scores: the file written and read back (within its bound), failed and interrupted saves,
+// a path the system refuses, a broken file kept aside, one that cannot be read left alone, an earlier revision's
+// copy, seeded tables, the level-end update and the user list operations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,14 +23,17 @@
 #include "game_fixture.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_file_test_hooks.h"
+#include "platform/file_read_test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
 #include "space/flow/player_profile.h"
+#include "space/flow/revision.h"
 #include "space/ui/main_menu.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -611,6 +617,184 @@ TEST_F(ProfileTest, ScoreTablesAreTheTenBestHighestFirst)
     EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
                                [](const SHiscore& a, const SHiscore& b) { return a.Score > b.Score; }));
     EXPECT_TRUE(GetScoreHiscores("unknown").empty());
+}
+
+// A deleted pilot stays among the deleted ones for good, so pilots made, flown through every level and deleted
+// grow the profile past the bound its reader keeps to. The saves forget the oldest deleted pilots, each with a
+// line in the log, and keep every live pilot, table and level record, so that the next load reads them back.
+TEST_F(ProfileTest, AProfileGrownPastTheBoundByDeletedPilotsLoadsBackWhole)
+{
+    mData.Write("level_list.lua", GameTest::RepositoryData("level_list.lua"));
+    ASSERT_TRUE(LevelList::Load("level_list.lua"));
+    SetActiveUser(AddUser("Ann"));
+    for (const SLevelListEntry& level : gLevelList) {
+        Game::SLevelResult r = Result(40000, 9000, 2);
+        RecordLevelResult(r, level.Name);
+    }
+    const std::map<std::string, SUserLevel> everyLevel = gUsers[0].Levels;
+    const auto deletePilot = [&everyLevel](int i) {
+        const int index = AddUser("Gone " + std::to_string(i));
+        gUsers[static_cast<size_t>(index)].Levels = everyLevel;
+        return DeleteUser(index);
+    };
+    const size_t without = FormatProfile().size();
+    ASSERT_TRUE(deletePilot(0));
+    const size_t each = FormatProfile().size() - without;
+    const int deleted = static_cast<int>(kMaxProfileBytes / each) + 10;
+    for (int i = 1; i < deleted; ++i)
+        ASSERT_TRUE(deletePilot(i));
+    ASSERT_GT(FormatProfile().size(), kMaxProfileBytes);
+
+    // A new pilot flies the first level, saved at its end.
+    testing::internal::CaptureStdout();
+    SetActiveUser(AddUser("Bea"));
+    Game::SLevelResult r = Result(50000, 9000, 1);
+    RecordLevelResult(r, gLevelList.front().Name);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("the oldest deleted pilot, \"Gone 0\", is forgotten"), std::string::npos) << log;
+    ASSERT_LE(fs::file_size(Profile()), kMaxProfileBytes);
+
+    // What the load must give back whole: the text less its deleted pilots.
+    const auto livePart = [] {
+        std::vector<SUser> deletedUsers = std::move(gDeletedUsers);
+        gDeletedUsers.clear();
+        const std::string text = FormatProfile();
+        gDeletedUsers = std::move(deletedUsers);
+        return text;
+    };
+    const std::string live = livePart();
+    CreateTables();
+    LastActive = -1;
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(TakeNotice(), "");
+    EXPECT_EQ(livePart(), live);
+    ASSERT_EQ(GetUserCount(), 2);
+    EXPECT_EQ(gUsers[0].Levels.size(), gLevelList.size());
+    EXPECT_EQ(gUsers[1].Levels.size(), 1u);
+    EXPECT_EQ(gHiscores.size(), gLevelList.size());
+    EXPECT_EQ(gLevelInfo.size(), gLevelList.size());
+    EXPECT_EQ(FindDeletedUser("Gone 0"), -1);
+    EXPECT_EQ(FindDeletedUser("Gone " + std::to_string(deleted - 1)), static_cast<int>(gDeletedUsers.size()) - 1);
+}
+
+// Live pilots, tables and level information are never forgotten: when they alone pass the bound, the save fails
+// as any other does (the file before it stays, and the player is told once), so no start meets a profile the game
+// wrote and refuses it.
+TEST_F(ProfileTest, ASaveThatCannotKeepWithinTheBoundKeepsTheOldFile)
+{
+    SetActiveUser(AddUser("Ann"));
+    gDeletedUsers.push_back(SUser{"Gone", "", "", 0, 0, 0, false, false, false, false, {}});
+    ASSERT_TRUE(Save());
+    const std::string before = ReadFile(Profile());
+    for (int i = 0; FormatProfile().size() <= kMaxProfileBytes; i += 1000)
+        for (int j = i; j < i + 1000; ++j)
+            gUsers[0].Levels["level" + std::to_string(j)] = {};
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(ReadFile(Profile()), before);
+    EXPECT_EQ(FindDeletedUser("Gone"), 0);
+    EXPECT_EQ(TakeNotice(), "Your progress cannot be saved.");
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(TakeNotice(), "");
+}
+
+// A profile that is there but that the program may not read (another user's file: its open refused; a failing
+// disk: a read that fails part way) is not damaged: it stays as it is under its own name, no save of the run
+// replaces it, the player is told why once, and the start after the fault reads its pilot.
+TEST_F(ProfileTest, AProfileThatCannotBeReadIsToldAndLeftAsItIs)
+{
+    SetActiveUser(AddUser("Ann"));
+    ASSERT_TRUE(Save());
+    const std::string before = ReadFile(Profile());
+    for (const KitTest::SUnreadableFile& c : KitTest::kUnreadableFiles) {
+        SCOPED_TRACE(c.Name);
+        CreateTables();
+        LastActive = -1;
+        ForgetNotices();
+        {
+            KitTest::ScopedReadFault fault("profile.lua", c.Fault);
+            EXPECT_FALSE(Load());
+            EXPECT_EQ(GetUserCount(), 0);
+            EXPECT_EQ(TakeNotice(), std::string("Your profile profile.lua cannot be read (") + c.Reason +
+                                        "). It stays as it is; nothing is saved in this game.");
+            SetActiveUser(AddUser("Bea"));
+            Game::SLevelResult r = Result(100, 9000, 1);
+            RecordLevelResult(r, "level01");
+            EXPECT_FALSE(Save());
+            EXPECT_EQ(TakeNotice(), "");
+        }
+        EXPECT_EQ(ReadFile(Profile()), before);
+        EXPECT_FALSE(fs::exists(mFolder / "profile.lua.bad"));
+        ForgetNotices();
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(FindUser("Ann"), 0);
+        EXPECT_EQ(FindUser("Bea"), -1);
+    }
+}
+
+// A new data revision's first start copies the newest earlier revision's profile, read as the profile itself
+// is: one that cannot be read holds the saves of the run (a fresh profile saved in the new folder would stand
+// in its place for good), and one larger than the bound is not copied; either is told, and the earlier file
+// stays as it was.
+TEST_F(ProfileTest, AnEarlierRevisionsProfileIsReadAsTheProfileIs)
+{
+    const fs::path product = mFolder / "saves";
+    const fs::path earlier = product / "v4701-11" / "profile.lua";
+    const std::string writeFolder = (product / "v4701-12").string() + "/";
+    Revision::SRevision revision;
+    revision.mData = 12;
+    revision.mRead = true;
+    AddUser("Ann");
+    const std::string ann = FormatProfile();
+    CreateTables();
+    struct SCase {
+        const char* Name;
+        std::string Bytes;
+        Platform::SReadFault Fault;
+        const char* Told;
+        bool Saved;  // the fresh profile of the new folder
+    };
+    const SCase cases[] = {
+        {"unreadable", ann, KitTest::kUnreadableFiles[0].Fault,
+         "Your profile profile.lua cannot be read (Permission denied). It stays as it is; nothing is saved in this "
+         "game.",
+         false},
+        {"larger than the bound", ann + "\n--" + std::string(kMaxProfileBytes, 'x'), {},
+         "The profile of an earlier version is damaged. It stays where it was, and a fresh profile starts.", true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(product);
+        fs::create_directories(earlier.parent_path());
+        std::ofstream(earlier, std::ios::binary) << c.Bytes;
+        {
+            KitTest::ScopedReadFault fault("v4701-11/profile.lua", c.Fault);
+            StartUp(writeFolder, revision);
+            EXPECT_EQ(FindUser("Ann"), -1);
+            EXPECT_EQ(TakeNotice(), c.Told);
+            EXPECT_EQ(TakeNotice(), "");
+            EXPECT_EQ(fs::exists(gProfilePath), c.Saved);
+        }
+        EXPECT_TRUE(ReadFile(earlier) == c.Bytes) << "the earlier profile changed";
+    }
+    // Once it can be read, the next start copies it.
+    fs::remove_all(product);
+    fs::create_directories(earlier.parent_path());
+    std::ofstream(earlier, std::ios::binary) << ann;
+    StartUp(writeFolder, revision);
+    EXPECT_EQ(FindUser("Ann"), 0);
+    EXPECT_EQ(TakeNotice(), "");
+}
+
+// A NUL byte in the profile (here before the score tables) makes it damaged like any other: kept aside whole and
+// told, never read up to the NUL with the tables after it seeded afresh and the pilot's best score lost.
+TEST_F(ProfileTest, AProfileWithANulByteIsKeptAside)
+{
+    SetActiveUser(AddUser("Ann"));
+    Game::SLevelResult r = Result(4321, 9000, 1);
+    RecordLevelResult(r, "level01");
+    std::string text = FormatProfile();
+    text.insert(text.find("\nHiscores"), 1, '\0');
+    ExpectKeptAside(text);
 }
 
 }  // namespace

@@ -473,7 +473,7 @@ TEST(SharedFoldersRun, FifosUnderTheProgramsOwnFilesHoldUpNothing)
         const std::string told = run.Errors();
         for (const std::string& part :
              {"The log file '" + (saves / "space_log.txt").string() + "' is a FIFO, not a file: warnings and errors follow here",
-              "Not reading '" + (saves / "profile.lua").string() + "': it is a FIFO, not a file",
+              "The profile file '" + (saves / "profile.lua").string() + "' is damaged: it is a FIFO, not a file",
               std::string("Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts."),
               install.SettingsFile().string() + " is a FIFO, not a file",
               std::string("Your settings file was damaged. It is kept as settings.ini.broken")})

@@ -64,6 +64,18 @@ public:
     ScopedReadFault& operator=(const ScopedReadFault&) = delete;
 };
 
+// A file the program may not read, as the system makes one: another user's (its open refused) and one on a
+// failing disk (its reads fail after 10 bytes), each with the reason the system gives for it.
+struct SUnreadableFile {
+    const char* Name;
+    Platform::SReadFault Fault;
+    const char* Reason;
+};
+inline constexpr SUnreadableFile kUnreadableFiles[] = {
+    {"open refused", {EACCES, -1, EIO}, "Permission denied"},
+    {"read failing part way", {0, 10, EIO}, "Input/output error"},
+};
+
 // Makes a FIFO at the path and watches over the test that hands it to the code under test: should that code
 // still wait in its open after `patience` (the fault), the watchdog opens the FIFO's other end and closes it
 // again (a writer's reading end stays open until the watchdog goes), so that the open returns and the test
