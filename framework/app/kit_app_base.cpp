@@ -368,6 +368,8 @@ void KitAppBase::Start()
 
     MainLoop();
     mRun.mRunning = false;
+    // A crash on another thread while the loop ended: its handler ends the process, as a crashed run ends.
+    Platform::StopIfCrashBeingReported();
 
     while (mLoader.Busy())
         Platform::SleepMs(20);
@@ -392,6 +394,9 @@ void KitAppBase::Shutdown()
         mRun.mShutdownRequested.store(true, std::memory_order_release);
         return;
     }
+    // A crashed run ends as a crash ends it, by its handler, with nothing saved and no thread waited for (the
+    // faulted one never ends).
+    Platform::StopIfCrashBeingReported();
     if (!mRun.BeginShutdown())
         return;
     ShutdownHook();
@@ -548,6 +553,9 @@ void KitAppBase::HandleCrash()
     // thread's message pump can take first) and for SDL's connection.
     if (mHWnd)
         mHWnd->HideNow();
+    // A later start must not hand over to this copy, which never shows its window again.
+    if (mSingleInstance)
+        mSingleInstance->StopAnswering();
     mRun.mCrashed.store(true, std::memory_order_release);
     // The cursor is SDL's too: the primary thread sets it at its loop's next pass, with SDL's own hide, which
     // then finds the window unmapped and waits for nothing. After a fault on the primary thread itself nobody
@@ -561,6 +569,7 @@ void KitAppBase::HideAfterCrash()
     if (mHWnd)
         mHWnd->Hide();
     EnforceCursor();
+    Platform::StopIfCrashBeingReported();
 }
 
 std::string KitAppBase::GetCrashInfo()

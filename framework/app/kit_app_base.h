@@ -483,7 +483,8 @@ private:
     // through the operations and the parts' doors above.
 
     // What the crash hook leaves to the primary thread after a crash on another: SDL's own hide of the main
-    // window (already withdrawn) and the cursor.
+    // window (already withdrawn) and the cursor. Then the run is over: the thread stops there for good, and the
+    // crash handler ends the process once its box is closed or the session ends.
     void HideAfterCrash();
     // WriteToRegistry with every value saved in one write of the settings file (kit_app_settings.cpp).
     void WriteSettingsOnce();

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/crash_handler.h"
 #include "platform/message_box.h"
 #include "space/flow/game_context.h"
 #include "space/flow/level_list.h"
@@ -459,6 +460,10 @@ std::string FormatProfile()
 
 bool Save()
 {
+    // A run that crashed saves nothing, and says nothing (the log may be what the fault holds): what it holds
+    // may be what the fault broke.
+    if (Platform::CrashBeingReported())
+        return false;
     if (gSavesHeld) {
         LogError("Not saving the profiles: '%s', which did not load, is still in their place\n", gProfilePath.c_str());
         return false;
