@@ -10,6 +10,9 @@ set(ENV{SDL_VIDEODRIVER} dummy)
 set(ENV{SDL_AUDIODRIVER} dummy)
 set(ENV{KIT_SETTINGS_FILE} "${WORK}/settings.ini")
 set(ENV{XDG_DATA_HOME} "${WORK}/user")
+# A runtime folder of its own too: a copy of the game the developer runs holds the one in the session, and a
+# second start asked for the thumbnails then ends with status 1.
+set(ENV{XDG_RUNTIME_DIR} "${WORK}/run")
 set(ENV{KIT_MESSAGEBOX_ANSWER} abort)
 execute_process(COMMAND "${PROGRAM}" -shots RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
   TIMEOUT 600)

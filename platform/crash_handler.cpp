@@ -281,6 +281,18 @@ void SetCrashHook(CrashHook hook) { gHook.store(hook); }
 
 void PrepareThreadForCrashes() { tAltStack.Install(); }
 
+bool CrashBeingReported() { return gHandling.load(); }
+
+void StopIfCrashBeingReported()
+{
+    if (!CrashBeingReported()) {
+        return;
+    }
+    for (;;) {
+        pause();
+    }
+}
+
 const char* SignalName(int signal)
 {
     switch (signal) {

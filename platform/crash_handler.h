@@ -28,6 +28,13 @@ void UninstallCrashHandler();
 void SetCrashHook(CrashHook hook);
 // Gives the calling thread its own alternate signal stack, so a stack overflow on it is still reported.
 void PrepareThreadForCrashes();
+// True from the moment a fault reaches the handler on some thread until the process ends (which the handler sees
+// to). Nothing is saved from then on: what the run holds may be what the fault broke. Async-signal-safe.
+bool CrashBeingReported();
+// Called on any thread but the crashed one: while a crash is being reported the thread stops here for good (the
+// handler ends the process once its box is closed or the session ends), so that the run neither goes on nor ends
+// as a healthy one does; returns at once otherwise.
+void StopIfCrashBeingReported();
 
 // The name of a signal ("SIGSEGV"); "signal" for others. Async-signal-safe.
 const char* SignalName(int signal);

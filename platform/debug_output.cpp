@@ -73,7 +73,10 @@ bool RedirectStandardOutput(const std::string& path, std::string* refusal)
     const bool ours = fstat(fd, &opened) == 0 && fstat(STDOUT_FILENO, &current) == 0 &&
                       opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
     if ((!ours && flock(fd, LOCK_EX | LOCK_NB) != 0) || ftruncate(fd, 0) != 0) {
+        // The caller tells by errno why (EWOULDBLOCK: another running copy holds the file).
+        const int why = errno;
         close(fd);
+        errno = why;
         return false;
     }
     std::fflush(stdout);

@@ -1,7 +1,9 @@
-// Message boxes through SDL, with the headless policy and the test answerer.
+// Message boxes through SDL, each shown by a process of its own, with the headless policy and the test answerer.
 #include "platform/message_box.h"
 
 #include "platform/crash_handler.h"
+#include "platform/end_session.h"
+#include "platform/window.h"
 
 #include <SDL.h>
 
@@ -11,10 +13,13 @@
 #include <cstring>
 #include <strings.h>
 #include <mutex>
+#include <pthread.h>
 #include <spawn.h>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -70,29 +75,16 @@ volatile sig_atomic_t gHasAnswerer = 0;
 // One box at a time, whichever thread asks.
 std::mutex gShowLock;
 
-// The crash box's own process: the program started again with this argument, the caption and the text shows
-// the box and ends before main. A box in the crashed process could wait for good: SDL's box sets the cursor
-// and raises the window through SDL's X connection, whose lock a fault inside an X call holds, and the child
-// it forks for the box inherits that lock taken.
-constexpr char kCrashBoxArgument[] = "--kit-crash-box";
-
-__attribute__((constructor)) void ShowCrashBoxIfAsked(int argc, char** argv, char** /*envp*/)
-{
-    if (argc != 4 || std::strcmp(argv[1], kCrashBoxArgument) != 0)
-        return;
-    // Nothing of the crashed process's files (its locks, its log) is held while the box waits.
-    close_range(3, ~0u, 0);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    static_cast<void>(SDL_InitSubSystem(SDL_INIT_VIDEO));
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, argv[2], argv[3], nullptr);
-    _exit(0);
-}
-
-// True when standard output goes to a regular file (the log) rather than to the terminal.
+// True when standard output goes to a regular file (the log) other than standard error's.
 bool StdoutIsLogFile()
 {
-    struct stat info {};
-    return fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode);
+    struct stat out {};
+    struct stat err {};
+    if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode)) {
+        return false;
+    }
+    // A log without a file of its own writes to standard error: a line there once is enough.
+    return fstat(STDERR_FILENO, &err) != 0 || err.st_dev != out.st_dev || err.st_ino != out.st_ino;
 }
 
 // The headless form of a box: caption, text and answer on standard error and in the log.
@@ -131,8 +123,7 @@ Uint32 SdlIconFlags(unsigned flags)
 }
 
 // Shows the SDL box; false when SDL cannot show one.
-bool ShowSdlBox(const std::string& text, const std::string& caption, unsigned flags, SDL_Window* owner,
-                int& answer)
+bool ShowSdlBox(const char* text, const char* caption, unsigned flags, int& answer)
 {
     const std::vector<SButton> buttons = Buttons(flags);
     const int closeAnswer = CloseAnswer(flags);
@@ -149,9 +140,8 @@ bool ShowSdlBox(const std::string& text, const std::string& caption, unsigned fl
     }
     SDL_MessageBoxData box{};
     box.flags = SdlIconFlags(flags) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.window = owner;
-    box.title = caption.c_str();
-    box.message = text.c_str();
+    box.title = caption;
+    box.message = text;
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int pressed = -1;
@@ -160,6 +150,171 @@ bool ShowSdlBox(const std::string& text, const std::string& caption, unsigned fl
     }
     answer = pressed < 0 ? closeAnswer : pressed;
     return true;
+}
+
+// A box is shown by a process of its own: the program started again as
+// "<program> --kit-box <pid> <flags> <caption> <text>" shows it and ends before main, its exit status telling the
+// answer. So the thread that waits for it can end it: a session's end or a lost display closes the box (the
+// waiting thread kills it), and the box dies with that thread, also when the program is killed (SIGKILL). SDL's
+// X11 box shows from a child process of its own, so the box's process leads a process group of its own, which
+// goes whole. In a crashed process an SDL box could wait for good besides: it sets the cursor and raises the
+// window through SDL's X connection, whose lock a fault inside an X call holds, and the child it forks for the
+// box inherits that lock taken.
+constexpr char kBoxArgument[] = "--kit-box";
+// The exit status of a box's process that answered is this plus the answer; kNotShownStatus tells that SDL
+// could not start on the display; any other end (the display lost under the box, the process killed) is a box
+// closed without an answer.
+constexpr int kAnsweredStatus = 100;
+constexpr int kNotShownStatus = 99;
+// How long the waiting thread sleeps between its looks at the box and the session, in nanoseconds (20 ms).
+constexpr long kBoxPollNs = 20'000'000;
+// The stack the box's process shows it on: the stack limit may be tiny (the start that tells of a too small
+// limit shows its box then), and the X library's locale and fonts go deep.
+constexpr size_t kBoxStackBytes = 1024 * 1024;
+
+// How a box shown by its process ended where no button answered.
+enum EBoxEnd {
+    EBE_NotShown = 0,  // no box could be shown (no process, no display)
+    EBE_Closed = -1,   // closed from outside: the session ended, the display went away or the program crashed
+};
+
+struct SBoxRequest {
+    const char* text;
+    const char* caption;
+    unsigned flags;
+    int status;  // the exit status of the box's process
+};
+
+void* ShowRequestedBox(void* data)
+{
+    auto* request = static_cast<SBoxRequest*>(data);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        request->status = kNotShownStatus;
+        return nullptr;
+    }
+    int answer = 0;
+    request->status = ShowSdlBox(request->text, request->caption, request->flags, answer) ? kAnsweredStatus + answer : 0;
+    return nullptr;
+}
+
+// Ends the box's process group (its own, which SDL's box process shares), and the box's process in any case.
+void EndBoxGroup(int)
+{
+    kill(-getpid(), SIGKILL);
+    _exit(0);
+}
+
+// Runs before the program's own static objects are made: the box's process needs none of them.
+__attribute__((constructor(101))) void ShowBoxIfAsked(int argc, char** argv, char** /*envp*/)
+{
+    if (argc != 6 || std::strcmp(argv[1], kBoxArgument) != 0) {
+        return;
+    }
+    // Started so, the process leads a group already; started by hand it leads one from here on.
+    setpgid(0, 0);
+    struct sigaction end {};
+    end.sa_handler = EndBoxGroup;
+    sigemptyset(&end.sa_mask);
+    sigaction(SIGTERM, &end, nullptr);
+    // When the thread that waits for the box ends, the box goes too; a parent gone before this line shows below.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != static_cast<pid_t>(std::strtol(argv[2], nullptr, 10))) {
+        _exit(0);
+    }
+    // Nothing of the program's files (its locks, its log) is held while the box waits.
+    close_range(3, ~0u, 0);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SBoxRequest request{argv[5], argv[4], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
+                        kNotShownStatus};
+    pthread_attr_t attributes;
+    pthread_t thread;
+    if (pthread_attr_init(&attributes) == 0 && pthread_attr_setstacksize(&attributes, kBoxStackBytes) == 0 &&
+        pthread_create(&thread, &attributes, ShowRequestedBox, &request) == 0) {
+        pthread_join(thread, nullptr);
+    }
+    _exit(request.status);
+}
+
+// Starts the box's process; -1 when it cannot be started. Allocates nothing: the crash path runs it.
+pid_t StartBoxProcess(const char* text, const char* caption, unsigned flags)
+{
+    char self[] = "/proc/self/exe";
+    char argument[sizeof kBoxArgument];
+    std::memcpy(argument, kBoxArgument, sizeof kBoxArgument);
+    char parent[24];
+    FixedText(parent, sizeof parent).AddInt(getpid());
+    char flagText[24];
+    FixedText(flagText, sizeof flagText).AddInt(flags);
+    char* arguments[] = {self, argument, parent, flagText, const_cast<char*>(caption), const_cast<char*>(text), nullptr};
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        return -1;
+    }
+    // A process group of its own, and no signal blocked (the crash path blocks the fault's).
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    pid_t child = -1;
+    const int started = posix_spawn(&child, self, nullptr, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
+    return started == 0 ? child : -1;
+}
+
+// Whether a box must close now: the session is ending, the display went away, or (`closeOnCrash`) a crash is
+// being reported, which ends the run.
+bool BoxMustClose(bool closeOnCrash)
+{
+    return SessionEndAsked() || EndSessionRequested() || DisplayLost() || (closeOnCrash && CrashBeingReported());
+}
+
+// Shows a box from its own process and waits for it: the answer, or an EBoxEnd. Async-signal-safe.
+int ShowBoxInProcess(const char* text, const char* caption, unsigned flags, bool closeOnCrash)
+{
+    if (BoxMustClose(closeOnCrash)) {
+        return EBE_Closed;
+    }
+    const pid_t child = StartBoxProcess(text, caption, flags);
+    if (child < 0) {
+        return EBE_NotShown;
+    }
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) {
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+            if (code == kNotShownStatus) {
+                return EBE_NotShown;
+            }
+            return code > kAnsweredStatus ? code - kAnsweredStatus : EBE_Closed;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return EBE_NotShown;
+        }
+        if (BoxMustClose(closeOnCrash)) {
+            kill(-child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            return EBE_Closed;
+        }
+        const timespec rest{0, kBoxPollNs};
+        nanosleep(&rest, nullptr);
+    }
+}
+
+// A box of the running program (not the crash's): the answer of the box on the screen, or, where none can be
+// shown or it was closed from outside, the headless answer or the close answer, printed with the text.
+int ShowProgramBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    std::lock_guard<std::mutex> hold(gShowLock);
+    const int shown = IsHeadless() ? EBE_NotShown : ShowBoxInProcess(text.c_str(), caption.c_str(), flags, true);
+    if (shown > 0) {
+        return shown;
+    }
+    const int answer = shown == EBE_Closed ? CloseAnswer(flags) : HeadlessAnswer(flags);
+    PrintHeadless(text.c_str(), caption.c_str(), AnswerName(answer));
+    return answer;
 }
 
 }  // namespace
@@ -215,7 +370,7 @@ bool IsHeadless()
     return (x11 == nullptr || x11[0] == '\0') && (wayland == nullptr || wayland[0] == '\0');
 }
 
-int MessageBox(const std::string& text, const std::string& caption, unsigned flags, SDL_Window* owner)
+int MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
     MessageBoxAnswerer answerer;
     {
@@ -225,14 +380,7 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
     if (answerer) {
         return answerer(MessageBoxRequest{text, caption, flags});
     }
-    std::lock_guard<std::mutex> hold(gShowLock);
-    int answer = 0;
-    if (!IsHeadless() && ShowSdlBox(text, caption, flags, owner, answer)) {
-        return answer;
-    }
-    answer = HeadlessAnswer(flags);
-    PrintHeadless(text.c_str(), caption.c_str(), AnswerName(answer));
-    return answer;
+    return ShowProgramBox(text, caption, flags);
 }
 
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer)
@@ -278,8 +426,7 @@ void FatalMessageBox(const std::string& text, const std::string& caption)
         return;
     }
     std::lock_guard<std::mutex> hold(gShowLock);
-    int answer = 0;
-    static_cast<void>(ShowSdlBox(text, caption, flags, nullptr, answer));
+    static_cast<void>(ShowBoxInProcess(text.c_str(), caption.c_str(), flags, true));
 }
 
 void CrashMessageBox(const char* text, const char* caption)
@@ -290,18 +437,9 @@ void CrashMessageBox(const char* text, const char* caption)
         return;
     }
     // Started without allocating (the fault may have interrupted the allocator) and waited for until the
-    // player closes it. Where it cannot be started, the text on standard error and the report stand alone.
-    char self[] = "/proc/self/exe";
-    char argument[sizeof kCrashBoxArgument];
-    std::memcpy(argument, kCrashBoxArgument, sizeof kCrashBoxArgument);
-    char* arguments[] = {self, argument, const_cast<char*>(caption), const_cast<char*>(text), nullptr};
-    pid_t child = -1;
-    if (posix_spawn(&child, self, nullptr, nullptr, arguments, environ) != 0) {
-        return;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    // player closes it or the session ends. Where it cannot be started, the text on standard error and the report
+    // stand alone.
+    static_cast<void>(ShowBoxInProcess(text, caption, MB_OK | MB_ICONERROR, false));
 }
 
 }  // namespace Platform

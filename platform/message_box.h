@@ -1,12 +1,12 @@
-// Message boxes (MessageBox's role): SDL message boxes with the Win32 button sets and answers. Headless (no
+// Message boxes (MessageBox's role): SDL message boxes with the Win32 button sets and answers, each shown by a
+// process of its own (the program started again) that the waiting thread ends when the session ends (SIGTERM,
+// SIGINT, SIGHUP), the display goes away or the program crashes, and that dies with that thread. Headless (no
 // display, or KIT_MESSAGEBOX_ANSWER set) the answer comes from a policy and the text goes to standard error
 // and the log; tests install their own answerer.
 #pragma once
 
 #include <functional>
 #include <string>
-
-struct SDL_Window;
 
 namespace Platform {
 
@@ -44,8 +44,10 @@ struct MessageBoxRequest {
 using MessageBoxAnswerer = std::function<int(const MessageBoxRequest&)>;
 
 // Shows a modal message box and returns the button pressed. A box the user closes without a button gives
-// the set's cancel answer (IDCANCEL, or IDNO for Yes/No, or IDOK for OK). Thread-safe; the caller blocks.
-int MessageBox(const std::string& text, const std::string& caption, unsigned flags, SDL_Window* owner = nullptr);
+// the set's cancel answer (IDCANCEL, or IDNO for Yes/No, or IDOK for OK), and so does one closed from outside
+// (the session's end, a lost display, a crash), whose text then goes to standard error and the log; while the
+// session ends no box is shown. Thread-safe; the caller blocks.
+int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
 // The answers of a button set, in button order; the first is the default.
 int DefaultAnswer(unsigned flags);
@@ -80,8 +82,8 @@ void FatalMessageBox(const std::string& text, const std::string& caption);
 
 // The crash path's box: usable from a signal handler. Headless (or with an answerer installed) it only
 // writes caption and text to standard error and to standard output when that is a file; otherwise it writes
-// them there too and shows an SDL box with an OK button from a process of its own (the program started again),
-// and returns when the box is closed.
+// them there too and shows the box with an OK button, and returns when the box is closed, by the player or by
+// the session's end or a lost display.
 void CrashMessageBox(const char* text, const char* caption);
 
 }  // namespace Platform

@@ -3,6 +3,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/atomic_file.h"
+#include "platform/crash_handler.h"
 #include "platform/file_search.h"
 #include "platform/folders.h"
 
@@ -601,6 +602,12 @@ bool SettingsStore::TakeBrokenFileReport(std::string& keptAs, std::vector<std::s
 
 bool SettingsStore::Save()
 {
+    // A run that crashed saves nothing (the crash hook's mute among it): what it holds may be what the fault
+    // broke. The change stays in memory, as a held save's does.
+    if (CrashBeingReported()) {
+        mBatchDirty = true;
+        return true;
+    }
     std::error_code ec;
     std::filesystem::create_directories(mFile.parent_path(), ec);
     FileLock fileLock(mFile.string());

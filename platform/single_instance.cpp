@@ -167,6 +167,22 @@ std::vector<std::pair<int, int>> SingleInstance::PollNotifications()
     return out;
 }
 
+void SingleInstance::StopAnswering()
+{
+    const int listening = mListenFd;
+    if (listening < 0)
+        return;
+    // A socket bound to nothing takes the listening one's place under the same number, which closes it (a later
+    // copy's connect is refused) while the number stays this object's: another thread may be opening files.
+    const int standIn = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (standIn < 0) {
+        ::shutdown(listening, SHUT_RDWR);
+        return;
+    }
+    ::dup3(standIn, listening, O_CLOEXEC);
+    ::close(standIn);
+}
+
 void SingleInstance::Release()
 {
     if (mListenFd >= 0) {

@@ -37,6 +37,9 @@ public:
     bool NotifyRunningInstance(int type, int parameter);
     // The notifications that arrived since the last call, in order; never blocks.
     std::vector<std::pair<int, int>> PollNotifications();
+    // From now on a later copy's notification is refused (its NotifyRunningInstance fails), while both locks stay
+    // held: the crash path calls it, so that a crashed copy never answers a hand-over. Async-signal-safe.
+    void StopAnswering();
 
     // Releases the lock and stops listening.
     void Release();

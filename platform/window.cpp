@@ -75,8 +75,14 @@ State& S()
 }
 
 volatile std::sig_atomic_t gEndSessionSignal = 0;
+// Never cleared: the pump takes gEndSessionSignal, while a box shown after that must still know.
+volatile std::sig_atomic_t gSessionEndAsked = 0;
 
-void OnEndSessionSignal(int) { gEndSessionSignal = 1; }
+void OnEndSessionSignal(int)
+{
+    gEndSessionSignal = 1;
+    gSessionEndAsked = 1;
+}
 
 bool IsAlive(Window* w)
 {
@@ -941,6 +947,8 @@ void InstallEndSessionSignals()
 }
 
 bool EndSessionRequested() { return gEndSessionSignal != 0; }
+
+bool SessionEndAsked() { return gSessionEndAsked != 0; }
 
 bool DisplayLost() { return XConnectionLost(); }
 

@@ -371,6 +371,8 @@ void KitAppBase::Start()
 
     MainLoop();
     mRun.mRunning = false;
+    // A crash on another thread while the loop ended: its handler ends the process, as a crashed run ends.
+    Platform::StopIfCrashBeingReported();
 
     while (mLoader.Busy())
         Platform::SleepMs(20);
@@ -395,6 +397,9 @@ void KitAppBase::Shutdown()
         mRun.mShutdownRequested.store(true, std::memory_order_release);
         return;
     }
+    // A crashed run ends as a crash ends it, by its handler, with nothing saved and no thread waited for (the
+    // faulted one never ends).
+    Platform::StopIfCrashBeingReported();
     if (!mRun.BeginShutdown())
         return;
     ShutdownHook();
@@ -453,17 +458,42 @@ void KitAppBase::HandleGameAlreadyRunning()
 {
     if (!mRun.mOnlyAllowOneCopy)
         return;
-    if (!mSingleInstance->RunningElsewhere() && mSingleInstance->NotifyRunningInstance(0, 0))
+    const std::string work = OwnRunWork();
+    std::string text;
+    if (!work.empty()) {
+        // Handed over, the running copy would do nothing of it: the caller (a script, say) must hear that.
+        text = "Another copy of " + mIdentity.mProdName + " runs on these folders, so this one cannot " + work +
+               ". Close it, then start this one again.";
+    } else if (mSingleInstance->RunningElsewhere()) {
+        // It listens in another runtime folder: nothing reaches it.
+        text = GetString("ALREADY_RUNNING", "Another copy of " + mIdentity.mProdName +
+                                                " is running with the same saves folder. Close it before starting "
+                                                "this one.");
+    } else if (mSingleInstance->NotifyRunningInstance(0, 0)) {
+        // The hand-over is all this start does: one line says so, and nothing else is printed (the log file is
+        // the running copy's).
+        std::fprintf(stderr, "%s is running already: its window was brought to the front.\n",
+                     mIdentity.mProdName.c_str());
         ExitProgram(0);
-    // The running copy cannot be brought to the front (it listens in another runtime folder): say why this
-    // one does not start.
-    const std::string text = GetString("ALREADY_RUNNING", "Another copy of " + mIdentity.mProdName +
-                                                              " is running with the same saves folder. Close it "
-                                                              "before starting this one.") +
-                             "\n" + WriteFolder();
+    } else {
+        // It holds the folders but answers no hand-over: it has crashed and shows its report, or hangs.
+        text = "Another copy of " + mIdentity.mProdName +
+               " holds these folders but does not answer (it may have crashed and still show its report). Close "
+               "it before starting this one.";
+    }
+    text += "\n" + WriteFolder();
     DebugOutput("%s\n", text.c_str());
-    MsgBox(text, mIdentity.mProdName, Platform::MB_OK | Platform::MB_ICONERROR);
+    Platform::FatalMessageBox(text, mIdentity.mProdName);
     ExitProgram(1);
+}
+
+std::string KitAppBase::OwnRunWork() const
+{
+    if (mDemo.IsPlaying())
+        return "play the demo " + mDemo.FileName();
+    if (mDemo.IsRecording())
+        return "record the demo " + mDemo.FileName();
+    return {};
 }
 
 bool KitAppBase::SavesHeldByAnotherCopy() const { return mSingleInstance && mSingleInstance->WriteFolderHeld(); }
@@ -526,6 +556,9 @@ void KitAppBase::HandleCrash()
     // thread's message pump can take first) and for SDL's connection.
     if (mHWnd)
         mHWnd->HideNow();
+    // A later start must not hand over to this copy, which never shows its window again.
+    if (mSingleInstance)
+        mSingleInstance->StopAnswering();
     mRun.mCrashed.store(true, std::memory_order_release);
     // The cursor is SDL's too: the primary thread sets it at its loop's next pass, with SDL's own hide, which
     // then finds the window unmapped and waits for nothing. After a fault on the primary thread itself nobody
@@ -539,6 +572,7 @@ void KitAppBase::HideAfterCrash()
     if (mHWnd)
         mHWnd->Hide();
     EnforceCursor();
+    Platform::StopIfCrashBeingReported();
 }
 
 std::string KitAppBase::GetCrashInfo()

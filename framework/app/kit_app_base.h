@@ -131,6 +131,11 @@ public:
     // The options HandleCmdLineParam knows, one line each ("-demofile=<file>   the demo file to record or
     // play"), listed on standard error after an unknown one. An application that adds options adds its lines.
     virtual std::vector<std::string> ValidCmdLineOptions() const;
+    // What the command line asked of this start that only a run of its own can do (a playback, a recording), as
+    // "this copy cannot ..." goes on ("play the demo <file>"); empty for nothing. A second copy asked for it does
+    // not hand over to the running one: it says why it cannot, and ends with status 1. An application that adds
+    // such options adds their work.
+    virtual std::string OwnRunWork() const;
     virtual void HandleNotifyGameMessage(int type, int parameter);
     virtual void HandleGameAlreadyRunning();
     virtual void Start();
@@ -484,7 +489,8 @@ private:
     // through the operations and the parts' doors above.
 
     // What the crash hook leaves to the primary thread after a crash on another: SDL's own hide of the main
-    // window (already withdrawn) and the cursor.
+    // window (already withdrawn) and the cursor. Then the run is over: the thread stops there for good, and the
+    // crash handler ends the process once its box is closed or the session ends.
     void HideAfterCrash();
     // WriteToRegistry with every value saved in one write of the settings file (kit_app_settings.cpp).
     void WriteSettingsOnce();

@@ -221,6 +221,15 @@ std::vector<std::string> CGameApp::ValidCmdLineOptions() const
     return options;
 }
 
+std::string CGameApp::OwnRunWork() const
+{
+    if (mLevelShots)
+        return "write the level thumbnails";
+    if (mPrepareData)
+        return "rebuild the animation manifest";
+    return KitAppBase::OwnRunWork();
+}
+
 void CGameApp::Start()
 {
     CHECK(!mBoard.get());

@@ -32,6 +32,7 @@ public:
     void ReadFromRegistry() override;
     void HandleCmdLineParam(const std::string& key, const std::string& value) override;
     std::vector<std::string> ValidCmdLineOptions() const override;
+    std::string OwnRunWork() const override;
     void Start() override;
     void Init() override;
     bool ChangeDirHook(const std::string& folder) override;

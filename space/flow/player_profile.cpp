@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/crash_handler.h"
 #include "platform/file_search.h"
 #include "platform/message_box.h"
 #include "space/flow/game_context.h"
@@ -547,6 +548,10 @@ std::string FormatProfile()
 
 bool Save()
 {
+    // A run that crashed saves nothing, and says nothing (the log may be what the fault holds): what it holds
+    // may be what the fault broke.
+    if (Platform::CrashBeingReported())
+        return false;
     if (gSavesHeld) {
         LogError("Not saving the profiles: '%s', which did not load, is still in their place\n",
                  gUnloadedProfile.c_str());

@@ -20,6 +20,8 @@ foreach(run first second)
   endforeach()
   set(ENV{KIT_SETTINGS_FILE} "${dir}/settings.ini")
   set(ENV{XDG_DATA_HOME} "${dir}/user")
+  # A runtime folder of its own: a copy of the game running elsewhere holds the session's.
+  set(ENV{XDG_RUNTIME_DIR} "${dir}/run")
   execute_process(COMMAND "${dir}/${exe}" "-shots=${LEVEL}" RESULT_VARIABLE rc OUTPUT_VARIABLE out
     ERROR_VARIABLE err TIMEOUT 300)
   if(NOT rc EQUAL 0)

@@ -25,184 +25,22 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "tests/gamedata/installation.h"
 
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRunDir = KIT_GAME_RUN_DIR;
-// Sanitized builds on a busy machine start slowly; a start that takes this long has hung.
-constexpr auto kPatience = std::chrono::seconds(240);
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using GameDataTest::InodeOf;
+using GameDataTest::Installation;
+using GameDataTest::ReadFile;
+using GameDataTest::WriteFile;
 
 // A pilot the player made, with a high score that must survive.
 const std::string kProfile = "Users =\n{\n\tLastActive = 0;\n\t{\n\t\tName = \"Ann\";\n\t}\n};\n"
                              "Hiscores =\n{\n\t{\n\t\tLevel = \"c01_first_light\";\n"
                              "\t\t{\n\t\t\tName = \"Ann\";\n\t\t\tScore = 100989;\n\t\t},\n\t},\n};\n";
-
-// The program and its data installed in a folder of their own; the saves, settings and runtime folders are
-// the folder's too (the runtime folder can be changed per run).
-class Installation {
-public:
-    Installation()
-    {
-        for (const char* file : {"zorvandel", "data.pak"}) {
-            std::error_code error;
-            fs::create_hard_link(kRunDir / file, Dir() / file, error);
-            if (error)
-                fs::copy_file(kRunDir / file, Dir() / file);
-        }
-        fs::create_directories(Dir() / "data");
-    }
-
-    fs::path Dir() const { return mDir.Path(); }
-    fs::path SettingsFile() const { return Dir() / "config" / "settings.ini"; }
-    fs::path ProductFolder() const { return Dir() / "user" / "KezGames" / "Zorvandel"; }
-    // The write folder of the data's revision: made by the first run.
-    fs::path WriteFolder() const
-    {
-        std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator(ProductFolder(), error))
-            if (entry.is_directory() && entry.path().filename().string().rfind("v4701-", 0) == 0)
-                return entry.path();
-        return {};
-    }
-
-    // One running program: standard error goes to a file of its own. `inChild` (when given) runs in the new
-    // process before the program starts; it must only make system calls.
-    class Run {
-    public:
-        Run(const Installation& install, const std::string& runtime, const std::string& name, rlim_t fileLimit,
-            std::vector<std::string> args = {}, const std::function<void()>& inChild = {})
-            : mErrPath(install.Dir() / (name + ".err"))
-        {
-            const std::string home = install.Dir().string();
-            std::vector<std::string> envText = KitTest::EnvironmentWith({
-                {"SDL_VIDEODRIVER", "dummy"},
-                {"SDL_AUDIODRIVER", "dummy"},
-                {"KIT_MESSAGEBOX_ANSWER", "ok"},
-                {"XDG_DATA_HOME", home + "/user"},
-                {"XDG_CONFIG_HOME", home + "/xdgconfig"},
-                {"XDG_RUNTIME_DIR", home + "/" + runtime},
-                {"KIT_SETTINGS_FILE", install.SettingsFile().string()},
-                // The debugger channel on standard error: its start-up lines tell when the program is ready.
-                {"KIT_DEBUG_OUTPUT", "1"},
-            });
-            fs::create_directories(home + "/" + runtime);
-            std::vector<char*> envp;
-            for (std::string& e : envText)
-                envp.push_back(e.data());
-            envp.push_back(nullptr);
-            args.insert(args.begin(), (install.Dir() / "zorvandel").string());
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            mPid = ::fork();
-            if (mPid == 0) {
-                const int err = ::open(mErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                const int out = ::open("/dev/null", O_WRONLY);
-                ::dup2(err, STDERR_FILENO);
-                ::dup2(out, STDOUT_FILENO);
-                if (fileLimit != RLIM_INFINITY) {
-                    const rlimit limit{fileLimit, fileLimit};
-                    ::setrlimit(RLIMIT_FSIZE, &limit);
-                }
-                // The program starts with the signal dispositions a shell gives it.
-                ::signal(SIGXFSZ, SIG_DFL);
-                if (inChild)
-                    inChild();
-                ::execve(argv[0], argv.data(), envp.data());
-                ::_exit(127);
-            }
-        }
-        ~Run()
-        {
-            if (mPid > 0 && mStatus < 0) {
-                ::kill(mPid, SIGKILL);
-                ::waitpid(mPid, nullptr, 0);
-            }
-        }
-        Run(const Run&) = delete;
-        Run& operator=(const Run&) = delete;
-
-        std::string Errors() const { return ReadFile(mErrPath); }
-        // Waits until standard error holds the text; false when the program ended or the wait ran out first.
-        bool WaitFor(const std::string& text)
-        {
-            const auto end = std::chrono::steady_clock::now() + kPatience;
-            while (std::chrono::steady_clock::now() < end) {
-                if (Errors().find(text) != std::string::npos)
-                    return true;
-                if (Ended())
-                    return Errors().find(text) != std::string::npos;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            return false;
-        }
-        // The exit status (128 + signal for a killed program); -1 when it did not end in time.
-        int WaitExit()
-        {
-            const auto end = std::chrono::steady_clock::now() + kPatience;
-            while (!Ended() && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            return mStatus;
-        }
-        // Ends the program as a session's end does (its exit save runs) and waits for it.
-        int Stop()
-        {
-            ::kill(mPid, SIGTERM);
-            return WaitExit();
-        }
-
-    private:
-        bool Ended()
-        {
-            if (mStatus >= 0)
-                return true;
-            int status = 0;
-            if (::waitpid(mPid, &status, WNOHANG) != mPid)
-                return false;
-            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return true;
-        }
-
-        fs::path mErrPath;
-        pid_t mPid = -1;
-        int mStatus = -1;
-    };
-
-    // Starts the program, waits for its loop and its loading, and ends it: the first run makes the folders.
-    void RunOnce(const std::string& runtime = "run")
-    {
-        Run run(*this, runtime, "once", RLIM_INFINITY);
-        ASSERT_TRUE(run.WaitFor(kReady)) << run.Errors();
-        ASSERT_EQ(run.Stop(), 0) << run.Errors();
-    }
-
-    static constexpr const char* kReady = "Resource Loading Time";
-
-private:
-    KitTest::TempDir mDir;
-};
-
-ino_t InodeOf(const fs::path& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
 
 }  // namespace
 
@@ -248,6 +86,44 @@ TEST(SharedFoldersRun, ASecondCopyOnTheSameSavesChangesNothingOfTheRunningOne)
         EXPECT_NE(saved.find("Ann"), std::string::npos) << saved;
         EXPECT_NE(saved.find("100989"), std::string::npos) << saved;
     }
+}
+
+// A second start on the same folders says what it did: a plain one brings the running copy to the front and
+// says so in one line, nothing else; one asked for a playback or a recording, which only a run of its own does,
+// is told on standard error (where its log goes: the log file is the running copy's) that another copy runs on
+// these folders, ends with status 1 and records nothing. Both used to end with status 0 and nothing done, the
+// plain one after a warning that no log file followed.
+TEST(SharedFoldersRun, ASecondStartSaysWhatItDid)
+{
+    Installation install;
+    install.RunOnce();
+    Installation::Run first(install, "run", "first", RLIM_INFINITY);
+    ASSERT_TRUE(first.WaitFor(Installation::kReady)) << first.Errors();
+    const fs::path demo = install.Dir() / "second.dmo";
+    struct SCase {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+        std::string Told;  // the whole of its standard error for a plain start, else a part of it
+    };
+    const SCase cases[] = {
+        {"plain", {}, 0, "Zorvandel is running already: its window was brought to the front.\n"},
+        {"playback", {"-play", "-demofile=" + demo.string()}, 1,
+         "Another copy of Zorvandel runs on these folders, so this one cannot play the demo " + demo.string()},
+        {"recording", {"-record", "-demofile=" + demo.string()}, 1,
+         "Another copy of Zorvandel runs on these folders, so this one cannot record the demo " + demo.string()},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Installation::Run second(install, "run", "second", RLIM_INFINITY, c.Args, {}, {{"KIT_DEBUG_OUTPUT", ""}});
+        EXPECT_EQ(second.WaitExit(), c.Status) << second.Errors();
+        if (c.Args.empty())
+            EXPECT_EQ(second.Errors(), c.Told);
+        else
+            EXPECT_NE(second.Errors().find(c.Told), std::string::npos) << second.Errors();
+        EXPECT_FALSE(fs::exists(demo));
+    }
+    EXPECT_EQ(first.Stop(), 0) << first.Errors();
 }
 
 // A screen saver started beside the game skips the one-copy refusal and runs, but on the game's saves: it

@@ -1,9 +1,20 @@
-// Message boxes: the test answerer, the headless policy and its output.
+// Message boxes: the test answerer, the headless policy and its output, and a box on a real screen that goes
+// with its program.
 #include "platform/message_box.h"
 
+#include "platform/window.h"
 #include "support/test_support.h"
+#include "support/xvfb_run.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +83,74 @@ TEST(MessageBox, NoDisplayIsHeadless)
     }
     KitTest::ScopedEnv display("DISPLAY", ":0");
     EXPECT_FALSE(Platform::IsHeadless());
+}
+
+// A box on the screen, shown for a program (a child process here) that then hears the player, the session's end
+// or its own end: the pressed button's answer comes back; SIGTERM and SIGHUP close the box, and the set's close
+// answer comes back at once; SIGKILL takes the box along. Neither the box nor any process of it (SDL shows it
+// from a child of its own) outlives the program. Runs itself again under Xvfb, with and without a window manager.
+TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        KitTest::RunSelfWithAndWithoutWindowManager("MessageBox.ABoxOnTheScreenGoesWithItsProgram");
+        return;
+    }
+    KitTest::AdoptOrphans();
+    const std::string title = "A box of the test";
+    struct SCase {
+        const char* Name;
+        int Signal;  // 0: the player presses Return (the first button)
+        int Status;  // the program's exit status, or the signal that ended it
+    };
+    const SCase cases[] = {
+        {"the player's answer", 0, Platform::IDYES},
+        {"SIGTERM", SIGTERM, Platform::IDNO},
+        {"SIGHUP", SIGHUP, Platform::IDNO},
+        {"SIGKILL", SIGKILL, SIGKILL},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const pid_t program = fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            unsetenv("KIT_MESSAGEBOX_ANSWER");
+            Platform::InstallEndSessionSignals();
+            _exit(Platform::MessageBox("Go on?", title, Platform::MB_YESNO | Platform::MB_ICONQUESTION));
+        }
+        std::vector<std::string> boxes;
+        for (int i = 0; i < 200 && boxes.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            boxes = KitTest::ServerWindowsTitled(title);
+        }
+        ASSERT_EQ(boxes.size(), 1u) << "no box on the screen";
+        if (c.Signal == 0)
+            EXPECT_EQ(std::system(("xdotool windowfocus --sync " + boxes[0] + " key Return").c_str()), 0);
+        else
+            kill(program, c.Signal);
+        // The box's end is looked for every 20 ms; a program that has not ended in 10 s waits for good.
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 1000 && (ended = waitpid(program, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) {
+            kill(program, SIGKILL);
+            waitpid(program, &status, 0);
+            ADD_FAILURE() << "the program waits for its box";
+        } else if (c.Signal == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.Status) << status;
+        }
+        // What the program's end takes along goes within a moment.
+        for (int i = 0; i < 100 && (!KitTest::ServerWindowsTitled(title).empty() || !KitTest::ChildProcesses().empty());
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(KitTest::ServerWindowsTitled(title).empty()) << "the box outlived its program";
+        for (const int left : KitTest::ChildProcesses()) {
+            ADD_FAILURE() << "a process of the box outlived its program: " << left;
+            kill(left, SIGKILL);
+        }
+    }
 }
 
 }  // namespace

@@ -39,6 +39,23 @@ TEST(SingleInstance, SecondCopyFindsTheFirstAndNotifiesIt)
     EXPECT_FALSE(third.AlreadyRunning());
 }
 
+// A copy that stopped answering (a crashed one) refuses a later copy's notification, which took the first
+// copy's stopped loop for an answer before, and still holds both of its locks: the later copy does not start.
+TEST(SingleInstance, ACopyThatStoppedAnsweringRefusesTheHandOverAndKeepsItsLocks)
+{
+    KitTest::TempDir dir;
+    const std::filesystem::path saves = dir.Path() / "saves";
+    std::filesystem::create_directories(saves);
+    Platform::SingleInstance first;
+    ASSERT_TRUE(first.Acquire(dir.Path(), "Product", saves));
+    first.StopAnswering();
+    Platform::SingleInstance second;
+    EXPECT_FALSE(second.Acquire(dir.Path(), "Product", saves));
+    EXPECT_TRUE(second.WriteFolderHeld());
+    EXPECT_FALSE(second.NotifyRunningInstance(0, 0));
+    EXPECT_TRUE(first.PollNotifications().empty());
+}
+
 // A folder deeper than a socket's address takes (107 bytes), as a write folder standing in for the runtime
 // folder may be: the later copy still reaches the first, and the socket goes with the first.
 TEST(SingleInstance, TheNotifySocketWorksInADeepFolder)

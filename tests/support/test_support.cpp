@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,33 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
     for (const auto& [name, value] : env)
         text.push_back(name + "=" + value);
     return text;
+}
+
+void AdoptOrphans()
+{
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        throw std::runtime_error("cannot adopt orphaned processes");
+}
+
+std::vector<int> ChildProcesses()
+{
+    std::vector<int> children;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses, so the fields follow its last ')'.
+        std::ifstream in(entry.path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 >= stat.size())
+            continue;
+        const char state = stat[close + 2];
+        if (state != 'Z' && std::atoi(stat.c_str() + close + 4) == getpid())
+            children.push_back(std::atoi(name.c_str()));
+    }
+    return children;
 }
 
 std::string Numbered(const std::string& stem, int number)

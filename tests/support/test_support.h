@@ -103,4 +103,10 @@ private:
 // "NAME=value" texts a spawned program gets.
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes);
 
+// Makes this process the parent of every process below it whose own parent ends (a subreaper), so that what a
+// program it started leaves running when it ends shows among ChildProcesses.
+void AdoptOrphans();
+// The live processes whose parent is this one (ended ones waiting to be reaped left out).
+std::vector<int> ChildProcesses();
+
 }  // namespace KitTest

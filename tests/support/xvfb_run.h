@@ -194,6 +194,24 @@ inline Platform::IntPoint ServerClientOrigin(const std::string& title)
     return {ValueAfter(text, "Absolute upper-left X:"), ValueAfter(text, "Absolute upper-left Y:")};
 }
 
+// The windows below the server's root (in a window manager's frames too) that carry this title, by the ids
+// xwininfo gives them ("0x600002").
+inline std::vector<std::string> ServerWindowsTitled(const std::string& title)
+{
+    std::vector<std::string> ids;
+    std::istringstream lines(CommandOutput("xwininfo -root -tree"));
+    const std::string named = " \"" + title + "\":";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(named) == std::string::npos)
+            continue;
+        std::istringstream words(line);
+        std::string id;
+        words >> id;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 // The start of a test that needs a real X server: outside one it runs the named test again under xvfb-run,
 // takes its outcome (skipped without Xvfb, or where the child skipped) and returns false, and the calling
 // test ends; under the server (KIT_XVFB_FBDIR set) it returns true and the test goes on.

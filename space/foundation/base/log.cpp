@@ -21,6 +21,30 @@ std::atomic<bool> gLogOpened{false};
 std::mutex gHeldDebugLock;
 std::string gHeldDebugText;
 constexpr size_t kMaxHeldDebugBytes = 64 * 1024;
+// The warning that the log file is another running copy's, held until a line follows it on standard error: a
+// second copy that only hands over to the running one has nothing to say of its log.
+std::mutex gHeldWarningLock;
+std::string gHeldWarning;
+std::atomic<bool> gWarningHeld{false};
+
+void HoldWarning(std::string warning)
+{
+    std::lock_guard<std::mutex> lock(gHeldWarningLock);
+    gHeldWarning = std::move(warning);
+    gWarningHeld.store(true);
+}
+
+void WriteHeldWarning()
+{
+    if (!gWarningHeld.exchange(false))
+        return;
+    std::string warning;
+    {
+        std::lock_guard<std::mutex> lock(gHeldWarningLock);
+        warning.swap(gHeldWarning);
+    }
+    std::fwrite(warning.data(), 1, warning.size(), stdout);
+}
 
 // Whether a line of this kind goes to standard error when the log has no file: the warnings and errors, which a
 // player may need; the rest is for whoever asked for the debugger channel.
@@ -34,6 +58,8 @@ void WriteText(const std::string& line, bool shownWithoutFile)
 {
     if (gLogOnError.load() && !shownWithoutFile)
         return;
+    if (gLogOnError.load())
+        WriteHeldWarning();
     if (std::fwrite(line.data(), 1, line.size(), stdout) == line.size())
         return;
     // The file takes no more (a full disk, a size limit): from here on standard error says why, once, and then
@@ -69,6 +95,8 @@ bool RedirectLog()
     std::string notAFile;
     const bool redirected = !folder.empty() && Platform::RedirectStandardOutput(Kit::ToSystemPath(path), &notAFile);
     const bool tooLong = !redirected && errno == ENAMETOOLONG;
+    const bool heldByAnotherCopy = !redirected && errno == EWOULDBLOCK;
+    gWarningHeld.store(false);
     gLogOnError.store(!redirected);
     gLogOpened.store(true);
     if (!redirected) {
@@ -78,6 +106,9 @@ bool RedirectLog()
         else if (!notAFile.empty())
             std::fprintf(stdout, "(WARN) The log file '%s' is %s: warnings and errors follow here\n", path.c_str(),
                          notAFile.c_str());
+        else if (heldByAnotherCopy)
+            HoldWarning(Kit::StrFormat(
+                "(WARN) The log file %s is another running copy's: warnings and errors follow here\n", path.c_str()));
         else if (tooLong)
             std::fprintf(stdout,
                          "(WARN) Cannot write the log file %s, as its path is too long for the system: warnings and "
@@ -138,6 +169,7 @@ KIT_LOG_WRITER(LogLine, "")
 // Declared for tests in tests/support/global_resets.h.
 void ResetLogForTest()
 {
+    gWarningHeld.store(false);
     gLogOnError.store(false);
     gLogOpened.store(false);
     std::lock_guard<std::mutex> lock(gHeldDebugLock);
