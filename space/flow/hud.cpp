@@ -252,6 +252,12 @@ void SHudMessage::Tick()
         Panel->SetVisible(TimeLeft != 0);
 }
 
+void SHudMessage::Withhold()
+{
+    if (Panel)
+        Panel->SetVisible(false);
+}
+
 void SHudMessage::Apply()
 {
     if (TimeLeft == 0 || !Panel)
@@ -401,13 +407,18 @@ void CHUD::Draw(unsigned flags, Kit::Graphics* g)
             score->SetText(FormatHudScore(mDisplayedScore));
     SetPanelVisible(Dialogs::kScore.Name("score_group"), (flags & HUD_SCORE) != 0);
 
-    if (flags & HUD_MESSAGES)
-        for (EHudMessage which : kPlayMessages)
+    // A record the flags leave out is not drawn at all: its panel holds the text of the last draw that applied
+    // it, another level's caption when a level before this one drew it.
+    const auto show = [this](EHudMessage which, bool shown) {
+        if (shown)
             mMessages[which].Apply();
-    if (flags & HUD_LEVEL_INFO) {
-        mMessages[EHM_LevelName].Apply();
-        mMessages[EHM_GoalHint].Apply();
-    }
+        else
+            mMessages[which].Withhold();
+    };
+    for (EHudMessage which : kPlayMessages)
+        show(which, (flags & HUD_MESSAGES) != 0);
+    show(EHM_LevelName, (flags & HUD_LEVEL_INFO) != 0);
+    show(EHM_GoalHint, (flags & HUD_LEVEL_INFO) != 0);
     mMessages[EHM_Warning].Apply();
 
     SetPanelVisible(Dialogs::kScore.Name("timer"), (flags & HUD_TIMER) != 0);

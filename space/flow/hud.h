@@ -67,6 +67,8 @@ struct SHudMessage {
     void Tick();
     // Gives the panel the colour-coded text and the faded colour; nothing while hidden.
     void Apply();
+    // Left out of this draw (the HUD's flags hide it): the panel is hidden, whatever time is left.
+    void Withhold();
 };
 
 // The score as the HUD shows it: a blank, then groups of three digits (" 005", " 12 000", " 1 234 567").

@@ -110,7 +110,10 @@ int ChangeLevel(lua_State* l)
 {
     CheckArgs(l, 1);
     const std::string level = GetStringArg(l);
-    PlayerProfile::EnsureLevelEntry(Game::gContext.LevelName);
+    // A level the script has completed (EndGame, or its goal met) is passed, and its entry opens the next level
+    // of the list; one left while it is still to be played (First Light's way into the training room) is not.
+    if (GameState == EGS_Finishing && GameEndReason == EGER_Complete)
+        PlayerProfile::EnsureLevelEntry(Game::gContext.LevelName);
     Game::Shell().RequestLevel(level);
     return YieldForResume(l);
 }

@@ -15,6 +15,7 @@
 #include "space/ui/dialog_descriptions.h"
 #include "space/ui/game_slider.h"
 #include "space/ui/simple_layout.h"
+#include "space/ui/speed_choice.h"
 #include "space/world/animation.h"
 #include "space/world/sound.h"
 
@@ -436,18 +437,15 @@ void CLevelSelectDialog::OnSlider(const std::string& name, double /*value*/)
     auto* slider = dynamic_cast<CSlider*>(FindControl(name));
     if (!slider)
         return;
-    int step = slider->GetStep();
-    if (step < 1) {
-        // The slowest speed offered is step 1: the thumb never rests on step 0.
-        slider->mVal = slider->mSteps >= 2 ? 1.0 / (slider->mSteps - 1) : 0.0;
-        slider->MarkDirty();
-        step = 1;
-    }
-    if (step == mSliderStep)
+    // The slowest speed offered is step 1: the thumb never rests on step 0.
+    const int speed = SpeedChoice::Read(*slider);
+    if (speed + 1 == mSliderStep)
         return;
-    mSliderStep = step;
+    mSliderStep = speed + 1;
     if (!Sound::IsPlaying(mSliderVoice))
         mSliderVoice = Sound::Play("slider_moving", 0, false);
+    // Kept at once, not only when the screen ends: the program may end while it is open.
+    SpeedChoice::KeepForActivePilot(speed);
 }
 
 void CLevelSelectDialog::OnListClicked(const std::string& name, int row, int clickCount)

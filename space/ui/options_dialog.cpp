@@ -9,6 +9,7 @@
 #include "space/flow/player_profile.h"
 #include "space/foundation/localize.h"
 #include "space/ui/dialog_descriptions.h"
+#include "space/ui/speed_choice.h"
 #include "space/world/sound.h"
 
 namespace {
@@ -126,20 +127,11 @@ void COptionsDialog::OnSlider(const std::string& name, double value)
         auto* slider = dynamic_cast<CSlider*>(FindControl(name));
         if (!slider)
             return;
-        int step = slider->GetStep();
-        if (step < 1) {
-            slider->SetStep(1);
-            step = 1;
-        }
-        if (step - 1 != mSpeed)
+        const int speed = SpeedChoice::Read(*slider);
+        if (speed != mSpeed)
             PlaySliderSound();
-        mSpeed = step - 1;
-        // Without an active player there is no one to remember the speed for.
-        const PlayerProfile::SUserRef user = PlayerProfile::GetUser(PlayerProfile::LastActive);
-        if (user.IsValid && user.User && user.User->Difficulty != mSpeed) {
-            user.User->Difficulty = mSpeed;
-            PlayerProfile::Save();
-        }
+        mSpeed = speed;
+        SpeedChoice::KeepForActivePilot(mSpeed);
     }
 }
 

@@ -1,9 +1,9 @@
 // The whole program around the player's progress: a damaged profile (one far too large, one with a NUL byte among
 // them) kept aside with one message in the game's own box and a clean next start, one the program may not read
 // told and left alone, a profile whose load the program's end stops kept as it is, a pilot kept when the program
-// is killed right after making it, a new data revision starting from the pilots of the one before, saves into a
-// read-only folder and onto a full disk told to the player once, and a file server's block that is not this
-// user's own ignored.
+// is killed right after making it, the level select's speed kept when the program ends while the screen is open,
+// a new data revision starting from the pilots of the one before, saves into a read-only folder and onto a full
+// disk told to the player once, and a file server's block that is not this user's own ignored.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -36,6 +36,8 @@
 #include "space/foundation/file_server.h"
 #include "space/ui/custom_widget.h"
 #include "space/ui/dialog_descriptions.h"
+#include "space/ui/game_slider.h"
+#include "space/ui/level_select_dialog.h"
 #include "space/ui/main_menu.h"
 #include "support/colliding_strings.h"
 #include "support/fake_file_server.h"
@@ -331,6 +333,81 @@ TEST(GameProgressRun, APilotMadeInTheMenuSurvivesTheProgramKilledRightAfter)
     EXPECT_EQ(game.Run(), 0);
     EXPECT_EQ(seen.Users, 1);
     EXPECT_EQ(seen.FirstUser, "Hello");
+}
+
+// Clicks the main menu's "play" (the active pilot's level select) as the mouse does; false without it.
+bool ClickPlay(CGameApp& app)
+{
+    auto* menu = dynamic_cast<CCustomDialog*>(app.GetDialog(EDI_MainMenu));
+    Kit::Widget* play = menu ? menu->FindControl("play") : nullptr;
+    if (!play)
+        return false;
+    GameHarness::ClickMiddleOf(app, *play);
+    return true;
+}
+
+// The level select's speed slider, null while the screen is not open.
+CSlider* LevelSelectSpeed(CGameApp& app)
+{
+    auto* select = dynamic_cast<CLevelSelectDialog*>(app.GetDialog(EDI_LevelSelect));
+    return select ? select->SpeedSlider() : nullptr;
+}
+
+// The speed slider of the level select clicked at 60 % of its width (the thumb jumps there), and the
+// program ended while the screen is still open: its window closed (the window manager's close button), or killed
+// at once (no exit save at all). The next start's slider shows the speed chosen. Stored only when the screen
+// ended, the speed was lost either way: the new pilot's slowest step came back.
+TEST(GameProgressRun, TheSpeedChosenInTheLevelSelectIsKeptHoweverTheProgramEnds)
+{
+    struct SCase {
+        const char* Name;
+        bool Killed;
+    };
+    for (const SCase& c : {SCase{"window closed", false}, SCase{"killed", true}}) {
+        SCOPED_TRACE(c.Name);
+        GameHarness game;
+        WriteGame(game);
+        // The child's exit status is the step the slider showed once moved (0 when something failed).
+        const SChild child = RunInChild([&game, &c] {
+            SSeen seen;
+            int chosen = 0;
+            RunMenu(game, seen, 90, [&chosen, &c](CGameApp& app, int since) {
+                TypePilot(app, since, 10, "Hello");
+                if (since == 40)
+                    ClickPlay(app);
+                CSlider* slider = LevelSelectSpeed(app);
+                // Still open as the window closes.
+                if (since == 90 && !slider)
+                    chosen = 0;
+                if (!slider)
+                    return;
+                if (since == 60) {
+                    const Kit::Point at = slider->GetAbsPos();
+                    GameHarness::ClickAt(app, at.mX + slider->mWidth * 6 / 10, at.mY + slider->mHeight / 2);
+                }
+                if (since == 70) {
+                    chosen = slider->GetStep();
+                    if (c.Killed)
+                        std::_Exit(chosen);
+                }
+            });
+            return game.Run() == 0 ? chosen : 0;
+        });
+        const int chosen = child.Status;
+        ASSERT_GT(chosen, 1) << child.Errors;
+        ASSERT_LT(chosen, CLevelSelectDialog::kSpeedSteps) << child.Errors;
+
+        SSeen seen;
+        int shown = -1;
+        RunMenu(game, seen, 30, [&shown](CGameApp& app, int since) {
+            if (since == 5)
+                ClickPlay(app);
+            if (CSlider* slider = LevelSelectSpeed(app))
+                shown = slider->GetStep();
+        });
+        EXPECT_EQ(game.Run(), 0);
+        EXPECT_EQ(shown, chosen);
+    }
 }
 
 TEST(GameProgressRun, ANewDataRevisionStartsFromACopyOfTheNewestEarlierProfile)

@@ -349,6 +349,35 @@ TEST_F(Hud, LevelInfoWaitsForPlayThenFades)
     EXPECT_FALSE(Panel("goal_hint")->IsVisible());
 }
 
+// A level whose flags hide the messages (the menu level hides every part of the HUD): its records still run, but
+// no panel of theirs is drawn. The panels held the texts a level before it drew ("Entering: Training Room" over
+// the credits); a record comes back with its flag, from the next update on.
+TEST_F(Hud, RecordsTheFlagsHideAreNotDrawnNorTheTextsOfALevelBefore)
+{
+    Game::gContext.LevelTitle = "Training Room";
+    mHud->StartLevel();
+    mHud->ShowTutorialMessage("Practice", SColor(0xFFFFFFFFu), 10.0f, 2.0f);
+    Updates(1);
+    Draw();
+    const char* const kIds[] = {"level_name", "goal_hint", "tutorial_hint"};
+    for (const char* id : kIds)
+        ASSERT_TRUE(Panel(id)->IsVisible()) << id;
+
+    Game::gContext.LevelTitle = "Menu";
+    mHud->StartLevel();
+    mHud->ShowTutorialMessage("Menu line", SColor(0xFFFFFFFFu), 10.0f, 2.0f);
+    for (int i = 0; i < 3; ++i) {
+        Updates(1);
+        Draw(0);
+        for (const char* id : kIds)
+            EXPECT_FALSE(Panel(id)->IsVisible()) << id << " after " << i + 1 << " updates";
+    }
+    Updates(1);
+    Draw(HUD_LEVEL_INFO | HUD_MESSAGES);
+    for (const char* id : kIds)
+        EXPECT_TRUE(Panel(id)->IsVisible()) << id;
+}
+
 TEST_F(Hud, TheLevelIsNamedByItsTextWhateverNameItWasLoadedUnder)
 {
     LoadStringsFromText("LEVEL_C01_FIRST_LIGHT First Light\nLEVEL_C00_TRAINING Training Room\n");

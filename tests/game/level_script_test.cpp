@@ -368,7 +368,6 @@ TEST_F(LevelScriptTest, BoardAndRulesFunctionsSteerTheBoard)
     CScopedGameShell shell(nullptr);
     CBoard board;
     CBoardProbe(board).SetHudParts(0x0F0);
-    // ChangeLevel makes sure the active user has an entry for the level being left.
     PlayerProfile::gProfilePath = (mData.Dir().Path() / "profile.lua").string();
     ASSERT_TRUE(LoadAndStart("ShowUI(0x001) HideUI(0x030) EnableMouseInput(2) ShowReplayCursor(3)\n"
                              "MoveMouse(400, 300) EnableGoalSystem(0) SetShowFinalScore(0) StopGame()\n"
@@ -389,6 +388,42 @@ TEST_F(LevelScriptTest, BoardAndRulesFunctionsSteerTheBoard)
     EXPECT_EQ(Global("after"), -1);
     ASSERT_TRUE(Load("EnableMouseInput(1)"));
     EXPECT_TRUE(board.MouseInputEnabled());
+}
+
+// ChangeLevel gives the active pilot an entry for the level it leaves (the entry opens the next level of the list)
+// only when the script has completed that level, as the training room does before it leads back; a way out of a
+// level still to be played (First Light's into the training room) opens nothing.
+TEST_F(LevelScriptTest, ChangeLevelPassesTheLevelItLeavesOnlyWhenTheScriptCompletedIt)
+{
+    Platform::VirtualClock clock;
+    Platform::ScopedClock scoped(clock);
+    CScopedGameShell shell(nullptr);
+    CBoard board;
+    PlayerProfile::gProfilePath = (mData.Dir().Path() / "profile.lua").string();
+    const struct {
+        const char* Name;
+        const char* Before;
+        bool Passed;
+    } kCases[] = {
+        {"left while still to be played", "", false},
+        {"completed by the script", "EndGame() ", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        PlayerProfile::CreateTables();
+        PlayerProfile::SetActiveUser(PlayerProfile::AddUser("Ann"));
+        GameState = EGS_WaitingForInput;
+        GameEndReason = EGER_Invalid;
+        Game::gContext.LevelName = "level_1";
+        Game::gContext.ScriptControlledGoal = true;
+        ASSERT_TRUE(LoadAndStart(std::string("function LevelScript() ") + c.Before + "ChangeLevel('side_room') end\n"));
+        EXPECT_EQ(board.GetPendingLevel(), "side_room");
+        EXPECT_EQ(PlayerProfile::GetUser(0).User->Levels.count("level_1"), c.Passed ? 1u : 0u);
+    }
+    PlayerProfile::CreateTables();
+    PlayerProfile::LastActive = -1;
+    GameState = EGS_WaitingForInput;
+    GameEndReason = EGER_Invalid;
 }
 
 TEST_F(LevelScriptTest, RandomNumbersComeFromTheGameGenerator)

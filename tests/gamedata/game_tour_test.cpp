@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -211,7 +212,8 @@ TEST(GameTour, LogosMenuProfileLevelSelectPlayPauseLevelEndAndBack)
 // First Light's greeting offers the flight or, through "Learn", two ways to learn it. "Watch" flies the launch
 // for the player with the player's pointer shut out and the pressed, held and released pointer drawn, then
 // starts the level over without the greeting; "Train" changes to the training room, whose script ends it once
-// three stars are lit and changes back to First Light, which greets again, at the player's game speed. The
+// three stars are lit and changes back to First Light, which greets again, at the player's game speed; the room
+// is passed, First Light is not. The
 // room shows neither clock nor score, its star count is the three its text asks for, and the drone stands still
 // and scores nothing under its closing message. Neither way opens a file during play (the demonstration draws
 // the replay pointer and its veil). The pilot flies where the player would.
@@ -233,6 +235,8 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
         int startSpeed = -1;
         int trainingSpeed = -1;
         int speedBack = -1;
+        // The pilot's level entries back at First Light: the room completed is passed, First Light is not.
+        std::map<std::string, PlayerProfile::SUserLevel> passed;
         std::string messageLabel; // the first button's label of the message shown, empty when none is
         bool inputShutOut = false;
         std::vector<std::string> demonstrationLines;
@@ -280,6 +284,9 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
                 // Back from the training room, greeted again: done.
                 if (trainingEnded) {
                     speedBack = Game::gContext.Difficulty;
+                    const PlayerProfile::SUserRef user = PlayerProfile::GetActiveUser();
+                    if (user.IsValid)
+                        passed = user.User->Levels;
                     return true;
                 }
                 if (app.Clock().UpdateCount() - greetingSince == 30 && greeting->mButtons.size() == 2) {
@@ -359,6 +366,8 @@ TEST(GameTour, FirstLightShowsTheLaunchOrOpensTheTrainingRoom)
             EXPECT_EQ(trainingSpeed, startSpeed - 2);
             EXPECT_EQ(speedBack, startSpeed);
             EXPECT_EQ(visited, "c01_first_light c00_training c01_first_light ");
+            EXPECT_EQ(passed.count("c00_training"), 1u);
+            EXPECT_EQ(passed.count("c01_first_light"), 0u) << "First Light passed by a visit to the training room";
             EXPECT_EQ(trainingStars, 3);
             EXPECT_EQ(trainingHud & (HUD_SCORE | HUD_TIMER), 0) << "the room shows a clock or a score";
             EXPECT_GT(closingUpdates, 1);

@@ -314,6 +314,8 @@ void GameHarness::Drawn(CGameApp& app)
     }
     if (!mShotFolder.empty())
         Shot(app, mShotFolder / ("draw_" + std::to_string(app.Clock().UpdateCount()) + ".png"));
+    for (const auto& watch : mDrawWatches)
+        watch(app);
 }
 
 void GameHarness::Shot(CGameApp& app, const std::filesystem::path& png)

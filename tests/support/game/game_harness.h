@@ -116,12 +116,15 @@ public:
     void CloseWhenLog(const std::string& text);
     // Runs after every game tick, once its hash is taken (to watch the world tick by tick).
     void EachTick(std::function<void(CGameApp&)> watch) { mTickWatches.push_back(std::move(watch)); }
-    // Forgets the actions, tick watches and run-until conditions (a replay takes its input and its end from
+    // Runs after every drawn frame (to see what the frame showed, as it was drawn).
+    void EachDraw(std::function<void(CGameApp&)> watch) { mDrawWatches.push_back(std::move(watch)); }
+    // Forgets the actions, tick and draw watches and run-until conditions (a replay takes its input and its end from
     // the demo).
     void ClearScript()
     {
         mActions.clear();
         mTickWatches.clear();
+        mDrawWatches.clear();
         mCloseConditions.clear();
     }
     // Whatever the script says, the run is ended after this many updates (a test never hangs).
@@ -181,6 +184,7 @@ private:
     std::string mWriteFolder;
     std::multimap<int, std::function<void(CGameApp&)>> mActions;
     std::vector<std::function<void(CGameApp&)>> mTickWatches;
+    std::vector<std::function<void(CGameApp&)>> mDrawWatches;
     std::vector<std::function<bool(CGameApp&)>> mCloseConditions;
     std::map<int, std::filesystem::path> mShots;
     std::filesystem::path mShotFolder;
