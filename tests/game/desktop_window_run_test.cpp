@@ -5,8 +5,8 @@
 // frame flashes white, and in full screen a click on Quit ends the program; a window destroyed from outside
 // ends it as a close, and an X server that goes away ends it with its exit saves and status 1. As the
 // desktop's screensaver, the fourth move of the pointer ends the program, in a window and in full screen. The
-// cursor option shows or hides the system arrow at once. The tests start themselves again under xvfb-run; skipped
-// where Xvfb is missing.
+// cursor option shows or hides the system arrow at once, and the click that activates the window presses the
+// control under it. The tests start themselves again under xvfb-run; skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,12 +24,16 @@
 #include <vector>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/imagelib/image_lib.h"
 #include "framework/widgets/button_widget.h"
+#include "framework/widgets/widget_manager.h"
 #include "game_fixture.h"
 #include "gamedata/level_switch.h"
 #include "platform/surface_test_hooks.h"
@@ -707,6 +711,112 @@ TEST(DesktopWindowRun, TheCursorOptionTakesEffectAtOnce)
         EXPECT_EQ(game.Run(), 0);
         ASSERT_FALSE(HasFailure()) << game.Log();
     }
+}
+
+// Another program's window on the server (xmessage, in the screen's bottom right corner, clear of the game's
+// window), for as long as the object lives.
+class CAnotherProgram {
+public:
+    CAnotherProgram()
+    {
+        const char* argv[] = {"xmessage", "-geometry", "-0-0", "another program", nullptr};
+        if (posix_spawnp(&mPid, "xmessage", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            mPid = 0;
+        EXPECT_GT(mPid, 0) << "xmessage did not start";
+    }
+    ~CAnotherProgram()
+    {
+        if (mPid <= 0)
+            return;
+        ::kill(mPid, SIGTERM);
+        int status = 0;
+        ::waitpid(mPid, &status, 0);
+    }
+    CAnotherProgram(const CAnotherProgram&) = delete;
+    CAnotherProgram& operator=(const CAnotherProgram&) = delete;
+
+    // Its window takes the focus, as a click on it would give it: the game is then not active.
+    static Step Activate()
+    {
+        return [](CGameApp&) {
+            return std::system("xdotool search --sync --name '^xmessage$' windowactivate --sync") == 0;
+        };
+    }
+
+private:
+    pid_t mPid = 0;
+};
+
+Step UntilInactive()
+{
+    return [](CGameApp& app) { return !app.GetWindowInput().IsActive(); };
+}
+
+// With another program's window active, the game's window is activated with the pointer resting on a button: the
+// board draws its pointer there and the button is lit from the activation on. A click on the inactive window's
+// Quit then ends the program, as a click on the active one does. SDL dropped the click that activated the window,
+// and moves made while it was inactive never reached the widgets: the click did nothing, and neither pointer nor
+// highlight showed until the pointer moved. Under openbox, which gives the focus on a click.
+TEST(DesktopWindowRun, AClickOnTheInactiveWindowPressesTheControlUnderIt)
+{
+    if (!UnderOpenbox("DesktopWindowRun.AClickOnTheInactiveWindowPressesTheControlUnderIt", kScreen, {"xmessage"}))
+        return;
+    GameHarness game;
+    game.KeepVideoDriver(true);
+    WriteMenuGame(game, true);
+    auto other = std::make_shared<std::unique_ptr<CAnotherProgram>>();
+    auto spot = std::make_shared<Platform::IntPoint>();
+    auto clicked = std::make_shared<bool>(false);
+    RunSteps(game, EndedFromOutside({
+        [](CGameApp& app) { return MenuUp(app); },
+        RealWait(std::chrono::milliseconds(500)),
+        [](CGameApp& app) { return ServerPointerTo(app, {700, 120}); },
+        [other](CGameApp&) {
+            *other = std::make_unique<CAnotherProgram>();
+            return true;
+        },
+        CAnotherProgram::Activate(),
+        UntilInactive(),
+        // The pointer comes to rest on Options while the game is not active.
+        [spot](CGameApp& app) {
+            Kit::ButtonWidget* options = app.mMainMenu->GetButton("options");
+            EXPECT_NE(options, nullptr);
+            if (!options)
+                return true;
+            *spot = CentreOf(*options);
+            return ServerPointerTo(app, *spot);
+        },
+        RealWait(std::chrono::milliseconds(300)),
+        [](CGameApp& app) {
+            EXPECT_FALSE(app.GetWindowInput().IsActive()) << "the pointer's move activated the game";
+            return std::system("xdotool search --name '^Zorvandel$' windowactivate") == 0;
+        },
+        // The first update after the activation.
+        [spot](CGameApp& app) {
+            if (!app.GetWindowInput().IsActive())
+                return false;
+            const auto widgets = app.GetWidgetManager();
+            EXPECT_EQ(widgets->mLastMouseX, spot->x);
+            EXPECT_EQ(widgets->mLastMouseY, spot->y);
+            EXPECT_EQ(widgets->mOverWidget, app.mMainMenu->GetButton("options")) << "Options is not lit";
+            return true;
+        },
+        Updates(3),
+        [](CGameApp& app) {
+            EXPECT_NE(app.GetBoard()->DrawnCursorForm(), BoardCursor::ECF_None) << "no pointer drawn";
+            return true;
+        },
+        CAnotherProgram::Activate(),
+        UntilInactive(),
+        [clicked](CGameApp& app) {
+            *clicked = ClickControl(app, app.mMainMenu->GetButton("quit"));
+            return true;
+        },
+    }, "the click on Quit"));
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_TRUE(*clicked);
+    other->reset();
+    ASSERT_FALSE(HasFailure()) << game.Log();
 }
 
 // The X server of this run, from its lock file (/tmp/.X<n>-lock holds its process number); 0 when unknown.
