@@ -43,6 +43,9 @@ void SetSdlVideoHints()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The click that activates a window acts in it, as any other click does: SDL would drop it (the press that
+    // comes within a few milliseconds of the focus), and the release alone presses nothing.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Whether the desktop's screensaver may start is the program's decision (AllowDesktopScreenSaver), made as
     // its window is made: SDL does not hold it off by itself, on the X server nor on the session bus.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

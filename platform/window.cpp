@@ -196,15 +196,22 @@ void UpdatePointer(Window* w, int realX, int realY)
     s.pointerWindow = w;
 }
 
+// The pointer, over window w, is where the layer has it: the window that has the pointer captured, else w,
+// hears of it in its client coordinates.
+void PostPointerMove(Window* w)
+{
+    Window* target = S().capture ? S().capture : w;
+    IntPoint c = {S().cursor.x - target->ClientToScreen({0, 0}).x, S().cursor.y - target->ClientToScreen({0, 0}).y};
+    Post(target, WM_MOUSEMOVE, MouseKeyState(), MakeLParam(c.x, c.y));
+}
+
 void TranslateMouseMotion(const SDL_MouseMotionEvent& e)
 {
     Window* w = FromNativeId(e.windowID);
     if (!w)
         return;
     UpdatePointer(w, e.x, e.y);
-    Window* target = S().capture ? S().capture : w;
-    IntPoint c = {S().cursor.x - target->ClientToScreen({0, 0}).x, S().cursor.y - target->ClientToScreen({0, 0}).y};
-    Post(target, WM_MOUSEMOVE, MouseKeyState(), MakeLParam(c.x, c.y));
+    PostPointerMove(w);
 }
 
 void TranslateMouseButton(const SDL_MouseButtonEvent& e)
@@ -292,8 +299,8 @@ void FinishFocusLoss()
 }
 
 // Focus moving between our own windows is no news to the program; WM_ACTIVATEAPP goes to every
-// window only when the focus comes in from another program.
-void FocusGained(Window* w)
+// window only when the focus comes in from another program (then true).
+bool FocusGained(Window* w)
 {
     State& s = S();
     // The same window losing and regaining the focus means it went to another program and came back.
@@ -302,10 +309,11 @@ void FocusGained(Window* w)
     s.focusLossPending = false;
     s.focusLeft = nullptr;
     s.active = w;
-    if (!s.appActive) {
-        s.appActive = true;
-        PostToAll(WM_ACTIVATEAPP, 1, 0);
-    }
+    if (s.appActive)
+        return false;
+    s.appActive = true;
+    PostToAll(WM_ACTIVATEAPP, 1, 0);
+    return true;
 }
 
 void FocusLost(Window* w)
@@ -358,6 +366,16 @@ void KeepPlacedPointer(Window* w)
     WarpIntoWindow(w, s.placed.client);
 }
 
+// The desktop activated the program (a click on its window, a task switch) with the pointer resting on the
+// window that took the focus: after the activation the window hears where the pointer is, as after a move. A
+// window that ignored the pointer while inactive shows what lies under it from the activation on, not from the
+// pointer's next move; a click's press comes after this.
+void PostPointerAfterActivation(Window* w)
+{
+    if (S().pointerWindow == w)
+        PostPointerMove(w);
+}
+
 void TranslateWindowEvent(const SDL_WindowEvent& e)
 {
     State& s = S();
@@ -366,7 +384,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         return;
     IntRect cr = w->GetClientRect();
     switch (e.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: FocusGained(w); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (FocusGained(w))
+            PostPointerAfterActivation(w);
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST: FocusLost(w); break;
     case SDL_WINDOWEVENT_MINIMIZED:
         WindowAccess::SetMinimized(w, true);

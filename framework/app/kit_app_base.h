@@ -103,6 +103,9 @@ public:
     virtual void UpdateFramesF(float /*fraction*/) {}
     virtual void MakeWindow();
     virtual void EnforceCursor();
+    // Whether the game draws its own pointer (the system cursor hidden over the active window): takes effect at
+    // once, the system cursor too.
+    void SetCustomCursors(bool on);
     // The widgets' way to change the cursor: stores the number and enforces it.
     void SetCursorNum(int cursorNum) override;
     // New dialogs report to the application.

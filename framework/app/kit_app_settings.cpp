@@ -157,10 +157,7 @@ void KitAppBase::DescribeSettings()
     mSettings.Add({.mKey = "CustomCursors",
                    .mKind = Kind::Switch,
                    .mGet = flag(mScreen.mCustomCursorsEnabled).first,
-                   .mSet = [this](int on) {
-                       mScreen.mCustomCursorsEnabled = on != 0;
-                       EnforceCursor();
-                   }});
+                   .mSet = [this](int on) { SetCustomCursors(on != 0); }});
     const auto [vsyncGet, vsyncSet] = flag(mScreen.mWaitForVSync);
     mSettings.Add({.mKey = "WaitForVSync", .mKind = Kind::Switch, .mGet = vsyncGet, .mSet = vsyncSet,
                    .mDisplaySwitch = &DisplaySettings::mWaitForVSync});

@@ -413,6 +413,9 @@ void KitAppBase::ApplyMinimized(bool minimized)
 
 void KitAppBase::ApplyActivation()
 {
+    // The system cursor follows the activation at once, not at the pointer's next entry into the window: the
+    // game's own pointer is drawn only while the application is active.
+    EnforceCursor();
     UpdateFocusState();
     UpdateDesktopScreenSaver();
     if (mInput.IsActive() && !mScreen.mIsWindowed && mWidgetPort)
@@ -457,6 +460,12 @@ void KitAppBase::EnforceCursor()
 {
     // The game draws its own pointer: no system cursor over the active window.
     ShowSystemCursor(!(mScreen.mCustomCursorsEnabled && mInput.IsActive()));
+}
+
+void KitAppBase::SetCustomCursors(bool on)
+{
+    mScreen.mCustomCursorsEnabled = on;
+    EnforceCursor();
 }
 
 void KitAppBase::ClipCursorToWindow(Window* window)
@@ -675,6 +684,7 @@ void KitAppBase::MakeWindow()
     }
     if (mInput.IsActive() != wasActive)
         UpdateFocusState();
+    EnforceCursor();
     ReInitImages();
     if (mWidgetPort && mDDInterface) {
         mWidgetPort->SetScreenImage(mDDInterface->GetScreenImage());

@@ -49,9 +49,11 @@ ECursorForm ChooseForm(const SCursorState& state)
                                                 : ((state.PointerInside && state.AppActive) || state.Joystick);
     if (!shown)
         return ECF_None;
-    if (state.Loading || state.Logos || state.Finishing || state.Paused || !state.Player || !state.Ticked)
-        return ECF_Menu;
-    return ECF_Play;
+    const bool menu = state.Loading || state.Logos || state.Finishing || state.Paused || !state.Player || !state.Ticked;
+    // The menu arrow and the mouse's aiming pointer stand where the system arrow does: one of them is enough.
+    if (!state.GameCursor && (menu || (!state.Joystick && state.CinematicMode != 2)))
+        return ECF_None;
+    return menu ? ECF_Menu : ECF_Play;
 }
 
 int FrameForDirection(const Vector2& screenDirection, int frameCount, int previousFrame)
@@ -96,6 +98,7 @@ void CBoard::DrawCursor(Kit::Graphics* g, int x, int y)
     state.CinematicMode = mCursorMemory.CinematicMode;
     state.Logos = !LogoSequence::IsDone();
     state.ScreenSaver = app && app->Desktop().mSaver.mScreenSaver;
+    state.GameCursor = !app || app->Screen().mCustomCursorsEnabled;
     // While the loader runs nothing of the level is read.
     if (!state.Loading) {
         state.Finishing = GameState == EGS_Finishing;

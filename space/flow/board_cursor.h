@@ -20,6 +20,9 @@ struct SCursorState {
     bool Player = true;  // a drone exists
     bool Ticked = true;  // a tick ran since the level started
     bool ScreenSaver = false;  // the program runs as the desktop's screensaver: no pointer at all
+    // The game draws its own pointer (the options' "Game cursor"); without it the system arrow shows where the
+    // mouse is, and the board draws only the aim that the mouse does not place (a joystick's, a replay's).
+    bool GameCursor = true;
 };
 ECursorForm ChooseForm(const SCursorState& state);
 // The frame that points along a direction on the screen (pixels, y down), a frame count making a full turn

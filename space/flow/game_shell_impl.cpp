@@ -170,7 +170,7 @@ bool CBareGameShell::CustomCursors() const
 void CBareGameShell::SetCustomCursors(bool on)
 {
     if (Kit::gKitAppBase)
-        Kit::gKitAppBase->Screen().mCustomCursorsEnabled = on;
+        Kit::gKitAppBase->SetCustomCursors(on);
 }
 
 void CBareGameShell::Quit()

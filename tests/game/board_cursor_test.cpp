@@ -1,5 +1,5 @@
-// The board's pointer: when it is drawn at all, when it is the plain menu arrow and when the aiming pointer,
-// which frame points along a direction, and its colour by the stick-point link.
+// The board's pointer: when it is drawn at all (never beside the system arrow), when it is the plain menu arrow
+// and when the aiming pointer, which frame points along a direction, and its colour by the stick-point link.
 #include <gtest/gtest.h>
 
 #include "space/flow/board.h"
@@ -44,6 +44,32 @@ TEST(BoardCursor, ShownOnlyWithThePointerInsideOrAJoystickAndPlainUntilTheGameRu
         {"paused by a dialog", [](SCursorState& s) { s.Paused = true; }, ECF_Menu},
         {"no drone (menu level)", [](SCursorState& s) { s.Player = false; }, ECF_Menu},
         {"before the first tick", [](SCursorState& s) { s.Ticked = false; }, ECF_Menu},
+        // Without the game's cursor the system arrow shows where the mouse is: the board adds no second one.
+        {"system arrow, playing", [](SCursorState& s) { s.GameCursor = false; }, ECF_None},
+        {"system arrow, paused",
+         [](SCursorState& s) {
+             s.GameCursor = false;
+             s.Paused = true;
+         },
+         ECF_None},
+        {"system arrow, a joystick steers",
+         [](SCursorState& s) {
+             s.GameCursor = false;
+             s.Joystick = true;
+         },
+         ECF_Play},
+        {"system arrow, a joystick in a menu",
+         [](SCursorState& s) {
+             s.GameCursor = false;
+             s.Joystick = true;
+             s.Player = false;
+         },
+         ECF_None},
+        {"system arrow, a replay", [](SCursorState& s) {
+             s.GameCursor = false;
+             s.CinematicMode = 2;
+         },
+         ECF_Play},
     };
     for (const Case& c : cases) {
         SCursorState state;

@@ -4,8 +4,9 @@
 // picture through Alt+Enter to a window, and the window comes back where it was left. From start to menu no
 // frame flashes white, and in full screen a click on Quit ends the program; a window destroyed from outside
 // ends it as a close, and an X server that goes away ends it with its exit saves and status 1. As the
-// desktop's screensaver, the fourth move of the pointer ends the program, in a window and in full screen.
-// The tests start themselves again under xvfb-run; skipped where Xvfb is missing.
+// desktop's screensaver, the fourth move of the pointer ends the program, in a window and in full screen. The
+// cursor option shows or hides the system arrow at once, and the click that activates the window presses the
+// control under it. The tests start themselves again under xvfb-run; skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -22,12 +24,16 @@
 #include <vector>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "framework/graphics/dd_image.h"
 #include "framework/graphics/dd_interface.h"
 #include "framework/imagelib/image_lib.h"
 #include "framework/widgets/button_widget.h"
+#include "framework/widgets/widget_manager.h"
 #include "game_fixture.h"
 #include "gamedata/level_switch.h"
 #include "platform/surface_test_hooks.h"
@@ -39,6 +45,7 @@
 #include "space/ui/main_menu.h"
 #include "space/ui/options_dialog.h"
 #include "support/image_compare.h"
+#include "support/server_cursor.h"
 #include "support/window_inject.h"
 #include "support/xvfb_run.h"
 
@@ -51,6 +58,8 @@ using Platform::Inject::WindowEvent;
 // A screen wider than the picture: full screen shows it as high as the screen, centred between black bars.
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
+// The same screen as the server's argument.
+const std::string kScreen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
 
 // Where the window is moved to in the first run (the client area lands there, or by a frame's edges further).
 constexpr int kMovedX = 200;
@@ -116,6 +125,49 @@ bool MenuUp(CGameApp& app)
 }
 
 bool OptionsOpen(CGameApp& app) { return app.GetDialog(EDI_Options) != nullptr; }
+
+COptionsDialog* Options(CGameApp& app) { return dynamic_cast<COptionsDialog*>(app.GetDialog(EDI_Options)); }
+
+Platform::IntPoint CentreOf(Kit::Widget& control)
+{
+    const Kit::Point corner = control.GetAbsPos();
+    return {corner.mX + control.mWidth / 2, corner.mY + control.mHeight / 2};
+}
+
+// Where the server shows a point of the picture, in pixels of its screen: a full-screen window covers the screen,
+// a window's client area is where the server has it (a manager's frame left out).
+Platform::IntPoint DesktopPoint(CGameApp& app, Platform::IntPoint client)
+{
+    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.GetMainWindow(), client);
+    const Platform::IntPoint origin = app.GetMainWindow()->IsFullScreen() ? Platform::IntPoint{0, 0}
+                                                                          : KitTest::ServerClientOrigin("Zorvandel");
+    return {origin.x + real.x, origin.y + real.y};
+}
+
+// The server's pointer goes to a point of the picture, as the player's hand takes it there, and with `click`
+// the left button is pressed and released on it.
+bool ServerPointerTo(CGameApp& app, Platform::IntPoint client, bool click = false)
+{
+    const Platform::IntPoint p = DesktopPoint(app, client);
+    const std::string command =
+        "xdotool mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + (click ? " click 1" : "");
+    return std::system(command.c_str()) == 0;
+}
+
+// The player's click on a control of the picture.
+bool ClickControl(CGameApp& app, Kit::Widget* control)
+{
+    EXPECT_NE(control, nullptr);
+    return control && ServerPointerTo(app, CentreOf(*control), true);
+}
+
+bool ServerCursorShown()
+{
+    std::string why;
+    const bool shown = KitTest::ServerCursorShown(why);
+    EXPECT_EQ(why, "");
+    return shown;
+}
 
 void MovePointer(CGameApp& app, int x, int y)
 {
@@ -219,7 +271,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             GTEST_SKIP() << "xdotool or openbox is not installed";
         KitTest::TempDir dir;
         KitTest::SXvfbOptions options;
-        options.mScreen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+        options.mScreen = kScreen;
         options.mWindowManager = windowManager;
         options.mLeakChecks = false;
         // A black root window: white on the screen before the menu can only be the program's (or its manager's).
@@ -490,6 +542,33 @@ TEST(DesktopWindowRun, AWindowDestroyedFromOutsideEndsTheProgramAsAClose)
     ASSERT_FALSE(HasFailure()) << game.Log();
 }
 
+// The start of a test that runs the game under openbox on a virtual server with a screen of this size
+// ("WxHxD"): outside the server it runs the named test again there, takes the child's outcome and returns false
+// (skipped without Xvfb, xdotool, openbox or one of `programs`); under the server it returns true and the test
+// goes on.
+bool UnderOpenbox(const std::string& name, const std::string& screen, std::initializer_list<const char*> programs = {})
+{
+    if (std::getenv("KIT_XVFB_FBDIR"))
+        return true;
+    [&] {
+        if (!KitTest::XvfbInstalled() || !KitTest::OnPath("xdotool") || !KitTest::OnPath("openbox"))
+            GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+        for (const char* program : programs)
+            if (!KitTest::OnPath(program))
+                GTEST_SKIP() << program << " is not installed";
+        KitTest::TempDir dir;
+        KitTest::SXvfbOptions options;
+        options.mScreen = screen;
+        options.mWindowManager = true;
+        options.mLeakChecks = false;
+        std::string text;
+        const int rc = KitTest::RunSelfUnderXvfb(dir.Path(), name, text, options);
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    }();
+    return false;
+}
+
 // Run as the desktop's screensaver, three small jitters of the pointer (one pixel each) are swallowed and its
 // fourth change of place ends the program, with a windowed profile as with a full-screen one. The moves were
 // counted where the program thought the pointer was: before its first event it did not know (a first move
@@ -498,20 +577,8 @@ TEST(DesktopWindowRun, AWindowDestroyedFromOutsideEndsTheProgramAsAClose)
 // move ended a window, the fifth full screen. Under openbox, which frames the window.
 TEST(DesktopWindowRun, AsTheScreensaverTheFourthPointerMoveEndsIt)
 {
-    if (!std::getenv("KIT_XVFB_FBDIR")) {
-        if (!KitTest::XvfbInstalled() || !KitTest::OnPath("xdotool") || !KitTest::OnPath("openbox"))
-            GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
-        KitTest::TempDir dir;
-        KitTest::SXvfbOptions options;
-        options.mWindowManager = true;
-        options.mLeakChecks = false;
-        std::string text;
-        const int rc = KitTest::RunSelfUnderXvfb(dir.Path(), "DesktopWindowRun.AsTheScreensaverTheFourthPointerMoveEndsIt",
-                                                 text, options);
-        EXPECT_EQ(rc, 0) << text;
-        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    if (!UnderOpenbox("DesktopWindowRun.AsTheScreensaverTheFourthPointerMoveEndsIt", "1024x768x24"))
         return;
-    }
     for (const bool windowed : {true, false}) {
         SCOPED_TRACE(windowed ? "a windowed profile" : "a full-screen profile");
         GameHarness game;
@@ -555,6 +622,201 @@ TEST(DesktopWindowRun, AsTheScreensaverTheFourthPointerMoveEndsIt)
         EXPECT_EQ(*moves, 4);
         ASSERT_FALSE(HasFailure()) << game.Log();
     }
+}
+
+// The system arrow and the board's own pointer, where the server's pointer rests over the picture: with the game's
+// cursor the system arrow is hidden and the board draws its pointer, without it the system arrow shows and the
+// board draws none. Never both, never neither.
+void ExpectPointers(CGameApp& app, bool gameCursor, const char* when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_EQ(app.Screen().mCustomCursorsEnabled, gameCursor);
+    EXPECT_EQ(ServerCursorShown(), !gameCursor) << "the system arrow";
+    EXPECT_EQ(app.GetBoard()->DrawnCursorForm() != BoardCursor::ECF_None, gameCursor) << "the board's pointer";
+}
+
+// A game of the minimal data folder with the options dialog, the menu's screen saver off (it would hide the
+// buttons a test clicks), started in a window or in full screen.
+void WriteMenuGame(GameHarness& game, bool windowed)
+{
+    GameTest::WriteMinimalGame(game);
+    game.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", MainMenuScreenSaverTime = 1000000 }\n");
+    for (const char* layout : {"options.xml", "messagebox.xml"})
+        game.WriteData(layout, GameTest::RepositoryData(layout));
+    std::ofstream(game.SettingsFile()) << "[SOFTWARE\\KezGames\\Zorvandel]\n\"ScreenMode\"=dword:0000000"
+                                       << (windowed ? 0 : 1) << "\n";
+}
+
+// Options -> the "Game cursor" box -> OK, by the server's pointer: the steps end with the dialog closed.
+std::vector<Step> ToggleGameCursor()
+{
+    return {
+        [](CGameApp& app) { return ClickControl(app, app.mMainMenu ? app.mMainMenu->GetButton("options") : nullptr); },
+        [](CGameApp& app) { return Options(app) != nullptr; },
+        // The dialog as the player sees it.
+        RealWait(std::chrono::milliseconds(300)),
+        [](CGameApp& app) { return ClickControl(app, Options(app)->FindControl("custom_cursor")); },
+        RealWait(std::chrono::milliseconds(300)),
+        [](CGameApp& app) { return ClickControl(app, Options(app)->GetButton("ok")); },
+        [](CGameApp& app) { return !OptionsOpen(app); },
+        // The server has SDL's cursor, and the board has drawn a few frames.
+        RealWait(std::chrono::milliseconds(300)),
+    };
+}
+
+// The cursor option takes effect at once, in a window and in full screen: after OK in the options the system
+// arrow is shown or hidden as the option says while the pointer rests where OK was, and a move keeps it so. The
+// option changed only its flag: the system arrow stayed hidden, or shown over the board's pointer, until the
+// pointer left the window (in full screen, the picture) and came back. Under openbox.
+TEST(DesktopWindowRun, TheCursorOptionTakesEffectAtOnce)
+{
+    if (!UnderOpenbox("DesktopWindowRun.TheCursorOptionTakesEffectAtOnce", kScreen))
+        return;
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "in a window" : "in full screen");
+        GameHarness game;
+        game.KeepVideoDriver(true);
+        WriteMenuGame(game, windowed);
+        std::vector<Step> steps = {
+            [](CGameApp& app) { return MenuUp(app); },
+            // The window settles where the manager puts it.
+            RealWait(std::chrono::milliseconds(500)),
+            [windowed](CGameApp& app) {
+                EXPECT_EQ(app.GetMainWindow()->IsFullScreen(), !windowed);
+                return ServerPointerTo(app, {700, 120});
+            },
+            RealWait(std::chrono::milliseconds(300)),
+            [](CGameApp& app) {
+                ExpectPointers(app, true, "at the start");
+                return true;
+            },
+        };
+        for (const bool gameCursor : {false, true}) {
+            for (Step& step : ToggleGameCursor())
+                steps.push_back(std::move(step));
+            steps.push_back([gameCursor](CGameApp& app) {
+                ExpectPointers(app, gameCursor, "after OK");
+                // A move of a few pixels, within OK.
+                const Platform::IntPoint p = KitTest::ServerPointer();
+                return std::system(("xdotool mousemove --sync " + std::to_string(p.x + 3) + " " +
+                                    std::to_string(p.y + 2)).c_str()) == 0;
+            });
+            steps.push_back(RealWait(std::chrono::milliseconds(300)));
+            steps.push_back([gameCursor](CGameApp& app) {
+                ExpectPointers(app, gameCursor, "after a move");
+                return true;
+            });
+        }
+        RunSteps(game, std::move(steps));
+        EXPECT_EQ(game.Run(), 0);
+        ASSERT_FALSE(HasFailure()) << game.Log();
+    }
+}
+
+// Another program's window on the server (xmessage, in the screen's bottom right corner, clear of the game's
+// window), for as long as the object lives.
+class CAnotherProgram {
+public:
+    CAnotherProgram()
+    {
+        const char* argv[] = {"xmessage", "-geometry", "-0-0", "another program", nullptr};
+        if (posix_spawnp(&mPid, "xmessage", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            mPid = 0;
+        EXPECT_GT(mPid, 0) << "xmessage did not start";
+    }
+    ~CAnotherProgram()
+    {
+        if (mPid <= 0)
+            return;
+        ::kill(mPid, SIGTERM);
+        int status = 0;
+        ::waitpid(mPid, &status, 0);
+    }
+    CAnotherProgram(const CAnotherProgram&) = delete;
+    CAnotherProgram& operator=(const CAnotherProgram&) = delete;
+
+    // Its window takes the focus, as a click on it would give it: the game is then not active.
+    static Step Activate()
+    {
+        return [](CGameApp&) {
+            return std::system("xdotool search --sync --name '^xmessage$' windowactivate --sync") == 0;
+        };
+    }
+
+private:
+    pid_t mPid = 0;
+};
+
+Step UntilInactive()
+{
+    return [](CGameApp& app) { return !app.GetWindowInput().IsActive(); };
+}
+
+// With another program's window active, the game's window is activated with the pointer resting on a button: the
+// board draws its pointer there and the button is lit from the activation on. A click on the inactive window's
+// Quit then ends the program, as a click on the active one does. SDL dropped the click that activated the window,
+// and moves made while it was inactive never reached the widgets: the click did nothing, and neither pointer nor
+// highlight showed until the pointer moved. Under openbox, which gives the focus on a click.
+TEST(DesktopWindowRun, AClickOnTheInactiveWindowPressesTheControlUnderIt)
+{
+    if (!UnderOpenbox("DesktopWindowRun.AClickOnTheInactiveWindowPressesTheControlUnderIt", kScreen, {"xmessage"}))
+        return;
+    GameHarness game;
+    game.KeepVideoDriver(true);
+    WriteMenuGame(game, true);
+    auto other = std::make_shared<std::unique_ptr<CAnotherProgram>>();
+    auto spot = std::make_shared<Platform::IntPoint>();
+    auto clicked = std::make_shared<bool>(false);
+    RunSteps(game, EndedFromOutside({
+        [](CGameApp& app) { return MenuUp(app); },
+        RealWait(std::chrono::milliseconds(500)),
+        [](CGameApp& app) { return ServerPointerTo(app, {700, 120}); },
+        [other](CGameApp&) {
+            *other = std::make_unique<CAnotherProgram>();
+            return true;
+        },
+        CAnotherProgram::Activate(),
+        UntilInactive(),
+        // The pointer comes to rest on Options while the game is not active.
+        [spot](CGameApp& app) {
+            Kit::ButtonWidget* options = app.mMainMenu->GetButton("options");
+            EXPECT_NE(options, nullptr);
+            if (!options)
+                return true;
+            *spot = CentreOf(*options);
+            return ServerPointerTo(app, *spot);
+        },
+        RealWait(std::chrono::milliseconds(300)),
+        [](CGameApp& app) {
+            EXPECT_FALSE(app.GetWindowInput().IsActive()) << "the pointer's move activated the game";
+            return std::system("xdotool search --name '^Zorvandel$' windowactivate") == 0;
+        },
+        // The first update after the activation.
+        [spot](CGameApp& app) {
+            if (!app.GetWindowInput().IsActive())
+                return false;
+            const auto widgets = app.GetWidgetManager();
+            EXPECT_EQ(widgets->mLastMouseX, spot->x);
+            EXPECT_EQ(widgets->mLastMouseY, spot->y);
+            EXPECT_EQ(widgets->mOverWidget, app.mMainMenu->GetButton("options")) << "Options is not lit";
+            return true;
+        },
+        Updates(3),
+        [](CGameApp& app) {
+            EXPECT_NE(app.GetBoard()->DrawnCursorForm(), BoardCursor::ECF_None) << "no pointer drawn";
+            return true;
+        },
+        CAnotherProgram::Activate(),
+        UntilInactive(),
+        [clicked](CGameApp& app) {
+            *clicked = ClickControl(app, app.mMainMenu->GetButton("quit"));
+            return true;
+        },
+    }, "the click on Quit"));
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_TRUE(*clicked);
+    other->reset();
+    ASSERT_FALSE(HasFailure()) << game.Log();
 }
 
 // The X server of this run, from its lock file (/tmp/.X<n>-lock holds its process number); 0 when unknown.

@@ -285,6 +285,41 @@ TEST_F(WindowTest, WindowEvents)
     EXPECT_EQ(got[3].message, WM_DISPLAYCHANGE);
 }
 
+// The desktop activates the program with the pointer resting on the window that takes the focus (a click on it, a
+// task switch): the window hears the activation and then where the pointer is, as after a move, in a window and
+// in full screen alike. A window ignores the pointer while another program is active, so without this it knew
+// the pointer only at its next move. With the pointer on no window of the program nothing is added.
+TEST_F(WindowTest, AnActivationTellsTheWindowWhereThePointerRests)
+{
+    for (const bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "a window");
+        mWindow->SetFullScreen(fullScreen);
+        Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusLost);
+        const IntPoint client = {30, 40};
+        const IntPoint real = Inject::ClientToReal(mWindow, client);
+        Inject::PushMouseMove(mWindow, real.x, real.y);
+        Drain();
+        Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusGained);
+        std::vector<Message> got = Drain();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].message, WM_ACTIVATEAPP);
+        EXPECT_EQ(got[0].wParam, 1u);
+        EXPECT_EQ(got[1].message, WM_MOUSEMOVE);
+        EXPECT_EQ(SignedLowWord(got[1].lParam), client.x);
+        EXPECT_EQ(SignedHighWord(got[1].lParam), client.y);
+
+        Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusLost);
+        Inject::PushWindowEvent(mWindow, Inject::WindowEvent::Leave);
+        Drain();
+        Inject::PushWindowEvent(mWindow, Inject::WindowEvent::FocusGained);
+        got = Drain();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].message, WM_ACTIVATEAPP);
+    }
+    mWindow->SetFullScreen(false);
+    Drain();
+}
+
 // With a second window (a tool window beside the game), focus moving between the two stays inside
 // the program: only leaving both, or coming back from outside, is an activation change.
 TEST_F(WindowTest, ActivateAppOnlyWhenFocusEntersOrLeavesTheProgram)
