@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -54,6 +55,8 @@ int gSequence = 0;
 
 // What the player is still to be told, oldest first; each told once per run.
 std::vector<std::string> gNotices;
+// What was taken while the player could not be shown it (a demo's playback), for the run's end.
+std::vector<std::string> gExitNotices;
 bool gSaveFailureTold = false;
 // A damaged profile that could not be kept aside, or one whose load a termination request stopped: no save
 // may replace it.
@@ -500,9 +503,15 @@ void AddNotice(std::string notice)
     gNotices.push_back(std::move(notice));
 }
 
+void TellAtExit(std::string notice)
+{
+    gExitNotices.push_back(std::move(notice));
+}
+
 void ForgetNotices()
 {
     gNotices.clear();
+    gExitNotices.clear();
     gSaveFailureTold = false;
     gSavesHeld = false;
     gSavesHeldElsewhere.clear();
@@ -782,8 +791,11 @@ void SeedHiscores()
 void Shutdown()
 {
     Save();
-    // The game's own boxes are gone with its loop: what is left to tell (a first failed save at exit) comes
-    // in the system's box.
+    // The game's own boxes are gone with its loop: what is left to tell (a first failed save at exit, what a
+    // demo's playback could not show) comes in the system's box, oldest first.
+    gNotices.insert(gNotices.begin(), std::make_move_iterator(gExitNotices.begin()),
+                    std::make_move_iterator(gExitNotices.end()));
+    gExitNotices.clear();
     for (std::string notice = TakeNotice(); !notice.empty(); notice = TakeNotice())
         static_cast<void>(Platform::MessageBox(notice, "Zorvandel", Platform::MB_OK | Platform::MB_ICONWARNING));
     CreateTables();
