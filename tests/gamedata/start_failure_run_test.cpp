@@ -170,9 +170,11 @@ TEST(StartFailureRun, ADamagedOrMissingArchiveIsNamedOnStandardErrorAndTheProgra
          {notFound, "data.pak is damaged or truncated"}},
     };
     // The entries the start reads, each damaged in turn: named as damaged, whoever reads it (the manifest, the
-    // script prelude and the menu's backdrop were told as a failed check or a missing animation, unnamed).
-    for (const std::string& entry : {language, std::string("tweaks.lua"), std::string("manifest.lua"),
-                                    std::string("script_prelude.lua"), std::string("bg/bg01.tga")})
+    // script prelude, the menu's backdrop, the HUD's layouts and the star pictures were told as a failed check or a
+    // missing animation, unnamed).
+    for (const std::string& entry :
+         {language, std::string("tweaks.lua"), std::string("manifest.lua"), std::string("script_prelude.lua"),
+          std::string("bg/bg01.tga"), std::string("score.xml"), std::string("star0.tga")})
         cases.push_back({"damaged " + entry, [&flipped, entry](const fs::path& a) { WriteFile(a, flipped(entry)); },
                          {"data.pak: entry " + entry + " is damaged"}});
     for (const Case& c : cases) {
