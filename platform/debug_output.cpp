@@ -1,8 +1,10 @@
-// Debugger output (on standard error when asked), debugger detection through /proc, and the standard-output redirection.
+// Debugger output (on standard error when asked), debugger detection through /proc, the standard descriptors
+// and the standard-output redirection.
 #include "platform/debug_output.h"
 
 #include "platform/file_search.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,26 @@ void DebugBreak()
 
 void TerminateNow(int exitCode) { _exit(exitCode); }
 
+bool TakeStandardDescriptors()
+{
+    bool taken = true;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // Not close-on-exec: the program's children (the crash box, the 3D probe) get their standard
+        // descriptors the same way. The lower numbers are open by now, so the open takes this one.
+        int opened = open("/dev/null", O_RDWR);
+        if (opened < 0)
+            opened = open("/", O_PATH | O_DIRECTORY);
+        if (opened != fd) {
+            taken = false;
+            if (opened >= 0)
+                close(opened);
+        }
+    }
+    return taken;
+}
+
 bool RedirectStandardOutput(const std::string& path, std::string* refusal)
 {
     // Opened without emptying it, never through a link and never waiting on a FIFO: the file is emptied only
@@ -70,7 +92,7 @@ bool RedirectStandardOutput(const std::string& path, std::string* refusal)
     struct stat opened {};
     struct stat current {};
     // This process may hold the lock already through standard output (the same file redirected again).
-    const bool ours = fstat(fd, &opened) == 0 && fstat(STDOUT_FILENO, &current) == 0 &&
+    const bool ours = fd != STDOUT_FILENO && fstat(fd, &opened) == 0 && fstat(STDOUT_FILENO, &current) == 0 &&
                       opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
     if ((!ours && flock(fd, LOCK_EX | LOCK_NB) != 0) || ftruncate(fd, 0) != 0) {
         // The caller tells by errno why (EWOULDBLOCK: another running copy holds the file).
@@ -80,8 +102,15 @@ bool RedirectStandardOutput(const std::string& path, std::string* refusal)
         return false;
     }
     std::fflush(stdout);
-    const bool ok = dup2(fd, STDOUT_FILENO) >= 0;
-    close(fd);
+    bool ok = true;
+    if (fd == STDOUT_FILENO) {
+        // Standard output was closed and the file took its number: it stays there (inherited by the program's
+        // children as standard output is), where a copy and a close would have closed it again.
+        static_cast<void>(fcntl(fd, F_SETFD, 0));
+    } else {
+        ok = dup2(fd, STDOUT_FILENO) >= 0;
+        close(fd);
+    }
     if (ok) {
         std::setvbuf(stdout, nullptr, _IONBF, 0);
     }

@@ -1,4 +1,5 @@
-// Debugger output, the debugger break, immediate process exit and the standard-output redirection.
+// Debugger output, the debugger break, immediate process exit, the standard descriptors and the standard-output
+// redirection.
 #pragma once
 
 #include <string>
@@ -19,6 +20,12 @@ bool IsDebuggerPresent();
 void DebugBreak();
 // Ends the process at once with the exit code, running no clean-up (TerminateProcess's role).
 [[noreturn]] void TerminateNow(int exitCode);
+// Opens the null device on each of the standard descriptors 0, 1 and 2 that is closed (a launcher may start
+// the program with `>&-`), so that no file the program opens later takes that number: the log's redirection
+// of standard output would replace it, and what goes to standard error would land in it. Where the null
+// device cannot be opened, the root folder opened for its path only (read and written by nothing) holds the
+// number. The program does this before anything else runs (space/main.cpp). False when a number stays free.
+bool TakeStandardDescriptors();
 // Points standard output at the file (created or emptied) and makes it unbuffered, so every line reaches the
 // file at once; the file is never opened through a link, and standard output holds an advisory lock on it
 // for as long as it points there. False, with standard output and the file left as they were, when the file

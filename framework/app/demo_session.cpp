@@ -40,10 +40,21 @@ void DemoSession::Stop(const std::string& why)
     if (!mPlaying || mClosing)
         return;
     mClosing = true;
-    const std::string text = StrFormat("The demo stopped at update %d: %s.", mClock.UpdateCount(), why.c_str());
-    LogError("%s (demo file '%s')\n", text.c_str(), mFileName.c_str());
+    // After a data file this run could not read, the stream's event only shows where the run, short of a file
+    // that the recorded run read, went another way: the file is the cause (the log keeps the event too).
+    const bool unreadable = !mUnreadableData.empty();
+    const std::string cause =
+        unreadable ? "the run left its recording after a data file could not be read:\n" + mUnreadableData : why;
+    const std::string text = StrFormat("The demo stopped at update %d: %s.", mClock.UpdateCount(), cause.c_str());
+    LogError("%s (demo file '%s'%s)\n", text.c_str(), mFileName.c_str(), unreadable ? ("; " + why).c_str() : "");
     if (mStopHandler)
         mStopHandler(text);
+}
+
+void DemoSession::NoteUnreadableData(const std::string& told)
+{
+    if (mPlaying && !mClosing && mUnreadableData.empty())
+        mUnreadableData = told;
 }
 
 // ---- the file ----
@@ -78,6 +89,7 @@ void DemoSession::Rewind()
     mLastUpdate = 0;
     mNeedsHeader = true;
     mClosing = false;
+    mUnreadableData.clear();
 }
 
 bool DemoSession::WriteFile(uint32_t seed, const std::string& productVersion, std::string& error) const

@@ -49,9 +49,14 @@ public:
     void Close() { mClosing = true; }
     bool IsClosing() const { return mClosing; }
     // Ends a playback that cannot go on: closes it and hands `handler` of SetStopHandler the text
-    // "The demo stopped at update N: <why>." (logged with the file's name). Nothing while not playing or closing.
+    // "The demo stopped at update N: <why>." (logged with the file's name), or, after NoteUnreadableData, one
+    // that names that file instead of `why`. Nothing while not playing or closing.
     void Stop(const std::string& why);
     void SetStopHandler(std::function<void(const std::string& text)> handler) { mStopHandler = std::move(handler); }
+    // A data file this playback could not read, as the player was told it (the file and why): the recorded run
+    // read it, so a stop after it names it as the cause, not the stream's event. The first one counts; nothing
+    // while not playing.
+    void NoteUnreadableData(const std::string& told);
 
     const std::string& FileName() const { return mFileName; }
     // A file the user named (-demofile): written through a link as given.
@@ -163,6 +168,8 @@ private:
     bool mOwnName = true;
     std::string mOwnFolder;
     std::function<void(const std::string&)> mStopHandler;
+    // What NoteUnreadableData told; empty while every data file read.
+    std::string mUnreadableData;
 };
 
 }  // namespace Kit

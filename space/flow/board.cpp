@@ -153,7 +153,8 @@ int LevelEnded(void* board, EGameEndReason reason, Game::SLevelResult* result)
 // What the profile store has to tell the player (a damaged file kept aside, saves that fail), in the game's
 // own message box over whatever is open, one box at a time. A demo's playback shows no such box, which the
 // recorded run did not have: the recorded clicks would close it instead of reaching the menu they were made
-// in, and the playback would leave its recording. The log keeps the notice.
+// in, and the playback would leave its recording. The log keeps the notice, and the player is told when the
+// playback ends, in the system's box at the run's end.
 void ShowProfileNotice(Kit::KitAppBase& app)
 {
     if (app.GetDialog(EDI_MessageBox))
@@ -163,6 +164,7 @@ void ShowProfileNotice(Kit::KitAppBase& app)
         return;
     if (app.Demo().IsPlaying()) {
         LogWarn("Not shown while a demo plays: %s\n", notice.c_str());
+        PlayerProfile::TellAtExit(notice);
         return;
     }
     LogToldPlayer(notice);

@@ -301,9 +301,12 @@ Kit::DDImage* CGameApp::GetImage(const std::string& fileName, bool commitBits)
         return nullptr;
     }
     std::unique_ptr<ImageLib::Image> aLoadedImage = ImageLib::GetImage(source, true);
-    CHECK(aLoadedImage);
-    if (!aLoadedImage)
+    if (!aLoadedImage) {
+        // There, but it does not decode (a damaged archive entry): named with why.
+        ReportError("The picture %s cannot be loaded:\n%s", source.c_str(),
+                    IO::DescribeUnreadable(source.c_str()).c_str());
         return nullptr;
+    }
     auto* image = new Kit::DDImage(Kit::DDInterface::GetAppDisplay());
     image->mFilePath = name;
     image->SetBits(aLoadedImage->GetBits(), aLoadedImage->GetWidth(), aLoadedImage->GetHeight(), commitBits);

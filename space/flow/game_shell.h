@@ -72,7 +72,8 @@ public:
     virtual void CloseDialog(int dialogId) = 0;
     // Whether this dialog is the one open under the number (false without an application).
     virtual bool IsDialogOpen(int dialogId, const Kit::Dialog* dialog) = 0;
-    // An error box with the program's title and one OK button.
+    // An error box with the program's title and one OK button, telling a data file that cannot be read (the
+    // message names it); a demo's playback keeps it for its stop to name (Kit::DemoSession::NoteUnreadableData).
     virtual void ShowError(const std::string& message) = 0;
     // A picture of the data, the caller's own; null without an application or the picture.
     virtual std::unique_ptr<Kit::DDImage> LoadPicture(const std::string& name) = 0;

@@ -93,8 +93,10 @@ bool CBareGameShell::IsDialogOpen(int dialogId, const Kit::Dialog* dialog)
 
 void CBareGameShell::ShowError(const std::string& message)
 {
-    if (Kit::gKitAppBase)
-        Kit::gKitAppBase->MsgBox(message, Kit::gKitAppBase->Identity().mTitle, Platform::MB_OK | Platform::MB_ICONERROR);
+    if (!Kit::gKitAppBase)
+        return;
+    Kit::gKitAppBase->Demo().NoteUnreadableData(message);
+    Kit::gKitAppBase->MsgBox(message, Kit::gKitAppBase->Identity().mTitle, Platform::MB_OK | Platform::MB_ICONERROR);
 }
 
 std::unique_ptr<Kit::DDImage> CBareGameShell::LoadPicture(const std::string& name)

@@ -229,7 +229,16 @@ bool Load(const char* text, std::string* fileProblem)
     PreloadImages({kMessageImage});
     if (!gPreludeRead) {
         FileText prelude(IO::ReadWholeFile("script_prelude.lua"));
-        CHECK(prelude.get() && "cannot load script prelude");
+        if (!prelude) {
+            // The data's fault, as a file the script runs: the caller that asks for the problem fails the level's
+            // load with it (the menu level's ends the start); others get a report. Either names the file.
+            const std::string unreadable = IO::DescribeUnreadable("script_prelude.lua");
+            if (fileProblem) {
+                *fileProblem = unreadable;
+                return false;
+            }
+            ReportError("Failed to read the script prelude\n%s", unreadable.c_str());
+        }
         if (prelude)
             gPrelude = prelude.get();
         gPreludeRead = true;

@@ -52,6 +52,8 @@ int gSequence = 0;
 
 // What the player is still to be told, oldest first; each told once per run.
 std::vector<std::string> gNotices;
+// What was taken while the player could not be shown it (a demo's playback), for the run's end.
+std::vector<std::string> gExitNotices;
 bool gSaveFailureTold = false;
 // A damaged profile that could not be kept aside, one whose load a termination request stopped, or one the
 // system does not let the program read: no save may replace it. gUnloadedProfile is that file.
@@ -602,9 +604,15 @@ void AddNotice(std::string notice)
     gNotices.push_back(std::move(notice));
 }
 
+void TellAtExit(std::string notice)
+{
+    gExitNotices.push_back(std::move(notice));
+}
+
 void ForgetNotices()
 {
     gNotices.clear();
+    gExitNotices.clear();
     gSaveFailureTold = false;
     gSavesHeld = false;
     gUnloadedProfile.clear();
@@ -893,8 +901,11 @@ void SeedHiscores()
 void Shutdown()
 {
     Save();
-    // The game's own boxes are gone with its loop: what is left to tell (a first failed save at exit) comes
-    // in the system's box.
+    // The game's own boxes are gone with its loop: what is left to tell (a first failed save at exit, what a
+    // demo's playback could not show) comes in the system's box, oldest first.
+    gNotices.insert(gNotices.begin(), std::make_move_iterator(gExitNotices.begin()),
+                    std::make_move_iterator(gExitNotices.end()));
+    gExitNotices.clear();
     for (std::string notice = TakeNotice(); !notice.empty(); notice = TakeNotice())
         static_cast<void>(Platform::MessageBox(notice, "Zorvandel", Platform::MB_OK | Platform::MB_ICONWARNING));
     CreateTables();

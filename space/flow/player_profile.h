@@ -116,6 +116,9 @@ bool Save();
 std::string TakeNotice();
 // Adds a text of the game's other files (a damaged settings file kept aside) to what the player is told.
 void AddNotice(std::string notice);
+// A notice taken while the player could not be shown it (a demo's playback shows no box its recording did not
+// have): told at the run's end (Shutdown).
+void TellAtExit(std::string notice);
 // Forgets what was to be told and that a save failure was told, and lets saves write again (a run's start).
 void ForgetNotices();
 // No later save of this run writes the file (another copy runs on the same saves and will save its own view
@@ -139,7 +142,8 @@ void EnsureLevelEntry(const std::string& level);
 void RecordLevelResult(Game::SLevelResult& result, const std::string& level);
 // Default score tables for every list level that has none, the same on every first start.
 void SeedHiscores();
-// At exit: saves, tells in the system's message box what is still to be told, empties the containers.
+// At exit: saves, tells in the system's message box what is still to be told (TellAtExit's first), empties the
+// containers.
 void Shutdown();
 
 // The profile text as Save writes it.

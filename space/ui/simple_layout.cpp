@@ -6,6 +6,7 @@
 #include "framework/graphics/image_font.h"
 #include "space/flow/game_assets.h"
 #include "space/foundation/file_io.h"
+#include "space/foundation/base/error_report.h"
 #include "space/foundation/base/text_buffer.h"
 
 #include <algorithm>
@@ -126,7 +127,8 @@ std::unique_ptr<ILayout> LoadSimpleLayout(const std::string& fileName)
 {
     TextBuffer xml(IO::ReadWholeFile(fileName.c_str()));
     if (!xml) {
-        REPORT_FAILED_CHECK("xml.get()");
+        ReportError("The layout %s cannot be loaded:\n%s", fileName.c_str(),
+                    IO::DescribeUnreadable(fileName.c_str()).c_str());
         return std::make_unique<CLayout>();
     }
     std::unique_ptr<ILayout> layout = LoadLayout(xml.Get(), &gKitLayoutHelper, nullptr);

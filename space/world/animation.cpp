@@ -295,7 +295,13 @@ std::unique_ptr<Kit::MemoryImage> BuildAtlasFromFrames(const std::string& name, 
         IO::ListFiles(files, name.c_str(), "tga");
         std::erase_if(files, [](const IO::SFileInfo& f) { return f.IsDirectory; });
         if (files.empty()) {
-            ReportError("Failed to load animation '%s'", name.c_str());
+            // A single picture that is there but does not load (a damaged archive entry) is named with why.
+            const std::string single = name + ".tga";
+            if (IO::OpenFile(single.c_str()))
+                ReportError("Failed to load animation '%s'\n%s", name.c_str(),
+                            IO::DescribeUnreadable(single.c_str()).c_str());
+            else
+                ReportError("Failed to load animation '%s'", name.c_str());
             return nullptr;
         }
         for (const IO::SFileInfo& file : files) {

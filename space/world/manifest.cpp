@@ -284,6 +284,12 @@ void LoadOrBuild(bool prepareData)
             Animation::LoadManifest({text.Get(), size});
             return;
         }
+        // One that is there but does not read whole (a damaged archive entry) is named: the check below would
+        // find no source newer than it and leave the game without a single animation.
+        if (IO::OpenFile("manifest.lua")) {
+            ReportError("Failed to read the animation manifest\n%s", IO::DescribeUnreadable("manifest.lua").c_str());
+            return;
+        }
     }
     // Without a marker every file counts as newer.
     const uint64_t reference = IO::GetFileWriteTime("manifest");

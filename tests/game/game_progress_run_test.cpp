@@ -1,9 +1,10 @@
 // The whole program around the player's progress: a damaged profile (one far too large, one with a NUL byte among
-// them) kept aside with one message in the game's own box and a clean next start, one the program may not read
-// told and left alone, a profile whose load the program's end stops kept as it is, a pilot kept when the program
-// is killed right after making it, the level select's speed kept when the program ends while the screen is open,
-// a new data revision starting from the pilots of the one before, saves into a read-only folder and onto a full
-// disk told to the player once, and a file server's block that is not this user's own ignored.
+// them) kept aside with one message in the game's own box (at a playback's end, in the system's) and a clean next
+// start, one the program may not read told and left alone, a profile whose load the program's end stops kept as it
+// is, a pilot kept when the program is killed right after making it, the level select's speed kept when the
+// program ends while the screen is open, a new data revision starting from the pilots of the one before, saves
+// into a read-only folder and onto a full disk told to the player once, and a file server's block that is not
+// this user's own ignored.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -568,6 +569,43 @@ TEST(GameProgressRun, APlaybackWhoseProgressCannotBeSavedFollowsItsRecording)
     EXPECT_NE(child.Errors.find("boxes=0 users=2 ended=1"), std::string::npos) << child.Errors;
     EXPECT_EQ(Count(child.Errors, "Not shown while a demo plays: Your progress cannot be saved."), 1u) << child.Errors;
     EXPECT_EQ(child.Errors.find("The demo stopped"), std::string::npos) << child.Errors;
+}
+
+// A damaged profile met by a demo's playback is kept aside as at any start, and the playback follows its recording
+// (made on a fresh profile, as the one kept aside leaves) without a box of the game; the player is told when it
+// ends, in the system's box, and no later start tells it again. The notice was only logged: no start ever said
+// that the profile had been set aside.
+TEST(GameProgressRun, ADamagedProfileMetByAPlaybackIsToldWhenItEnds)
+{
+    GameHarness game;
+    WriteGame(game);
+    const fs::path demo = game.UserDataFolder().parent_path() / "menu.dmo";
+    SSeen recorded;
+    RunMenu(game, recorded, 40);
+    ASSERT_EQ(game.Run({"-record", "-demofile=" + demo.string()}), 0);
+    const int updates = game.Updates();
+
+    const fs::path folder = WriteFolderOf(game);
+    const std::string damaged = ProfileWith("Ann").substr(0, 20);
+    std::ofstream(folder / "profile.lua", std::ios::binary | std::ios::trunc) << damaged;
+    game.ClearScript();
+    SSeen played;
+    RunMenu(game, played, 10000);
+    EXPECT_EQ(game.Run({"-play", "-demofile=" + demo.string()}), 0);
+    EXPECT_EQ(played.Boxes, 0);
+    EXPECT_EQ(game.Updates(), updates) << "the playback left its recording";
+    EXPECT_EQ(ReadFile(folder / "profile.lua.bad"), damaged);
+    const std::string notice = "Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts.";
+    EXPECT_EQ(Count(game.Log(), "Not shown while a demo plays: " + notice), 1u) << game.Log();
+    ASSERT_EQ(game.MessageBoxes().size(), 1u);
+    EXPECT_NE(game.MessageBoxes()[0].find(notice), std::string::npos) << game.MessageBoxes()[0];
+
+    game.ClearScript();
+    SSeen next;
+    RunMenu(game, next, 20);
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_EQ(next.Boxes, 0);
+    EXPECT_TRUE(game.MessageBoxes().empty()) << game.MessageBoxes().front();
 }
 
 // A block that another user may write (or that another user made) could serve a tweaks.lua that runs anything:

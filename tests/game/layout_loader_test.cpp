@@ -220,7 +220,7 @@ TEST(LayoutLoad, MissingSimpleLayoutIsReportedAndEmpty)
     KitTest::ScopedDataFolder folder;
     KitTest::ReportRecorder reports;
     std::unique_ptr<UI::ILayout> layout = UI::LoadSimpleLayout("score.xml");
-    EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"xml.get()"});
+    EXPECT_EQ(KitTest::ReportRecorder::Messages(), std::vector<std::string>{"The layout score.xml cannot be loaded:"});
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->GetRoot(), nullptr);
     EXPECT_EQ(layout->FindPanel("score"), nullptr);

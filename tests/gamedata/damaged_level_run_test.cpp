@@ -109,6 +109,29 @@ TEST_F(DamagedLevelRun, AChosenLevelWhoseEntryIsDamagedIsToldAndThePlayerIsBackA
     ExpectToldOnce(entry, "cannot be loaded:\n");
 }
 
+// The first level's kept demo played where the level's entry is damaged: the load fails as in play (told, and
+// back at the menu), the playback then leaves its recording, and it stops with status 1 saying that a data file
+// could not be read, naming the entry. It stopped saying that the demo "was recorded by another version".
+TEST_F(DamagedLevelRun, APlaybackWhoseLevelEntryIsDamagedStopsNamingTheEntry)
+{
+    const std::string entry = "levels/c01_first_light.ld";
+    ASSERT_NO_FATAL_FAILURE(Damage(entry));
+    const fs::path demo = fs::path(KIT_TEST_DATA_DIR) / "demos" / "c01_first_light.dmo";
+    mGame.SetUpdateLimit(5000);
+    EXPECT_EQ(mGame.Run({"-play", "-demofile=" + demo.string()}), 1);
+    EXPECT_TRUE(mGame.Reports().empty()) << mGame.Reports().front();
+    ASSERT_EQ(mGame.MessageBoxes().size(), 2u);
+    EXPECT_NE(mGame.MessageBoxes()[0].find("The level First Light cannot be loaded:\n"), std::string::npos)
+        << mGame.MessageBoxes()[0];
+    const std::string& stop = mGame.MessageBoxes()[1];
+    EXPECT_NE(stop.find("The demo stopped at update "), std::string::npos) << stop;
+    EXPECT_NE(stop.find("after a data file could not be read:\nThe level First Light cannot be loaded:\n"),
+              std::string::npos)
+        << stop;
+    EXPECT_NE(stop.find("data.pak: entry " + entry + " is damaged"), std::string::npos) << stop;
+    EXPECT_EQ(stop.find("recorded by another version"), std::string::npos) << stop;
+}
+
 // The files read after the start, and how the player gets to each. Each entry was a failed check, which after
 // the start is a crash report and a dump, and ended the program.
 enum EWay {

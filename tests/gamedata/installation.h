@@ -144,12 +144,17 @@ public:
         // Waits until standard error holds the text; false when the program ended or the wait ran out first.
         bool WaitFor(const std::string& text)
         {
+            return WaitUntil([this, &text] { return Errors().find(text) != std::string::npos; });
+        }
+        // Waits until the condition holds; false when the program ended or the wait ran out first.
+        bool WaitUntil(const std::function<bool()>& done)
+        {
             const auto end = std::chrono::steady_clock::now() + kPatience;
             while (std::chrono::steady_clock::now() < end) {
-                if (Errors().find(text) != std::string::npos)
+                if (done())
                     return true;
                 if (Ended())
-                    return Errors().find(text) != std::string::npos;
+                    return done();
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             return false;

@@ -1,8 +1,8 @@
 // The built program, run as a player runs it in folders of its own, next to what else may be in its folders:
 // a second copy on the same saves, links and FIFOs planted under the names of its own files (and of the file
-// server's), a file-size limit, a stack limit too small for it, and a damaged or oversized settings file. Nothing
-// of the running copy's or outside the folders changes, nothing holds up its start, no pilot is lost, and the
-// player is told.
+// server's), a file-size limit, a stack limit too small for it, a damaged or oversized settings file, and closed
+// standard streams. Nothing of the running copy's or outside the folders changes, nothing holds up its start, no
+// pilot is lost, and the player is told.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,8 +27,8 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/xvfb_run.h"
 #include "tests/gamedata/installation.h"
-
 
 namespace {
 
@@ -324,6 +326,79 @@ TEST(SharedFoldersRun, ASmallStackLimitIsToldWithoutACrashReport)
         << run.Errors();
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(install.Dir()))
         EXPECT_NE(entry.path().filename(), "crashdumps") << entry.path();
+}
+
+// Started with standard output closed (`zorvandel >&-`, as a launcher script may) or with all three standard
+// streams closed, headless and in a real window: the program reaches its menu level, logs to space_log.txt, shows
+// its window's pictures and ends at SIGTERM with its exit saves. The data archive took standard output's number
+// and the log's redirection replaced it ("entry tweaks.lua is damaged"); with all three closed the log closed
+// itself again, and under X the server's connections took the numbers 1 and 2 and the log's lines, the screen
+// stayed black and SIGTERM went unanswered.
+namespace {
+
+void StartWithClosedStreams(const std::string& videoDriver)
+{
+    struct SCase {
+        const char* Name;
+        int First, Last;  // the standard descriptors closed
+    };
+    const SCase cases[] = {{"standard output closed", 1, 1}, {"all three closed", 0, 2}};
+    const char* frameBuffer = std::getenv("KIT_XVFB_FBDIR");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Installation install;
+        const std::function<void()> closeStreams = [&c] {
+            for (int fd = c.First; fd <= c.Last; ++fd)
+                ::close(fd);
+        };
+        const auto log = [&install] {
+            const fs::path saves = install.WriteFolder();
+            return saves.empty() ? std::string() : ReadFile(saves / "space_log.txt");
+        };
+        // An empty driver is the environment's (the X server's under Xvfb).
+        const char* own = std::getenv("SDL_VIDEODRIVER");
+        const std::map<std::string, std::string> driver = {
+            {"SDL_VIDEODRIVER", !videoDriver.empty() ? videoDriver : own ? own : ""}};
+        Installation::Run run(install, "run", "closed", RLIM_INFINITY, {}, closeStreams, driver);
+        ASSERT_TRUE(run.WaitUntil([&log] { return log().find("(INFO) Level loaded") != std::string::npos; }))
+            << log() << run.Errors();
+        if (frameBuffer) {
+            // Some of the screen shows the game's pictures (the logos or the menu), not the black of an unfilled
+            // window.
+            const auto drawn = [frameBuffer] {
+                int width = 0, height = 0;
+                std::vector<uint32_t> rgb;
+                if (!KitTest::ReadXvfbScreen(fs::path(frameBuffer) / "Xvfb_screen0", width, height, rgb))
+                    return false;
+                return std::count_if(rgb.begin(), rgb.end(), [](uint32_t p) { return p != 0; }) > width * height / 100;
+            };
+            EXPECT_TRUE(run.WaitUntil(drawn)) << log();
+        }
+        EXPECT_EQ(run.Stop(), 0) << log();
+        const std::string text = log();
+        for (const char* part : {"Write folder: ", "Version: code 4701", "(INFO) Level loaded", "Seconds       = "})
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        EXPECT_EQ(text.find("cannot start"), std::string::npos) << text;
+        const std::string settings = ReadFile(install.SettingsFile());
+        EXPECT_NE(settings.find("\"InProgress\"=dword:00000000"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("\"MusicVolume\""), std::string::npos) << settings;
+        EXPECT_TRUE(fs::is_regular_file(install.WriteFolder() / "profile.lua"));
+    }
+}
+
+}  // namespace
+
+TEST(SharedFoldersRun, ClosedStandardStreamsStartHeadless)
+{
+    StartWithClosedStreams("dummy");
+}
+
+TEST(SharedFoldersRun, ClosedStandardStreamsStartInAWindow)
+{
+    KitTest::TempDir dir;
+    if (!KitTest::UnderXvfb(dir.Path(), "SharedFoldersRun.ClosedStandardStreamsStartInAWindow", false))
+        return;
+    StartWithClosedStreams("");
 }
 
 // FIFOs planted under the names of the program's own files (the profile, the settings file, the log, a demo

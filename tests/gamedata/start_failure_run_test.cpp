@@ -142,16 +142,23 @@ TEST(StartFailureRun, ADamagedOrMissingArchiveIsNamedOnStandardErrorAndTheProgra
     const std::string pak = ReadFile(kRunDir / "data.pak");
     ASSERT_GT(pak.size(), 1000u);
     const std::string language = "language/english.txt";
-    const uint32_t languageData = GameDataTest::CompressedDataOffset(pak, language);
-    ASSERT_NE(languageData, 0u) << language << " is not a compressed entry of the built archive";
+    // A copy of the archive with the entry's stream flipped, past its packed length and LZMA properties.
+    const auto flipped = [&pak](const std::string& entry) {
+        const uint32_t data = GameDataTest::CompressedDataOffset(pak, entry);
+        EXPECT_NE(data, 0u) << entry << " is not a compressed entry of the built archive";
+        std::string damaged = pak;
+        for (uint32_t i = data + 4 + KezPak::kLzmaPropertiesSize + 8; data != 0 && i < data + 40; ++i)
+            damaged[i] = static_cast<char>(~damaged[i]);
+        return damaged;
+    };
 
     struct Case {
-        const char* name;
+        std::string name;
         std::function<void(const fs::path& archive)> damage;
         std::vector<std::string> expected;  // each a part of standard error
     };
     const std::string notFound = language + " not found in ";
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"missing", [](const fs::path&) {}, {notFound, "data.pak does not exist"}},
         {"empty", [](const fs::path& a) { WriteFile(a, ""); }, {notFound, "data.pak is empty"}},
         {"garbage", [](const fs::path& a) { WriteFile(a, std::string(5000, 'x')); },
@@ -161,16 +168,15 @@ TEST(StartFailureRun, ADamagedOrMissingArchiveIsNamedOnStandardErrorAndTheProgra
          {notFound, "data.pak is not a data archive"}},
         {"truncated", [&pak](const fs::path& a) { WriteFile(a, pak.substr(0, pak.size() / 2)); },
          {notFound, "data.pak is damaged or truncated"}},
-        {"flipped bytes",
-         [&pak, languageData](const fs::path& a) {
-             std::string damaged = pak;
-             // Past the packed length and the LZMA properties, in the stream itself.
-             for (uint32_t i = languageData + 4 + KezPak::kLzmaPropertiesSize + 8; i < languageData + 40; ++i)
-                 damaged[i] = static_cast<char>(~damaged[i]);
-             WriteFile(a, damaged);
-         },
-         {"data.pak: entry " + language + " is damaged"}},
     };
+    // The entries the start reads, each damaged in turn: named as damaged, whoever reads it (the manifest, the
+    // script prelude, the menu's backdrop, the HUD's layouts and the star pictures were told as a failed check or a
+    // missing animation, unnamed).
+    for (const std::string& entry :
+         {language, std::string("tweaks.lua"), std::string("manifest.lua"), std::string("script_prelude.lua"),
+          std::string("bg/bg01.tga"), std::string("score.xml"), std::string("star0.tga")})
+        cases.push_back({"damaged " + entry, [&flipped, entry](const fs::path& a) { WriteFile(a, flipped(entry)); },
+                         {"data.pak: entry " + entry + " is damaged"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InstalledProgram install;

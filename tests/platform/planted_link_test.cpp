@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -155,6 +156,31 @@ TEST(LogRedirection, AFileThatAnotherCopyHoldsIsLeftAlone)
     std::fputs("second\n", stdout);
     std::fflush(stdout);
     EXPECT_EQ(dir.Read("space_log.txt"), "second\n");
+}
+
+// Started with standard output closed, the log's file takes its number: it stays there as standard output,
+// under its lock. The redirection copied the file onto its own number and closed it, and every line was lost.
+TEST(LogRedirection, AClosedStandardOutputKeepsTheLogFile)
+{
+    KitTest::TempDir dir;
+    const fs::path log = dir.Path() / "space_log.txt";
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(STDOUT_FILENO);
+        const bool redirected = Platform::RedirectStandardOutput(log.string());
+        std::fputs("a line\n", stdout);
+        std::fflush(stdout);
+        const int other = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool locked = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0;
+        ::_exit((redirected ? 0 : 1) | (locked ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not redirected, 2: not locked";
+    EXPECT_EQ(dir.Read("space_log.txt"), "a line\n");
 }
 
 // The program's own files: made with their folders under the given folder, an existing one emptied; a FIFO is
