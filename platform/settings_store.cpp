@@ -7,11 +7,13 @@
 #include "platform/file_search.h"
 #include "platform/folders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -216,13 +218,30 @@ std::string FormatValueData(const SSettingValue& value)
     return out;
 }
 
-// The form a name is indexed under: SameName holds for two names exactly when their folded forms are equal.
-std::string FoldedName(std::string_view name)
+// Whether two names are the same without regard to ASCII case.
+bool SameFolded(std::string_view a, std::string_view b)
 {
-    std::string folded(name);
-    for (char& c : folded)
-        c = LowerAscii(c);
-    return folded;
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+// A hash of a name without regard to ASCII case (FNV-1a over the lower-case bytes, then mixed), under `seed`
+// (a key's parent): names the same for SameFolded hash alike.
+uint64_t FoldedHash(std::string_view name, uint64_t seed)
+{
+    uint64_t hash = 0xcbf29ce484222325ull ^ (seed * 0x9E3779B97F4A7C15ull);
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(LowerAscii(c));
+        hash *= 0x100000001b3ull;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return hash;
 }
 
 // Calls level(name) for each level of a key path from the top, skipping the empty ones that repeated, leading
@@ -274,12 +293,7 @@ bool LinkOver(const std::string& from, const std::string& to)
 
 bool SameName(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
+    return SameFolded(a, b);
 }
 
 std::string NormaliseKeyPath(const std::string& path)
@@ -296,73 +310,149 @@ std::string NormaliseKeyPath(const std::string& path)
     return out;
 }
 
-SSettingValue* SSettingKey::FindValue(const std::string& name)
+template <typename Matches>
+uint32_t SettingsNameIndex::Find(uint64_t hash, Matches matches) const
 {
-    const auto it = mIndex.find(FoldedName(name));
-    return it == mIndex.end() ? nullptr : &mValues[it->second];
+    if (mSlots.empty())
+        return kNone;
+    const uint32_t bits = static_cast<uint32_t>(hash);
+    const size_t mask = mSlots.size() - 1;
+    for (size_t slot = bits & mask;; slot = (slot + 1) & mask) {
+        const SSlot& entry = mSlots[slot];
+        if (entry.mPlace == kNone || (entry.mHash == bits && matches(entry.mPlace)))
+            return entry.mPlace;
+    }
 }
 
-const SSettingValue* SSettingKey::FindValue(const std::string& name) const
+void SettingsNameIndex::Add(uint64_t hash, uint32_t place)
+{
+    // At most three quarters of the slots are taken, so that a search soon meets an empty one; growing, the
+    // entries move by the hash bits they keep, without a look at their names.
+    if ((mCount + 1) * 4 > mSlots.size() * 3) {
+        std::vector<SSlot> old(std::max<size_t>(16, mSlots.size() * 2));
+        old.swap(mSlots);
+        for (const SSlot& entry : old)
+            if (entry.mPlace != kNone)
+                Put(entry);
+    }
+    Put({place, static_cast<uint32_t>(hash)});
+    ++mCount;
+}
+
+void SettingsNameIndex::Put(SSlot entry)
+{
+    const size_t mask = mSlots.size() - 1;
+    size_t slot = entry.mHash & mask;
+    while (mSlots[slot].mPlace != kNone)
+        slot = (slot + 1) & mask;
+    mSlots[slot] = entry;
+}
+
+void SettingsNameIndex::Clear()
+{
+    mSlots.clear();
+    mCount = 0;
+}
+
+// A key's values in file order and their index by name.
+struct SSettingKey::SValues {
+    std::vector<SSettingValue> mList;
+    SettingsNameIndex mIndex;
+
+    uint32_t Find(std::string_view name) const
+    {
+        return mIndex.Find(FoldedHash(name, 0), [&](uint32_t place) { return SameFolded(mList[place].mName, name); });
+    }
+    void Index(uint32_t place) { mIndex.Add(FoldedHash(mList[place].mName, 0), place); }
+};
+
+SSettingKey::SSettingKey(uint32_t nameAt, uint16_t nameLength, size_t parent)
+    : mNameAt(nameAt), mParent(parent == kNoParent ? kTop : static_cast<uint32_t>(parent)), mNameLength(nameLength)
+{
+}
+
+SSettingKey::~SSettingKey() = default;
+SSettingKey::SSettingKey(SSettingKey&&) noexcept = default;
+SSettingKey& SSettingKey::operator=(SSettingKey&&) noexcept = default;
+
+const std::vector<SSettingValue>& SSettingKey::Values() const
+{
+    static const std::vector<SSettingValue> none;
+    return mValues ? mValues->mList : none;
+}
+
+SSettingValue* SSettingKey::FindValue(std::string_view name)
+{
+    const uint32_t place = mValues ? mValues->Find(name) : SettingsNameIndex::kNone;
+    return place == SettingsNameIndex::kNone ? nullptr : &mValues->mList[place];
+}
+
+const SSettingValue* SSettingKey::FindValue(std::string_view name) const
 {
     return const_cast<SSettingKey*>(this)->FindValue(name);
 }
 
 void SSettingKey::PutValue(SSettingValue value)
 {
-    const auto [it, added] = mIndex.try_emplace(FoldedName(value.mName), mValues.size());
-    if (added)
-        mValues.push_back(std::move(value));
-    else
-        mValues[it->second] = std::move(value);
+    if (SSettingValue* existing = FindValue(value.mName)) {
+        *existing = std::move(value);
+        return;
+    }
+    if (!mValues)
+        mValues = std::make_unique<SValues>();
+    mValues->mList.push_back(std::move(value));
+    mValues->Index(static_cast<uint32_t>(mValues->mList.size() - 1));
 }
 
-bool SSettingKey::EraseValue(const std::string& name)
+bool SSettingKey::EraseValue(std::string_view name)
 {
-    const auto it = mIndex.find(FoldedName(name));
-    if (it == mIndex.end())
+    const uint32_t place = mValues ? mValues->Find(name) : SettingsNameIndex::kNone;
+    if (place == SettingsNameIndex::kNone)
         return false;
-    const size_t place = it->second;
-    mIndex.erase(it);
-    mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(place));
-    for (auto& entry : mIndex)
-        if (entry.second > place)
-            --entry.second;
+    mValues->mList.erase(mValues->mList.begin() + static_cast<std::ptrdiff_t>(place));
+    // The places after it moved: the index is made again, as long as the erase itself takes.
+    mValues->mIndex.Clear();
+    for (uint32_t i = 0; i < mValues->mList.size(); ++i)
+        mValues->Index(i);
     return true;
 }
 
-size_t SSettingsData::SChildNameHash::operator()(const SChildName& child) const noexcept
+std::string_view SSettingsData::NameOf(const SSettingKey& key) const
 {
-    return std::hash<std::string>{}(child.mFolded) ^ (child.mParent * 0x9E3779B97F4A7C15ull);
+    return std::string_view(mNames).substr(key.mNameAt, key.mNameLength);
 }
 
 std::string SSettingsData::PathOf(const SSettingKey& key) const
 {
-    std::vector<const std::string*> names;
+    std::vector<std::string_view> names;
+    size_t length = 0;
     for (const SSettingKey* level = &key;; level = &mKeys[level->Parent()]) {
-        names.push_back(&level->Name());
+        names.push_back(NameOf(*level));
+        length += names.back().size() + 1;
         if (level->Parent() == SSettingKey::kNoParent)
             break;
     }
     std::string path;
+    path.reserve(length);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (!path.empty())
             path += '\\';
-        path += **name;
+        path += *name;
     }
     return path;
 }
 
 SSettingKey* SSettingsData::FindKey(const std::string& path)
 {
-    size_t place = SSettingKey::kNoParent;
+    uint32_t place = SSettingKey::kTop;
     const bool found = ForEachKeyLevel(path, [&](std::string_view name) {
-        const auto it = mIndex.find({place, FoldedName(name)});
-        if (it == mIndex.end())
-            return false;
-        place = it->second;
-        return true;
+        place = mIndex.Find(FoldedHash(name, place), [&](uint32_t candidate) {
+            const SSettingKey& key = mKeys[candidate];
+            return key.mParent == place && SameFolded(NameOf(key), name);
+        });
+        return place != SettingsNameIndex::kNone;
     });
-    return found && place != SSettingKey::kNoParent ? &mKeys[place] : nullptr;
+    return found && place != SSettingKey::kTop ? &mKeys[place] : nullptr;
 }
 
 const SSettingKey* SSettingsData::FindKey(const std::string& path) const
@@ -372,19 +462,29 @@ const SSettingKey* SSettingsData::FindKey(const std::string& path) const
 
 SSettingKey* SSettingsData::AddKey(const std::string& path, EListing listing)
 {
-    if (!KeyPathProblem(NormaliseKeyPath(path)).empty())
+    // Places and name offsets are 32-bit: a store that would pass them (some 4 GB of names) takes no more keys.
+    if (!KeyPathProblem(NormaliseKeyPath(path)).empty() || mKeys.size() >= SettingsNameIndex::kNone - 1 ||
+        mNames.size() + path.size() > UINT32_MAX)
         return nullptr;
     // Level by level from the top, each looked up once under its parent: no level stores or indexes the path
     // above it, and no call nests per level.
-    size_t place = SSettingKey::kNoParent;
+    uint32_t place = SSettingKey::kTop;
     ForEachKeyLevel(path, [&](std::string_view name) {
-        const auto [it, added] = mIndex.try_emplace({place, FoldedName(name)}, mKeys.size());
-        if (added) {
-            mKeys.emplace_back(std::string(name), place);
+        const uint32_t parent = place;
+        const uint64_t hash = FoldedHash(name, parent);
+        place = mIndex.Find(hash, [&](uint32_t candidate) {
+            const SSettingKey& key = mKeys[candidate];
+            return key.mParent == parent && SameFolded(NameOf(key), name);
+        });
+        if (place == SettingsNameIndex::kNone) {
+            place = static_cast<uint32_t>(mKeys.size());
+            mKeys.emplace_back(static_cast<uint32_t>(mNames.size()), static_cast<uint16_t>(name.size()),
+                               parent == SSettingKey::kTop ? SSettingKey::kNoParent : parent);
+            mNames += name;
             if (listing == EL_EveryNewLevel)
                 mKeys.back().List();
+            mIndex.Add(hash, place);
         }
-        place = it->second;
         return true;
     });
     if (listing == EL_KeyOnly)
@@ -491,6 +591,10 @@ void SettingsStore::SetFile(std::filesystem::path file)
         return;
     mBrokenFileKept = false;
     mLoaded = false;
+    // An unreadable file's hold, and what was kept back from it, belong to that file.
+    mUnreadable = false;
+    if (mBatchDepth == 0)
+        mBatchDirty = false;
     mFile = std::move(file);
 }
 
@@ -530,26 +634,33 @@ void SettingsStore::Load()
     std::string notAFile;
     FilePtr file(OpenFileForReading(mFile.c_str(), &notAFile));
     if (!file) {
+        const int code = errno;
         // A FIFO (which would hold the start until someone writes into it), a folder or a device under the
         // name is no settings file: it goes aside as a damaged file does, and the settings start afresh.
         if (!notAFile.empty())
-            KeepNonFileAside(notAFile);
+            KeepUnreadAside(mFile.string() + " is " + notAFile);
+        // Missing is the one refusal that means no file: the first start. Any other (no right to read it, an
+        // I/O error, a name the system takes no longer) leaves a file of the player's that must not be replaced.
+        else if (code != ENOENT && code != ENOTDIR)
+            LeaveUnread(std::strerror(code));
         return;
     }
-    // Read straight into the text, 64 KiB at a time: a buffer of that size on the stack alone would
-    // overflow the main thread's stack under a small stack limit (ulimit -s 64).
-    constexpr size_t kReadPiece = 64 * 1024;
     std::string text;
-    for (;;) {
-        const size_t before = text.size();
-        text.resize(before + kReadPiece);
-        const size_t n = std::fread(text.data() + before, 1, kReadPiece, file.get());
-        text.resize(before + n);
-        if (n == 0)
-            break;
+    // A file read whole can still be too much to hold, parsed: that is this file's failure, kept aside as a
+    // damaged one, never the program's end.
+    try {
+        if (!ReadText(file.get(), text))
+            return;
+        file.reset();
+        mData = ParseSettings(text, &mErrors);
+    } catch (const std::bad_alloc&) {
+        mData = {};
+        mErrors.clear();
+        const size_t size = text.size();
+        text = std::string();
+        KeepUnreadAside(mFile.string() + " cannot be held in memory (" + std::to_string(size) + " bytes read)");
+        return;
     }
-    file.reset();
-    mData = ParseSettings(text, &mErrors);
     // A damaged file is replaced by what could be read at the next change, even one that sets what it holds.
     mRewriteFile = !mErrors.empty();
     if (mErrors.empty())
@@ -568,13 +679,46 @@ void SettingsStore::Load()
         mErrors.push_back(error);
         return;
     }
-    mBrokenKeptAs = keptAs;
-    mBrokenProblems = mErrors;
+    Tell(keptAs, {});
 }
 
-void SettingsStore::KeepNonFileAside(const std::string& notAFile)
+bool SettingsStore::ReadText(FILE* file, std::string& text)
 {
-    mErrors.push_back(mFile.string() + " is " + notAFile);
+    // The size is looked at before anything is read: a file of hundreds of megabytes was read whole first.
+    uint64_t size = 0;
+    const std::string bound = std::to_string(kMaxSettingsFileBytes);
+    if (GetOpenFileSize(file, size) && size > kMaxSettingsFileBytes) {
+        KeepUnreadAside(mFile.string() + " has " + std::to_string(size) + " bytes, more than the " + bound +
+                        " a settings file may have: it is not read");
+        return false;
+    }
+    // Read straight into the text, 64 KiB at a time: a buffer of that size on the stack alone would
+    // overflow the main thread's stack under a small stack limit (ulimit -s 64). One byte past the bound
+    // shows a file that grew while it was read.
+    constexpr size_t kReadPiece = 64 * 1024;
+    text.reserve(static_cast<size_t>(size) + kReadPiece);
+    while (text.size() <= kMaxSettingsFileBytes) {
+        const size_t before = text.size();
+        text.resize(before + kReadPiece);
+        const size_t n = std::fread(text.data() + before, 1, kReadPiece, file);
+        const int code = errno;
+        text.resize(before + n);
+        // A read that fails part way is no end of the file: what was read is not all the player's settings.
+        if (std::ferror(file)) {
+            LeaveUnread(std::strerror(code), " after " + std::to_string(text.size()) + " bytes");
+            return false;
+        }
+        if (n == 0)
+            return true;
+    }
+    KeepUnreadAside(mFile.string() + " grew past the " + bound + " bytes a settings file may have while it was read: "
+                    "it is not read");
+    return false;
+}
+
+void SettingsStore::KeepUnreadAside(std::string problem)
+{
+    mErrors.push_back(std::move(problem));
     if (mBrokenFileKept)
         return;
     // Moved, not copied: nothing is read from it, and the name is free for the next save.
@@ -584,19 +728,33 @@ void SettingsStore::KeepNonFileAside(const std::string& notAFile)
         return;
     }
     mBrokenFileKept = true;
-    mBrokenKeptAs = keptAs;
-    mBrokenProblems = mErrors;
+    Tell(keptAs, {});
 }
 
-bool SettingsStore::TakeBrokenFileReport(std::string& keptAs, std::vector<std::string>& problems)
+void SettingsStore::LeaveUnread(const std::string& reason, const std::string& where)
+{
+    mErrors.push_back(mFile.string() + " cannot be read: " + reason + where);
+    // Told once: the file stays unread, and unsaved, for as long as the store keeps it.
+    if (mUnreadable)
+        return;
+    mUnreadable = true;
+    Tell({}, reason);
+}
+
+void SettingsStore::Tell(std::string keptAs, std::string unreadableReason)
+{
+    mTellDue = true;
+    mTell = {std::move(keptAs), std::move(unreadableReason), mErrors};
+}
+
+bool SettingsStore::TakeFileReport(SSettingsFileReport& report)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (mBrokenKeptAs.empty())
+    if (!mTellDue)
         return false;
-    keptAs = std::move(mBrokenKeptAs);
-    problems = std::move(mBrokenProblems);
-    mBrokenKeptAs.clear();
-    mBrokenProblems.clear();
+    mTellDue = false;
+    report = std::move(mTell);
+    mTell = {};
     return true;
 }
 
@@ -613,6 +771,12 @@ bool SettingsStore::Save()
     FileLock fileLock(mFile.string());
     const std::string temp = mFile.string() + ".tmp";
     const std::string text = FormatSettings(mData);
+    if (text.size() > kMaxSettingsFileBytes) {
+        mErrors.push_back("cannot save " + mFile.string() + ": the settings take " + std::to_string(text.size()) +
+                          " bytes, more than the " + std::to_string(kMaxSettingsFileBytes) + " it would read back");
+        mLoaded = false;
+        return false;
+    }
     const int fd = CreateTemporaryBeside(mFile.string(), 0600);
     if (fd < 0) {
         mErrors.push_back("cannot write " + temp + ": " + std::strerror(errno));
@@ -653,7 +817,7 @@ bool SettingsStore::Modify(Change change)
     // it read (and then ends at its single-copy check) leaves the running copy's file alone.
     if (result == EC_Same && !mRewriteFile)
         return true;
-    if (mBatchDepth > 0 || mSavesHeld) {
+    if (mBatchDepth > 0 || SavesHeldForFile()) {
         mBatchDirty = true;
         return true;
     }
@@ -669,7 +833,7 @@ void SettingsStore::BeginBatch()
 bool SettingsStore::EndBatch()
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (mBatchDepth == 0 || --mBatchDepth > 0 || !mBatchDirty || mSavesHeld)
+    if (mBatchDepth == 0 || --mBatchDepth > 0 || !mBatchDirty || SavesHeldForFile())
         return true;
     mBatchDirty = false;
     return Save();
@@ -681,17 +845,26 @@ void SettingsStore::HoldSaves(bool hold)
     if (hold == mSavesHeld)
         return;
     mSavesHeld = hold;
-    if (hold || !mBatchDirty)
+    // An unreadable file keeps its own hold, and with it what was kept back from it.
+    if (hold || !mBatchDirty || mUnreadable)
         return;
     // What was kept back is never saved: the file, as the other copy left it, is read again.
     mBatchDirty = false;
     mLoaded = false;
 }
 
-bool SettingsStore::SavesHeld()
+void SettingsStore::Forget()
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    return mSavesHeld;
+    mSavesHeld = false;
+    mUnreadable = false;
+    mBatchDirty = false;
+    mBrokenFileKept = false;
+    mTellDue = false;
+    mTell = {};
+    mLoaded = false;
+    mData = {};
+    mErrors.clear();
 }
 
 bool SettingsStore::KeyExists(const std::string& keyPath)

@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace Platform {
@@ -27,70 +30,97 @@ struct SSettingValue {
     std::vector<uint8_t> mData;
 };
 
-// One key: its own name, its parent and its values in file order. A value is found by its name, without regard
-// to ASCII case, through an index, so that a file of many values reads in time linear in its size.
+// An index of places in a list (keys, values) by a name without regard to ASCII case: open addressing over
+// 32-bit places, each beside 32 bits of its name's hash, so that an entry costs 11 to 21 bytes whatever its name
+// and a search looks at another entry's name only when those bits match. The caller hands the hash of what it
+// looks for and says whether a place with that hash holds it.
+class SettingsNameIndex {
+public:
+    // What Find answers when no place matches.
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    template <typename Matches>
+    uint32_t Find(uint64_t hash, Matches matches) const;
+    // Adds a place that is not in the index yet.
+    void Add(uint64_t hash, uint32_t place);
+    void Clear();
+
+private:
+    struct SSlot {
+        uint32_t mPlace = kNone;
+        uint32_t mHash = 0;
+    };
+    void Put(SSlot entry);
+
+    std::vector<SSlot> mSlots;  // a power of two of them, at most three quarters taken
+    size_t mCount = 0;
+};
+
+// One key: where its name lies in its data's names, its parent and its values in file order. A value is found by
+// its name, without regard to ASCII case, through an index, so that a file of many values reads in time linear in
+// its size. A key without values costs 24 bytes: a file of many one-letter levels ("[a\a\a...]", two bytes of
+// the file each) makes one for each of them.
 class SSettingKey {
 public:
     // The parent of a key at the top.
     static constexpr size_t kNoParent = static_cast<size_t>(-1);
 
-    SSettingKey(std::string name, size_t parent) : mName(std::move(name)), mParent(parent) {}
+    SSettingKey(uint32_t nameAt, uint16_t nameLength, size_t parent);
+    ~SSettingKey();
+    SSettingKey(SSettingKey&&) noexcept;
+    SSettingKey& operator=(SSettingKey&&) noexcept;
 
-    // The last level of the key's path: "Product" of "SOFTWARE\Company\Product".
-    const std::string& Name() const { return mName; }
     // The parent's place in SSettingsData::Keys(), or kNoParent.
-    size_t Parent() const { return mParent; }
+    size_t Parent() const { return mParent == kTop ? kNoParent : mParent; }
     // Whether the file holds a line for the key even when it has no values: a key line of the file named it, or
     // CreateKey made it. A key that only holds others is there through their lines.
     bool Listed() const { return mListed; }
     void List() { mListed = true; }
-    const std::vector<SSettingValue>& Values() const { return mValues; }
-    SSettingValue* FindValue(const std::string& name);
-    const SSettingValue* FindValue(const std::string& name) const;
+    const std::vector<SSettingValue>& Values() const;
+    SSettingValue* FindValue(std::string_view name);
+    const SSettingValue* FindValue(std::string_view name) const;
     // The value takes the place of the one of the same name (whose case it replaces too), or comes last.
     void PutValue(SSettingValue value);
     // False when there is no value of that name.
-    bool EraseValue(const std::string& name);
+    bool EraseValue(std::string_view name);
 
 private:
-    std::string mName;
-    size_t mParent;
+    friend class SSettingsData;
+    static constexpr uint32_t kTop = UINT32_MAX;
+    struct SValues;
+
+    std::unique_ptr<SValues> mValues;  // null while the key has none
+    uint32_t mNameAt;
+    uint32_t mParent;
+    uint16_t mNameLength;
     bool mListed = false;
-    std::vector<SSettingValue> mValues;
-    std::unordered_map<std::string, size_t> mIndex;  // lower-case name -> place in mValues
 };
 
 // The whole contents of a settings file: keys in file order, each after its parent, found level by level
-// through an index of their names under their parents. Each key keeps its own name only, so that a key of n
-// levels costs time and memory linear in the length of its path, however deep.
+// through an index of their names under their parents. Each key keeps its own name only, once, among the names
+// of all, so that a key of n levels costs time and memory linear in the length of its path, however deep.
 class SSettingsData {
 public:
     // How AddKey lists what it makes (SSettingKey::Listed): a key line of a file lists the key it names, while
     // its parents come from the line; CreateKey lists every level it makes, as each is a key of its own.
     enum EListing { EL_KeyOnly, EL_EveryNewLevel };
 
-    const std::vector<SSettingKey>& Keys() const { return mKeys; }
+    // A deque: a key stays where it is while others are added, and a growing list of them is never copied.
+    const std::deque<SSettingKey>& Keys() const { return mKeys; }
+    // The last level of the key's path: "Product" of "SOFTWARE\Company\Product".
+    std::string_view NameOf(const SSettingKey& key) const;
     // "SOFTWARE\Company\Product": the names of the key's levels from the top, separated by backslashes.
     std::string PathOf(const SSettingKey& key) const;
     SSettingKey* FindKey(const std::string& path);
     const SSettingKey* FindKey(const std::string& path) const;
-    // Creates the key and every missing parent key; returns it (valid until the next AddKey), or null for a path
-    // that is empty or longer than kMaxSettingKeyPathBytes once normalised.
+    // Creates the key and every missing parent key; returns it (it stays valid while the data lives), or null
+    // for a path that is empty or longer than kMaxSettingKeyPathBytes once normalised.
     SSettingKey* AddKey(const std::string& path, EListing listing);
 
 private:
-    // A key's name under its parent, lower-case: what the index finds it by.
-    struct SChildName {
-        size_t mParent;
-        std::string mFolded;
-        bool operator==(const SChildName&) const = default;
-    };
-    struct SChildNameHash {
-        size_t operator()(const SChildName& child) const noexcept;
-    };
-
-    std::vector<SSettingKey> mKeys;
-    std::unordered_map<SChildName, size_t, SChildNameHash> mIndex;  // -> place in mKeys
+    std::deque<SSettingKey> mKeys;
+    std::string mNames;         // every key's name, one after another
+    SettingsNameIndex mIndex;   // keys by their parent and their name
 };
 
 // The longest value the store keeps, in bytes of data: no setting needs more, and a longer one would make
@@ -101,6 +131,12 @@ inline constexpr uint32_t kMaxSettingValueBytes = 64 * 1024;
 // bytes. A path this long of one-letter levels (2,048 of them) made by CreateKey, every level a line of its own,
 // still writes a file of about 4 MB. A longer path is refused when a key is made and unreadable in a file.
 inline constexpr size_t kMaxSettingKeyPathBytes = 4 * 1024;
+
+// The largest settings file the store reads, in bytes: the program writes about 1 KB, and the largest key CreateKey
+// makes about 4 MB. Reading costs at most some 20 bytes of memory per byte of the file (a file of one-letter key
+// levels), so about 160 MB at this size. A larger file is not read but kept aside as a damaged one is, and a save
+// that would write one fails, so that what the store saves it reads back.
+inline constexpr uint64_t kMaxSettingsFileBytes = 8 * 1024 * 1024;
 
 // Parses a settings file's text. Lines end at LF, CR LF or CR alone, as editors write them, and a UTF-8 byte
 // order mark before the first line is skipped. Lines that cannot be read (values longer than
@@ -114,6 +150,14 @@ std::string FormatSettings(const SSettingsData& data);
 // Key paths are trimmed of separators at both ends and compared without regard to ASCII case.
 std::string NormaliseKeyPath(const std::string& path);
 bool SameName(const std::string& a, const std::string& b);
+
+// What became of a settings file that could not be used: found damaged (or larger than kMaxSettingsFileBytes, or
+// too large to hold in memory) and kept aside, or there but unreadable and left where it is, its saves held.
+struct SSettingsFileReport {
+    std::string mKeptAs;            // the name a damaged file was kept under; empty for an unreadable one
+    std::string mUnreadableReason;  // the system's reason the file could not be read; empty for a damaged one
+    std::vector<std::string> mProblems;  // what was wrong, one line each, naming the file
+};
 
 class SettingsStore {
 public:
@@ -147,16 +191,20 @@ public:
     // While held, the store saves nothing: its changes stay in memory, where this process reads them back, and
     // every change answers as a saved one would (another copy of the program owns the file, and what demos
     // record of each write stays the same). Letting go drops the changes kept so; the file is read again at
-    // the next use.
+    // the next use. A file that is there but cannot be read (no right to read it, a read error part way) holds
+    // the saves the same way by itself, for as long as the store keeps that file: it is never written over.
     void HoldSaves(bool hold);
-    bool SavesHeld();
+
+    // Forgets what was read of the file and every change kept back from it (held saves, an unreadable file's
+    // hold, a damaged file kept aside), as the end of the program does: the next use reads the file afresh.
+    void Forget();
 
     // The problems met by the last load or save, one line each; empty when all went well.
     const std::vector<std::string>& LastErrors() const { return mErrors; }
 
-    // Once per file that was found damaged and kept aside: the name it was kept under and its problems
-    // (for the log and the player). False when there is nothing new to tell.
-    bool TakeBrokenFileReport(std::string& keptAs, std::vector<std::string>& problems);
+    // Once per file that could not be used, what the log and the player hear of it; false when there is
+    // nothing new to tell.
+    bool TakeFileReport(SSettingsFileReport& report);
 
     // Test hook: called after the first half of a save has been written to the temporary file, so a test
     // can end the process in the middle of a write.
@@ -174,8 +222,17 @@ private:
     // Makes mData the file's contents, reading the file when it is new or changed; true when it read.
     bool Refresh();
     void Load();
-    // Moves what stands under the file's name and is no file aside as a damaged file is kept.
-    void KeepNonFileAside(const std::string& notAFile);
+    // Reads the open file whole into `text`; false with mErrors told when it cannot be read or is too large.
+    bool ReadText(FILE* file, std::string& text);
+    // Moves the file, unread, aside as a damaged file is kept: what stands under its name is no file, or it is
+    // too large to read. `problem` names the file and says why.
+    void KeepUnreadAside(std::string problem);
+    // The file is there but cannot be read (the system's `reason`, and `where` a read failed part way): it stays
+    // where it is and its saves are held.
+    void LeaveUnread(const std::string& reason, const std::string& where = {});
+    // The report TakeFileReport hands out next, with the problems met so far.
+    void Tell(std::string keptAs, std::string unreadableReason);
+    bool SavesHeldForFile() const { return mSavesHeld || mUnreadable; }
     [[nodiscard]] bool Save();
     // What a change did to the loaded data.
     enum EChange { EC_Refused, EC_Same, EC_Changed };
@@ -192,9 +249,10 @@ private:
     int mBatchDepth = 0;
     bool mBatchDirty = false;  // changes in memory that the file does not have (a batch's or held ones)
     bool mSavesHeld = false;
+    bool mUnreadable = false;  // the file is there but could not be read: it is not saved over
     bool mBrokenFileKept = false;
-    std::string mBrokenKeptAs;  // set when a damaged file was kept and nobody was told yet
-    std::vector<std::string> mBrokenProblems;
+    bool mTellDue = false;      // a report was made and nobody was told yet
+    SSettingsFileReport mTell;
 };
 
 // Holds a batch of changes of a store open for its lifetime (BeginBatch / EndBatch).

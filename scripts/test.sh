@@ -64,7 +64,9 @@ KIT_NO_AVX2=1 GTEST_FILTER=$pixel_cases ctest --output-on-failure -j "$jobs" --t
 # take about as long as each other and run side by side. Beside them the program itself plays the first kept
 # demo from the command line with nothing else given, in real time (about a minute), to its recorded close, and
 # SIGTERM ends another playback of it with status 0, and a third plays to its close where the progress cannot
-# be saved (scripts/play_kept_demos.sh; a developer plays every kept demo so).
+# be saved (scripts/play_kept_demos.sh; a developer plays every kept demo so). After the pilot's flights the same
+# program reads and refuses large settings and demo files under an address-space limit, which no sanitizer runs
+# under (MemoryLimit*, seconds).
 # shellcheck source=campaign_build.sh
 source "$here/scripts/campaign_build.sh"
 # The benchmark programs, compiled (not run) in that optimised tree, so that they keep building.
@@ -73,7 +75,7 @@ campaign_build="$campaign_build" "$here/scripts/play_kept_demos.sh" c01_first_li
 played=$!
 cd "$campaign_build"
 export KIT_LONG_RUNS=1
-tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignPilotRun.*:GameTour.*' &
+tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignPilotRun.*:GameTour.*:MemoryLimit*.*' &
 pilot=$!
 replays=0
 tests/test_gamedata --gtest_brief=1 --gtest_filter='CampaignReplayRun.*' || replays=$?

@@ -2,6 +2,7 @@
 #include "framework/app/bit_buffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Kit {
 
@@ -130,6 +131,14 @@ void Buffer::SetBytes(const uint8_t* bytes, size_t count)
 {
     mBytes.assign(bytes, bytes + count);
     mBitSize = static_cast<int>(count * 8);
+    mReadPos = 0;
+    mWritePos = mBitSize;
+}
+
+void Buffer::TakeBytes(std::vector<uint8_t> bytes)
+{
+    mBytes = std::move(bytes);
+    mBitSize = static_cast<int>(mBytes.size() * 8);
     mReadPos = 0;
     mWritePos = mBitSize;
 }

@@ -36,6 +36,8 @@ public:
     const std::vector<uint8_t>& Bytes() const { return mBytes; }
     // Replaces the contents with the given bytes, all valid, read and write positions at 0.
     void SetBytes(const uint8_t* bytes, size_t count);
+    // The same, taking the bytes over without a copy (a demo's stream may be tens of megabytes).
+    void TakeBytes(std::vector<uint8_t> bytes);
     int BitSize() const { return mBitSize; }
     int ReadPosition() const { return mReadPos; }
     void SetReadPosition(int bit) { mReadPos = bit; }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace Kit {
 
@@ -188,40 +189,28 @@ bool DemoEventsLeft(const Buffer& stream)
     return (bytes.back() >> (position % 8)) != 0;
 }
 
-bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersion, SDemoFile& out, std::string& error)
+namespace {
+
+const char* const kInvalidDemo = "Invalid demo file.";
+
+// Reads the open demo file after its magic number: the header, the markers and the event stream.
+bool ReadDemoFileBody(std::FILE* f, const std::string& path, const std::string* expectedVersion, SDemoFile& out,
+                      std::string& error)
 {
-    const std::string invalid = "Invalid demo file.";
-    // The user's path, followed through links; a FIFO or a folder there is no demo, and is not waited on.
-    std::string notAFile;
-    Platform::FilePtr file(Platform::OpenFileForReading(ToSystemPath(path).c_str(), &notAFile));
-    if (!file && !notAFile.empty()) {
-        LogError("The demo file '%s' is %s\n", path.c_str(), notAFile.c_str());
-        error = invalid;
-        return false;
-    }
-    if (!file) {
-        // Not "not found" where the file is there unread or the system takes no path that long.
-        const int code = errno;
-        error = code == ENOENT || code == ENOTDIR ? "Demo file not found: " + path
-                                                  : "Cannot open the demo file " + path + ": " + std::strerror(code);
-        return false;
-    }
-    std::FILE* f = file.get();
-    uint32_t magic = 0;
-    if (!ReadU32(f, magic) || magic != kDemoMagic || !ReadU32(f, out.mVersion) || !ReadU32(f, out.mSeed)) {
-        error = invalid;
+    if (!ReadU32(f, out.mVersion) || !ReadU32(f, out.mSeed)) {
+        error = kInvalidDemo;
         return false;
     }
     unsigned char lengthBytes[2];
     if (std::fread(lengthBytes, 1, 2, f) != 2) {
-        error = invalid;
+        error = kInvalidDemo;
         return false;
     }
     // Every byte of the text is read, however long, so that the fields after it are where they belong.
     size_t length = lengthBytes[0] | static_cast<size_t>(lengthBytes[1]) << 8;
     std::string fileVersion(length, '\0');
     if (std::fread(fileVersion.data(), 1, length, f) != length) {
-        error = invalid;
+        error = kInvalidDemo;
         return false;
     }
     if (fileVersion.size() > kVersionCompareLength)
@@ -231,25 +220,35 @@ bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersi
         error = "This demo file appears to be for '" + fileVersion + "'";
         return false;
     }
-    long here = std::ftell(f);
-    std::fseek(f, 0, SEEK_END);
-    long rest = std::ftell(f) - here;
-    std::fseek(f, here, SEEK_SET);
+    // The bytes from here to the end of the file: what the marker block and the stream may take at most.
+    const long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) {
+        error = kInvalidDemo;
+        return false;
+    }
+    const long end = std::ftell(f);
+    if (end < here || std::fseek(f, here, SEEK_SET) != 0) {
+        error = kInvalidDemo;
+        return false;
+    }
+    uint64_t rest = static_cast<uint64_t>(end - here);
     out.mMarkers.clear();
     if (out.mVersion > 1) {
         uint32_t markerSize = 0;
-        if (!ReadU32(f, markerSize)) {
-            error = invalid;
+        if (!ReadU32(f, markerSize) || rest < 4 || markerSize >= rest - 4) {
+            error = kInvalidDemo;
             return false;
         }
         rest -= 4;
-        if (rest < 0 || markerSize >= static_cast<uint64_t>(rest)) {
-            error = invalid;
+        if (markerSize > kMaxDemoMarkerBytes) {
+            LogError("The demo file '%s' has %u bytes of markers, more than the %llu a demo may have\n", path.c_str(),
+                     markerSize, static_cast<unsigned long long>(kMaxDemoMarkerBytes));
+            error = kInvalidDemo;
             return false;
         }
         std::vector<uint8_t> block(markerSize);
         if (std::fread(block.data(), 1, markerSize, f) != markerSize) {
-            error = invalid;
+            error = kInvalidDemo;
             return false;
         }
         Buffer markers;
@@ -263,24 +262,69 @@ bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersi
             ++read;
         }
         if (read < count) {
-            error = invalid;
+            error = kInvalidDemo;
             return false;
         }
-        rest -= static_cast<long>(markerSize);
+        rest -= markerSize;
     }
     uint32_t total = 0;
     // The update count is a signed number in the program: a larger one was never recorded.
     if (!ReadU32(f, total) || rest < 5 || total > static_cast<uint32_t>(std::numeric_limits<int>::max())) {
-        error = invalid;
+        error = kInvalidDemo;
         return false;
     }
     out.mLength = static_cast<int>(total);
-    out.mStream.assign(static_cast<size_t>(rest - 4), 0);
+    // The stream is held whole while it plays: it is looked at before anything is allocated for it (a file with
+    // a valid header and a body of gigabytes asked for all of it).
+    const uint64_t streamBytes = rest - 4;
+    if (streamBytes > kMaxDemoStreamBytes) {
+        LogError("The demo file '%s' has %llu bytes of events, more than the %llu a demo may have\n", path.c_str(),
+                 static_cast<unsigned long long>(streamBytes), static_cast<unsigned long long>(kMaxDemoStreamBytes));
+        error = kInvalidDemo;
+        return false;
+    }
+    out.mStream.assign(static_cast<size_t>(streamBytes), 0);
     if (std::fread(out.mStream.data(), 1, out.mStream.size(), f) != out.mStream.size()) {
-        error = invalid;
+        error = kInvalidDemo;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersion, SDemoFile& out, std::string& error)
+{
+    // The user's path, followed through links; a FIFO or a folder there is no demo, and is not waited on.
+    std::string notAFile;
+    Platform::FilePtr file(Platform::OpenFileForReading(ToSystemPath(path).c_str(), &notAFile));
+    if (!file && !notAFile.empty()) {
+        LogError("The demo file '%s' is %s\n", path.c_str(), notAFile.c_str());
+        error = kInvalidDemo;
+        return false;
+    }
+    if (!file) {
+        // Not "not found" where the file is there unread or the system takes no path that long.
+        const int code = errno;
+        error = code == ENOENT || code == ENOTDIR ? "Demo file not found: " + path
+                                                  : "Cannot open the demo file " + path + ": " + std::strerror(code);
+        return false;
+    }
+    uint32_t magic = 0;
+    if (!ReadU32(file.get(), magic) || magic != kDemoMagic) {
+        error = kInvalidDemo;
+        return false;
+    }
+    // What the file holds is bounded far below any address-space limit; an allocation that fails all the same is
+    // this file's failure, never the program's end.
+    try {
+        return ReadDemoFileBody(file.get(), path, expectedVersion, out, error);
+    } catch (const std::bad_alloc&) {
+        LogError("The demo file '%s' cannot be held in memory\n", path.c_str());
+        out = SDemoFile();
+        error = kInvalidDemo;
+        return false;
+    }
 }
 
 std::string DescribeDemoFile(const SDemoFile& demo)

@@ -62,8 +62,14 @@ struct SDemoFile {
     std::vector<uint8_t> mStream;
 };
 
+// The most a demo file may hold, in bytes: its event stream and its marker block. A recording holds some 1 MB an
+// hour of play with the pointer always moving (64 MiB is some 80 hours); the markers come from files made by other
+// means, a few names each. A file holding more is invalid: nothing of it is held in memory, whatever its size.
+constexpr uint64_t kMaxDemoStreamBytes = 64 * 1024 * 1024;
+constexpr uint64_t kMaxDemoMarkerBytes = 1024 * 1024;
+
 // Reads the file at `path`. With `expectedVersion`, a file of another product version is refused.
-// False with the error text the player is shown.
+// False with the error text the player is shown; the log says why a file is invalid where its header does not.
 [[nodiscard]] bool ReadDemoFileParts(const std::string& path, const std::string* expectedVersion, SDemoFile& out,
                                      std::string& error);
 

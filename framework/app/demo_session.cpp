@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Kit {
@@ -70,8 +71,7 @@ bool DemoSession::Load(const std::string& productVersion, uint32_t& seed, std::s
     seed = demo.mSeed;
     mMarkers = std::move(demo.mMarkers);
     mLength = demo.mLength;
-    mStream.SetBytes(demo.mStream.data(), demo.mStream.size());
-    mStream.SetReadPosition(0);
+    mStream.TakeBytes(std::move(demo.mStream));
     return true;
 }
 
@@ -79,7 +79,7 @@ void DemoSession::PlayStream(std::vector<uint8_t> bytes, int length)
 {
     Play();
     mLength = length;
-    mStream.SetBytes(bytes.data(), bytes.size());
+    mStream.TakeBytes(std::move(bytes));
     Rewind();
 }
 

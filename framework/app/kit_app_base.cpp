@@ -192,9 +192,9 @@ KitAppBase::~KitAppBase()
     if (GetWidgetHost() == this)
         SetWidgetHost(nullptr);
     static_cast<void>(FinishDemoRecording());
-    // What this copy kept of its settings goes with it.
-    if (SavesHeldByAnotherCopy())
-        Platform::UserSettings().HoldSaves(false);
+    // What this run kept of its settings goes with it (changes held back for another copy or from an unreadable
+    // file, what it read): a next run in this process reads the file afresh, as a new process does.
+    Platform::UserSettings().Forget();
     mSingleInstance.reset();
     mMedia.reset();
     mRun.HandOverExitCode();

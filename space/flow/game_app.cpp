@@ -170,19 +170,33 @@ void CGameApp::PreTerminate()
 void CGameApp::ReadFromRegistry()
 {
     KitAppBase::ReadFromRegistry();
-    // A settings file that could not be read whole was kept aside and its readable values used: the log
-    // says what was wrong, the player is told once, as for a damaged profile.
-    std::string keptAs;
-    std::vector<std::string> problems;
-    if (Platform::UserSettings().TakeBrokenFileReport(keptAs, problems)) {
-        for (const std::string& problem : problems)
-            LogWarn("Settings: %s\n", problem.c_str());
-        LogWarn("The settings file was damaged; it was kept as '%s'\n", keptAs.c_str());
-        PlayerProfile::AddNotice(FormatTranslated(
-            "$$SETTINGS_DAMAGED$$Your settings file was damaged. It is kept as %s; the settings that could be "
-            "read are used.",
-            std::filesystem::path(keptAs).filename().string().c_str()));
+    // A settings file that could not be read whole was kept aside and its readable values used; one that is there
+    // but cannot be read at all is left as it is and not saved over. The log says what was wrong, the player is
+    // told once, as for a damaged profile.
+    Platform::SSettingsFileReport report;
+    if (!Platform::UserSettings().TakeFileReport(report))
+        return;
+    for (const std::string& problem : report.mProblems)
+        LogWarn("Settings: %s\n", problem.c_str());
+    if (!report.mUnreadableReason.empty()) {
+        const std::filesystem::path file = Platform::UserSettings().File();
+        LogWarn("The settings file '%s' cannot be read; it is left as it is and not saved in this run\n",
+                file.string().c_str());
+        // A formatted text is short (kTranslatedFormatBytes): the values go into the first sentence alone, the
+        // file by its name (the log has its path).
+        PlayerProfile::AddNotice(
+            FormatTranslated("$$SETTINGS_UNREADABLE$$Your settings file %s cannot be read (%s).",
+                             file.filename().string().c_str(), report.mUnreadableReason.c_str()) +
+            " " +
+            FormatTranslated("$$SETTINGS_LEFT_UNREAD$$It stays as it is; the default settings are used and none "
+                             "are saved in this game."));
+        return;
     }
+    LogWarn("The settings file was damaged; it was kept as '%s'\n", report.mKeptAs.c_str());
+    PlayerProfile::AddNotice(FormatTranslated(
+        "$$SETTINGS_DAMAGED$$Your settings file was damaged. It is kept as %s; the settings that could be "
+        "read are used.",
+        std::filesystem::path(report.mKeptAs).filename().string().c_str()));
 }
 
 void CGameApp::HandleCmdLineParam(const std::string& key, const std::string& value)

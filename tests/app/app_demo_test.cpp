@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -366,6 +367,61 @@ TEST(DemoFile, AnUnopenedFileIsToldWhyItDidNotOpen)
         std::string error;
         EXPECT_FALSE(Kit::ReadDemoFileParts(path, nullptr, demo, error));
         EXPECT_EQ(error, told);
+    }
+}
+
+// A file that holds more markers or events than a playback takes (sparse here: a damaged or hand-made file may
+// claim gigabytes) is invalid, and the log says how much it holds; a marker block at the bound reads. Both were
+// allocated whole and read first, with nothing but the file's size to bound them.
+TEST(DemoFile, AFileHoldingMoreThanAPlaybackTakesIsInvalid)
+{
+    KitTest::TempDir dir;
+    const std::string path = (dir.Path() / "large.dmo").string();
+    // The header (version 2, product version "1.0"), a marker block of `markerBytes` zero bytes (no markers),
+    // the update count and `streamBytes` bytes of events; the zeros are left to the file system.
+    auto write = [&path](uint64_t markerBytes, uint64_t streamBytes) {
+        std::string header;
+        for (uint32_t field : {Kit::kDemoMagic, Kit::kDemoVersion, 7u})
+            for (int shift = 0; shift < 32; shift += 8)
+                header += static_cast<char>(field >> shift);
+        header += std::string("\x03\x00", 2) + "1.0";
+        for (int shift = 0; shift < 32; shift += 8)
+            header += static_cast<char>(markerBytes >> shift);
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << header;
+        file.seekp(static_cast<std::streamoff>(header.size() + markerBytes));
+        file << std::string("\x64\x00\x00\x00\x01", 5);
+        file.close();
+        std::filesystem::resize_file(path, header.size() + markerBytes + 4 + streamBytes);
+    };
+    struct SCase {
+        const char* Name;
+        uint64_t MarkerBytes, StreamBytes;
+        const char* Logged;  // null for a file that reads
+    };
+    const SCase cases[] = {
+        {"markers at the bound", Kit::kMaxDemoMarkerBytes, 1, nullptr},
+        {"markers past the bound", Kit::kMaxDemoMarkerBytes + 1, 1,
+         "has 1048577 bytes of markers, more than the 1048576 a demo may have"},
+        {"events past the bound", 4, Kit::kMaxDemoStreamBytes + 1,
+         "has 67108865 bytes of events, more than the 67108864 a demo may have"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        write(c.MarkerBytes, c.StreamBytes);
+        Kit::SDemoFile demo;
+        std::string error;
+        testing::internal::CaptureStdout();
+        const bool read = Kit::ReadDemoFileParts(path, nullptr, demo, error);
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (!c.Logged) {
+            EXPECT_TRUE(read) << error;
+            EXPECT_EQ(demo.mStream.size(), c.StreamBytes);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(error, "Invalid demo file.");
+        EXPECT_NE(log.find("The demo file '" + path + "' " + c.Logged), std::string::npos) << log;
     }
 }
 

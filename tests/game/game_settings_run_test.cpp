@@ -1,14 +1,21 @@
 // The whole program over a settings file of many lines (it starts at once, reads its values in any case and
-// saves them back in the file's order) and over one as an editor saved it.
+// saves them back in the file's order), over one as an editor saved it, over one it may not read and over one
+// larger than it reads.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "game_fixture.h"
+#include "platform/settings_store.h"
+#include "space/flow/game_app.h"
+#include "support/test_support.h"
 #include "support/watchdog.h"
 
 namespace {
@@ -22,6 +29,50 @@ std::string ReadSettings(const fs::path& path)
     text << file.rdbuf();
     return text.str();
 }
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The fixture's game with the game's own message box, where the player is told about the settings.
+void WriteGameWithMessages(KitTest::GameHarness& game)
+{
+    GameTest::WriteMinimalGame(game);
+    game.WriteData("messagebox.xml", GameTest::RepositoryData("messagebox.xml"));
+}
+
+// Runs the game until the player was told (or, with nothing to tell, a few updates after the start); gives
+// the music volume the run had.
+double RunUntilTold(KitTest::GameHarness& game, const std::string& told)
+{
+    auto volume = std::make_shared<double>(-1);
+    game.ClearScript();
+    game.CloseWhen([volume](CGameApp& app) {
+        *volume = app.GetMusicVolume();
+        return false;
+    });
+    if (told.empty())
+        game.CloseWhenLive(5);
+    else
+        game.CloseWhenLog(told);
+    game.SetUpdateLimit(3000);
+    EXPECT_EQ(game.Run(), 0);
+    return *volume;
+}
+
+const char* const kToldPrefix = "Message to the player: ";
+// The game's music volume where no setting gives one.
+constexpr double kDefaultMusicVolume = 1.0;
 
 }  // namespace
 
@@ -76,4 +127,90 @@ TEST(GameSettingsRun, AFileWithCrLineEndsAndAByteOrderMarkIsReadWhole)
     EXPECT_EQ(saved.find('\r'), std::string::npos) << saved;
     EXPECT_FALSE(fs::exists(game.SettingsFile().string() + ".broken"));
     EXPECT_EQ(game.Log().find("settings file was damaged"), std::string::npos) << game.Log();
+}
+
+// A settings file the program may not read (another user's file: its open refused; a failing disk: a read that
+// fails part way) is told once in the game's box, naming the file and the system's reason, and in the log; the
+// start goes on with the default settings (the full music volume, not the player's 33), and the exit's save
+// leaves the file as it was, the same file. The next start, the file readable again, uses the player's values
+// and tells nothing. The open refused was taken as a missing file and the failed read as the file's end: nothing
+// was told, and the exit's save replaced the player's settings with the defaults.
+TEST(GameSettingsRun, AnUnreadableFileIsToldAndLeftAsItIsAndTheNextStartReadsIt)
+{
+    const std::string players = "[SOFTWARE\\KezGames\\Zorvandel]\n\"MusicVolume\"=dword:00000021\n\"Note\"=\"kept\"\n";
+    for (const KitTest::SUnreadableFile& c : KitTest::kUnreadableFiles) {
+        SCOPED_TRACE(c.Name);
+        KitTest::GameHarness game;
+        WriteGameWithMessages(game);
+        const fs::path file = game.SettingsFile();
+        std::ofstream(file, std::ios::binary) << players;
+        const ino_t inode = InodeOf(file);
+        const std::string told = std::string(kToldPrefix) + "Your settings file settings.ini cannot be read (" +
+                                 c.Reason +
+                                 "). It stays as it is; the default settings are used and none are saved in this game.";
+        {
+            KitTest::ScopedReadFault fault("settings.ini", c.Fault);
+            EXPECT_DOUBLE_EQ(RunUntilTold(game, told), kDefaultMusicVolume);
+        }
+        const std::string log = game.Log();
+        EXPECT_EQ(Count(log, told), 1u) << log;
+        EXPECT_NE(log.find("Settings: " + file.string() + " cannot be read: " + c.Reason), std::string::npos) << log;
+        EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
+        EXPECT_EQ(ReadSettings(file), players);
+        EXPECT_EQ(InodeOf(file), inode);
+        EXPECT_FALSE(fs::exists(file.string() + ".broken"));
+        EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+
+        EXPECT_DOUBLE_EQ(RunUntilTold(game, ""), 0.33);
+        EXPECT_EQ(game.Log().find(kToldPrefix), std::string::npos) << game.Log();
+        const std::string saved = ReadSettings(file);
+        EXPECT_NE(saved.find("\"MusicVolume\"=dword:00000021\n\"Note\"=\"kept\"\n"), std::string::npos) << saved;
+    }
+}
+
+// A settings file larger than the store reads (10 MB of 2,500 keys, each a path of 4,096 bytes in one-letter
+// levels; 600 MB, sparse) is kept aside unread as settings.ini.broken, told as a damaged one and named in the log
+// with its size; the start goes on with the defaults and its exit saves them. The next start is clean: nothing
+// told, nothing more kept aside. The first took seconds and 1.4 GB at every start, the second was read whole
+// first; under an address-space limit of 1 GB either ended every start in an allocation failure.
+TEST(GameSettingsRun, AFileLargerThanTheProgramReadsIsKeptAsideToldAndTheNextStartIsClean)
+{
+    const std::string deepKeys = KitTest::DeepSettingsKeys(2500);
+    struct SCase {
+        const char* Name;
+        const std::string* Bytes;  // null for a sparse file of `Size`
+        uintmax_t Size;
+    };
+    const SCase cases[] = {
+        {"2,500 keys of 4,096 bytes", &deepKeys, deepKeys.size()},
+        {"600 MB", nullptr, 600'000'000},
+    };
+    const std::string told = std::string(kToldPrefix) + "Your settings file was damaged. It is kept as "
+                                                          "settings.ini.broken; the settings that could be read are used.";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        KitTest::GameHarness game;
+        WriteGameWithMessages(game);
+        const fs::path file = game.SettingsFile();
+        std::ofstream(file, std::ios::binary) << (c.Bytes ? *c.Bytes : std::string("[SOFTWARE\\KezGames\\Zorvandel]\n"));
+        fs::resize_file(file, c.Size);
+        {
+            KitTest::Watchdog watchdog(120, std::string("a start over a settings file of ") + c.Name);
+            EXPECT_DOUBLE_EQ(RunUntilTold(game, told), kDefaultMusicVolume);
+        }
+        const std::string log = game.Log();
+        EXPECT_EQ(Count(log, told), 1u) << log;
+        EXPECT_NE(log.find("Settings: " + file.string() + " has " + std::to_string(c.Size) +
+                           " bytes, more than the 8388608 a settings file may have: it is not read"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
+        EXPECT_EQ(fs::file_size(file.string() + ".broken"), c.Size);
+        EXPECT_LT(fs::file_size(file), 4096u);
+
+        EXPECT_DOUBLE_EQ(RunUntilTold(game, ""), kDefaultMusicVolume);
+        EXPECT_EQ(game.Log().find(kToldPrefix), std::string::npos) << game.Log();
+        EXPECT_EQ(fs::file_size(file.string() + ".broken"), c.Size);
+        EXPECT_FALSE(fs::exists(file.string() + ".broken1"));
+    }
 }

@@ -1,7 +1,7 @@
 // How the whole program ends a run around its demos and its session: a recording is written when the
 // application is destroyed, holding what the teardown records; -record and -play without a file take the
-// default demo in the write folder; SIGTERM ends a playback or a recording as a close does, with status 0;
-// SIGHUP ends the session as SIGTERM does, with the settings saved.
+// default demo in the write folder; a demo holding more than a playback takes is invalid; SIGTERM ends a playback
+// or a recording as a close does, with status 0; SIGHUP ends the session as SIGTERM does, with the settings saved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +86,42 @@ TEST(RunEnd, TheRecordingIsWrittenByTheApplicationsEndWithWhatTheTeardownRecords
     })) << after.back();
 
     // Its playback ends at the recorded close.
+    game.ClearScript();
+    EXPECT_EQ(game.Run({"-play", "-demofile=" + demo.string()}), 0);
+    EXPECT_EQ(game.Updates(), updates);
+}
+
+// A recorded demo with 64 MiB more at its end (a sparse tail, as the first kept demo with 1.5 GB more was measured):
+// playing it is "Invalid demo file." in a box, the log says how much it holds, and the program ends with status 1.
+// Its whole body was allocated and read first: under an address-space limit of 1 GB the demo with the longer tail
+// ended every start in an allocation failure, a crash report and status 134. The demo as it was recorded still
+// plays to its close.
+TEST(RunEndDeathTest, ADemoHoldingMoreThanAPlaybackTakesIsInvalidAndTheDemoAsRecordedPlays)
+{
+    GameHarness game;
+    GameTest::WriteMinimalGame(game);
+    const fs::path demo = game.UserDataFolder().parent_path() / "long.dmo";
+    PressKeys(game);
+    game.CloseAfterUpdates(100);
+    ASSERT_EQ(game.Run({"-record", "-demofile=" + demo.string()}), 0);
+    const int updates = game.Updates();
+    const uintmax_t recorded = fs::file_size(demo);
+    Kit::SDemoFile parts;
+    std::string error;
+    ASSERT_TRUE(Kit::ReadDemoFileParts(demo.string(), nullptr, parts, error)) << error;
+    const uintmax_t events = parts.mStream.size() + Kit::kMaxDemoStreamBytes;
+    fs::resize_file(demo, recorded + Kit::kMaxDemoStreamBytes);
+
+    game.ClearScript();
+    // The refusal ends the process, as it ends the program.
+    EXPECT_EXIT(game.Run({"-play", "-demofile=" + demo.string()}), ::testing::ExitedWithCode(1),
+                "FATAL ERROR: Invalid demo file\\.");
+    EXPECT_NE(game.Log().find("The demo file '" + demo.string() + "' has " + std::to_string(events) +
+                              " bytes of events, more than the 67108864 a demo may have"),
+              std::string::npos)
+        << game.Log();
+
+    fs::resize_file(demo, recorded);
     game.ClearScript();
     EXPECT_EQ(game.Run({"-play", "-demofile=" + demo.string()}), 0);
     EXPECT_EQ(game.Updates(), updates);

@@ -1,8 +1,8 @@
 // The built program, run as a player runs it in folders of its own, next to what else may be in its folders:
 // a second copy on the same saves, links and FIFOs planted under the names of its own files (and of the file
-// server's), a file-size limit, a stack limit too small for it, a damaged or oversized settings file, and closed
-// standard streams. Nothing of the running copy's or outside the folders changes, nothing holds up its start, no
-// pilot is lost, and the player is told.
+// server's), a file-size limit, a stack limit too small for it, a damaged or oversized settings file, closed
+// standard streams, and an address-space limit with large settings and demo files. Nothing of the running copy's
+// or outside the folders changes, nothing holds up its start, no pilot is lost, and the player is told.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/memory_use.h"
 #include "support/test_support.h"
 #include "support/xvfb_run.h"
 #include "tests/gamedata/installation.h"
@@ -176,8 +177,9 @@ TEST(SharedFoldersRun, AScreenSaverBesideTheGameLeavesItsSavesAlone)
         EXPECT_EQ(InodeOf(install.SettingsFile()), settings);
         EXPECT_EQ(ReadFile(install.SettingsFile()), settingsText);
 
-        if (!c.GameEndsFirst)
+        if (!c.GameEndsFirst) {
             EXPECT_EQ(game.Stop(), 0) << game.Errors();
+        }
         EXPECT_NE(ReadFile(saves / "profile.lua").find("100989"), std::string::npos);
     }
 }
@@ -511,5 +513,76 @@ TEST(SharedFoldersRun, NoFileUnderTheFileServersNamesHoldsUpTheStart)
                            std::string(c.Said)),
                   std::string::npos)
             << log;
+    }
+}
+
+// Under an address-space limit of 1,000 MiB, as a player may start it, the program reads a settings file at the
+// store's bound (2,000 keys, each a path of 4,096 bytes in one-letter levels, 8 MB) and saves it back, and refuses
+// without holding them a settings file of 600 MB (kept aside as settings.ini.broken and told; the next start is
+// clean) and a demo with 1.5 GB of events behind the first kept demo ("Invalid demo file.", status 1). Each ended
+// every start in an allocation failure, a crash report and status 134: the first held some 140 bytes for each
+// byte of the file, the others were allocated whole. A sanitizer's allocator cannot run under such a limit: this
+// runs in the campaign tree, whose program has none.
+TEST(MemoryLimitRun, LargeFilesAreReadOrRefusedUnderAnAddressSpaceLimit)
+{
+    if (KitTest::kSanitizedHeap)
+        GTEST_SKIP() << "a sanitizer's allocator cannot run under an address-space limit (the campaign tree runs this)";
+    const std::function<void()> limited = [] {
+        const rlimit limit{1000ull << 20, 1000ull << 20};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(126);
+    };
+    const auto noCrashReport = [](const Installation& install) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(install.Dir()))
+            EXPECT_NE(entry.path().filename(), "crashdumps") << entry.path();
+    };
+    const std::string told = "Message to the player: Your settings file was damaged. It is kept as settings.ini.broken";
+    {
+        SCOPED_TRACE("settings at the bound");
+        Installation install;
+        WriteFile(install.SettingsFile(), KitTest::DeepSettingsKeys(2000));
+        Installation::Run run(install, "run", "bound", RLIM_INFINITY, {}, limited);
+        ASSERT_TRUE(run.WaitFor(Installation::kReady)) << run.Errors();
+        EXPECT_EQ(run.Stop(), 0) << run.Errors();
+        EXPECT_EQ(ReadFile(install.WriteFolder() / "space_log.txt").find("Message to the player"), std::string::npos);
+        const std::string saved = ReadFile(install.SettingsFile());
+        EXPECT_NE(saved.find("\"MusicVolume\"="), std::string::npos);
+        EXPECT_NE(saved.find("\\a]\n\"V\"=dword:00000001\n"), std::string::npos);
+        EXPECT_FALSE(fs::exists(install.SettingsFile().string() + ".broken"));
+        noCrashReport(install);
+    }
+    {
+        SCOPED_TRACE("600 MB of settings");
+        Installation install;
+        WriteFile(install.SettingsFile(), "[SOFTWARE\\KezGames\\Zorvandel]\n");
+        fs::resize_file(install.SettingsFile(), 600'000'000);
+        for (const bool first : {true, false}) {
+            Installation::Run run(install, "run", first ? "large" : "next", RLIM_INFINITY, {}, limited);
+            ASSERT_TRUE(run.WaitFor(Installation::kReady)) << run.Errors();
+            const fs::path log = install.WriteFolder() / "space_log.txt";
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(first ? 60 : 2);
+            while (ReadFile(log).find(told) == std::string::npos && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(run.Stop(), 0) << run.Errors();
+            EXPECT_EQ(ReadFile(log).find(told) != std::string::npos, first) << ReadFile(log);
+            EXPECT_EQ(fs::file_size(install.SettingsFile().string() + ".broken"), 600'000'000u);
+            EXPECT_LT(fs::file_size(install.SettingsFile()), 4096u);
+        }
+        noCrashReport(install);
+    }
+    {
+        SCOPED_TRACE("1.5 GB of events");
+        Installation install;
+        install.RunOnce();
+        const fs::path demo = install.Dir() / "long.dmo";
+        fs::copy_file(fs::path(KIT_TEST_DATA_DIR) / "demos" / "c01_first_light.dmo", demo);
+        fs::resize_file(demo, fs::file_size(demo) + 1'500'000'000);
+        Installation::Run play(install, "run", "play", RLIM_INFINITY, {"-play", "-demofile=" + demo.string()},
+                               limited);
+        EXPECT_EQ(play.WaitExit(), 1) << play.Errors();
+        EXPECT_NE(play.Errors().find("Invalid demo file."), std::string::npos) << play.Errors();
+        const std::string log = ReadFile(install.WriteFolder() / "space_log.txt");
+        EXPECT_NE(log.find("long.dmo' has 15"), std::string::npos) << log;
+        noCrashReport(install);
     }
 }

@@ -248,16 +248,15 @@ TEST(PlantedNonFiles, NothingWaitsOnThemAndEachIsRefused)
     const auto settings = [](const fs::path& file) {
         Platform::SettingsStore store(file);
         EXPECT_FALSE(store.KeyExists(kKey));
-        std::string keptAs;
-        std::vector<std::string> problems;
-        EXPECT_TRUE(store.TakeBrokenFileReport(keptAs, problems));
-        EXPECT_EQ(keptAs, file.string() + ".broken");
-        EXPECT_TRUE(fs::exists(fs::symlink_status(keptAs)));
+        Platform::SSettingsFileReport report;
+        EXPECT_TRUE(store.TakeFileReport(report));
+        EXPECT_EQ(report.mKeptAs, file.string() + ".broken");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(report.mKeptAs)));
         // The name is free again: the settings are saved as a plain file.
         EXPECT_TRUE(store.CreateKey(kKey));
         EXPECT_TRUE(SetDword(store, "MusicVolume", 50));
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
-        return problems.empty() ? std::string() : problems.front();
+        return report.mProblems.empty() ? std::string() : report.mProblems.front();
     };
     const SCase cases[] = {
         {"data.txt", EP_Fifo, "a FIFO, not a file", read},

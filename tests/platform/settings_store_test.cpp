@@ -1,5 +1,6 @@
 // Settings store: typed values, case-insensitive keys and names, sub-keys, atomic saves and broken files.
 #include "platform/settings_store.h"
+#include "support/memory_use.h"
 #include "support/test_support.h"
 #include "support/watchdog.h"
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -240,9 +243,8 @@ TEST_F(SettingsStoreTest, ValuesLongerThanTheLimitAreRefusedAndDroppedFromAFile)
     EXPECT_NE(mStore.LastErrors()[0].find("refused"), std::string::npos) << mStore.LastErrors()[0];
     uint32_t type = 0, size = 0;
     EXPECT_EQ(mStore.QueryValue(kKey, "TooLong", type, nullptr, size), Platform::SettingsStore::EQR_NotFound);
-    std::string keptAs;
-    std::vector<std::string> problems;
-    EXPECT_FALSE(mStore.TakeBrokenFileReport(keptAs, problems));
+    Platform::SSettingsFileReport report;
+    EXPECT_FALSE(mStore.TakeFileReport(report));
 
     // A file written by hand (or by an older build) with a 1 MiB value.
     const std::string huge = "[SOFTWARE\\Maker\\Game]\n\"Kept\"=dword:00000007\n\"Huge\"=\"" +
@@ -256,11 +258,12 @@ TEST_F(SettingsStoreTest, ValuesLongerThanTheLimitAreRefusedAndDroppedFromAFile)
     ASSERT_EQ(store.QueryValue(kKey, "After", type, &v, size), Platform::SettingsStore::EQR_Ok);
     EXPECT_EQ(v, 3u);
     EXPECT_EQ(mDir.Read("cfg/settings.ini.broken"), huge);
-    ASSERT_TRUE(store.TakeBrokenFileReport(keptAs, problems));
-    EXPECT_EQ(keptAs, mStore.File().string() + ".broken");
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("line 3: value longer than 65536 bytes"), std::string::npos) << problems[0];
-    EXPECT_FALSE(store.TakeBrokenFileReport(keptAs, problems));  // told once
+    ASSERT_TRUE(store.TakeFileReport(report));
+    EXPECT_EQ(report.mKeptAs, mStore.File().string() + ".broken");
+    ASSERT_EQ(report.mProblems.size(), 1u);
+    EXPECT_NE(report.mProblems[0].find("line 3: value longer than 65536 bytes"), std::string::npos)
+        << report.mProblems[0];
+    EXPECT_FALSE(store.TakeFileReport(report));  // told once
     // The next save writes what was readable; the kept copy stays.
     EXPECT_TRUE(store.SetValue(kKey, "After", Platform::ERVT_Dword, &v, 4));
     EXPECT_EQ(mDir.Read("cfg/settings.ini").find("Huge"), std::string::npos);
@@ -304,9 +307,9 @@ TEST_F(SettingsStoreTest, ADeepKeyIsKeptAtItsOwnSizeAndOneOverTheLimitRefused)
     ASSERT_EQ(store.QueryValue(kKey, "Kept", type, &v, size), Platform::SettingsStore::EQR_Ok);
     EXPECT_EQ(v, 3u);
     EXPECT_EQ(mDir.Read("cfg/settings.ini.broken"), damaged);
-    std::string keptAs;
-    std::vector<std::string> problems;
-    ASSERT_TRUE(store.TakeBrokenFileReport(keptAs, problems));
+    Platform::SSettingsFileReport report;
+    ASSERT_TRUE(store.TakeFileReport(report));
+    const std::vector<std::string>& problems = report.mProblems;
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("line 1: key path longer than 4096 bytes"), std::string::npos) << problems[0];
     EXPECT_NE(problems[1].find("line 2: value outside a key"), std::string::npos) << problems[1];
@@ -359,9 +362,8 @@ TEST_F(SettingsStoreTest, EveryLineEndAndAByteOrderMarkReadTheWholeFile)
                   Platform::SettingsStore::EQR_Ok);
         EXPECT_EQ(size, 2u);
         EXPECT_TRUE(store.LastErrors().empty()) << store.LastErrors()[0];
-        std::string keptAs;
-        std::vector<std::string> problems;
-        EXPECT_FALSE(store.TakeBrokenFileReport(keptAs, problems));
+        Platform::SSettingsFileReport report;
+        EXPECT_FALSE(store.TakeFileReport(report));
         EXPECT_FALSE(std::filesystem::exists(mStore.File().string() + ".broken"));
         v = 0x22;
         ASSERT_TRUE(store.SetValue(kKey, "MusicVolume", Platform::ERVT_Dword, &v, 4));
@@ -443,4 +445,130 @@ TEST_F(SettingsStoreTest, HeldSavesLeaveTheFileToTheOtherCopyAndAreDroppedWhenLe
     EXPECT_EQ(Platform::SettingsStore(mStore.File()).QueryValue(kKey, "A", type, &v, size),
               Platform::SettingsStore::EQR_Ok);
     EXPECT_EQ(v, 10u);
+}
+
+// A settings file that is there but cannot be read (another user's file: its open refused; a failing disk: a read
+// that fails part way) is told once, naming the file and the system's reason, and nothing of it is used. The
+// program's changes answer as saved and read back, in a batch too, but none reaches the file: it stays as it was,
+// the same file, with nothing beside it. Forgotten (the next start), the store reads the player's values again and
+// saves as usual. The open refused was taken as a missing file and the failed read as the file's end: the next
+// change replaced the player's settings with the defaults.
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsToldLeftAsItIsAndNeverSavedOver)
+{
+    const std::string players = "[SOFTWARE\\Maker\\Game]\n\"MusicVolume\"=dword:00000021\n\"PreferredX\"=dword:0000000c\n";
+    const std::string file = mStore.File().string();
+    for (const KitTest::SUnreadableFile& c : KitTest::kUnreadableFiles) {
+        SCOPED_TRACE(c.Name);
+        mDir.Write("cfg/settings.ini", players);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        {
+            KitTest::ScopedReadFault fault("settings.ini", c.Fault);
+            uint32_t v = 0, type = 0, size = 4;
+            EXPECT_EQ(mStore.QueryValue(kKey, "MusicVolume", type, &v, size), Platform::SettingsStore::EQR_NotFound);
+            Platform::SSettingsFileReport report;
+            ASSERT_TRUE(mStore.TakeFileReport(report));
+            EXPECT_EQ(report.mKeptAs, "");
+            EXPECT_EQ(report.mUnreadableReason, c.Reason);
+            ASSERT_EQ(report.mProblems.size(), 1u);
+            // A read that failed part way says where.
+            const std::string problem = file + " cannot be read: " + c.Reason;
+            EXPECT_TRUE(report.mProblems[0] == problem || report.mProblems[0] == problem + " after 10 bytes")
+                << report.mProblems[0];
+
+            EXPECT_TRUE(mStore.CreateKey(kKey));
+            EXPECT_TRUE(SetDword(kKey, "MusicVolume", 85));
+            mStore.BeginBatch();
+            EXPECT_TRUE(SetDword(kKey, "PreferredX", 5));
+            EXPECT_TRUE(mStore.DeleteValue(kKey, "MusicVolume"));
+            EXPECT_TRUE(mStore.EndBatch());
+            EXPECT_EQ(GetDword(kKey, "PreferredX"), 5u);
+            EXPECT_FALSE(mStore.TakeFileReport(report));  // told once
+        }
+        // Readable again, the file is still not the store's to write while it keeps it.
+        EXPECT_TRUE(SetDword(kKey, "PreferredX", 6));
+        EXPECT_EQ(mDir.Read("cfg/settings.ini"), players);
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_FALSE(std::filesystem::exists(file + ".broken"));
+        EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+
+        mStore.Forget();
+        EXPECT_EQ(GetDword(kKey, "MusicVolume"), 0x21u);
+        EXPECT_EQ(GetDword(kKey, "PreferredX"), 12u);
+        Platform::SSettingsFileReport report;
+        EXPECT_FALSE(mStore.TakeFileReport(report));
+        EXPECT_TRUE(SetDword(kKey, "PreferredX", 7));
+        EXPECT_NE(mDir.Read("cfg/settings.ini").find("\"PreferredX\"=dword:00000007"), std::string::npos);
+        mStore.Forget();
+    }
+}
+
+// A settings file larger than the store reads is kept aside unread, moved under its new name, and told as a
+// damaged one; the next change writes a fresh file, and the next start reads it cleanly. It was read whole before
+// anything was looked at: a file of hundreds of megabytes ended every start in an allocation failure. A save
+// that would write a file that large fails and leaves the file as it was, so that what is saved reads back.
+TEST_F(SettingsStoreTest, AFileLargerThanTheStoreReadsIsKeptAsideUnreadAndNoneSuchIsSaved)
+{
+    const std::string file = mStore.File().string();
+    mDir.Write("cfg/settings.ini", "[SOFTWARE\\Maker\\Game]\n\"MusicVolume\"=dword:00000021\n");
+    const uintmax_t size = Platform::kMaxSettingsFileBytes + 1;
+    std::filesystem::resize_file(file, size);  // sparse: costs no disk
+    struct stat original {};
+    ASSERT_EQ(::stat(file.c_str(), &original), 0);
+    uint32_t v = 0, type = 0, bytes = 4;
+    EXPECT_EQ(mStore.QueryValue(kKey, "MusicVolume", type, &v, bytes), Platform::SettingsStore::EQR_NotFound);
+    Platform::SSettingsFileReport report;
+    ASSERT_TRUE(mStore.TakeFileReport(report));
+    EXPECT_EQ(report.mKeptAs, file + ".broken");
+    EXPECT_EQ(report.mUnreadableReason, "");
+    EXPECT_EQ(report.mProblems, std::vector<std::string>{file + " has 8388609 bytes, more than the 8388608 a "
+                                                                "settings file may have: it is not read"});
+    struct stat kept {};
+    ASSERT_EQ(::stat((file + ".broken").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, original.st_ino);  // moved, not copied
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_TRUE(mStore.CreateKey(kKey));
+    ASSERT_TRUE(SetDword(kKey, "MusicVolume", 0x22));
+    mStore.Forget();
+    EXPECT_EQ(GetDword(kKey, "MusicVolume"), 0x22u);
+    EXPECT_FALSE(mStore.TakeFileReport(report));
+    EXPECT_TRUE(mStore.LastErrors().empty());
+
+    // 50 values of 64 KiB, written as 192 KiB of hex each.
+    const std::string saved = mDir.Read("cfg/settings.ini");
+    const std::vector<uint8_t> block(Platform::kMaxSettingValueBytes, 0xAB);
+    mStore.BeginBatch();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(mStore.SetValue(kKey, "Block" + std::to_string(i), Platform::ERVT_Binary, block.data(),
+                                    static_cast<uint32_t>(block.size())));
+    EXPECT_FALSE(mStore.EndBatch());
+    ASSERT_EQ(mStore.LastErrors().size(), 1u);
+    EXPECT_NE(mStore.LastErrors()[0].find("more than the 8388608 it would read back"), std::string::npos)
+        << mStore.LastErrors()[0];
+    EXPECT_EQ(mDir.Read("cfg/settings.ini"), saved);
+    EXPECT_EQ(GetDword(kKey, "MusicVolume"), 0x22u);
+}
+
+// A file of 250 keys, each a path of 4,096 bytes in one-letter levels (1 MB, half a million keys), holds memory in
+// proportion to its size once parsed: each level was a key of its own with its name, its value list and an index
+// entry of its own, some 140 bytes for each byte of the file (1.4 GB for a file of 10 MB, which ended every start
+// under a limit of 1 GB in an allocation failure). It reads back whole.
+TEST(SettingsData, AFileOfManyDeepKeysHoldsMemoryInProportionToItsSize)
+{
+    size_t levels = 0;
+    const std::string text = KitTest::DeepSettingsKeys(250, &levels);
+    const std::string last = text.substr(text.rfind('[') + 1, text.rfind(']') - text.rfind('[') - 1);
+    std::vector<std::string> errors;
+    const size_t before = KitTest::HeapBytesInUse();
+    const Platform::SSettingsData data = Platform::ParseSettings(text, &errors);
+    const size_t held = KitTest::HeapBytesInUse() - before;
+    EXPECT_TRUE(errors.empty());
+    EXPECT_LT(held, 32 * text.size()) << held / text.size() << " bytes for each byte of the file";
+    EXPECT_EQ(data.Keys().size(), levels);
+    const Platform::SSettingKey* key = data.FindKey(last);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(data.PathOf(*key), last);
+    EXPECT_NE(key->FindValue("v"), nullptr);
 }

@@ -1,6 +1,8 @@
 // Temporary folders, scoped environment variables and spawned programs' environments for the tests.
 #include "support/test_support.h"
 
+#include "platform/settings_store.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +67,21 @@ ScopedReadFault::ScopedReadFault(std::string name, Platform::SReadFault fault)
 ScopedReadFault::~ScopedReadFault()
 {
     Platform::SetReadFaultHook({});
+}
+
+std::string DeepSettingsKeys(int keys, size_t* levels)
+{
+    std::string text;
+    size_t made = 0;
+    for (int i = 0; i < keys; ++i) {
+        std::string path = Numbered("K", 10000 + i);
+        for (++made; path.size() + 2 <= Platform::kMaxSettingKeyPathBytes; ++made)
+            path += "\\a";
+        text += "[" + path + "]\n\"V\"=dword:00000001\n";
+    }
+    if (levels)
+        *levels = made;
+    return text;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name)

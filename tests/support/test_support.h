@@ -1,4 +1,5 @@
-// Small helpers shared by the tests: temporary folders, scoped environment variables and read faults.
+// Small helpers shared by the tests: temporary folders, scoped environment variables, read faults and files that
+// cost their readers most.
 #pragma once
 
 #include <chrono>
@@ -75,6 +76,11 @@ inline constexpr SUnreadableFile kUnreadableFiles[] = {
     {"open refused", {EACCES, -1, EIO}, "Permission denied"},
     {"read failing part way", {0, 10, EIO}, "Input/output error"},
 };
+
+// The text of a settings file of `keys` keys, each a path of up to 4,096 bytes in one-letter levels
+// ("[K10000\a\a...]", two bytes of the file a level) with one value: what costs a settings reader most for its
+// size (about 4 KB a key). `levels` (when given) becomes the number of keys the levels make.
+std::string DeepSettingsKeys(int keys, size_t* levels = nullptr);
 
 // Makes a FIFO at the path and watches over the test that hands it to the code under test: should that code
 // still wait in its open after `patience` (the fault), the watchdog opens the FIFO's other end and closes it
