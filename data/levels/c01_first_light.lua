@@ -114,6 +114,12 @@ local function Greet()
     -- The training room takes its speed from the player's as it is now.
     TrainingSpeed = nil
     ChangeLevel("c00_training")
+    -- First Light ends here: the script may run a tick or two more while the room loads, and nothing of
+    -- the flight (the controls a new pilot is shown) may come up over the room. The controls wait for the
+    -- pilot's first flight here.
+    while true do
+      Update()
+    end
   end
 end
 

@@ -1,7 +1,7 @@
 // The training room as a new pilot meets it in the running program on the built data set, from a fresh start:
 // entered from First Light's greeting (Learn, then Train) and left unfinished through the in-game options (Main
-// menu, OK), it opens no level of the level select; and its "Entering" caption is not drawn over the screens that
-// follow (the main menu's credits).
+// menu, OK), it opens no level of the level select; nothing of First Light comes up over it (the controls a new
+// pilot is shown); and its "Entering" caption is not drawn over the screens that follow (the main menu's credits).
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -74,6 +74,7 @@ TEST(TrainingRoomRun, LeftUnfinishedItOpensNoLevelAndItsCaptionEndsWithIt)
     bool firstHasEntry = true;
     int creditsDraws = 0;
     std::string captionOverCredits;
+    bool helpInRoom = false;
     game.Game().EachDraw([&](CGameApp& app) {
         CBoard* board = app.GetBoard();
         if (!app.GetDialog(EDI_Credits) || !board || !board->GetHUD())
@@ -110,13 +111,9 @@ TEST(TrainingRoomRun, LeftUnfinishedItOpensNoLevelAndItsCaptionEndsWithIt)
                 enter(ES_Training);
             return false;
         case ES_Training:
-            // A new pilot is shown the controls on the way in: read, then closed; the room is flown a moment, then
-            // Escape pauses it in the options.
-            if (app.GetDialog(EDI_Help)) {
-                if (now - since == kReading)
-                    FrontEndPath::Click(app, EDI_Help, "resume_game");
-                return false;
-            }
+            // Nothing of First Light comes up over the room (the controls a new pilot is shown wait for the flight
+            // there); the room is flown a moment, then Escape pauses it in the options.
+            helpInRoom = helpInRoom || app.GetDialog(EDI_Help) != nullptr;
             if (now - since == kReading * 3)
                 FrontEndPath::PressKey(app, Platform::VK_ESCAPE);
             if (app.GetDialog(EDI_Options))
@@ -157,6 +154,7 @@ TEST(TrainingRoomRun, LeftUnfinishedItOpensNoLevelAndItsCaptionEndsWithIt)
     ASSERT_EQ(stage, ES_Credits) << path.Failure() << " front end:" << path.Stages() << ", stage " << stage
                                  << " click " << click << " since " << since;
     EXPECT_EQ(greetingClicks, 2);
+    EXPECT_FALSE(helpInRoom) << "First Light's controls came up over the training room";
     ASSERT_GT(rows, 1);
     EXPECT_FALSE(secondOpen) << "level 2 opened by a visit to the training room";
     EXPECT_FALSE(firstHasEntry) << "First Light has an entry without being flown";
