@@ -10,6 +10,13 @@ namespace Kit {
 class Graphics;
 }
 
+// How the game sees a threaded level load under way at one of its updates (IGameRunObserver::LoadPolled).
+enum ELoadPoll {
+    ELP_AsLoaderSays,  // ended when the loader has ended
+    ELP_NotYet,        // still loading, whatever the loader says
+    ELP_Ended,         // ended: the update waits for the loader to end
+};
+
 // What a test watches of a run (the game test harness installs one); the program runs without.
 class IGameRunObserver {
 public:
@@ -27,6 +34,11 @@ public:
     // On the loader thread, as a level load begins and when it has ended (live, failed or given up).
     virtual void LoadBegins() {}
     virtual void LoadEnds() {}
+    // On the main thread, at each update while a threaded level load is under way (poll counts them from 1 since
+    // it started): whether the game sees it ended. A run on a virtual clock answers by the count, so that the
+    // update at which the level goes live does not follow the speed of the machine. A demo's playback takes the
+    // recorded answer all the same.
+    virtual ELoadPoll LoadPolled(int /*poll*/) { return ELP_AsLoaderSays; }
     // The run is over and the application is about to be deleted.
     virtual void Ending(CGameApp&) {}
 };

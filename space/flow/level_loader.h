@@ -30,9 +30,10 @@ public:
     // Runs the body on the calling thread; returns the state it ends in.
     ELoadState RunInline(const LoadBody& body);
 
-    // Called at every update while the board is loading: whether the loader has finished, made the same
-    // in a demo's recording and playback, and, when it has, the result (the thread joined: a playback that
-    // reaches the recorded update before its own loader ends waits for it here). ELS_Loading otherwise.
+    // Called at every update while the board is loading: whether the loader has finished (as the run's observer
+    // has it seen, when there is one), made the same in a demo's recording and playback, and, when it has, the
+    // result (the thread joined: a playback that reaches the recorded update before its own loader ends waits
+    // for it here). ELS_Loading otherwise.
     ELoadState Poll();
     // Waits for a running load to end (shut-down).
     void Join() { mThread.Join(); }
@@ -46,4 +47,6 @@ private:
     std::atomic<int> mPercent{0};
     // ELS_Loading while the body runs, then its result; written last by the loader (release).
     std::atomic<int> mResult{ELS_Live};
+    // Polls of the threaded load under way (main thread only).
+    int mPolls = 0;
 };

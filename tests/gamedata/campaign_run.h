@@ -187,6 +187,22 @@ private:
     fs::path mProfile;
 };
 
+// The ticks of a run against those of the run it is held to: the first count of each at the same update, with
+// the same tick number and world hash; the first difference is the one reported.
+inline void ExpectSameTicks(const std::vector<KitTest::GameHarness::STick>& ticks,
+                            const std::vector<KitTest::GameHarness::STick>& expected, size_t count)
+{
+    ASSERT_GE(ticks.size(), count);
+    ASSERT_GE(expected.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        const KitTest::GameHarness::STick& a = ticks[i];
+        const KitTest::GameHarness::STick& b = expected[i];
+        ASSERT_TRUE(a.mUpdate == b.mUpdate && a.mTick == b.mTick && a.mHash == b.mHash)
+            << "tick " << i << ": update " << a.mUpdate << " tick " << a.mTick << " hash " << a.mHash
+            << ", expected update " << b.mUpdate << " tick " << b.mTick << " hash " << b.mHash;
+    }
+}
+
 // A kept recording: the demo file and, beside it, its ticks and level end as text.
 inline void WriteTicks(const fs::path& path, const SCampaignRun& run)
 {

@@ -69,21 +69,6 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
-// The ticks of a replay against those of the recording: the same count, and each the same update, tick
-// number and world hash; the first difference is the one reported.
-void ExpectSameTicks(const SCampaignRun& replay, const SCampaignRun& recording, size_t count)
-{
-    ASSERT_GE(replay.Ticks.size(), count);
-    ASSERT_GE(recording.Ticks.size(), count);
-    for (size_t i = 0; i < count; ++i) {
-        const auto& a = replay.Ticks[i];
-        const auto& b = recording.Ticks[i];
-        ASSERT_TRUE(a.mUpdate == b.mUpdate && a.mTick == b.mTick && a.mHash == b.mHash)
-            << "tick " << i << ": replay update " << a.mUpdate << " tick " << a.mTick << " hash " << a.mHash
-            << ", recording update " << b.mUpdate << " tick " << b.mTick << " hash " << b.mHash;
-    }
-}
-
 // Replays a demo of the level, to the end or for the first ticks only, with the clock's jitter. A demo recorded
 // from a fresh start is played as the command line plays it (`-play -demofile=`, nothing else given): whole, it
 // ends the program itself at its recorded close.
@@ -205,7 +190,7 @@ TEST(CampaignPilotRun, ThePilotFliesEachLevelToItsGoalAndTheRecordingReplaysTick
             const SCampaignRun replay = Replay(level, demo, run, 0, 0);
             EXPECT_EQ(replay.EndedAt, run.EndedAt);
             EXPECT_EQ(replay.End, run.End);
-            ExpectSameTicks(replay, run, run.Ticks.size());
+            GameDataTest::ExpectSameTicks(replay.Ticks, run.Ticks, run.Ticks.size());
         }
 
         if (!whole)
@@ -265,7 +250,7 @@ TEST(CampaignPilotRun, ARecordingReplaysTickForTickAfterADeliveredPuzzle)
         ASSERT_TRUE(delivered);
     }
     const SCampaignRun replay = Replay(level, demo, run, 0, 0, GameDataTest::EStart::Straight);
-    ExpectSameTicks(replay, run, run.Ticks.size());
+    GameDataTest::ExpectSameTicks(replay.Ticks, run.Ticks, run.Ticks.size());
 }
 
 // The kept demos were recorded by the pilot (above); the game must still play them the same way. Two of
@@ -294,7 +279,7 @@ TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
         const size_t compared =
             whole ? recording.Ticks.size() : std::min<size_t>(kReplaySegmentTicks, recording.Ticks.size());
         const SCampaignRun replay = Replay(level, kept / (level + ".dmo"), recording, ticks, 0);
-        ExpectSameTicks(replay, recording, compared);
+        GameDataTest::ExpectSameTicks(replay.Ticks, recording.Ticks, compared);
         if (whole) {
             EXPECT_EQ(replay.EndedAt, recording.EndedAt);
             EXPECT_EQ(replay.End, recording.End);
@@ -302,7 +287,8 @@ TEST(CampaignReplayRun, EveryKeptDemoReplaysToTheSameWorldAndLevelEnd)
         if (length == ERL_WholeEveryCheck ||
             (whole && std::find(jittered.begin(), jittered.end(), level) != jittered.end())) {
             SCOPED_TRACE("jittery clock");
-            ExpectSameTicks(Replay(level, kept / (level + ".dmo"), recording, ticks, 3'000'000), recording, compared);
+            GameDataTest::ExpectSameTicks(Replay(level, kept / (level + ".dmo"), recording, ticks, 3'000'000).Ticks,
+                                          recording.Ticks, compared);
         }
     }
 }

@@ -1,15 +1,23 @@
 // The program on the data set the build made: a headless start reaches the menu level with no failed check,
-// and its loading screen and menu scene are kept as pictures for a look.
+// and its loading screen and menu scene are kept as pictures for a look; a run under the harness is the same
+// on a busy machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "space/flow/board.h"
 #include "space/ui/dialog_descriptions.h"
 #include "space/flow/logo_sequence.h"
 #include "space/flow/music_selection.h"
 #include "space/flow/game_app.h"
+#include "space/objects/star.h"
+#include "campaign_run.h"
+#include "level_switch.h"
 #include "support/game/game_harness.h"
 
 namespace {
@@ -104,6 +112,41 @@ TEST(GameRunThread, ClosingWhileTheMenuMusicPlaysLeavesNoArchiveOrMusicFileOpen)
     EXPECT_EQ(OpenFilesNaming("/music/"), 0);
     EXPECT_EQ(OpenFilesNaming("data.pak"), 0);
     EXPECT_TRUE(game.Reports().empty());
+}
+
+// On the harness's virtual clock a run is repeatable whatever the machine's speed: the menu level's load (with
+// the precache) and a level's load end at the same updates, and the level then ticks to the same world, when
+// every update of the main thread also takes 20 ms of real time while the board loads, as on a busy machine.
+// Before, a load ended at the first update after the loader was done in real time, and the level's first step
+// ran as many ticks as updates had passed since, so a flight recorded on a busy machine took another course.
+TEST(GameRun, LoadsEndAtTheSameUpdatesAndTheLevelTicksAlikeOnABusyMachine)
+{
+    struct SOutcome {
+        std::vector<int> LiveAt;  // the updates at which the menu level and the level went live
+        std::vector<KitTest::GameHarness::STick> Ticks;
+    };
+    const auto run = [](bool busy) {
+        // The star colours follow one sequence for the whole life of the program; each run here is a new one.
+        Stars::ResetRunStateForTesting();
+        KitTest::GameHarness game;
+        game.UseDataFolder(fs::path(KIT_GAME_RUN_DIR) / "data");
+        // After the logos, so that the level's first step comes when its load has ended.
+        GameDataTest::CLevelSwitch level("c02_full_circle", 300);
+        game.CloseWhen([&](CGameApp& app) {
+            if (busy && app.GetBoard()->GetLoadState() == ELS_Loading)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return level.Step(app) && app.Clock().UpdateCount() >= level.LiveAt() + 100;
+        });
+        EXPECT_EQ(game.Run(), 0);
+        EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
+        return SOutcome{{game.LiveAtUpdate(), level.LiveAt()}, game.Ticks()};
+    };
+    const SOutcome quiet = run(false);
+    const SOutcome busy = run(true);
+    EXPECT_EQ(busy.LiveAt, quiet.LiveAt);
+    ASSERT_GE(quiet.Ticks.size(), 100u);
+    EXPECT_EQ(busy.Ticks.size(), quiet.Ticks.size());
+    GameDataTest::ExpectSameTicks(busy.Ticks, quiet.Ticks, std::min(busy.Ticks.size(), quiet.Ticks.size()));
 }
 
 }  // namespace

@@ -53,8 +53,10 @@ SOrbitRun RunOrbit(GameHarness& game, const std::vector<std::string>& args = {})
     return run;
 }
 
-// The level's ticks in order: each tick leaves the same world. How many ticks the first draw after the load
-// catches up on depends on how long the loader took, so the runs are compared over the ticks both ran.
+// The level's ticks in order: each tick leaves the same world. A recorded run draws after every update, a plain
+// one catches up on updates after each rest of the loading screen, so the first draw after the logos (which
+// catches up on up to a quarter second of ticks) falls at another update: the runs are compared over the ticks
+// both ran.
 void ExpectSameTicks(const SOrbitRun& run, const SOrbitRun& reference)
 {
     const size_t common = std::min(run.Ticks.size(), reference.Ticks.size());

@@ -353,6 +353,14 @@ void GameHarness::LoadEnds()
     mLoaderWork.End();
 }
 
+ELoadPoll GameHarness::LoadPolled(int poll)
+{
+    // A held or slowed load is meant to go on in real time while the game runs.
+    if (mHoldLoads.load() || mSlowLoadMs > 0)
+        return ELP_AsLoaderSays;
+    return poll >= kLoadUpdates ? ELP_Ended : ELP_NotYet;
+}
+
 void GameHarness::Ending(CGameApp&) {}
 
 std::string JoinedWords(const UI::CTextWidget& widget)

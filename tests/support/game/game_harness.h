@@ -53,7 +53,8 @@ private:
 // The run's virtual clock, read by every thread of the game: sleeps advance it at once. With jitter each
 // sleep lasts a little longer than asked, by a repeatable pseudo-random amount (a machine of uneven speed).
 // A sleep of the main thread while the loader works also waits in real time (see LoaderWork), so that one
-// core is the loader's; what the game sees of time, and so every tick, stays the same.
+// core is the loader's. What the game sees of time, and so every tick, stays the same: the update at which a
+// load ends is the harness's (GameHarness::kLoadUpdates), not the loader's speed.
 class HarnessClock : public Platform::IClock {
 public:
     HarnessClock(uint64_t maxExtraNs, LoaderWork& loader)
@@ -135,6 +136,11 @@ public:
     void KeepVideoDriver(bool keep) { mKeepVideoDriver = keep; }
     // Time: virtual by default; with jitter each sleep lasts up to maxExtraNs longer.
     void SetJitter(uint64_t maxExtraNs) { mJitterNs = maxExtraNs; }
+    // A threaded level load is seen ended at the tenth update that finds it under way (100 ms of the virtual
+    // clock, about what a level's load takes), wherever the loader is: a quicker loader's end is not seen before
+    // that update, and that update waits for a slower one. So the run and its ticks do not follow the machine's
+    // speed or load. Held and slowed loads (below) end when the loader does instead.
+    static constexpr int kLoadUpdates = 10;
     // Every level load begins this much real time late, on the loader thread.
     void SlowLoads(int milliseconds) { mSlowLoadMs = milliseconds; }
     // Off: Ticks() stays empty and no tick is hashed (a benchmark times the game without the harness's work).
@@ -174,6 +180,7 @@ private:
     void Ticked(CGameApp& app) override;
     void LoadBegins() override;
     void LoadEnds() override;
+    ELoadPoll LoadPolled(int poll) override;
     void Ending(CGameApp& app) override;
     void Close(CGameApp& app);
     void Shot(CGameApp& app, const std::filesystem::path& png);
