@@ -152,11 +152,12 @@ TEST_F(SessionSaverTest, ARefusedCallIsAWarningInTheLog)
     PollUntilCalls(*app, bus, 1);
     bus.Refuse(true);
     testing::internal::CaptureStdout();
+    // Each change waits for the service to hear it: the service saw the first call before the program took its
+    // answer, and a hold let go before its cookie came is given back only when it comes.
     app->Screen().mIsWindowed = true;
-    app->UpdateDesktopScreenSaver();
+    PollUntilCalls(*app, bus, 2);
     app->Screen().mIsWindowed = false;
-    app->UpdateDesktopScreenSaver();
-    EXPECT_EQ(bus.WaitForCalls(3),
+    EXPECT_EQ(PollUntilCalls(*app, bus, 3),
               (Calls{"Inhibit Zorvandel Test -> 1", "UnInhibit 1 refused", "Inhibit Zorvandel Test refused"}));
     // Both answers are taken by the exit at the latest.
     bus.Refuse(false);
