@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,21 +35,22 @@ size_t MappedBytes()
     return 0;
 }
 
-// Runs `body` in a fork of this process whose address space may grow by `headroom` bytes; gives its exit status
-// and what it wrote to standard error (which says what failed).
-std::pair<int, std::string> RunLimited(size_t headroom, const std::function<int()>& body, const fs::path& errors)
+// Runs `body` in a fresh copy of this test program, whose address space may grow by `headroom` bytes beyond what
+// it holds when the body starts, and expects it to end with status 0 and standard error matching `told`. A fresh
+// copy (a death test run "threadsafe", which starts the program again and runs this case alone up to here): a
+// fork of this process would inherit the free memory that earlier cases left in its heap, which an allocation
+// takes without asking the system, so that no limit would hold it.
+void RunLimited(size_t headroom, const std::function<int()>& body, const std::string& told)
 {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!std::freopen(errors.c_str(), "w", stderr))
-            ::_exit(125);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto limited = [&headroom, &body] {
         const rlim_t limit = MappedBytes() + headroom;
         const rlimit rl{limit, limit};
         if (::setrlimit(RLIMIT_AS, &rl) != 0)
             ::_exit(126);
-        // Nothing leaves the child but its status: an allocation failure let through is what would end the
-        // program with a crash report.
+        // Nothing leaves the copy but its status: an allocation failure let through is what would end the program
+        // with a crash report.
         int code = 4;
         try {
             code = body();
@@ -59,13 +59,9 @@ std::pair<int, std::string> RunLimited(size_t headroom, const std::function<int(
         }
         std::fflush(nullptr);
         ::_exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-        return {-1, ""};
-    std::ifstream in(errors);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
+    };
+    EXPECT_EXIT(limited(), testing::ExitedWithCode(0), told);
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // 32 MiB more than the process holds: far less than either file needs, enough for what telling it takes.
@@ -83,9 +79,9 @@ TEST(MemoryLimit, ASettingsFileThatCannotBeHeldIsKeptAsideAndTold)
     const std::string keys = KitTest::DeepSettingsKeys(2000);
     ASSERT_LE(keys.size(), Platform::kMaxSettingsFileBytes);
     const fs::path file = dir.Write("settings.ini", keys);
-    const auto [status, errors] = RunLimited(
+    RunLimited(
         kHeadroom,
-        [&file] {
+        [&file, &keys] {
             Platform::SettingsStore store(file);
             if (store.KeyExists("K10000"))
                 std::fputs("the file was held whole\n", stderr);
@@ -96,12 +92,10 @@ TEST(MemoryLimit, ASettingsFileThatCannotBeHeldIsKeptAsideAndTold)
                 return 1;
             }
             std::fprintf(stderr, "%s\n", report.mProblems.front().c_str());
-            return 0;
+            std::error_code error;
+            return fs::file_size(file.string() + ".broken", error) == keys.size() ? 0 : 3;
         },
-        dir.Path() / "errors.txt");
-    EXPECT_EQ(status, 0) << errors;
-    EXPECT_NE(errors.find(file.string() + " cannot be held in memory"), std::string::npos) << errors;
-    EXPECT_EQ(fs::file_size(file.string() + ".broken"), keys.size());
+        "settings.ini cannot be held in memory");
 }
 
 // A demo with 60 MiB of events (within the bound) is held whole to play: with less room it is "Invalid demo
@@ -114,12 +108,13 @@ TEST(MemoryLimit, ADemoThatCannotBeHeldIsInvalid)
     const fs::path demo = dir.Path() / "long.dmo";
     fs::copy_file(fs::path(KIT_TEST_DATA_DIR) / "demos" / "c01_first_light.dmo", demo);
     fs::resize_file(demo, fs::file_size(demo) + (60u << 20));
-    const auto [status, errors] = RunLimited(
+    RunLimited(
         kHeadroom,
         [&demo] {
-            // The log (standard output) goes where the test reads it.
+            // The log (standard output) goes where the test reads it, line by line in the order written.
             if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
                 return 2;
+            std::setvbuf(stdout, nullptr, _IONBF, 0);
             Kit::SDemoFile parts;
             std::string error;
             if (Kit::ReadDemoFileParts(demo.string(), nullptr, parts, error))
@@ -127,9 +122,5 @@ TEST(MemoryLimit, ADemoThatCannotBeHeldIsInvalid)
             std::fprintf(stderr, "error: %s\n", error.c_str());
             return 0;
         },
-        dir.Path() / "errors.txt");
-    EXPECT_EQ(status, 0) << errors;
-    EXPECT_NE(errors.find("error: Invalid demo file."), std::string::npos) << errors;
-    EXPECT_NE(errors.find("The demo file '" + demo.string() + "' cannot be held in memory"), std::string::npos)
-        << errors;
+        "The demo file '.*long\\.dmo' cannot be held in memory.*error: Invalid demo file\\.");
 }
