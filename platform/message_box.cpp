@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
@@ -122,6 +123,9 @@ Uint32 SdlIconFlags(unsigned flags)
     }
 }
 
+// Characters a box shows on one line: some 600 pixels in the X11 box's font, within the smallest screen.
+constexpr size_t kBoxColumns = 80;
+
 // Shows the SDL box; false when SDL cannot show one.
 bool ShowSdlBox(const char* text, const char* caption, unsigned flags, int& answer)
 {
@@ -141,7 +145,8 @@ bool ShowSdlBox(const char* text, const char* caption, unsigned flags, int& answ
     SDL_MessageBoxData box{};
     box.flags = SdlIconFlags(flags) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     box.title = caption;
-    box.message = text;
+    const std::string wrapped = WrapForBox(text, kBoxColumns);
+    box.message = wrapped.c_str();
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int pressed = -1;
@@ -150,6 +155,28 @@ bool ShowSdlBox(const char* text, const char* caption, unsigned flags, int& answ
     }
     answer = pressed < 0 ? closeAnswer : pressed;
     return true;
+}
+
+// The characters of a piece of UTF-8 text: its bytes less the continuation bytes.
+size_t Columns(std::string_view text)
+{
+    size_t columns = 0;
+    for (const char c : text) {
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return columns;
+}
+
+// The bytes of the first `columns` characters of a text (all of it when it has fewer).
+size_t BytesOfColumns(std::string_view text, size_t columns)
+{
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == columns) {
+            return i;
+        }
+    }
+    return text.size();
 }
 
 // A box is shown by a process of its own: the program started again as
@@ -318,6 +345,49 @@ int ShowProgramBox(const std::string& text, const std::string& caption, unsigned
 }
 
 }  // namespace
+
+std::string WrapForBox(std::string_view text, size_t columns)
+{
+    columns = std::max<size_t>(columns, 1);
+    std::string wrapped;
+    wrapped.reserve(text.size() + text.size() / columns + 1);
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        const size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
+        std::string_view rest = text.substr(lineStart, lineEnd - lineStart);
+        size_t used = 0;  // characters on the output line so far
+        while (!rest.empty()) {
+            const size_t wordEnd = std::min(rest.find(' '), rest.size());
+            std::string_view word = rest.substr(0, wordEnd);
+            rest.remove_prefix(std::min(wordEnd + 1, rest.size()));
+            const size_t wordColumns = Columns(word);
+            if (used > 0 && used + 1 + wordColumns > columns) {
+                wrapped += '\n';
+                used = 0;
+            } else if (used > 0) {
+                wrapped += ' ';
+                ++used;
+            }
+            // A word longer than a line starts one of its own (above) and goes on over the next ones.
+            while (Columns(word) > columns) {
+                const size_t room = BytesOfColumns(word, columns);
+                const size_t slash = word.substr(0, room).rfind('/');
+                const size_t piece = slash != std::string_view::npos && slash > 0 ? slash + 1 : room;
+                wrapped.append(word.substr(0, piece));
+                wrapped += '\n';
+                word.remove_prefix(piece);
+            }
+            wrapped.append(word);
+            used += Columns(word);
+        }
+        if (lineEnd == text.size()) {
+            break;
+        }
+        wrapped += '\n';
+        lineStart = lineEnd + 1;
+    }
+    return wrapped;
+}
 
 const char* AnswerName(int answer)
 {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace Platform {
 
@@ -59,6 +60,12 @@ int HeadlessAnswer(unsigned flags);
 bool IsHeadless();
 // The name of an answer ("OK", "Cancel", ...), for logs.
 const char* AnswerName(int answer);
+
+// The text as a box on the screen shows it: each line broken at spaces into lines of at most `columns`
+// characters (UTF-8 sequences counted as one), a longer word (a path) after its last '/' within them, or at
+// `columns` where it has none. SDL's boxes break lines only where the text does, so one long line made the box
+// wider than the screen, its text cut off at both sides.
+std::string WrapForBox(std::string_view text, size_t columns);
 
 // Installs an answerer for every following box (null puts the normal behaviour back).
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);

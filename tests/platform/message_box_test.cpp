@@ -85,6 +85,32 @@ TEST(MessageBox, NoDisplayIsHeadless)
     EXPECT_FALSE(Platform::IsHeadless());
 }
 
+// The text a box shows breaks into lines of a width: at spaces, a path after a '/', a word without either where
+// the width ends; UTF-8 characters count as one and are never split; the text's own line breaks stay.
+TEST(MessageBox, ALongTextIsBrokenIntoLinesOfTheBoxsWidth)
+{
+    struct SCase {
+        const char* Name;
+        const char* Text;
+        size_t Columns;
+        const char* Wrapped;
+    };
+    const SCase cases[] = {
+        {"short", "Go on?", 10, "Go on?"},
+        {"at spaces", "one two three four", 9, "one two\nthree\nfour"},
+        {"exactly the width", "one two", 7, "one two"},
+        {"own breaks kept", "one\n\ntwo three", 5, "one\n\ntwo\nthree"},
+        {"a path after a slash", "in /tmp/hand/data/saves now", 10, "in\n/tmp/hand/\ndata/saves\nnow"},
+        {"a word without a slash", "abcdefghij", 4, "abcd\nefgh\nij"},
+        {"characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9", 3, "\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9"},
+        {"a long word split whole characters", "\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9\n\xC3\xA9"},
+        {"empty", "", 5, ""},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(Platform::WrapForBox(c.Text, c.Columns), c.Wrapped) << c.Name;
+    }
+}
+
 // A box on the screen, shown for a program (a child process here) that then hears the player, the session's end
 // or its own end: the pressed button's answer comes back; SIGTERM and SIGHUP close the box, and the set's close
 // answer comes back at once; SIGKILL takes the box along. Neither the box nor any process of it (SDL shows it
@@ -97,6 +123,10 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
     }
     KitTest::AdoptOrphans();
     const std::string title = "A box of the test";
+    // A text as long as the one of a second copy refused: one line with the path of a demo.
+    const std::string longText = "Another copy of the program runs on these folders, so this one cannot play the demo "
+                                  "/tmp/some/where/data/KezGames/Zorvandel/v4701-1/kitapp.dmo. Close it, then start this "
+                                  "one again. Go on?";
     struct SCase {
         const char* Name;
         int Signal;  // 0: the player presses Return (the first button)
@@ -115,7 +145,7 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
         if (program == 0) {
             unsetenv("KIT_MESSAGEBOX_ANSWER");
             Platform::InstallEndSessionSignals();
-            _exit(Platform::MessageBox("Go on?", title, Platform::MB_YESNO | Platform::MB_ICONQUESTION));
+            _exit(Platform::MessageBox(longText, title, Platform::MB_YESNO | Platform::MB_ICONQUESTION));
         }
         std::vector<std::string> boxes;
         for (int i = 0; i < 200 && boxes.empty(); ++i) {
@@ -123,6 +153,10 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
             boxes = KitTest::ServerWindowsTitled(title);
         }
         ASSERT_EQ(boxes.size(), 1u) << "no box on the screen";
+        // A long line of text is broken, so the box is narrower than the screen (1024 pixels): it was some 1,600.
+        const int width = KitTest::ValueAfter(KitTest::CommandOutput("xwininfo -id " + boxes[0]), "Width:");
+        EXPECT_GT(width, 0);
+        EXPECT_LT(width, 1024);
         if (c.Signal == 0)
             EXPECT_EQ(std::system(("xdotool windowfocus --sync " + boxes[0] + " key Return").c_str()), 0);
         else
