@@ -220,8 +220,9 @@ void FaultOnce(const Kit::AppPartMakers& shell, const std::filesystem::path& fol
         // Into the running loop, at a different moment each run.
         std::this_thread::sleep_for(std::chrono::milliseconds(100 + 7 * run));
         EXPECT_EQ(syscall(SYS_tgkill, child, static_cast<pid_t>(thread), SIGSEGV), 0);
-        if (realBox)
+        if (realBox) {
             EXPECT_TRUE(CloseCrashBox()) << "no crash box on the screen";
+        }
     }
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + kEndBound;

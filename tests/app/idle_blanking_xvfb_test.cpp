@@ -205,8 +205,9 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
             EXPECT_LT(cpu, 0.1 * real) << c.what << ": " << cpu << " s of processor time in " << real << " s";
         }
         EXPECT_EQ(blanked, c.blanks) << c.what;
-        if (!c.altEnter)
+        if (!c.altEnter) {
             EXPECT_EQ(saverOn, c.blanks) << c.what;
+        }
         EXPECT_GT(blanked ? updatesAtBlank : app->mUpdateTimes.size(), updatesBefore + 10) << c.what;
         if (c.blanks) {
             EXPECT_TRUE(app->Desktop().mIdle.mIdleBlanked);
@@ -315,9 +316,11 @@ TEST_F(AppTest, AWindowedStartOnAnIdleDesktopLetsTheScreensaverStartOnceLoaded)
     EXPECT_TRUE(app->Loader().mLoadingThreadCompletedHandled);
     EXPECT_EQ(app->Desktop().mIdle.mDesktopSaverAllowed, 1) << "the X server's screensaver is still held off";
     EXPECT_EQ(bus.Calls(), (std::vector<std::string>{"Inhibit Zorvandel Test -> 1", "UnInhibit 1"}));
-    // Nothing holds the server's screensaver any more: it comes on as the idle time passes its timeout.
+    // Nothing holds the server's screensaver any more: it comes on as the idle time passes its timeout. The server
+    // counts its idle time afresh from the hold's end, so that is 5 s after the end: some 4 s after this point,
+    // later on a busy machine.
     bool saverOn = false;
-    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(4); Clock::now() < end && !saverOn;) {
+    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(10); Clock::now() < end && !saverOn;) {
         app->UpdateAppStep(nullptr);
         saverOn = XScreenSaverOn(display.get());
     }

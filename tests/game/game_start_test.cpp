@@ -77,8 +77,9 @@ TEST(GameStartThread, ANormalStartAndCloseSayNothingOnStandardError)
             EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
             EXPECT_EQ(err.find(line) != std::string::npos, *debugOutput != '\0') << line << "\nin:\n" << err;
         }
-        if (*debugOutput == '\0')
+        if (*debugOutput == '\0') {
             EXPECT_EQ(err, "");
+        }
     }
 }
 
@@ -463,8 +464,9 @@ TEST(GameStartThread, RecordingAndPlayingKeepTheirUpdateRateWhileTheLoadingScree
     auto firstMs = std::make_shared<std::optional<uint32_t>>();
     game.HoldLoads(true);
     game.CloseWhen([firstMs](CGameApp& app) {
-        if (app.GetBoard())
+        if (app.GetBoard()) {
             EXPECT_EQ(app.GetBoard()->GetLoadState(), ELS_Loading);
+        }
         const uint32_t now = Platform::TimeMs();
         if (!*firstMs)
             *firstMs = now;

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <ios>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,25 +47,13 @@ bool WaitUntil(Condition condition, std::chrono::seconds patience = std::chrono:
     return true;
 }
 
-// A thread's name from its folder under /proc/<pid>/task; empty when the thread ended after the folder was listed
-// (the program's short-lived threads, the level loader's and the precache's, come and go): its file then fails to
-// read with ESRCH, which the stream throws.
-std::string ThreadName(const fs::path& task)
-{
-    try {
-        return ReadFile(task / "comm");
-    } catch (const std::ios_base::failure&) {
-        return {};
-    }
-}
-
 // The kernel's id of the program's sound device thread (SDL names it "SDLAudioP<n>"): a thread off the main one
 // that runs as long as the program; 0 while there is none.
 pid_t SoundDeviceThread(pid_t program)
 {
     std::error_code error;
     for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(program) + "/task", error))
-        if (ThreadName(task.path()).rfind("SDLAudioP", 0) == 0)
+        if (KitTest::ReadProcFile(task.path() / "comm").rfind("SDLAudioP", 0) == 0)
             return static_cast<pid_t>(std::stol(task.path().filename().string()));
     return 0;
 }
@@ -86,7 +73,7 @@ void ExpectNothingLeft()
 {
     WaitUntil([] { return KitTest::ChildProcesses().empty(); }, std::chrono::seconds(2));
     for (const int left : KitTest::ChildProcesses()) {
-        ADD_FAILURE() << "a process outlived the program: " << ReadFile("/proc/" + std::to_string(left) + "/cmdline");
+        ADD_FAILURE() << "a process outlived the program: " << KitTest::ReadProcFile("/proc/" + std::to_string(left) + "/cmdline");
         kill(left, SIGKILL);
     }
     EXPECT_TRUE(KitTest::ServerWindowsTitled("Crash").empty());

@@ -221,8 +221,9 @@ TEST_P(DamagedFileRun, ToldAndThePlayerGoesOnFromWhereTheyWere)
     EXPECT_EQ(mGame.Run(), 0);
     EXPECT_TRUE(wentOn) << "menu at update " << menuAt << ", " << mGame.Updates() << " updates";
     ExpectToldOnce(c.Entry, c.Heading);
-    if (c.Logged)
+    if (c.Logged) {
         EXPECT_NE(mGame.Log().find(c.Logged), std::string::npos) << mGame.Log();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFileRun, ::testing::ValuesIn(kDamagedFiles),

@@ -281,7 +281,8 @@ TEST(PlantedNonFiles, NothingWaitsOnThemAndEachIsRefused)
         }
         const std::string said = c.Act(file);
         EXPECT_NE(said.find(c.Said), std::string::npos) << said;
-        if (watchdog)
+        if (watchdog) {
             EXPECT_FALSE(watchdog->Fired()) << "the open waited on the FIFO";
+        }
     }
 }

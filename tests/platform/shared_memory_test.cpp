@@ -94,8 +94,9 @@ TEST(SharedMemoryNames, NoFileUnderTheNamesIsWaitedOnOrUsed)
                 ASSERT_TRUE(fs::create_directory(file));
             else
                 fs::create_symlink(target, file);
-            if (::geteuid() == 0)
+            if (::geteuid() == 0) {
                 ASSERT_EQ(::lchown(file.c_str(), kNobody, static_cast<gid_t>(-1)), 0);
+            }
 
             std::string refusal;
             if (file == Platform::SharedMemoryView::SystemFile(name)) {
@@ -106,8 +107,9 @@ TEST(SharedMemoryNames, NoFileUnderTheNamesIsWaitedOnOrUsed)
                 EXPECT_FALSE(lock.Open(name, &refusal));
             }
             EXPECT_EQ(refusal, c.Reason);
-            if (watchdog)
+            if (watchdog) {
                 EXPECT_FALSE(watchdog->Fired()) << "the open waited on the FIFO";
+            }
             watchdog.reset();
             fs::remove(file);
         }

@@ -4,6 +4,7 @@
 #include "platform/settings_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -176,8 +177,7 @@ std::vector<int> ChildProcesses()
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         // "pid (name) state ppid ...": the name may hold blanks and parentheses, so the fields follow its last ')'.
-        std::ifstream in(entry.path() / "stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stat = ReadProcFile(entry.path() / "stat");
         const size_t close = stat.rfind(')');
         if (close == std::string::npos || close + 4 >= stat.size())
             continue;
@@ -186,6 +186,27 @@ std::vector<int> ChildProcesses()
             children.push_back(std::atoi(name.c_str()));
     }
     return children;
+}
+
+std::string ReadProcFile(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            if (got < 0)
+                text.clear();
+            break;
+        }
+    }
+    ::close(fd);
+    return text;
 }
 
 std::string Numbered(const std::string& stem, int number)

@@ -114,5 +114,9 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
 void AdoptOrphans();
 // The live processes whose parent is this one (ended ones waiting to be reaped left out).
 std::vector<int> ChildProcesses();
+// A file of a process or a thread under /proc ("/proc/<pid>/stat", ".../task/<tid>/comm"); empty when it cannot be
+// read, as when the process ended after its folder was listed (its read then fails with ESRCH, which a stream
+// would throw).
+std::string ReadProcFile(const std::filesystem::path& file);
 
 }  // namespace KitTest
