@@ -360,7 +360,7 @@ std::string WrapForBox(std::string_view text, size_t columns)
             const size_t wordEnd = std::min(rest.find(' '), rest.size());
             std::string_view word = rest.substr(0, wordEnd);
             rest.remove_prefix(std::min(wordEnd + 1, rest.size()));
-            const size_t wordColumns = Columns(word);
+            size_t wordColumns = Columns(word);
             if (used > 0 && used + 1 + wordColumns > columns) {
                 wrapped += '\n';
                 used = 0;
@@ -369,16 +369,17 @@ std::string WrapForBox(std::string_view text, size_t columns)
                 ++used;
             }
             // A word longer than a line starts one of its own (above) and goes on over the next ones.
-            while (Columns(word) > columns) {
+            while (wordColumns > columns) {
                 const size_t room = BytesOfColumns(word, columns);
                 const size_t slash = word.substr(0, room).rfind('/');
                 const size_t piece = slash != std::string_view::npos && slash > 0 ? slash + 1 : room;
                 wrapped.append(word.substr(0, piece));
                 wrapped += '\n';
                 word.remove_prefix(piece);
+                wordColumns = Columns(word);
             }
             wrapped.append(word);
-            used += Columns(word);
+            used += wordColumns;
         }
         if (lineEnd == text.size()) {
             break;

@@ -218,19 +218,8 @@ std::string FormatValueData(const SSettingValue& value)
     return out;
 }
 
-// Whether two names are the same without regard to ASCII case.
-bool SameFolded(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 // A hash of a name without regard to ASCII case (FNV-1a over the lower-case bytes, then mixed), under `seed`
-// (a key's parent): names the same for SameFolded hash alike.
+// (a key's parent): names the same for SameName hash alike.
 uint64_t FoldedHash(std::string_view name, uint64_t seed)
 {
     uint64_t hash = 0xcbf29ce484222325ull ^ (seed * 0x9E3779B97F4A7C15ull);
@@ -291,9 +280,14 @@ bool LinkOver(const std::string& from, const std::string& to)
 
 }  // namespace
 
-bool SameName(const std::string& a, const std::string& b)
+bool SameName(std::string_view a, std::string_view b)
 {
-    return SameFolded(a, b);
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
 }
 
 std::string NormaliseKeyPath(const std::string& path)
@@ -361,7 +355,7 @@ struct SSettingKey::SValues {
 
     uint32_t Find(std::string_view name) const
     {
-        return mIndex.Find(FoldedHash(name, 0), [&](uint32_t place) { return SameFolded(mList[place].mName, name); });
+        return mIndex.Find(FoldedHash(name, 0), [&](uint32_t place) { return SameName(mList[place].mName, name); });
     }
     void Index(uint32_t place) { mIndex.Add(FoldedHash(mList[place].mName, 0), place); }
 };
@@ -442,14 +436,19 @@ std::string SSettingsData::PathOf(const SSettingKey& key) const
     return path;
 }
 
+uint32_t SSettingsData::FindChild(uint32_t parent, std::string_view name, uint64_t hash) const
+{
+    return mIndex.Find(hash, [&](uint32_t candidate) {
+        const SSettingKey& key = mKeys[candidate];
+        return key.mParent == parent && SameName(NameOf(key), name);
+    });
+}
+
 SSettingKey* SSettingsData::FindKey(const std::string& path)
 {
     uint32_t place = SSettingKey::kTop;
     const bool found = ForEachKeyLevel(path, [&](std::string_view name) {
-        place = mIndex.Find(FoldedHash(name, place), [&](uint32_t candidate) {
-            const SSettingKey& key = mKeys[candidate];
-            return key.mParent == place && SameFolded(NameOf(key), name);
-        });
+        place = FindChild(place, name, FoldedHash(name, place));
         return place != SettingsNameIndex::kNone;
     });
     return found && place != SSettingKey::kTop ? &mKeys[place] : nullptr;
@@ -472,10 +471,7 @@ SSettingKey* SSettingsData::AddKey(const std::string& path, EListing listing)
     ForEachKeyLevel(path, [&](std::string_view name) {
         const uint32_t parent = place;
         const uint64_t hash = FoldedHash(name, parent);
-        place = mIndex.Find(hash, [&](uint32_t candidate) {
-            const SSettingKey& key = mKeys[candidate];
-            return key.mParent == parent && SameFolded(NameOf(key), name);
-        });
+        place = FindChild(parent, name, hash);
         if (place == SettingsNameIndex::kNone) {
             place = static_cast<uint32_t>(mKeys.size());
             mKeys.emplace_back(static_cast<uint32_t>(mNames.size()), static_cast<uint16_t>(name.size()),
@@ -743,18 +739,16 @@ void SettingsStore::LeaveUnread(const std::string& reason, const std::string& wh
 
 void SettingsStore::Tell(std::string keptAs, std::string unreadableReason)
 {
-    mTellDue = true;
-    mTell = {std::move(keptAs), std::move(unreadableReason), mErrors};
+    mTell = SSettingsFileReport{std::move(keptAs), std::move(unreadableReason), mErrors};
 }
 
 bool SettingsStore::TakeFileReport(SSettingsFileReport& report)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (!mTellDue)
+    if (!mTell)
         return false;
-    mTellDue = false;
-    report = std::move(mTell);
-    mTell = {};
+    report = std::move(*mTell);
+    mTell.reset();
     return true;
 }
 
@@ -860,8 +854,7 @@ void SettingsStore::Forget()
     mUnreadable = false;
     mBatchDirty = false;
     mBrokenFileKept = false;
-    mTellDue = false;
-    mTell = {};
+    mTell.reset();
     mLoaded = false;
     mData = {};
     mErrors.clear();

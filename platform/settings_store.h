@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,10 @@ public:
     SSettingKey* AddKey(const std::string& path, EListing listing);
 
 private:
+    // The place of the key of that name under the parent's place (SSettingKey::kTop for the top), `hash` being
+    // FoldedHash(name, parent); SettingsNameIndex::kNone when there is none.
+    uint32_t FindChild(uint32_t parent, std::string_view name, uint64_t hash) const;
+
     std::deque<SSettingKey> mKeys;
     std::string mNames;         // every key's name, one after another
     SettingsNameIndex mIndex;   // keys by their parent and their name
@@ -149,7 +154,8 @@ std::string FormatSettings(const SSettingsData& data);
 
 // Key paths are trimmed of separators at both ends and compared without regard to ASCII case.
 std::string NormaliseKeyPath(const std::string& path);
-bool SameName(const std::string& a, const std::string& b);
+// Whether two names are the same without regard to ASCII case, as keys and values are found.
+bool SameName(std::string_view a, std::string_view b);
 
 // What became of a settings file that could not be used: found damaged (or larger than kMaxSettingsFileBytes, or
 // too large to hold in memory) and kept aside, or there but unreadable and left where it is, its saves held.
@@ -251,8 +257,7 @@ private:
     bool mSavesHeld = false;
     bool mUnreadable = false;  // the file is there but could not be read: it is not saved over
     bool mBrokenFileKept = false;
-    bool mTellDue = false;      // a report was made and nobody was told yet
-    SSettingsFileReport mTell;
+    std::optional<SSettingsFileReport> mTell;  // a report made that nobody was told of yet
 };
 
 // Holds a batch of changes of a store open for its lifetime (BeginBatch / EndBatch).

@@ -201,8 +201,8 @@ void UpdatePointer(Window* w, int realX, int realY)
 void PostPointerMove(Window* w)
 {
     Window* target = S().capture ? S().capture : w;
-    IntPoint c = {S().cursor.x - target->ClientToScreen({0, 0}).x, S().cursor.y - target->ClientToScreen({0, 0}).y};
-    Post(target, WM_MOUSEMOVE, MouseKeyState(), MakeLParam(c.x, c.y));
+    const IntPoint origin = target->ClientToScreen({0, 0});
+    Post(target, WM_MOUSEMOVE, MouseKeyState(), MakeLParam(S().cursor.x - origin.x, S().cursor.y - origin.y));
 }
 
 void TranslateMouseMotion(const SDL_MouseMotionEvent& e)

@@ -2,7 +2,8 @@
 # whole campaign runs ($KIT_CAMPAIGN_BUILD_DIR, by default build-campaign) with $jobs jobs. It compiles little:
 # the game library, the program and the campaign cases of test_gamedata (at -O2, no sanitizers, each source on its
 # own), with the cases that need an address-space limit, which no sanitizer runs under; the libraries below the
-# game come from the shared tools build, which builds them (without sanitizers) for the data tools. The tree also holds the benchmark programs (target kit_benchmarks), which scripts/test.sh builds.
+# game come from the shared tools build, which builds them (without sanitizers) for the data tools. The tree also
+# holds the benchmark programs (target kit_benchmarks), which scripts/test.sh builds.
 # Expects $here, the source folder; leaves the tree's path in $campaign_build.
 campaign_build="${KIT_CAMPAIGN_BUILD_DIR:-$here/build-campaign}"
 cmake -S "$here" -B "$campaign_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

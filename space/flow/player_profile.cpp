@@ -494,8 +494,7 @@ std::string FormatWithinBound()
                 "forgotten\n",
                 kMaxProfileBytes, EscapeLuaString(gDeletedUsers[i].Name).c_str());
     gDeletedUsers.erase(gDeletedUsers.begin(), gDeletedUsers.begin() + static_cast<std::ptrdiff_t>(forgotten));
-    text = FormatProfile();
-    return text;
+    return FormatProfile();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/loop_fixture.h"
 #include "framework/graphics/dd_interface.h"
 #include "support/fake_screensaver_service.h"
+#include "support/test_support.h"
 #include "support/xvfb_run.h"
 
 #include <chrono>
@@ -33,15 +34,6 @@ Calls PollUntilCalls(Kit::KitAppBase& app, const FakeScreenSaverService& bus, si
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return bus.Calls();
-}
-
-// How often `text` stands in `log`.
-int Occurrences(const std::string& log, const std::string& text)
-{
-    int n = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-        ++n;
-    return n;
 }
 
 class SessionSaverTest : public AppTest {
@@ -240,11 +232,11 @@ TEST_F(SessionSaverTest, AServiceThatNeverAnswersIsOneWarningAndAskedNothingMore
     // A moment for a call that should not have been made to arrive.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test withheld"}));
-    EXPECT_EQ(Occurrences(log, "(WARN) The desktop's screensaver service: Inhibit was not answered within 1000 ms: the "
-                               "service is not asked again in this run\n"),
-              1)
+    EXPECT_EQ(KitTest::Occurrences(log, "(WARN) The desktop's screensaver service: Inhibit was not answered within "
+                                        "1000 ms: the service is not asked again in this run\n"),
+              1u)
         << log;
-    EXPECT_EQ(Occurrences(log, "screensaver service"), 1) << log;
+    EXPECT_EQ(KitTest::Occurrences(log, "screensaver service"), 1u) << log;
     EXPECT_LT(exitSeconds, 0.5);
 }
 

@@ -54,21 +54,7 @@ using KitTest::GameHarness;
 constexpr int kReturn = 0x0D;
 const char* const kToldPrefix = "Message to the player: ";
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
+using KitTest::ReadFile;
 
 // A profile with one pilot, as the game writes its first block.
 std::string ProfileWith(const std::string& pilot)
@@ -233,7 +219,7 @@ TEST(GameProgressRun, ADamagedProfileIsKeptAsideToldOnceAndTheNextStartIsClean)
         EXPECT_EQ(seen.Users, 0);
         const std::string told = std::string(kToldPrefix) +
                                  "Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts.";
-        EXPECT_EQ(Count(game.Log(), told), 1u) << game.Log();
+        EXPECT_EQ(KitTest::Occurrences(game.Log(), told), 1u) << game.Log();
         // No crash box, no fatal box, no failed check, no crash report.
         EXPECT_TRUE(game.MessageBoxes().empty()) << game.MessageBoxes().front();
         EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
@@ -272,7 +258,7 @@ TEST(GameProgressRun, AProfileThatCannotBeReadIsToldAndKept)
             EXPECT_EQ(seen.Users, 0);
             const std::string told = std::string(kToldPrefix) + "Your profile profile.lua cannot be read (" + c.Reason +
                                      "). It stays as it is; nothing is saved in this game.";
-            EXPECT_EQ(Count(game.Log(), told), 1u) << game.Log();
+            EXPECT_EQ(KitTest::Occurrences(game.Log(), told), 1u) << game.Log();
             EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
         }
         EXPECT_EQ(ReadFile(folder / "profile.lua"), ProfileWith("Ann"));
@@ -502,9 +488,9 @@ TEST(GameProgressRun, SavesIntoAReadOnlyFolderAreToldOnceAndTheLogGoesToStandard
     EXPECT_EQ(child.Status, 0) << child.Errors;
     EXPECT_NE(child.Errors.find("Cannot write the log file " + (folder / "space_log.txt").string()), std::string::npos)
         << child.Errors;
-    EXPECT_EQ(Count(child.Errors, std::string(kToldPrefix) + "Your progress cannot be saved: its folder is read-only."), 1u)
+    EXPECT_EQ(KitTest::Occurrences(child.Errors, std::string(kToldPrefix) + "Your progress cannot be saved: its folder is read-only."), 1u)
         << child.Errors;
-    EXPECT_GE(Count(child.Errors, "(ERROR) Cannot save the profiles"), 3u) << child.Errors;
+    EXPECT_GE(KitTest::Occurrences(child.Errors, "(ERROR) Cannot save the profiles"), 3u) << child.Errors;
     EXPECT_NE(child.Errors.find("boxes=1 users=2"), std::string::npos) << child.Errors;
     if (::geteuid() != 0)
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
@@ -528,9 +514,9 @@ TEST(GameProgressRun, SavesOntoAFullDiskAreToldOnceAndTheLogGoesToStandardError)
     ASSERT_NE(child.Status, 77) << "no file-size limit can be set";
     EXPECT_EQ(child.Status, 0) << child.Errors;
     EXPECT_NE(child.Errors.find("The log file stopped taking lines"), std::string::npos) << child.Errors;
-    EXPECT_EQ(Count(child.Errors, std::string(kToldPrefix) + "Your progress cannot be saved: the disk is full."), 1u)
+    EXPECT_EQ(KitTest::Occurrences(child.Errors, std::string(kToldPrefix) + "Your progress cannot be saved: the disk is full."), 1u)
         << child.Errors;
-    EXPECT_GE(Count(child.Errors, "(ERROR) Cannot save the profiles"), 3u) << child.Errors;
+    EXPECT_GE(KitTest::Occurrences(child.Errors, "(ERROR) Cannot save the profiles"), 3u) << child.Errors;
     EXPECT_NE(child.Errors.find("boxes=1 users=2"), std::string::npos) << child.Errors;
     EXPECT_FALSE(fs::exists(WriteFolderOf(game) / "profile.lua"));
 }
@@ -567,7 +553,7 @@ TEST(GameProgressRun, APlaybackWhoseProgressCannotBeSavedFollowsItsRecording)
     });
     EXPECT_EQ(child.Status, 0) << child.Errors;
     EXPECT_NE(child.Errors.find("boxes=0 users=2 ended=1"), std::string::npos) << child.Errors;
-    EXPECT_EQ(Count(child.Errors, "Not shown while a demo plays: Your progress cannot be saved."), 1u) << child.Errors;
+    EXPECT_EQ(KitTest::Occurrences(child.Errors, "Not shown while a demo plays: Your progress cannot be saved."), 1u) << child.Errors;
     EXPECT_EQ(child.Errors.find("The demo stopped"), std::string::npos) << child.Errors;
 }
 
@@ -596,7 +582,7 @@ TEST(GameProgressRun, ADamagedProfileMetByAPlaybackIsToldWhenItEnds)
     EXPECT_EQ(game.Updates(), updates) << "the playback left its recording";
     EXPECT_EQ(ReadFile(folder / "profile.lua.bad"), damaged);
     const std::string notice = "Your profile file was damaged. It is kept as profile.lua.bad, and a fresh profile starts.";
-    EXPECT_EQ(Count(game.Log(), "Not shown while a demo plays: " + notice), 1u) << game.Log();
+    EXPECT_EQ(KitTest::Occurrences(game.Log(), "Not shown while a demo plays: " + notice), 1u) << game.Log();
     ASSERT_EQ(game.MessageBoxes().size(), 1u);
     EXPECT_NE(game.MessageBoxes()[0].find(notice), std::string::npos) << game.MessageBoxes()[0];
 

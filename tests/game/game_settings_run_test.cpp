@@ -30,20 +30,6 @@ std::string ReadSettings(const fs::path& path)
     return text.str();
 }
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
-ino_t InodeOf(const fs::path& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
 // The fixture's game with the game's own message box, where the player is told about the settings.
 void WriteGameWithMessages(KitTest::GameHarness& game)
 {
@@ -144,7 +130,7 @@ TEST(GameSettingsRun, AnUnreadableFileIsToldAndLeftAsItIsAndTheNextStartReadsIt)
         WriteGameWithMessages(game);
         const fs::path file = game.SettingsFile();
         std::ofstream(file, std::ios::binary) << players;
-        const ino_t inode = InodeOf(file);
+        const ino_t inode = KitTest::InodeOf(file);
         const std::string told = std::string(kToldPrefix) + "Your settings file settings.ini cannot be read (" +
                                  c.Reason +
                                  "). It stays as it is; the default settings are used and none are saved in this game.";
@@ -153,11 +139,11 @@ TEST(GameSettingsRun, AnUnreadableFileIsToldAndLeftAsItIsAndTheNextStartReadsIt)
             EXPECT_DOUBLE_EQ(RunUntilTold(game, told), kDefaultMusicVolume);
         }
         const std::string log = game.Log();
-        EXPECT_EQ(Count(log, told), 1u) << log;
+        EXPECT_EQ(KitTest::Occurrences(log, told), 1u) << log;
         EXPECT_NE(log.find("Settings: " + file.string() + " cannot be read: " + c.Reason), std::string::npos) << log;
         EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
         EXPECT_EQ(ReadSettings(file), players);
-        EXPECT_EQ(InodeOf(file), inode);
+        EXPECT_EQ(KitTest::InodeOf(file), inode);
         EXPECT_FALSE(fs::exists(file.string() + ".broken"));
         EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 
@@ -199,7 +185,7 @@ TEST(GameSettingsRun, AFileLargerThanTheProgramReadsIsKeptAsideToldAndTheNextSta
             EXPECT_DOUBLE_EQ(RunUntilTold(game, told), kDefaultMusicVolume);
         }
         const std::string log = game.Log();
-        EXPECT_EQ(Count(log, told), 1u) << log;
+        EXPECT_EQ(KitTest::Occurrences(log, told), 1u) << log;
         EXPECT_NE(log.find("Settings: " + file.string() + " has " + std::to_string(c.Size) +
                            " bytes, more than the 8388608 a settings file may have: it is not read"),
                   std::string::npos)

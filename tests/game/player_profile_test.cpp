@@ -40,13 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace PlayerProfile;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using KitTest::ReadFile;
 
 class ProfileTest : public ::testing::Test {
 protected:

@@ -28,6 +28,7 @@
 #include "space/objects/puzzle.h"
 #include "space/world/scene.h"
 #include "support/game/scripted_pilot.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -61,13 +62,7 @@ ERunLength RunLength()
     return length == "all" ? ERL_WholeEveryCheck : length == "1" ? ERL_WholeOnce : ERL_Segments;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using KitTest::ReadFile;
 
 // Replays a demo of the level, to the end or for the first ticks only, with the clock's jitter. A demo recorded
 // from a fresh start is played as the command line plays it (`-play -demofile=`, nothing else given): whole, it

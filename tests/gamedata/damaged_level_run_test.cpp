@@ -34,11 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using GameDataTest::FrontEndPath;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using KitTest::ReadFile;
 
 class DamagedLevelRun : public ::testing::Test {
 protected:

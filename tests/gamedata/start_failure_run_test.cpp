@@ -27,11 +27,7 @@ namespace fs = std::filesystem;
 
 const fs::path kRunDir = KIT_GAME_RUN_DIR;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using KitTest::ReadFile;
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {

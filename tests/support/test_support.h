@@ -10,10 +10,19 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/types.h>
 
 #include "platform/file_read_test_hooks.h"
 
 namespace KitTest {
+
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+// The inode of what stands under the path (a link itself, not its target); 0 when nothing does. A file replaced
+// by a save's rename has another one.
+ino_t InodeOf(const std::filesystem::path& path);
+// How often `part` stands in `text`, one after another (a log's told lines).
+size_t Occurrences(const std::string& text, const std::string& part);
 
 // The stem followed by the number ("n", 7: "n7"). Built out of line: gcc 12 at -O3 warns about a bound in
 // the inlined copies of `"n" + std::to_string(i)`.
