@@ -54,6 +54,18 @@ void SetSdlVideoHints()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+// SDL's video start opens the session bus; where none is named but a display is, the bus library tries to
+// launch one for that display and, when it cannot, keeps its error for the process: an allocation of the
+// library's own (some 1 KB, once), not a leak of this program's. A sanitizer build's leak check passes it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+#endif
+
 bool EnsureSdlVideo()
 {
     static std::once_flag once;
