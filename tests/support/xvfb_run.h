@@ -50,8 +50,9 @@ inline int RunSelfUnderXvfb(const std::filesystem::path& dir, const std::string&
                             const SXvfbOptions& options)
 {
     const std::string d = dir.string();
-    // The X client libraries keep a few allocations for the whole process: not ours to report.
-    std::ofstream(dir / "lsan.supp") << "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n";
+    // The X client libraries keep a few allocations for the whole process: not ours to report (the session
+    // bus library's are passed by the program itself, platform/sdl_video.cpp).
+    std::ofstream(dir / "lsan.supp") << "leak:libX11.so\nleak:libxcb.so\n";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     {
         std::ofstream script(dir / "child.sh");
@@ -65,7 +66,9 @@ inline int RunSelfUnderXvfb(const std::filesystem::path& dir, const std::string&
                << "/lsan.supp" << (options.mLeakChecks ? "" : ":detect_leaks=0") << "' KIT_XVFB_FBDIR='" << d << "' '"
                << self << "' --gtest_filter='" << filter << "'\n";
     }
-    const std::string command = "xvfb-run -a -s '-screen 0 " + options.mScreen + " -fbdir " + d + " " +
+    // -noreset: the server would reset each time its last client leaves (between two steps of a test nothing
+    // may hold a connection), and a client that connects while it resets finds no display.
+    const std::string command = "xvfb-run -a -s '-noreset -screen 0 " + options.mScreen + " -fbdir " + d + " " +
                                 options.mServerArguments + "' sh '" + d + "/child.sh' > '" + d + "/child.log' 2>&1";
     const int rc = std::system(command.c_str());
     std::ifstream log(dir / "child.log");
