@@ -58,10 +58,16 @@ void SetSdlVideoHints()
 #if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
 // SDL's video start opens the session bus; where none is named but a display is, the bus library tries to
 // launch one for that display and, when it cannot, keeps its error for the process: an allocation of the
-// library's own (some 1 KB, once), not a leak of this program's. A sanitizer build's leak check passes it.
+// library's own (some 1 KB, once), not a leak of this program's. A sanitizer build's leak check passes it,
+// without a note of it on standard error, which is the program's own output.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n";
+}
+
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
 }
 #endif
 #endif
