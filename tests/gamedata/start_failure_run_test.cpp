@@ -170,7 +170,8 @@ TEST(StartFailureRun, ADamagedOrMissingArchiveIsNamedOnStandardErrorAndTheProgra
     // missing animation, unnamed).
     for (const std::string& entry :
          {language, std::string("tweaks.lua"), std::string("manifest.lua"), std::string("script_prelude.lua"),
-          std::string("bg/bg01.tga"), std::string("score.xml"), std::string("star0.tga")})
+          std::string("bg/bg01.tga"), std::string("score.xml"), std::string("sel_and_fire.xml"),
+          std::string("star0.tga")})
         cases.push_back({"damaged " + entry, [&flipped, entry](const fs::path& a) { WriteFile(a, flipped(entry)); },
                          {"data.pak: entry " + entry + " is damaged"}});
     for (const Case& c : cases) {
