@@ -272,6 +272,10 @@ void KitAppBase::Init()
     }
 
     PreInitHook();
+    // Until the one-copy check below has let this copy run, nothing of the settings file changes (a damaged one is
+    // not kept aside yet), and what the start itself writes (the run's mark, what the options ask for) waits: a
+    // start refused there changes nothing of the running copy's files.
+    Platform::UserSettings().HoldSaves(true);
     ReadFromRegistry();
     if (!mRun.mCmdLineParsed)
         DoParseCmdLine();
@@ -296,10 +300,12 @@ void KitAppBase::Init()
         HandleGameAlreadyRunning();
     // A copy that runs on beside another on the same saves (a screen saver) leaves the settings to that copy:
     // its exit would save its older view of them over what the other saved at its own.
-    if (SavesHeldByAnotherCopy()) {
-        Platform::UserSettings().HoldSaves(true);
+    const bool savesHeld = SavesHeldByAnotherCopy();
+    if (savesHeld)
         LogWarn("The settings are not saved in this run: %s\n", SavesHeldReason().c_str());
-    }
+    Platform::UserSettings().HoldSaves(savesHeld);
+    MarkRunInProgress();
+    mRun.MakeStartChanges();
 
     gRandomGenerator.Seed(static_cast<uint32_t>(mRun.TakeRandSeed(Platform::TickCount())));
 
