@@ -673,22 +673,34 @@ TEST_F(ProfileTest, AProfileGrownPastTheBoundByDeletedPilotsLoadsBackWhole)
 
 // Live pilots, tables and level information are never forgotten: when they alone pass the bound, the save fails
 // as any other does (the file before it stays, and the player is told once), so no start meets a profile the game
-// wrote and refuses it.
+// wrote and refuses it; with a deleted pilot to forget first, and with none (that save wrote the text past the
+// bound, told nothing, and the next start kept the file aside as damaged).
 TEST_F(ProfileTest, ASaveThatCannotKeepWithinTheBoundKeepsTheOldFile)
 {
-    SetActiveUser(AddUser("Ann"));
-    gDeletedUsers.push_back(SUser{"Gone", "", "", 0, 0, 0, false, false, false, false, {}});
-    ASSERT_TRUE(Save());
-    const std::string before = ReadFile(Profile());
-    for (int i = 0; FormatProfile().size() <= kMaxProfileBytes; i += 1000)
-        for (int j = i; j < i + 1000; ++j)
-            gUsers[0].Levels["level" + std::to_string(j)] = {};
-    EXPECT_FALSE(Save());
-    EXPECT_EQ(ReadFile(Profile()), before);
-    EXPECT_EQ(FindDeletedUser("Gone"), 0);
-    EXPECT_EQ(TakeNotice(), "Your progress cannot be saved.");
-    EXPECT_FALSE(Save());
-    EXPECT_EQ(TakeNotice(), "");
+    for (const bool withDeleted : {true, false}) {
+        SCOPED_TRACE(withDeleted ? "with a deleted pilot" : "without a deleted pilot");
+        CreateTables();
+        ForgetNotices();
+        SetActiveUser(AddUser("Ann"));
+        if (withDeleted)
+            gDeletedUsers.push_back(SUser{"Gone", "", "", 0, 0, 0, false, false, false, false, {}});
+        ASSERT_TRUE(Save());
+        const std::string before = ReadFile(Profile());
+        for (int i = 0; FormatProfile().size() <= kMaxProfileBytes; i += 1000)
+            for (int j = i; j < i + 1000; ++j)
+                gUsers[0].Levels["level" + std::to_string(j)] = {};
+        EXPECT_FALSE(Save());
+        EXPECT_TRUE(ReadFile(Profile()) == before) << "the profile changed";
+        EXPECT_EQ(FindDeletedUser("Gone"), withDeleted ? 0 : -1);
+        EXPECT_EQ(TakeNotice(), "Your progress cannot be saved.");
+        EXPECT_FALSE(Save());
+        EXPECT_EQ(TakeNotice(), "");
+        // The file before the failed saves is the one the next start reads.
+        CreateTables();
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(GetUserCount(), 1);
+        EXPECT_EQ(TakeNotice(), "");
+    }
 }
 
 // A profile that is there but that the program may not read (another user's file: its open refused; a failing
