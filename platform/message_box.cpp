@@ -332,16 +332,17 @@ int ShowBoxInProcess(const char* text, const char* caption, unsigned flags, bool
 
 // A box of the running program (not the crash's): the answer of the box on the screen, or, where none can be
 // shown or it was closed from outside, the headless answer or the close answer, printed with the text.
-int ShowProgramBox(const std::string& text, const std::string& caption, unsigned flags)
+SBoxOutcome ShowProgramBox(const std::string& text, const std::string& caption, unsigned flags)
 {
     std::lock_guard<std::mutex> hold(gShowLock);
     const int shown = IsHeadless() ? EBE_NotShown : ShowBoxInProcess(text.c_str(), caption.c_str(), flags, true);
     if (shown > 0) {
-        return shown;
+        return {shown, false};
     }
-    const int answer = shown == EBE_Closed ? CloseAnswer(flags) : HeadlessAnswer(flags);
+    const bool closed = shown == EBE_Closed;
+    const int answer = closed ? CloseAnswer(flags) : HeadlessAnswer(flags);
     PrintHeadless(text.c_str(), caption.c_str(), AnswerName(answer));
-    return answer;
+    return {answer, closed};
 }
 
 }  // namespace
@@ -441,7 +442,7 @@ bool IsHeadless()
     return (x11 == nullptr || x11[0] == '\0') && (wayland == nullptr || wayland[0] == '\0');
 }
 
-int MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+SBoxOutcome AskMessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
     MessageBoxAnswerer answerer;
     {
@@ -449,9 +450,18 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
         answerer = gAnswerer;
     }
     if (answerer) {
-        return answerer(MessageBoxRequest{text, caption, flags});
+        const int answer = answerer(MessageBoxRequest{text, caption, flags});
+        if (answer == kClosedFromOutside) {
+            return {CloseAnswer(flags), true};
+        }
+        return {answer, false};
     }
     return ShowProgramBox(text, caption, flags);
+}
+
+int MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    return AskMessageBox(text, caption, flags).mAnswer;
 }
 
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer)

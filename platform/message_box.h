@@ -41,14 +41,28 @@ struct MessageBoxRequest {
     unsigned flags = MB_OK;
 };
 
-// Answers a message box instead of the user; returns one of the ID answers.
+// Answers a message box instead of the user; returns one of the ID answers, or kClosedFromOutside.
 using MessageBoxAnswerer = std::function<int(const MessageBoxRequest&)>;
+// What an answerer returns for a box that the session's end, a lost display or a crash closed before anyone
+// answered: the box gives its close answer, and AskMessageBox says it was closed from outside.
+constexpr int kClosedFromOutside = -1;
 
 // Shows a modal message box and returns the button pressed. A box the user closes without a button gives
 // the set's cancel answer (IDCANCEL, or IDNO for Yes/No, or IDOK for OK), and so does one closed from outside
 // (the session's end, a lost display, a crash), whose text then goes to standard error and the log; while the
 // session ends no box is shown. Thread-safe; the caller blocks.
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+// How a box ended: its answer, and whether nobody gave it: the session's end, a lost display or a crash took
+// the box away (or kept it from showing) and its close answer stands in. A caller that keeps an answer as the
+// player's choice (a stored setting) keeps none of such a box. The headless policy's answer and an answerer's
+// count as given.
+struct SBoxOutcome {
+    int mAnswer = IDOK;
+    bool mClosedFromOutside = false;
+};
+// MessageBox, telling how the box ended.
+SBoxOutcome AskMessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
 // The answers of a button set, in button order; the first is the default.
 int DefaultAnswer(unsigned flags);

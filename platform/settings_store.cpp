@@ -586,6 +586,7 @@ void SettingsStore::SetFile(std::filesystem::path file)
     if (file == mFile)
         return;
     mBrokenFileKept = false;
+    mKeepAsideWhenLetGo = false;
     mLoaded = false;
     // An unreadable file's hold, and what was kept back from it, belong to that file.
     mUnreadable = false;
@@ -665,6 +666,10 @@ void SettingsStore::Load()
         e = mFile.string() + " " + e;
     if (mBrokenFileKept)
         return;
+    if (mSavesHeld) {
+        mKeepAsideWhenLetGo = true;
+        return;
+    }
     // Keep the unreadable original beside the store before a save can replace it; a link planted under
     // that name is replaced, not written through. A second name for the file itself costs no copy and no
     // flush (a large file kept by a copy would wait for the disk at every such start).
@@ -717,6 +722,10 @@ void SettingsStore::KeepUnreadAside(std::string problem)
     mErrors.push_back(std::move(problem));
     if (mBrokenFileKept)
         return;
+    if (mSavesHeld) {
+        mKeepAsideWhenLetGo = true;
+        return;
+    }
     // Moved, not copied: nothing is read from it, and the name is free for the next save.
     const std::string keptAs = mFile.string() + ".broken";
     if (std::rename(mFile.c_str(), keptAs.c_str()) != 0) {
@@ -839,12 +848,20 @@ void SettingsStore::HoldSaves(bool hold)
     if (hold == mSavesHeld)
         return;
     mSavesHeld = hold;
-    // An unreadable file keeps its own hold, and with it what was kept back from it.
-    if (hold || !mBatchDirty || mUnreadable)
+    if (hold)
         return;
-    // What was kept back is never saved: the file, as the other copy left it, is read again.
-    mBatchDirty = false;
-    mLoaded = false;
+    // What was kept back is never saved: the file, as the other copy left it, is read again. An unreadable file
+    // keeps its own hold, and with it what was kept back from it.
+    if (mBatchDirty && !mUnreadable) {
+        mBatchDirty = false;
+        mLoaded = false;
+    }
+    // The damaged file met while held is read again and kept aside now, and told.
+    if (mKeepAsideWhenLetGo) {
+        mKeepAsideWhenLetGo = false;
+        mLoaded = false;
+        Refresh();
+    }
 }
 
 void SettingsStore::Forget()
@@ -854,6 +871,7 @@ void SettingsStore::Forget()
     mUnreadable = false;
     mBatchDirty = false;
     mBrokenFileKept = false;
+    mKeepAsideWhenLetGo = false;
     mTell.reset();
     mLoaded = false;
     mData = {};

@@ -194,11 +194,13 @@ public:
     void BeginBatch();
     [[nodiscard]] bool EndBatch();
 
-    // While held, the store saves nothing: its changes stay in memory, where this process reads them back, and
-    // every change answers as a saved one would (another copy of the program owns the file, and what demos
-    // record of each write stays the same). Letting go drops the changes kept so; the file is read again at
-    // the next use. A file that is there but cannot be read (no right to read it, a read error part way) holds
-    // the saves the same way by itself, for as long as the store keeps that file: it is never written over.
+    // While held, the store changes nothing of its file: its changes stay in memory, where this process reads
+    // them back, and every change answers as a saved one would (another copy of the program owns the file, or
+    // the program does not know yet whether it may run, and what demos record of each write stays the same); a
+    // damaged file is read as far as it goes but not kept aside, and not told. Letting go drops the changes kept
+    // so; the file is read again at the next use, or at once when a damaged one waits to be kept aside. A file
+    // that is there but cannot be read (no right to read it, a read error part way) holds the saves the same way
+    // by itself, for as long as the store keeps that file: it is never written over.
     void HoldSaves(bool hold);
 
     // Forgets what was read of the file and every change kept back from it (held saves, an unreadable file's
@@ -257,6 +259,7 @@ private:
     bool mSavesHeld = false;
     bool mUnreadable = false;  // the file is there but could not be read: it is not saved over
     bool mBrokenFileKept = false;
+    bool mKeepAsideWhenLetGo = false;  // a damaged file was met while held and left where it is
     std::optional<SSettingsFileReport> mTell;  // a report made that nobody was told of yet
 };
 

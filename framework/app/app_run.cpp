@@ -1,4 +1,4 @@
-// The run of the application: the primary thread, the shut-down's start and the random seed.
+// The run of the application: the primary thread, the shut-down's start, the random seed and the start's changes.
 #include "framework/app/app_run.h"
 
 namespace Kit {
@@ -34,6 +34,14 @@ void AppRun::FixRandSeed(int seed)
 {
     mRandSeed = seed;
     mRandSeedFixed = true;
+}
+
+void AppRun::MakeStartChanges()
+{
+    std::vector<std::function<void()>> changes = std::move(mStartChanges);
+    mStartChanges.clear();
+    for (const std::function<void()>& change : changes)
+        change();
 }
 
 }  // namespace Kit

@@ -1,9 +1,11 @@
-// The run of the application: its state flags, the primary thread, the random seed and the exit code.
+// The run of the application: its flags, primary thread, random seed, exit code and its start options' changes.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace Kit {
 
@@ -40,6 +42,11 @@ public:
     bool HasCrashed() const { return mCrashed; }
     // Whether a second copy of the program hands over to the running one and exits (Init reads it).
     void SetOnlyAllowOneCopy(bool only) { mOnlyAllowOneCopy = only; }
+    // A change a start option makes to the program's files (its settings, its numbered demos), kept until Init's
+    // one-copy check has let this copy run: a start refused there changes nothing of the running copy's files.
+    void AfterOneCopyCheck(std::function<void()> change) { mStartChanges.push_back(std::move(change)); }
+    // Makes the changes kept so, in the order they came, and forgets them; Init's step after the one-copy check.
+    void MakeStartChanges();
 
     std::atomic<bool> mShutdown{false};
     std::atomic<bool> mShutdownRequested{false};
@@ -64,6 +71,9 @@ public:
     bool mRandSeedFixed = false;
     int mExitCode = 0;
     int* mExitCodeOut = nullptr;
+
+private:
+    std::vector<std::function<void()>> mStartChanges;
 };
 
 }  // namespace Kit

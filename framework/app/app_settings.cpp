@@ -15,7 +15,7 @@ int AppSettings::Clamped(const SRow& row, int stored)
     return std::clamp(stored, row.mLow, row.mHigh);
 }
 
-void AppSettings::Read(const SStore& store, bool markRun) const
+void AppSettings::Read(const SStore& store) const
 {
     for (const SRow& row : mRows) {
         if (!row.mKey)
@@ -27,19 +27,20 @@ void AppSettings::Read(const SStore& store, bool markRun) const
         uint32_t size = row.mAnyType ? sizeof bytes : 4;
         const bool read = store.mRead(row.mKey, type, bytes, size) && size == 4 &&
                           (row.mAnyType || type == Platform::ERVT_Dword);
-        if (row.mKind == EKind::RunMarker) {
-            if (markRun) {
-                const uint32_t one = 1;
-                static_cast<void>(store.mWrite(row.mKey, Platform::ERVT_Dword, &one, sizeof one));
-            }
-            continue;
-        }
-        if (!read)
+        if (!read || row.mKind == EKind::RunMarker)
             continue;
         const uint32_t value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
         row.mSet(Clamped(row, static_cast<int>(value)));
     }
+}
+
+void AppSettings::MarkRun(const SStore& store) const
+{
+    const uint32_t one = 1;
+    for (const SRow& row : mRows)
+        if (row.mKey && row.mKind == EKind::RunMarker)
+            static_cast<void>(store.mWrite(row.mKey, Platform::ERVT_Dword, &one, sizeof one));
 }
 
 void AppSettings::Write(const SStore& store) const

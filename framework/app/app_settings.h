@@ -18,7 +18,7 @@ public:
     enum class EKind {
         Number,     // the stored number, clamped into the row's range
         Switch,     // on (1) for any stored number but 0
-        RunMarker,  // "a run is in progress": read (its value unused), then 1 is written; saved as the default
+        RunMarker,  // "a run is in progress": read (its value unused), 1 written by MarkRun; saved as the default
     };
 
     struct SRow {
@@ -50,8 +50,10 @@ public:
     const std::vector<SRow>& Rows() const { return mRows; }
 
     // Reads every stored row in the table's order; a value that is missing or of the wrong kind leaves the
-    // row's value as it is. After a run marker is read, 1 is written in its place when `markRun` is set.
-    void Read(const SStore& store, bool markRun) const;
+    // row's value as it is. Nothing is written.
+    void Read(const SStore& store) const;
+    // Writes 1 for every run marker: a run is in progress (the application does it once it knows it runs).
+    void MarkRun(const SStore& store) const;
     // Writes every stored row in the table's order; a value that cannot be stored keeps its previous
     // stored value.
     void Write(const SStore& store) const;

@@ -204,9 +204,10 @@ void KitAppBase::ConfirmHardwareAcceleration()
 {
     if (!mDDInterface)
         return;
-    // Both questions: Yes or No, with the string table's text of the identifier.
+    // Both questions: Yes or No, with the string table's text of the identifier. A box that the session's end, a
+    // lost display or a crash closed was answered by nobody: its No is no choice of the player's to store.
     auto ask = [this](const char* id, const char* defaultText) {
-        return Platform::MessageBox(
+        return Platform::AskMessageBox(
             GetString(id, defaultText),
             mIdentity.mFullCompanyName + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation"),
             Platform::MB_YESNO | Platform::MB_ICONQUESTION);
@@ -223,10 +224,11 @@ void KitAppBase::ConfirmHardwareAcceleration()
         bool testFailedOrNone = !mDDInterface->Tested3D() || mDDInterface->Failed3DTest();
         bool askedYes = false;
         if (!hasChoice && testFailedOrNone && mDDInterface->Is3D()) {
-            int answer = ask("HARDWARE_ACCEL_SWITCHED_ON",
-                             "Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
-                             "performance, it should be switched off.\r\nWould you like to keep Hardware Acceleration "
-                             "switched on?");
+            const int answer = ask("HARDWARE_ACCEL_SWITCHED_ON",
+                                   "Hardware Acceleration was switched on during this session.\r\nIf this resulted "
+                                   "in slower performance, it should be switched off.\r\nWould you like to keep "
+                                   "Hardware Acceleration switched on?")
+                                   .mAnswer;
             mDDInterface->Set3D(answer == Platform::IDYES);
             if (answer != Platform::IDYES)
                 return;  // not stored: the next run asks again
@@ -240,11 +242,12 @@ void KitAppBase::ConfirmHardwareAcceleration()
     // The 3D device refused the draw surface as its render target during the run (and no failed present
     // has cleared that since): the player may have seen a broken picture.
     if (gD3DRenderTargetFailed && !mDesktop.mSaver.mScreenSaver) {
-        int answer = ask("HARDWARE_ACCEL_NOT_WORKING",
-                         "Hardware Acceleration may not have been working correctly during this session.\r\nIf you "
-                         "noticed graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you "
-                         "like to keep Hardware Acceleration switched on?");
-        if (answer == Platform::IDNO)
+        const Platform::SBoxOutcome answer =
+            ask("HARDWARE_ACCEL_NOT_WORKING",
+                "Hardware Acceleration may not have been working correctly during this session.\r\nIf you noticed "
+                "graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you like to keep "
+                "Hardware Acceleration switched on?");
+        if (answer.mAnswer == Platform::IDNO && !answer.mClosedFromOutside)
             storeIs3D(0);
     }
 }
@@ -269,6 +272,10 @@ void KitAppBase::Init()
     }
 
     PreInitHook();
+    // Until the one-copy check below has let this copy run, nothing of the settings file changes (a damaged one is
+    // not kept aside yet), and what the start itself writes (the run's mark, what the options ask for) waits: a
+    // start refused there changes nothing of the running copy's files.
+    Platform::UserSettings().HoldSaves(true);
     ReadFromRegistry();
     if (!mRun.mCmdLineParsed)
         DoParseCmdLine();
@@ -293,10 +300,12 @@ void KitAppBase::Init()
         HandleGameAlreadyRunning();
     // A copy that runs on beside another on the same saves (a screen saver) leaves the settings to that copy:
     // its exit would save its older view of them over what the other saved at its own.
-    if (SavesHeldByAnotherCopy()) {
-        Platform::UserSettings().HoldSaves(true);
+    const bool savesHeld = SavesHeldByAnotherCopy();
+    if (savesHeld)
         LogWarn("The settings are not saved in this run: %s\n", SavesHeldReason().c_str());
-    }
+    Platform::UserSettings().HoldSaves(savesHeld);
+    MarkRunInProgress();
+    mRun.MakeStartChanges();
 
     gRandomGenerator.Seed(static_cast<uint32_t>(mRun.TakeRandSeed(Platform::TickCount())));
 

@@ -497,6 +497,11 @@ private:
     void HideAfterCrash();
     // WriteToRegistry with every value saved in one write of the settings file (kit_app_settings.cpp).
     void WriteSettingsOnce();
+    // Sets a value in the settings store, making its key when missing; no demo records or replays it.
+    [[nodiscard]] bool StoreValue(const std::string& name, uint32_t type, const void* data, uint32_t size);
+    // Init's step once the one-copy check let this copy run: the stored mark of a run in progress, outside
+    // screensaver mode.
+    void MarkRunInProgress();
     // The shell's rows of the settings table (kit_app_settings.cpp), made by the constructor.
     void DescribeSettings();
     // RegistryRead and RegistryWrite as the settings table reaches the store.

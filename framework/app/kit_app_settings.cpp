@@ -86,12 +86,17 @@ bool KitAppBase::RegistryWrite(const std::string& name, uint32_t type, const voi
         return false;
     if (mDemo.IsPlaying())
         return mDemo.ReplaySettingsWrite();
-    auto [key, valueName] = RegistryPath(name);
-    Platform::SettingsStore& store = StoreFor(mIdentity.mRegKey);
     // A value that could not be saved is a failed write, also in the recorded answer.
-    bool ok = (store.KeyExists(key) || store.CreateKey(key)) && store.SetValue(key, valueName, type, data, size);
+    const bool ok = StoreValue(name, type, data, size);
     mDemo.RecordSettingsWrite(ok);
     return ok;
+}
+
+bool KitAppBase::StoreValue(const std::string& name, uint32_t type, const void* data, uint32_t size)
+{
+    auto [key, valueName] = RegistryPath(name);
+    Platform::SettingsStore& store = StoreFor(mIdentity.mRegKey);
+    return (store.KeyExists(key) || store.CreateKey(key)) && store.SetValue(key, valueName, type, data, size);
 }
 
 bool KitAppBase::RegistryRead(const std::string& name, uint32_t& type, void* data, uint32_t& size)
@@ -229,8 +234,18 @@ void KitAppBase::ReadFromRegistry()
     mIdentity.mRegKey = GetString("RegistryKey", mIdentity.mRegKey);
     if (mIdentity.mRegKey.empty())
         return;
-    // A screen saver leaves no mark of a run in progress.
-    mSettings.Read(SettingsStore(), !mDesktop.mSaver.mScreenSaver);
+    mSettings.Read(SettingsStore());
+}
+
+void KitAppBase::MarkRunInProgress()
+{
+    // A screen saver leaves no mark of a run in progress (its option is known by now). The mark goes straight
+    // into the store, as it always did before any option asked for a demo: no demo records or replays it.
+    if (!mRun.mReadFromRegistry || mIdentity.mRegKey.empty() || mDesktop.mSaver.mScreenSaver)
+        return;
+    mSettings.MarkRun({{}, [this](const std::string& name, uint32_t type, const void* data, uint32_t size) {
+                           return StoreValue(name, type, data, size);
+                       }});
 }
 
 bool KitAppBase::ReadStoredText(const std::string& name, uint32_t maxBytes, std::string& text)
@@ -252,13 +267,9 @@ void KitAppBase::WriteStoredText(const std::string& name, const std::string& tex
 {
     if (mIdentity.mRegKey.empty())
         return;
-    auto [key, valueName] = RegistryPath(name);
-    Platform::SettingsStore& store = StoreFor(mIdentity.mRegKey);
     // The stored form carries its terminating zero byte. A value that cannot be kept is only a lost
     // convenience: the jump itself still happens.
-    if (store.KeyExists(key) || store.CreateKey(key))
-        static_cast<void>(store.SetValue(key, valueName, Platform::ERVT_String, text.c_str(),
-                                         static_cast<uint32_t>(text.size() + 1)));
+    static_cast<void>(StoreValue(name, Platform::ERVT_String, text.c_str(), static_cast<uint32_t>(text.size() + 1)));
 }
 
 void KitAppBase::DoParseCmdLine()
@@ -288,7 +299,10 @@ void KitAppBase::HandleCmdLineParam(const std::string& key, const std::string& v
         int keep = OptionNumber(value);
         if (keep <= 0)
             keep = 5;
-        int n = PruneDemoFiles(mDemo.Prefix(), keep, true);
+        // The oldest goes once this copy runs: a second copy refused at the one-copy check deletes nothing of the
+        // running one's demos. The deletion leaves the largest number as it is.
+        const int n = PruneDemoFiles(mDemo.Prefix(), keep, false);
+        mRun.AfterOneCopyCheck([this, keep] { static_cast<void>(PruneDemoFiles(mDemo.Prefix(), keep, true)); });
         mDemo.SetOwnFileName(WriteFolder(), mDemo.Prefix() + std::to_string(n + 1) + ".dmo");
         mDemo.Record();
     } else if (key == "-playnum") {

@@ -167,9 +167,8 @@ void CGameApp::PreTerminate()
         GetSoundManager()->ReleaseSounds();
 }
 
-void CGameApp::ReadFromRegistry()
+void CGameApp::TellSettingsFileReport()
 {
-    KitAppBase::ReadFromRegistry();
     // A settings file that could not be read whole was kept aside and its readable values used; one that is there
     // but cannot be read at all is left as it is and not saved over. The log says what was wrong, the player is
     // told once, as for a damaged profile.
@@ -202,8 +201,12 @@ void CGameApp::ReadFromRegistry()
 void CGameApp::HandleCmdLineParam(const std::string& key, const std::string& value)
 {
     if (key == "-shots") {
-        const uint32_t off = 0;
-        static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &off, sizeof off));
+        // The thumbnails are drawn in 2D, and so is every later run until 3D is chosen again. Stored once this
+        // copy runs: a second copy refused at its one-copy check writes nothing into the running one's settings.
+        Run().AfterOneCopyCheck([this] {
+            const uint32_t off = 0;
+            static_cast<void>(RegistryWrite("Is3D", Platform::ERVT_Dword, &off, sizeof off));
+        });
         Tweak::gLevelShotMode = true;
         LoadTweakFile("level_shot_tweaks.lua");
         mLevelShots = true;
@@ -267,6 +270,8 @@ void CGameApp::Init()
     mSwitchingScreenMode = false;
     mStopEvent.store(false, std::memory_order_release);
     KitAppBase::Init();
+    // A damaged settings file is kept aside once the one-copy check let this copy run (Init's start).
+    TellSettingsFileReport();
     // The main thread's numbers follow the framework's seed (a demo's while it plays).
     GameRandom::Seed(static_cast<uint32_t>(Run().GetRandSeed()));
     Manifest::LoadOrBuild(mPrepareData);

@@ -29,7 +29,6 @@ public:
 
     void UpdateFrames() override;
     void PreTerminate() override;
-    void ReadFromRegistry() override;
     void HandleCmdLineParam(const std::string& key, const std::string& value) override;
     std::vector<std::string> ValidCmdLineOptions() const override;
     std::string OwnRunWork() const override;
@@ -59,6 +58,9 @@ public:
     bool IsPreparingData() const { return mPrepareData; }
 
 private:
+    // What the settings store found wrong with the settings file (kept aside, or left unread): logged, and told
+    // to the player as the profile's problems are.
+    void TellSettingsFileReport();
     // The pointer in the logical screen (the main window's client area, in a window and in full screen alike).
     ScreenMode::SPoint PointerInLogicalScreen();
     void PlacePointerInLogicalScreen(ScreenMode::SPoint logical);

@@ -473,7 +473,7 @@ SUserLevel& LevelEntry(SUser& user, const std::string& level)
 // The profile text within the bound its reader keeps to, so that the next start reads back whatever this one
 // writes: the oldest deleted pilots are forgotten first, each with a line in the log, as many as it takes; a
 // live pilot, a table or the level information never is. Empty (and nothing forgotten) when those alone pass
-// the bound.
+// the bound, whether or not there were deleted pilots to forget.
 std::string FormatWithinBound()
 {
     std::string text = FormatProfile();
@@ -485,10 +485,10 @@ std::string FormatWithinBound()
         // A record is followed by ",\n" when another one comes after it, by "\n" when it is the last.
         size -= record.size() + (forgotten + 1 < gDeletedUsers.size() ? 2 : 1);
     }
-    if (forgotten == 0)
-        return text;
     if (size > kMaxProfileBytes)
         return {};
+    if (forgotten == 0)
+        return text;
     for (size_t i = 0; i < forgotten; ++i)
         LogInfo("The profile keeps within %zu bytes, which the game reads back: the oldest deleted pilot, \"%s\", is "
                 "forgotten\n",
@@ -563,7 +563,8 @@ bool Save()
         return false;
     }
     const std::string text = FormatWithinBound();
-    if (text.empty()) {
+    // What is written is held to the bound whatever led to it: a text the next start would refuse is never saved.
+    if (text.empty() || text.size() > kMaxProfileBytes) {
         LogError("Cannot save the profiles: the live pilots, the tables and the level information alone are larger "
                  "than any profile the game reads back (more than %zu bytes)\n",
                  kMaxProfileBytes);

@@ -47,9 +47,9 @@ TEST_F(AppTest, SettingsConvertVolumesAndIgnoreValuesOfTheWrongType)
     EXPECT_EQ(app.Screen().mPreferredX, 12);
     EXPECT_EQ(app.Screen().mPreferredY, -1);
     EXPECT_FALSE(app.Screen().mIsWindowed);
+    // Reading writes nothing: Init marks the run once its one-copy check let it run.
     uint32_t inProgress = 0;
-    ASSERT_TRUE(StoredDword(kKey, "InProgress", inProgress));
-    EXPECT_EQ(inProgress, 1u);
+    EXPECT_FALSE(StoredDword(kKey, "InProgress", inProgress));
 
     struct Case {
         double volume;
@@ -283,10 +283,13 @@ TEST_F(AppTest, NumberedDemosLiveInTheWriteFolder)
     mDir.Write("kitapp9.dmo", "elsewhere");  // the working folder does not count
     TestApp recorder;
     recorder.HandleCmdLineParam("-recnum", "3");
-    EXPECT_FALSE(std::filesystem::exists(WritePath("kitapp1.dmo")));
-    EXPECT_TRUE(std::filesystem::exists(WritePath("kitapp2.dmo")));
     EXPECT_EQ(recorder.Demo().FileName(), WritePath("kitapp4.dmo").string());
     EXPECT_TRUE(recorder.Demo().IsRecording());
+    // The oldest goes once the one-copy check let this copy run: a second copy deletes none of the first's.
+    EXPECT_TRUE(std::filesystem::exists(WritePath("kitapp1.dmo")));
+    recorder.Run().MakeStartChanges();
+    EXPECT_FALSE(std::filesystem::exists(WritePath("kitapp1.dmo")));
+    EXPECT_TRUE(std::filesystem::exists(WritePath("kitapp2.dmo")));
 
     for (const char* name : {"kitapp2.dmo", "kitapp3.dmo"})
         std::filesystem::remove(WritePath(name));

@@ -357,6 +357,7 @@ TEST_F(LoopTest, ExitConfirmsASwitchedOnHardwareAcceleration)
         {"stored choice: the state is written without a question", true, Platform::IDNO, false, 1},
         {"no choice, kept on", false, Platform::IDYES, true, 1},
         {"no choice, switched off", false, Platform::IDNO, true, -1},
+        {"no choice, the box closed from outside", false, Platform::kClosedFromOutside, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,6 +400,8 @@ TEST_F(LoopTest, ExitAsksAboutAFailingThreeDBackEnd)
     } cases[] = {
         {"No turns 3D off for the next run", false, false, false, Platform::IDNO, true, 0},
         {"Yes stores nothing", false, false, false, Platform::IDYES, true, -1},
+        // The session's end, a lost display or a crash closed it: its No is nobody's choice.
+        {"a box closed from outside stores nothing", false, false, false, Platform::kClosedFromOutside, true, -1},
         {"after the switched-on state was written", false, true, false, Platform::IDNO, true, 0},
         {"not in screensaver mode", true, false, false, Platform::IDNO, false, -1},
         {"a failed present clears the failure", false, false, true, Platform::IDNO, false, -1},

@@ -1,5 +1,5 @@
 // The settings table on its own: every stored row of the shell round-trips through a store and clamps what
-// it reads; values of the wrong kind are refused; the run marker is saved as 0 and set on reading.
+// it reads; values of the wrong kind are refused; the run marker is saved as 0 and set apart from the reads.
 #include "app_fixture.h"
 #include "framework/app/app_settings.h"
 #include "framework/graphics/dd_interface.h"
@@ -80,7 +80,7 @@ TEST_F(AppTest, EveryStoredRowStartsAtItsDefaultAndRoundTrips)
     for (const AppSettings::SRow* row : rows)
         row->mSet(row->mDefault);
 
-    settings.Read(store.Store(), false);
+    settings.Read(store.Store());
     for (const AppSettings::SRow* row : rows) {
         EXPECT_EQ(row->mGet(), NotTheDefault(*row)) << row->mKey;
         EXPECT_EQ(store.mValues.at(row->mKey).first, uint32_t(Platform::ERVT_Dword)) << row->mKey;
@@ -100,7 +100,7 @@ TEST_F(AppTest, EveryStoredRowClampsWhatItReads)
         for (const AppSettings::SRow& row : settings.Rows())
             if (row.mKey)
                 store.Put(row.mKey, uint32_t(c.stored));
-        settings.Read(store.Store(), false);
+        settings.Read(store.Store());
         for (const AppSettings::SRow* row : ValueRows(settings)) {
             // A switch is on for any number but 0; a number ends at the nearer end of its range.
             const int want = row->mKind == AppSettings::EKind::Switch ? 1 : c.aboveRange ? row->mHigh : row->mLow;
@@ -143,13 +143,15 @@ TEST(SettingsTable, OnlyValuesOfTheRightKindAndSizeAreTaken)
         FakeStore store;
         store.mValues["Typed"] = {c.type, c.bytes};
         store.mValues["Untyped"] = {c.type, c.bytes};
-        settings.Read(store.Store(), false);
+        settings.Read(store.Store());
         EXPECT_EQ(typed, c.typed) << c.type << " of " << c.bytes.size() << " bytes";
         EXPECT_EQ(untyped, c.untyped) << c.type << " of " << c.bytes.size() << " bytes";
     }
 }
 
-TEST(SettingsTable, RowsAreReadAndWrittenInTheirOrderAndTheRunMarkerIsSetAfterItsRead)
+// Reading writes nothing, the run marker included (a start refused as a second copy must change no file of the
+// running one's); MarkRun sets the marker alone, and writing saves every row in order with the marker cleared.
+TEST(SettingsTable, RowsAreReadAndWrittenInTheirOrderAndOnlyMarkRunSetsTheRunMarker)
 {
     int a = 0;
     AppSettings settings;
@@ -158,21 +160,23 @@ TEST(SettingsTable, RowsAreReadAndWrittenInTheirOrderAndTheRunMarkerIsSetAfterIt
     settings.Add({.mKey = "B", .mGet = [] { return 1; }, .mSet = [](int) {}});
     settings.Add({.mGet = [] { return 640; }, .mDisplayNumber = &DisplaySettings::mWidth});  // never stored
 
-    for (bool markRun : {true, false}) {
-        FakeStore store;
-        store.Put("Running", 1);
-        settings.Read(store.Store(), markRun);
-        std::vector<std::string> reads = {"r:A", "r:Running", "r:B"};
-        if (markRun)
-            reads.insert(reads.begin() + 2, "w:Running");
-        EXPECT_EQ(store.mOrder, reads);
-        EXPECT_EQ(store.Dword("Running"), 1u);
+    FakeStore store;
+    store.Put("A", 1);
+    store.Put("Running", 0);
+    settings.Read(store.Store());
+    EXPECT_EQ(store.mOrder, (std::vector<std::string>{"r:A", "r:Running", "r:B"}));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(store.Dword("Running"), 0u);
 
-        store.mOrder.clear();
-        settings.Write(store.Store());
-        EXPECT_EQ(store.mOrder, (std::vector<std::string>{"w:A", "w:Running", "w:B"}));
-        EXPECT_EQ(store.Dword("Running"), 0u);  // a run that saves its settings ends cleanly
-    }
+    store.mOrder.clear();
+    settings.MarkRun(store.Store());
+    EXPECT_EQ(store.mOrder, std::vector<std::string>{"w:Running"});
+    EXPECT_EQ(store.Dword("Running"), 1u);
+
+    store.mOrder.clear();
+    settings.Write(store.Store());
+    EXPECT_EQ(store.mOrder, (std::vector<std::string>{"w:A", "w:Running", "w:B"}));
+    EXPECT_EQ(store.Dword("Running"), 0u);  // a run that saves its settings ends cleanly
     EXPECT_EQ(settings.ForDisplay().mWidth, 640);
 }
 
@@ -186,7 +190,7 @@ TEST_F(AppTest, TheDisplayTakesTheApplicationsScreenFields)
     // The stored row for vertical sync is also the display's.
     FakeStore store;
     store.Put("WaitForVSync", 1);
-    app.Settings().Read(store.Store(), false);
+    app.Settings().Read(store.Store());
     app.Screen().mWidth = 1024;
     app.Screen().mHeight = 768;
     const DisplaySettings changed = app.GetDisplaySettings();

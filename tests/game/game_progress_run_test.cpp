@@ -3,8 +3,8 @@
 // start, one the program may not read told and left alone, a profile whose load the program's end stops kept as it
 // is, a pilot kept when the program is killed right after making it, the level select's speed kept when the
 // program ends while the screen is open, a new data revision starting from the pilots of the one before, saves
-// into a read-only folder and onto a full disk told to the player once, and a file server's block that is not
-// this user's own ignored.
+// into a read-only folder and onto a full disk told to the player once, one the game would write back past its bound
+// kept and told, and a file server's block that is not this user's own ignored.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -234,6 +235,42 @@ TEST(GameProgressRun, ADamagedProfileIsKeptAsideToldOnceAndTheNextStartIsClean)
         EXPECT_EQ(game.Log().find(kToldPrefix), std::string::npos) << game.Log();
         EXPECT_FALSE(fs::exists(folder / "profile.lua.bad1"));
         EXPECT_TRUE(ReadFile(folder / "profile.lua.bad") == c.Bytes) << "kept aside changed";
+    }
+}
+
+// A profile edited by hand that the game reads, being within the bound, but that it writes back past the bound: the
+// records of its one pilot's 10,000 levels, written compactly, take some 250 KB, and 1.2 MB as the game writes
+// them, and there is no deleted pilot to forget. The exit save fails and the player is told so once, the file stays
+// as it was, and the next start reads the pilot from it. That save wrote the text past the bound and told nothing,
+// and the next start called the profile damaged and kept it aside.
+TEST(GameProgressRun, AProfileTheGameCannotWriteBackWithinItsBoundIsKeptAndTold)
+{
+    std::string edited = "Users={LastActive=0;{Name=\"Ann\";";
+    for (int i = 0; i < 10000; ++i)
+        edited += "{Level=\"l" + std::to_string(100000 + i) + "\";Score=1},";
+    edited += "}}";
+    ASSERT_LT(edited.size(), PlayerProfile::kMaxProfileBytes);
+    const std::string told = "Zorvandel: Your progress cannot be saved.";
+    GameHarness game;
+    WriteGame(game);
+    const fs::path folder = WriteFolderOf(game);
+    fs::create_directories(folder);
+    std::ofstream(folder / "profile.lua", std::ios::binary) << edited;
+    for (const char* run : {"the first start", "the next start"}) {
+        SCOPED_TRACE(run);
+        game.ClearScript();
+        SSeen seen;
+        RunMenu(game, seen, 5);
+        EXPECT_EQ(game.Run(), 0);
+        EXPECT_EQ(seen.Boxes, 0);
+        EXPECT_EQ(seen.FirstUser, "Ann");
+        EXPECT_TRUE(ReadFile(folder / "profile.lua") == edited) << "the profile changed";
+        EXPECT_FALSE(fs::exists(folder / "profile.lua.bad"));
+        EXPECT_EQ(game.MessageBoxes(), std::vector<std::string>{told});
+        EXPECT_NE(game.Log().find("Cannot save the profiles: the live pilots, the tables and the level information "
+                                  "alone are larger than any profile the game reads back"),
+                  std::string::npos)
+            << game.Log();
     }
 }
 

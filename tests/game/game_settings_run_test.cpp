@@ -1,22 +1,32 @@
 // The whole program over a settings file of many lines (it starts at once, reads its values in any case and
 // saves them back in the file's order), over one as an editor saved it, over one it may not read and over one
-// larger than it reads.
+// larger than it reads; and what it stores of the hardware-acceleration question at its exit.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "framework/graphics/d3d_interface.h"
 #include "game_fixture.h"
 #include "platform/settings_store.h"
+#include "space/flow/board.h"
 #include "space/flow/game_app.h"
 #include "support/test_support.h"
 #include "support/watchdog.h"
+#include "support/xvfb_run.h"
 
 namespace {
 
@@ -198,5 +208,77 @@ TEST(GameSettingsRun, AFileLargerThanTheProgramReadsIsKeptAsideToldAndTheNextSta
         EXPECT_EQ(game.Log().find(kToldPrefix), std::string::npos) << game.Log();
         EXPECT_EQ(fs::file_size(file.string() + ".broken"), c.Size);
         EXPECT_FALSE(fs::exists(file.string() + ".broken1"));
+    }
+}
+
+// The 3D device failed to draw during a run (a picture the player may have seen broken), so the exit asks in the
+// system's box whether to keep hardware acceleration: the player's No stores "Is3D" 0 for the next start, but a
+// box that the session's end (SIGTERM, a logout) took away while it waited stores nothing. It gave the box's close
+// answer, No, which was stored as if the player had chosen it. On a virtual X server, where the box shows.
+TEST(GameSettingsRun, OnlyThePlayersAnswerToTheHardwareAccelerationQuestionIsStored)
+{
+    KitTest::TempDir dir;
+    if (!KitTest::UnderXvfb(dir.Path(), "GameSettingsRun.OnlyThePlayersAnswerToTheHardwareAccelerationQuestionIsStored",
+                            false))
+        return;
+    if (!KitTest::OnPath("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    const std::string caption = "KezGames Hardware Acceleration Confirmation";
+    struct SCase {
+        const char* Name;
+        bool SessionEnds;
+        const char* Stored;  // the stored value's line, or null for none
+    };
+    // The session's end comes last: the process keeps it for the rest of its life.
+    const SCase cases[] = {
+        {"the player answers No", false, "\"Is3D\"=dword:00000000"},
+        {"the session ends while the box waits", true, nullptr},
+    };
+    KitTest::ScopedEnv shown("KIT_MESSAGEBOX_ANSWER", nullptr);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        KitTest::GameHarness game;
+        GameTest::WriteMinimalGame(game);
+        // In 2D: nothing the loop draws clears the device's failure before the exit asks.
+        game.WriteData("tweaks.lua", "Tweaks = { Language = \"english\", Auto3D = false }\n");
+        game.KeepVideoDriver(true);
+        game.ShowBoxes(true);
+        game.CloseWhen([](CGameApp& app) {
+            if (!app.GetBoard() || app.GetBoard()->GetLoadState() != ELS_Live)
+                return false;
+            Kit::gD3DRenderTargetFailed = true;
+            return true;
+        });
+        std::atomic<bool> ended{false};
+        std::atomic<bool> asked{false};
+        // The player, or the session: waits in real time for the box on the server's screen.
+        std::thread outside([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!ended && std::chrono::steady_clock::now() < deadline) {
+                const std::vector<std::string> boxes = KitTest::ServerWindowsTitled(caption);
+                if (!boxes.empty()) {
+                    asked = true;
+                    if (c.SessionEnds) {
+                        ::kill(::getpid(), SIGTERM);
+                        return;
+                    }
+                    // Escape is the box's No, as its button is: focused, the box takes the key.
+                    static_cast<void>(std::system(("xdotool windowfocus --sync " + boxes.front() + " key Escape").c_str()));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+        EXPECT_EQ(game.Run(), 0);
+        ended = true;
+        outside.join();
+        Kit::gD3DRenderTargetFailed = false;
+        EXPECT_TRUE(asked);
+        const std::string settings = ReadSettings(game.SettingsFile());
+        if (c.Stored)
+            EXPECT_NE(settings.find(c.Stored), std::string::npos) << settings;
+        else
+            EXPECT_EQ(settings.find("Is3D"), std::string::npos) << settings;
+        // The exit's own saves are made either way.
+        EXPECT_NE(settings.find("\"InProgress\"=dword:00000000"), std::string::npos) << settings;
     }
 }

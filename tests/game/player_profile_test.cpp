@@ -375,11 +375,13 @@ TEST_F(ProfileTest, NumbersAreReadIntoTheirRangesAndSavedSo)
     }
 }
 
-// The bound on the profile's text lies far above the largest profile the game writes and far below one whose
-// parse alone would hold the start: seven pilots (the most the menu offers) and a hundred deleted ones, each with
-// a record of every campaign level at its widest numbers and names, and full tables, load; a text beyond the
-// bound (one that would run, too) is damaged like any other: kept aside, told, and the next load clean.
-TEST_F(ProfileTest, TheLargestProfileTheGameWritesLoadsAndAFarLargerTextIsKeptAside)
+// The largest profile the game writes is one at its bound: deleted pilots stay for good, so pilots made, flown
+// and deleted grow the profile until its saves forget the oldest of them, and a save writes up to kMaxProfileBytes
+// bytes. Seven pilots (the most the menu offers) and deleted ones, each with a record of every campaign level at its
+// widest numbers and names, and full tables: the save past the bound keeps within it, and a profile of exactly
+// the bound loads back whole. One byte more (a text that still runs) is damaged like any other, and so is a far
+// larger one: kept aside, told, and the next load clean.
+TEST_F(ProfileTest, TheLargestProfileTheGameWritesLoadsAndALargerTextIsKeptAside)
 {
     mData.Write("level_list.lua", GameTest::RepositoryData("level_list.lua"));
     ASSERT_TRUE(LevelList::Load("level_list.lua"));
@@ -398,8 +400,6 @@ TEST_F(ProfileTest, TheLargestProfileTheGameWritesLoadsAndAFarLargerTextIsKeptAs
     };
     for (int i = 0; i < gMainMenu2MaxProfiles; ++i)
         gUsers.push_back(pilot(typed + "_" + std::to_string(i + 1)));
-    for (int i = 0; i < 100; ++i)
-        gDeletedUsers.push_back(pilot(typed + "_" + std::to_string(i + 100)));
     for (const SLevelListEntry& level : gLevelList) {
         for (int i = 0; i < 10; ++i) {
             gHiscores[level.Name].push_back({typed + "_" + std::to_string(i + 1), kMaxScore, i});
@@ -408,14 +408,40 @@ TEST_F(ProfileTest, TheLargestProfileTheGameWritesLoadsAndAFarLargerTextIsKeptAs
         gLevelInfo[level.Name] = {kMaxCount, kMaxCount, kMaxCount, std::numeric_limits<int>::max()};
     }
     LastActive = gMainMenu2MaxProfiles - 1;
+    const size_t live = FormatProfile().size();
+    ASSERT_LT(live, kMaxProfileBytes / 4);
+    for (int i = 0; FormatProfile().size() <= kMaxProfileBytes; ++i)
+        gDeletedUsers.push_back(pilot(typed + "_" + std::to_string(i + 100)));
+    const size_t deleted = gDeletedUsers.size();
+    const size_t eachDeleted = (FormatProfile().size() - live) / deleted;
+
+    // Past the bound, the save forgets the oldest deleted pilot and writes a text near it.
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(Save());
+    testing::internal::GetCapturedStdout();
+    const size_t kept = gDeletedUsers.size();
+    EXPECT_LT(kept, deleted);
+    EXPECT_LE(fs::file_size(Profile()), kMaxProfileBytes);
+    EXPECT_GT(fs::file_size(Profile()), kMaxProfileBytes - 2 * eachDeleted);
+
+    // Exactly at the bound (the newest deleted pilot's last level stands for any text of that length): written as
+    // it is, nothing forgotten, and read back whole.
+    gDeletedUsers.back().LastCompleted += std::string(kMaxProfileBytes - FormatProfile().size(), 'x');
+    ASSERT_EQ(FormatProfile().size(), kMaxProfileBytes);
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(gDeletedUsers.size(), kept);
+    EXPECT_EQ(fs::file_size(Profile()), kMaxProfileBytes);
     const std::string largest = FormatProfile();
     CreateTables();
     ASSERT_TRUE(Load());
     EXPECT_EQ(FormatProfile(), largest);
     EXPECT_EQ(TakeNotice(), "");
 
-    ExpectKeptAside(largest + "\n--" + std::string(size_t{4} << 20, 'x'));
+    for (const std::string& larger : {largest + "\n", largest + "\n--" + std::string(size_t{4} << 20, 'x')}) {
+        SCOPED_TRACE(larger.size());
+        ExpectKeptAside(larger);
+        fs::remove(mFolder / "profile.lua.bad");
+    }
 }
 
 // Another copy of the game sharing the folder holds the profile's lock: the save waits for it, so the two
@@ -673,22 +699,34 @@ TEST_F(ProfileTest, AProfileGrownPastTheBoundByDeletedPilotsLoadsBackWhole)
 
 // Live pilots, tables and level information are never forgotten: when they alone pass the bound, the save fails
 // as any other does (the file before it stays, and the player is told once), so no start meets a profile the game
-// wrote and refuses it.
+// wrote and refuses it; with a deleted pilot to forget first, and with none (that save wrote the text past the
+// bound, told nothing, and the next start kept the file aside as damaged).
 TEST_F(ProfileTest, ASaveThatCannotKeepWithinTheBoundKeepsTheOldFile)
 {
-    SetActiveUser(AddUser("Ann"));
-    gDeletedUsers.push_back(SUser{"Gone", "", "", 0, 0, 0, false, false, false, false, {}});
-    ASSERT_TRUE(Save());
-    const std::string before = ReadFile(Profile());
-    for (int i = 0; FormatProfile().size() <= kMaxProfileBytes; i += 1000)
-        for (int j = i; j < i + 1000; ++j)
-            gUsers[0].Levels["level" + std::to_string(j)] = {};
-    EXPECT_FALSE(Save());
-    EXPECT_EQ(ReadFile(Profile()), before);
-    EXPECT_EQ(FindDeletedUser("Gone"), 0);
-    EXPECT_EQ(TakeNotice(), "Your progress cannot be saved.");
-    EXPECT_FALSE(Save());
-    EXPECT_EQ(TakeNotice(), "");
+    for (const bool withDeleted : {true, false}) {
+        SCOPED_TRACE(withDeleted ? "with a deleted pilot" : "without a deleted pilot");
+        CreateTables();
+        ForgetNotices();
+        SetActiveUser(AddUser("Ann"));
+        if (withDeleted)
+            gDeletedUsers.push_back(SUser{"Gone", "", "", 0, 0, 0, false, false, false, false, {}});
+        ASSERT_TRUE(Save());
+        const std::string before = ReadFile(Profile());
+        for (int i = 0; FormatProfile().size() <= kMaxProfileBytes; i += 1000)
+            for (int j = i; j < i + 1000; ++j)
+                gUsers[0].Levels["level" + std::to_string(j)] = {};
+        EXPECT_FALSE(Save());
+        EXPECT_TRUE(ReadFile(Profile()) == before) << "the profile changed";
+        EXPECT_EQ(FindDeletedUser("Gone"), withDeleted ? 0 : -1);
+        EXPECT_EQ(TakeNotice(), "Your progress cannot be saved.");
+        EXPECT_FALSE(Save());
+        EXPECT_EQ(TakeNotice(), "");
+        // The file before the failed saves is the one the next start reads.
+        CreateTables();
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(GetUserCount(), 1);
+        EXPECT_EQ(TakeNotice(), "");
+    }
 }
 
 // A profile that is there but that the program may not read (another user's file: its open refused; a failing

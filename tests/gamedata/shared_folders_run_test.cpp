@@ -92,29 +92,40 @@ TEST(SharedFoldersRun, ASecondCopyOnTheSameSavesChangesNothingOfTheRunningOne)
 }
 
 // A second start on the same folders says what it did: a plain one brings the running copy to the front and
-// says so in one line, nothing else; one asked for a playback or a recording, which only a run of its own does,
-// is told on standard error (where its log goes: the log file is the running copy's) that another copy runs on
-// these folders, ends with status 1 and records nothing. Both used to end with status 0 and nothing done, the
-// plain one after a warning that no log file followed.
+// says so in one line, nothing else; one asked for a playback, a recording (a numbered one too) or the level
+// thumbnails, which only a run of its own does, is told on standard error (where its log goes: the log file is the
+// running copy's) that another copy runs on these folders, ends with status 1 and records nothing. Both used to end
+// with status 0 and nothing done, the plain one after a warning that no log file followed. None changes a file of
+// the running copy's: the thumbnails' start stored "Is3D" 0 in its settings and the numbered recording deleted its
+// oldest numbered demo before they were refused.
 TEST(SharedFoldersRun, ASecondStartSaysWhatItDid)
 {
     Installation install;
     install.RunOnce();
     Installation::Run first(install, "run", "first", RLIM_INFINITY);
     ASSERT_TRUE(first.WaitFor(Installation::kReady)) << first.Errors();
+    const fs::path saves = install.WriteFolder();
+    ASSERT_FALSE(saves.empty());
+    // A numbered demo the running copy recorded.
+    WriteFile(saves / "kitapp1.dmo", "recorded");
+    const std::string settings = ReadFile(install.SettingsFile());
+    const ino_t settingsInode = InodeOf(install.SettingsFile());
     const fs::path demo = install.Dir() / "second.dmo";
     struct SCase {
         const char* Name;
         std::vector<std::string> Args;
         int Status;
         std::string Told;  // the whole of its standard error for a plain start, else a part of it
+        fs::path Demo;     // what it would have recorded
     };
+    const std::string refused = "Another copy of Zorvandel runs on these folders, so this one cannot ";
     const SCase cases[] = {
-        {"plain", {}, 0, "Zorvandel is running already: its window was brought to the front.\n"},
-        {"playback", {"-play", "-demofile=" + demo.string()}, 1,
-         "Another copy of Zorvandel runs on these folders, so this one cannot play the demo " + demo.string()},
-        {"recording", {"-record", "-demofile=" + demo.string()}, 1,
-         "Another copy of Zorvandel runs on these folders, so this one cannot record the demo " + demo.string()},
+        {"plain", {}, 0, "Zorvandel is running already: its window was brought to the front.\n", demo},
+        {"playback", {"-play", "-demofile=" + demo.string()}, 1, refused + "play the demo " + demo.string(), demo},
+        {"recording", {"-record", "-demofile=" + demo.string()}, 1, refused + "record the demo " + demo.string(), demo},
+        {"numbered recording", {"-recnum=1"}, 1, refused + "record the demo " + (saves / "kitapp2.dmo").string(),
+         saves / "kitapp2.dmo"},
+        {"thumbnails", {"-shots"}, 1, refused + "write the level thumbnails", demo},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -124,9 +135,14 @@ TEST(SharedFoldersRun, ASecondStartSaysWhatItDid)
             EXPECT_EQ(second.Errors(), c.Told);
         else
             EXPECT_NE(second.Errors().find(c.Told), std::string::npos) << second.Errors();
-        EXPECT_FALSE(fs::exists(demo));
+        EXPECT_FALSE(fs::exists(c.Demo));
+        EXPECT_EQ(ReadFile(install.SettingsFile()), settings);
+        EXPECT_EQ(InodeOf(install.SettingsFile()), settingsInode);
+        EXPECT_EQ(ReadFile(saves / "kitapp1.dmo"), "recorded");
     }
     EXPECT_EQ(first.Stop(), 0) << first.Errors();
+    // The running copy's own exit saves no "Is3D" either.
+    EXPECT_EQ(ReadFile(install.SettingsFile()).find("Is3D"), std::string::npos) << ReadFile(install.SettingsFile());
 }
 
 // A screen saver started beside the game skips the one-copy refusal and runs, but on the game's saves: it

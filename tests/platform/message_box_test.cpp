@@ -1,5 +1,5 @@
 // Message boxes: the test answerer, the headless policy and its output, and a box on a real screen that goes
-// with its program.
+// with its program, telling a box closed from outside from one answered.
 #include "platform/message_box.h"
 
 #include "platform/window.h"
@@ -30,6 +30,38 @@ TEST(MessageBox, AnswererSeesTheRequest)
     EXPECT_EQ(seen.text, "Really?");
     EXPECT_EQ(seen.caption, "Question");
     EXPECT_EQ(seen.flags, Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+}
+
+// An answerer stands for a box that the session's end, a lost display or a crash closed: the set's close answer,
+// which AskMessageBox tells apart from the same answer given.
+TEST(MessageBox, AnAnswererStandsForABoxClosedFromOutside)
+{
+    struct Case {
+        unsigned flags;
+        int answer;
+    };
+    const Case cases[] = {
+        {Platform::MB_OK, Platform::IDOK},
+        {Platform::MB_YESNO | Platform::MB_ICONQUESTION, Platform::IDNO},
+        {Platform::MB_OKCANCEL, Platform::IDCANCEL},
+        {Platform::MB_ABORTRETRYIGNORE, Platform::IDIGNORE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        {
+            Platform::ScopedMessageBoxAnswerer closed([](const Platform::MessageBoxRequest&) {
+                return Platform::kClosedFromOutside;
+            });
+            EXPECT_EQ(Platform::MessageBox("Keep it?", "Question", c.flags), c.answer);
+            const Platform::SBoxOutcome outcome = Platform::AskMessageBox("Keep it?", "Question", c.flags);
+            EXPECT_EQ(outcome.mAnswer, c.answer);
+            EXPECT_TRUE(outcome.mClosedFromOutside);
+        }
+        Platform::ScopedMessageBoxAnswerer given([&c](const Platform::MessageBoxRequest&) { return c.answer; });
+        const Platform::SBoxOutcome outcome = Platform::AskMessageBox("Keep it?", "Question", c.flags);
+        EXPECT_EQ(outcome.mAnswer, c.answer);
+        EXPECT_FALSE(outcome.mClosedFromOutside);
+    }
 }
 
 TEST(MessageBox, HeadlessAnswerFollowsTheSetting)
@@ -127,16 +159,20 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
     const std::string longText = "Another copy of the program runs on these folders, so this one cannot play the demo "
                                   "/tmp/some/where/data/KezGames/Zorvandel/v4701-1/kitapp.dmo. Close it, then start this "
                                   "one again. Go on?";
+    // The program's exit status: the answer, and kClosed more for a box closed from outside.
+    constexpr int kClosed = 100;
     struct SCase {
         const char* Name;
-        int Signal;  // 0: the player presses Return (the first button)
-        int Status;  // the program's exit status, or the signal that ended it
+        int Signal;       // 0: the player presses the key
+        const char* Key;  // Return: the first button; Escape: the close answer's
+        int Status;       // the program's exit status, or the signal that ended it
     };
     const SCase cases[] = {
-        {"the player's answer", 0, Platform::IDYES},
-        {"SIGTERM", SIGTERM, Platform::IDNO},
-        {"SIGHUP", SIGHUP, Platform::IDNO},
-        {"SIGKILL", SIGKILL, SIGKILL},
+        {"the player's answer", 0, "Return", Platform::IDYES},
+        {"the player's No", 0, "Escape", Platform::IDNO},
+        {"SIGTERM", SIGTERM, nullptr, kClosed + Platform::IDNO},
+        {"SIGHUP", SIGHUP, nullptr, kClosed + Platform::IDNO},
+        {"SIGKILL", SIGKILL, nullptr, SIGKILL},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -145,7 +181,9 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
         if (program == 0) {
             unsetenv("KIT_MESSAGEBOX_ANSWER");
             Platform::InstallEndSessionSignals();
-            _exit(Platform::MessageBox(longText, title, Platform::MB_YESNO | Platform::MB_ICONQUESTION));
+            const Platform::SBoxOutcome outcome =
+                Platform::AskMessageBox(longText, title, Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+            _exit(outcome.mAnswer + (outcome.mClosedFromOutside ? kClosed : 0));
         }
         std::vector<std::string> boxes;
         for (int i = 0; i < 200 && boxes.empty(); ++i) {
@@ -158,7 +196,7 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
         EXPECT_GT(width, 0);
         EXPECT_LT(width, 1024);
         if (c.Signal == 0)
-            EXPECT_EQ(std::system(("xdotool windowfocus --sync " + boxes[0] + " key Return").c_str()), 0);
+            EXPECT_EQ(std::system(("xdotool windowfocus --sync " + boxes[0] + " key " + c.Key).c_str()), 0);
         else
             kill(program, c.Signal);
         // The box's end is looked for every 20 ms; a program that has not ended in 10 s waits for good.

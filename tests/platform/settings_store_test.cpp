@@ -447,6 +447,63 @@ TEST_F(SettingsStoreTest, HeldSavesLeaveTheFileToTheOtherCopyAndAreDroppedWhenLe
     EXPECT_EQ(v, 10u);
 }
 
+// Held (a start that does not know yet whether another copy runs on the file), the store changes nothing of its
+// file, a damaged one included: an unreadable line, or more bytes than it reads, is read as far as it goes, and not
+// kept aside nor told. A start refused then left the running copy's file as it was. Let go, the store reads the
+// file again and keeps it aside and tells it, as at any start.
+TEST_F(SettingsStoreTest, AHeldStoreKeepsADamagedFileAsideOnlyOnceLetGo)
+{
+    struct SCase {
+        const char* Name;
+        std::string Text;
+        uintmax_t Size;        // the file's size, past its text sparse
+        uint32_t MusicVolume;  // what reads while held; 0 for nothing
+    };
+    const std::string text = "[SOFTWARE\\Maker\\Game]\n\"MusicVolume\"=dword:00000021\n";
+    const SCase cases[] = {
+        {"an unreadable line", text + "\"Bad\"=dword:xyz\n", 0, 0x21},
+        {"larger than the store reads", text, Platform::kMaxSettingsFileBytes + 1, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = (mDir.Path() / c.Name / "settings.ini").string();
+        mDir.Write(std::string(c.Name) + "/settings.ini", c.Text);
+        if (c.Size > 0)
+            std::filesystem::resize_file(file, c.Size);
+        const uintmax_t size = std::filesystem::file_size(file);
+        const ino_t inode = KitTest::InodeOf(file);
+        Platform::SettingsStore store(file);
+        store.HoldSaves(true);
+        uint32_t v = 0, type = 0, bytes = 4;
+        const auto result = store.QueryValue(kKey, "MusicVolume", type, &v, bytes);
+        if (c.MusicVolume != 0) {
+            EXPECT_EQ(result, Platform::SettingsStore::EQR_Ok);
+            EXPECT_EQ(v, c.MusicVolume);
+        } else {
+            EXPECT_EQ(result, Platform::SettingsStore::EQR_NotFound);
+        }
+        const uint32_t one = 1;
+        EXPECT_TRUE(store.CreateKey(kKey));
+        EXPECT_TRUE(store.SetValue(kKey, "InProgress", Platform::ERVT_Dword, &one, 4));
+        Platform::SSettingsFileReport report;
+        EXPECT_FALSE(store.TakeFileReport(report));
+        EXPECT_FALSE(std::filesystem::exists(file + ".broken"));
+        EXPECT_EQ(KitTest::InodeOf(file), inode);
+        EXPECT_EQ(std::filesystem::file_size(file), size);
+
+        store.HoldSaves(false);
+        ASSERT_TRUE(store.TakeFileReport(report));
+        EXPECT_EQ(report.mKeptAs, file + ".broken");
+        EXPECT_EQ(KitTest::InodeOf(file + ".broken"), inode);
+        EXPECT_EQ(std::filesystem::file_size(file + ".broken"), size);
+        // What was set while held is dropped with the hold; the next change is saved into a sound file.
+        EXPECT_TRUE(store.CreateKey(kKey));
+        EXPECT_TRUE(store.SetValue(kKey, "InProgress", Platform::ERVT_Dword, &one, 4));
+        EXPECT_LT(std::filesystem::file_size(file), 4096u);
+        EXPECT_FALSE(store.TakeFileReport(report));
+    }
+}
+
 // A settings file that is there but cannot be read (another user's file: its open refused; a failing disk: a read
 // that fails part way) is told once, naming the file and the system's reason, and nothing of it is used. The
 // program's changes answer as saved and read back, in a batch too, but none reaches the file: it stays as it was,

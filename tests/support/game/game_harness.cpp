@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -193,12 +194,14 @@ int GameHarness::Run(const std::vector<std::string>& args)
     ScopedEnv settings("KIT_SETTINGS_FILE", SettingsFile().string().c_str());
     HarnessClock harnessClock(mJitterNs, mLoaderWork);
     Platform::ScopedClock clock(harnessClock);
-    Platform::ScopedMessageBoxAnswerer answerer([this](const Platform::MessageBoxRequest& box) {
-        mBoxes.push_back(box.caption + ": " + box.text);
-        // Also where a death test looks for it.
-        std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
-        return (box.flags & 0xF) == Platform::MB_ABORTRETRYIGNORE ? Platform::IDIGNORE : Platform::IDOK;
-    });
+    std::optional<Platform::ScopedMessageBoxAnswerer> answerer;
+    if (!mShowBoxes)
+        answerer.emplace([this](const Platform::MessageBoxRequest& box) {
+            mBoxes.push_back(box.caption + ": " + box.text);
+            // Also where a death test looks for it.
+            std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+            return (box.flags & 0xF) == Platform::MB_ABORTRETRYIGNORE ? Platform::IDIGNORE : Platform::IDOK;
+        });
     Platform::ScopedStandardOutput output;
     const std::filesystem::path folder = std::filesystem::current_path();
     {

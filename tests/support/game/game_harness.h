@@ -134,6 +134,10 @@ public:
     // The video driver: SDL's dummy one by default; kept, the run takes the one the environment names (a
     // real X server, for a test that runs itself under one).
     void KeepVideoDriver(bool keep) { mKeepVideoDriver = keep; }
+    // The system's message boxes: answered by the harness (OK, Ignore) and listed in MessageBoxes() by default;
+    // shown, they come as the program shows them (on a real X server's screen with KeepVideoDriver, to be
+    // answered or closed by the test) and are not listed.
+    void ShowBoxes(bool show) { mShowBoxes = show; }
     // Time: virtual by default; with jitter each sleep lasts up to maxExtraNs longer.
     void SetJitter(uint64_t maxExtraNs) { mJitterNs = maxExtraNs; }
     // A threaded level load is seen ended at the tenth update that finds it under way (100 ms of the virtual
@@ -197,6 +201,7 @@ private:
     std::filesystem::path mShotFolder;
     int mUpdateLimit = 20000;
     bool mKeepVideoDriver = false;
+    bool mShowBoxes = false;
     uint64_t mJitterNs = 0;
     int mSlowLoadMs = 0;
     bool mRecordTicks = true;
