@@ -368,6 +368,7 @@ bool CBoard::LoadLevelBody()
     Game::StartLevel(true);
     Animation::Preload(this, &PreloadProgress);
     mFireHeld = false;
+    mFirePressed = false;
     mTicked = false;
     return true;
 }
@@ -408,6 +409,8 @@ void CBoard::ResetLevel(bool reloadTweaks)
     mLinkRamp = 0;
     mSlowAmount = 0;
     mResumeRamp = 0;
+    // A press made before a restart is not the restarted level's.
+    mFirePressed = false;
     // A (re)start: what it reads is the level's load, not play.
     mPlayPhase = EPP_NotStarted;
     if (reloadTweaks)
@@ -580,10 +583,14 @@ void CBoard::Tick()
         // From the camera at this tick, one world unit per pixel: the drawn view lags it by the interpolation.
         mAimTarget = SViewport::Unzoomed(gCamera.ViewPos).PixelToWorld(mMousePos[0], mMousePos[1]);
     }
+    // The button as it is held, or down since the last tick though let go again: a click between two ticks
+    // reaches the drone as one tick held and the next released.
+    const bool pressed = std::exchange(mFirePressed, false);
+    bool fire = mFireHeld || pressed;
     if (gCinematicMode == 1 || gCinematicMode == 2)
-        RecordOrReplayInput();
+        RecordOrReplayInput(fire);
     if (gPlayer)
-        gPlayer->SetControl(mAimTarget, mFireHeld);
+        gPlayer->SetControl(mAimTarget, fire);
     Physics::Step();
     UpdateDynamicObjects();
     ++gTickCount;
@@ -594,7 +601,7 @@ void CBoard::Tick()
         observer->Ticked(*mApp);
 }
 
-void CBoard::RecordOrReplayInput()
+void CBoard::RecordOrReplayInput(bool& fire)
 {
     const bool record = gCinematicMode == 1;
     if (!mCinematicFile) {
@@ -612,7 +619,7 @@ void CBoard::RecordOrReplayInput()
     // The drone as the tick begins: what a recording writes, and what a replayed field cut short keeps.
     Cinematic::SFrame frame;
     frame.mAimTarget = mAimTarget;
-    frame.mFireHeld = mFireHeld;
+    frame.mFireHeld = fire;
     if (gPlayerEntity)
         frame.mPlayerPos = gPlayerEntity->GetPos();
     if (body)
@@ -633,7 +640,11 @@ void CBoard::RecordOrReplayInput()
         return;
     }
     mAimTarget = frame.mAimTarget;
-    mFireHeld = frame.mFireHeld;
+    // The replay steers the button too; past the file's end the board's own stands.
+    if (read.mFire) {
+        mFireHeld = frame.mFireHeld;
+        fire = mFireHeld;
+    }
     if (read.mPlayerPos && gPlayerEntity)
         gPlayerEntity->SetPos(frame.mPlayerPos);
     if (read.mPlayerVelocity && body)
@@ -1061,8 +1072,12 @@ void CBoard::MouseDrag(int x, int y)
 
 void CBoard::SetFireHeld()
 {
-    if (mControlMode == 1 && mTicked)
-        mFireHeld = true;
+    if (mControlMode != 1 || !mTicked)
+        return;
+    mFireHeld = true;
+    // A press and release under a pause never reached play, and do not after it.
+    if (mPauseCount == 0)
+        mFirePressed = true;
 }
 
 void CBoard::ClearFireHeld()

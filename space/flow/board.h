@@ -64,6 +64,9 @@ public:
     void MouseDown(int x, int y, int button, int clickCount) override;
     void MouseUp(int x, int y, int button, int clickCount) override;
     void MouseDrag(int x, int y) override;
+    // The fire button (the left button, the joystick's first, the level script's MouseDown) went down or up.
+    // A press counts for the next tick even when its release came before that tick (a quick click or a
+    // touchpad's tap between two ticks), unless the board was paused when it came.
     virtual void SetFireHeld();
     virtual void ClearFireHeld();
     virtual void SetMousePos(int x, int y);
@@ -197,6 +200,8 @@ private:
     int mMousePos[2] = {0, 0};
     int mPrevMousePos[2] = {0, 0};
     bool mFireHeld = false;
+    // A press since the last tick handed the drone its input: that tick's button is down whatever the release.
+    bool mFirePressed = false;
     Vector2 mAimTarget;
     Vector2 mPrevAimTarget;
     Vector2 mViewPos;
@@ -243,8 +248,9 @@ private:
     // The help dialog, reporting to OnDialogCommand.
     void OpenHelp();
     // A tick's input recording (CinematicMode 1) or replay (CinematicMode 2) through "cinematic" in the write
-    // folder; the file stays open until the board goes.
-    void RecordOrReplayInput();
+    // folder; the file stays open until the board goes. A recording writes the fire button the tick hands the
+    // drone; a replay sets it from the file.
+    void RecordOrReplayInput(bool& fire);
 
     // The level the running load was asked for.
     std::string mLoadingLevel;

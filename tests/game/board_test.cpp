@@ -1,9 +1,12 @@
 // The board on its own: how its draw turns real time into game ticks (difficulty, stalls, slow motion,
-// the resume ramp, pauses, a load request, a broken difficulty) and how its loading screen looks and paces.
+// the resume ramp, pauses, a load request, a broken difficulty), what fire button its ticks hand the drone, and
+// how its loading screen looks and paces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/image_font.h"
@@ -14,6 +17,8 @@
 #include "support/game/board_probe.h"
 #include "space/flow/game_context.h"
 #include "space/flow/game_assets.h"
+#include "space/flow/game_shell_impl.h"
+#include "space/flow/joystick.h"
 #include "space/foundation/localize.h"
 #include "space/world/camera.h"
 #include "space/world/starfield.h"
@@ -22,6 +27,7 @@
 #include "space/objects/player_interface.h"
 #include "support/data_folder.h"
 #include "support/report_recorder.h"
+#include "support/virtual_joystick.h"
 
 namespace {
 
@@ -133,6 +139,123 @@ TEST_F(BoardTest, ABrokenDifficultyOrAbsoluteSpeedKeepsTheLoopRunning)
         EXPECT_EQ(reports.Messages().empty(), !outOfRange) << c.difficulty << " " << c.absoluteSpeed;
     }
     Game::gAbsoluteSpeed = savedSpeed;
+}
+
+// The fire button as the ticks hand it to the drone. A press that comes between two ticks reaches the next one
+// down even when its release came before that tick (a quick click or a touchpad's tap, which the drone would
+// otherwise never see), from the pointer, the level script and the joystick alike, and the tick after sees it
+// released; what is held at a tick stays held; a press and release under a pause, or before a restart, reach
+// no tick.
+TEST_F(BoardTest, APressBetweenTwoTicksReachesTheNextTickEvenWhenLetGoBeforeIt)
+{
+    Platform::VirtualJoystick stick(2, 2);
+    ASSERT_TRUE(stick.Attached());
+    ASSERT_TRUE(Joystick::Init());
+    CScopedGameShell shell(nullptr);
+    GameTest::CFakePlayer player;
+    gPlayer = &player;
+    CBoardProbe probe(mBoard);
+    CBoard& board = mBoard;
+    const auto press = [&board] { board.MouseDown(400, 300, 0, 1); };
+    const auto release = [&board] { board.MouseUp(400, 300, 0, 1); };
+    const auto click = [press, release] {
+        press();
+        release();
+    };
+    // The joystick's button as the board's update polls it.
+    const auto stickButton = [&stick, &board](bool down) {
+        Game::gContext.Joystick = true;
+        stick.SetButton(0, down);
+        board.Update();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;   // before the tick ahead of the two watched
+        std::function<void()> between;  // after that tick, before the two watched
+        std::vector<bool> handed;       // the button the two watched ticks hand the drone
+    };
+    // The next two ticks, however the steps fall (the first step after a restart runs two).
+    const auto twoTicks = [this, &player] {
+        player.mButtons.clear();
+        while (player.mButtons.size() < 2)
+            TicksAfter(10);
+    };
+    const std::function<void()> nothing = [] {};
+    const Case cases[] = {
+        {"a click", nothing, click, {true, false}},
+        {"a double click",
+         nothing,
+         [click] {
+             click();
+             click();
+         },
+         {true, false}},
+        {"the level script's press and release",
+         nothing,
+         [] {
+             Game::Shell().HoldFire(true);
+             Game::Shell().HoldFire(false);
+         },
+         {true, false}},
+        {"the joystick's press in one update and its release in the next",
+         nothing,
+         [stickButton] {
+             stickButton(true);
+             stickButton(false);
+         },
+         {true, false}},
+        {"a press held on", nothing, press, {true, true}},
+        {"a press held over a tick, let go before the next", press, release, {false, false}},
+        {"let go and pressed again while held",
+         press,
+         [press, release] {
+             release();
+             press();
+         },
+         {true, true}},
+        {"a click under a pause",
+         nothing,
+         [&probe, click] {
+             probe.SetPauseCount(1);
+             click();
+             probe.SetPauseCount(0);
+         },
+         {false, false}},
+        {"a press under a pause, held past it",
+         nothing,
+         [&probe, press] {
+             probe.SetPauseCount(1);
+             press();
+             probe.SetPauseCount(0);
+         },
+         {true, true}},
+        {"a click, then a restart",
+         nothing,
+         [&board, click] {
+             click();
+             board.ResetLevel(false);
+         },
+         {false, false}},
+    };
+    mBoard.ResetLevel(false);
+    // Before the level's first tick the button is nobody's.
+    click();
+    TicksAfter(5);
+    EXPECT_EQ(player.mButtons, std::vector<bool>{false});
+    for (const Case& c : cases) {
+        c.before();
+        TicksAfter(10);
+        c.between();
+        twoTicks();
+        EXPECT_EQ(player.mButtons, c.handed) << c.what;
+        // Everything let go for the next case.
+        release();
+        stickButton(false);
+        Game::gContext.Joystick = false;
+        TicksAfter(10);
+    }
+    gPlayer = nullptr;
+    Joystick::Release();
 }
 
 class LoadingScreenTest : public BoardTest {

@@ -1,5 +1,6 @@
 // A stand-in for the drone: what the HUD, the minimap and the level rules read of it (score, health, rage,
-// power mode) as the test sets it, with a record of the movement modes asked for; for tests and benchmarks.
+// power mode) as the test sets it, with a record of the movement modes asked for and of the fire button each
+// tick handed it; for tests and benchmarks.
 #pragma once
 
 #include <vector>
@@ -31,7 +32,7 @@ public:
     void OnCollision(Vector2, Vector2, bool) override {}
     bool IsInvisible() override { return false; }
     void AddSpeedEnvelope(int, const void*, SEnvelope) override {}
-    void SetControl(Vector2, bool) override {}
+    void SetControl(Vector2, bool buttonHeld) override { mButtons.push_back(buttonHeld); }
     bool AcceptPickup(int, Scene::CEntity*) override { return true; }
     void UpdateHealthWarning() override {}
 
@@ -40,6 +41,7 @@ public:
     int mHealth = 100;
     int mPowerMode = 0;
     std::vector<int> mModes;
+    std::vector<bool> mButtons;
 };
 
 }  // namespace GameTest
