@@ -215,6 +215,13 @@ inline std::vector<std::string> ServerWindowsTitled(const std::string& title)
     return ids;
 }
 
+// Presses a key ("Return", "Escape") in the window with this id (as xwininfo gives it), focused first; false when
+// xdotool fails.
+inline bool PressKeyIn(const std::string& window, const std::string& key)
+{
+    return std::system(("xdotool windowfocus --sync " + window + " key " + key).c_str()) == 0;
+}
+
 // The start of a test that needs a real X server: outside one it runs the named test again under xvfb-run,
 // takes its outcome (skipped without Xvfb, or where the child skipped) and returns false, and the calling
 // test ends; under the server (KIT_XVFB_FBDIR set) it returns true and the test goes on.
