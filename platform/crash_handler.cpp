@@ -71,6 +71,16 @@ private:
 
 thread_local AltStack tAltStack;
 
+sigset_t FaultSignals()
+{
+    sigset_t faults;
+    sigemptyset(&faults);
+    for (const int signal : kSignals) {
+        sigaddset(&faults, signal);
+    }
+    return faults;
+}
+
 void OnFaultInHook(int, siginfo_t*, void*)
 {
     if (pthread_equal(pthread_self(), gHookThread) == 0) {
@@ -84,7 +94,7 @@ void OnFaultInHook(int, siginfo_t*, void*)
 
 // Runs the hook at most once. While it runs, a fault signal on this thread jumps back here instead of
 // recursing into the crash handler, which the kernel would otherwise answer by killing the process
-// without a report (the crashing signal is blocked inside its own handler).
+// without a report (the fault signals are blocked inside the handler).
 void RunCrashHook()
 {
     const CrashHook hook = gHook.exchange(nullptr);
@@ -97,11 +107,9 @@ void RunCrashHook()
     sigemptyset(&escape.sa_mask);
     escape.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     struct sigaction saved[kSignalCount];
-    sigset_t faults;
-    sigemptyset(&faults);
+    const sigset_t faults = FaultSignals();
     for (int i = 0; i < kSignalCount; ++i) {
         sigaction(kSignals[i], &escape, &saved[i]);
-        sigaddset(&faults, kSignals[i]);
     }
     sigset_t before;
     pthread_sigmask(SIG_SETMASK, nullptr, &before);
@@ -251,10 +259,14 @@ bool InstallCrashHandler(CrashCallback callback)
     if (gInstalled) {
         return true;
     }
+    // The handler stays for every fault: a second crashing thread reaches it and waits there for the first, which
+    // ends the process once its report is written and told. Reset to the default action, the second fault ended
+    // the process at once, the report cut short and its box gone. While a thread handles a fault the other fault
+    // signals wait on it, so that none enters the handler again on that thread and waits there for good.
     struct sigaction action {};
     action.sa_sigaction = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    action.sa_mask = FaultSignals();
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     bool ok = true;
     for (int i = 0; i < kSignalCount; ++i) {
         if (sigaction(kSignals[i], &action, &gPrevious[i]) != 0) {
@@ -279,7 +291,14 @@ void UninstallCrashHandler()
 
 void SetCrashHook(CrashHook hook) { gHook.store(hook); }
 
-void PrepareThreadForCrashes() { tAltStack.Install(); }
+void PrepareThreadForCrashes()
+{
+    tAltStack.Install();
+    // A fault signal blocked on the faulting thread (a launcher may start the program with them blocked, and
+    // threads inherit the mask) ends the process by the kernel's default action, without a report.
+    const sigset_t faults = FaultSignals();
+    pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
+}
 
 bool CrashBeingReported() { return gHandling.load(); }
 
@@ -374,6 +393,8 @@ bool WriteCrashReport(const char* path, const char* header, const CrashContext* 
     void* frames[128];
     const int count = backtrace(frames, 128);
     backtrace_symbols_fd(frames, count, fd);
+    // The last line: a report without it was cut short.
+    WriteToFd(fd, "End of report\n");
     close(fd);
     return true;
 }

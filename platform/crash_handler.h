@@ -19,14 +19,18 @@ using CrashCallback = void (*)(const CrashContext* context);
 // crashing thread, before the crash callback. A fault inside it ends it and the report follows all the same.
 using CrashHook = void (*)();
 
-// Installs the handlers for the five signals, an alternate stack for the calling thread, and warms up the
-// backtrace machinery so the handler does not load libraries. False when a handler cannot be installed.
+// Installs the handlers for the five signals, an alternate stack for the calling thread (with the five let
+// through on it), and warms up the backtrace machinery so the handler does not load libraries. Any number of
+// faults, on any threads, at once or while the first one's box waits: the first one's report is written and
+// told, the others wait, and the process ends by the first one's signal. False when a handler cannot be
+// installed.
 [[nodiscard]] bool InstallCrashHandler(CrashCallback callback);
 // Puts the previous handlers back.
 void UninstallCrashHandler();
 // Installs (or with null removes) the hook the crash handler runs before its report.
 void SetCrashHook(CrashHook hook);
-// Gives the calling thread its own alternate signal stack, so a stack overflow on it is still reported.
+// Gives the calling thread its own alternate signal stack, so a stack overflow on it is still reported, and
+// unblocks the five signals on it (a fault whose signal is blocked ends the process without a report).
 void PrepareThreadForCrashes();
 // True from the moment a fault reaches the handler on some thread until the process ends (which the handler sees
 // to). Nothing is saved from then on: what the run holds may be what the fault broke. Async-signal-safe.
@@ -58,8 +62,8 @@ ECreateFolder CreateFolder(const char* path);
 void WriteToFd(int fd, const char* text);
 
 // Creates (or empties) the file and writes a text report: the header text, the signal and fault address
-// when a context is given, and the calling thread's backtrace. Async-signal-safe. False when the file cannot
-// be created.
+// when a context is given, the calling thread's backtrace and the line "End of report". Async-signal-safe. False
+// when the file cannot be created.
 [[nodiscard]] bool WriteCrashReport(const char* path, const char* header, const CrashContext* context);
 
 // Bounded, async-signal-safe text building into a fixed buffer that always stays NUL-terminated.

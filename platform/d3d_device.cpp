@@ -3,6 +3,7 @@
 // renderer over the surface's own pixels otherwise; managed textures converted to ARGB for it, and the
 // device's limits and identity.
 #include "platform/d3d_device.h"
+#include "platform/child_process.h"
 #include "platform/d3d_test_hooks.h"
 #include "platform/sdl_video.h"
 #include "platform/unique_fd.h"
@@ -195,10 +196,10 @@ bool ProbeInChild(const std::string& videoDriver, SGpuProbe& probe)
             break;
         answer.append(buffer, static_cast<size_t>(n));
     }
+    // A child whose status the kernel took (the program was started with SIGCHLD ignored) is judged by its answer
+    // alone, which it writes in one piece as its last step.
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ended = !ReapChild(child, status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
     probe.mAvailable = ended && !answer.empty() && answer[0] == '1';
     probe.mGlRenderer = probe.mAvailable ? answer.substr(1) : std::string();
     return true;

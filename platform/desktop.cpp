@@ -1,13 +1,13 @@
 // Idle provider default (the X server's screensaver timeout), the desktop screensaver's switch, and the web
 // page opener over posix_spawnp.
 #include "platform/desktop.h"
+#include "platform/child_process.h"
 #include "platform/desktop_test_hooks.h"
 #include "platform/clock.h"
 #include "platform/x11_windows.h"
 
 #include <SDL.h>
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <cstring>
@@ -180,7 +180,7 @@ bool OpenWebPage(const std::string& address)
     // Reap the opener when it ends so that it leaves no zombie; the program does not wait for it.
     std::thread([pid] {
         int status = 0;
-        waitpid(pid, &status, 0);
+        static_cast<void>(ReapChild(pid, status));
     }).detach();
     return true;
 }

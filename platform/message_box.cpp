@@ -1,8 +1,10 @@
 // Message boxes through SDL, each shown by a process of its own, with the headless policy and the test answerer.
 #include "platform/message_box.h"
 
+#include "platform/child_process.h"
 #include "platform/crash_handler.h"
 #include "platform/end_session.h"
+#include "platform/unique_fd.h"
 #include "platform/window.h"
 
 #include <SDL.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <mutex>
 #include <pthread.h>
@@ -19,7 +22,6 @@
 #include <string_view>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -180,19 +182,22 @@ size_t BytesOfColumns(std::string_view text, size_t columns)
 }
 
 // A box is shown by a process of its own: the program started again as
-// "<program> --kit-box <pid> <flags> <caption> <text>" shows it and ends before main, its exit status telling the
-// answer. So the thread that waits for it can end it: a session's end or a lost display closes the box (the
-// waiting thread kills it), and the box dies with that thread, also when the program is killed (SIGKILL). SDL's
-// X11 box shows from a child process of its own, so the box's process leads a process group of its own, which
-// goes whole. In a crashed process an SDL box could wait for good besides: it sets the cursor and raises the
-// window through SDL's X connection, whose lock a fault inside an X call holds, and the child it forks for the
-// box inherits that lock taken.
+// "<program> --kit-box <pid> <answer fd> <flags> <caption> <text>" shows it and ends before main, writing the
+// answer into the pipe it got. So the thread that waits for it can end it: a session's end or a lost display closes
+// the box (the waiting thread kills it), and the box dies with that thread, also when the program is killed
+// (SIGKILL). SDL's X11 box shows from a child process of its own, so the box's process leads a process group of its
+// own, which goes whole, and goes whole whenever the box's process ends (killed, faulted or answered). In a crashed
+// process an SDL box could wait for good besides: it sets the cursor and raises the window through SDL's X
+// connection, whose lock a fault inside an X call holds, and the child it forks for the box inherits that lock
+// taken. The answer travels in a pipe, not in the exit status: a program started with SIGCHLD ignored has its
+// children reaped by the kernel, their status lost (platform/child_process.h).
 constexpr char kBoxArgument[] = "--kit-box";
-// The exit status of a box's process that answered is this plus the answer; kNotShownStatus tells that SDL
-// could not start on the display; any other end (the display lost under the box, the process killed) is a box
-// closed without an answer.
-constexpr int kAnsweredStatus = 100;
-constexpr int kNotShownStatus = 99;
+// The byte a box's process writes when SDL could not start on the display; an answered box writes its answer (an
+// ID, 1 to 7). A process that writes nothing (the display lost under the box, the process killed) closed the box
+// without an answer.
+constexpr char kNotShownByte = 0;
+// The descriptor the box's process keeps its end of the answer's pipe at.
+constexpr int kBoxAnswerFd = 3;
 // How long the waiting thread sleeps between its looks at the box and the session, in nanoseconds (20 ms).
 constexpr long kBoxPollNs = 20'000'000;
 // The stack the box's process shows it on: the stack limit may be tiny (the start that tells of a too small
@@ -209,18 +214,16 @@ struct SBoxRequest {
     const char* text;
     const char* caption;
     unsigned flags;
-    int status;  // the exit status of the box's process
+    int answer;  // the answer pressed, 0 where SDL showed no box, -1 where SDL could not start
 };
 
 void* ShowRequestedBox(void* data)
 {
     auto* request = static_cast<SBoxRequest*>(data);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        request->status = kNotShownStatus;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
-    }
     int answer = 0;
-    request->status = ShowSdlBox(request->text, request->caption, request->flags, answer) ? kAnsweredStatus + answer : 0;
+    request->answer = ShowSdlBox(request->text, request->caption, request->flags, answer) ? answer : 0;
     return nullptr;
 }
 
@@ -231,10 +234,22 @@ void EndBoxGroup(int)
     _exit(0);
 }
 
+// The box's process, which SDL's box process must not outlive.
+pid_t gBoxProcess = 0;
+
+// In the process SDL forks to show the box from: it dies with the box's process whatever ends that (SIGKILL too),
+// where the waiting thread is gone as well and cannot end the group.
+void DieWithTheBoxProcess()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != gBoxProcess)
+        _exit(0);
+}
+
 // Runs before the program's own static objects are made: the box's process needs none of them.
 __attribute__((constructor(101))) void ShowBoxIfAsked(int argc, char** argv, char** /*envp*/)
 {
-    if (argc != 6 || std::strcmp(argv[1], kBoxArgument) != 0) {
+    if (argc != 7 || std::strcmp(argv[1], kBoxArgument) != 0) {
         return;
     }
     // Started so, the process leads a group already; started by hand it leads one from here on.
@@ -248,31 +263,51 @@ __attribute__((constructor(101))) void ShowBoxIfAsked(int argc, char** argv, cha
     if (getppid() != static_cast<pid_t>(std::strtol(argv[2], nullptr, 10))) {
         _exit(0);
     }
-    // Nothing of the program's files (its locks, its log) is held while the box waits.
-    close_range(3, ~0u, 0);
+    // SDL waits for the process it shows the box from and reads its answer from it: with SIGCHLD ignored, as the
+    // program may have been started and its children inherit, the kernel would reap it and SDL lose the answer.
+    struct sigaction reaped {};
+    reaped.sa_handler = SIG_DFL;
+    sigemptyset(&reaped.sa_mask);
+    sigaction(SIGCHLD, &reaped, nullptr);
+    gBoxProcess = getpid();
+    pthread_atfork(nullptr, nullptr, DieWithTheBoxProcess);
+    // Nothing of the program's files (its locks, its log) is held while the box waits; only the answer's pipe.
+    const int answerFd = static_cast<int>(std::strtol(argv[3], nullptr, 10));
+    if (answerFd != kBoxAnswerFd && dup2(answerFd, kBoxAnswerFd) != kBoxAnswerFd) {
+        _exit(0);
+    }
+    close_range(kBoxAnswerFd + 1, ~0u, 0);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SBoxRequest request{argv[5], argv[4], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
-                        kNotShownStatus};
+    SBoxRequest request{argv[6], argv[5], static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)), -1};
     pthread_attr_t attributes;
     pthread_t thread;
     if (pthread_attr_init(&attributes) == 0 && pthread_attr_setstacksize(&attributes, kBoxStackBytes) == 0 &&
         pthread_create(&thread, &attributes, ShowRequestedBox, &request) == 0) {
         pthread_join(thread, nullptr);
     }
-    _exit(request.status);
+    if (request.answer != 0) {
+        const char byte = request.answer > 0 ? static_cast<char>(request.answer) : kNotShownByte;
+        while (write(kBoxAnswerFd, &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+    _exit(0);
 }
 
-// Starts the box's process; -1 when it cannot be started. Allocates nothing: the crash path runs it.
-pid_t StartBoxProcess(const char* text, const char* caption, unsigned flags)
+// Starts the box's process with the write end of the answer's pipe; -1 when it cannot be started. Allocates
+// nothing: the crash path runs it.
+pid_t StartBoxProcess(const char* text, const char* caption, unsigned flags, int answerFd)
 {
     char self[] = "/proc/self/exe";
     char argument[sizeof kBoxArgument];
     std::memcpy(argument, kBoxArgument, sizeof kBoxArgument);
     char parent[24];
     FixedText(parent, sizeof parent).AddInt(getpid());
+    char fdText[24];
+    FixedText(fdText, sizeof fdText).AddInt(answerFd);
     char flagText[24];
     FixedText(flagText, sizeof flagText).AddInt(flags);
-    char* arguments[] = {self, argument, parent, flagText, const_cast<char*>(caption), const_cast<char*>(text), nullptr};
+    char* arguments[] = {
+        self, argument, parent, fdText, flagText, const_cast<char*>(caption), const_cast<char*>(text), nullptr};
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) {
         return -1;
@@ -296,33 +331,58 @@ bool BoxMustClose(bool closeOnCrash)
     return SessionEndAsked() || EndSessionRequested() || DisplayLost() || (closeOnCrash && CrashBeingReported());
 }
 
+// Ends what is left of the box's process group and reaps the box's process. The group's id stays taken while the
+// ended process waits to be reaped, and while any process of the group lives.
+void EndBoxProcess(pid_t child)
+{
+    kill(-child, SIGKILL);
+    int status = 0;
+    static_cast<void>(ReapChild(child, status));
+}
+
+// What the box's process wrote into the answer's pipe: an answer, or an EBoxEnd.
+int AnswerOfBox(int readFd)
+{
+    char byte = 0;
+    ssize_t got = 0;
+    while ((got = read(readFd, &byte, 1)) < 0 && errno == EINTR) {
+    }
+    if (got != 1) {
+        return EBE_Closed;
+    }
+    return byte == kNotShownByte ? static_cast<int>(EBE_NotShown) : static_cast<int>(static_cast<unsigned char>(byte));
+}
+
 // Shows a box from its own process and waits for it: the answer, or an EBoxEnd. Async-signal-safe.
 int ShowBoxInProcess(const char* text, const char* caption, unsigned flags, bool closeOnCrash)
 {
     if (BoxMustClose(closeOnCrash)) {
         return EBE_Closed;
     }
-    const pid_t child = StartBoxProcess(text, caption, flags);
+    // The write end goes to the box's process across its start (it is no close-on-exec descriptor until this one
+    // has closed it); the read end stays here, and is read once the box's process has ended.
+    int ends[2];
+    if (pipe2(ends, 0) != 0) {
+        return EBE_NotShown;
+    }
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]);
+    fcntl(readEnd.Get(), F_SETFD, FD_CLOEXEC);
+    fcntl(readEnd.Get(), F_SETFL, O_NONBLOCK);
+    const pid_t child = StartBoxProcess(text, caption, flags, writeEnd.Get());
+    writeEnd.Reset();
     if (child < 0) {
         return EBE_NotShown;
     }
     for (;;) {
-        int status = 0;
-        const pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child) {
-            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-            if (code == kNotShownStatus) {
-                return EBE_NotShown;
-            }
-            return code > kAnsweredStatus ? code - kAnsweredStatus : EBE_Closed;
-        }
-        if (ended < 0 && errno != EINTR) {
-            return EBE_NotShown;
+        if (LookAtChild(child) != ECS_Running) {
+            // However it ended, nothing of its group stays: SDL's box process would stay on the screen, an orphan
+            // whose buttons answer nobody.
+            EndBoxProcess(child);
+            return AnswerOfBox(readEnd.Get());
         }
         if (BoxMustClose(closeOnCrash)) {
-            kill(-child, SIGKILL);
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
+            EndBoxProcess(child);
             return EBE_Closed;
         }
         const timespec rest{0, kBoxPollNs};

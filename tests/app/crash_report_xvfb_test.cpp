@@ -180,10 +180,8 @@ Window FindCrashBox()
 bool CloseCrashBox()
 {
     for (int i = 0; i < 200; ++i) {
-        if (const Window box = FindCrashBox()) {
-            const std::string close = "xdotool windowfocus --sync " + std::to_string(box) + " key Return";
-            return std::system(close.c_str()) == 0;
-        }
+        if (const Window box = FindCrashBox())
+            return KitTest::PressKeyIn(std::to_string(box), "Return");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;

@@ -1,7 +1,10 @@
-// The built program on a virtual X server while a box waits for the player: a box of the running game (a level
-// that does not load tells so) or the crash's box after a fault off the main thread. The session's end (SIGTERM,
-// SIGHUP) ends the run at once and takes the box with it; a healthy run saves as it ends, a crashed one saves
-// nothing and ends by its fault. A crashed copy, whose window is gone, answers no later start's hand-over.
+// The built program while a box waits for the player, and as it reports a crash: a box of the running game (a level
+// that does not load tells so, a failed check asks what to do) or the crash's box after a fault off the main
+// thread. The session's end (SIGTERM, SIGHUP) ends the run at once and takes the box with it; a healthy run saves
+// as it ends, a crashed one saves nothing and ends by its fault. A crashed copy, whose window is gone, answers no
+// later start's hand-over. Faults on two threads at once, or one while the crash's box waits, end in the first
+// one's whole report and its box, answered by the player. A box gives the player's answer whatever the program was
+// started with, and nothing of it stays on the screen when its process ends.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -66,6 +69,32 @@ void CrashOffTheMainThread(const Installation::Run& program)
     ASSERT_TRUE(WaitUntil([&] { return (thread = SoundDeviceThread(program.Pid())) != 0; })) << "no sound thread";
     ASSERT_EQ(syscall(SYS_tgkill, program.Pid(), thread, SIGSEGV), 0);
     ASSERT_TRUE(WaitUntil([] { return !KitTest::ServerWindowsTitled("Crash").empty(); })) << program.Errors();
+}
+
+// The crash reports in the installation's folder crashdumps.
+std::vector<fs::path> CrashReports(const Installation& install)
+{
+    std::vector<fs::path> reports;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(install.Dir() / "crashdumps", error))
+        reports.push_back(entry.path());
+    return reports;
+}
+
+// What a crashed run left: one report, whole, told once on standard error with its path.
+void ExpectOneWholeReport(const Installation& install, const std::string& errors)
+{
+    const std::string told = "Sorry, a serious error has occurred and game needs to shut down\nCrash dump saved to ";
+    EXPECT_EQ(KitTest::Occurrences(errors, told), 1u) << errors;
+    const std::vector<fs::path> reports = CrashReports(install);
+    ASSERT_EQ(reports.size(), 1u) << errors;
+    EXPECT_NE(errors.find(told + reports[0].string() + "\n"), std::string::npos) << errors;
+    const std::string report = ReadFile(reports[0]);
+    EXPECT_NE(report.find("Signal: 11 (SIGSEGV)"), std::string::npos) << report;
+    const size_t trace = report.find("Backtrace:\n");
+    ASSERT_NE(trace, std::string::npos) << report;
+    EXPECT_NE(report.find("zorvandel", trace), std::string::npos) << report;
+    EXPECT_TRUE(report.ends_with("\nEnd of report\n")) << report;
 }
 
 // Nothing of the program is left: no box on the screen, no process it started.
@@ -179,4 +208,163 @@ TEST(BoxRun, ACrashedCopyTakesNoHandOver)
 
     EXPECT_EQ(crashed.Stop(), 128 + SIGSEGV) << crashed.Errors();
     ExpectNothingLeft();
+}
+
+// SIGSEGV sent to two threads of the running program microseconds apart (the main thread and the sound thread, in
+// both orders), with the box answering itself: the first fault's report is written whole and told, and the run ends
+// by the signal. The second fault used to end the process at once, most runs with no report, a cut one or no word
+// on standard error.
+TEST(CrashRun, FaultsOnTwoThreadsAtOnceEndInTheFirstOnesWholeReport)
+{
+    for (const bool mainFirst : {true, false}) {
+        SCOPED_TRACE(mainFirst ? "the main thread first" : "the sound thread first");
+        Installation install;
+        Installation::Run run(install, "run", "game", RLIM_INFINITY);
+        ASSERT_TRUE(run.WaitFor(Installation::kReady)) << run.Errors();
+        pid_t sound = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (sound = SoundDeviceThread(run.Pid())) != 0; })) << "no sound thread";
+        const pid_t first = mainFirst ? run.Pid() : sound;
+        const pid_t second = mainFirst ? sound : run.Pid();
+        EXPECT_EQ(syscall(SYS_tgkill, run.Pid(), first, SIGSEGV), 0);
+        EXPECT_EQ(syscall(SYS_tgkill, run.Pid(), second, SIGSEGV), 0);
+        EXPECT_EQ(run.WaitExit(kEndBound), 128 + SIGSEGV) << run.Errors();
+        ExpectOneWholeReport(install, run.Errors());
+    }
+}
+
+// A second fault while the crash's box waits for the player: on the main thread, or another fault signal sent to the
+// thread whose report the box tells. The box stays until the player closes it, and the run then ends by the first
+// fault's signal, with one report. The second SIGSEGV ended the run at once and the box vanished; the SIGBUS stopped
+// the reporting thread for good, and the run waited on after its box was closed.
+TEST(BoxRun, ASecondFaultWhileTheCrashBoxWaitsLeavesTheBoxToThePlayer)
+{
+    KitTest::TempDir dir;
+    if (!KitTest::UnderXvfb(dir.Path(), "BoxRun.ASecondFaultWhileTheCrashBoxWaitsLeavesTheBoxToThePlayer", false))
+        return;
+    KitTest::AdoptOrphans();
+    const auto faultTwice = [](bool onTheReportingThread) {
+        Installation install;
+        Installation::Run run(install, "run", "game", RLIM_INFINITY, {}, {}, kOnTheScreen);
+        ASSERT_TRUE(run.WaitFor(Installation::kReady)) << run.Errors();
+        const pid_t reporting = SoundDeviceThread(run.Pid());
+        CrashOffTheMainThread(run);
+        if (onTheReportingThread)
+            EXPECT_EQ(syscall(SYS_tgkill, run.Pid(), reporting, SIGBUS), 0);
+        else
+            EXPECT_EQ(syscall(SYS_tgkill, run.Pid(), run.Pid(), SIGSEGV), 0);
+        // A second into the box, as the player reads it, the run and its box are still there.
+        EXPECT_EQ(run.WaitExit(std::chrono::seconds(1)), -1) << run.Errors();
+        const std::vector<std::string> boxes = KitTest::ServerWindowsTitled("Crash");
+        ASSERT_EQ(boxes.size(), 1u) << run.Errors();
+        EXPECT_TRUE(KitTest::PressKeyIn(boxes[0], "Return"));
+        const int status = run.WaitExit(kEndBound);
+        EXPECT_EQ(status, 128 + SIGSEGV) << run.Errors();
+        if (status < 0) {
+            kill(run.Pid(), SIGKILL);
+            run.WaitExit();
+        }
+        ExpectOneWholeReport(install, run.Errors());
+    };
+    for (const bool onTheReportingThread : {false, true}) {
+        SCOPED_TRACE(onTheReportingThread ? "SIGBUS to the reporting thread" : "SIGSEGV on the main thread");
+        faultTwice(onTheReportingThread);
+        ExpectNothingLeft();
+    }
+}
+
+// A failed check of the running game asks the player in the "Fatal error" box (after the crash's box of its report),
+// and the player's Ignore (its button is Escape's) goes on with the run: also when the program was started with
+// SIGCHLD ignored, as a launcher may leave it (the kernel reaps the box's process, its exit status lost), or with
+// every signal it can block blocked but the session's end. With SIGCHLD ignored the answer was the first button,
+// Abort, which ended the run with status 1.
+TEST(BoxRun, ThePlayersAnswerComesBackWhateverTheProgramWasStartedWith)
+{
+    KitTest::TempDir dir;
+    if (!KitTest::UnderXvfb(dir.Path(), "BoxRun.ThePlayersAnswerComesBackWhateverTheProgramWasStartedWith", false))
+        return;
+    KitTest::AdoptOrphans();
+    const auto answerIgnore = [](const std::function<void()>& inherited) {
+        Installation install;
+        const fs::path data = install.Dir() / "data";
+        WriteFile(data / "user_tweaks.lua",
+                  "Tweaks = { Language = \"english\", SkipMainMenu = true, StartupLevel = \"failed_check\" }\n");
+        WriteFile(data / "levels" / "failed_check.lev", "Script = \"failed_check\",\n");
+        WriteFile(data / "levels" / "failed_check.ld",
+                  "Spheres = {},\n"
+                  "Splines = { { Name = 'coll_wall', Lines = { { {-500,-500,0}, {500,-500,0}, {500,500,0}, "
+                  "{-500,500,0}, Ids = {1,1,1,1} } } } }\n");
+        // The check fails in play, some ticks after the level went live (a failure while it loads fails the start).
+        WriteFile(data / "levels" / "failed_check.lua",
+                  "function LevelScript()\n  for i = 1, 50 do\n    Update()\n  end\n  SetGameDifficulty(42)\n"
+                  "  while true do\n    Update()\n  end\nend\n");
+        Installation::Run run(install, "run", "game", RLIM_INFINITY, {}, inherited, kOnTheScreen);
+        for (const char* caption : {"Crash", "Fatal error"}) {
+            ASSERT_TRUE(run.WaitUntil([caption] { return KitTest::ServerWindowsTitled(caption).size() == 1; }))
+                << caption << "\n" << run.Errors();
+            const std::string box = KitTest::ServerWindowsTitled(caption)[0];
+            const std::string key = std::string(caption) == "Crash" ? "Return" : "Escape";
+            EXPECT_TRUE(KitTest::PressKeyIn(box, key));
+            ASSERT_TRUE(run.WaitUntil([caption] { return KitTest::ServerWindowsTitled(caption).empty(); }))
+                << caption << "\n" << run.Errors();
+        }
+        // The run goes on (Abort would end it with status 1) and ends as a session's end ends it.
+        EXPECT_EQ(run.WaitExit(std::chrono::seconds(1)), -1) << run.Errors();
+        EXPECT_EQ(run.Stop(), 0) << run.Errors();
+        // A box the player answered is not printed as one that answered itself or was closed from outside.
+        EXPECT_EQ(run.Errors().find("[message box] Fatal error"), std::string::npos) << run.Errors();
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Inherited;
+    } starts[] = {
+        {"SIGCHLD ignored", [] { ::signal(SIGCHLD, SIG_IGN); }},
+        {"signals blocked",
+         [] {
+             sigset_t blocked;
+             sigfillset(&blocked);
+             sigdelset(&blocked, SIGTERM);
+             ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+         }},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.Name);
+        answerIgnore(start.Inherited);
+        ExpectNothingLeft();
+    }
+}
+
+// The process of a box of the running game (a level that does not load is told so) is killed or faults: the box goes
+// from the screen and nothing of its process group is left; the game takes the box's close answer and runs on. SDL's
+// box process stayed on the screen, an orphan whose buttons answered nobody, after the game had gone on and ended.
+TEST(BoxRun, ABoxWhoseProcessEndsLeavesNothingOnTheScreen)
+{
+    KitTest::TempDir dir;
+    if (!KitTest::UnderXvfb(dir.Path(), "BoxRun.ABoxWhoseProcessEndsLeavesNothingOnTheScreen", false))
+        return;
+    KitTest::AdoptOrphans();
+    for (const int signal : {SIGKILL, SIGSEGV}) {
+        SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGSEGV");
+        Installation install;
+        WriteFile(install.Dir() / "data" / "user_tweaks.lua",
+                  "Tweaks = { Language = \"english\", SkipMainMenu = true, StartupLevel = \"no_such_level\" }\n");
+        Installation::Run run(install, "run", "game", RLIM_INFINITY, {}, {}, kOnTheScreen);
+        // The game's window and the box, both captioned with the game's name.
+        ASSERT_TRUE(run.WaitUntil([] { return KitTest::ServerWindowsTitled("Zorvandel").size() == 2; }))
+            << run.Errors();
+        const int box = KitTest::BoxProcessOf(run.Pid());
+        ASSERT_NE(box, 0);
+        ASSERT_EQ(kill(box, signal), 0);
+        EXPECT_TRUE(WaitUntil([] { return KitTest::ServerWindowsTitled("Zorvandel").size() == 1; }))
+            << "the box stayed on the screen";
+        // Nothing but the program: an orphan of the box would be this process's child now.
+        const auto othersThanTheProgram = [&run] {
+            std::vector<int> children = KitTest::ChildProcesses();
+            std::erase(children, run.Pid());
+            return children;
+        };
+        WaitUntil([&] { return othersThanTheProgram().empty(); }, std::chrono::seconds(10));
+        EXPECT_EQ(othersThanTheProgram(), std::vector<int>{});
+        EXPECT_EQ(run.Stop(), 0) << run.Errors();
+        ExpectNothingLeft();
+    }
 }

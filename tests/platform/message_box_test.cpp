@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -144,9 +146,12 @@ TEST(MessageBox, ALongTextIsBrokenIntoLinesOfTheBoxsWidth)
 }
 
 // A box on the screen, shown for a program (a child process here) that then hears the player, the session's end
-// or its own end: the pressed button's answer comes back; SIGTERM and SIGHUP close the box, and the set's close
-// answer comes back at once; SIGKILL takes the box along. Neither the box nor any process of it (SDL shows it
-// from a child of its own) outlives the program. Runs itself again under Xvfb, with and without a window manager.
+// or its own end, or whose box's process ends: the pressed button's answer comes back, also to a program started
+// with SIGCHLD ignored (the kernel reaps its children, their exit status lost: that No came back as Yes) or with
+// every signal it can block blocked; SIGTERM and SIGHUP close the box, and the set's close answer comes back at
+// once; SIGKILL takes the box along; the box's process killed or faulted gives the close answer, and SDL's box
+// process goes with it (it stayed on the screen, its buttons answering nobody). Neither the box nor any process of
+// it outlives the program or the box's process. Runs itself again under Xvfb, with and without a window manager.
 TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
 {
     if (!std::getenv("KIT_XVFB_FBDIR")) {
@@ -154,6 +159,7 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
         return;
     }
     KitTest::AdoptOrphans();
+    KitTest::TempDir dir;
     const std::string title = "A box of the test";
     // A text as long as the one of a second copy refused: one line with the path of a demo.
     const std::string longText = "Another copy of the program runs on these folders, so this one cannot play the demo "
@@ -161,25 +167,47 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
                                   "one again. Go on?";
     // The program's exit status: the answer, and kClosed more for a box closed from outside.
     constexpr int kClosed = 100;
+    // What the program was started with.
+    enum EInherited { EI_Defaults, EI_ChildSignalIgnored, EI_SignalsBlocked };
+    // What happens while the box waits.
+    enum EEvent { EE_PressReturn, EE_PressEscape, EE_SignalProgram, EE_SignalBoxProcess };
     struct SCase {
         const char* Name;
-        int Signal;       // 0: the player presses the key
-        const char* Key;  // Return: the first button; Escape: the close answer's
-        int Status;       // the program's exit status, or the signal that ended it
+        EInherited Inherited;
+        EEvent Event;
+        int Signal;  // sent to the program or to the box's process
+        int Status;  // the program's exit status, or the signal that ended it
     };
     const SCase cases[] = {
-        {"the player's answer", 0, "Return", Platform::IDYES},
-        {"the player's No", 0, "Escape", Platform::IDNO},
-        {"SIGTERM", SIGTERM, nullptr, kClosed + Platform::IDNO},
-        {"SIGHUP", SIGHUP, nullptr, kClosed + Platform::IDNO},
-        {"SIGKILL", SIGKILL, nullptr, SIGKILL},
+        {"the player's answer", EI_Defaults, EE_PressReturn, 0, Platform::IDYES},
+        {"the player's No, SIGCHLD ignored", EI_ChildSignalIgnored, EE_PressEscape, 0, Platform::IDNO},
+        {"the player's Yes, SIGCHLD ignored", EI_ChildSignalIgnored, EE_PressReturn, 0, Platform::IDYES},
+        {"the player's No, signals blocked", EI_SignalsBlocked, EE_PressEscape, 0, Platform::IDNO},
+        {"SIGTERM", EI_Defaults, EE_SignalProgram, SIGTERM, kClosed + Platform::IDNO},
+        {"SIGHUP", EI_Defaults, EE_SignalProgram, SIGHUP, kClosed + Platform::IDNO},
+        {"SIGKILL", EI_Defaults, EE_SignalProgram, SIGKILL, SIGKILL},
+        {"the box's process killed", EI_Defaults, EE_SignalBoxProcess, SIGKILL, kClosed + Platform::IDNO},
+        {"a fault in the box's process", EI_Defaults, EE_SignalBoxProcess, SIGSEGV, kClosed + Platform::IDNO},
+        {"the box's process killed, SIGCHLD ignored", EI_ChildSignalIgnored, EE_SignalBoxProcess, SIGKILL,
+         kClosed + Platform::IDNO},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        const std::filesystem::path errors = dir.Path() / "errors.txt";
         const pid_t program = fork();
         ASSERT_GE(program, 0);
         if (program == 0) {
             unsetenv("KIT_MESSAGEBOX_ANSWER");
+            const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (errorFile < 0 || dup2(errorFile, STDERR_FILENO) < 0)
+                _exit(100);
+            if (c.Inherited == EI_ChildSignalIgnored)
+                signal(SIGCHLD, SIG_IGN);
+            if (c.Inherited == EI_SignalsBlocked) {
+                sigset_t all;
+                sigfillset(&all);
+                sigprocmask(SIG_BLOCK, &all, nullptr);
+            }
             Platform::InstallEndSessionSignals();
             const Platform::SBoxOutcome outcome =
                 Platform::AskMessageBox(longText, title, Platform::MB_YESNO | Platform::MB_ICONQUESTION);
@@ -195,24 +223,40 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
         const int width = KitTest::ValueAfter(KitTest::CommandOutput("xwininfo -id " + boxes[0]), "Width:");
         EXPECT_GT(width, 0);
         EXPECT_LT(width, 1024);
-        if (c.Signal == 0)
-            EXPECT_EQ(std::system(("xdotool windowfocus --sync " + boxes[0] + " key " + c.Key).c_str()), 0);
-        else
+        switch (c.Event) {
+        case EE_PressReturn:
+        case EE_PressEscape:
+            EXPECT_TRUE(KitTest::PressKeyIn(boxes[0], c.Event == EE_PressReturn ? "Return" : "Escape"));
+            break;
+        case EE_SignalProgram:
             kill(program, c.Signal);
+            break;
+        case EE_SignalBoxProcess: {
+            const int box = KitTest::BoxProcessOf(program);
+            EXPECT_NE(box, 0) << "no process of the box";
+            if (box != 0)
+                kill(box, c.Signal);
+            break;
+        }
+        }
         // The box's end is looked for every 20 ms; a program that has not ended in 10 s waits for good.
         int status = 0;
         pid_t ended = 0;
         for (int i = 0; i < 1000 && (ended = waitpid(program, &status, WNOHANG)) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string printed = KitTest::ReadFile(errors);
         if (ended == 0) {
             kill(program, SIGKILL);
             waitpid(program, &status, 0);
             ADD_FAILURE() << "the program waits for its box";
-        } else if (c.Signal == SIGKILL) {
+        } else if (c.Signal == SIGKILL && c.Event == EE_SignalProgram) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.Status) << status;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.Status) << status << "\n" << printed;
         }
+        // A box the player answered is told nowhere else; one closed from outside prints its text.
+        if (c.Event == EE_PressReturn || c.Event == EE_PressEscape)
+            EXPECT_EQ(printed, "");
         // What the program's end takes along goes within a moment.
         for (int i = 0; i < 100 && (!KitTest::ServerWindowsTitled(title).empty() || !KitTest::ChildProcesses().empty());
              ++i)

@@ -168,8 +168,10 @@ void AdoptOrphans()
         throw std::runtime_error("cannot adopt orphaned processes");
 }
 
-std::vector<int> ChildProcesses()
+std::vector<int> ChildProcesses(int parent)
 {
+    if (parent == 0)
+        parent = getpid();
     std::vector<int> children;
     std::error_code error;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc", error)) {
@@ -182,7 +184,7 @@ std::vector<int> ChildProcesses()
         if (close == std::string::npos || close + 4 >= stat.size())
             continue;
         const char state = stat[close + 2];
-        if (state != 'Z' && std::atoi(stat.c_str() + close + 4) == getpid())
+        if (state != 'Z' && std::atoi(stat.c_str() + close + 4) == parent)
             children.push_back(std::atoi(name.c_str()));
     }
     return children;

@@ -121,8 +121,8 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
 // Makes this process the parent of every process below it whose own parent ends (a subreaper), so that what a
 // program it started leaves running when it ends shows among ChildProcesses.
 void AdoptOrphans();
-// The live processes whose parent is this one (ended ones waiting to be reaped left out).
-std::vector<int> ChildProcesses();
+// The live processes whose parent is this one, or the given process (ended ones waiting to be reaped left out).
+std::vector<int> ChildProcesses(int parent = 0);
 // A file of a process or a thread under /proc ("/proc/<pid>/stat", ".../task/<tid>/comm"); empty when it cannot be
 // read, as when the process ended after its folder was listed (its read then fails with ESRCH, which a stream
 // would throw).

@@ -215,6 +215,24 @@ inline std::vector<std::string> ServerWindowsTitled(const std::string& title)
     return ids;
 }
 
+// Presses a key ("Return", "Escape") in the window with this id (as xwininfo gives it), focused first; false when
+// xdotool fails.
+inline bool PressKeyIn(const std::string& window, const std::string& key)
+{
+    return std::system(("xdotool windowfocus --sync " + window + " key " + key).c_str()) == 0;
+}
+
+// The process that shows a box of the program (its child started with "--kit-box"); 0 while there is none.
+inline int BoxProcessOf(int program)
+{
+    for (const int child : ChildProcesses(program)) {
+        const std::string arguments = ReadProcFile("/proc/" + std::to_string(child) + "/cmdline");
+        if (arguments.find(std::string("--kit-box") + '\0') != std::string::npos)
+            return child;
+    }
+    return 0;
+}
+
 // The start of a test that needs a real X server: outside one it runs the named test again under xvfb-run,
 // takes its outcome (skipped without Xvfb, or where the child skipped) and returns false, and the calling
 // test ends; under the server (KIT_XVFB_FBDIR set) it returns true and the test goes on.
