@@ -955,6 +955,13 @@ IntRect GetWorkArea()
 
 void InstallEndSessionSignals()
 {
+    // A launcher may have started the program with these signals blocked (the mask survives exec): the session's
+    // end would wait unseen, and the run's saves with it. The threads made later take this thread's mask.
+    sigset_t ends;
+    sigemptyset(&ends);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&ends, signal);
+    pthread_sigmask(SIG_UNBLOCK, &ends, nullptr);
     struct sigaction sa = {};
     sa.sa_handler = OnEndSessionSignal;
     sigemptyset(&sa.sa_mask);

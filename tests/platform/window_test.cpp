@@ -454,14 +454,17 @@ TEST_F(WindowTest, EndSessionReachesEveryWindow)
     EXPECT_TRUE(got);
 }
 
-// SIGTERM, SIGINT and SIGHUP (the terminal that started the program closed) end the session at the next pump;
-// a SIGHUP that nohup set ignored stays ignored, so that such a program outlives its terminal.
+// SIGTERM, SIGINT and SIGHUP (the terminal that started the program closed) end the session at the next pump,
+// also where the program was started with them blocked; a SIGHUP that nohup set ignored stays ignored, so that
+// such a program outlives its terminal.
 TEST_F(WindowTest, TheSessionEndsOnSigtermSigintAndSighupUnlessNohupIgnoredIt)
 {
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     struct sigaction saved[3] = {};
     for (int i = 0; i < 3; ++i)
         sigaction(signals[i], nullptr, &saved[i]);
+    sigset_t savedMask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &savedMask);
     auto sessionEnds = [this] {
         Message m;
         bool got = false;
@@ -472,6 +475,11 @@ TEST_F(WindowTest, TheSessionEndsOnSigtermSigintAndSighupUnlessNohupIgnoredIt)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(signals[i]);
         std::signal(signals[i], SIG_DFL);
+        // As a launcher that blocked it left it.
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, signals[i]);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
         InstallEndSessionSignals();
         std::raise(signals[i]);
         EXPECT_TRUE(sessionEnds());
@@ -485,6 +493,7 @@ TEST_F(WindowTest, TheSessionEndsOnSigtermSigintAndSighupUnlessNohupIgnoredIt)
     EXPECT_FALSE(sessionEnds());
     for (int i = 0; i < 3; ++i)
         sigaction(signals[i], &saved[i], nullptr);
+    pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
 }
 
 TEST(WindowRegistry, RegisteredMessagesAreStablePerName)
