@@ -578,9 +578,19 @@ void Window::HideNow()
 
 void Window::Restore()
 {
+    const bool wasMinimized = mMinimized;
     if (mNative)
         SDL_RestoreWindow(static_cast<SDL_Window*>(mNative));
     mMinimized = false;
+    // The window's procedure hears its own restore as it hears the desktop's: a WM_SIZE SIZE_RESTORED, as the
+    // system sends while it restores a window. SDL does not tell of a restore the program asked for itself: under
+    // X its restore maps the window and takes the server's map notice off the queue while it waits for it, and
+    // its own "shown" then clears the minimised state unheard. The program would stay minimised (no update, no
+    // sound) in a window that is back on the screen. When SDL does tell, its restore is one more WM_SIZE.
+    if (wasMinimized) {
+        const IntRect client = GetClientRect();
+        PostMessage(this, WM_SIZE, SIZE_RESTORED, MakeLParam(client.Width(), client.Height()));
+    }
 }
 
 bool Window::IsMinimized() const { return mMinimized; }

@@ -82,7 +82,8 @@ public:
     // Hides the window for a crash handler, on any thread: nothing SDL knows of is touched and nothing waits
     // (under X the window is withdrawn through a connection of its own; elsewhere it stays on screen).
     void HideNow();
-    // Brings a minimised window back to its normal size.
+    // Brings a minimised window back to its normal size; its procedure then hears WM_SIZE SIZE_RESTORED, as
+    // after a restore by the desktop.
     void Restore();
     bool IsMinimized() const;
     bool IsMaximized() const;

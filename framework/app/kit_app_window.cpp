@@ -54,7 +54,8 @@ bool IsQueuedMessage(uint32_t message)
     }
 }
 
-bool IsLiveInput(uint32_t message)
+// The player's keys, characters, pointer and wheel.
+bool IsPlayerInput(uint32_t message)
 {
     switch (message) {
     case WM_KEYDOWN:
@@ -62,11 +63,16 @@ bool IsLiveInput(uint32_t message)
     case WM_KEYUP:
     case WM_SYSKEYUP:
     case WM_CHAR:
-    case WM_MOUSEWHEEL:
-    case WM_ACTIVATEAPP:
-    case WM_SIZE: return true;
+    case WM_MOUSEWHEEL: return true;
     default: return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
     }
+}
+
+// What a playback takes from its recording instead of the live run: the player's input, the activation and the
+// minimise.
+bool IsLiveInput(uint32_t message)
+{
+    return IsPlayerInput(message) || message == WM_ACTIVATEAPP || message == WM_SIZE;
 }
 
 }  // namespace
@@ -203,6 +209,15 @@ bool KitAppBase::ProcessDeferredMessages()
     // dialogs (jump, marker list) are the exception: they are worked live while the run waits.
     if (mDemo.IsPlaying() && IsLiveInput(m.message) && !DemoControlDialogOpen())
         return mInput.HasQueued();
+    // Nothing updates the widgets of a minimised application: what they took now would act only when it came
+    // back, all at once and unseen by the player (a click on a window that was back on the screen while the
+    // application still took itself for minimised). Such input is neither handed on nor recorded; it still counts
+    // as the user's (the idle time). A playback's minimise is its recording's, and what gets here of its live
+    // input is for its own dialogs, in a window that is on the screen.
+    if (mInput.IsMinimized() && !mDemo.IsPlaying() && IsPlayerInput(m.message)) {
+        mInput.NoteInput();
+        return mInput.HasQueued();
+    }
 
     AppWidgetPort* port = mWidgetPort.get();
     int key = static_cast<int>(m.wParam);

@@ -174,6 +174,60 @@ TEST_F(DemoTest, AScriptedRecordingListsItsFillersMovesAndButtons)
     EXPECT_EQ(at(u + 46).front(), "delta 1 long close");
 }
 
+// A later copy's hand-over while the window is minimised passes through the recording as the player's restore
+// does: the minimise and the restore are recorded where they happened, the input the minimised window got is not
+// (it was handed to nothing), and the playback updates the widgets exactly as often as the recorded run did.
+TEST_F(DemoTest, AHandOversRestoreIsRecordedAndReplayed)
+{
+    Platform::SetCommandLineArgs({"game", "-record", "-demofile=handover.dmo"});
+    ScriptApp& app = MakeScriptApp();
+    InitAndShow();
+    const int u = app.Clock().UpdateCount() + 5;
+    app.mAt[u] = [&] {
+        Platform::Inject::PushWindowEvent(app.GetMainWindow(), Platform::Inject::WindowEvent::Minimized);
+    };
+    app.mAt[u + 10] = [&] {
+        PushMouseButton(app.GetMainWindow(), 1, true, 40, 30);
+        PushMouseButton(app.GetMainWindow(), 1, false, 40, 30);
+        PushKey(app.GetMainWindow(), 'P', true);
+    };
+    app.mAt[u + 20] = [&] {
+        Platform::PostMessage(app.GetMainWindow(), app.GetWindowInput().GetNotifyMessage(), 0, 0);
+    };
+    app.mCloseAtUpdate = u + 40;
+    RunToEnd();
+    ASSERT_TRUE(app.Run().IsShutdown());
+    const int recordedUpdates = mPort->mUpdates;
+    EXPECT_EQ(mPort->Count("MouseDown"), 0);
+    EndApp();
+
+    std::vector<std::string> events;
+    for (const std::string& line : EventLines("handover.dmo"))
+        if (line.rfind("  update ", 0) == 0)
+            events.push_back(line.substr(line.find(' ', 9) + 1));
+    const auto find = [&](const std::string& what) {
+        return std::find_if(events.begin(), events.end(),
+                            [&](const std::string& e) { return e.find(what) != std::string::npos; });
+    };
+    const auto minimise = find("long minimise");
+    const auto restore = find("long restore");
+    ASSERT_NE(minimise, events.end());
+    ASSERT_NE(restore, events.end());
+    EXPECT_LT(minimise, restore);
+    EXPECT_EQ(find("button"), events.end());
+    EXPECT_EQ(find("key down"), events.end());
+
+    Platform::SetCommandLineArgs({"game", "-play", "-demofile=handover.dmo"});
+    MakeScriptApp();
+    InitPlaying();
+    RunToEnd();
+    EXPECT_TRUE(mApp->Run().IsShutdown());
+    EXPECT_EQ(mApp->Clock().UpdateCount(), u + 40);
+    EXPECT_EQ(mPort->mUpdates, recordedUpdates);
+    EXPECT_FALSE(mApp->GetWindowInput().IsMinimized());
+    EXPECT_EQ(mPort->Count("MouseDown"), 0);
+}
+
 TEST_F(DemoTest, APointerOutsideTheWindowIsRecordedWithItsSign)
 {
     // A drag out of the left edge gives negative logical coordinates; they come back as they were.

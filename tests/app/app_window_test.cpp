@@ -481,17 +481,52 @@ TEST_F(LoopTest, AFailedPresentRecoversOnceTheWindowIsNotMinimised)
     EXPECT_FALSE(mApp->Loop().mRedrawFailing);
 }
 
+// A later copy's hand-over brings the minimised window back as the player's restore does: the application is no
+// longer minimised, so its widgets update, it has the focus and its sound again, and it draws in full. Input that
+// reached the window while it was minimised (the widgets were not updated then) is not handed on, then or later:
+// only what comes after the restore acts. The restore cleared the window's flag alone, and the game stayed
+// minimised in a window back on the screen, holding the player's clicks until a minimise and restore by hand.
 TEST_F(LoopTest, ALaterCopyBringsTheMinimisedWindowBack)
 {
     MakeApp();
     InitAndShow();
-    Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), WindowEvent::Minimized);
+    Platform::Window* window = mApp->GetMainWindow();
+    Platform::Inject::PushWindowEvent(window, WindowEvent::Minimized);
     Settle();
-    EXPECT_TRUE(mApp->GetMainWindow()->IsMinimized());
+    EXPECT_TRUE(window->IsMinimized());
     EXPECT_TRUE(mApp->GetWindowInput().IsMinimized());
+    EXPECT_FALSE(mApp->GetWindowInput().HasFocus());
+    EXPECT_TRUE(mApp->IsMuted());
+    // While minimised: a click, a key and the wheel reach the window, and the widgets are not updated.
+    Platform::Inject::PushMouseMove(window, 40, 30);
+    Platform::Inject::PushMouseButton(window, 1, true, 40, 30);
+    Platform::Inject::PushMouseButton(window, 1, false, 40, 30);
+    Platform::Inject::PushKey(window, 'P', true);
+    Platform::Inject::PushKey(window, 'P', false);
+    Platform::Inject::PushWheel(window, 1);
+    const int updatesBefore = mPort->mUpdates;
+    Steps(50);
+    EXPECT_EQ(mPort->mUpdates, updatesBefore);
+
     ASSERT_NE(mApp->GetWindowInput().GetNotifyMessage(), 0u);
-    Platform::PostMessage(mApp->GetMainWindow(), mApp->GetWindowInput().GetNotifyMessage(), 0, 0);
+    Platform::PostMessage(window, mApp->GetWindowInput().GetNotifyMessage(), 0, 0);
     Settle();
-    EXPECT_FALSE(mApp->GetMainWindow()->IsMinimized());
-    EXPECT_EQ(Platform::GetActiveWindow(), mApp->GetMainWindow());
+    EXPECT_FALSE(window->IsMinimized());
+    EXPECT_EQ(Platform::GetActiveWindow(), window);
+    EXPECT_FALSE(mApp->GetWindowInput().IsMinimized());
+    EXPECT_TRUE(mApp->GetWindowInput().HasFocus());
+    EXPECT_FALSE(mApp->IsMuted());
+    EXPECT_GE(mPort->Count("MarkAllDirty"), 1);
+    EXPECT_EQ(mPort->Count("GotFocus"), 1);
+    Steps(50);
+    EXPECT_GT(mPort->mUpdates, updatesBefore);
+    for (const char* held : {"MouseMove", "MouseDown", "MouseUp", "KeyDown", "KeyUp", "KeyChar", "MouseWheel"})
+        EXPECT_EQ(mPort->Count(held), 0) << held;
+
+    // After the restore the player's input acts.
+    Platform::Inject::PushMouseButton(window, 1, true, 40, 30);
+    Platform::Inject::PushMouseButton(window, 1, false, 40, 30);
+    Settle();
+    EXPECT_EQ(mPort->Count("MouseDown 1"), 1);
+    EXPECT_EQ(mPort->Count("MouseUp 1"), 1);
 }

@@ -36,6 +36,7 @@ public:
     bool mWidgetUnderPointer = true;
     int mDownButtons = 0;
     bool mKeys[256] = {};
+    int mUpdates = 0;  // the widgets' updates
 
     void Log(const std::string& s) { mLog.push_back(s); }
     int Count(const std::string& prefix) const
@@ -46,7 +47,11 @@ public:
         return n;
     }
 
-    bool UpdateFrame() override { return false; }
+    bool UpdateFrame() override
+    {
+        ++mUpdates;
+        return false;
+    }
     bool DrawScreen() override
     {
         if (!mDrawSomething)

@@ -44,6 +44,7 @@
 #include "space/ui/dialog_descriptions.h"
 #include "space/ui/main_menu.h"
 #include "space/ui/options_dialog.h"
+#include "support/game/window_steps.h"
 #include "support/image_compare.h"
 #include "support/server_cursor.h"
 #include "support/window_inject.h"
@@ -66,100 +67,17 @@ constexpr int kMovedX = 200;
 constexpr int kMovedY = 150;
 
 using Clock = std::chrono::steady_clock;
-
-// One step of a run: called after every update until it returns true, then the next step's turn. The
-// virtual clock runs the updates as fast as they go; what the X server and its window manager do takes
-// real time, so steps that wait for them wait in real time.
-using Step = std::function<bool(CGameApp&)>;
-
-// Runs the steps in order and closes the run after the last (or fails it after a real-time limit).
-void RunSteps(GameHarness& game, std::vector<Step> steps)
-{
-    auto state = std::make_shared<size_t>(0);
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
-    game.CloseWhen([state, steps, deadline](CGameApp& app) {
-        if (Clock::now() > deadline) {
-            ADD_FAILURE() << "step " << *state << " never finished";
-            return true;
-        }
-        while (*state < steps.size() && steps[*state](app))
-            ++*state;
-        return *state == steps.size();
-    });
-    game.SetUpdateLimit(50'000'000);
-}
-
-// A step that lets the updates run on for this much real time (events of the server come in meanwhile).
-Step RealWait(std::chrono::milliseconds length)
-{
-    auto until = std::make_shared<Clock::time_point>();
-    return [until, length](CGameApp&) {
-        if (*until == Clock::time_point())
-            *until = Clock::now() + length;
-        return Clock::now() >= *until;
-    };
-}
-
-// The steps of a run that something outside the program ends, its last step causing that end: only that end
-// closes the run from there, and after ten more seconds of real time the run fails, naming `cause`.
-std::vector<Step> EndedFromOutside(std::vector<Step> steps, const std::string& cause)
-{
-    steps.push_back(RealWait(std::chrono::milliseconds(10000)));
-    steps.push_back([cause](CGameApp&) {
-        ADD_FAILURE() << cause << " did not end the program";
-        return true;
-    });
-    return steps;
-}
-
-// A step that waits this many updates.
-Step Updates(int count)
-{
-    auto left = std::make_shared<int>(count);
-    return [left](CGameApp&) { return --*left <= 0; };
-}
-
-bool MenuUp(CGameApp& app)
-{
-    return app.mMainMenu && app.GetBoard()->GetLoadState() == ELS_Live && !app.GetBoard()->LoadRequested();
-}
-
-bool OptionsOpen(CGameApp& app) { return app.GetDialog(EDI_Options) != nullptr; }
-
-COptionsDialog* Options(CGameApp& app) { return dynamic_cast<COptionsDialog*>(app.GetDialog(EDI_Options)); }
-
-Platform::IntPoint CentreOf(Kit::Widget& control)
-{
-    const Kit::Point corner = control.GetAbsPos();
-    return {corner.mX + control.mWidth / 2, corner.mY + control.mHeight / 2};
-}
-
-// Where the server shows a point of the picture, in pixels of its screen: a full-screen window covers the screen,
-// a window's client area is where the server has it (a manager's frame left out).
-Platform::IntPoint DesktopPoint(CGameApp& app, Platform::IntPoint client)
-{
-    const Platform::IntPoint real = Platform::Inject::ClientToReal(app.GetMainWindow(), client);
-    const Platform::IntPoint origin = app.GetMainWindow()->IsFullScreen() ? Platform::IntPoint{0, 0}
-                                                                          : KitTest::ServerClientOrigin("Zorvandel");
-    return {origin.x + real.x, origin.y + real.y};
-}
-
-// The server's pointer goes to a point of the picture, as the player's hand takes it there, and with `click`
-// the left button is pressed and released on it.
-bool ServerPointerTo(CGameApp& app, Platform::IntPoint client, bool click = false)
-{
-    const Platform::IntPoint p = DesktopPoint(app, client);
-    const std::string command =
-        "xdotool mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + (click ? " click 1" : "");
-    return std::system(command.c_str()) == 0;
-}
-
-// The player's click on a control of the picture.
-bool ClickControl(CGameApp& app, Kit::Widget* control)
-{
-    EXPECT_NE(control, nullptr);
-    return control && ServerPointerTo(app, CentreOf(*control), true);
-}
+using KitTest::CentreOf;
+using KitTest::ClickControl;
+using KitTest::EndedFromOutside;
+using KitTest::MenuUp;
+using KitTest::Options;
+using KitTest::OptionsOpen;
+using KitTest::RealWait;
+using KitTest::RunSteps;
+using KitTest::ServerPointerTo;
+using KitTest::Step;
+using KitTest::Updates;
 
 bool ServerCursorShown()
 {

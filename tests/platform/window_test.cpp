@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -283,6 +284,28 @@ TEST_F(WindowTest, WindowEvents)
     EXPECT_EQ(GetActiveWindow(), mWindow);
     EXPECT_EQ(got[2].wParam, 1u);
     EXPECT_EQ(got[3].message, WM_DISPLAYCHANGE);
+}
+
+// The program's own restore of a minimised window is heard as the desktop's is, once; a window that is not
+// minimised hears nothing of it.
+TEST_F(WindowTest, AMinimisedWindowsOwnRestoreIsHeardAsARestore)
+{
+    const auto sizes = [] {
+        std::vector<uintptr_t> out;
+        Message m;
+        while (PeekMessage(m))
+            if (m.message == WM_SIZE)
+                out.push_back(m.wParam);
+        return out;
+    };
+    Inject::PushWindowEvent(mWindow, Inject::WindowEvent::Minimized);
+    EXPECT_EQ(sizes(), std::vector<uintptr_t>{SIZE_MINIMIZED});
+    ASSERT_TRUE(mWindow->IsMinimized());
+    mWindow->Restore();
+    EXPECT_FALSE(mWindow->IsMinimized());
+    EXPECT_EQ(sizes(), std::vector<uintptr_t>{SIZE_RESTORED});
+    mWindow->Restore();
+    EXPECT_TRUE(sizes().empty());
 }
 
 // The desktop activates the program with the pointer resting on the window that takes the focus (a click on it, a
@@ -579,6 +602,55 @@ TEST(WindowOnX, AWindowHiddenNowOffTheMainLoopIsWithdrawnAtOnce)
     EXPECT_EQ(window->GetStyle() & WS_VISIBLE, 0u);
     EXPECT_NE(std::system("xdotool search --onlyvisible --name '^HideNowTest$' > /dev/null"), 0)
         << "the window is still on the screen";
+    Window::Destroy(window);
+    PumpFor(std::chrono::milliseconds(200));
+}
+
+// A minimised window that the program brings back itself (as a later copy's hand-over does) hears WM_SIZE
+// SIZE_RESTORED, as after the desktop's restore, and is on the screen again. SDL told nothing of such a restore
+// (under X it takes the server's map notice itself), and the program stayed minimised in a window that was back.
+// A manager (openbox) minimises the window on request (`xdotool windowminimize`), which without one reaches
+// nobody: there the window is taken off the screen as a manager does it (`xdotool windowunmap`). Runs itself
+// again under Xvfb, with and without openbox.
+TEST(WindowOnX, AMinimisedWindowTheProgramRestoresHearsItIsRestored)
+{
+    if (!std::getenv("KIT_XVFB_FBDIR")) {
+        KitTest::RunSelfWithAndWithoutWindowManager("WindowOnX.AMinimisedWindowTheProgramRestoresHearsItIsRestored");
+        return;
+    }
+    static std::vector<uintptr_t> sizes;
+    const WindowProc proc = [](Window* w, uint32_t msg, uintptr_t wp, intptr_t lp) -> intptr_t {
+        if (msg == WM_SIZE)
+            sizes.push_back(wp);
+        return DefWindowProc(w, msg, wp, lp);
+    };
+    const std::string title = "RestoreTest";
+    Window* window = MakeShownWindow(title.c_str(), proc);
+    ASSERT_NE(window, nullptr);
+    const auto onScreen = [&] {
+        return std::system(("xdotool search --onlyvisible --name '^" + title + "$' > /dev/null").c_str()) == 0;
+    };
+    PumpFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(onScreen());
+    const std::string minimise = KitTest::UnderWindowManager() ? "windowminimize" : "windowunmap";
+    ASSERT_EQ(std::system(("xdotool search --name '^" + title + "$' " + minimise).c_str()), 0);
+    for (int i = 0; i < 100 && !window->IsMinimized(); ++i)
+        PumpFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(window->IsMinimized()) << minimise;
+    EXPECT_FALSE(onScreen());
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), uintptr_t(SIZE_MINIMIZED));
+    sizes.clear();
+
+    // The hand-over's way: restored, then shown and activated.
+    window->Restore();
+    window->Show(true);
+    PumpFor(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(window->IsMinimized());
+    EXPECT_TRUE(onScreen());
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), uintptr_t(SIZE_MINIMIZED)), 0);
+    ASSERT_FALSE(sizes.empty()) << "the restore was not heard";
+    EXPECT_EQ(sizes.back(), uintptr_t(SIZE_RESTORED));
     Window::Destroy(window);
     PumpFor(std::chrono::milliseconds(200));
 }

@@ -45,7 +45,8 @@ struct SXvfbOptions {
 };
 
 // Runs the test named by the filter in a child under the server; returns its exit code and its output.
-// The child runs that one test whatever share of the program's cases this process runs.
+// The child runs that one test whatever share of the program's cases this process runs; with a window manager it
+// sees KIT_XVFB_WINDOW_MANAGER (UnderWindowManager).
 inline int RunSelfUnderXvfb(const std::filesystem::path& dir, const std::string& filter, std::string& output,
                             const SXvfbOptions& options)
 {
@@ -62,9 +63,10 @@ inline int RunSelfUnderXvfb(const std::filesystem::path& dir, const std::string&
                    << "openbox --startup \"touch '" << d << "/wm_ready'\" > '" << d << "/wm.log' 2>&1 &\n"
                    << "for i in $(seq 100); do [ -e '" << d << "/wm_ready' ] && break; sleep 0.1; done\n";
         }
-        script << "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions='" << d
-               << "/lsan.supp" << (options.mLeakChecks ? "" : ":detect_leaks=0") << "' KIT_XVFB_FBDIR='" << d << "' '"
-               << self << "' --gtest_filter='" << filter << "'\n";
+        script << "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX SDL_VIDEODRIVER=x11 "
+               << (options.mWindowManager ? "KIT_XVFB_WINDOW_MANAGER=openbox " : "") << "LSAN_OPTIONS=suppressions='"
+               << d << "/lsan.supp" << (options.mLeakChecks ? "" : ":detect_leaks=0") << "' KIT_XVFB_FBDIR='" << d
+               << "' '" << self << "' --gtest_filter='" << filter << "'\n";
     }
     // -noreset: the server would reset each time its last client leaves (between two steps of a test nothing
     // may hold a connection), and a client that connects while it resets finds no display.
@@ -83,6 +85,9 @@ inline int RunSelfUnderXvfb(const std::filesystem::path& dir, const std::string&
     options.mLeakChecks = leakChecks;
     return RunSelfUnderXvfb(dir, filter, output, options);
 }
+
+// Whether this process runs under a virtual server beside a window manager (RunSelfUnderXvfb started one).
+inline bool UnderWindowManager() { return std::getenv("KIT_XVFB_WINDOW_MANAGER") != nullptr; }
 
 // Runs the test named by the filter under the server without a window manager and with openbox (where it is
 // installed); each run must pass with status 0 and no X error in its output. Without Xvfb or xdotool the calling
