@@ -42,8 +42,9 @@ public:
     bool HasCrashed() const { return mCrashed; }
     // Whether a second copy of the program hands over to the running one and exits (Init reads it).
     void SetOnlyAllowOneCopy(bool only) { mOnlyAllowOneCopy = only; }
-    // A change a start option makes to the program's files (its settings, its numbered demos), kept until Init's
-    // one-copy check has let this copy run: a start refused there changes nothing of the running copy's files.
+    // A change the start makes to the program's files (a start option's to its settings or numbered demos, the
+    // game's to its profile), kept until Init's one-copy check has let this copy run: a start refused there
+    // changes nothing of the running copy's files.
     void AfterOneCopyCheck(std::function<void()> change) { mStartChanges.push_back(std::move(change)); }
     // Makes the changes kept so, in the order they came, and forgets them; Init's step after the one-copy check.
     void MakeStartChanges();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -205,16 +206,19 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
     LoadStrings(("language/" + gLanguage + ".txt").c_str());
     LevelScript::RegisterApi();
     LevelList::Load("level_list.lua");
-    {
-        // The profile is the player's own file, not the installation's: its loader keeps a damaged one aside
-        // and tells the player, so a report while it loads is a report in play, never a failed start.
+    // The profile is the player's own file, not the installation's: its loader keeps a damaged one aside and
+    // tells the player, so a report while it loads or writes is a report in play, never a failed start.
+    const auto asPlay = [](const std::function<void()>& work) {
         const bool starting = StartFailure::IsStarting();
         if (starting)
             SetErrorReportHandler(&OnFatalError);
-        PlayerProfile::StartUp(Kit::GetAppDataFolder(), revision);
+        work();
         if (starting)
             StartFailure::Begin(kProductName);
-    }
+    };
+    // What its load writes (a missing profile's first save, a damaged one kept aside and replaced, an earlier
+    // revision's copied in) waits for the application's one-copy check, below.
+    asPlay([&revision] { PlayerProfile::StartUp(Kit::GetAppDataFolder(), revision, PlayerProfile::ESW_Held); });
 
     int exitCode = 0;
     {
@@ -223,6 +227,9 @@ int RunGame(const std::string& dataFolder, const std::vector<std::string>& args)
         // 16. The application.
         InstallImageCache();
         auto app = std::make_unique<CGameApp>();
+        // The profile's writes are made once Init's one-copy check has let this copy run: a start refused there
+        // (a second copy on the same folders) changes nothing of the running copy's profile.
+        app->Run().AfterOneCopyCheck([&asPlay] { asPlay(&PlayerProfile::MakeStartWrites); });
         if (gObserver)
             gObserver->AppMade(*app);
         LogInfo("Initializing application\n");

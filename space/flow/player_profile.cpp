@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -61,6 +63,12 @@ bool gSavesHeld = false;
 std::string gUnloadedProfile;
 // Why no save of this run may write the file at all (another copy runs on the same saves); empty when saves go.
 std::string gSavesHeldElsewhere;
+// The start's writes wait until the program knows that it runs (StartUp with ESW_Held): each does, once made,
+// what the start would have done at once; one that returns false leaves the file other than the start read it.
+bool gStartWritesHeld = false;
+std::vector<std::function<bool()>> gStartWrites;
+// The profile's text as the held writes would leave it, which the held start reads in the file's stead.
+std::optional<std::string> gHeldText;
 
 bool ScoreOrder(const SHiscore& a, const SHiscore& b)
 {
@@ -306,6 +314,25 @@ EProfileRead ReadProfileText(const std::string& path, std::string& text, std::st
     return EPR_Read;
 }
 
+// A write of the start: made at once, or, while the start's writes are held, kept for MakeStartWrites.
+void StartWrite(std::function<bool()> write)
+{
+    if (gStartWritesHeld)
+        gStartWrites.push_back(std::move(write));
+    else
+        static_cast<void>(write());
+}
+
+// The profile as this start sees it: the text a held write of the start leaves in its place, else the file.
+EProfileRead ReadOwnProfile(std::string& text, std::string& problem)
+{
+    if (gHeldText) {
+        text = *gHeldText;
+        return EPR_Read;
+    }
+    return ReadProfileText(gProfilePath, text, problem);
+}
+
 // Runs the profile text (every byte of it: a NUL is no end) in an environment of its own and within the limits
 // of data, so that it can only build its tables; they are reached afterwards through the global ProfileFile.
 // Failed, with the problem in `problem`, when it does not run or spends a limit, and when it holds no user
@@ -453,16 +480,39 @@ void CopyEarlierProfile(const std::string& writeFolder, const Revision::SRevisio
                                       "stays where it was, and a fresh profile starts."));
         return;
     }
-    Platform::EWriteFailure kind = Platform::EWF_None;
-    error.clear();
-    if (!WriteProfileText(gProfilePath, text, error, kind)) {
-        LogError("Cannot copy the profile of data revision %d from '%s': %s\n", bestRevision, best.string().c_str(),
-                 error.c_str());
-        return;
+    // False when the copy could not be written: the load then finds no profile.
+    const auto copy = [text, bestRevision, best] {
+        std::string writeError;
+        Platform::EWriteFailure kind = Platform::EWF_None;
+        if (!WriteProfileText(gProfilePath, text, writeError, kind)) {
+            LogError("Cannot copy the profile of data revision %d from '%s': %s\n", bestRevision, best.string().c_str(),
+                     writeError.c_str());
+            return false;
+        }
+        LogInfo("No profile for this data revision yet: copied the one of revision %d from '%s' (which stays as it "
+                "was)\n",
+                bestRevision, best.string().c_str());
+        return true;
+    };
+    if (gStartWritesHeld)
+        gHeldText = text;
+    StartWrite(copy);
+}
+
+// A damaged profile kept aside for the player under a free name, and the player told; one that cannot be moved
+// stays, and no save of the run replaces it.
+void KeepDamagedAside()
+{
+    const std::string aside = KeepAside(gProfilePath);
+    if (aside.empty()) {
+        HoldSavesFor(gProfilePath);
+        gNotices.push_back(PlayerText("$$PROFILE_DAMAGED_NOT_KEPT$$Your profile file is damaged and cannot be "
+                                      "kept aside, so nothing is saved in this game."));
+    } else {
+        gNotices.push_back(FormatTranslated(
+            "$$PROFILE_DAMAGED$$Your profile file was damaged. It is kept as %s, and a fresh profile starts.",
+            std::filesystem::path(aside).filename().string().c_str()));
     }
-    LogInfo("No profile for this data revision yet: copied the one of revision %d from '%s' (which stays as it "
-            "was)\n",
-            bestRevision, best.string().c_str());
 }
 
 SUserLevel& LevelEntry(SUser& user, const std::string& level)
@@ -571,6 +621,15 @@ bool Save()
         TellSaveFailure(Platform::EWF_Other);
         return false;
     }
+    if (gStartWritesHeld) {
+        // Saved once the program knows it runs, as it then stands; the start reads back what it would write.
+        gHeldText = text;
+        StartWrite([] {
+            static_cast<void>(Save());
+            return true;
+        });
+        return true;
+    }
     std::string error;
     Platform::EWriteFailure kind = Platform::EWF_None;
     if (!WriteProfileText(gProfilePath, text, error, kind)) {
@@ -581,13 +640,30 @@ bool Save()
     return true;
 }
 
-void StartUp(const std::string& writeFolder, const Revision::SRevision& revision)
+void StartUp(const std::string& writeFolder, const Revision::SRevision& revision, EStartWrites writes)
 {
     ForgetNotices();
+    gStartWritesHeld = writes == ESW_Held;
     gProfilePath = writeFolder + "profile.lua";
     Kit::MkDir(Kit::GetFileDir(gProfilePath));
     CopyEarlierProfile(writeFolder, revision);
     static_cast<void>(Load());
+}
+
+void MakeStartWrites()
+{
+    gStartWritesHeld = false;
+    gHeldText.reset();
+    const std::vector<std::function<bool()>> writes = std::move(gStartWrites);
+    gStartWrites.clear();
+    for (const std::function<bool()>& write : writes) {
+        if (!write()) {
+            // The file is not what the start read (an earlier revision's profile could not be copied in): the
+            // rest was made on that text, so the load is made again on the file as it is, as the start's would.
+            static_cast<void>(Load());
+            return;
+        }
+    }
 }
 
 std::string TakeNotice()
@@ -617,6 +693,9 @@ void ForgetNotices()
     gSavesHeld = false;
     gUnloadedProfile.clear();
     gSavesHeldElsewhere.clear();
+    gStartWritesHeld = false;
+    gStartWrites.clear();
+    gHeldText.reset();
 }
 
 void HoldSaves(std::string reason)
@@ -634,7 +713,8 @@ bool Load()
     std::error_code ec;
     // A file the system will not say of (in a folder that may not be searched) is there all the same: its read
     // below says why it cannot be read.
-    const bool existed = std::filesystem::exists(gProfilePath, ec) || (ec && ec != std::errc::filename_too_long);
+    const bool existed =
+        gHeldText || std::filesystem::exists(gProfilePath, ec) || (ec && ec != std::errc::filename_too_long);
     // Not there for this program, and not damaged: the save below fails as well and tells the player why.
     if (ec == std::errc::filename_too_long)
         LogError("The profile file '%s' cannot be read: its path is too long for the system\n", gProfilePath.c_str());
@@ -644,7 +724,7 @@ bool Load()
     }
     std::string text;
     std::string problem;
-    const EProfileRead read = ReadProfileText(gProfilePath, text, problem);
+    const EProfileRead read = ReadOwnProfile(text, problem);
     if (read == EPR_Unreadable) {
         HoldUnreadable(gProfilePath, problem);
         // The run goes on as a first start would, without saving.
@@ -664,16 +744,10 @@ bool Load()
         } else if (existed) {
             // A save would replace it with empty tables: keep it for the player, tell them, start afresh.
             LogError("The profile file '%s' is damaged: %s\n", gProfilePath.c_str(), problem.c_str());
-            const std::string aside = KeepAside(gProfilePath);
-            if (aside.empty()) {
-                HoldSavesFor(gProfilePath);
-                gNotices.push_back(PlayerText("$$PROFILE_DAMAGED_NOT_KEPT$$Your profile file is damaged and cannot be "
-                                            "kept aside, so nothing is saved in this game."));
-            } else {
-                gNotices.push_back(FormatTranslated(
-                    "$$PROFILE_DAMAGED$$Your profile file was damaged. It is kept as %s, and a fresh profile starts.",
-                    std::filesystem::path(aside).filename().string().c_str()));
-            }
+            StartWrite([] {
+                KeepDamagedAside();
+                return true;
+            });
             CreateTables();
             LastActive = -1;
             SeedHiscores();

@@ -94,11 +94,21 @@ extern std::string gProfilePath;
 
 // Empties every container.
 void CreateTables();
+// When the start's writes into the write folder are made: at once, or held until MakeStartWrites.
+enum EStartWrites { ESW_AtOnce, ESW_Held };
 // Start-up: profile.lua in the write folder, loaded. A write folder without one first takes a copy of the
 // profile of the same build's highest earlier data revision, read as the profile is: one that cannot be read
 // holds the saves of the run as the profile's own would, and one that is damaged is not copied; the player is to
 // be told either, and the earlier file stays as it was.
-void StartUp(const std::string& writeFolder, const Revision::SRevision& revision);
+// Held (ESW_Held), the start changes no file: the copy, a missing profile's first save and a damaged one kept
+// aside and replaced wait for MakeStartWrites, and the start reads the profile as they would leave it, so that its
+// tables are the same; what they tell the player and log waits with them. The program holds them until it knows
+// that it runs: a start refused as a second copy on the same folders changes nothing of the running copy's.
+void StartUp(const std::string& writeFolder, const Revision::SRevision& revision, EStartWrites writes = ESW_AtOnce);
+// Makes the writes a held start kept, in their order, as it would have made them at once (the same files and
+// names, notices and log lines), and writes at once from then on. When the earlier revision's copy cannot be
+// written, the profile is loaded again from the file as it is, as the start would have loaded it.
+void MakeStartWrites();
 // Reads the profile file; a missing one is seeded and written first, a damaged one (it does not run, or
 // holds no user list) is kept aside under a free name (profile.lua.bad, .bad1, ...), replaced by a fresh
 // one, and the player is to be told. One the system does not let the program open or read (another user's
@@ -109,7 +119,7 @@ bool Load();
 // Writes the whole store through a temporary file, under the profile's lock; a failed save leaves the old
 // file as it was, and the first failure of a run is to be told to the player. The text keeps within
 // kMaxProfileBytes: the oldest deleted pilots are forgotten first (each logged); when the rest alone passes
-// the bound, the save fails.
+// the bound, the save fails. While the start's writes are held, the save waits with them (see StartUp).
 bool Save();
 // The next text the player is to be told in a message box (a damaged profile kept aside, saves that
 // fail); empty when there is none. Each is given once.
@@ -119,7 +129,8 @@ void AddNotice(std::string notice);
 // A notice taken while the player could not be shown it (a demo's playback shows no box its recording did not
 // have): told at the run's end (Shutdown).
 void TellAtExit(std::string notice);
-// Forgets what was to be told and that a save failure was told, and lets saves write again (a run's start).
+// Forgets what was to be told and that a save failure was told, and lets saves write again (a run's start); the
+// start's writes still held are dropped.
 void ForgetNotices();
 // No later save of this run writes the file (another copy runs on the same saves and will save its own view
 // of them): each says why in the log, and the player is not told.

@@ -817,6 +817,111 @@ TEST_F(ProfileTest, AnEarlierRevisionsProfileIsReadAsTheProfileIs)
     EXPECT_EQ(TakeNotice(), "");
 }
 
+// A start whose writes are held (the program does not know yet whether another copy runs on the folder) changes no
+// file and tells nothing: a missing profile is not saved, a damaged one not kept aside nor replaced, an earlier
+// revision's not copied in; its tables are those the writes would leave. Made, the writes leave the same files,
+// tables, notices and log lines as a start that made them at once, also where they fail (the copy or the save
+// cannot be written) or where the copied profile turns out damaged.
+TEST_F(ProfileTest, AHeldStartChangesNoFileUntilItsWritesAreMadeAndThenEndsAsAnyStart)
+{
+    mData.Write("levels/ten.lev", "Score = 10");
+    mData.Write("level_list.lua", "'Ten'");
+    ASSERT_TRUE(LevelList::Load("level_list.lua"));
+    AddUser("Ann");
+    const std::string ann = FormatProfile();
+    CreateTables();
+    const fs::path product = mFolder / "saves";
+    const std::string writeFolder = (product / "v4701-12").string() + "/";
+    Revision::SRevision revision;
+    revision.mData = 12;
+    revision.mRead = true;
+    // Every file under the product folder, by name, with its contents.
+    const auto files = [&product] {
+        std::map<std::string, std::string> all;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(product))
+            all[entry.path().string()] = entry.is_directory() ? "<folder>" : ReadFile(entry.path());
+        return all;
+    };
+    // What one start came to: its tables, what it tells the player, its log lines (sorted: a held start logs its
+    // reading before the copy it read) and the files it leaves.
+    struct SOutcome {
+        std::string Tables;
+        std::vector<std::string> Told;
+        std::vector<std::string> Logged;
+        std::map<std::string, std::string> Files;
+    };
+    const auto ended = [&files](const std::string& log) {
+        SOutcome outcome{FormatProfile(), {}, {}, files()};
+        for (std::string notice = TakeNotice(); !notice.empty(); notice = TakeNotice())
+            outcome.Told.push_back(notice);
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            outcome.Logged.push_back(line);
+        std::sort(outcome.Logged.begin(), outcome.Logged.end());
+        return outcome;
+    };
+    struct SCase {
+        const char* Name;
+        const char* Profile;  // the write folder's profile.lua; null for none
+        std::string Earlier;  // the earlier revision's profile; empty for none
+        bool WritesFail;      // every whole-file write is refused
+        bool Writes;          // the start changes the folder
+    };
+    const char* const broken = "Users = { { Name = \"Lost\" ";
+    const SCase cases[] = {
+        {"missing", nullptr, "", false, true},
+        {"missing, its save failing", nullptr, "", true, false},
+        {"damaged", broken, "", false, true},
+        {"an earlier revision's to copy", nullptr, ann, false, true},
+        {"an earlier revision's that cannot be copied", nullptr, ann, true, false},
+        {"an earlier revision's that is damaged", nullptr, broken, false, true},
+        {"read as it is", "Users = { LastActive = 0; { Name = \"Bea\" } }", ann, false, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto prepare = [&] {
+            fs::remove_all(product);
+            fs::create_directories(writeFolder);
+            if (c.Profile)
+                std::ofstream(writeFolder + "profile.lua", std::ios::binary) << c.Profile;
+            if (!c.Earlier.empty()) {
+                fs::create_directories(product / "v4701-11");
+                std::ofstream(product / "v4701-11" / "profile.lua", std::ios::binary) << c.Earlier;
+            }
+            bool (*const refuse)() = [] { return false; };
+            Platform::SetAtomicWriteHook(c.WritesFail ? refuse : nullptr);
+            return files();
+        };
+
+        const std::map<std::string, std::string> before = prepare();
+        testing::internal::CaptureStdout();
+        StartUp(writeFolder, revision, ESW_Held);
+        const std::string heldTables = FormatProfile();
+        const std::map<std::string, std::string> whileHeld = files();
+        const std::string toldWhileHeld = TakeNotice();
+        MakeStartWrites();
+        const SOutcome held = ended(testing::internal::GetCapturedStdout());
+        EXPECT_EQ(whileHeld, before);
+        EXPECT_EQ(toldWhileHeld, "");
+
+        prepare();
+        testing::internal::CaptureStdout();
+        StartUp(writeFolder, revision);
+        const SOutcome once = ended(testing::internal::GetCapturedStdout());
+        Platform::SetAtomicWriteHook(nullptr);
+        EXPECT_EQ(held.Tables, once.Tables);
+        EXPECT_EQ(held.Told, once.Told);
+        EXPECT_EQ(held.Logged, once.Logged);
+        EXPECT_EQ(held.Files, once.Files);
+        // What the held start read before its writes: the same tables, unless the copy it read could not be
+        // written, after which the file as it is was loaded again.
+        if (!c.WritesFail || c.Earlier.empty())
+            EXPECT_EQ(heldTables, once.Tables);
+        if (c.Writes)
+            EXPECT_NE(once.Files, before) << "the start wrote nothing to hold";
+    }
+}
+
 // A NUL byte in the profile (here before the score tables) makes it damaged like any other: kept aside whole and
 // told, never read up to the NUL with the tables after it seeded afresh and the pilot's best score lost.
 TEST_F(ProfileTest, AProfileWithANulByteIsKeptAside)

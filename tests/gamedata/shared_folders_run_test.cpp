@@ -145,6 +145,85 @@ TEST(SharedFoldersRun, ASecondStartSaysWhatItDid)
     EXPECT_EQ(ReadFile(install.SettingsFile()).find("Is3D"), std::string::npos) << ReadFile(install.SettingsFile());
 }
 
+// A second start whose profile load would write into the running copy's folder changes nothing there: the running
+// copy's profile.lua damaged or removed while it runs (with or without an earlier data revision's profile to copy
+// in), a second start that hands over (status 0) or is refused a playback (status 1) leaves the profile files of
+// both revisions' folders as they were. It used to keep the damaged file aside as profile.lua.bad and save a fresh
+// profile in its place, or save a fresh or copied one where none was, and then exit. The running copy's exit saves
+// its pilots as always.
+TEST(SharedFoldersRun, ASecondStartChangesNothingOfTheRunningCopysProfile)
+{
+    Installation install;
+    install.RunOnce();
+    const fs::path saves = install.WriteFolder();
+    ASSERT_FALSE(saves.empty());
+    WriteFile(saves / "profile.lua", kProfile);
+    // The data revision's folder is "v4701-<revision>"; the one before it holds an earlier profile to copy.
+    const std::string folderName = saves.filename().string();
+    const size_t digits = folderName.find_first_not_of("0123456789", 6);
+    const int revision = std::stoi(folderName.substr(6, digits - 6));
+    ASSERT_GT(revision, 0) << folderName;
+    const fs::path earlier = saves.parent_path() /
+                             ("v4701-" + std::to_string(revision - 1) +
+                              (digits == std::string::npos ? std::string() : folderName.substr(digits)));
+
+    Installation::Run first(install, "run", "first", RLIM_INFINITY);
+    ASSERT_TRUE(first.WaitFor(Installation::kReady)) << first.Errors();
+    // Every profile file of both folders, by name, with its contents.
+    const auto profileFiles = [&saves, &earlier] {
+        std::map<std::string, std::string> files;
+        for (const fs::path& folder : {saves, earlier}) {
+            std::error_code error;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+                if (entry.path().filename().string().rfind("profile", 0) == 0)
+                    files[entry.path().string()] = ReadFile(entry.path());
+        }
+        return files;
+    };
+    const fs::path demo = install.Dir() / "second.dmo";
+    struct SCase {
+        const char* Name;
+        const char* Profile;  // the running copy's profile.lua as the second start meets it; null: removed
+        bool Earlier;         // the earlier revision's folder holds a profile
+        std::vector<std::string> Args;
+        int Status;
+        const char* Told;  // a part of its standard error
+    };
+    const std::vector<std::string> playback = {"-play", "-demofile=" + demo.string()};
+    const char* const handedOver = "Zorvandel is running already: its window was brought to the front.";
+    const char* const refused = "Another copy of Zorvandel runs on these folders, so this one cannot play the demo";
+    const char* const damaged = "Users =\n{\n\tLastActive = 0;\n\t{\n\t\tName = \"Ann";
+    const SCase cases[] = {
+        {"damaged, handing over", damaged, false, {}, 0, handedOver},
+        {"damaged, refused a playback", damaged, false, playback, 1, refused},
+        {"removed, handing over", nullptr, false, {}, 0, handedOver},
+        {"removed, refused a playback", nullptr, false, playback, 1, refused},
+        {"removed with an earlier revision's, handing over", nullptr, true, {}, 0, handedOver},
+        {"removed with an earlier revision's, refused a playback", nullptr, true, playback, 1, refused},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove(saves / "profile.lua");
+        if (c.Profile)
+            WriteFile(saves / "profile.lua", c.Profile);
+        fs::remove_all(earlier);
+        if (c.Earlier)
+            WriteFile(earlier / "profile.lua", "Users =\n{\n\tLastActive = 0;\n\t{\n\t\tName = \"Old\";\n\t}\n};\n");
+        const std::map<std::string, std::string> before = profileFiles();
+
+        Installation::Run second(install, "run", "second", RLIM_INFINITY, c.Args, {}, {{"KIT_DEBUG_OUTPUT", ""}});
+        EXPECT_EQ(second.WaitExit(), c.Status) << second.Errors();
+        EXPECT_NE(second.Errors().find(c.Told), std::string::npos) << second.Errors();
+        EXPECT_EQ(profileFiles(), before);
+    }
+    // The running copy's exit saves the pilot and the score it holds, in place of what the last case left.
+    EXPECT_EQ(first.Stop(), 0) << first.Errors();
+    const std::string saved = ReadFile(saves / "profile.lua");
+    EXPECT_NE(saved.find("Ann"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("100989"), std::string::npos) << saved;
+    EXPECT_FALSE(fs::exists(saves / "profile.lua.bad"));
+}
+
 // A screen saver started beside the game skips the one-copy refusal and runs, but on the game's saves: it
 // writes no profile and no settings, not even at its exit, and says why in its log (standard error, as the game
 // holds the log file), whichever runtime folder it has and whichever of the two ends first. Ending while the
