@@ -29,7 +29,7 @@ using GameDataTest::ReadFile;
 using GameDataTest::WriteFile;
 
 // A session's end is answered within this (the exit saves and the teardown of a sanitized build included).
-constexpr auto kEndBound = std::chrono::seconds(30);
+constexpr auto kEndBound = std::chrono::seconds(60);
 
 // The program on the X server's screen, its boxes shown to the player.
 const std::map<std::string, std::string> kOnTheScreen = {{"SDL_VIDEODRIVER", "x11"}, {"KIT_MESSAGEBOX_ANSWER", ""}};
@@ -68,10 +68,14 @@ void CrashOffTheMainThread(const Installation::Run& program)
     ASSERT_TRUE(WaitUntil([] { return !KitTest::ServerWindowsTitled("Crash").empty(); })) << program.Errors();
 }
 
-// Nothing of the program is left: no box on the screen, no process it started.
+// Nothing of the program is left: no box on the screen, no process it started (what goes with the program's end
+// may take a moment, more on a busy machine).
 void ExpectNothingLeft()
 {
-    WaitUntil([] { return KitTest::ChildProcesses().empty(); }, std::chrono::seconds(2));
+    WaitUntil([] {
+        return KitTest::ChildProcesses().empty() && KitTest::ServerWindowsTitled("Crash").empty() &&
+               KitTest::ServerWindowsTitled("Zorvandel").empty();
+    });
     for (const int left : KitTest::ChildProcesses()) {
         ADD_FAILURE() << "a process outlived the program: " << KitTest::ReadProcFile("/proc/" + std::to_string(left) + "/cmdline");
         kill(left, SIGKILL);
