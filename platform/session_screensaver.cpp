@@ -2,11 +2,13 @@
 // with Inhibit and let go with UnInhibit, over a connection of our own, never waiting for the service's answer
 // while the program runs.
 #include "platform/desktop.h"
+#include "platform/desktop_test_hooks.h"
 
 #include <dbus/dbus.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +28,12 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr const char* kSaverService = "org.freedesktop.ScreenSaver";
 constexpr const char* kSaverPath = "/org/freedesktop/ScreenSaver";
 // A call the service has not answered within this long (ms) marks it as hung: it is asked nothing more in the
-// run. Its answers are never waited for while the program runs; only its end waits, this long at most.
+// run. Its answers are never waited for while the program runs; only its end waits, this long at most. Tests
+// set their own (SetSessionScreenSaverAnswerLimit).
 constexpr int kSaverAnswerLimitMs = 1000;
+std::atomic<int> gAnswerLimitMs{kSaverAnswerLimitMs};
+
+int AnswerLimitMs() { return gAnswerLimitMs.load(std::memory_order_relaxed); }
 
 struct SessionCloser {
     void operator()(DBusConnection* connection) const
@@ -246,11 +252,11 @@ void TakeAnswers(SessionHold& hold, int waitMs = 0)
     }
     const SteadyClock::time_point now = SteadyClock::now();
     for (const CallInFlight& call : hold.mInFlight) {
-        if (now - call.mSent < std::chrono::milliseconds(kSaverAnswerLimitMs))
+        const int limitMs = AnswerLimitMs();
+        if (now - call.mSent < std::chrono::milliseconds(limitMs))
             continue;
         hold.mFailures.push_back(std::string(CallName(call.mCall)) + " was not answered within " +
-                                 std::to_string(kSaverAnswerLimitMs) +
-                                 " ms: the service is not asked again in this run");
+                                 std::to_string(limitMs) + " ms: the service is not asked again in this run");
         hold.mSilent = true;
         // Leaving the bus also ends a hold that the service may still grant.
         DropConnection(hold);
@@ -259,6 +265,11 @@ void TakeAnswers(SessionHold& hold, int waitMs = 0)
 }
 
 }  // namespace
+
+void SetSessionScreenSaverAnswerLimit(int milliseconds)
+{
+    gAnswerLimitMs.store(milliseconds > 0 ? milliseconds : kSaverAnswerLimitMs, std::memory_order_relaxed);
+}
 
 // Declared for tests in tests/support/global_resets.h.
 void ResetSessionScreenSaverForTest()
@@ -295,10 +306,10 @@ std::vector<std::string> EndSessionScreenSaverHold()
     // The answers still to come are waited for, each up to the limit from its sending (a late cookie is given
     // back meanwhile); a service that keeps silent is left when the limit passes.
     while (gHold.mBus && !gHold.mInFlight.empty()) {
-        const SteadyClock::time_point due =
-            gHold.mInFlight.front().mSent + std::chrono::milliseconds(kSaverAnswerLimitMs);
+        const int limitMs = AnswerLimitMs();
+        const SteadyClock::time_point due = gHold.mInFlight.front().mSent + std::chrono::milliseconds(limitMs);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - SteadyClock::now()).count();
-        TakeAnswers(gHold, static_cast<int>(std::clamp<long long>(left, 1, kSaverAnswerLimitMs)));
+        TakeAnswers(gHold, static_cast<int>(std::clamp<long long>(left, 1, limitMs)));
     }
     DropConnection(gHold);
     return std::exchange(gHold.mFailures, {});

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <array>
 #include <atomic>
@@ -66,9 +67,28 @@ bool LostWindowOn(const Display* display)
     return false;
 }
 
+// Whether the request only asks about a window (its place, size, parent, a property, the pointer over it).
+bool AsksAboutAWindow(unsigned char request)
+{
+    switch (request) {
+    case X_GetWindowAttributes:
+    case X_GetGeometry:
+    case X_QueryTree:
+    case X_GetProperty:
+    case X_QueryPointer:
+    case X_TranslateCoords:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // An error about one of our windows that the desktop destroyed (or one we let go of) is expected: such a
 // window is lost, and the error goes no further; so is any error about a window that is gone on the
-// connection of a lost window of ours. Every other error takes its usual way.
+// connection of a lost window of ours, and a question about a window that is gone wherever it came from: a
+// manager destroys its frame around one of ours as it lets the window go (withdrawn, or hidden), and SDL,
+// handling the events about it later (a busy machine's main thread pumps late), asks about the frame it
+// remembers. The question has no answer and changed nothing. Every other error takes its usual way.
 int OnXError(Display* display, XErrorEvent* error)
 {
     const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
@@ -77,7 +97,7 @@ int OnXError(Display* display, XErrorEvent* error)
             s->mLost.store(true, std::memory_order_release);
             return 0;
         }
-    } else if (gone && LostWindowOn(display)) {
+    } else if (gone && (LostWindowOn(display) || AsksAboutAWindow(error->request_code))) {
         return 0;
     }
     return gPreviousHandler ? gPreviousHandler(display, error) : 0;

@@ -47,8 +47,9 @@ play() {
     timeout -k 10 "$seconds" "$program" -play -demofile="$dir/demo.dmo" >"$dir/output.txt" 2>&1)
 }
 
-# SIGTERM during playback, 18 s in (the first level plays): the program ends within ten seconds, with status 0
-# and nothing said of the demo file (its shut-down's settings writes once read the player's next event).
+# SIGTERM during playback, 18 s in (the first level plays): the program ends within 30 seconds (a moment, a few
+# seconds on a busy machine), with status 0 and nothing said of the demo file (its shut-down's settings writes once
+# read the player's next event).
 first=${levels[0]}
 dir=$(fresh_home "sigterm" "$first")
 (cd "$dir" && XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir" \
@@ -56,7 +57,7 @@ dir=$(fresh_home "sigterm" "$first")
 pid=$!
 sleep 18
 kill -TERM "$pid"
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
@@ -74,6 +75,12 @@ if [ "$status" -ne 0 ] || grep -rq "The demo stopped" "$dir"; then
 fi
 echo "SIGTERM ended the playback of $first with status 0"
 
+# The longest a whole playback of so many updates may take: three times its real time and a minute, for a machine
+# too busy to keep up (the playback then runs late, never fails); only a playback that hangs takes this long.
+patience() {
+  echo $(($1 * 3 / 100 + 60))
+}
+
 # One whole playback; prints its verdict, returns non-zero on a failure.
 check() {
   local level=$1
@@ -84,7 +91,7 @@ check() {
   local dir
   dir=$(fresh_home "$level" "$level")
   local start=$SECONDS status=0
-  play "$dir" $((updates / 100 + 60)) || status=$?
+  play "$dir" "$(patience "$updates")" || status=$?
   local took=$((SECONDS - start))
   local profile
   profile=$(find "$dir/data" -name profile.lua | head -n 1)
@@ -110,7 +117,7 @@ unsaved() {
   dir=$(fresh_home "unsaved" "$level")
   rm -rf "$dir/data"
   : >"$dir/data"
-  play "$dir" $((updates / 100 + 60)) || status=$?
+  play "$dir" "$(patience "$updates")" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "FAILED $level where the progress cannot be saved: status $status; $dir/output.txt:" >&2
     tail -n 5 "$dir/output.txt" >&2

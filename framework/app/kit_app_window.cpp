@@ -521,7 +521,8 @@ void KitAppBase::CreateMainWindow()
     info.width = mScreen.mWidth;
     info.height = mScreen.mHeight;
     if (!mDemo.IsPlaying() && !mScreen.mIsWindowed) {
-        info.style = WS_POPUP | WS_VISIBLE;
+        // Made hidden: MakeWindow shows it once the display has made it full screen.
+        info.style = WS_POPUP;
         info.exStyle = WS_EX_TOPMOST;
         mScreen.mIsPhysWindowed = false;
     } else {
@@ -658,6 +659,11 @@ void KitAppBase::MakeWindow()
     }
 
     int result = InitDisplay();
+    // The full-screen window appears only now, as large as the screen. Shown at its creation it stood at 800x600
+    // in a corner while the display started (seconds on a busy machine) and then grew to the screen, and a
+    // window manager grows its frame first: the frame's white showed around the window until it caught up.
+    if (mHWnd && !mScreen.mIsPhysWindowed)
+        mHWnd->Show(true);
     if (mDDInterface->Failed3DTest())
         RegistryEraseValue("Is3D");
 

@@ -13,6 +13,7 @@
 #include "platform/desktop.h"
 #include "platform/window.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -244,9 +245,12 @@ protected:
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         return script.string();
     }
+    // The opener's record once it is written (a started program takes a moment, more on a busy machine; 30 s at
+    // most).
     std::string WaitForRecord()
     {
-        for (int i = 0; i < 500 && !std::filesystem::exists(mOut); ++i)
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !std::filesystem::exists(mOut) && std::chrono::steady_clock::now() < until;)
             SleepMs(10);
         std::ifstream in(mOut);
         std::stringstream s;

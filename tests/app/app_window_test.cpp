@@ -113,6 +113,35 @@ TEST_F(LoopTest, AltEnterAndMaximiseSwitchTheMode)
     }
 }
 
+// A full-screen window is shown only once the display has made it full screen, as the program starts in full
+// screen and as Alt+Enter switches to it, and it is then the active window. Shown as it was made, it stood at
+// 800x600 in a corner while the display started and then grew to the screen, and a window manager grew its
+// frame first: the frame's white showed around the window meanwhile.
+TEST_F(LoopTest, AFullScreenWindowIsShownOnlyOnceItCoversTheScreen)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "started in full screen" : "switched to full screen");
+        LoopApp& app = MakeApp();
+        app.Screen().mIsWindowed = !atStart;
+        app.Init();
+        if (!atStart) {
+            app.GetMainWindow()->Show(true);
+            Settle();
+            Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_MENU, true);
+            Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_RETURN, true);
+            Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_RETURN, false);
+            Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_MENU, false);
+            Settle();
+        }
+        ASSERT_FALSE(app.mShownAtDisplayStart.empty());
+        EXPECT_FALSE(app.mShownAtDisplayStart.back()) << "shown before the display made it full screen";
+        EXPECT_TRUE(app.GetMainWindow()->IsFullScreen());
+        EXPECT_NE(app.GetMainWindow()->GetStyle() & Platform::WS_VISIBLE, 0u) << "not shown";
+        EXPECT_TRUE(app.GetWindowInput().IsActive());
+        EndApp();
+    }
+}
+
 TEST_F(LoopTest, WindowPlacement)
 {
     const Platform::IntRect work = {0, 30, 1920, 1040};

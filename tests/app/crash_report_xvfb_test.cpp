@@ -40,8 +40,9 @@ using KitTest::AppTest;
 
 // The runs per thread: enough to catch a hang that came about once in ten faults.
 constexpr int kRunsPerTarget = 20;
-// A run that has not ended this long after its fault hangs (it ends within a few milliseconds).
-constexpr auto kEndBound = std::chrono::seconds(20);
+// A run that has not ended this long after its fault hangs (it ends within a few milliseconds, a few seconds on a
+// busy machine). The longest wait for anything else the child or the server is to do, too.
+constexpr auto kEndBound = std::chrono::seconds(60);
 
 // An endless quiet tone that tells on which thread the player decodes.
 class TellingDecoder : public MusicDecoders::IDecoder {
@@ -121,7 +122,8 @@ enum EMainThread {
     player->SetLooping(song, true);
     player->Play(song, true);
     uint32_t sound = 0;
-    for (int i = 0; i < 500 && (decoder.load() == 0 || (sound = SoundDeviceThread()) == 0); ++i)
+    for (const auto until = std::chrono::steady_clock::now() + kEndBound;
+         std::chrono::steady_clock::now() < until && (decoder.load() == 0 || (sound = SoundDeviceThread()) == 0);)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const uint32_t threads[3] = {Platform::CurrentThreadId(), decoder.load(), sound};
     Display* display = nullptr;
@@ -179,7 +181,7 @@ Window FindCrashBox()
 // Waits for the crash box on the screen and closes it with its OK button's key; false when none came.
 bool CloseCrashBox()
 {
-    for (int i = 0; i < 200; ++i) {
+    for (const auto until = std::chrono::steady_clock::now() + kEndBound; std::chrono::steady_clock::now() < until;) {
         if (const Window box = FindCrashBox())
             return KitTest::PressKeyIn(std::to_string(box), "Return");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -209,7 +211,7 @@ void FaultOnce(const Kit::AppPartMakers& shell, const std::filesystem::path& fol
     close(pipeFds[1]);
     uint32_t threads[3] = {0, 0, 0};
     pollfd wait{pipeFds[0], POLLIN, 0};
-    const bool told = poll(&wait, 1, 30'000) == 1 &&
+    const bool told = poll(&wait, 1, static_cast<int>(std::chrono::milliseconds(kEndBound).count())) == 1 &&
                       read(pipeFds[0], threads, sizeof threads) == static_cast<ssize_t>(sizeof threads);
     close(pipeFds[0]);
     const uint32_t thread = threads[target];

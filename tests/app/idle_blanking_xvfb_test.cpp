@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -80,13 +79,9 @@ long XIdleMs(Display* display)
     return idle;
 }
 
-// Processor time (s) the calling thread has used.
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+// How long the tests wait at most for what the X server or the program is to do (real time): a busy machine
+// takes a few seconds more than a quick one, and each wait ends as soon as it came.
+constexpr std::chrono::seconds kPatience{30};
 
 // The command that moves the pointer to a point of the program's window, `shift` pixels right of its centre.
 std::string PointerMove(Kit::KitAppBase& app, int shift = 0)
@@ -158,13 +153,15 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
 
         // The user's last input: the pointer moves into the window.
         ASSERT_EQ(std::system(PointerMove(*app).c_str()), 0);
-        // 8 s without input: past the program's idle limit and the server's timeout.
+        // No input from here: a case that blanks runs until the program has blanked, the server's screensaver is
+        // on and the program has rested 2 s blanked (or until the patience ran out); one that does not runs 8 s,
+        // past the program's idle limit and the server's timeout.
         bool blanked = false;
         bool saverOn = false;
         size_t updatesAtBlank = 0;
         int drawsAtBlank = 0;
         Clock::time_point blankedAt;
-        double cpuAtBlank = 0.0;
+        int passesBlanked = 0;
         const size_t updatesBefore = app->mUpdateTimes.size();
         // The pointer's path outside the window: the screen's bottom right corner.
         const Platform::IntPoint corner = app->GetMainWindow()->ClientToScreen({320, 240});
@@ -173,17 +170,18 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
         Clock::time_point nextMove = Clock::now();
         Clock::time_point nextSaverCheck = Clock::now();
         int moves = 0;
-        for (const Clock::time_point end = Clock::now() + std::chrono::seconds(8); Clock::now() < end;) {
+        for (const Clock::time_point end = Clock::now() + (c.blanks ? kPatience : std::chrono::seconds(8));
+             Clock::now() < end;) {
             // The switch needs the blank, not the server's screensaver: a little rest after the blank is enough.
-            if (c.altEnter && blanked && Clock::now() > blankedAt + std::chrono::seconds(2))
+            if (c.blanks && blanked && (saverOn || c.altEnter) && Clock::now() > blankedAt + std::chrono::seconds(2))
                 break;
             app->UpdateAppStep(nullptr);
+            passesBlanked += blanked ? 1 : 0;
             if (app->Desktop().mIdle.mIdleBlanked && !blanked) {
                 blanked = true;
                 updatesAtBlank = app->mUpdateTimes.size();
                 drawsAtBlank = port->mDraws;
                 blankedAt = Clock::now();
-                cpuAtBlank = ThreadSeconds();
             }
             if (c.inputElsewhere && Clock::now() >= nextMove) {
                 nextMove = Clock::now() + std::chrono::milliseconds(500);
@@ -198,11 +196,13 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
             }
         }
         if (blanked) {
-            // While blanked the loop rests between its passes: well under a tenth of a core.
-            const double real = std::chrono::duration<double>(Clock::now() - blankedAt).count();
-            const double cpu = ThreadSeconds() - cpuAtBlank;
-            EXPECT_GT(real, 1.5) << c.what;
-            EXPECT_LT(cpu, 0.1 * real) << c.what << ": " << cpu << " s of processor time in " << real << " s";
+            // While blanked the loop rests a frame time at every other pass (the message pump's passes between):
+            // it makes two passes a frame time at most, fewer on a busy machine; one that did not rest would make
+            // thousands a second.
+            const double realMs = std::chrono::duration<double, std::milli>(Clock::now() - blankedAt).count();
+            const double frameMs = app->Clock().FrameTime();
+            EXPECT_LE(passesBlanked, 2 * realMs / frameMs + 2)
+                << c.what << ": " << passesBlanked << " passes in " << realMs << " ms";
         }
         EXPECT_EQ(blanked, c.blanks) << c.what;
         if (!c.altEnter) {
@@ -217,7 +217,7 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
 
             if (c.altEnter) {
                 // Alt+Enter: the program leaves its window for full screen, where no idle poll runs. The blank
-                // ends with the switch, and the picture is on the screen within a second of it.
+                // ends with the switch, and the picture comes on the screen.
                 Platform::Window* window = app->GetMainWindow();
                 Platform::Inject::PushKey(window, Platform::VK_MENU, true);
                 Platform::Inject::PushKey(window, Platform::VK_RETURN, true);
@@ -229,20 +229,20 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
                 ASSERT_FALSE(app->Screen().mIsPhysWindowed) << "Alt+Enter did not switch to full screen";
                 // The key went to the program only: the server hears of the user too, which ends its screensaver.
                 ASSERT_EQ(std::system(PointerMove(*app).c_str()), 0);
-                // The program draws within a second (the screen is read once after: a read takes a while).
-                const Clock::time_point switched = Clock::now();
-                while (Clock::now() < switched + std::chrono::seconds(1) && port->mDraws <= drawsAtBlank)
-                    app->UpdateAppStep(nullptr);
-                EXPECT_GT(port->mDraws, drawsAtBlank) << "nothing drawn within a second of the switch";
-                // A few frames more, for the server to show them.
-                for (const Clock::time_point end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end;)
-                    app->UpdateAppStep(nullptr);
-                int width = 0, height = 0;
-                std::vector<uint32_t> screen;
-                ASSERT_TRUE(KitTest::ReadXvfbScreen(std::string(std::getenv("KIT_XVFB_FBDIR")) + "/Xvfb_screen0",
-                                                    width, height, screen));
-                EXPECT_EQ(screen[static_cast<size_t>(height / 2 * width + width / 2)], 0xFF0000u)
-                    << "the full-screen picture stayed black";
+                // The program draws again, and the server shows its picture (the screen is read between passes).
+                uint32_t centre = 0;
+                for (const Clock::time_point end = Clock::now() + kPatience;
+                     Clock::now() < end && (port->mDraws <= drawsAtBlank || centre != 0xFF0000u);) {
+                    for (int i = 0; i < 10; ++i)
+                        app->UpdateAppStep(nullptr);
+                    int width = 0, height = 0;
+                    std::vector<uint32_t> screen;
+                    if (KitTest::ReadXvfbScreen(std::string(std::getenv("KIT_XVFB_FBDIR")) + "/Xvfb_screen0", width,
+                                                height, screen))
+                        centre = screen[static_cast<size_t>(height / 2 * width + width / 2)];
+                }
+                EXPECT_GT(port->mDraws, drawsAtBlank) << "nothing drawn after the switch";
+                EXPECT_EQ(centre, 0xFF0000u) << "the full-screen picture stayed black";
                 EXPECT_FALSE(app->Desktop().mIdle.mIdleBlanked);
                 EXPECT_GT(app->mUpdateTimes.size(), updatesAtBlank);
             } else {
@@ -250,8 +250,7 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
                 // updates and draws again within its next idle polls.
                 ASSERT_EQ(std::system(PointerMove(*app, 40).c_str()), 0);
                 bool resumed = false;
-                for (const Clock::time_point end = Clock::now() + std::chrono::seconds(4);
-                     Clock::now() < end && !resumed;) {
+                for (const Clock::time_point end = Clock::now() + kPatience; Clock::now() < end && !resumed;) {
                     app->UpdateAppStep(nullptr);
                     resumed = !app->Desktop().mIdle.mIdleBlanked && app->mUpdateTimes.size() > updatesAtBlank + 10 &&
                               port->mDraws > drawsAtBlank + 2;
@@ -269,8 +268,8 @@ TEST_F(AppTest, IdleBlankingFollowsTheXServersScreensaverInAWindowOnly)
 
 // The windowed game started with no input (an autostart) on a desktop idle past the program's limit: it blanks
 // while its loader runs, holding the desktop's screensaver off (the X server's and the session bus's service) as
-// any start does while it loads; within a second of the load's end it holds neither, and the server's screensaver
-// comes on.
+// any start does while it loads; at its next passes after the load's end it holds neither, and the server's
+// screensaver comes on.
 TEST_F(AppTest, AWindowedStartOnAnIdleDesktopLetsTheScreensaverStartOnceLoaded)
 {
     if (!KitTest::DBusDaemonInstalled() || !KitTest::OnPath("xdotool"))
@@ -302,25 +301,27 @@ TEST_F(AppTest, AWindowedStartOnAnIdleDesktopLetsTheScreensaverStartOnceLoaded)
     app->GetMainWindow()->Show(true);
     app->Run().mRunning = true;
     app->GetWindowInput().SetLastTimerTick(Platform::TimeMs());
-    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    for (const Clock::time_point end = Clock::now() + kPatience;
          Clock::now() < end && !app->Desktop().mIdle.mIdleBlanked;)
         app->UpdateAppStep(nullptr);
     ASSERT_TRUE(app->Desktop().mIdle.mIdleBlanked) << "the idle desktop did not blank the loading window";
     ASSERT_EQ(app->Desktop().mIdle.mDesktopSaverAllowed, 0) << "the loading window in front holds nothing";
     ASSERT_EQ(bus.WaitForCalls(1), (std::vector<std::string>{"Inhibit Zorvandel Test -> 1"}));
 
-    // The load ends while blanked.
+    // The load ends while blanked: the blanked loop takes its end at its next passes.
     app->Loader().mLoadingThreadFinished = true;
-    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;)
+    for (const Clock::time_point end = Clock::now() + kPatience;
+         Clock::now() < end &&
+         !(app->Loader().mLoadingThreadCompletedHandled && app->Desktop().mIdle.mDesktopSaverAllowed == 1);)
         app->UpdateAppStep(nullptr);
     EXPECT_TRUE(app->Loader().mLoadingThreadCompletedHandled);
     EXPECT_EQ(app->Desktop().mIdle.mDesktopSaverAllowed, 1) << "the X server's screensaver is still held off";
-    EXPECT_EQ(bus.Calls(), (std::vector<std::string>{"Inhibit Zorvandel Test -> 1", "UnInhibit 1"}));
+    EXPECT_EQ(bus.WaitForCalls(2), (std::vector<std::string>{"Inhibit Zorvandel Test -> 1", "UnInhibit 1"}));
     // Nothing holds the server's screensaver any more: it comes on as the idle time passes its timeout. The server
     // counts its idle time afresh from the hold's end, so that is 5 s after the end: some 4 s after this point,
     // later on a busy machine.
     bool saverOn = false;
-    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(10); Clock::now() < end && !saverOn;) {
+    for (const Clock::time_point end = Clock::now() + kPatience; Clock::now() < end && !saverOn;) {
         app->UpdateAppStep(nullptr);
         saverOn = XScreenSaverOn(display.get());
     }

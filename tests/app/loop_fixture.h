@@ -124,11 +124,13 @@ public:
     }
 };
 
-// The application the loop tests run: updates and draws are logged with the virtual time.
+// The application the loop tests run: updates and draws are logged with the virtual time, and whether the main
+// window was shown as each start of the display began.
 class LoopApp : public TestApp {
 public:
     std::vector<uint32_t> mUpdateTimes;
     std::vector<int> mDrawAtUpdate;
+    std::vector<bool> mShownAtDisplayStart;
     int mCloseAtUpdate = -1;  // injects a window close at this update
 
     LoopApp()
@@ -150,6 +152,11 @@ public:
     {
         mDrawAtUpdate.push_back(Clock().UpdateCount());
         return TestApp::DrawDirtyStuff();
+    }
+    void PreDDInterfaceInitHook() override
+    {
+        mShownAtDisplayStart.push_back(GetMainWindow() && (GetMainWindow()->GetStyle() & Platform::WS_VISIBLE) != 0);
+        TestApp::PreDDInterfaceInitHook();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "app/app_fixture.h"
 #include "app/loop_fixture.h"
 #include "framework/graphics/dd_interface.h"
+#include "platform/desktop_test_hooks.h"
 #include "support/fake_screensaver_service.h"
 #include "support/test_support.h"
 #include "support/xvfb_run.h"
@@ -24,11 +25,11 @@ using Calls = std::vector<std::string>;
 using SteadyClock = std::chrono::steady_clock;
 
 // Has the application tell the desktop again, as its idle poll does, until the service has seen `count` calls
-// (for 5 s at most): the program takes the service's answers only then, and a cookie that came after the
+// (for 30 s at most): the program takes the service's answers only then, and a cookie that came after the
 // program let go is given back so. Returns the calls.
 Calls PollUntilCalls(Kit::KitAppBase& app, const FakeScreenSaverService& bus, size_t count)
 {
-    for (const auto end = SteadyClock::now() + std::chrono::seconds(5);
+    for (const auto end = SteadyClock::now() + std::chrono::seconds(30);
          SteadyClock::now() < end && bus.Calls().size() < count;) {
         app.UpdateDesktopScreenSaver();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -208,36 +209,43 @@ TEST_F(SessionSaverTest, AnAnswerThatComesLateIsTakenAtALaterPoll)
 }
 
 // A service that owns its name and never answers costs the program nothing while it runs: the calls go out
-// without waiting, the silence is one warning in the log, and the service is asked nothing more in the run,
-// not even at the exit, which does not wait for it either.
+// without waiting, the silence past the limit is one warning in the log, and the service is asked nothing more
+// in the run. The program leaves the bus as it gives the call up, so its end has nothing to wait for: an
+// answer that comes after that, before the end, is never taken (an end still holding the call would wait for
+// it, take the cookie and give it back).
 TEST_F(SessionSaverTest, AServiceThatNeverAnswersIsOneWarningAndAskedNothingMore)
 {
     FakeScreenSaverService bus;
     ASSERT_TRUE(bus.Ready()) << bus.Problem();
     bus.Withhold(true);
+    // A short limit, for the silence to come soon.
+    constexpr int kShortLimitMs = 100;
+    Platform::SetSessionScreenSaverAnswerLimit(kShortLimitMs);
     testing::internal::CaptureStdout();
     auto app = MakeApp(true, false, false);
     ASSERT_EQ(bus.WaitForCalls(1), (Calls{"Inhibit Zorvandel Test withheld"}));
-    // Past the second the program gives the call: the next polls and changes find the service silent.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // Past the limit the program gives the call up: the next polls and changes find the service silent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kShortLimitMs));
     for (const bool windowed : {true, false, true, false}) {
         app->Screen().mIsWindowed = windowed;
         app->UpdateDesktopScreenSaver();
         app->UpdateDesktopScreenSaver();
     }
-    const SteadyClock::time_point exitStart = SteadyClock::now();
+    // The answer comes now, and an end that waited for it would have the stand-in's whole limit to take it.
+    Platform::SetSessionScreenSaverAnswerLimit(FakeScreenSaverService::kAnswerLimitMs);
+    bus.Withhold(false);
+    bus.AnswerWithheld();
     app.reset();
-    const double exitSeconds = std::chrono::duration<double>(SteadyClock::now() - exitStart).count();
     const std::string log = testing::internal::GetCapturedStdout();
     // A moment for a call that should not have been made to arrive.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test withheld"}));
-    EXPECT_EQ(KitTest::Occurrences(log, "(WARN) The desktop's screensaver service: Inhibit was not answered within "
-                                        "1000 ms: the service is not asked again in this run\n"),
+    EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test withheld", "Inhibit Zorvandel Test -> 1"}));
+    EXPECT_EQ(KitTest::Occurrences(log, "(WARN) The desktop's screensaver service: Inhibit was not answered within " +
+                                            std::to_string(kShortLimitMs) +
+                                            " ms: the service is not asked again in this run\n"),
               1u)
         << log;
     EXPECT_EQ(KitTest::Occurrences(log, "screensaver service"), 1u) << log;
-    EXPECT_LT(exitSeconds, 0.5);
 }
 
 // The holds with a real window: the full-screen game holds both while it is in front, and neither behind
@@ -299,29 +307,34 @@ TEST_F(SessionSaverWindowTest, BothHoldsFollowTheFullScreenWindowInFront)
     EXPECT_FALSE(DesktopHeld());
 }
 
-// A service that owns its name and never answers: every activation and restore of the full-screen game holds
-// again, and none of them may hold the main thread up waiting for the answer (a second each, where the calls
-// waited). The bound is a frame's worth on average, and far below that second for every change.
+// A service that owns its name and does not answer while the full-screen game loses and regains the focus and is
+// minimised and restored: none of those changes may hold the main thread up waiting for the answer (each waited
+// until the call failed, where the calls waited). So the call is still out when they are done, and the answer
+// that comes then is taken and given back at the end; a change that had waited for it would have given the call
+// up, with a warning, once the limit passed, which is far longer here than the changes take.
 TEST_F(SessionSaverWindowTest, ActivationChangesDoNotWaitForAServiceThatNeverAnswers)
 {
     FakeScreenSaverService bus;
     ASSERT_TRUE(bus.Ready()) << bus.Problem();
     bus.Withhold(true);
+    testing::internal::CaptureStdout();
     StartFullScreen();
     ASSERT_EQ(bus.WaitForCalls(1), (Calls{"Inhibit Zorvandel Test withheld"}));
     const WindowEvent changes[] = {WindowEvent::FocusLost, WindowEvent::FocusGained, WindowEvent::Minimized,
                                    WindowEvent::Restored,  WindowEvent::FocusLost,   WindowEvent::FocusGained};
-    double total = 0.0;
     for (const WindowEvent change : changes) {
-        const SteadyClock::time_point start = SteadyClock::now();
         Platform::Inject::PushWindowEvent(mApp->GetMainWindow(), change);
         Settle();
-        const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
-        total += seconds;
-        EXPECT_LT(seconds, 0.5) << static_cast<int>(change);
     }
-    EXPECT_LT(total / std::size(changes), 0.020);
     EXPECT_TRUE(DesktopHeld());
+    // Only now does the service answer.
+    bus.Withhold(false);
+    bus.AnswerWithheld();
+    EXPECT_EQ(PollUntilCalls(*mApp, bus, 2), (Calls{"Inhibit Zorvandel Test withheld", "Inhibit Zorvandel Test -> 1"}));
+    EndApp();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bus.Calls(), (Calls{"Inhibit Zorvandel Test withheld", "Inhibit Zorvandel Test -> 1", "UnInhibit 1"}));
+    EXPECT_EQ(KitTest::Occurrences(log, "screensaver service"), 0u) << log;
 }
 
 // Under X the 3D test's probe starts the program again in a child, whose SDL would hold the screensaver on the

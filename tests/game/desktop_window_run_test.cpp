@@ -78,6 +78,24 @@ using KitTest::RunSteps;
 using KitTest::ServerPointerTo;
 using KitTest::Step;
 using KitTest::Updates;
+using KitTest::WaitFor;
+using KitTest::kPatience;
+
+// Whether the server shows the program's window as the program has it: mapped, covering the screen in full
+// screen, and a window's client area where the program has it (the manager has placed it, and the program has
+// heard where).
+bool ShownAsPlaced(CGameApp& app)
+{
+    Platform::IntRect shown;
+    if (!KitTest::ServerShowsWindow("Zorvandel", shown))
+        return false;
+    if (app.GetMainWindow()->IsFullScreen()) {
+        const Platform::IntPoint screen = Platform::GetScreenSize();
+        return shown.left == 0 && shown.top == 0 && shown.Width() == screen.x && shown.Height() == screen.y;
+    }
+    const Platform::IntRect rect = app.GetMainWindow()->GetNormalRect();
+    return shown.left == rect.left && shown.top == rect.top;
+}
 
 bool ServerCursorShown()
 {
@@ -124,42 +142,50 @@ void SaveScreen(const fs::path& frameBuffer, const fs::path& shot)
 
 // The screen shows the last presented 800x600 frame scaled into the window's presentation rectangle: every
 // sampled picture point shows its frame pixel (or a neighbour's, where scaling rounds), and the bars are black.
+// Nothing else is presented while this runs: the screen is read again until it shows that (the server takes a
+// moment, more on a busy machine), for the patience at most.
 void ExpectWholePictureOnScreen(CGameApp& app, const fs::path& fbdir, const fs::path& shot)
 {
-    int width = 0, height = 0;
-    std::vector<uint32_t> screen;
-    ASSERT_TRUE(KitTest::ReadXvfbScreen(fbdir / "Xvfb_screen0", width, height, screen));
-    ASSERT_EQ(width, kScreenWidth);
-    ASSERT_EQ(height, kScreenHeight);
     int frameWidth = 0, frameHeight = 0;
     std::vector<uint32_t> frame;
     ASSERT_TRUE(Platform::GetLastPresentedFrame(frameWidth, frameHeight, frame));
     ASSERT_EQ(frameWidth, 800);
     ASSERT_EQ(frameHeight, 600);
     auto near = [](uint32_t a, uint32_t b) { return KitTest::ChannelDistance(a, b) <= 24; };
-    int samples = 0, matching = 0;
-    for (int y = 1; y < 599; y += 7) {
-        for (int x = 1; x < 799; x += 7) {
-            const Platform::IntPoint real = Platform::Inject::ClientToReal(app.GetMainWindow(), {x, y});
-            ASSERT_TRUE(real.x >= 0 && real.y >= 0 && real.x < width && real.y < height) << x << "," << y;
-            const uint32_t shown = screen[static_cast<size_t>(real.y) * width + real.x];
-            bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dx = -1; dx <= 1 && !found; ++dx)
-                    found = near(shown, frame[static_cast<size_t>(y + dy) * 800 + (x + dx)] & 0xFFFFFFu);
-            ++samples;
-            matching += found ? 1 : 0;
-        }
-    }
     // The picture as high as the screen, centred: black bars left and right.
     const int pictureWidth = kScreenHeight * 4 / 3;
     const int bar = (kScreenWidth - pictureWidth) / 2;
-    int barPixels = 0, blackBarPixels = 0;
-    for (int y = 0; y < height; y += 5) {
-        for (int x : {0, bar / 2, bar - 2, kScreenWidth - bar + 1, kScreenWidth - 1}) {
-            ++barPixels;
-            blackBarPixels += screen[static_cast<size_t>(y) * width + x] == 0 ? 1 : 0;
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen;
+    int samples = 0, matching = 0, barPixels = 0, blackBarPixels = 0;
+    for (const Clock::time_point end = Clock::now() + kPatience;;) {
+        ASSERT_TRUE(KitTest::ReadXvfbScreen(fbdir / "Xvfb_screen0", width, height, screen));
+        ASSERT_EQ(width, kScreenWidth);
+        ASSERT_EQ(height, kScreenHeight);
+        samples = matching = 0;
+        for (int y = 1; y < 599; y += 7) {
+            for (int x = 1; x < 799; x += 7) {
+                const Platform::IntPoint real = Platform::Inject::ClientToReal(app.GetMainWindow(), {x, y});
+                ASSERT_TRUE(real.x >= 0 && real.y >= 0 && real.x < width && real.y < height) << x << "," << y;
+                const uint32_t shown = screen[static_cast<size_t>(real.y) * width + real.x];
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                        found = near(shown, frame[static_cast<size_t>(y + dy) * 800 + (x + dx)] & 0xFFFFFFu);
+                ++samples;
+                matching += found ? 1 : 0;
+            }
         }
+        barPixels = blackBarPixels = 0;
+        for (int y = 0; y < height; y += 5) {
+            for (int x : {0, bar / 2, bar - 2, kScreenWidth - bar + 1, kScreenWidth - 1}) {
+                ++barPixels;
+                blackBarPixels += screen[static_cast<size_t>(y) * width + x] == 0 ? 1 : 0;
+            }
+        }
+        if ((matching >= samples * 95 / 100 && blackBarPixels == barPixels) || Clock::now() > end)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // The screen is kept beside the server's frame buffer, for a look.
     WriteScreen(width, height, screen, shot);
@@ -221,27 +247,34 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     int pauseBefore = -1;
     Platform::IntRect moved;
     // From the program's start to its menu the screen is sampled again and again: no sample shows more pure
-    // white than the menu itself draws (a window shown before it is cleared flashes white).
+    // white than the menu itself draws (a window shown before it is cleared flashes white, and so does a window
+    // manager's frame while it grows ahead of a window going full screen). The run stays at the menu until the
+    // sampler has read it twice, so no later step shows in a sample. A read begun before the menu counts as
+    // one of the start.
     std::atomic<bool> menuShown{false};
+    std::atomic<bool> runEnded{false};
+    std::atomic<bool> samplerDone{false};
     std::vector<double> startWhite, menuWhite;
+    std::vector<uint32_t> whitestStart;
     std::thread sampler([&] {
-        Clock::time_point menuAt;
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < deadline) {
+        while (menuWhite.size() < 2) {
             const bool menu = menuShown.load();
-            if (menu && menuAt == Clock::time_point())
-                menuAt = Clock::now();
-            if (menu && Clock::now() > menuAt + std::chrono::milliseconds(400))
-                break;
             int width = 0, height = 0;
             std::vector<uint32_t> screen;
-            if (!KitTest::ReadXvfbScreen(fs::path(fbdir) / "Xvfb_screen0", width, height, screen))
+            if (!KitTest::ReadXvfbScreen(fs::path(fbdir) / "Xvfb_screen0", width, height, screen)) {
+                if (runEnded.load())
+                    break;
                 continue;
+            }
             size_t white = 0;
             for (uint32_t pixel : screen)
                 white += pixel == 0xFFFFFFu ? 1 : 0;
-            (menu ? menuWhite : startWhite).push_back(static_cast<double>(white) / static_cast<double>(screen.size()));
+            const double share = static_cast<double>(white) / static_cast<double>(screen.size());
+            if (!menu && (startWhite.empty() || share > *std::max_element(startWhite.begin(), startWhite.end())))
+                whitestStart = screen;
+            (menu ? menuWhite : startWhite).push_back(share);
         }
+        samplerDone = true;
     });
     RunSteps(game, {
         [&](CGameApp& app) {
@@ -249,7 +282,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             return menuShown.load();
         },
         // The sampler's look at the menu as it is drawn.
-        RealWait(std::chrono::milliseconds(600)),
+        [&](CGameApp&) { return samplerDone.load(); },
         [threeD = GetParam().m3D](CGameApp& app) {
             if (threeD) {
                 app.Set3DMode(true, true);
@@ -263,8 +296,6 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             // A picture with something in every part (the menu over the small data folder is mostly black),
             // presented as every frame is.
             PaintBlocks(app);
-            // Nothing else is presented while this action runs: give the server time to show it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             ExpectWholePictureOnScreen(app, fbdir, fs::path(fbdir) / "full_screen.png");
             pauseBefore = app.GetBoard()->GetPauseCount();
             Platform::Inject::PushWindowEvent(app.GetMainWindow(), WindowEvent::FocusLost);
@@ -318,7 +349,14 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             Platform::Inject::PushKey(app.GetMainWindow(), Platform::VK_MENU, false);
             return true;
         },
-        RealWait(std::chrono::milliseconds(1500)),
+        // Until the window is placed, with the pointer on its spot.
+        WaitFor([](CGameApp& app) {
+            if (app.GetMainWindow()->IsFullScreen() || !ShownAsPlaced(app))
+                return false;
+            const Platform::IntPoint origin = KitTest::ServerClientOrigin("Zorvandel");
+            const Platform::IntPoint pointer = KitTest::ServerPointer();
+            return pointer.x - origin.x == 410 && pointer.y - origin.y == 310;
+        }),
         [](CGameApp& app) {
             EXPECT_FALSE(app.GetMainWindow()->IsFullScreen());
             // The pointer is on its spot of the picture in the window, however a manager framed the window.
@@ -335,13 +373,12 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             EXPECT_EQ(std::system(move.c_str()), 0);
             return true;
         },
-        // Until the program has heard of the move, and a little longer for anything a manager adds.
-        [](CGameApp& app) {
+        // Until the program has heard of the move, and of where the manager put the client area.
+        WaitFor([](CGameApp& app) {
             const Kit::ScreenSettings& screen = app.Screen();
             return screen.mPreferredX >= kMovedX && screen.mPreferredX < kMovedX + 50 &&
-                   screen.mPreferredY >= kMovedY && screen.mPreferredY < kMovedY + 50;
-        },
-        RealWait(std::chrono::milliseconds(500)),
+                   screen.mPreferredY >= kMovedY && screen.mPreferredY < kMovedY + 50 && ShownAsPlaced(app);
+        }),
         [&](CGameApp& app) {
             moved = app.GetMainWindow()->GetNormalRect();
             EXPECT_EQ(app.Screen().mPreferredX, moved.left);
@@ -351,6 +388,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     });
     const int firstRun = game.Run();
     menuShown = true;
+    runEnded = true;
     sampler.join();
     ASSERT_EQ(firstRun, 0);
     // The run's standard output, failures of the steps included, went to its log.
@@ -358,9 +396,12 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     ASSERT_FALSE(startWhite.empty()) << "no sample before the menu";
     ASSERT_FALSE(menuWhite.empty()) << "no sample of the menu";
     const double menuShare = *std::max_element(menuWhite.begin(), menuWhite.end());
+    const fs::path whitest = fs::path(fbdir) / "whitest_start.png";
+    WriteScreen(kScreenWidth, kScreenHeight, whitestStart, whitest);
     for (size_t i = 0; i < startWhite.size(); ++i)
         EXPECT_LE(startWhite[i], menuShare + 0.005) << "sample " << i << " of " << startWhite.size()
-                                                    << " before the menu; the menu's own share " << menuShare;
+                                                    << " before the menu; the menu's own share " << menuShare
+                                                    << "; the whitest is in " << whitest;
     ASSERT_GE(level->LiveAt(), 0);
 
     // The second run starts in a window, where the first left it (its client area).
@@ -369,12 +410,12 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
     int savedX = -1, savedY = -1;
     RunSteps(game, {
         [](CGameApp& app) { return MenuUp(app); },
-        RealWait(std::chrono::milliseconds(2000)),
+        WaitFor(ShownAsPlaced),
         [&](CGameApp& app) {
-                           EXPECT_FALSE(app.GetMainWindow()->IsFullScreen());
-                           placed = app.GetMainWindow()->GetNormalRect();
-                           savedX = app.Screen().mPreferredX;
-                           savedY = app.Screen().mPreferredY;
+            EXPECT_FALSE(app.GetMainWindow()->IsFullScreen());
+            placed = app.GetMainWindow()->GetNormalRect();
+            savedX = app.Screen().mPreferredX;
+            savedY = app.Screen().mPreferredY;
             return true;
         },
     });
@@ -399,7 +440,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             app.SwitchScreenMode(false, threeD, true);
             return true;
         },
-        RealWait(std::chrono::milliseconds(1500)),
+        WaitFor(ShownAsPlaced),
         [&, threeD = GetParam().m3D](CGameApp& app) {
             EXPECT_TRUE(app.GetMainWindow()->IsFullScreen());
             EXPECT_EQ(app.GetDisplay()->Is3D(), threeD);
@@ -419,7 +460,7 @@ TEST_P(DesktopRun, FullScreenFocusPointerAndWindowPlace)
             return true;
         },
         // Only Quit ends the run from here.
-        RealWait(std::chrono::milliseconds(10000)),
+        RealWait(kPatience),
         [](CGameApp&) {
             ADD_FAILURE() << "a click on Quit did not end the program";
             return true;
@@ -448,7 +489,7 @@ TEST(DesktopWindowRun, AWindowDestroyedFromOutsideEndsTheProgramAsAClose)
     auto destroyed = std::make_shared<bool>(false);
     RunSteps(game, EndedFromOutside({
         [](CGameApp& app) { return MenuUp(app); },
-        RealWait(std::chrono::milliseconds(500)),
+        WaitFor(ShownAsPlaced),
         [destroyed](CGameApp&) {
             EXPECT_EQ(std::system("xdotool search --name '^Zorvandel$' windowclose"), 0);
             *destroyed = true;
@@ -507,11 +548,16 @@ TEST(DesktopWindowRun, AsTheScreensaverTheFourthPointerMoveEndsIt)
         // The pointer rests in the middle of the 1024x768 screen, inside the window and the picture alike.
         ASSERT_EQ(std::system("xdotool mousemove 512 384"), 0);
         auto moves = std::make_shared<int>(0);
-        // Moves the pointer one pixel to the right; then the updates run on for a while of real time, and the
-        // program is still there unless this was the fourth move.
+        // Moves the pointer one pixel to the right; then the updates run on until the program has taken the
+        // pointer's new place (or ends), and it is still there unless this was the fourth move.
         auto jitter = [moves](CGameApp&) {
             ++*moves;
             return std::system(("xdotool mousemove " + std::to_string(512 + *moves) + " 384").c_str()) == 0;
+        };
+        auto taken = [moves] {
+            return WaitFor([moves](CGameApp& app) {
+                return app.Desktop().mSaver.mScrEnding || app.Desktop().mSaver.mScrRefX == 512 + *moves;
+            });
         };
         auto goesOn = [moves](CGameApp& app) {
             EXPECT_FALSE(app.Desktop().mSaver.mScrEnding) << "move " << *moves << " ended the program";
@@ -520,17 +566,17 @@ TEST(DesktopWindowRun, AsTheScreensaverTheFourthPointerMoveEndsIt)
         RunSteps(game, {
             [](CGameApp& app) { return MenuUp(app); },
             // The window settles where the manager puts it.
-            RealWait(std::chrono::milliseconds(500)),
+            WaitFor(ShownAsPlaced),
             [windowed](CGameApp& app) {
                 EXPECT_EQ(app.Screen().mIsPhysWindowed, windowed) << "the profile's screen mode was not taken";
                 return true;
             },
-            jitter, RealWait(std::chrono::milliseconds(400)), goesOn,
-            jitter, RealWait(std::chrono::milliseconds(400)), goesOn,
-            jitter, RealWait(std::chrono::milliseconds(400)), goesOn,
+            jitter, taken(), goesOn,
+            jitter, taken(), goesOn,
+            jitter, taken(), goesOn,
             jitter,
             // Only the fourth move ends the run from here.
-            RealWait(std::chrono::milliseconds(5000)),
+            RealWait(kPatience),
             [](CGameApp&) {
                 ADD_FAILURE() << "the fourth move did not end the program";
                 return true;
@@ -551,6 +597,17 @@ void ExpectPointers(CGameApp& app, bool gameCursor, const char* when)
     EXPECT_EQ(app.Screen().mCustomCursorsEnabled, gameCursor);
     EXPECT_EQ(ServerCursorShown(), !gameCursor) << "the system arrow";
     EXPECT_EQ(app.GetBoard()->DrawnCursorForm() != BoardCursor::ECF_None, gameCursor) << "the board's pointer";
+}
+
+// A step that waits until the pointers are as ExpectPointers wants them: the server has SDL's cursor, and the
+// board has drawn a frame since.
+Step UntilPointers(bool gameCursor)
+{
+    return WaitFor([gameCursor](CGameApp& app) {
+        std::string why;
+        return app.Screen().mCustomCursorsEnabled == gameCursor && KitTest::ServerCursorShown(why) == !gameCursor &&
+               (app.GetBoard()->DrawnCursorForm() != BoardCursor::ECF_None) == gameCursor;
+    });
 }
 
 // A game of the minimal data folder with the options dialog, the menu's screen saver off (it would hide the
@@ -577,8 +634,6 @@ std::vector<Step> ToggleGameCursor()
         RealWait(std::chrono::milliseconds(300)),
         [](CGameApp& app) { return ClickControl(app, Options(app)->GetButton("ok")); },
         [](CGameApp& app) { return !OptionsOpen(app); },
-        // The server has SDL's cursor, and the board has drawn a few frames.
-        RealWait(std::chrono::milliseconds(300)),
     };
 }
 
@@ -598,12 +653,12 @@ TEST(DesktopWindowRun, TheCursorOptionTakesEffectAtOnce)
         std::vector<Step> steps = {
             [](CGameApp& app) { return MenuUp(app); },
             // The window settles where the manager puts it.
-            RealWait(std::chrono::milliseconds(500)),
+            WaitFor(ShownAsPlaced),
             [windowed](CGameApp& app) {
                 EXPECT_EQ(app.GetMainWindow()->IsFullScreen(), !windowed);
                 return ServerPointerTo(app, {700, 120});
             },
-            RealWait(std::chrono::milliseconds(300)),
+            UntilPointers(true),
             [](CGameApp& app) {
                 ExpectPointers(app, true, "at the start");
                 return true;
@@ -612,6 +667,7 @@ TEST(DesktopWindowRun, TheCursorOptionTakesEffectAtOnce)
         for (const bool gameCursor : {false, true}) {
             for (Step& step : ToggleGameCursor())
                 steps.push_back(std::move(step));
+            steps.push_back(UntilPointers(gameCursor));
             steps.push_back([gameCursor](CGameApp& app) {
                 ExpectPointers(app, gameCursor, "after OK");
                 // A move of a few pixels, within OK.
@@ -619,7 +675,7 @@ TEST(DesktopWindowRun, TheCursorOptionTakesEffectAtOnce)
                 return std::system(("xdotool mousemove --sync " + std::to_string(p.x + 3) + " " +
                                     std::to_string(p.y + 2)).c_str()) == 0;
             });
-            steps.push_back(RealWait(std::chrono::milliseconds(300)));
+            steps.push_back(UntilPointers(gameCursor));
             steps.push_back([gameCursor](CGameApp& app) {
                 ExpectPointers(app, gameCursor, "after a move");
                 return true;
@@ -687,7 +743,7 @@ TEST(DesktopWindowRun, AClickOnTheInactiveWindowPressesTheControlUnderIt)
     auto clicked = std::make_shared<bool>(false);
     RunSteps(game, EndedFromOutside({
         [](CGameApp& app) { return MenuUp(app); },
-        RealWait(std::chrono::milliseconds(500)),
+        WaitFor(ShownAsPlaced),
         [](CGameApp& app) { return ServerPointerTo(app, {700, 120}); },
         [other](CGameApp&) {
             *other = std::make_unique<CAnotherProgram>();

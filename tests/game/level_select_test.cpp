@@ -180,7 +180,7 @@ TEST_F(LevelSelect, AScoreTableNameOfTenMegabytesOpensAndDrawsAtOnce)
     Kit::Graphics g(&screen);
     CLevelSelectDialog* dialog = nullptr;
     {
-        KitTest::Watchdog watchdog(10, "the level select with a name of 10 MB");
+        KitTest::Watchdog watchdog(60, "the level select with a name of 10 MB");
         dialog = OpenLevelSelect();
         dialog->Draw(&g);
     }

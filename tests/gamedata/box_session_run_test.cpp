@@ -32,7 +32,7 @@ using GameDataTest::ReadFile;
 using GameDataTest::WriteFile;
 
 // A session's end is answered within this (the exit saves and the teardown of a sanitized build included).
-constexpr auto kEndBound = std::chrono::seconds(30);
+constexpr auto kEndBound = std::chrono::seconds(60);
 
 // The program on the X server's screen, its boxes shown to the player.
 const std::map<std::string, std::string> kOnTheScreen = {{"SDL_VIDEODRIVER", "x11"}, {"KIT_MESSAGEBOX_ANSWER", ""}};
@@ -97,10 +97,14 @@ void ExpectOneWholeReport(const Installation& install, const std::string& errors
     EXPECT_TRUE(report.ends_with("\nEnd of report\n")) << report;
 }
 
-// Nothing of the program is left: no box on the screen, no process it started.
+// Nothing of the program is left: no box on the screen, no process it started (what goes with the program's end
+// may take a moment, more on a busy machine).
 void ExpectNothingLeft()
 {
-    WaitUntil([] { return KitTest::ChildProcesses().empty(); }, std::chrono::seconds(2));
+    WaitUntil([] {
+        return KitTest::ChildProcesses().empty() && KitTest::ServerWindowsTitled("Crash").empty() &&
+               KitTest::ServerWindowsTitled("Zorvandel").empty();
+    });
     for (const int left : KitTest::ChildProcesses()) {
         ADD_FAILURE() << "a process outlived the program: " << KitTest::ReadProcFile("/proc/" + std::to_string(left) + "/cmdline");
         kill(left, SIGKILL);

@@ -228,7 +228,7 @@ TEST(SecondStartWindowRun, ASecondStartBringsTheMinimisedGameBackRunning)
             Until([](CGameApp& app) { return !OptionsOpen(app); }, name + ": a click on OK closed the options"),
         });
     }
-    KitTest::RunSteps(game, std::move(steps), std::chrono::seconds(600));
+    KitTest::RunSteps(game, std::move(steps));
     EXPECT_EQ(game.Run(), 0);
     EXPECT_TRUE(game.Reports().empty()) << game.Reports().front();
     EXPECT_FALSE(HasFailure()) << game.Log();

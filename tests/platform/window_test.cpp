@@ -74,6 +74,23 @@ void PumpFor(std::chrono::milliseconds length)
     }
 }
 
+// How long the tests on a real X server wait at most for what the server, its window manager or a thread of
+// the program is to do: a busy machine takes a few seconds at most, and each wait ends as soon as it came.
+constexpr std::chrono::seconds kServerPatience{30};
+
+// Handles the program's messages every 10 ms until the condition holds (true) or the patience ran out (false).
+template <typename Condition>
+bool PumpUntil(Condition condition)
+{
+    const auto until = std::chrono::steady_clock::now() + kServerPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        PumpFor(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // A captioned window, shown: by default a small one at (10, 10), as the tests on a real X server take.
 Window* MakeShownWindow(const char* title, WindowProc proc, IntRect place = {10, 10, 170, 130})
 {
@@ -560,7 +577,7 @@ TEST(WindowOnX, AWindowTheDesktopDestroysIsClosedWithoutAnXError)
     run(std::chrono::milliseconds(1000));
     ASSERT_FALSE(closed);
     ASSERT_EQ(std::system("xdotool search --name '^LostWindowTest$' windowclose"), 0);
-    run(std::chrono::milliseconds(5000));
+    run(kServerPatience);
     EXPECT_TRUE(closed) << "the lost window was not closed";
     // The close destroyed the window; what the X server still answers about it arrives meanwhile.
     PumpFor(std::chrono::milliseconds(500));
@@ -580,9 +597,10 @@ TEST(WindowOnX, AWindowHiddenNowOffTheMainLoopIsWithdrawnAtOnce)
     ASSERT_NE(window, nullptr);
     std::vector<uint32_t> picture(160 * 120, 0xFF336699u);
     std::atomic<bool> hidden{false};
-    auto run = [&](std::chrono::milliseconds length) {
-        const auto until = std::chrono::steady_clock::now() + length;
-        while (std::chrono::steady_clock::now() < until) {
+    // Draws into the window and handles its messages until the condition holds, for the patience at most.
+    auto runUntil = [&](auto condition) {
+        const auto until = std::chrono::steady_clock::now() + kServerPatience;
+        while (!condition() && std::chrono::steady_clock::now() < until) {
             Message m;
             while (PeekMessage(m))
                 DispatchMessage(m);
@@ -590,18 +608,19 @@ TEST(WindowOnX, AWindowHiddenNowOffTheMainLoopIsWithdrawnAtOnce)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     };
-    run(std::chrono::milliseconds(1000));
-    ASSERT_EQ(std::system("xdotool search --onlyvisible --name '^HideNowTest$' > /dev/null"), 0);
+    auto onScreen = [] { return std::system("xdotool search --onlyvisible --name '^HideNowTest$' > /dev/null") == 0; };
+    runUntil(onScreen);
+    ASSERT_TRUE(onScreen()) << "the window never came on the screen";
     std::thread crashing([&] {
         window->HideNow();
         hidden = true;
     });
-    run(std::chrono::milliseconds(500));
+    // The main thread draws and pumps on meanwhile; the hide's own thread ends without it.
+    runUntil([&] { return hidden.load(); });
     EXPECT_TRUE(hidden.load()) << "the hide waits";
     crashing.join();
     EXPECT_EQ(window->GetStyle() & WS_VISIBLE, 0u);
-    EXPECT_NE(std::system("xdotool search --onlyvisible --name '^HideNowTest$' > /dev/null"), 0)
-        << "the window is still on the screen";
+    EXPECT_TRUE(PumpUntil([&] { return !onScreen(); })) << "the window is still on the screen";
     Window::Destroy(window);
     PumpFor(std::chrono::milliseconds(200));
 }
@@ -681,36 +700,46 @@ TEST(WindowOnX, AWindowShowsNothingUnclearedOnTheWayToFullScreen)
     }
     Window* window = MakeXWindow("FullScreenTest", 160, 120);
     ASSERT_NE(window, nullptr);
-    // The samples of the screen, taken as often as they can be for a while of real time with the messages handled
-    // between, in which more than a hundredth of the screen is light.
-    int samples = 0;
-    auto lightSamplesFor = [&](std::chrono::milliseconds length) {
+    // Whether the server shows the window covering its 320x240 screen, or at its own size.
+    auto shown = [](bool fullScreen) {
+        IntRect client;
+        return KitTest::ServerShowsWindow("FullScreenTest", client) &&
+               client.Width() == (fullScreen ? 320 : 160) && client.Height() == (fullScreen ? 240 : 120);
+    };
+    // The samples of the screen, taken as often as they can be with the messages handled between until the server
+    // shows the window as `fullScreen` says and ten more samples were taken (for the patience at most), in which
+    // more than a hundredth of the screen is light.
+    auto lightSamplesUntilShown = [&](bool fullScreen) {
         int light = 0;
-        const auto until = std::chrono::steady_clock::now() + length;
-        while (std::chrono::steady_clock::now() < until) {
+        int samplesSinceShown = -1;
+        const auto until = std::chrono::steady_clock::now() + kServerPatience;
+        while (samplesSinceShown < 10 && std::chrono::steady_clock::now() < until) {
             Message m;
             while (PeekMessage(m))
                 DispatchMessage(m);
+            if (samplesSinceShown < 0 && shown(fullScreen))
+                samplesSinceShown = 0;
             int width = 0, height = 0;
             std::vector<uint32_t> screen;
             if (!KitTest::ReadXvfbScreen(std::string(fbdir) + "/Xvfb_screen0", width, height, screen))
                 continue;
-            ++samples;
+            samplesSinceShown += samplesSinceShown >= 0 ? 1 : 0;
             size_t lightPixels = 0;
             for (uint32_t p : screen)
                 lightPixels += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0 ? 1 : 0;
             light += lightPixels * 100 > screen.size() ? 1 : 0;
         }
+        EXPECT_GE(samplesSinceShown, 0) << "the server never showed the window "
+                                        << (fullScreen ? "full screen" : "in a window");
         return light;
     };
     window->Show(true);
     window->SetFullScreen(true);
-    EXPECT_EQ(lightSamplesFor(std::chrono::milliseconds(1500)), 0) << "from the map to full screen";
+    EXPECT_EQ(lightSamplesUntilShown(true), 0) << "from the map to full screen";
     window->SetFullScreen(false);
-    static_cast<void>(lightSamplesFor(std::chrono::milliseconds(800)));
+    static_cast<void>(lightSamplesUntilShown(false));
     window->SetFullScreen(true);
-    EXPECT_EQ(lightSamplesFor(std::chrono::milliseconds(1500)), 0) << "from a window to full screen";
-    EXPECT_GT(samples, 10);
+    EXPECT_EQ(lightSamplesUntilShown(true), 0) << "from a window to full screen";
     Window::Destroy(window);
 }
 
@@ -728,15 +757,19 @@ TEST(WindowOnX, APointerPlacedInFullScreenLandsOnThePixelThatShowsItsPoint)
     ASSERT_NE(window, nullptr);
     window->Show(true);
     window->SetFullScreen(true);
-    for (int i = 0; i < 100 && window->GetPresentationRect().Width() != 1024; ++i)
-        PumpFor(std::chrono::milliseconds(20));
-    ASSERT_EQ(window->GetPresentationRect().Width(), 1024) << "the window never covered the screen";
-    PumpFor(std::chrono::milliseconds(300));
+    IntRect client;
+    ASSERT_TRUE(PumpUntil([&] {
+        return window->GetPresentationRect().Width() == 1024 && KitTest::ServerShowsWindow("PointerTest", client) &&
+               client.left == 0 && client.top == 0 && client.Width() == 1024;
+    })) << "the window never covered the screen";
     for (const IntPoint point : {IntPoint{100, 50}, IntPoint{319, 239}, IntPoint{7, 200}}) {
         SetCursorPos(point);
-        PumpFor(std::chrono::milliseconds(200));
-        const IntPoint server = KitTest::ServerPointer();
         const IntPoint real = window->ClientToReal(point);
+        PumpUntil([&] {
+            const IntPoint server = KitTest::ServerPointer();
+            return server.x == real.x && server.y == real.y;
+        });
+        const IntPoint server = KitTest::ServerPointer();
         EXPECT_EQ(server.x, real.x) << point.x << "," << point.y;
         EXPECT_EQ(server.y, real.y) << point.x << "," << point.y;
         EXPECT_EQ(GetCursorPos().x, point.x);
@@ -765,18 +798,27 @@ TEST(WindowOnX, APlacedPointerKeepsItsSpotWhileTheWindowIsPlaced)
             "xdotool search --name '^" + title + "$' windowmove " + std::to_string(x) + " " + std::to_string(y);
         ASSERT_EQ(std::system(command.c_str()), 0);
     };
-    // Pumps until the server has the pointer at this client point of the window (or 3 s passed); the place.
+    // Pumps until the server has the pointer at this client point of the window (for the patience at most); the
+    // place.
     auto settleAt = [&](IntPoint client) {
         IntPoint expected;
-        for (int i = 0; i < 60; ++i) {
-            PumpFor(std::chrono::milliseconds(50));
+        PumpUntil([&] {
             const IntPoint origin = KitTest::ServerClientOrigin(title);
             expected = {origin.x + client.x, origin.y + client.y};
             const IntPoint pointer = KitTest::ServerPointer();
-            if (pointer.x == expected.x && pointer.y == expected.y)
-                break;
-        }
+            return pointer.x == expected.x && pointer.y == expected.y;
+        });
         return expected;
+    };
+    // Pumps until the window has moved to this place (its client area there, or by a frame's edges further) and
+    // the program has heard where.
+    auto settleMovedTo = [&](int x, int y) {
+        EXPECT_TRUE(PumpUntil([&] {
+            const IntPoint origin = KitTest::ServerClientOrigin(title);
+            const IntPoint heard = window->ClientToScreen({0, 0});
+            return origin.x >= x && origin.x < x + 50 && origin.y >= y && origin.y < y + 50 && heard.x == origin.x &&
+                   heard.y == origin.y;
+        })) << "the window never moved to " << x << "," << y;
     };
     auto expectPointerAt = [](IntPoint expected, const char* what) {
         const IntPoint pointer = KitTest::ServerPointer();
@@ -794,6 +836,7 @@ TEST(WindowOnX, APlacedPointerKeepsItsSpotWhileTheWindowIsPlaced)
     // Placed, then the window moves.
     SetCursorPos(window->ClientToScreen({50, 60}));
     move(300, 200);
+    settleMovedTo(300, 200);
     expectPointerAt(settleAt({50, 60}), "placed, then the window moved");
 
     // Placed, then the user moves the pointer, then the window moves: the pointer stays where the user put it.
@@ -801,16 +844,17 @@ TEST(WindowOnX, APlacedPointerKeepsItsSpotWhileTheWindowIsPlaced)
     PumpFor(std::chrono::milliseconds(100));
     ASSERT_EQ(std::system("xdotool mousemove 20 700"), 0);
     move(250, 180);
-    PumpFor(std::chrono::milliseconds(500));
+    settleMovedTo(250, 180);
+    PumpFor(std::chrono::milliseconds(100));
     expectPointerAt({20, 700}, "moved by the user, then the window moved");
 
     // Placed, and the window moves only after the 2 s.
     SetCursorPos(window->ClientToScreen({10, 10}));
-    PumpFor(std::chrono::milliseconds(100));
-    const IntPoint placed = KitTest::ServerPointer();
+    const IntPoint placed = settleAt({10, 10});
     PumpFor(std::chrono::milliseconds(2100));
     move(200, 150);
-    PumpFor(std::chrono::milliseconds(500));
+    settleMovedTo(200, 150);
+    PumpFor(std::chrono::milliseconds(100));
     expectPointerAt(placed, "placed, and the window moved 2 s later");
     Window::Destroy(window);
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/desktop_test_hooks.h"
 #include "support/global_resets.h"
 #include "support/xvfb_run.h"
 
@@ -90,6 +91,7 @@ bool DBusDaemonInstalled() { return OnPath("dbus-daemon"); }
 
 FakeScreenSaverService::FakeScreenSaverService(bool serve)
 {
+    Platform::SetSessionScreenSaverAnswerLimit(kAnswerLimitMs);
     if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
         mHadAddress = true;
         mPreviousAddress = address;
@@ -179,6 +181,7 @@ FakeScreenSaverService::~FakeScreenSaverService()
     }
     // The program's connection went with the bus.
     Platform::ResetSessionScreenSaverForTest();
+    Platform::SetSessionScreenSaverAnswerLimit(0);
     if (mHadAddress)
         setenv("DBUS_SESSION_BUS_ADDRESS", mPreviousAddress.c_str(), 1);
     else
@@ -211,7 +214,7 @@ void FakeScreenSaverService::ClearCalls()
 
 std::vector<std::string> FakeScreenSaverService::WaitForCalls(size_t count) const
 {
-    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          std::chrono::steady_clock::now() < end;) {
         {
             std::lock_guard<std::mutex> lock(mMutex);

@@ -18,10 +18,16 @@ namespace KitTest {
 
 class FakeScreenSaverService {
 public:
+    // The time the program gives a call to be answered while the stand-in lives
+    // (Platform::SetSessionScreenSaverAnswerLimit): far more than any machine takes to answer and to run a few loop
+    // steps, so that on a busy machine only a service a test keeps silent is given up. The program's own, a
+    // second, is for a desktop's service.
+    static constexpr int kAnswerLimitMs = 30000;
+
     // Starts the bus and points DBUS_SESSION_BUS_ADDRESS at it; with `serve`, the stand-in takes the
-    // service's name on it. Ready() tells whether it all came up.
+    // service's name on it. Ready() tells whether it all came up. Sets the program's answer limit.
     explicit FakeScreenSaverService(bool serve = true);
-    // Stops the stand-in and the bus and puts the environment back.
+    // Stops the stand-in and the bus and puts the environment and the program's answer limit back.
     ~FakeScreenSaverService();
     FakeScreenSaverService(const FakeScreenSaverService&) = delete;
     FakeScreenSaverService& operator=(const FakeScreenSaverService&) = delete;
@@ -33,7 +39,7 @@ public:
     // " refused" instead of its answer, a withheld one in " withheld" (and is recorded again when answered).
     std::vector<std::string> Calls() const;
     // The calls once there are at least `count` (the program does not wait for the service's answers, so a call
-    // arrives a moment after it was made), or as they are after 5 s.
+    // arrives a moment after it was made), or as they are after 30 s.
     std::vector<std::string> WaitForCalls(size_t count) const;
     void ClearCalls();
     // From now on every call is answered with an error (true) or served again (false).

@@ -114,19 +114,27 @@ inline void RunSelfWithAndWithoutWindowManager(const std::string& filter)
 
 // The X server's screen as 0xRRGGBB pixels, read from its frame buffer file (KIT_XVFB_FBDIR/Xvfb_screen0,
 // XWD layout: big-endian header fields, colour entries of 12 bytes, then the rows of 16- or 32-bit pixels).
-// False when it cannot be read.
+// False when it cannot be read. The file is read in one go and each channel's place is found once: a test that
+// samples the screen while the program starts gets a sample every few hundred milliseconds of a sanitizer
+// build on a busy machine, where a byte-wise read took seconds.
 inline bool ReadXvfbScreen(const std::filesystem::path& file, int& width, int& height, std::vector<uint32_t>& rgb)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 100)
+        return false;
+    std::string data(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(data.data(), size))
+        return false;
     auto field = [&](size_t at) {
         return (static_cast<uint32_t>(static_cast<unsigned char>(data[at])) << 24) |
                (static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16) |
                (static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8) |
                static_cast<uint32_t>(static_cast<unsigned char>(data[at + 3]));
     };
-    if (data.size() < 100)
-        return false;
     const uint32_t headerSize = field(0);
     const uint32_t w = field(16);
     const uint32_t h = field(20);
@@ -140,29 +148,38 @@ inline bool ReadXvfbScreen(const std::filesystem::path& file, int& width, int& h
         offset + static_cast<size_t>(bytesPerLine) * h > data.size())
         return false;
     const size_t bytes = bitsPerPixel / 8;
-    // Each channel to 8 bits at its place in 0xRRGGBB.
-    auto channel = [](uint32_t v, uint32_t mask) {
-        if (mask == 0)
+    // Each channel to 8 bits at its place in 0xRRGGBB: where its mask starts and its largest value.
+    struct SChannel {
+        uint32_t mMask = 0;
+        int mShift = 0;
+        uint32_t mTop = 0;
+    };
+    SChannel channels[3];
+    for (int c = 0; c < 3; ++c) {
+        channels[c].mMask = masks[c];
+        while (masks[c] != 0 && !((masks[c] >> channels[c].mShift) & 1))
+            ++channels[c].mShift;
+        channels[c].mTop = masks[c] >> channels[c].mShift;
+    }
+    auto channel = [](uint32_t v, const SChannel& c) {
+        if (c.mTop == 0)
             return 0u;
-        int shift = 0;
-        while (!((mask >> shift) & 1))
-            ++shift;
-        const uint32_t top = mask >> shift;
-        return static_cast<uint32_t>((static_cast<uint64_t>((v & mask) >> shift) * 255 + top / 2) / top);
+        if (c.mTop == 255)
+            return (v & c.mMask) >> c.mShift;
+        return static_cast<uint32_t>((static_cast<uint64_t>((v & c.mMask) >> c.mShift) * 255 + c.mTop / 2) / c.mTop);
     };
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     rgb.assign(static_cast<size_t>(w) * h, 0);
+    const auto* bits = reinterpret_cast<const unsigned char*>(data.data());
     for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-            const size_t at = offset + static_cast<size_t>(y) * bytesPerLine + static_cast<size_t>(x) * bytes;
+        const unsigned char* row = bits + offset + static_cast<size_t>(y) * bytesPerLine;
+        uint32_t* out = rgb.data() + static_cast<size_t>(y) * w;
+        for (uint32_t x = 0; x < w; ++x, row += bytes) {
             uint32_t v = 0;
-            for (size_t i = 0; i < bytes; ++i) {
-                const uint32_t b = static_cast<unsigned char>(data[at + i]);
-                v |= byteOrder == 0 ? b << (8 * i) : b << (8 * (bytes - 1 - i));
-            }
-            rgb[static_cast<size_t>(y) * w + x] =
-                channel(v, masks[0]) << 16 | channel(v, masks[1]) << 8 | channel(v, masks[2]);
+            for (size_t i = 0; i < bytes; ++i)
+                v |= byteOrder == 0 ? uint32_t{row[i]} << (8 * i) : uint32_t{row[i]} << (8 * (bytes - 1 - i));
+            out[x] = channel(v, channels[0]) << 16 | channel(v, channels[1]) << 8 | channel(v, channels[2]);
         }
     }
     return true;
@@ -200,6 +217,20 @@ inline Platform::IntPoint ServerClientOrigin(const std::string& title)
 {
     const std::string text = CommandOutput("xwininfo -name '" + title + "'");
     return {ValueAfter(text, "Absolute upper-left X:"), ValueAfter(text, "Absolute upper-left Y:")};
+}
+
+// Whether the X server shows the window with this title (mapped, and its parents too), and where its client
+// area then is on the screen (a manager's frame left out).
+inline bool ServerShowsWindow(const std::string& title, Platform::IntRect& client)
+{
+    const std::string text = CommandOutput("xwininfo -name '" + title + "'");
+    if (text.find("Map State: IsViewable") == std::string::npos)
+        return false;
+    client.left = ValueAfter(text, "Absolute upper-left X:");
+    client.top = ValueAfter(text, "Absolute upper-left Y:");
+    client.right = client.left + ValueAfter(text, "Width:");
+    client.bottom = client.top + ValueAfter(text, "Height:");
+    return true;
 }
 
 // The windows below the server's root (in a window manager's frames too) that carry this title, by the ids

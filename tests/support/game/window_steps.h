@@ -34,18 +34,26 @@ using StepClock = std::chrono::steady_clock;
 // real time, so steps that wait for them wait in real time.
 using Step = std::function<bool(CGameApp&)>;
 
-// Runs the steps in order and closes the run after the last (or fails it after a real-time limit).
-inline void RunSteps(GameHarness& game, std::vector<Step> steps, std::chrono::seconds limit = std::chrono::seconds(120))
+// How long a step that waits for the X server, its window manager or the program's end waits at most (real
+// time). Each such step finishes as soon as what it waits for has come, so only a failing run waits this long;
+// a slow, busy machine takes a few seconds at most.
+constexpr std::chrono::seconds kPatience{30};
+
+// Runs the steps in order and closes the run after the last (or fails it when a step has not finished within
+// four times the patience of real time).
+inline void RunSteps(GameHarness& game, std::vector<Step> steps)
 {
     auto state = std::make_shared<size_t>(0);
-    const StepClock::time_point deadline = StepClock::now() + limit;
-    game.CloseWhen([state, steps, deadline](CGameApp& app) {
-        if (StepClock::now() > deadline) {
+    auto stepStart = std::make_shared<StepClock::time_point>(StepClock::now());
+    game.CloseWhen([state, stepStart, steps](CGameApp& app) {
+        if (StepClock::now() > *stepStart + 4 * kPatience) {
             ADD_FAILURE() << "step " << *state << " never finished";
             return true;
         }
-        while (*state < steps.size() && steps[*state](app))
+        while (*state < steps.size() && steps[*state](app)) {
             ++*state;
+            *stepStart = StepClock::now();
+        }
         return *state == steps.size();
     });
     game.SetUpdateLimit(50'000'000);
@@ -65,7 +73,7 @@ inline Step RealWait(std::chrono::milliseconds length)
 // A step that waits until the condition holds; after `limit` of real time it fails, naming `what`, and the run
 // goes on with the next step.
 inline Step Until(std::function<bool(CGameApp&)> condition, const std::string& what,
-                  std::chrono::seconds limit = std::chrono::seconds(60))
+                  std::chrono::seconds limit = 2 * kPatience)
 {
     auto deadline = std::make_shared<StepClock::time_point>();
     return [=](CGameApp& app) {
@@ -80,11 +88,28 @@ inline Step Until(std::function<bool(CGameApp&)> condition, const std::string& w
     };
 }
 
+// A step that waits until the condition holds, looked at every 50 ms of real time (it may ask the server), or
+// for the patience at most: the checks of the next step then say what did not come.
+inline Step WaitFor(std::function<bool(CGameApp&)> condition)
+{
+    auto start = std::make_shared<StepClock::time_point>();
+    auto next = std::make_shared<StepClock::time_point>();
+    return [start, next, condition](CGameApp& app) {
+        const StepClock::time_point now = StepClock::now();
+        if (*start == StepClock::time_point())
+            *start = now;
+        if (now < *next)
+            return false;
+        *next = now + std::chrono::milliseconds(50);
+        return condition(app) || now > *start + kPatience;
+    };
+}
+
 // The steps of a run that something outside the program ends, its last step causing that end: only that end
-// closes the run from there, and after ten more seconds of real time the run fails, naming `cause`.
+// closes the run from there, and after the patience the run fails, naming `cause`.
 inline std::vector<Step> EndedFromOutside(std::vector<Step> steps, const std::string& cause)
 {
-    steps.push_back(RealWait(std::chrono::milliseconds(10000)));
+    steps.push_back(RealWait(kPatience));
     steps.push_back([cause](CGameApp&) {
         ADD_FAILURE() << cause << " did not end the program";
         return true;
