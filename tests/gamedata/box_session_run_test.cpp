@@ -37,18 +37,7 @@ constexpr auto kEndBound = std::chrono::seconds(60);
 // The program on the X server's screen, its boxes shown to the player.
 const std::map<std::string, std::string> kOnTheScreen = {{"SDL_VIDEODRIVER", "x11"}, {"KIT_MESSAGEBOX_ANSWER", ""}};
 
-// Waits until the condition holds (checked every 50 ms); false when it did not within the patience.
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::seconds patience = std::chrono::seconds(60))
-{
-    const auto end = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
+using KitTest::WaitUntil;
 
 // The kernel's id of the program's sound device thread (SDL names it "SDLAudioP<n>"): a thread off the main one
 // that runs as long as the program; 0 while there is none.

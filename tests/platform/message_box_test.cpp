@@ -214,10 +214,7 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
             _exit(outcome.mAnswer + (outcome.mClosedFromOutside ? kClosed : 0));
         }
         std::vector<std::string> boxes;
-        for (int i = 0; i < 200 && boxes.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            boxes = KitTest::ServerWindowsTitled(title);
-        }
+        KitTest::WaitUntil([&] { return !(boxes = KitTest::ServerWindowsTitled(title)).empty(); });
         ASSERT_EQ(boxes.size(), 1u) << "no box on the screen";
         // A long line of text is broken, so the box is narrower than the screen (1024 pixels): it was some 1,600.
         const int width = KitTest::ValueAfter(KitTest::CommandOutput("xwininfo -id " + boxes[0]), "Width:");
@@ -239,11 +236,10 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
             break;
         }
         }
-        // The box's end is looked for every 20 ms; a program that has not ended in 10 s waits for good.
+        // The box's end is looked for every 50 ms; a program that has not ended in a minute waits for good.
         int status = 0;
         pid_t ended = 0;
-        for (int i = 0; i < 1000 && (ended = waitpid(program, &status, WNOHANG)) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        KitTest::WaitUntil([&] { return (ended = waitpid(program, &status, WNOHANG)) != 0; });
         const std::string printed = KitTest::ReadFile(errors);
         if (ended == 0) {
             kill(program, SIGKILL);
@@ -257,10 +253,9 @@ TEST(MessageBox, ABoxOnTheScreenGoesWithItsProgram)
         // A box the player answered is told nowhere else; one closed from outside prints its text.
         if (c.Event == EE_PressReturn || c.Event == EE_PressEscape)
             EXPECT_EQ(printed, "");
-        // What the program's end takes along goes within a moment.
-        for (int i = 0; i < 100 && (!KitTest::ServerWindowsTitled(title).empty() || !KitTest::ChildProcesses().empty());
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // What the program's end takes along goes within a moment (longer on a busy machine).
+        KitTest::WaitUntil(
+            [&] { return KitTest::ServerWindowsTitled(title).empty() && KitTest::ChildProcesses().empty(); });
         EXPECT_TRUE(KitTest::ServerWindowsTitled(title).empty()) << "the box outlived its program";
         for (const int left : KitTest::ChildProcesses()) {
             ADD_FAILURE() << "a process of the box outlived its program: " << left;

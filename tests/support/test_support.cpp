@@ -254,4 +254,15 @@ std::filesystem::path PathOfLength(const std::filesystem::path& base, size_t len
     return path;
 }
 
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds patience)
+{
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 }  // namespace KitTest

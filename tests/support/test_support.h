@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -127,5 +128,10 @@ std::vector<int> ChildProcesses(int parent = 0);
 // read, as when the process ended after its folder was listed (its read then fails with ESRCH, which a stream
 // would throw).
 std::string ReadProcFile(const std::filesystem::path& file);
+
+// Waits until the condition holds, looked at every 50 ms of real time; false when it did not within the patience.
+// The patience is for a failing test only: what a test waits for comes in seconds at most, also on a slow, busy
+// machine, and the wait ends as soon as it has come.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds patience = std::chrono::seconds(60));
 
 }  // namespace KitTest
