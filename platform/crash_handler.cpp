@@ -24,9 +24,10 @@ constexpr size_t kAltStackSize = 256 * 1024;
 
 std::atomic<CrashCallback> gCallback{nullptr};
 std::atomic<CrashHook> gHook{nullptr};
-// Where a fault inside the hook leads back to, and the thread that runs the hook.
+// Where a fault inside the hook leads back to, and the thread that runs the hook. Another thread that faults while
+// the hook runs reads the hook thread's id in the escape handler: the id is stored before that handler is set.
 sigjmp_buf gHookEscape;
-pthread_t gHookThread;
+std::atomic<pthread_t> gHookThread{};
 struct sigaction gPrevious[kSignalCount];
 bool gInstalled = false;
 // Set by the first crashing thread; a second one waits for the first to end the process.
@@ -83,7 +84,7 @@ sigset_t FaultSignals()
 
 void OnFaultInHook(int, siginfo_t*, void*)
 {
-    if (pthread_equal(pthread_self(), gHookThread) == 0) {
+    if (pthread_equal(pthread_self(), gHookThread.load(std::memory_order_acquire)) == 0) {
         // Another thread crashed meanwhile: the hook's thread writes the report and ends the process.
         for (;;) {
             pause();
@@ -101,7 +102,7 @@ void RunCrashHook()
     if (hook == nullptr) {
         return;
     }
-    gHookThread = pthread_self();
+    gHookThread.store(pthread_self(), std::memory_order_release);
     struct sigaction escape {};
     escape.sa_sigaction = OnFaultInHook;
     sigemptyset(&escape.sa_mask);
