@@ -70,6 +70,21 @@ extern "C" const char* __lsan_default_options()
     return "print_suppressions=0";
 }
 #endif
+#if __has_feature(thread_sanitizer)
+// With a session bus, SDL's video start and the session screensaver's connection take the bus library's own
+// locks, all on the main thread, in orders that the thread checker's deadlock detector reports as a cycle between
+// three of them (none the program's). The thread build passes that report by the library's name, and prints no
+// note of it either.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "deadlock:libdbus-1.so\n";
+}
+
+extern "C" const char* __tsan_default_options()
+{
+    return "print_suppressions=0";
+}
+#endif
 #endif
 
 bool EnsureSdlVideo()
