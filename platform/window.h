@@ -4,6 +4,7 @@
 
 #include "platform/messages.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -130,7 +131,9 @@ private:
 
     void* mUserData = nullptr;
     std::string mClassName;
-    uint32_t mStyle = 0;
+    // Atomic: the crash handler's HideNow clears WS_VISIBLE on whichever thread faulted, while the window's own
+    // thread may be showing it or asking for it.
+    std::atomic<uint32_t> mStyle{0};
     uint32_t mExStyle = 0;
     WindowProc mProc = nullptr;
     void* mNative = nullptr;  // SDL_Window
